@@ -1,0 +1,72 @@
+# qv_library(<name> [DIR <dir>] [SOURCES ...] [DEPS ...])
+# One static library per top folder. Sources are globbed so that parallel work in
+# one folder does not fight over this file; a folder with no sources yet gives an
+# interface library so its dependents still link.
+function(qv_library name)
+  cmake_parse_arguments(A "" "DIR" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(srcs ${A_SOURCES})
+  if(NOT A_SOURCES)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
+  endif()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
+  endif()
+endfunction()
+
+# qv_tests(<folder> DEPS ...): tests/<folder>/*_test.cpp become one executable per
+# label: files ending _render_test.cpp get label render, _net_test.cpp label net,
+# the rest label unit.
+function(qv_tests folder)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_fixture.cpp)
+  set(render "")
+  set(net "")
+  set(unit "")
+  foreach(f ${all})
+    if(f MATCHES "_render_test\\.cpp$")
+      list(APPEND render ${f})
+    elseif(f MATCHES "_net_test\\.cpp$")
+      list(APPEND net ${f})
+    else()
+      list(APPEND unit ${f})
+    endif()
+  endforeach()
+  foreach(label unit render net)
+    if(${label})
+      set(exe test_${folder}_${label})
+      add_executable(${exe} ${${label}} ${helpers})
+      target_link_libraries(${exe} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      target_compile_definitions(${exe} PRIVATE QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                 QV_BINARY_DIR="${PROJECT_BINARY_DIR}"
+                                 QV_ASSET_DIR="${QV_ASSET_DIR}")
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+                           PROPERTIES LABELS ${label}
+                           ENVIRONMENT "QORVANE_QUIET=1"
+                           WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    endif()
+  endforeach()
+endfunction()
+
+# qv_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program, also run once
+# briefly under CTest (label bench) so it cannot rot.
+function(qv_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             QV_ASSET_DIR="${QV_ASSET_DIR}")
+  if(QV_BUILD_TESTS)
+    add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.001)
+    set_tests_properties(${name}_smoke PROPERTIES LABELS bench ENVIRONMENT "QORVANE_QUIET=1")
+  endif()
+endfunction()

@@ -1,0 +1,100 @@
+#include "core/args.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace qv {
+
+Args::Args(std::vector<std::string> list) : raw_(std::move(list)) {
+  for (const auto& a : raw_) {
+    if (a.size() > 2 && a[0] == '-' && a[1] == '-') {
+      std::string_view body(a);
+      body.remove_prefix(2);
+      size_t eq = body.find('=');
+      if (eq == std::string_view::npos) {
+        items_.push_back({std::string(body), "", false});
+      } else {
+        items_.push_back({std::string(body.substr(0, eq)), std::string(body.substr(eq + 1)), true});
+      }
+    } else {
+      positional_.push_back(a);
+    }
+  }
+}
+
+Args Args::parse(int argc, const char* const* argv) {
+  std::vector<std::string> list;
+  for (int i = 1; i < argc; ++i)
+    if (argv[i]) list.emplace_back(argv[i]);
+  return Args(std::move(list));
+}
+
+const Args::Item* Args::find(std::string_view name) const {
+  if (name.size() >= 2 && name[0] == '-' && name[1] == '-') name.remove_prefix(2);
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+    if (it->name == name) return &*it;
+  return nullptr;
+}
+
+bool Args::has(std::string_view name) const { return find(name) != nullptr; }
+
+std::string Args::get(std::string_view name, std::string_view def) const {
+  const Item* it = find(name);
+  return (it && it->has_value) ? it->value : std::string(def);
+}
+
+int64_t Args::get_int(std::string_view name, int64_t def) const {
+  const Item* it = find(name);
+  int64_t v = 0;
+  return (it && it->has_value && parse_int(it->value, v)) ? v : def;
+}
+
+double Args::get_float(std::string_view name, double def) const {
+  const Item* it = find(name);
+  double v = 0;
+  return (it && it->has_value && parse_real(it->value, v)) ? v : def;
+}
+
+bool Args::get_bool(std::string_view name, bool def) const {
+  const Item* it = find(name);
+  if (!it) return def;
+  if (!it->has_value) return true;
+  const std::string& v = it->value;
+  if (v == "0" || v == "false" || v == "no" || v == "off") return false;
+  if (v == "1" || v == "true" || v == "yes" || v == "on" || v.empty()) return true;
+  return def;
+}
+
+namespace {
+Args& user_args() {
+  static Args a;
+  return a;
+}
+}  // namespace
+
+const Args& Args::user() { return user_args(); }
+void Args::set_user(Args a) { user_args() = std::move(a); }
+
+bool parse_int(std::string_view s, int64_t& out) {
+  if (s.empty()) return false;
+  if (s[0] == '+') s.remove_prefix(1);
+  int64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return false;
+  out = v;
+  return true;
+}
+
+bool parse_real(std::string_view s, double& out) {
+  if (s.empty() || s.size() > 64) return false;
+  std::string t(s);
+  char* end = nullptr;
+  double v = std::strtod(t.c_str(), &end);
+  if (end != t.c_str() + t.size() || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace qv

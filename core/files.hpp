@@ -1,0 +1,37 @@
+#pragma once
+// The user data folder and safe file writes.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::files {
+
+// Per-user data folder, created on first use. Chosen, in order, by
+// set_user_dir(), the QORVANE_USER_DIR environment variable, $XDG_DATA_HOME/
+// qorvane, $HOME/.local/share/qorvane, and ./qorvane-user as a last resort.
+std::filesystem::path user_dir();
+void set_user_dir(const std::filesystem::path& dir);  // empty: back to the default
+std::filesystem::path user_path(std::string_view name);
+
+// Writes data to a temporary file in the same folder, flushes it to disk and
+// renames it over `path`: a reader sees the old file or the new one, never a
+// mix, even if the writer dies mid-way. On failure `why` says what failed and
+// the old file is untouched.
+bool atomic_write(const std::filesystem::path& path, std::string_view data,
+                  std::string* why = nullptr);
+
+std::optional<std::string> read_text(const std::filesystem::path& path);
+
+// The user's pictures folder (XDG_PICTURES_DIR, else ~/Pictures), created on
+// first use; the user data folder when neither can be made.
+std::filesystem::path pictures_dir();
+
+namespace testing {
+// Test hook: the next atomic_write kills its own process after writing this
+// many bytes of the temporary file (a writer killed mid-way). -1 switches off.
+void crash_after_bytes(int64_t n);
+}  // namespace testing
+
+}  // namespace qv::files
