@@ -171,6 +171,8 @@ const FighterPower& Defs::power_of(std::string_view id, int level) {
   const Row& row = cache[static_cast<std::size_t>(u)];
   const std::size_t open =
       std::min<std::size_t>(static_cast<std::size_t>(perks_open(level)), row.size() - 1);
+  // With no row open the table's own record is the answer.
+  if (open == 0) return UNITS.at(static_cast<std::size_t>(u)).power;
   return row[open];
 }
 
