@@ -51,7 +51,9 @@ constexpr sv kBattles[] = {"squad", "gems", "last"};
 constexpr sv kBattleDescs[] = {"squad", "gems", "last", "duo"};
 constexpr sv kFeatures[] = {"fighters", "road", "quests", "shop", "battle", "daily", "social", "league", "trail_in"};
 constexpr sv kCoach[] = {"p_fighters", "p_quests", "p_road", "p_social", "p_daily", "run"};
-constexpr sv kInfo[] = {"p_fighters", "p_quests", "p_road", "p_social", "p_daily", "run", "pass", "raids", "day"};
+// Info cards: the lobby panels, then the trail page.
+constexpr sv kInfoLobby[] = {"p_fighters", "p_quests", "p_road", "p_social", "p_daily"};
+constexpr sv kInfoTrail[] = {"run", "pass", "raids", "day"};
 constexpr sv kContact[] = {"idea", "problem", "purchase", "other", "short", "too_many", "offline"};
 constexpr sv kReports[] = {"name", "chat", "cheat", "other"};
 constexpr sv kRules[] = {"1", "2", "3"};
@@ -127,8 +129,10 @@ constexpr KeyFamily kFamilies[] = {
     {"bt_", kBattleDescs, "_d"},
     {"new_", kFeatures, ""},
     {"coach_", kCoach, ""},
-    {"tr_info_", kInfo, ""},
-    {"tr_info_", kInfo, "_t"},
+    {"tr_info_", kInfoLobby, ""},
+    {"tr_info_", kInfoLobby, "_t"},
+    {"tr_info_", kInfoTrail, ""},
+    {"tr_info_", kInfoTrail, "_t"},
     {"contact_", kContact, ""},
     {"rep_", kReports, ""},
     {"rules_", kRules, ""},
