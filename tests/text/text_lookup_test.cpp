@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/args.hpp"
+#include "core/log.hpp"
 #include "text/text.hpp"
 
 using qv::T;
@@ -54,6 +55,21 @@ TEST_F(TextLookup, MissingKeyIsItselfInBothLanguagesAndOutlivesTheCaller) {
   }
   EXPECT_EQ(got, "no_such_key_42");
   EXPECT_EQ(T::t(""), "");
+}
+
+TEST_F(TextLookup, MissingKeyLogsOnceInDebugBuildsOnly) {
+  std::vector<std::string> lines;
+  qv::log::set_sink([&](std::string_view l) { lines.emplace_back(l); });
+  for (int i = 0; i < 3; ++i) T::t("zz_logged_once");
+  EXPECT_EQ(T::t("title"), "قورفان");
+  qv::log::set_sink({});
+#ifdef NDEBUG
+  EXPECT_TRUE(lines.empty());
+#else
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("zz_logged_once"), std::string::npos);
+  EXPECT_EQ(lines[0].rfind("TEXT ", 0), 0u);
+#endif
 }
 
 TEST_F(TextLookup, SetLangStoresOnlyTheTwoLanguages) {
