@@ -318,10 +318,14 @@ void Canvas::fill_rect(const Rect& r, Color c) {
   if (r.empty()) return;
   if (wants_notes()) note(item(DrawItem::Kind::Rect, r, c));
   if (!wants_geometry()) return;
-  const Vec2 p[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
-  // Axis-aligned rectangles on whole pixels need no fringe.
-  bool crisp = xf_.b == 0 && xf_.c == 0;
-  fill_convex(p, std::span<const Color>(&c, 1), !crisp);
+  if (xf_.b == 0 && xf_.c == 0) {
+    // Axis-aligned: no fringe needed, four corners straight in.
+    uint32_t col = pack(c);
+    quad_tex(r, 0, 0, 0, 0, col, 0);
+  } else {
+    const Vec2 p[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
+    fill_convex(p, std::span<const Color>(&c, 1), true);
+  }
   flush_mesh();
 }
 

@@ -67,6 +67,8 @@ struct GlCanvas::Impl {
   uint32_t glyph_gen = 0;
   std::vector<CanvasVertex> verts;
   std::map<int, Layer> layers;
+  Layer* cur = nullptr;  // the layer of the last submit (map nodes are stable)
+  int cur_key = 0;
   std::vector<TexturePtr> keep;  // pictures used this frame stay alive until drawn
   std::vector<uint32_t> all_idx;
   Vec2 content{1280, 720};
@@ -150,7 +152,11 @@ void GlCanvas::submit(std::span<const CanvasVertex> v, std::span<const uint32_t>
   Impl& m = *impl_;
   uint32_t base = uint32_t(m.verts.size());
   m.verts.insert(m.verts.end(), v.begin(), v.end());
-  Layer& l = m.layers[layer()];
+  if (!m.cur || m.cur_key != layer()) {
+    m.cur = &m.layers[layer()];
+    m.cur_key = layer();
+  }
+  Layer& l = *m.cur;
   Rect clip = clip_rect();
   if (l.batches.empty() || l.batches.back().tex != tex || !(l.batches.back().clip == clip)) {
     // Untextured geometry can join any batch: flat colour and glyphs ignore
