@@ -290,7 +290,14 @@ TEST(TextTableWhole, EachColumnIsInItsOwnScript) {
       if (r.ar != r.en) bad.push_back(r.where + ": columns differ " + r.key);
       continue;
     }
-    for (char32_t c : code_points(without_conversions(r.ar))) {
+    // Words in English need words in Arabic ("%s · %s" has none in either).
+    auto en_cp = code_points(without_conversions(r.en));
+    auto ar_cp = code_points(without_conversions(r.ar));
+    if (std::any_of(en_cp.begin(), en_cp.end(), is_latin_letter) &&
+        std::none_of(ar_cp.begin(), ar_cp.end(), is_arabic_block)) {
+      bad.push_back(r.where + ": no Arabic words for the English " + r.key);
+    }
+    for (char32_t c : ar_cp) {
       std::string what;
       if (c == 0xFFFD) what = "bad UTF-8";
       else if (is_latin_letter(c)) what = "Latin letters";
