@@ -275,6 +275,28 @@ TEST(TextTableWhole, CountedNounsHaveTheirForms) {
     EXPECT_EQ(r.en, it->second.second) << r.key;
   }
   EXPECT_EQ(seen.size(), nouns.size());
+
+  // Every noun counts through the lookup in both languages.
+  const std::string lang = qv::T::lang;
+  for (const auto& [key, forms] : nouns) {
+    std::vector<std::string> ar, en;
+    for (auto [text, out] : {std::pair{&forms.first, &ar}, std::pair{&forms.second, &en}}) {
+      std::stringstream ss(*text);
+      for (std::string f; std::getline(ss, f, '|');) out->push_back(f);
+    }
+    ASSERT_EQ(ar.size(), 4u);
+    ASSERT_EQ(en.size(), 2u);
+    qv::T::set_lang("ar");
+    EXPECT_EQ(qv::T::count(1, key), ar[0]);
+    EXPECT_EQ(qv::T::count(2, key), ar[1]);
+    EXPECT_EQ(qv::T::count(7, key), "7 " + ar[2]);
+    EXPECT_EQ(qv::T::count(25, key), "25 " + ar[3]);
+    EXPECT_EQ(qv::T::count(100, key), "100 " + ar[0]);
+    qv::T::set_lang("en");
+    EXPECT_EQ(qv::T::count(1, key), "1 " + en[0]);
+    EXPECT_EQ(qv::T::count(25, key), "25 " + en[1]);
+  }
+  qv::T::set_lang(lang);
 }
 
 TEST(TextTableWhole, EachColumnIsInItsOwnScript) {
