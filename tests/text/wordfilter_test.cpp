@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "sim/defs.hpp"
 #include "text/wordlist.hpp"
 
 namespace qv {
@@ -242,6 +243,14 @@ TEST(WordFilterTest, EverydayTextIsClean) {
       "Nasser Khalid Badr Reem",
   };
   for (auto t : clean) EXPECT_TRUE(WordFilter::is_clean(t)) << t;
+}
+
+TEST(WordFilterTest, EveryBotNameIsClean) {
+  for (auto name : Defs::BOT_NAMES) EXPECT_TRUE(WordFilter::is_clean(name)) << name;
+  for (const auto& form : Defs::BOT_LATIN) {
+    EXPECT_TRUE(WordFilter::is_clean(form.name)) << form.name;
+    EXPECT_TRUE(WordFilter::is_clean(form.latin)) << form.latin;
+  }
 }
 
 }  // namespace
