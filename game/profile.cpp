@@ -107,11 +107,24 @@ void keep_aside(const fs::path& path, std::string_view why) {
          dest.filename().string());
 }
 
+// A writer killed mid-way leaves its temporary file behind; the save itself
+// is whole, so the leftovers only take space.
+void remove_stale_temps(const fs::path& path) {
+  std::error_code ec;
+  const std::string prefix = "." + path.filename().string() + ".tmp-";
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().rfind(prefix, 0) == 0) stale.push_back(it->path());
+  }
+  for (const auto& p : stale) fs::remove(p, ec);
+}
+
 void read_file() {
   Profile::data = Profile::defaults();
   if (!Profile::enabled) return;
   const fs::path path = save_path();
   std::error_code ec;
+  remove_stale_temps(path);
   if (!fs::exists(path, ec)) return;
   auto text = files::read_text(path);
   if (!text) {

@@ -221,6 +221,9 @@ TEST_F(ProfileSave, InterruptedWriteKeepsPreviousSave) {
     Profile::load_data();
     EXPECT_EQ(Profile::data["coins"], 100) << cut;
     EXPECT_TRUE(kept_aside().empty());
+    size_t files = 0;  // the dead writer's temporary file is cleared on load
+    for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u) << cut;
   }
 }
 
