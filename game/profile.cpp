@@ -296,7 +296,7 @@ void Profile::carry_over(int64_t version) {
 }
 
 void Profile::load_data() {
-  if (!data.is_object() || data.empty()) read_file();
+  if (!data.is_object() || !data.contains("v")) read_file();
   run_steps();
 }
 
@@ -307,8 +307,9 @@ void Profile::reset() {
 
 bool Profile::save() {
   if (!enabled) return true;
-  if (!data.is_object() || data.empty()) {
-    // Nothing loaded yet: an empty record must never replace the player's file.
+  if (!data.is_object() || !data.contains("v")) {
+    // Nothing loaded yet (a reader may have made a stray section): a partial
+    // record must never replace the player's file.
     log::line("PROFILE", "save before load ignored");
     return false;
   }
@@ -349,7 +350,7 @@ bool Profile::adopt_progress(const Json& progress) {
   }
   // Adopting into a record never loaded would write a partial record over
   // the player's file.
-  if (!data.is_object() || data.empty()) read_file();
+  if (!data.is_object() || !data.contains("v")) read_file();
   std::vector<std::string> before;
   before.reserve(progress.size());
   for (auto it = progress.begin(); it != progress.end(); ++it) {

@@ -244,6 +244,8 @@ TEST_F(ProfileSave, FailedWriteIsReportedAndRetried) {
 TEST_F(ProfileSave, SaveBeforeLoadNeverReplacesTheFile) {
   write(R"({"v": 3, "coins": 321})");
   EXPECT_FALSE(Profile::save());
+  Profile::mark_tip("early");  // a reader touching the record first makes no difference
+  EXPECT_FALSE(Profile::save());
   EXPECT_EQ(on_disk()["coins"], 321);
   // Adopting before the first load reads the file first.
   Profile::adopt_progress(Json{{"pearls", 5}});
