@@ -64,7 +64,7 @@ struct GlCanvas::Impl {
   GLuint vao = 0, vbo = 0, ibo = 0;
   Texture glyphs;
   Texture white;
-  uint32_t glyph_gen = 0;
+  int consumer = -1;  // this canvas's record in the glyph atlas
   std::vector<CanvasVertex> verts;
   std::map<int, Layer> layers;
   Layer* cur = nullptr;  // the layer of the last submit (map nodes are stable)
@@ -120,9 +120,9 @@ bool GlCanvas::init() {
   const uint8_t white[4] = {255, 255, 255, 255};
   m.white.create(1, 1, TextureFormat::RGBA8, white, {false, false, false});
   if (!m.glyphs.create(GlyphAtlas::SIZE, GlyphAtlas::SIZE, TextureFormat::R8, GlyphAtlas::pixels())) return false;
-  m.glyph_gen = GlyphAtlas::generation();
+  if (m.consumer < 0) m.consumer = GlyphAtlas::add_consumer();
   int y0, y1;
-  GlyphAtlas::take_dirty(y0, y1);
+  GlyphAtlas::take_dirty(m.consumer, y0, y1);  // just uploaded whole
   m.ok = gl::check("canvas init");
   if (!m.ok) log::line("GL", "canvas init failed");
   return m.ok;
@@ -183,15 +183,10 @@ void GlCanvas::end() {
   m.last_verts = m.verts.size();
   if (!m.ok || m.verts.empty()) return;
 
-  // New glyphs go up as a band of rows; an emptied atlas goes up whole.
-  if (m.glyph_gen != GlyphAtlas::generation()) {
-    m.glyph_gen = GlyphAtlas::generation();
+  // New glyphs go up as a band of rows (an emptied atlas: all of it).
+  {
     int y0, y1;
-    GlyphAtlas::take_dirty(y0, y1);
-    m.glyphs.update(0, 0, GlyphAtlas::SIZE, GlyphAtlas::SIZE, GlyphAtlas::pixels());
-  } else {
-    int y0, y1;
-    GlyphAtlas::take_dirty(y0, y1);
+    GlyphAtlas::take_dirty(m.consumer, y0, y1);
     if (y1 > y0)
       m.glyphs.update(0, y0, GlyphAtlas::SIZE, y1 - y0, GlyphAtlas::pixels() + size_t(y0) * GlyphAtlas::SIZE);
   }

@@ -258,6 +258,10 @@ Image RenderTarget::read_pixels(bool with_alpha) const {
   return img;
 }
 
+bool RenderTarget::save_png(const std::filesystem::path& path, bool with_alpha) const {
+  return write_png(path, read_pixels(with_alpha));
+}
+
 Image read_framebuffer(int x, int y, int w, int h, bool with_alpha) {
   if (w <= 0 || h <= 0) return {};
   Image img(w, h, 4);

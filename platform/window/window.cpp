@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "core/log.hpp"
@@ -55,11 +56,20 @@ bool Window::open(const WindowConfig& cfg) {
     close();
     return false;
   };
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("video init failed");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    const char* env = std::getenv("SDL_VIDEODRIVER");
+    if (env && *env) return fail("video init failed");
+    // No display: headless tools and tests draw through EGL off screen.
+    log::f("WINDOW", "no display (%s); trying the offscreen video driver", SDL_GetError());
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("video init failed");
+  }
   m.video_inited = true;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      cfg.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, cfg.gles ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -71,9 +81,9 @@ bool Window::open(const WindowConfig& cfg) {
                            cfg.height, flags);
   if (!m.win) return fail("cannot create window");
   // Share textures and buffers with a context made earlier (the hidden one).
-  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, SDL_GL_GetCurrentContext() ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, !cfg.gles && SDL_GL_GetCurrentContext() ? 1 : 0);
   m.ctx = SDL_GL_CreateContext(m.win);
-  if (!m.ctx) return fail("cannot create an OpenGL 3.3 core context");
+  if (!m.ctx) return fail(cfg.gles ? "cannot create an OpenGL ES 3.0 context" : "cannot create an OpenGL 3.3 core context");
   SDL_GL_MakeCurrent(m.win, m.ctx);
   SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
   g_current = this;
@@ -275,6 +285,16 @@ void Window::begin_frame(Color clear) {
 }
 
 GlCanvas& Window::canvas() { return impl_->canvas; }
+
+void Window::run(Input& input, const std::function<bool(double dt)>& frame, Color clear) {
+  double dt = 1.0 / 60.0;
+  while (is_open() && poll(input)) {
+    begin_frame(clear);
+    bool go_on = frame(dt);
+    dt = end_frame();
+    if (!go_on) break;
+  }
+}
 
 double Window::end_frame() {
   Impl& m = *impl_;

@@ -302,6 +302,60 @@ TEST_F(PlatformRender, ShadersAlsoCompileAsGlslEs) {
   EXPECT_TRUE(p.build(GlCanvas::vertex_source(), GlCanvas::fragment_source())) << p.error();
 }
 
+TEST_F(PlatformRender, CanvasRunsOnAnOpenGlEsContext) {
+  // Phones and WebGL2 give GLSL ES 3.00: the same shader bodies must build.
+  Window w;
+  WindowConfig cfg;
+  cfg.width = 320;
+  cfg.height = 180;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  cfg.fps_cap = 0;
+  cfg.gles = true;
+  ASSERT_TRUE(w.open(cfg)) << w.error();
+  w.begin_frame(Color::rgb(0x102030));
+  w.canvas().round_box({40, 40, 400, 200}, 30, GOLD, INK, 6);
+  w.canvas().text(*Fonts::display(), 120, "جوهرة", {500, 500}, Color::white());
+  Image shot = w.screenshot();
+  w.end_frame();
+  ASSERT_EQ(shot.width, 320);
+  EXPECT_TRUE(near(px(shot, 60, 35), GOLD));  // content 1280x720 scaled by 1/4
+  int inked = 0;
+  for (int y = 90; y < 130; ++y)
+    for (int x = 120; x < 250; ++x) inked += px(shot, x, y)[0] > 200;
+  EXPECT_GT(inked, 100) << "text drawn on the ES context";
+}
+
+TEST_F(PlatformRender, GlyphsReachEveryCanvasTexture) {
+  // The window's canvas and the off-screen one each mirror the glyph atlas.
+  Window w;
+  WindowConfig cfg;
+  cfg.width = 640;
+  cfg.height = 360;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  cfg.fps_cap = 0;
+  cfg.auto_content = false;
+  cfg.content = {640, 360};
+  ASSERT_TRUE(w.open(cfg)) << w.error();
+  auto ink_count = [](const Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) n += px(img, x, y)[0] > 128;
+    return n;
+  };
+  const char* word = "قفز 77";
+  w.begin_frame(Color::black());
+  w.canvas().text(*Fonts::body(700), 60, word, {50, 200}, Color::white());
+  int on_window = ink_count(w.screenshot());
+  w.end_frame();
+  Image off = render_canvas(640, 360, [&](Canvas& c) {
+    c.text(*Fonts::body(700), 60, word, {50, 200}, Color::white());
+  }, {Color::black(), false});
+  EXPECT_GT(on_window, 200);
+  EXPECT_NEAR(ink_count(off), on_window, on_window / 20 + 5);
+}
+
 TEST_F(PlatformRender, MissingPictureIsNullNotACrash) {
   TexturePtr t = Texture::load("/nonexistent/picture.png");
   EXPECT_EQ(t, nullptr);
