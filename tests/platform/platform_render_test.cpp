@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/gfx/gl_canvas.hpp"
@@ -216,6 +217,17 @@ TEST_F(PlatformRender, SheetOfEveryPrimitiveAndText) {
   ASSERT_FALSE(img.empty());
   std::string out = std::string(QV_BINARY_DIR) + "/platform_render_sheet.png";
   ASSERT_TRUE(write_png(out, img)) << out;
+
+  // A 4x close-up of the boxes, circles and outlined text, for looking at the
+  // anti-aliased edges.
+  auto zoom = [&](int x0, int y0, int w, int h, const char* name) {
+    Image z(w * 4, h * 4, 3);
+    for (int y = 0; y < h * 4; ++y)
+      for (int x = 0; x < w * 4; ++x) std::memcpy(z.at(x, y), img.at(x0 + x / 4, y0 + y / 4), 3);
+    write_png(std::string(QV_BINARY_DIR) + "/" + name, z);
+  };
+  zoom(240, 30, 280, 210, "platform_render_zoom_shapes.png");
+  zoom(20, 520, 300, 70, "platform_render_zoom_text.png");
 
   // Spot checks of what the sheet must show.
   EXPECT_TRUE(near(px(img, 70, 75), RED));               // filled rect

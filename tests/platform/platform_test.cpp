@@ -391,6 +391,29 @@ TEST(PlatformMixer, DecodesWavAndRefusesGarbage) {
   EXPECT_EQ(AudioClip::load("/nonexistent/sound.ogg"), nullptr);
 }
 
+TEST(PlatformMixer, DecodesOggVorbis) {
+  // sox (a project package) makes the file; the decoder must give back the tone.
+  auto dir = std::filesystem::temp_directory_path() / "qv_platform_ogg";
+  std::filesystem::create_directories(dir);
+  auto path = dir / "tone.ogg";
+  std::string cmd = "sox -q -n -r 48000 -c 1 '" + path.string() + "' synth 0.25 sine 440 vol 0.5 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0 || !std::filesystem::exists(path)) GTEST_SKIP() << "sox not installed";
+  auto clip = AudioClip::load(path);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->rate, 48000);
+  EXPECT_EQ(clip->channels, 1);
+  EXPECT_NEAR(clip->duration(), 0.25, 0.01);
+  int crossings = 0;
+  float peak = 0;
+  for (size_t i = 1; i < clip->samples.size(); ++i) {
+    crossings += (clip->samples[i - 1] < 0) != (clip->samples[i] < 0);
+    peak = std::max(peak, std::fabs(clip->samples[i]));
+  }
+  EXPECT_NEAR(crossings, 220, 6);  // 440 Hz for a quarter second
+  EXPECT_NEAR(peak, 0.5f, 0.05f);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(PlatformMixer, DeviceOpensOnTheDummyDriverAndIsFed) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   Mixer m;
