@@ -523,7 +523,8 @@ void Canvas::nine_patch(const TexturePtr& tex, const Rect& dst, const NineMargin
   if (wants_notes()) {
     DrawItem it = item(DrawItem::Kind::NinePatch, dst, tint);
     it.texture = tex.get();
-    it.region = {m.left, m.top, m.right, m.bottom};
+    it.region = {0, 0, float(tex->width()), float(tex->height())};
+    it.margins = m;
     note(std::move(it));
   }
   if (!wants_geometry()) return;

@@ -57,6 +57,7 @@ struct DrawItem {
   std::vector<Color> colors;  // per-vertex colours of a polygon
   const Texture* texture = nullptr;
   Rect region;            // source region of an image, in texture pixels
+  NineMargins margins;    // of a nine-patch
   std::string text;
   int px = 0;
   const Font* font = nullptr;

@@ -59,6 +59,12 @@ struct Layer {
 };
 }  // namespace
 
+struct Call {
+  const Texture* tex;
+  Rect clip;
+  uint32_t first, count;
+};
+
 struct GlCanvas::Impl {
   ShaderProgram prog;
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -71,6 +77,7 @@ struct GlCanvas::Impl {
   int cur_key = 0;
   std::vector<TexturePtr> keep;  // pictures used this frame stay alive until drawn
   std::vector<uint32_t> all_idx;
+  std::vector<Call> calls_buf;
   Vec2 content{1280, 720};
   int vx = 0, vy = 0, vw = 1280, vh = 720, fb_h = 720;
   int calls = 0;
@@ -84,6 +91,9 @@ GlCanvas::~GlCanvas() { release(); }
 
 void GlCanvas::release() {
   Impl& m = *impl_;
+  if (!gl::has_context()) {
+    m.vao = m.vbo = m.ibo = 0;
+  }
   if (m.vao) glDeleteVertexArrays(1, &m.vao);
   if (m.vbo) glDeleteBuffers(1, &m.vbo);
   if (m.ibo) glDeleteBuffers(1, &m.ibo);
@@ -100,6 +110,10 @@ bool GlCanvas::ready() const { return impl_->ok; }
 bool GlCanvas::init() {
   Impl& m = *impl_;
   if (m.ok) return true;
+  if (!gl::has_context()) {
+    log::line("GL", "no GL context for the canvas");
+    return false;
+  }
   if (!m.prog.build(vertex_source(), fragment_source())) return false;
   glGenVertexArrays(1, &m.vao);
   glGenBuffers(1, &m.vbo);
@@ -192,9 +206,8 @@ void GlCanvas::end() {
   }
 
   m.all_idx.clear();
-  struct Call { const Texture* tex; Rect clip; uint32_t first, count; };
-  std::vector<Call> calls;
-  calls.reserve(16);
+  auto& calls = m.calls_buf;
+  calls.clear();
   for (auto& [k, l] : m.layers) {
     uint32_t off = uint32_t(m.all_idx.size());
     m.all_idx.insert(m.all_idx.end(), l.idx.begin(), l.idx.end());
@@ -226,7 +239,7 @@ void GlCanvas::end() {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m.white.id());
   for (const Call& c : calls) {
-    const Texture* t = c.tex ? c.tex : &m.white;
+    const Texture* t = c.tex && c.tex->on_gpu() ? c.tex : &m.white;
     if (t != bound) {
       glBindTexture(GL_TEXTURE_2D, t->id());
       bound = t;

@@ -77,14 +77,25 @@ bool Window::open(const WindowConfig& cfg) {
   if (cfg.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (cfg.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (cfg.high_dpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-  m.win = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width,
-                           cfg.height, flags);
+  auto create = [&] {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, m.cfg.msaa > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, std::max(m.cfg.msaa, 0));
+    m.win = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width,
+                             cfg.height, flags);
+    return m.win != nullptr;
+  };
+  if (!create() && m.cfg.msaa > 0) {
+    log::f("WINDOW", "no %dx multisampling here (%s); going on without", m.cfg.msaa, SDL_GetError());
+    m.cfg.msaa = 0;
+    create();
+  }
   if (!m.win) return fail("cannot create window");
   // Share textures and buffers with a context made earlier (the hidden one).
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, !cfg.gles && SDL_GL_GetCurrentContext() ? 1 : 0);
   m.ctx = SDL_GL_CreateContext(m.win);
   if (!m.ctx) return fail(cfg.gles ? "cannot create an OpenGL ES 3.0 context" : "cannot create an OpenGL 3.3 core context");
   SDL_GL_MakeCurrent(m.win, m.ctx);
+  gl::set_has_context(true);
   SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
   g_current = this;
   log::f("WINDOW", "%s on %s (%s)", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
@@ -104,6 +115,7 @@ void Window::close() {
     m.offscreen.reset();
     m.canvas.release();
     SDL_GL_DeleteContext(m.ctx);
+    gl::set_has_context(SDL_GL_GetCurrentContext() != nullptr);
     m.ctx = nullptr;
   }
   if (m.win) {
@@ -162,7 +174,7 @@ Vec2 Window::to_content(Vec2 p) const {
 }
 
 void Window::make_current() {
-  if (impl_->win && impl_->ctx) SDL_GL_MakeCurrent(impl_->win, impl_->ctx);
+  if (impl_->win && impl_->ctx && SDL_GL_MakeCurrent(impl_->win, impl_->ctx) == 0) gl::set_has_context(true);
 }
 
 GlCanvas* Window::offscreen_canvas() {
@@ -261,6 +273,11 @@ bool Window::poll(Input& input) {
     }
   }
   input.begin_frame();
+  // The platform's text input (IME, on-screen keyboard) follows the field.
+  if (input.text_active() != bool(SDL_IsTextInputActive())) text_input(input.text_active());
+  // SDL tells whether the on-screen keyboard shows, not its height; desktop
+  // has none, so 0 there.
+  if (!SDL_HasScreenKeyboardSupport()) input.set_keyboard_height(0);
   return alive && !input.quit_requested();
 }
 

@@ -29,6 +29,9 @@ struct WindowConfig {
   // An OpenGL ES 3.0 context instead (what phones and WebGL2 give); it shares
   // nothing with desktop contexts.
   bool gles = false;
+  // Multisampled default framebuffer (0: none); dropped with a log line when
+  // the driver can't give it.
+  int msaa = 0;
 };
 
 // The content space for a window shape: 1280×720, or 1280×960 when narrower

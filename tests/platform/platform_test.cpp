@@ -124,6 +124,31 @@ TEST(PlatformCanvas, NothingDrawnForEmptyOrNullInput) {
   EXPECT_TRUE(c.items().empty());
 }
 
+TEST(PlatformCanvas, RecordsPicturesWithRegionAndMargins) {
+  RecordingCanvas c;
+  c.image(nullptr, {0, 0, 10, 10});
+  EXPECT_TRUE(c.items().empty());  // a missing picture draws nothing
+  // Without GL a texture is a stand-in that keeps its size.
+  TexturePtr t = Texture::from_image(Image(64, 32));
+  ASSERT_NE(t, nullptr);
+  EXPECT_FALSE(t->on_gpu());
+  EXPECT_EQ(t->width(), 64);
+  c.image(t, {10, 10, 32, 16}, Color::rgb(0xFFC531));
+  c.image(t, {50, 10, 16, 16}, Color::white(), {8, 0, 16, 16});
+  c.nine_patch(t, {0, 100, 200, 60}, {12, 10, 12, 14});
+  auto imgs = c.of(Kind::Image);
+  ASSERT_EQ(imgs.size(), 2u);
+  EXPECT_EQ(imgs[0]->region, Rect(0, 0, 64, 32));  // the whole picture
+  EXPECT_EQ(imgs[0]->color, Color::rgb(0xFFC531));
+  EXPECT_EQ(imgs[1]->region, Rect(8, 0, 16, 16));
+  auto nine = c.of(Kind::NinePatch);
+  ASSERT_EQ(nine.size(), 1u);
+  EXPECT_EQ(nine[0]->texture, t.get());
+  EXPECT_EQ(nine[0]->bounds, Rect(0, 100, 200, 60));
+  EXPECT_FLOAT_EQ(nine[0]->margins.top, 10);
+  EXPECT_FLOAT_EQ(nine[0]->margins.bottom, 14);
+}
+
 // ---- text ------------------------------------------------------------------
 
 TEST_F(PlatformText, BodyFontFilePickedByWeight) {
@@ -211,6 +236,28 @@ TEST_F(PlatformText, CentredTextIsCentredByItsInk) {
     EXPECT_NEAR(t.bounds.center().x, box.center().x, 0.51) << s;
     EXPECT_NEAR(t.bounds.center().y, box.center().y, 0.51) << s;
   }
+}
+
+TEST_F(PlatformText, TextRecordsItsStyleAndTransformedPlace) {
+  RecordingCanvas c;
+  TextStyle st;
+  st.color = Color::rgb(0xFFC531);
+  st.outline = 8;
+  st.outline_color = Color::rgb(0x2A1A12);
+  st.shadow = true;
+  c.push_transform(Affine::translate({100, 50}));
+  c.text(*Fonts::display(), 40, "فوز", {10, 60}, st);
+  c.pop_transform();
+  ASSERT_EQ(c.texts("فوز").size(), 1u);
+  const DrawItem& t = *c.texts("فوز")[0];
+  EXPECT_EQ(t.pen, Vec2(110, 110));
+  EXPECT_EQ(t.px, 40);
+  EXPECT_EQ(t.color, st.color);
+  EXPECT_EQ(t.border, st.outline_color);
+  EXPECT_FLOAT_EQ(t.width, 8);
+  EXPECT_TRUE(t.shadow);
+  Rect ink = ink_box(*Fonts::display(), "فوز", 40);
+  EXPECT_EQ(t.bounds, ink.moved({110, 110}));
 }
 
 TEST_F(PlatformText, AlignmentInAWidth) {
