@@ -107,11 +107,24 @@ void keep_aside(const fs::path& path, std::string_view why) {
          dest.filename().string());
 }
 
+// A writer killed mid-way leaves its temporary file behind; the save itself
+// is whole, so the leftovers only take space.
+void remove_stale_temps(const fs::path& path) {
+  std::error_code ec;
+  const std::string prefix = "." + path.filename().string() + ".tmp-";
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().rfind(prefix, 0) == 0) stale.push_back(it->path());
+  }
+  for (const auto& p : stale) fs::remove(p, ec);
+}
+
 void read_file() {
   Profile::data = Profile::defaults();
   if (!Profile::enabled) return;
   const fs::path path = save_path();
   std::error_code ec;
+  remove_stale_temps(path);
   if (!fs::exists(path, ec)) return;
   auto text = files::read_text(path);
   if (!text) {
@@ -283,7 +296,7 @@ void Profile::carry_over(int64_t version) {
 }
 
 void Profile::load_data() {
-  if (!data.is_object() || data.empty()) read_file();
+  if (!data.is_object() || !data.contains("v")) read_file();
   run_steps();
 }
 
@@ -294,8 +307,9 @@ void Profile::reset() {
 
 bool Profile::save() {
   if (!enabled) return true;
-  if (!data.is_object() || data.empty()) {
-    // Nothing loaded yet: an empty record must never replace the player's file.
+  if (!data.is_object() || !data.contains("v")) {
+    // Nothing loaded yet (a reader may have made a stray section): a partial
+    // record must never replace the player's file.
     log::line("PROFILE", "save before load ignored");
     return false;
   }
@@ -336,7 +350,7 @@ bool Profile::adopt_progress(const Json& progress) {
   }
   // Adopting into a record never loaded would write a partial record over
   // the player's file.
-  if (!data.is_object() || data.empty()) read_file();
+  if (!data.is_object() || !data.contains("v")) read_file();
   std::vector<std::string> before;
   before.reserve(progress.size());
   for (auto it = progress.begin(); it != progress.end(); ++it) {

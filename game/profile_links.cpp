@@ -2,13 +2,7 @@
 
 #include "core/log.hpp"
 #include "game/backend.hpp"
-
-#if __has_include("sim/defs.hpp")
 #include "sim/defs.hpp"
-#define QV_PROFILE_HAVE_DEFS 1
-#else
-#include "sim/skin_rules.hpp"
-#endif
 
 #if __has_include("game/analytics.hpp")
 #include "game/analytics.hpp"
@@ -20,24 +14,13 @@ namespace qv::profile_links {
 const std::vector<std::string>& unit_ids() {
   static const std::vector<std::string> ids = [] {
     std::vector<std::string> v;
-#ifdef QV_PROFILE_HAVE_DEFS
     for (const auto& u : Defs::UNITS) v.emplace_back(u.id);
-#else
-    // Until the unit table lands: the skin table lists every fighter in unit order.
-    for (const auto& r : SkinRules::LIST) v.emplace_back(r.fighter);
-#endif
     return v;
   }();
   return ids;
 }
 
-int max_level() {
-#ifdef QV_PROFILE_HAVE_DEFS
-  return Defs::MAX_LEVEL;
-#else
-  return 20;
-#endif
-}
+int max_level() { return Defs::MAX_LEVEL; }
 
 void log_event(std::string_view name, const Json& props) {
 #ifdef QV_PROFILE_HAVE_ANALYTICS

@@ -33,11 +33,11 @@ std::span<const TextRow> TextTable::rows() const {
   return {text_data::kRows, text_data::kRowCount};
 }
 
-namespace {
+namespace text_data {
 
 // A missing key shows as itself. Keep a copy so the returned view outlives
 // the caller's string; bounded, since a backend could send any kind word.
-std::string_view missing(std::string_view key) {
+std::string_view keep_missing(std::string_view what, std::string_view key) {
   static std::mutex mu;
   static std::unordered_set<std::string> kept;
   static thread_local std::string overflow;
@@ -49,16 +49,18 @@ std::string_view missing(std::string_view key) {
     return overflow;
   }
 #ifndef NDEBUG
-  log::line("TEXT", "missing key \"" + std::string(key) + "\"");
+  log::line("TEXT", "missing " + std::string(what) + " \"" + std::string(key) + "\"");
+#else
+  (void)what;
 #endif
   return *kept.emplace(key).first;
 }
 
-}  // namespace
+}  // namespace text_data
 
 std::string_view T::t(std::string_view key) {
   const TextEntry* e = S.find(key);
-  if (!e) return missing(key);
+  if (!e) return text_data::keep_missing("key", key);
   return arabic() ? e->ar : e->en;
 }
 

@@ -68,6 +68,17 @@ class T {
   // plural, 11 and above the accusative singular, by the last two digits.
   static std::string count(int64_t n, std::string_view noun);
 
+  // Names that live in the battle definition tables. An id the tables lack
+  // shows as itself, like a missing key.
+  static std::string_view unit_name(std::string_view def_id);
+  static std::string_view unit_trait(std::string_view def_id);
+  // A spell id of Defs::SPELLS; Defs::HERO_SPELL (the mystery hero: "؟" or
+  // "?"); or HERO_PREFIX + fighter id, a fighter's captain power given as a
+  // spell ("?" when the fighter is unknown or its power has no name).
+  static std::string_view spell_name(std::string_view id);
+  // Same text as Sim::HERO_PREFIX; the battle lives above this library.
+  static constexpr std::string_view HERO_PREFIX = "hero:";
+
   // "en" gives English, anything else Arabic. Ignores the lock (developer
   // self-tests switch and restore through it).
   static void set_lang(std::string_view l);

@@ -14,6 +14,10 @@ extern const size_t kRowCount;
 extern const uint16_t kSlots[];
 extern const size_t kSlotMask;
 
+// The text shown for a key or id that has none: the text itself, kept for
+// the whole run; logged once in debug builds.
+std::string_view keep_missing(std::string_view what, std::string_view key);
+
 // Must match fnv1a() in text/gen_table.py.
 constexpr uint32_t key_hash(std::string_view key) {
   uint32_t h = 0x811C9DC5u;

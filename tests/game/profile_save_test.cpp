@@ -221,6 +221,9 @@ TEST_F(ProfileSave, InterruptedWriteKeepsPreviousSave) {
     Profile::load_data();
     EXPECT_EQ(Profile::data["coins"], 100) << cut;
     EXPECT_TRUE(kept_aside().empty());
+    size_t files = 0;  // the dead writer's temporary file is cleared on load
+    for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u) << cut;
   }
 }
 
@@ -240,6 +243,8 @@ TEST_F(ProfileSave, FailedWriteIsReportedAndRetried) {
 
 TEST_F(ProfileSave, SaveBeforeLoadNeverReplacesTheFile) {
   write(R"({"v": 3, "coins": 321})");
+  EXPECT_FALSE(Profile::save());
+  Profile::mark_tip("early");  // a reader touching the record first makes no difference
   EXPECT_FALSE(Profile::save());
   EXPECT_EQ(on_disk()["coins"], 321);
   // Adopting before the first load reads the file first.

@@ -5,6 +5,7 @@
 
 #include "core/json.hpp"
 #include "core/rng.hpp"
+#include "sim/defs.hpp"
 #include "sim/season_rules.hpp"
 #include "sim/skin_rules.hpp"
 #include "sim/style_rules.hpp"
@@ -35,6 +36,13 @@ TEST(RulesSkin, TiersAndPrices) {
   EXPECT_EQ(SkinRules::earn_login(7), 15);
   EXPECT_EQ(SkinRules::earn_login(0), 3);
   EXPECT_EQ(SkinRules::earn_login(9), 15);
+}
+
+TEST(RulesSkin, ListFollowsTheUnitTable) {
+  ASSERT_EQ(SkinRules::LIST.size(), qv::Defs::UNITS.size());
+  size_t i = 0;
+  for (const auto& u : qv::Defs::UNITS) EXPECT_EQ(SkinRules::LIST[i++].fighter, u.id);
+  EXPECT_LE(SkinRules::LEVEL.back(), qv::Defs::MAX_LEVEL);
 }
 
 TEST(RulesSkin, WornOf) {
