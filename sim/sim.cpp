@@ -105,6 +105,7 @@ Sim::Options Sim::Options::from_json(const Json& j) {
 // ---- creation ---------------------------------------------------------------
 
 Sim::Sim(int64_t seed, int human_idx, Options o) { setup(seed, human_idx, std::move(o)); }
+Sim::Sim(int64_t seed, int human_idx) { setup(seed, human_idx, Options{}); }
 
 Sim::~Sim() {
   // Targets may point both ways; break the rings before the lists go.

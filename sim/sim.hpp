@@ -279,7 +279,8 @@ class Sim {
 
   // ---- creation ----------------------------------------------------------
   // A battle ready for its first step. `human` is the local player's squad or -1.
-  explicit Sim(int64_t seed = 1, int human = 0, Options opts = {});
+  Sim(int64_t seed, int human, Options opts);
+  explicit Sim(int64_t seed = 1, int human = 0);
   // For subclasses that build their state themselves (the online replica).
   struct NoSetup {};
   explicit Sim(NoSetup) {}
@@ -317,8 +318,7 @@ class Sim {
   void _try_fuse(Squad& s, std::string_view id);
   UnitRef fuse_one(Squad& s, const UnitRef& u);
   UnitRef _fused_hero(Squad& s, std::string_view id, Vec2 at, double share);
-  // Rows of [fighter id, fused]. Returns null when the battle already has ten
-  // squads' worth of colours... it never refuses; see sim_join.cpp.
+  // A new started bot squad with those rows of [fighter id, fused] at one level.
   Squad& add_raider(std::string_view name,
                     const std::vector<std::pair<std::string, bool>>& rows, int level, Vec2 at);
   void _layout(Squad& s);
