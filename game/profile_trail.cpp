@@ -60,7 +60,9 @@ Json& Profile::trail() {
   if (!best.is_array()) best = Json::array();
   while (best.size() < TRAIL_CHAPTERS) best.push_back(0);
   for (auto& b : best) {
-    if (!b.is_number_integer()) b = b.is_number() && std::isfinite(b.get<double>()) ? static_cast<int64_t>(b.get<double>()) : 0;
+    if (b.is_number_integer()) continue;
+    const double d = b.is_number() ? b.get<double>() : 0.0;
+    b = std::isfinite(d) && std::fabs(d) < 9e15 ? static_cast<int64_t>(std::trunc(d)) : 0;
   }
   if (!t["pieces"].is_object()) t["pieces"] = Json::object();
   if (!t["raids"].is_array()) t["raids"] = Json::array();
