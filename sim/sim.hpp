@@ -311,6 +311,16 @@ class Sim {
   const Squad* squad(int idx) const;
 
   // ---- operations shared with the trail rules, guided modes and tools -----
+  // The weighted pools an offer draws from: every allowed fighter, and the
+  // ones the squad owns (heavier when one copy short of a fusion).
+  struct Weighted {
+    std::string_view id;
+    double w = 0.0;
+  };
+  struct OfferPools {
+    std::vector<Weighted> pool, owned;
+  };
+  OfferPools _offer_pools(const Squad& s, int tier) const;
   std::vector<std::string> _roll_options(const Squad& s, int tier);
   int _level_of(int team, std::string_view id) const;
   UnitRef _make_unit(std::string_view id, int team, bool fused);

@@ -12,10 +12,7 @@ namespace {
 
 int clamp_level(int lv) { return std::clamp(lv, 1, Defs::MAX_LEVEL); }
 
-struct Weighted {
-  std::string_view id;
-  double w;
-};
+using Weighted = Sim::Weighted;
 
 void remove_id(std::vector<Weighted>& v, std::string_view id) {
   v.erase(std::remove_if(v.begin(), v.end(), [&](const Weighted& x) { return x.id == id; }),
@@ -26,22 +23,28 @@ void remove_id(std::vector<Weighted>& v, std::string_view id) {
 
 // ---- offers -----------------------------------------------------------------
 
-std::vector<std::string> Sim::_roll_options(const Squad& s, int tier) {
+Sim::OfferPools Sim::_offer_pools(const Squad& s, int tier) const {
   const std::array<double, 3> w = Defs::rarity_weights(time, tier);
   const std::vector<std::string>* allowed = nullptr;
   if (auto h = humans.find(s.idx); h != humans.end() && !h->second.allowed.empty())
     allowed = &h->second.allowed;
-
-  std::vector<Weighted> pool, owned;
+  OfferPools p;
   for (const UnitDef& d : Defs::UNITS) {
     if (allowed && std::find(allowed->begin(), allowed->end(), d.id) == allowed->end()) continue;
     int have = 0;
     for (const auto& u : s.units)
       if (!u->fused && u->def_id == d.id) ++have;
     const double rw = w[std::size_t(std::clamp(d.rarity, 0, 2))];
-    pool.push_back({d.id, rw * (1.0 + 0.7 * have)});
-    if (have > 0) owned.push_back({d.id, have % 3 == 2 ? Defs::OFFER_NEAR : 1.0});
+    p.pool.push_back({d.id, rw * (1.0 + 0.7 * have)});
+    if (have > 0) p.owned.push_back({d.id, have % 3 == 2 ? Defs::OFFER_NEAR : 1.0});
   }
+  return p;
+}
+
+std::vector<std::string> Sim::_roll_options(const Squad& s, int tier) {
+  OfferPools pools = _offer_pools(s, tier);
+  std::vector<Weighted>& pool = pools.pool;
+  std::vector<Weighted>& owned = pools.owned;
 
   int from_owned = 0;
   if (!owned.empty() && rng.randf() < Defs::OFFER_OWNED) {
