@@ -344,5 +344,41 @@ TEST(SimActions, BadInputIsHarmless) {
   EXPECT_FALSE(c.squads[1]->pending);
 }
 
+TEST(SimCreate, OptionsFromJson) {
+  const Json j = json_parse(R"({"humans": {"0": {"levels": {"rami": 30}, "allowed": ["rami", 5]},
+                                            "1": {"name": "Lina"}, "x": {}},
+                               "map": "oasis", "mod": "bargain", "squads": 4, "solo": "yes",
+                               "bot_level": 3, "team_levels": {"2": 6}, "friends": ["A"]})");
+  const Sim::Options o = Sim::Options::from_json(j);
+  ASSERT_EQ(o.humans.size(), 2u);
+  EXPECT_EQ(o.humans.at(0).levels.at("rami"), 30);
+  EXPECT_EQ(o.humans.at(0).allowed, (std::vector<std::string>{"rami"}));
+  EXPECT_EQ(*o.humans.at(1).name, "Lina");
+  EXPECT_EQ(o.mod, "bargain");
+  EXPECT_EQ(o.squads, 4);
+  EXPECT_FALSE(o.solo);
+  EXPECT_EQ(o.bot_level, 3);
+  EXPECT_EQ(o.team_levels->at(2), 6);
+  EXPECT_EQ(o.friends, (std::vector<std::string>{"A"}));
+  Sim b(1, -1, o);
+  EXPECT_EQ(b.squads.size(), 4u);
+  EXPECT_EQ(b.squads[1]->name, "Lina");
+  EXPECT_EQ(b._level_of(0, "rami"), Defs::MAX_LEVEL);
+  EXPECT_EQ(b.mod, "bargain");
+  EXPECT_EQ(Sim::Options::from_json(Json("junk")).squads, Defs::SQUAD_COUNT);
+}
+
+TEST(SimStep, ProfilingTimesEveryPart) {
+  Sim::prof().clear();
+  Sim::prof_on = true;
+  Sim b(1, 0, opts_of(4));
+  b.step(Defs::TICK);
+  Sim::prof_on = false;
+  for (const char* k : {"events_storm", "grid", "squads", "monsters", "projectiles", "pickups",
+                        "chests", "cleanup"})
+    EXPECT_TRUE(Sim::prof().count(k)) << k;
+  Sim::prof().clear();
+}
+
 }  // namespace
 }  // namespace qv
