@@ -42,6 +42,7 @@ struct ShowRun {
   bool finished = false;
   bool was_muted = false;
   bool mute_restored = false;
+  uint64_t generation = 0;
 };
 
 std::shared_ptr<ShowRun> g_run;
@@ -56,6 +57,7 @@ void mute_master(bool m) {
 void finish(const std::shared_ptr<ShowRun>& run) {
   if (run->finished) return;
   run->finished = true;
+  if (run->generation != g_generation) return;
   if (g_run == run) {
     Ads::showing = false;
     g_run.reset();
@@ -197,6 +199,7 @@ bool Ads::show(std::string_view place, Done done) {
   }
   auto run = std::make_shared<ShowRun>();
   run->place = std::string(place);
+  run->generation = g_generation;
   run->done = std::move(done);
   run->ad = std::move(it->second);
   loaded.erase(it);

@@ -323,9 +323,11 @@ void Mixer::render(float* out, int frames) {
 }
 
 void Mixer::render_s16(int16_t* out, int frames) {
-  std::vector<float> tmp(size_t(std::max(frames, 0)) * 2);
-  render(tmp.data(), frames);
-  for (size_t i = 0; i < tmp.size(); ++i) out[i] = int16_t(std::lround(std::clamp(tmp[i], -1.0f, 1.0f) * 32767.0f));
+  if (frames <= 0) return;
+  s16_tmp_.resize(size_t(frames) * 2);
+  render(s16_tmp_.data(), frames);
+  for (size_t i = 0; i < s16_tmp_.size(); ++i)
+    out[i] = int16_t(std::lround(std::clamp(s16_tmp_[i], -1.0f, 1.0f) * 32767.0f));
 }
 
 }  // namespace qv

@@ -109,6 +109,7 @@ class Mixer {
   float pregain_db_ = 0.0f;
   float env_ = 1.0f;  // limiter gain
   float peak_ = 0.0f;
+  std::vector<float> s16_tmp_;
 };
 
 // The SDL audio device fed from the frame loop with SDL_QueueAudio (no audio

@@ -136,10 +136,10 @@ static Rect bounds_of(std::span<const Vec2> pts) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// Fills a polygon given in local coordinates, with a fringe of fading alpha
+// Fills a simple polygon given in local coordinates, with a fringe of fading alpha
 // outside its edge when `aa`. Convex polygons are fanned; others are cut into
 // ears.
-void Canvas::fill_convex(std::span<const Vec2> pts, std::span<const Color> cols, bool aa) {
+void Canvas::fill_poly(std::span<const Vec2> pts, std::span<const Color> cols, bool aa) {
   size_t n = pts.size();
   if (n < 3) return;
   path_.clear();
@@ -223,8 +223,6 @@ void Canvas::fill_convex(std::span<const Vec2> pts, std::span<const Color> cols,
     tri(i0, j1, j0);
   }
 }
-
-void Canvas::fill_any(std::span<const Vec2> pts, std::span<const Color> cols) { fill_convex(pts, cols, true); }
 
 // A stroke of `width` (local units) along a path in local coordinates.
 void Canvas::stroke_path(std::span<const Vec2> pts, Color c, float width, bool closed) {
@@ -324,7 +322,7 @@ void Canvas::fill_rect(const Rect& r, Color c) {
     quad_tex(r, 0, 0, 0, 0, col, 0);
   } else {
     const Vec2 p[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
-    fill_convex(p, std::span<const Color>(&c, 1), true);
+    fill_poly(p, std::span<const Color>(&c, 1), true);
   }
   flush_mesh();
 }
@@ -341,7 +339,7 @@ void Canvas::fill_rect_vertical(const Rect& r, Color top, Color bottom) {
   if (!wants_geometry()) return;
   const Vec2 p[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
   const Color c[4] = {top, top, bottom, bottom};
-  fill_convex(p, c, false);
+  fill_poly(p, c, false);
   flush_mesh();
 }
 
@@ -377,7 +375,7 @@ void Canvas::round_box(const Rect& r, float radius, Color fill, Color border, fl
     // Under an opaque border the fill reaches halfway into it (no seam).
     float inset = !has_border ? 0.0f : (border.a >= 0.999f ? bw * 0.5f : bw);
     round_rect_path(r.grown(-inset), radius - inset, path2_);
-    fill_convex(path2_, std::span<const Color>(&fill, 1), true);
+    fill_poly(path2_, std::span<const Color>(&fill, 1), true);
   }
   if (has_border) {
     float h = std::min(bw, std::min(r.w, r.h) * 0.5f) * 0.5f;
@@ -387,9 +385,11 @@ void Canvas::round_box(const Rect& r, float radius, Color fill, Color border, fl
   flush_mesh();
 }
 
-void Canvas::polygon(std::span<const Vec2> pts, Color c) { polygon(pts, std::span<const Color>(&c, 1)); }
+void Canvas::polygon(std::span<const Vec2> pts, Color c, bool aa) {
+  polygon(pts, std::span<const Color>(&c, 1), aa);
+}
 
-void Canvas::polygon(std::span<const Vec2> pts, std::span<const Color> colors) {
+void Canvas::polygon(std::span<const Vec2> pts, std::span<const Color> colors, bool aa) {
   if (pts.size() < 3 || colors.empty()) return;
   if (wants_notes()) {
     DrawItem it = item(DrawItem::Kind::Polygon, bounds_of(pts), colors[0]);
@@ -398,7 +398,7 @@ void Canvas::polygon(std::span<const Vec2> pts, std::span<const Color> colors) {
     note(std::move(it));
   }
   if (!wants_geometry()) return;
-  fill_any(pts, colors);
+  fill_poly(pts, colors, aa);
   flush_mesh();
 }
 
@@ -417,7 +417,7 @@ void Canvas::circle(Vec2 c, float r, Color col, int segments) {
     float a = 2 * kPi * float(i) / float(n);
     path2_.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
   }
-  fill_convex(path2_, std::span<const Color>(&col, 1), true);
+  fill_poly(path2_, std::span<const Color>(&col, 1), true);
   flush_mesh();
 }
 
@@ -479,7 +479,7 @@ void Canvas::sector(Vec2 c, float r, float a0, float a1, Color col, int points) 
     note(std::move(it));
   }
   if (!wants_geometry()) return;
-  fill_any(path2_, std::span<const Color>(&col, 1));
+  fill_poly(path2_, std::span<const Color>(&col, 1), true);
   flush_mesh();
 }
 
@@ -523,7 +523,8 @@ void Canvas::nine_patch(const TexturePtr& tex, const Rect& dst, const NineMargin
   if (wants_notes()) {
     DrawItem it = item(DrawItem::Kind::NinePatch, dst, tint);
     it.texture = tex.get();
-    it.region = {m.left, m.top, m.right, m.bottom};
+    it.region = {0, 0, float(tex->width()), float(tex->height())};
+    it.margins = m;
     note(std::move(it));
   }
   if (!wants_geometry()) return;

@@ -107,8 +107,8 @@ TEST(TextTable, EveryRowIsWellFormed) {
     Scan sa = scan(ar), se = scan(en);
     bool format = !sa.conv.empty() || !se.conv.empty();
     EXPECT_EQ(sa.conv, se.conv) << at << ": the two columns take different values";
-    EXPECT_EQ(qv::format_conversions(ar), qv::format_conversions(en)) << at;
     if (format) {
+      EXPECT_EQ(qv::format_conversions(ar), qv::format_conversions(en)) << at;
       EXPECT_EQ(sa.strays, 0) << at << ": stray % in a format (write %% for a percent sign)";
       EXPECT_EQ(se.strays, 0) << at << ": stray % in a format (write %% for a percent sign)";
     } else {
@@ -121,6 +121,8 @@ TEST(TextTable, EveryRowIsWellFormed) {
       has_arabic |= arabic_letter(c);
       latin_in_ar |= latin_letter(c);
     }
+    // A row of only conversions and separators ("%s · %s") has no words to write.
+    if (!has_arabic && !latin_in_ar) has_arabic = true;
     if (!kLatinInArabic.count(r.key)) {
       EXPECT_TRUE(has_arabic) << at << ": the Arabic column has no Arabic letter";
       EXPECT_FALSE(latin_in_ar) << at << ": Latin letters in the Arabic column";

@@ -4,6 +4,7 @@
 //   soundgen --out=<asset dir> [--jobs=N] [--only=<text>] [--wav=<dir>] [--espeak=<program>] [--stamp=<file>]
 //   soundgen --check=<asset dir>    verify every file of the set
 //   soundgen --list                 print the set
+//   soundgen --words                print the voice script
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -274,6 +275,17 @@ int main(int argc, char** argv) {
   qv::Args args = qv::Args::parse(argc, argv);
   if (args.has("list")) {
     for (const auto& a : all_assets()) std::printf("%-8s %s\n", kind_name(a.kind), a.path.c_str());
+    return 0;
+  }
+  if (args.has("words")) {
+    // The voice script: each line's words and what the speaker is given.
+    for (const auto& v : voice_lines())
+      for (int k = 1; k <= v.count; k++)
+        for (const char* lang : {"ar", "en"}) {
+          std::string w;
+          voice_words(v.line, k, lang, w);
+          std::printf("%s_%d %s\t%s\t%s\n", v.line.c_str(), k, lang, w.c_str(), speaker_text(w, lang).c_str());
+        }
     return 0;
   }
   if (args.has("check")) return check(args.get("check"));
