@@ -297,7 +297,7 @@ Sim::UnitRef Sim::_new_monster(std::string_view id, Vec2 p) {
   m->facing = rng.randf_range(0.0, m::TAU);
   m->retarget = rng.randf_range(0.0, 0.3);
   monsters.push_back(m);
-  emit("monster").set("id", m->id).set("def", m->def_id);
+  ev_monster(*m);
   return m;
 }
 
@@ -312,15 +312,6 @@ Sim::UnitRef Sim::_spawn_monster(std::string_view id, int camp) {
     m->home = m->pos;
   }
   return m;
-}
-
-// ---- events -----------------------------------------------------------------
-
-Sim::Event& Sim::emit(std::string_view kind) {
-  events.emplace_back();
-  Event& e = events.back();
-  e.set("t", kind);
-  return e;
 }
 
 // ---- the step ---------------------------------------------------------------
@@ -389,9 +380,9 @@ void Sim::_end_check() {
 }
 
 void Sim::_finish() {
-  over = true;
   results = ranking();
-  emit("over");
+  events.emplace_back("over");
+  over = true;
 }
 
 void Sim::_retire(const UnitRef& u) {

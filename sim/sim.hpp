@@ -365,8 +365,46 @@ class Sim {
   void _drop_lost_heroes(Squad& s);
   PickupRef _drop(std::string_view kind, int value, Vec2 origin, double spread, double least);
 
-  // Events: appends a record of that kind and returns it for its keys.
+  // Events: appends a record of that kind and returns it for its keys. Once
+  // the battle is over nothing more is written (the record returned then is
+  // a scratch one that goes nowhere).
   Event& emit(std::string_view kind);
+  // The battle's own kinds, each with its keys in their fixed order.
+  static const std::vector<std::pair<std::string_view, std::vector<std::string_view>>>&
+  event_keys();
+  void ev_join(const Unit& u, int squad);
+  void ev_fuse(const Unit& u, int squad);
+  void ev_die(const Unit& u);  // "by" is the body's last hitter
+  void ev_die_silent(const Unit& u);
+  void ev_monster(const Unit& m);
+  void ev_hit(const Unit& body, double dmg, int by, std::string_view src);
+  void ev_veteran(const Unit& u);
+  void ev_stun(const Unit& u);
+  void ev_slam(Vec2 pos, double radius, std::string_view proj);
+  void ev_thrust(Vec2 from, Vec2 to);
+  void ev_heal_pulse(const Unit& healer);
+  void ev_rampage(int squad, Vec2 pos);
+  void ev_spell(std::string_view spell, Vec2 pos, double radius, int squad);
+  // "power": the caller adds the per-kind keys, then "id" last.
+  Event& ev_power(std::string_view kind, int squad);
+  void ev_blast(Vec2 pos, double radius, std::string_view fx);
+  void ev_warn_line(Vec2 from, Vec2 to, double width, double delay);
+  void ev_warn_ring(Vec2 pos, double radius, double delay);
+  void ev_summon(Vec2 pos, double radius);
+  void ev_boss(Vec2 pos);
+  void ev_event(std::string_view kind, Vec2 pos, int chest);
+  void ev_mine_open();
+  void ev_mine_boom();
+  void ev_flood(int squad, double release_time);
+  void ev_flood_left();
+  void ev_drop(const Pickup& p);
+  void ev_pickup_gone(const Pickup& p);
+  void ev_collect(std::string_view kind, int squad, Vec2 pos, int value);
+  void ev_chest_open(int chest, int squad);
+  void ev_chest_ready(int chest);
+  void ev_cache_ready(Vec2 pos, std::string_view kind);
+  void ev_cache_taken(Vec2 pos, std::string_view kind);
+  void ev_bust(int squad, Vec2 pos, int by);
 
   // A hash of the battle's state (squads, units, monsters, pick-ups, attacks,
   // chests, clock and generator), for determinism checks and the trail.
@@ -443,6 +481,7 @@ class Sim {
   std::vector<SquadMember> _members_scratch;
   std::vector<Unit*> _near_scratch;
   std::vector<Unit*> _order_scratch;
+  Event _discard;
   static uint64_t _bonus_sig(const Squad& s);
 };
 

@@ -136,7 +136,7 @@ Sim::UnitRef Sim::_add_unit(Squad& s, std::string_view id, bool fused) {
   u->pos = map.clear(s.pos + Vec2(m::cos(a), m::sin(a)) * 0.8, u->radius);
   s.units.push_back(u);
   s.stat_most = std::max(s.stat_most, int(s.units.size()));
-  emit("join").set("id", u->id).set("squad", s.idx).set("def", u->def_id);
+  ev_join(*u, s.idx);
   // 2. Join gifts.
   if (u->d->join_coins)
     s.coins += *u->d->join_coins + int(Defs::perk(u->d->id, u->level, "join_coins", 0.0));
@@ -145,7 +145,7 @@ Sim::UnitRef Sim::_add_unit(Squad& s, std::string_view id, bool fused) {
   // 3. Fused on arrival, or perhaps the third copy.
   if (fused) {
     fuse_gifts(s, *u);
-    emit("fuse").set("id", u->id).set("squad", s.idx).set("def", u->def_id).set("pos", u->pos);
+    ev_fuse(*u, s.idx);
   } else {
     _try_fuse(s, u->def_id);
   }
@@ -176,7 +176,7 @@ void Sim::_try_fuse(Squad& s, std::string_view id) {
   for (const UnitRef& u : parts) {
     u->alive = false;
     s.units.erase(std::find(s.units.begin(), s.units.end(), u));
-    emit("die").set("id", u->id).set("pos", u->pos).set("def", u->def_id).set("team", s.idx).set("silent", true);
+    ev_die_silent(*u);
     _retire(u);
   }
   _fused_hero(s, def, at, share);
@@ -190,7 +190,7 @@ Sim::UnitRef Sim::_fused_hero(Squad& s, std::string_view id, Vec2 at, double sha
   s.units.push_back(u);
   ++s.stat_fusions;
   fuse_gifts(s, *u);
-  emit("fuse").set("id", u->id).set("squad", s.idx).set("def", u->def_id).set("pos", u->pos);
+  ev_fuse(*u, s.idx);
   return u;
 }
 
@@ -201,7 +201,7 @@ Sim::UnitRef Sim::fuse_one(Squad& s, const UnitRef& u) {
   UnitRef keep = u;  // the caller's reference may be the list entry itself
   keep->alive = false;
   s.units.erase(it);
-  emit("die").set("id", keep->id).set("pos", keep->pos).set("def", keep->def_id).set("team", s.idx).set("silent", true);
+  ev_die_silent(*keep);
   _retire(keep);
   const double share = keep->max_hp > 0.0 ? keep->hp / keep->max_hp : 0.0;
   return _fused_hero(s, keep->def_id, keep->pos, share);
@@ -232,7 +232,7 @@ Sim::Squad& Sim::add_raider(std::string_view name,
     const double a = rng.randf_range(0.0, m::TAU);
     u->pos = map.clear(s.pos + Vec2(m::cos(a), m::sin(a)) * 0.8, u->radius);
     s.units.push_back(u);
-    emit("join").set("id", u->id).set("squad", s.idx).set("def", u->def_id);
+    ev_join(*u, s.idx);
   }
   // 4. Captain and formation.
   if (!s.units.empty()) s.captain = s.units.front();

@@ -93,7 +93,7 @@ void Sim::_update_squad(Squad& s, double dt) {
   // 5. Tutorial rescue of the local player's squad.
   if (opts.tutorial && s.idx == human && !s.units.empty() && squad_health(s) < 0.35) {
     for (const auto& u : s.units) u->hp = u->max_hp;
-    emit("spell").set("spell", "heal").set("pos", s.pos).set("radius", 3.0).set("squad", s.idx);
+    ev_spell("heal", s.pos, 3.0, s.idx);
   }
   // 6. Timers.
   s.sprint = std::max(0.0, s.sprint - dt);
@@ -202,7 +202,7 @@ void Sim::_update_squad_unit(Squad& s, Unit& u, double dt) {
         mate.hp = std::min(mate.max_hp, mate.hp + amount * Defs::level_mult(mate.level));
         gained = true;
       }
-      if (gained) emit("heal_pulse").set("id", u.id);
+      if (gained) ev_heal_pulse(u);
     }
   }
   // 5. Fighting: only while the squad stands.

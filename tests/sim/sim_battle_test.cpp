@@ -321,6 +321,71 @@ TEST(SimEvents, RecordKeepsOrderAndTakesOwnersKeys) {
   EXPECT_EQ(back.str("missing", "none"), "none");
 }
 
+TEST(SimEvents, EveryKindWritesItsKeysInOrder) {
+  Sim b(1, 0, opts_of(2));
+  b.events.clear();
+  Sim::Unit u;
+  u.id = 5;
+  u.def_id = "rami";
+  Sim::Pickup p;
+  p.id = 6;
+  p.kind = "gem";
+  const Vec2 at(1.0f, 2.0f);
+  b.ev_join(u, 0);
+  b.ev_fuse(u, 0);
+  b.ev_die(u);
+  b.ev_die_silent(u);
+  b.ev_monster(u);
+  b.ev_hit(u, 10.0, -3, "");
+  b.ev_veteran(u);
+  b.ev_stun(u);
+  b.ev_slam(at, 2.0, "pot");
+  b.ev_thrust(at, at);
+  b.ev_heal_pulse(u);
+  b.ev_rampage(0, at);
+  b.ev_spell("fire", at, 3.6, 0);
+  b.ev_power("dash", 0);
+  b.ev_blast(at, 2.3, "quake");
+  b.ev_warn_line(at, at, 1.0, 0.6);
+  b.ev_warn_ring(at, 2.3, 1.0);
+  b.ev_summon(at, 3.0);
+  b.ev_boss(at);
+  b.ev_event("runner", at, -1);
+  b.ev_mine_open();
+  b.ev_mine_boom();
+  b.ev_flood(-1, 42.0);
+  b.ev_flood_left();
+  b.ev_drop(p);
+  b.ev_pickup_gone(p);
+  b.ev_collect("gem", 0, at, 1);
+  b.ev_chest_open(2, -1);
+  b.ev_chest_ready(2);
+  b.ev_cache_ready(at, "glimmer");
+  b.ev_cache_taken(at, "vortex");
+  b.ev_bust(1, at, -9);
+  const auto& table = Sim::event_keys();
+  ASSERT_EQ(b.events.size() + 1, table.size());  // "over" comes from the end check
+  std::set<std::string_view> kinds;
+  for (std::size_t i = 0; i < b.events.size(); ++i) {
+    std::vector<std::string> want = {"t"};
+    for (auto k : table[i].second) want.emplace_back(k);
+    EXPECT_EQ(b.events[i].keys(), want) << table[i].first;
+    kinds.insert(b.events[i].kind());
+  }
+  kinds.insert("over");
+  EXPECT_EQ(kinds.size(), 31u);
+  EXPECT_EQ(b.events[13].kind(), "power");
+  // Once over, the battle writes nothing more.
+  b.match_time = 0.0;
+  b.events.clear();
+  b.step(Defs::TICK);
+  ASSERT_TRUE(b.over);
+  b.ev_boss(at);
+  b._add_unit(*b.squads[0], "rami");
+  ASSERT_EQ(b.events.size(), 1u);
+  EXPECT_EQ(b.events[0].kind(), "over");
+}
+
 TEST(SimActions, BadInputIsHarmless) {
   Sim b(1, 0, opts_of(2));
   Sim::Squad& s = *b.squads[0];
