@@ -2,10 +2,27 @@
 // taken cards, half of them wander, the rest stand and fight the camps.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "core/log.hpp"
 #include "sim/sim.hpp"
+
+// Counts heap allocations, to show what a step allocates besides the records
+// the rules create (attacks in flight).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<long> g_allocs{0};
+void* operator new(std::size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -29,8 +46,13 @@ void BM_SimStep(benchmark::State& st) {
   qv::log::set_sink([](std::string_view) {});
   auto b = middle_game();
   int n = 0;
+  long allocs = 0, attacks = 0;
   for (auto _ : st) {
+    const long a0 = g_allocs.load(std::memory_order_relaxed);
+    const std::size_t p0 = b->projs.size();
     b->step(qv::Defs::TICK);
+    allocs += g_allocs.load(std::memory_order_relaxed) - a0;
+    attacks += long(b->projs.size() - p0);
     b->events.clear();
     if (++n % 300 == 0) {
       // Keep the battle in its middle game (and its lists at working size).
@@ -39,6 +61,10 @@ void BM_SimStep(benchmark::State& st) {
       st.ResumeTiming();
     }
   }
+  st.counters["allocs"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+  st.counters["attacks"] = benchmark::Counter(double(attacks), benchmark::Counter::kAvgIterations);
+  st.counters["fighters"] = 0;
+  for (const auto& s : b->squads) st.counters["fighters"] += double(s->units.size());
   qv::log::set_sink({});
 }
 BENCHMARK(BM_SimStep)->Unit(benchmark::kMicrosecond);
