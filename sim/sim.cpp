@@ -166,7 +166,6 @@ void Sim::setup(int64_t seed, int human_idx, Options o) {
     it->second.allowed = known_fighters(it->second.allowed, it->first);
     ++it;
   }
-  opts.humans = humans;
 
   // 3. Map, modifier, clock and storm.
   map = MapData::build(1, opts.map);
@@ -244,7 +243,6 @@ void Sim::setup(int64_t seed, int human_idx, Options o) {
     s->pos = spawn_at(picked[std::size_t(i) % picked.size()]);
     s->speed = Defs::SQUAD_SPEED;
     squads.push_back(s);
-    _bonus_cache.emplace_back();
     Offer off;
     off.options = _roll_options(*s, 0);
     off.timer = Defs::CHOICE_TIME;
@@ -449,8 +447,10 @@ uint64_t Sim::_bonus_sig(const Squad& s) {
 }
 
 const SquadBonuses& Sim::bonuses(const Squad& s) {
-  if (std::size_t(s.idx) >= _bonus_cache.size()) _bonus_cache.resize(std::size_t(s.idx) + 1);
-  BonusCache& c = _bonus_cache[std::size_t(s.idx)];
+  // Entries are boxed so that a reference handed out survives new squads.
+  while (_bonus_cache.size() <= std::size_t(std::max(0, s.idx)))
+    _bonus_cache.push_back(std::make_unique<BonusCache>());
+  BonusCache& c = *_bonus_cache[std::size_t(std::max(0, s.idx))];
   const uint64_t sig = _bonus_sig(s);
   if (c.valid && c.sig == sig) return c.b;
   _members_scratch.clear();

@@ -302,6 +302,8 @@ class Sim {
   double squad_health(const Squad& s) const;
   double squad_power(const Squad& s) const;
   const SquadBonuses& bonuses(const Squad& s);
+  // The cache signature of a squad's unit list (wrapping 64-bit arithmetic).
+  static uint64_t _bonus_sig(const Squad& s);
   SquadBonuses bonuses_after(const Squad& s, std::string_view def_id);
   bool can_open(const Squad& s) const;
   int price_for(const Squad& s) const;
@@ -350,8 +352,50 @@ class Sim {
   UnitRef _pick_target(const Squad& s, const Unit& u);
   void _attack(Unit& u, const UnitRef& t, Squad* s);
 
-  // ---- left for the next rules (timed events, monsters, attacks, loot) ---
-  // The step calls these in its fixed order; see sim_seams.cpp.
+  // ---- rules still to be written ----------------------------------------
+  // Spells, captain powers, storm and map events, the flood, damage and
+  // knock-outs, monsters, loot, chests and caches. Declared here with the
+  // names and arguments the battle's users call; the ones without a body in
+  // sim_seams.cpp have none yet (a call fails to link).
+  virtual void cast(int idx, int slot = 0);
+  virtual void use_power(int idx, Vec2 aim, int slot = 0);
+  bool give_spell(Squad& s, std::string_view key);
+  bool hero_here(const Squad& s, std::string_view key) const;
+  std::string _mystery_hero(Squad& s);
+  void _cast_hero(Squad& s, std::string_view id);
+  UnitRef _nearest_hostile_to_squad(const Squad& s, double reach);
+  bool power_ready(const Squad& s, int slot = 0) const;
+  FighterPower power_def(const Squad& s, int slot = 0) const;
+  UnitRef captain_of(const Squad& s) const;
+  int power_slot_for(const Squad& s, std::string_view id) const;
+  void _fire_power(Squad& s, const FighterPower& p, const UnitRef& cap, Vec2 aim, double k,
+                   int level);
+  void _line_damage(Vec2 a, Vec2 b, double width, double dmg, int team, const UnitRef& src,
+                    double shove = 6.0, bool mark = false);
+  std::array<double, 3> storm_plan(double t) const;
+  bool storm_on() const;
+  bool in_storm_square(Vec2 p, std::optional<double> half = std::nullopt,
+                       double margin = 0.0) const;
+  void open_dam(int by);
+  bool dam_ready() const;
+  void _update_sluice(Cache& c, double dt);
+  Vec2 _free_spot(double rmin, double rmax);
+  void _update_event(double dt);
+  void _start_event();
+  void _update_runner(Unit& m, double dt);
+  bool _hostile(int attacker_team, int body_team) const;
+  void _chain(const Proj& p);
+  void _damage(Unit& t, double amount, int src_team, const UnitRef& src,
+               double shove = Defs::HIT_PUSH);
+  void _kill(Unit& t);
+  void _bust(Squad& s);
+  bool _charge(Unit& m, double dt);
+  bool _bomb(Unit& m, double dt);
+  void _boss_tricks(Unit& m, double dt);
+  bool _wants(Squad& s, const Pickup& p);
+  void _collect(Squad& s, const Pickup& p);
+  // The step calls these in its fixed order; their bodies in sim_seams.cpp
+  // only keep the step running until the rules replace them.
   void _timed_events(double dt);
   void _flood(double dt);
   void _update_monster(Unit& m, double dt);
@@ -477,12 +521,11 @@ class Sim {
     uint64_t sig = 0;
     SquadBonuses b;
   };
-  std::vector<BonusCache> _bonus_cache;
+  std::vector<std::unique_ptr<BonusCache>> _bonus_cache;
   std::vector<SquadMember> _members_scratch;
   std::vector<Unit*> _near_scratch;
   std::vector<Unit*> _order_scratch;
   Event _discard;
-  static uint64_t _bonus_sig(const Squad& s);
 };
 
 }  // namespace qv

@@ -221,7 +221,6 @@ Sim::Squad& Sim::add_raider(std::string_view name,
   s.speed = Defs::SQUAD_SPEED;
   s.started = true;
   squads.push_back(sp);
-  if (_bonus_cache.size() < squads.size()) _bonus_cache.resize(squads.size());
   // 2. One level for all its fighters.
   if (!opts.team_levels) opts.team_levels.emplace();
   (*opts.team_levels)[s.idx] = clamp_level(level);

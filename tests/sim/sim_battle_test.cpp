@@ -386,6 +386,50 @@ TEST(SimEvents, EveryKindWritesItsKeysInOrder) {
   EXPECT_EQ(b.events[0].kind(), "over");
 }
 
+TEST(SimQuestions, BonusSignatureWrapsIn64Bits) {
+  Sim::Squad s;
+  for (int64_t id : {int64_t(1) << 60, int64_t(7), int64_t(1) << 61}) {
+    auto u = std::make_shared<Sim::Unit>();
+    u->id = id;
+    u->fused = id == 7;
+    s.units.push_back(u);
+  }
+  s.units[2]->alive = false;
+  uint64_t want = 3;
+  want = want * 131u + 4u * (uint64_t(1) << 60) + 1u;
+  want = want * 131u + 4u * 7u + 2u + 1u;
+  want = want * 131u + 4u * (uint64_t(1) << 61);
+  EXPECT_EQ(Sim::_bonus_sig(s), want);
+}
+
+// The online replica: its own creation, step, ranking and actions.
+class Replica : public Sim {
+ public:
+  Replica() : Sim(NoSetup{}) {
+    auto s = std::make_shared<Squad>();
+    s->idx = 0;
+    squads.push_back(s);
+  }
+  void step(double dt) override { time += 2 * dt; }
+  std::vector<int> ranking() const override { return order; }
+  void choose(int idx, int n) override { asked.emplace_back(idx, n); }
+  std::vector<int> order = {0};
+  std::vector<std::pair<int, int>> asked;
+};
+
+TEST(SimReplica, SubclassReplacesCreationStepRankingAndActions) {
+  Replica r;
+  Sim& b = r;
+  EXPECT_TRUE(b.events.empty());
+  EXPECT_TRUE(b.monsters.empty());
+  b.step(0.5);
+  EXPECT_DOUBLE_EQ(b.time, 1.0);
+  r.order = {0, 3};
+  EXPECT_EQ(b.ranking(), (std::vector<int>{0, 3}));
+  b.choose(0, 2);
+  EXPECT_EQ(r.asked.size(), 1u);
+}
+
 TEST(SimActions, BadInputIsHarmless) {
   Sim b(1, 0, opts_of(2));
   Sim::Squad& s = *b.squads[0];
