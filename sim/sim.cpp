@@ -17,9 +17,7 @@ namespace qv {
 double Sim::Unit::def_interval() const { return d ? d->interval : (md ? md->interval : 0.0); }
 double Sim::Unit::def_range() const { return d ? d->range : (md ? md->range : 0.0); }
 std::string_view Sim::Unit::def_proj() const { return d ? d->proj : (md ? md->proj : ""); }
-double Sim::Unit::def_proj_speed() const {
-  return d ? d->proj_speed : (md ? md->proj_speed : 0.0);
-}
+double Sim::Unit::def_proj_speed() const { return d ? d->proj_speed : (md ? md->proj_speed : 0.0); }
 double Sim::Unit::def_aoe() const {
   return d ? d->aoe.value_or(0.0) : (md ? md->aoe.value_or(0.0) : 0.0);
 }
@@ -399,8 +397,9 @@ std::vector<int> Sim::ranking() const {
   std::vector<int> out;
   for (const auto& s : squads)
     if (s->alive) out.push_back(s->idx);
-  std::stable_sort(out.begin(), out.end(),
-                   [&](int a, int b) { return squads[std::size_t(a)]->gems > squads[std::size_t(b)]->gems; });
+  std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
+    return squads[std::size_t(a)]->gems > squads[std::size_t(b)]->gems;
+  });
   for (auto it = _bust_order.rbegin(); it != _bust_order.rend(); ++it) out.push_back(*it);
   return out;
 }
@@ -423,8 +422,7 @@ double Sim::squad_health(const Squad& s) const {
 
 double Sim::squad_power(const Squad& s) const {
   double p = 0.0;
-  for (const auto& u : s.units)
-    p += u->hp * 0.02 + u->dmg / std::max(0.3, u->def_interval()) * 0.3;
+  for (const auto& u : s.units) p += u->hp * 0.02 + u->dmg / std::max(0.3, u->def_interval()) * 0.3;
   return p;
 }
 
@@ -468,7 +466,8 @@ SquadBonuses Sim::bonuses_after(const Squad& s, std::string_view def_id) {
   std::vector<SquadMember> rows;
   for (const auto& u : s.units)
     if (u->alive)
-      rows.push_back(SquadMember{u->d ? u->d->id : std::string_view(u->def_id), u->fused, u->level});
+      rows.push_back(
+          SquadMember{u->d ? u->d->id : std::string_view(u->def_id), u->fused, u->level});
   const UnitDef* d = Defs::UNITS.find(def_id);
   const std::string_view id = d ? d->id : def_id;
   const int level = _level_of(s.idx, id);

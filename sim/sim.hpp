@@ -49,7 +49,7 @@ class Sim {
   struct Unit : std::enable_shared_from_this<Unit> {
     int64_t id = 0;
     std::string def_id;
-    const UnitDef* d = nullptr;     // fighter row, or null
+    const UnitDef* d = nullptr;      // fighter row, or null
     const MonsterDef* md = nullptr;  // monster row, or null
     int team = -1;
     Vec2 pos;
@@ -331,8 +331,8 @@ class Sim {
   UnitRef fuse_one(Squad& s, const UnitRef& u);
   UnitRef _fused_hero(Squad& s, std::string_view id, Vec2 at, double share);
   // A new started bot squad with those rows of [fighter id, fused] at one level.
-  Squad& add_raider(std::string_view name,
-                    const std::vector<std::pair<std::string, bool>>& rows, int level, Vec2 at);
+  Squad& add_raider(std::string_view name, const std::vector<std::pair<std::string, bool>>& rows,
+                    int level, Vec2 at);
   void _layout(Squad& s);
   UnitRef _new_monster(std::string_view id, Vec2 p);
   UnitRef _spawn_monster(std::string_view id, int camp);

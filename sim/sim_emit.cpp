@@ -63,17 +63,30 @@ void Sim::ev_fuse(const Unit& u, int squad) {
   emit("fuse").set("id", u.id).set("squad", squad).set("def", u.def_id).set("pos", u.pos);
 }
 void Sim::ev_die(const Unit& u) {
-  emit("die").set("id", u.id).set("pos", u.pos).set("def", u.def_id).set("team", u.team).set(
-      "by", u.last_hit_team);
+  emit("die")
+      .set("id", u.id)
+      .set("pos", u.pos)
+      .set("def", u.def_id)
+      .set("team", u.team)
+      .set("by", u.last_hit_team);
 }
 void Sim::ev_die_silent(const Unit& u) {
-  emit("die").set("id", u.id).set("pos", u.pos).set("def", u.def_id).set("team", u.team).set(
-      "silent", true);
+  emit("die")
+      .set("id", u.id)
+      .set("pos", u.pos)
+      .set("def", u.def_id)
+      .set("team", u.team)
+      .set("silent", true);
 }
 void Sim::ev_monster(const Unit& m) { emit("monster").set("id", m.id).set("def", m.def_id); }
 void Sim::ev_hit(const Unit& body, double dmg, int by, std::string_view src) {
-  emit("hit").set("id", body.id).set("dmg", dmg).set("pos", body.pos).set("by", by).set(
-      "team", body.team).set("src", src);
+  emit("hit")
+      .set("id", body.id)
+      .set("dmg", dmg)
+      .set("pos", body.pos)
+      .set("by", by)
+      .set("team", body.team)
+      .set("src", src);
 }
 void Sim::ev_veteran(const Unit& u) { emit("veteran").set("id", u.id); }
 void Sim::ev_stun(const Unit& u) { emit("stun").set("id", u.id).set("pos", u.pos); }
@@ -93,8 +106,12 @@ void Sim::ev_blast(Vec2 pos, double radius, std::string_view fx) {
   emit("blast").set("pos", pos).set("radius", radius).set("fx", fx);
 }
 void Sim::ev_warn_line(Vec2 from, Vec2 to, double width, double delay) {
-  emit("warn").set("kind", "line").set("pos", from).set("to", to).set("width", width).set(
-      "delay", delay);
+  emit("warn")
+      .set("kind", "line")
+      .set("pos", from)
+      .set("to", to)
+      .set("width", width)
+      .set("delay", delay);
 }
 void Sim::ev_warn_ring(Vec2 pos, double radius, double delay) {
   emit("warn").set("kind", "ring").set("pos", pos).set("radius", radius).set("delay", delay);

@@ -23,9 +23,7 @@ int grid_cell(double v) {
 
 // ---- spatial grid -----------------------------------------------------------
 
-int Sim::_grid_key(Vec2 p) {
-  return (grid_cell(p.x) + 64) * 256 + grid_cell(p.y) + 64;
-}
+int Sim::_grid_key(Vec2 p) { return (grid_cell(p.x) + 64) * 256 + grid_cell(p.y) + 64; }
 
 void Sim::_rebuild_grid() {
   if (_grid_head.empty()) {

@@ -304,7 +304,12 @@ TEST(SimQuestions, BonusesAreCachedBySignature) {
 
 TEST(SimEvents, RecordKeepsOrderAndTakesOwnersKeys) {
   Sim::Event e("hit");
-  e.set("id", int64_t(4)).set("dmg", 12.5).set("pos", Vec2(1.0f, 2.0f)).set("by", -3).set("team", 0).set("src", "");
+  e.set("id", int64_t(4))
+      .set("dmg", 12.5)
+      .set("pos", Vec2(1.0f, 2.0f))
+      .set("by", -3)
+      .set("team", 0)
+      .set("src", "");
   EXPECT_EQ(e.keys(), (std::vector<std::string>{"t", "id", "dmg", "pos", "by", "team", "src"}));
   e.set("dmg", 13.0);  // replacing keeps the place
   EXPECT_EQ(e.keys()[2], "dmg");
@@ -313,8 +318,9 @@ TEST(SimEvents, RecordKeepsOrderAndTakesOwnersKeys) {
   EXPECT_EQ(e.size(), 15u);
   EXPECT_EQ(e.num_i("extra7"), 7);
   const Json j = e.to_json();
-  EXPECT_EQ(j.dump(),
-            R"({"t":"hit","id":4,"dmg":13.0,"pos":[1.0,2.0],"by":-3,"team":0,"src":"","extra0":0,"extra1":1,"extra2":2,"extra3":3,"extra4":4,"extra5":5,"extra6":6,"extra7":7})");
+  EXPECT_EQ(
+      j.dump(),
+      R"({"t":"hit","id":4,"dmg":13.0,"pos":[1.0,2.0],"by":-3,"team":0,"src":"","extra0":0,"extra1":1,"extra2":2,"extra3":3,"extra4":4,"extra5":5,"extra6":6,"extra7":7})");
   const Sim::Event back = Sim::Event::from_json(j);
   EXPECT_EQ(back.to_json(), j);
   EXPECT_EQ(back.vec("pos"), Vec2(1.0f, 2.0f));

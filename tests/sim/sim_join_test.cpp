@@ -218,8 +218,10 @@ TEST(SimOffer, LevelsChooseAndReroll) {
 TEST(SimRaider, AddsAStartedSquad) {
   Sim b(1, 0, two_squads());
   b.events.clear();
-  Sim::Squad& r = b.add_raider("Raid", {{"rami", false}, {"rami", false}, {"rami", true}, {"tajir", false}, {"bogus", false}}, 0,
-                               b.squads[1]->pos);
+  Sim::Squad& r = b.add_raider(
+      "Raid",
+      {{"rami", false}, {"rami", false}, {"rami", true}, {"tajir", false}, {"bogus", false}}, 0,
+      b.squads[1]->pos);
   EXPECT_EQ(r.idx, 2);
   EXPECT_EQ(b.squads.size(), 3u);
   EXPECT_EQ(r.color, Defs::SQUAD_COLORS[4]);

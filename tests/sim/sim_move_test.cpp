@@ -89,11 +89,11 @@ TEST(SimMove, TurboFuelAndBoots) {
   };
   const double t = Defs::TICK;
   const double refill = Defs::TURBO_SECONDS / Defs::TURBO_RECHARGE * t;
-  for (Case c : {Case{0.0, 2, true, true, true, 1, 2.0 - t},
-                 Case{0.0, 0, true, true, false, 0, 0.0},
-                 Case{1.0, 0, true, true, true, 0, 1.0 - t},
-                 Case{1.0, 0, true, false, false, 0, 1.0},  // held while standing
-                 Case{1.0, 0, false, true, false, 0, 1.0 + refill}}) {
+  for (Case c :
+       {Case{0.0, 2, true, true, true, 1, 2.0 - t}, Case{0.0, 0, true, true, false, 0, 0.0},
+        Case{1.0, 0, true, true, true, 0, 1.0 - t},
+        Case{1.0, 0, true, false, false, 0, 1.0},  // held while standing
+        Case{1.0, 0, false, true, false, 0, 1.0 + refill}}) {
     Field f;
     Sim::Squad& s = f.start({"sayyaf"});
     s.turbo_fuel = c.fuel;
@@ -342,8 +342,13 @@ TEST(SimFighter, HealingPulseKnockBackAndTutorialRescue) {
   b.step(Defs::TICK);
   EXPECT_DOUBLE_EQ(me.units[0]->hp, me.units[0]->max_hp);
   ASSERT_FALSE(b.events.empty());
-  EXPECT_EQ(b.events[0].to_json().dump(),
-            Sim::Event("spell").set("spell", "heal").set("pos", me.pos).set("radius", 3.0).set("squad", 0).to_json().dump());
+  EXPECT_EQ(b.events[0].to_json().dump(), Sim::Event("spell")
+                                              .set("spell", "heal")
+                                              .set("pos", me.pos)
+                                              .set("radius", 3.0)
+                                              .set("squad", 0)
+                                              .to_json()
+                                              .dump());
 }
 
 }  // namespace
