@@ -342,6 +342,7 @@ class Sim {
   // Bodies filed in the cells that the square p ± r touches, cells in
   // increasing x then y, each cell in filing order. `out` is cleared first.
   void _units_near(Vec2 p, double r, std::vector<Unit*>& out) const;
+  // The cell key of a point: (cell x + 64) * 256 + cell y + 64.
   static int _grid_key(Vec2 p);
 
   // Squad movement and fighting.
@@ -505,9 +506,10 @@ class Sim {
   void _retire(const UnitRef& u);
   int64_t _take_id() { return _next_id++; }
 
-  // Grid storage: per-cell head/tail into a node list, reset by touched cells.
-  static constexpr int GRID_SIDE = 256;
-  static constexpr int GRID_MIN = -64;
+  // Grid storage: per-cell head/tail into a node list, reset by touched cells;
+  // cells from _grid_lo to _grid_hi on both axes.
+  int32_t _grid_slot(int cx, int cy) const;
+  int _grid_lo = 0, _grid_hi = 0, _grid_w = 0;
   std::vector<int32_t> _grid_head, _grid_tail;
   std::vector<int32_t> _grid_next;
   std::vector<Unit*> _grid_body;
