@@ -77,6 +77,30 @@ TEST(SimCreate, FewSquadsTakeTheSpawnsFarthestApart) {
   EXPECT_EQ(seen.size(), 10u);
 }
 
+TEST(SimCreate, DrawOrderOfCreation) {
+  const int64_t seed = 77;
+  Sim b(seed, 0, opts_of(10));
+  Rng r{uint64_t(seed)};
+  std::array<int, 10> order{};
+  for (int i = 0; i < 10; ++i) order[std::size_t(i)] = i;
+  for (int i = 9; i >= 1; --i) std::swap(order[std::size_t(i)], order[r.randi() % uint32_t(i + 1)]);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(b.squads[std::size_t(i)]->pos, b.map.spawns[std::size_t(order[std::size_t(i)])]);
+  // First offers: three draws each (no owned fighters yet), squad by squad.
+  for (int i = 0; i < 10 * 3; ++i) r.randi();
+  // Camp monsters: angle, distance, facing, retarget; crates: facing, retarget.
+  std::size_t draws = b.map.crates.size() * 2;
+  for (const auto& c : b.map.camps) draws += c.kinds.size() * 4;
+  for (std::size_t i = 0; i < draws; ++i) r.randi();
+  EXPECT_EQ(b.rng.state(), r.state());
+  // Solo keeps the first spawn of the same order.
+  Sim::Options o;
+  o.solo = true;
+  Sim solo(seed, 0, o);
+  ASSERT_EQ(solo.squads.size(), 1u);
+  EXPECT_EQ(solo.squads[0]->pos, b.squads[0]->pos);
+}
+
 TEST(SimCreate, NamesHumansAndFriends) {
   T::set_lang("ar");
   Sim::Options o = opts_of(6);
