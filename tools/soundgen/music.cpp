@@ -564,6 +564,7 @@ Mono wind_bed(Rng& r, double len, double base, double amount, double period) {
   Mono b = noise_band(r, len, 4.0, [=](double t) { return base * 3 * (1 + 0.2 * std::sin(2 * w * t)); },
                       [=](double t) { return amount * 0.12 * (0.5 + 0.5 * std::sin(2 * w * t + 2)); });
   mix(a, b, 0, 1.0);
+  lowpass(a, 3200, 0.6);  // wind is soft; keep the hiss out
   return a;
 }
 
@@ -596,7 +597,7 @@ Stereo render_ambience(const std::string& name, uint64_t seed) {
     bed_add(wind_bed(r, len + xf, 500, 0.55, len / 2), 1.0, -0.2);
     bed_add(wind_bed(r, len + xf, 900, 0.3, len / 5), 1.0, 0.4);
     bed_add(murmur(r, len + xf, 10), 0.9, 0.1);  // the souq beyond the tents
-    for (int k = 0; k < 26; k++) ev_add(bird_call(r, 2600 + 1600 * r.randf()), r.randf() * len, 0.18 + 0.1 * r.randf(), r.randf() * 2 - 1);
+    for (int k = 0; k < 26; k++) ev_add(bird_call(r, 2600 + 1600 * r.randf()), r.randf() * len, 0.3 + 0.15 * r.randf(), r.randf() * 2 - 1);
     for (int k = 0; k < 5; k++) {
       // Camel bell in the distance.
       Mono b = bell(620, 1.2, {{1.0, 1.0, 0.6}, {2.76, 0.4, 0.3}, {5.4, 0.2, 0.15}}, 0.002);
@@ -625,7 +626,7 @@ Stereo render_ambience(const std::string& name, uint64_t seed) {
                          [](double t) { return 0.18 * (0.6 + 0.4 * std::sin(t * TAU / 5.0)); });
     bed_add(lap, 1.0, -0.3);
     bed_add(cricket(r, len + xf, 6100), 0.5, 0.5);
-    for (int k = 0; k < 12; k++) ev_add(bird_call(r, 2200 + 1400 * r.randf()), r.randf() * len, 0.15, r.randf() * 2 - 1);
+    for (int k = 0; k < 12; k++) ev_add(bird_call(r, 2200 + 1400 * r.randf()), r.randf() * len, 0.28, r.randf() * 2 - 1);
     for (int k = 0; k < 60; k++) {
       double f = 500 + 900 * r.randf(), bl = 0.03 + 0.05 * r.randf();
       Mono b = tone(bl, 0, [=](double t) { return f * (1 + 1.5 * t / bl); }, [=](double t) { return env_ad(t, 0.002, bl * 0.35); });
