@@ -14,6 +14,22 @@
 namespace qv::snd {
 namespace {
 
+// Start the loop a few milliseconds before its top, at the smoothest sample
+// step there, so the seam is never on a drum's attack or a crackle.
+void rotate_to_quiet_seam(Stereo& s) {
+  size_t n = s.size(), best = secs(0.004);
+  double bd = 1e9;
+  for (size_t k = secs(0.002); k < secs(0.012) && k + 1 < n; k++) {
+    double d = std::fabs(s.l[n - k] - s.l[n - k - 1]) + std::fabs(s.r[n - k] - s.r[n - k - 1]);
+    if (d < bd) {
+      bd = d;
+      best = k;
+    }
+  }
+  std::rotate(s.l.begin(), s.l.end() - best, s.l.end());
+  std::rotate(s.r.begin(), s.r.end() - best, s.r.end());
+}
+
 // ---------- scales ----------
 struct Maqam {
   double st[7];  // semitones of the seven degrees above the tonic
@@ -357,11 +373,7 @@ Track render_song(const Song& s, uint64_t seed) {
   highpass(out.l, 30);
   highpass(out.r, 30);
   loop_reverb(out, 0.72, 0.45, s.verb);
-  // Start a hair before the downbeat, so the seam falls in the ringing end of
-  // the last bar rather than on the first drum's attack.
-  size_t lead = secs(0.004);
-  std::rotate(out.l.begin(), out.l.end() - lead, out.l.end());
-  std::rotate(out.r.begin(), out.r.end() - lead, out.r.end());
+  rotate_to_quiet_seam(out);
   return {std::move(out), bar_s, len};
 }
 
@@ -642,6 +654,7 @@ Stereo render_ambience(const std::string& name, uint64_t seed) {
   highpass(bed.l, 30);
   highpass(bed.r, 30);
   loop_reverb(bed, 0.6, 0.5, 0.15);
+  rotate_to_quiet_seam(bed);
   loudness(bed, -22.0, -3.0);
   return bed;
 }
@@ -771,7 +784,7 @@ Stereo make_music(const std::string& name, uint64_t seed) {
   if (it == songs.end()) return Stereo();
   Song s = it->second();
   Track tr = render_song(s, seed);
-  loudness(tr.buf, s.target_rms, -2.6);
+  loudness(tr.buf, s.target_rms, -3.0);  // the encoder may overshoot by a decibel or so
   return std::move(tr.buf);
 }
 
