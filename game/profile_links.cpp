@@ -1,0 +1,29 @@
+#include "game/profile_links.hpp"
+
+#include "game/analytics.hpp"
+#include "game/backend.hpp"
+#include "sim/defs.hpp"
+
+namespace qv::profile_links {
+
+const std::vector<std::string>& unit_ids() {
+  static const std::vector<std::string> ids = [] {
+    std::vector<std::string> v;
+    for (const auto& u : Defs::UNITS) v.emplace_back(u.id);
+    return v;
+  }();
+  return ids;
+}
+
+int max_level() { return Defs::MAX_LEVEL; }
+
+void log_event(std::string_view name, const Json& props) { Analytics::log_event(name, props); }
+
+// The session is "off" exactly when it knows no backend address and key.
+bool backend_known() { return Backend::me && Backend::me->state() != "off"; }
+
+void act(const Json& move) {
+  if (Backend::me) Backend::me->act(move);
+}
+
+}  // namespace qv::profile_links

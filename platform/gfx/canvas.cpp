@@ -1,0 +1,602 @@
+#include "platform/gfx/canvas.hpp"
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+constexpr float kPi = 3.14159265358979323846f;
+
+float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+Vec2 norm(Vec2 v) {
+  float l = std::sqrt(v.x * v.x + v.y * v.y);
+  return l > 1e-12f ? Vec2(v.x / l, v.y / l) : Vec2();
+}
+float signed_area(std::span<const Vec2> p) {
+  float a = 0;
+  for (size_t i = 0, n = p.size(); i < n; ++i) a += cross(p[i], p[(i + 1) % n]);
+  return a * 0.5f;
+}
+bool is_convex(std::span<const Vec2> p) {
+  size_t n = p.size();
+  if (n < 4) return true;
+  int sign = 0;
+  for (size_t i = 0; i < n; ++i) {
+    float c = cross(p[(i + 1) % n] - p[i], p[(i + 2) % n] - p[(i + 1) % n]);
+    if (std::fabs(c) < 1e-6f) continue;
+    int s = c > 0 ? 1 : -1;
+    if (sign == 0) sign = s;
+    else if (s != sign) return false;
+  }
+  return true;
+}
+// Miter direction from two unit normals, length-limited so sharp corners
+// don't throw spikes.
+Vec2 miter(Vec2 n0, Vec2 n1) {
+  Vec2 dm((n0.x + n1.x) * 0.5f, (n0.y + n1.y) * 0.5f);
+  float d2 = dm.x * dm.x + dm.y * dm.y;
+  if (d2 > 1e-6f) {
+    float inv = 1.0f / d2;
+    if (inv > 4.0f) inv = 4.0f;
+    dm.x *= inv;
+    dm.y *= inv;
+  }
+  return dm;
+}
+}  // namespace
+
+Canvas::Canvas(Vec2 size) : size_(size) {}
+Canvas::~Canvas() = default;
+
+void Canvas::reset_state() {
+  xf_ = Affine::identity();
+  xf_stack_.clear();
+  clips_.clear();
+  layer_ = 0;
+}
+
+void Canvas::push_transform(const Affine& m) {
+  xf_stack_.push_back(xf_);
+  xf_ = xf_ * m;
+}
+
+void Canvas::pop_transform() {
+  if (xf_stack_.empty()) {
+    xf_ = Affine::identity();
+    return;
+  }
+  xf_ = xf_stack_.back();
+  xf_stack_.pop_back();
+}
+
+void Canvas::push_clip(const Rect& r) {
+  Rect c = xf_.map_rect(r);
+  if (!clips_.empty()) c = c.intersect(clips_.back());
+  clips_.push_back(c);
+}
+
+void Canvas::pop_clip() {
+  if (!clips_.empty()) clips_.pop_back();
+}
+
+void Canvas::hit(const Rect& r, int id, std::string_view name) {
+  if (hits_) hits_->add(xf_.map_rect(r), id, name);
+}
+
+// ---- helpers ---------------------------------------------------------------
+
+float Canvas::fringe() const { return aa_ > 0 ? aa_ / std::max(device_scale_, 1e-3f) : 0.0f; }
+
+uint32_t Canvas::pack(Color c) const {
+  auto b = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  // Bytes r, g, b, a in memory order on a little-endian machine.
+  return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
+}
+
+uint32_t Canvas::vtx(Vec2 p, uint32_t col, float u, float v, float mode) {
+  mesh_.v.push_back({p.x, p.y, u, v, col, mode});
+  return uint32_t(mesh_.v.size() - 1);
+}
+
+void Canvas::flush_mesh(const Texture* tex, const TexturePtr* owner) {
+  if (!mesh_.i.empty()) {
+    triangles_ += mesh_.i.size() / 3;
+    submit(mesh_.v, mesh_.i, tex, owner);
+  }
+  mesh_.clear();
+}
+
+int Canvas::arc_points(float r, float sweep) const {
+  float rd = std::fabs(r) * xf_.mean_scale() * device_scale_;
+  if (rd < 0.5f) return 3;
+  // Segments so that the chord never strays more than ~0.3 device px.
+  float step = 2.0f * std::acos(std::clamp(1.0f - 0.3f / rd, -1.0f, 1.0f));
+  int full = int(std::ceil(2 * kPi / std::max(step, 1e-3f)));
+  full = std::clamp(full, 12, 256);
+  return std::max(2, int(std::ceil(full * std::fabs(sweep) / (2 * kPi))));
+}
+
+DrawItem Canvas::item(DrawItem::Kind k, const Rect& local_bounds, Color c) const {
+  DrawItem it;
+  it.kind = k;
+  it.bounds = xf_.map_rect(local_bounds);
+  it.color = c;
+  it.layer = layer_;
+  it.clip = clip_rect();
+  return it;
+}
+
+static Rect bounds_of(std::span<const Vec2> pts) {
+  if (pts.empty()) return {};
+  float x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
+  for (auto p : pts) {
+    x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Fills a simple polygon given in local coordinates, with a fringe of fading alpha
+// outside its edge when `aa`. Convex polygons are fanned; others are cut into
+// ears.
+void Canvas::fill_poly(std::span<const Vec2> pts, std::span<const Color> cols, bool aa) {
+  size_t n = pts.size();
+  if (n < 3) return;
+  path_.clear();
+  for (auto p : pts) {
+    Vec2 q = xf_.apply(p);
+    if (path_.empty() || std::fabs(q.x - path_.back().x) + std::fabs(q.y - path_.back().y) > 1e-5f)
+      path_.push_back(q);
+  }
+  if (path_.size() > 2 && std::fabs(path_.front().x - path_.back().x) + std::fabs(path_.front().y - path_.back().y) <= 1e-5f)
+    path_.pop_back();
+  n = path_.size();
+  if (n < 3) return;
+  float area = signed_area(path_);
+  if (std::fabs(area) < 1e-6f) return;
+  bool uniform = cols.size() < 2;
+  auto col_at = [&](size_t i) { return uniform ? cols[0] : cols[std::min(i, cols.size() - 1)]; };
+
+  // Triangles over indices 0..n-1 of path_.
+  std::vector<uint32_t>& tris = scratch_tris_;
+  tris.clear();
+  if (is_convex(path_)) {
+    for (uint32_t i = 1; i + 1 < n; ++i) tris.insert(tris.end(), {0u, i, i + 1});
+  } else {
+    // Ear clipping on a copy of the index ring.
+    std::vector<uint32_t>& ring = scratch_ring_;
+    ring.resize(n);
+    for (uint32_t i = 0; i < n; ++i) ring[i] = i;
+    float orient = area > 0 ? 1.0f : -1.0f;
+    size_t guard = 0;
+    while (ring.size() > 3 && guard++ < n * n) {
+      bool cut = false;
+      for (size_t k = 0; k < ring.size(); ++k) {
+        uint32_t ia = ring[(k + ring.size() - 1) % ring.size()], ib = ring[k], ic = ring[(k + 1) % ring.size()];
+        Vec2 a = path_[ia], b = path_[ib], c = path_[ic];
+        if (cross(b - a, c - b) * orient <= 0) continue;  // reflex corner
+        bool inside = false;
+        for (uint32_t j : ring) {
+          if (j == ia || j == ib || j == ic) continue;
+          Vec2 p = path_[j];
+          if (cross(b - a, p - a) * orient >= 0 && cross(c - b, p - b) * orient >= 0 &&
+              cross(a - c, p - c) * orient >= 0) {
+            inside = true;
+            break;
+          }
+        }
+        if (inside) continue;
+        tris.insert(tris.end(), {ia, ib, ic});
+        ring.erase(ring.begin() + long(k));
+        cut = true;
+        break;
+      }
+      if (!cut) break;  // self-crossing outline: fan what is left
+    }
+    for (size_t k = 1; k + 1 < ring.size(); ++k) tris.insert(tris.end(), {ring[0], ring[k], ring[k + 1]});
+  }
+
+  uint32_t base = uint32_t(mesh_.v.size());
+  float f = aa ? fringe() : 0.0f;
+  if (f <= 0) {
+    for (size_t i = 0; i < n; ++i) vtx(path_[i], pack(col_at(i)));
+    for (uint32_t t : tris) mesh_.i.push_back(base + t);
+    return;
+  }
+  // Outward unit normals per edge, then miter per vertex.
+  normals_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    Vec2 d = norm(path_[(i + 1) % n] - path_[i]);
+    normals_[i] = area > 0 ? Vec2(d.y, -d.x) : Vec2(-d.y, d.x);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    Vec2 dm = miter(normals_[(i + n - 1) % n], normals_[i]);
+    Color c = col_at(i);
+    vtx(path_[i] - dm * (f * 0.5f), pack(c));                    // inner: base + 2i
+    vtx(path_[i] + dm * (f * 0.5f), pack(c.with_alpha(0.0f)));  // outer: base + 2i + 1
+  }
+  for (uint32_t t : tris) mesh_.i.push_back(base + 2 * t);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t j = (i + 1) % uint32_t(n);
+    uint32_t i0 = base + 2 * i, i1 = i0 + 1, j0 = base + 2 * j, j1 = j0 + 1;
+    tri(i0, i1, j1);
+    tri(i0, j1, j0);
+  }
+}
+
+// A stroke of `width` (local units) along a path in local coordinates.
+void Canvas::stroke_path(std::span<const Vec2> pts, Color c, float width, bool closed) {
+  path_.clear();
+  for (auto p : pts) {
+    Vec2 q = xf_.apply(p);
+    if (path_.empty() || std::fabs(q.x - path_.back().x) + std::fabs(q.y - path_.back().y) > 1e-5f)
+      path_.push_back(q);
+  }
+  if (closed && path_.size() > 2 &&
+      std::fabs(path_.front().x - path_.back().x) + std::fabs(path_.front().y - path_.back().y) <= 1e-5f)
+    path_.pop_back();
+  size_t n = path_.size();
+  if (n < 2 || width <= 0) return;
+  float w = width * xf_.mean_scale();
+  float f = fringe();
+  float alpha = 1.0f;
+  if (w < f && f > 0) {  // thinner than a pixel: fade instead
+    alpha = w / f;
+    w = f;
+  }
+  float core = std::max(0.0f, (w - f) * 0.5f);
+  size_t segs = closed ? n : n - 1;
+  normals_.resize(n);
+  for (size_t i = 0; i < segs; ++i) {
+    Vec2 d = norm(path_[(i + 1) % n] - path_[i]);
+    normals_[i] = Vec2(-d.y, d.x);
+  }
+  if (!closed) normals_[n - 1] = normals_[n - 2];
+  uint32_t col = pack(c.with_alpha(c.a * alpha));
+  uint32_t col0 = pack(c.with_alpha(0.0f));
+  uint32_t base = uint32_t(mesh_.v.size());
+  for (size_t i = 0; i < n; ++i) {
+    Vec2 dm;
+    if (closed) dm = miter(normals_[(i + n - 1) % n], normals_[i]);
+    else if (i == 0) dm = normals_[0];
+    else if (i == n - 1) dm = normals_[n - 2];
+    else dm = miter(normals_[i - 1], normals_[i]);
+    Vec2 p = path_[i];
+    if (f > 0) {
+      vtx(p + dm * (core + f), col0);
+      vtx(p + dm * core, col);
+      vtx(p - dm * core, col);
+      vtx(p - dm * (core + f), col0);
+    } else {
+      vtx(p + dm * (w * 0.5f), col);
+      vtx(p - dm * (w * 0.5f), col);
+    }
+  }
+  uint32_t per = f > 0 ? 4 : 2;
+  for (uint32_t i = 0; i < segs; ++i) {
+    uint32_t j = (i + 1) % uint32_t(n);
+    uint32_t a = base + i * per, b = base + j * per;
+    for (uint32_t k = 0; k + 1 < per; ++k) {
+      tri(a + k, b + k, b + k + 1);
+      tri(a + k, b + k + 1, a + k + 1);
+    }
+  }
+}
+
+void Canvas::round_rect_path(const Rect& r, float radius, std::vector<Vec2>& out) const {
+  out.clear();
+  float rad = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
+  if (rad < 0.5f) {
+    out.insert(out.end(), {Vec2(r.x, r.y), Vec2(r.right(), r.y), Vec2(r.right(), r.bottom()), Vec2(r.x, r.bottom())});
+    return;
+  }
+  int seg = std::max(2, arc_points(rad, kPi * 0.5f));
+  const Vec2 centres[4] = {{r.x + rad, r.y + rad}, {r.right() - rad, r.y + rad},
+                           {r.right() - rad, r.bottom() - rad}, {r.x + rad, r.bottom() - rad}};
+  const float starts[4] = {kPi, 1.5f * kPi, 0.0f, 0.5f * kPi};
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k <= seg; ++k) {
+      float a = starts[c] + 0.5f * kPi * float(k) / float(seg);
+      out.push_back({centres[c].x + rad * std::cos(a), centres[c].y + rad * std::sin(a)});
+    }
+}
+
+void Canvas::quad_tex(const Rect& d, float u0, float v0, float u1, float v1, uint32_t col, float mode) {
+  uint32_t a = vtx(xf_.apply({d.x, d.y}), col, u0, v0, mode);
+  vtx(xf_.apply({d.right(), d.y}), col, u1, v0, mode);
+  vtx(xf_.apply({d.right(), d.bottom()}), col, u1, v1, mode);
+  vtx(xf_.apply({d.x, d.bottom()}), col, u0, v1, mode);
+  tri(a, a + 1, a + 2);
+  tri(a, a + 2, a + 3);
+}
+
+// ---- shapes ----------------------------------------------------------------
+
+void Canvas::fill_rect(const Rect& r, Color c) {
+  if (r.empty()) return;
+  if (wants_notes()) note(item(DrawItem::Kind::Rect, r, c));
+  if (!wants_geometry()) return;
+  if (xf_.b == 0 && xf_.c == 0) {
+    // Axis-aligned: no fringe needed, four corners straight in.
+    uint32_t col = pack(c);
+    quad_tex(r, 0, 0, 0, 0, col, 0);
+  } else {
+    const Vec2 p[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
+    fill_poly(p, std::span<const Color>(&c, 1), true);
+  }
+  flush_mesh();
+}
+
+void Canvas::fill_rect_vertical(const Rect& r, Color top, Color bottom) {
+  if (r.empty()) return;
+  if (wants_notes()) {
+    DrawItem it = item(DrawItem::Kind::Polygon, r, top);
+    it.points = {xf_.apply(r.pos()), xf_.apply({r.right(), r.y}), xf_.apply({r.right(), r.bottom()}),
+                 xf_.apply({r.x, r.bottom()})};
+    it.colors = {top, top, bottom, bottom};
+    note(std::move(it));
+  }
+  if (!wants_geometry()) return;
+  const Vec2 p[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
+  const Color c[4] = {top, top, bottom, bottom};
+  fill_poly(p, c, false);
+  flush_mesh();
+}
+
+void Canvas::stroke_rect(const Rect& r, Color c, float width) {
+  if (r.empty() || width <= 0) return;
+  if (wants_notes()) {
+    DrawItem it = item(DrawItem::Kind::RectOutline, r, c);
+    it.width = width;
+    note(std::move(it));
+  }
+  if (!wants_geometry()) return;
+  float h = width * 0.5f;
+  Rect in = r.grown(-h);
+  const Vec2 p[4] = {{in.x, in.y}, {in.right(), in.y}, {in.right(), in.bottom()}, {in.x, in.bottom()}};
+  stroke_path(p, c, width, true);
+  flush_mesh();
+}
+
+void Canvas::fill_round_rect(const Rect& r, float radius, Color c) { round_box(r, radius, c); }
+
+void Canvas::round_box(const Rect& r, float radius, Color fill, Color border, float bw) {
+  if (r.empty()) return;
+  bool has_border = bw > 0 && border.a > 0;
+  if (wants_notes()) {
+    DrawItem it = item(DrawItem::Kind::RoundBox, r, fill);
+    it.border = border;
+    it.width = has_border ? bw : 0;
+    it.radius = radius;
+    note(std::move(it));
+  }
+  if (!wants_geometry()) return;
+  if (fill.a > 0) {
+    // Under an opaque border the fill reaches halfway into it (no seam).
+    float inset = !has_border ? 0.0f : (border.a >= 0.999f ? bw * 0.5f : bw);
+    round_rect_path(r.grown(-inset), radius - inset, path2_);
+    fill_poly(path2_, std::span<const Color>(&fill, 1), true);
+  }
+  if (has_border) {
+    float h = std::min(bw, std::min(r.w, r.h) * 0.5f) * 0.5f;
+    round_rect_path(r.grown(-h), radius - h, path2_);
+    stroke_path(path2_, border, h * 2, true);
+  }
+  flush_mesh();
+}
+
+void Canvas::polygon(std::span<const Vec2> pts, Color c, bool aa) {
+  polygon(pts, std::span<const Color>(&c, 1), aa);
+}
+
+void Canvas::polygon(std::span<const Vec2> pts, std::span<const Color> colors, bool aa) {
+  if (pts.size() < 3 || colors.empty()) return;
+  if (wants_notes()) {
+    DrawItem it = item(DrawItem::Kind::Polygon, bounds_of(pts), colors[0]);
+    for (auto p : pts) it.points.push_back(xf_.apply(p));
+    it.colors.assign(colors.begin(), colors.end());
+    note(std::move(it));
+  }
+  if (!wants_geometry()) return;
+  fill_poly(pts, colors, aa);
+  flush_mesh();
+}
+
+void Canvas::circle(Vec2 c, float r, Color col, int segments) {
+  if (r <= 0) return;
+  if (wants_notes()) {
+    DrawItem it = item(DrawItem::Kind::Circle, {c.x - r, c.y - r, 2 * r, 2 * r}, col);
+    it.radius = r;
+    it.points = {xf_.apply(c)};
+    note(std::move(it));
+  }
+  if (!wants_geometry()) return;
+  int n = segments > 2 ? segments : arc_points(r, 2 * kPi);
+  path2_.clear();
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * kPi * float(i) / float(n);
+    path2_.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  fill_poly(path2_, std::span<const Color>(&col, 1), true);
+  flush_mesh();
+}
+
+void Canvas::circle_line(Vec2 c, float r, Color col, float width, int segments) {
+  if (r <= 0 || width <= 0) return;
+  if (wants_notes()) {
+    DrawItem it = item(DrawItem::Kind::Arc, {c.x - r, c.y - r, 2 * r, 2 * r}, col);
+    it.radius = r;
+    it.width = width;
+    it.points = {xf_.apply(c)};
+    note(std::move(it));
+  }
+  if (!wants_geometry()) return;
+  int n = segments > 2 ? segments : arc_points(r, 2 * kPi);
+  path2_.clear();
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * kPi * float(i) / float(n);
+    path2_.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  stroke_path(path2_, col, width, true);
+  flush_mesh();
+}
+
+void Canvas::arc(Vec2 c, float r, float a0, float a1, Color col, float width, int points) {
+  if (r <= 0 || width <= 0 || a0 == a1) return;
+  int n = points > 1 ? points - 1 : arc_points(r, a1 - a0);
+  path2_.clear();
+  for (int i = 0; i <= n; ++i) {
+    float a = a0 + (a1 - a0) * float(i) / float(n);
+    path2_.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  if (wants_notes()) {
+    DrawItem it = item(DrawItem::Kind::Arc, bounds_of(path2_).grown(width * 0.5f), col);
+    it.radius = r;
+    it.width = width;
+    for (auto p : path2_) it.points.push_back(xf_.apply(p));
+    note(std::move(it));
+  }
+  if (!wants_geometry()) return;
+  bool full = std::fabs(a1 - a0) >= 2 * kPi - 1e-4f;
+  if (full) path2_.pop_back();
+  stroke_path(path2_, col, width, full);
+  flush_mesh();
+}
+
+void Canvas::sector(Vec2 c, float r, float a0, float a1, Color col, int points) {
+  if (r <= 0 || a0 == a1) return;
+  int n = points > 1 ? points - 1 : arc_points(r, a1 - a0);
+  path2_.clear();
+  path2_.push_back(c);
+  for (int i = 0; i <= n; ++i) {
+    float a = a0 + (a1 - a0) * float(i) / float(n);
+    path2_.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  if (wants_notes()) {
+    DrawItem it = item(DrawItem::Kind::Polygon, bounds_of(path2_), col);
+    for (auto p : path2_) it.points.push_back(xf_.apply(p));
+    it.colors = {col};
+    note(std::move(it));
+  }
+  if (!wants_geometry()) return;
+  fill_poly(path2_, std::span<const Color>(&col, 1), true);
+  flush_mesh();
+}
+
+void Canvas::polyline(std::span<const Vec2> pts, Color c, float width, bool closed) {
+  if (pts.size() < 2 || width <= 0) return;
+  if (wants_notes()) {
+    DrawItem it = item(DrawItem::Kind::Polyline, bounds_of(pts).grown(width * 0.5f), c);
+    it.width = width;
+    for (auto p : pts) it.points.push_back(xf_.apply(p));
+    note(std::move(it));
+  }
+  if (!wants_geometry()) return;
+  stroke_path(pts, c, width, closed);
+  flush_mesh();
+}
+
+void Canvas::line(Vec2 a, Vec2 b, Color c, float width) {
+  const Vec2 p[2] = {a, b};
+  polyline(p, c, width, false);
+}
+
+// ---- pictures --------------------------------------------------------------
+
+void Canvas::image(const TexturePtr& tex, const Rect& dst, Color tint, Rect region) {
+  if (!tex || !tex->valid() || dst.empty()) return;
+  if (region.empty()) region = {0, 0, float(tex->width()), float(tex->height())};
+  if (wants_notes()) {
+    DrawItem it = item(DrawItem::Kind::Image, dst, tint);
+    it.texture = tex.get();
+    it.region = region;
+    note(std::move(it));
+  }
+  if (!wants_geometry()) return;
+  float iw = 1.0f / float(tex->width()), ih = 1.0f / float(tex->height());
+  quad_tex(dst, region.x * iw, region.y * ih, region.right() * iw, region.bottom() * ih, pack(tint), 1);
+  flush_mesh(tex.get(), &tex);
+}
+
+void Canvas::nine_patch(const TexturePtr& tex, const Rect& dst, const NineMargins& m, Color tint) {
+  if (!tex || !tex->valid() || dst.empty()) return;
+  if (wants_notes()) {
+    DrawItem it = item(DrawItem::Kind::NinePatch, dst, tint);
+    it.texture = tex.get();
+    it.region = {0, 0, float(tex->width()), float(tex->height())};
+    it.margins = m;
+    note(std::move(it));
+  }
+  if (!wants_geometry()) return;
+  float tw = float(tex->width()), th = float(tex->height());
+  // Margins shrink together when the box is smaller than the two of them.
+  float sx = std::min(1.0f, dst.w / std::max(m.left + m.right, 1e-3f));
+  float sy = std::min(1.0f, dst.h / std::max(m.top + m.bottom, 1e-3f));
+  float xs[4] = {dst.x, dst.x + m.left * sx, dst.right() - m.right * sx, dst.right()};
+  float ys[4] = {dst.y, dst.y + m.top * sy, dst.bottom() - m.bottom * sy, dst.bottom()};
+  float us[4] = {0, m.left / tw, 1 - m.right / tw, 1};
+  float vs[4] = {0, m.top / th, 1 - m.bottom / th, 1};
+  uint32_t col = pack(tint);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      Rect cell{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+      if (cell.w <= 0 || cell.h <= 0) continue;
+      quad_tex(cell, us[i], vs[j], us[i + 1], vs[j + 1], col, 1);
+    }
+  flush_mesh(tex.get(), &tex);
+}
+
+// ---- text ------------------------------------------------------------------
+
+void Canvas::glyphs(const Font& font, int px, const ShapedLine& line, Vec2 pen, float outline, Color c) {
+  if (c.a <= 0) return;
+  uint32_t col = pack(c);
+  const float inv = 1.0f / float(GlyphAtlas::SIZE);
+  for (const ShapedGlyph& g : line.glyphs) {
+    if (g.index == 0) continue;
+    const GlyphImage& gi = GlyphAtlas::get(*g.font, g.index, px, outline);
+    if (!gi.placed) continue;
+    Rect d{pen.x + g.x + float(gi.left), pen.y + g.y + float(gi.top), float(gi.w), float(gi.h)};
+    quad_tex(d, gi.ax * inv, gi.ay * inv, (gi.ax + gi.w) * inv, (gi.ay + gi.h) * inv, col, 2);
+  }
+  (void)font;
+}
+
+void Canvas::text(const Font& font, int px, std::string_view s, Vec2 pen, const TextStyle& st) {
+  if (s.empty() || px <= 0) return;
+  // Looked up again below: measuring may shape and so empty the cache.
+  const ShapedLine& shaped = TextShaper::shape(font, s, px);
+  float w = shaped.width;
+  if (st.width > 0) {
+    if (st.align == Align::Center) pen.x += (st.width - w) * 0.5f;
+    else if (st.align == Align::Right) pen.x += st.width - w;
+  }
+  if (wants_notes()) {
+    Rect ink = ink_box(font, s, px);
+    DrawItem it = item(DrawItem::Kind::Text, ink.moved(pen), st.color);
+    it.text = std::string(s);
+    it.px = px;
+    it.font = &font;
+    it.pen = xf_.apply(pen);
+    it.border = st.outline_color;
+    it.width = st.outline;
+    it.shadow = st.shadow;
+    note(std::move(it));
+  }
+  if (!wants_geometry()) return;
+  const ShapedLine& line = TextShaper::shape(font, s, px);
+  if (st.shadow) glyphs(font, px, line, pen + st.shadow_offset, st.outline, st.shadow_color);
+  if (st.outline > 0) glyphs(font, px, line, pen, st.outline, st.outline_color);
+  glyphs(font, px, line, pen, 0, st.color);
+  flush_mesh();
+}
+
+void Canvas::text_centered(const Font& font, int px, std::string_view s, const Rect& r, const TextStyle& style) {
+  Rect ink = ink_box(font, s, px);
+  Vec2 pen = r.center() - ink.center();
+  TextStyle st = style;
+  st.width = 0;
+  text(font, px, s, pen, st);
+}
+
+}  // namespace qv

@@ -1,0 +1,278 @@
+#include "platform/gfx/gl_canvas.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include "core/log.hpp"
+#include "platform/gfx/gl.hpp"
+#include "platform/gfx/shader.hpp"
+
+namespace qv {
+
+const char* GlCanvas::vertex_source() {
+  return R"(layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_col;
+layout(location = 3) in float a_mode;
+uniform vec2 u_scale;
+uniform vec2 u_offset;
+out vec2 v_uv;
+out vec4 v_col;
+out float v_mode;
+void main() {
+  v_uv = a_uv;
+  v_col = a_col;
+  v_mode = a_mode;
+  gl_Position = vec4(a_pos * u_scale + u_offset, 0.0, 1.0);
+}
+)";
+}
+
+const char* GlCanvas::fragment_source() {
+  return R"(in vec2 v_uv;
+in vec4 v_col;
+in float v_mode;
+uniform sampler2D u_tex;
+uniform sampler2D u_glyphs;
+layout(location = 0) out vec4 o_col;
+void main() {
+  if (v_mode < 0.5) {
+    o_col = v_col;
+  } else if (v_mode < 1.5) {
+    o_col = texture(u_tex, v_uv) * v_col;
+  } else {
+    o_col = vec4(v_col.rgb, v_col.a * texture(u_glyphs, v_uv).r);
+  }
+}
+)";
+}
+
+namespace {
+struct Batch {
+  const Texture* tex;
+  Rect clip;  // content space; zero size: none
+  uint32_t first, count;
+};
+struct Layer {
+  std::vector<uint32_t> idx;
+  std::vector<Batch> batches;
+};
+}  // namespace
+
+struct Call {
+  const Texture* tex;
+  Rect clip;
+  uint32_t first, count;
+};
+
+struct GlCanvas::Impl {
+  ShaderProgram prog;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  Texture glyphs;
+  Texture white;
+  int consumer = -1;  // this canvas's record in the glyph atlas
+  std::vector<CanvasVertex> verts;
+  std::map<int, Layer> layers;
+  Layer* cur = nullptr;  // the layer of the last submit (map nodes are stable)
+  int cur_key = 0;
+  std::vector<TexturePtr> keep;  // pictures used this frame stay alive until drawn
+  std::vector<uint32_t> all_idx;
+  std::vector<Call> calls_buf;
+  Vec2 content{1280, 720};
+  int vx = 0, vy = 0, vw = 1280, vh = 720, fb_h = 720;
+  int calls = 0;
+  size_t last_verts = 0;
+  bool ok = false;
+};
+
+GlCanvas::GlCanvas() : impl_(std::make_unique<Impl>()) {}
+
+GlCanvas::~GlCanvas() { release(); }
+
+void GlCanvas::release() {
+  Impl& m = *impl_;
+  if (!gl::has_context()) {
+    m.vao = m.vbo = m.ibo = 0;
+  }
+  if (m.vao) glDeleteVertexArrays(1, &m.vao);
+  if (m.vbo) glDeleteBuffers(1, &m.vbo);
+  if (m.ibo) glDeleteBuffers(1, &m.ibo);
+  m.vao = m.vbo = m.ibo = 0;
+  m.prog.release();
+  m.glyphs.release();
+  m.white.release();
+  m.keep.clear();
+  m.ok = false;
+}
+
+bool GlCanvas::ready() const { return impl_->ok; }
+
+bool GlCanvas::init() {
+  Impl& m = *impl_;
+  if (m.ok) return true;
+  if (!gl::has_context()) {
+    log::line("GL", "no GL context for the canvas");
+    return false;
+  }
+  if (!m.prog.build(vertex_source(), fragment_source())) return false;
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ibo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  const GLsizei stride = sizeof(CanvasVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(CanvasVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(CanvasVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(CanvasVertex, rgba)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(CanvasVertex, mode)));
+  glBindVertexArray(0);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  m.white.create(1, 1, TextureFormat::RGBA8, white, {false, false, false});
+  if (!m.glyphs.create(GlyphAtlas::SIZE, GlyphAtlas::SIZE, TextureFormat::R8, GlyphAtlas::pixels())) return false;
+  if (m.consumer < 0) m.consumer = GlyphAtlas::add_consumer();
+  int y0, y1;
+  GlyphAtlas::take_dirty(m.consumer, y0, y1);  // just uploaded whole
+  m.ok = gl::check("canvas init");
+  if (!m.ok) log::line("GL", "canvas init failed");
+  return m.ok;
+}
+
+void GlCanvas::begin(Vec2 content, int vx, int vy, int vw, int vh, int fb_h) {
+  Impl& m = *impl_;
+  m.content = content;
+  m.vx = vx;
+  m.vy = vy;
+  m.vw = vw;
+  m.vh = vh;
+  m.fb_h = fb_h;
+  set_size(content);
+  set_device_scale(content.x > 0 ? float(vw) / content.x : 1.0f);
+  reset_state();
+  m.verts.clear();
+  for (auto& [k, l] : m.layers) {
+    l.idx.clear();
+    l.batches.clear();
+  }
+  m.keep.clear();
+}
+
+void GlCanvas::submit(std::span<const CanvasVertex> v, std::span<const uint32_t> idx, const Texture* tex,
+                      const TexturePtr* owner) {
+  Impl& m = *impl_;
+  uint32_t base = uint32_t(m.verts.size());
+  m.verts.insert(m.verts.end(), v.begin(), v.end());
+  if (!m.cur || m.cur_key != layer()) {
+    m.cur = &m.layers[layer()];
+    m.cur_key = layer();
+  }
+  Layer& l = *m.cur;
+  Rect clip = clip_rect();
+  if (l.batches.empty() || l.batches.back().tex != tex || !(l.batches.back().clip == clip)) {
+    // Untextured geometry can join any batch: flat colour and glyphs ignore
+    // the picture unit.
+    if (!tex && !l.batches.empty() && l.batches.back().clip == clip) {
+      // joins the current batch
+    } else {
+      if (tex && !l.batches.empty() && l.batches.back().tex == nullptr && l.batches.back().clip == clip) {
+        // A batch of flat geometry so far takes the picture on.
+        l.batches.back().tex = tex;
+      } else {
+        l.batches.push_back({tex, clip, uint32_t(l.idx.size()), 0});
+      }
+      if (owner && *owner && (m.keep.empty() || m.keep.back() != *owner)) m.keep.push_back(*owner);
+    }
+  }
+  for (uint32_t i : idx) l.idx.push_back(base + i);
+  l.batches.back().count += uint32_t(idx.size());
+}
+
+void GlCanvas::end() {
+  Impl& m = *impl_;
+  m.calls = 0;
+  m.last_verts = m.verts.size();
+  if (!m.ok || m.verts.empty()) return;
+
+  // New glyphs go up as a band of rows (an emptied atlas: all of it).
+  {
+    int y0, y1;
+    GlyphAtlas::take_dirty(m.consumer, y0, y1);
+    if (y1 > y0)
+      m.glyphs.update(0, y0, GlyphAtlas::SIZE, y1 - y0, GlyphAtlas::pixels() + size_t(y0) * GlyphAtlas::SIZE);
+  }
+
+  m.all_idx.clear();
+  auto& calls = m.calls_buf;
+  calls.clear();
+  for (auto& [k, l] : m.layers) {
+    uint32_t off = uint32_t(m.all_idx.size());
+    m.all_idx.insert(m.all_idx.end(), l.idx.begin(), l.idx.end());
+    for (const Batch& b : l.batches)
+      if (b.count) calls.push_back({b.tex, b.clip, off + b.first, b.count});
+  }
+
+  glViewport(m.vx, m.vy, m.vw, m.vh);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  m.prog.use();
+  m.prog.set("u_scale", 2.0f / m.content.x, -2.0f / m.content.y);
+  m.prog.set("u_offset", -1.0f, 1.0f);
+  m.prog.set("u_tex", 0);
+  m.prog.set("u_glyphs", 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, m.glyphs.id());
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.verts.size() * sizeof(CanvasVertex)), m.verts.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.all_idx.size() * sizeof(uint32_t)), m.all_idx.data(),
+               GL_STREAM_DRAW);
+  float sx = float(m.vw) / m.content.x, sy = float(m.vh) / m.content.y;
+  const Texture* bound = nullptr;
+  bool scissor = false;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, m.white.id());
+  for (const Call& c : calls) {
+    const Texture* t = c.tex && c.tex->on_gpu() ? c.tex : &m.white;
+    if (t != bound) {
+      glBindTexture(GL_TEXTURE_2D, t->id());
+      bound = t;
+    }
+    if (c.clip.w > 0 || c.clip.h > 0) {
+      if (!scissor) glEnable(GL_SCISSOR_TEST);
+      scissor = true;
+      int x0 = m.vx + int(std::floor(c.clip.x * sx));
+      int x1 = m.vx + int(std::ceil(c.clip.right() * sx));
+      int top = int(std::floor(c.clip.y * sy)), bot = int(std::ceil(c.clip.bottom() * sy));
+      glScissor(x0, m.vy + (m.vh - bot), std::max(0, x1 - x0), std::max(0, bot - top));
+    } else if (scissor) {
+      glDisable(GL_SCISSOR_TEST);
+      scissor = false;
+    }
+    glDrawElements(GL_TRIANGLES, GLsizei(c.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(uintptr_t(c.first) * sizeof(uint32_t)));
+    ++m.calls;
+  }
+  if (scissor) glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+  m.verts.clear();
+  for (auto& [k, l] : m.layers) {
+    l.idx.clear();
+    l.batches.clear();
+  }
+  m.keep.clear();
+  // A full atlas is emptied between frames; its glyphs come back next frame.
+  if (GlyphAtlas::full()) GlyphAtlas::reset();
+  gl::check("canvas end");
+}
+
+int GlCanvas::draw_calls() const { return impl_->calls; }
+size_t GlCanvas::vertex_count() const { return impl_->last_verts; }
+
+}  // namespace qv

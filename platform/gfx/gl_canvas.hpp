@@ -1,0 +1,43 @@
+#pragma once
+// The GL canvas: collects the frame's triangles per layer and draws them in
+// a few draw calls (one per change of picture or clip) with one shader that
+// handles flat colour, pictures and glyphs from the shared glyph atlas.
+#include <memory>
+
+#include "platform/gfx/canvas.hpp"
+
+namespace qv {
+
+class GlCanvas : public Canvas {
+ public:
+  GlCanvas();
+  ~GlCanvas() override;
+
+  // Needs a current GL context; false (and a "GL" log line) without one.
+  bool init();
+  bool ready() const;
+  // Frees the GL objects (the context must be current); init() can follow.
+  void release();
+
+  // Starts a frame of `content` size drawn into the viewport (vx, vy, vw, vh)
+  // of the bound framebuffer, whose height is fb_h (GL's y from the bottom).
+  void begin(Vec2 content, int vx, int vy, int vw, int vh, int fb_h);
+  // Draws everything collected since begin().
+  void end();
+
+  int draw_calls() const;      // in the last end()
+  size_t vertex_count() const; // in the last end()
+
+  static const char* vertex_source();
+  static const char* fragment_source();
+
+ protected:
+  void submit(std::span<const CanvasVertex> v, std::span<const uint32_t> idx, const Texture* tex,
+              const TexturePtr* owner) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qv

@@ -1,0 +1,81 @@
+#include "text/wordlist.hpp"
+
+namespace qv {
+
+// Data for the word filter; never shown to players.
+const std::array<std::string_view, 31> WordList::AR = {
+    "عواهر", "دعارة", "خسيس", "نجس", "عبيط", "ممحون", "كواد", "منايك",
+    "اهبل", "روافض", "ناصبي", "نصيري", "كسكم", "زبه", "زبك", "ايرك",
+    "قحاب", "منيوكة", "متناكة", "شرموطة", "سحاقية", "خنازير", "شراميط", "مخانيث",
+    "قحبه", "عاهره", "زانيه", "داعره", "فاجره", "حثاله", "وسّخ",
+};
+
+const std::array<std::string_view, 267> WordList::EN = {
+    "fuck", "fucker", "fucking", "shit", "cunt", "bitch", "whore", "slut",
+    "dick", "cock", "fucked", "fuckface", "fuckhead", "fucktard", "fuckoff", "motherfucker",
+    "mofo", "mfer", "fuk", "fuq", "phuck", "phuk", "fvck", "fcuk",
+    "f&ck", "stfu", "gtfo", "shite", "shithead", "shitface", "shithole", "shitskin",
+    "bullshit", "horseshit", "dipshit", "shyt", "piss", "pissed", "pisser", "pissing",
+    "cunts", "cunty", "kunt", "bitches", "biatch", "bytch", "bitchass", "arsehole",
+    "arse", "ass", "asses", "assholes", "asshat", "asswipe", "assface", "asslicker",
+    "assclown", "asskisser", "jackass", "dumbass", "fatass", "smartass", "azz", "dicks",
+    "dickhead", "dickface", "dickwad", "dicksucker", "dik", "prick", "pricks", "cocks",
+    "cock-sucker", "cocksucking", "cockhead", "knobhead", "bellend", "wank", "tosser", "bollocks",
+    "buggery", "slag", "slapper", "skank", "skanky", "sluts", "slutty", "whores",
+    "harlot", "strumpet", "trollop", "hussy", "hooker", "hoe", "hoes", "thot",
+    "thots", "douche", "douchebag", "scumbag", "turd", "jerkoff", "jackoff", "sexy",
+    "sexting", "porno", "pron", "xxx", "nude", "nudes", "b00bs", "boobies",
+    "tits", "titties", "titty", "nipple", "nipples", "labia", "clit", "clitoris",
+    "dildo", "cum", "cumming", "cumshot", "cumdump", "jizz", "spunk", "semen",
+    "orgasm", "orgy", "horny", "blowjob", "blowjobs", "handjob", "rimjob", "anal",
+    "anus", "butthole", "buttplug", "ballsack", "nutsack", "scrotum", "schlong", "todger",
+    "minge", "queef", "smegma", "erection", "boner", "hardon", "masturbate", "masturbation",
+    "fap", "fapping", "milf", "hentai", "lolicon", "bukkake", "gangbang", "gangrape",
+    "threesome", "creampie", "deepthroat", "fellatio", "cunnilingus", "rimming", "fisting", "pegging",
+    "bdsm", "bondage", "fetish", "stripper", "prostitute", "pimp", "nympho", "pervert",
+    "perv", "incest", "pedo", "paedo", "pedophile", "paedophile", "nonce", "raped",
+    "raping", "rapey", "rapists", "molest", "molester", "molestation", "sodomy", "sodomite",
+    "pederast", "bestiality", "zoophile", "necrophilia", "cuck", "cuckold", "niqqa", "nignog",
+    "negro", "coon", "coons", "jigaboo", "sambo", "tarbaby", "porchmonkey", "spic",
+    "spics", "spick", "wetback", "beaner", "beaners", "greaseball", "chink", "chinky",
+    "gook", "zipperhead", "kike", "kyke", "hymie", "heeb", "wop", "dago",
+    "kraut", "raghead", "towelhead", "sandnigger", "cameljockey", "muzzie", "dothead", "paki",
+    "wog", "golliwog", "darkie", "pikey", "gyppo", "redskin", "squaw", "halfbreed",
+    "honky", "fags", "fagget", "faggit", "dyke", "dykes", "lesbo", "lezzie",
+    "tranny", "trannies", "shemale", "poof", "poofter", "battyman", "fudgepacker", "carpetmuncher",
+    "tard", "spaz", "spastic", "mongoloid", "downie", "nazi", "nazis", "kkk",
+    "killyourself", "neckyourself", "\xF0\x9F\x96\x95",
+};
+
+const std::array<std::string_view, 112> WordList::EN_PHRASES = {
+    "kill yourself", "kill urself", "unalive yourself", "go die",
+    "blow job", "please die", "hand job", "rim job",
+    "foot job", "jerk off", "beat off", "jack off",
+    "eat shit", "suck cock", "dick head", "stupid cunt",
+    "cock sucker", "cum shot", "butt plug", "pussy whipped",
+    "ball sack", "nut sack", "deep throat", "golden shower",
+    "gang bang", "white trash", "trailer trash", "nazi scum",
+    "jungle bunny", "porch monkey", "tar baby", "camel jockey",
+    "towel head", "rag head", "sand nigger", "baby raper",
+    "dune coon", "wet back", "curry muncher", "dot head",
+    "slant eye", "zipper head", "carpet muncher", "fudge packer",
+    "pillow biter", "rug muncher", "she male", "batty boy",
+    "bum boy", "dumb ass", "fat ass", "smart ass",
+    "boy lover", "ass hole", "ass wipe", "mother fucker",
+    "mutha fucka", "piss off", "bugger off", "sod off",
+    "fuck off", "fuck you", "screw you", "up yours",
+    "filthy whore", "heil hitler", "sieg heil", "white pride",
+    "hang yourself", "neck yourself", "drink bleach", "dirty whore",
+    "cum dump", "send nudes", "show tits", "dick pic",
+    "nig nog", "spear chucker", "moon cricket", "christ killer",
+    "sex slave", "child porn", "kiddie porn", "get raped",
+    "knob head", "bell end", "tit wank", "titty fuck",
+    "twat face", "shit head", "bull shit", "horse shit",
+    "mo fo", "wank off", "cock tease", "piece of shit",
+    "go fuck yourself", "go kill yourself", "suck my dick", "suck my balls",
+    "eat my ass", "kiss my ass", "fuck your mother", "lick my balls",
+    "slit your wrists", "show your tits", "son of a bitch", "son of a whore",
+    "shut the fuck up", "i will rape you", "go fuck your mother", "hope you get cancer and die",
+};
+
+}  // namespace qv
