@@ -277,6 +277,9 @@ void add_drums(Rng& r, Stereo& out, const Song& s, double t0, int bars, double b
         if (s.kit.claps) mix_pan(out, clap(r), at, 0.3 * v, -0.3);
       } else if (c == 'k') {
         mix_pan(out, drum_ka(r, s.kit.pitch), at, s.kit.ka * v, 0.25);
+      } else if (i % 2 == 1 && r.randf() < 0.22) {
+        // Ghost strokes between the written ones keep the bars from repeating exactly.
+        mix_pan(out, drum_ka(r, s.kit.pitch * 1.1), at, s.kit.ka * 0.45 * v, 0.3);
       }
       if (s.kit.jingle > 0 && i % 4 == 2) mix_pan(out, jingles(r, 0.15, 1.0), at, s.kit.jingle * v, 0.35);
     }
@@ -301,11 +304,14 @@ Track render_song(const Song& s, uint64_t seed) {
     const Section& sec = s.form[si];
     const auto& mel = mels[si];
     const int bars = std::max(1, tune_bars(mel));
+    bool heard_before = false;
+    for (size_t pj = 0; pj < si; pj++) heard_before = heard_before || s.form[pj].label == sec.label;
     for (const auto& mn : mel) {
       if (mn.rest) continue;
       double nt = t + mn.at16 * six, nd = mn.len16 * six;
       double midi = degree_midi(s.scale, s.root + 12 + sec.octave, mn.deg);
-      double vel = (mn.at16 % 8 == 0) ? 1.0 : 0.8;
+      // Strong beats lean in; instruments quieter as accompaniment step up to lead.
+      double vel = ((mn.at16 % 8 == 0) ? 1.0 : 0.8) * (sec.lead == QANUN ? 1.8 : sec.lead == STRINGS ? 1.3 : 1.0);
       if (sec.lead == OUD && mn.len16 >= 4 && r.randf() < 0.3)  // grace note from above
         notes.push_back({nt - 0.05, 0.06, degree_midi(s.scale, s.root + 12 + sec.octave, mn.deg + 1), 0.5, OUD, -0.15});
       if (sec.lead == OUD && nd >= beat * 1.5 && r.randf() < 0.5) {
@@ -317,6 +323,10 @@ Track render_song(const Song& s, uint64_t seed) {
       }
       // Ney and voices get an oud doubling an octave down, softly, to bind them.
       if (sec.lead == NEY && mn.at16 % 4 == 0) notes.push_back({nt, nd, midi - 12, 0.35, OUD, -0.3});
+      // Heard again, the tune gets the qanun along with it an octave up, a
+      // hair late, as players in a takht follow one another.
+      if (heard_before && sec.lead != QANUN && sec.lead != STRINGS)
+        notes.push_back({nt + 0.012, nd, midi + (sec.lead == BRASS ? 0 : 12), 0.4, QANUN, 0.35});
       if (sec.lead == BRASS) notes.push_back({nt, nd, midi - 12, 0.3, STRINGS, 0.2});
     }
     // Bass and accompaniment follow the chords.
