@@ -311,7 +311,7 @@ Track render_song(const Song& s, uint64_t seed) {
       double nt = t + mn.at16 * six, nd = mn.len16 * six;
       double midi = degree_midi(s.scale, s.root + 12 + sec.octave, mn.deg);
       // Strong beats lean in; instruments quieter as accompaniment step up to lead.
-      double vel = ((mn.at16 % 8 == 0) ? 1.0 : 0.8) * (sec.lead == QANUN ? 1.8 : sec.lead == STRINGS ? 1.3 : 1.0);
+      double vel = ((mn.at16 % 8 == 0) ? 1.0 : 0.8) * (sec.lead == QANUN ? 1.8 : sec.lead == STRINGS ? 1.3 : sec.lead == OUD ? 1.3 : 1.0);
       if (sec.lead == OUD && mn.len16 >= 4 && r.randf() < 0.3)  // grace note from above
         notes.push_back({nt - 0.05, 0.06, degree_midi(s.scale, s.root + 12 + sec.octave, mn.deg + 1), 0.5, OUD, -0.15});
       if (sec.lead == OUD && nd >= beat * 1.5 && r.randf() < 0.5) {
