@@ -36,7 +36,6 @@ struct Maqam {
 };
 const Maqam HIJAZ = {{0, 1, 4, 5, 7, 8, 10}};
 const Maqam BAYATI = {{0, 1.5, 3, 5, 7, 8, 10}};  // the half-flat second
-const Maqam NAHAWAND = {{0, 2, 3, 5, 7, 8, 11}};
 const Maqam AJAM = {{0, 2, 4, 5, 7, 9, 11}};
 const Maqam KURD = {{0, 1, 3, 5, 7, 8, 10}};
 
@@ -63,7 +62,6 @@ using Vowel = std::vector<Formant>;
 const Vowel V_OO = {{420, 6, 1.0}, {800, 8, 0.45}, {2400, 12, 0.12}};
 const Vowel V_AH = {{760, 5, 1.0}, {1250, 7, 0.6}, {2600, 10, 0.22}};
 const Vowel V_EH = {{520, 5, 1.0}, {1850, 8, 0.5}, {2650, 10, 0.25}};
-const Vowel V_EE = {{300, 6, 1.0}, {2300, 9, 0.45}, {3000, 10, 0.25}};
 
 // A sung or hummed note: saw source through formants, with vibrato and breath.
 Mono voice_note(Rng& r, double f, double len, const Vowel& vw, double vib, double attack) {
@@ -183,7 +181,6 @@ const Groove MAQSUM = {"D.k.T.k.D.k.T.k.", "D.k.T.k.D.TkTkTT"};
 const Groove MAQSUM2 = {"D.T.k.T.D.k.T.kk", "D.T.k.T.DkTkTkTT"};
 const Groove SAIDI = {"D.T.k.D.D.k.T.k.", "D.T.k.D.DkTkTTTT"};
 const Groove BALADI = {"D.D.k.T.D.k.T.k.", "D.D.k.T.DkTkTkTk"};
-const Groove MALFUF = {"D..T..T.D..T..T.", "D..T..T.DkTkTTTT"};
 const Groove WAHDA = {"D.......k...T...", "D.......k.T.T.T."};
 
 struct Kit {
