@@ -550,16 +550,33 @@ void Canvas::nine_patch(const TexturePtr& tex, const Rect& dst, const NineMargin
 
 void Canvas::glyphs(const Font& font, int px, const ShapedLine& line, Vec2 pen, float outline, Color c) {
   if (c.a <= 0) return;
+  (void)font;
   uint32_t col = pack(c);
   const float inv = 1.0f / float(GlyphAtlas::SIZE);
+  // Glyphs are rasterised at the device's resolution (a 1080p window shows
+  // 720p content at 1.5x) and at enlarging transforms, in quarter steps so a
+  // pop-in animation makes few sizes.
+  float xs = xf_.mean_scale();
+  float k = std::round(device_scale_ * std::max(1.0f, xs) * 4.0f) / 4.0f;
+  k = std::clamp(k, 0.25f, 4.0f);
+  int rpx = std::max(1, int(std::lround(float(px) * k)));
+  float kk = float(rpx) / float(px);  // the exact ratio of the sizes
+  float inv_k = 1.0f / kk;
+  // Under a plain move the line starts on a whole device pixel (crisper);
+  // glyphs keep their places within it, so joined letters stay joined.
+  if (xf_.a == 1 && xf_.d == 1 && xf_.b == 0 && xf_.c == 0) {
+    float ds = device_scale_;
+    pen.x = std::round((pen.x + xf_.e) * ds) / ds - xf_.e;
+    pen.y = std::round((pen.y + xf_.f) * ds) / ds - xf_.f;
+  }
   for (const ShapedGlyph& g : line.glyphs) {
     if (g.index == 0) continue;
-    const GlyphImage& gi = GlyphAtlas::get(*g.font, g.index, px, outline);
+    const GlyphImage& gi = GlyphAtlas::get(*g.font, g.index, rpx, outline * kk);
     if (!gi.placed) continue;
-    Rect d{pen.x + g.x + float(gi.left), pen.y + g.y + float(gi.top), float(gi.w), float(gi.h)};
+    float ox = pen.x + g.x, oy = pen.y + g.y;
+    Rect d{ox + float(gi.left) * inv_k, oy + float(gi.top) * inv_k, float(gi.w) * inv_k, float(gi.h) * inv_k};
     quad_tex(d, gi.ax * inv, gi.ay * inv, (gi.ax + gi.w) * inv, (gi.ay + gi.h) * inv, col, 2);
   }
-  (void)font;
 }
 
 void Canvas::text(const Font& font, int px, std::string_view s, Vec2 pen, const TextStyle& st) {

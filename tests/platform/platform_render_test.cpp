@@ -368,6 +368,36 @@ TEST_F(PlatformRender, GlyphsReachEveryCanvasTexture) {
   EXPECT_NEAR(ink_count(off), on_window, on_window / 20 + 5);
 }
 
+TEST_F(PlatformRender, TextIsRasterisedAtTheDeviceResolution) {
+  // A 1080p window shows the 720p content at 1.5x: text drawn at 40 px must
+  // look like text drawn at 60 px on a 1080p canvas, not a blown-up 40.
+  Window w;
+  WindowConfig cfg;
+  cfg.width = 1920;
+  cfg.height = 1080;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  cfg.fps_cap = 0;
+  ASSERT_TRUE(w.open(cfg)) << w.error();
+  const char* s = "سرعة 88 Fast";
+  w.begin_frame(Color::black());
+  w.canvas().text(*Fonts::body(800), 40, s, {100, 100}, Color::white());
+  Image scaled = w.screenshot();
+  w.end_frame();
+  Image native = render_canvas(1920, 1080, [&](Canvas& c) {
+    c.text(*Fonts::body(800), 60, s, {150, 150}, Color::white());
+  }, {Color::black(), false});
+  ASSERT_EQ(scaled.width, 1920);
+  long diff = 0, ink = 0;
+  for (int y = 60; y < 200; ++y)
+    for (int x = 120; x < 700; ++x) {
+      diff += std::abs(px(scaled, x, y)[0] - px(native, x, y)[0]);
+      ink += px(native, x, y)[0];
+    }
+  ASSERT_GT(ink, 0);
+  EXPECT_LT(double(diff) / double(ink), 0.05);
+}
+
 TEST_F(PlatformRender, MissingPictureIsNullNotACrash) {
   TexturePtr t = Texture::load("/nonexistent/picture.png");
   EXPECT_EQ(t, nullptr);

@@ -458,6 +458,36 @@ TEST(PlatformMixer, DecodesOggVorbis) {
   }
   EXPECT_NEAR(crossings, 220, 6);  // 440 Hz for a quarter second
   EXPECT_NEAR(peak, 0.5f, 0.05f);
+
+  // Streamed, the same file plays the same samples, from an offset and in a loop.
+  auto streamed = AudioClip::load_streamed(path);
+  ASSERT_NE(streamed, nullptr);
+  EXPECT_TRUE(streamed->streamed());
+  EXPECT_EQ(streamed->frames(), clip->frames());
+  auto render = [](ClipPtr c, double offset, bool loop, int frames) {
+    Mixer m(48000);
+    m.set_limiter(false);
+    auto p = m.create_player("Music");
+    m.set_loop(p, loop);
+    m.play(p, c, offset);
+    std::vector<float> out(size_t(frames) * 2);
+    m.render(out.data(), frames);
+    return std::make_pair(out, m.is_playing(p));
+  };
+  for (double offset : {0.0, 0.1}) {
+    auto [a, a_on] = render(clip, offset, false, 13000);
+    auto [b, b_on] = render(streamed, offset, false, 13000);
+    EXPECT_FALSE(a_on);
+    EXPECT_FALSE(b_on);
+    float worst = 0;
+    for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
+    EXPECT_LT(worst, 1e-3f) << "offset " << offset;
+  }
+  auto [looped, on] = render(streamed, 0.0, true, 30000);
+  EXPECT_TRUE(on);
+  float late = 0;
+  for (size_t i = 2 * 25000; i < looped.size(); ++i) late = std::max(late, std::fabs(looped[i]));
+  EXPECT_GT(late, 0.3f);  // still sounding on its third time round
   std::filesystem::remove_all(dir);
 }
 
