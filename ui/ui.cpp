@@ -22,7 +22,7 @@ struct Caches {
   std::unordered_map<std::string, Ui::NineBox> boxes;
   std::unordered_map<std::string, Ui::FlatBox> flat;
   std::unordered_map<std::string, Rect> ink;
-  std::string key;  // scratch, so lookups don't allocate each frame
+  std::string key, box_key;  // scratch, so lookups don't allocate each frame
 };
 Caches& caches() {
   static Caches c;
@@ -124,10 +124,10 @@ void Ui::nine(Canvas& ci, std::string_view name, const Rect& rect, Color mod) {
   if (rect.empty()) return;
   NineVariant v = nine_variant(name, rect.size());
   Caches& c = caches();
-  c.key.assign(name);
-  c.key.append(v.suffix);
-  append_hex8(c.key, mod);
-  auto it = c.boxes.find(c.key);
+  c.box_key.assign(name);
+  c.box_key.append(v.suffix);
+  append_hex8(c.box_key, mod);
+  auto it = c.boxes.find(c.box_key);
   if (it == c.boxes.end()) {
     NineBox b;
     b.texture = std::string(name) + std::string(v.suffix);
@@ -139,7 +139,7 @@ void Ui::nine(Canvas& ci, std::string_view name, const Rect& rect, Color mod) {
       nine_fallback(ci, name, rect, mod);
       return;
     }
-    it = c.boxes.emplace(c.key, std::move(b)).first;
+    it = c.boxes.emplace(c.box_key, std::move(b)).first;
   }
   if (it->second.tex) ci.nine_patch(it->second.tex, rect, it->second.margins, it->second.tint);
   else nine_fallback(ci, name, rect, mod);
