@@ -274,6 +274,32 @@ TEST_F(PlatformRender, WindowLetterboxesAndScreenshots) {
   EXPECT_NEAR(p.y, 0, 0.5);
 }
 
+TEST_F(PlatformRender, RunLoopDrivesFramesWithInjectedInput) {
+  Window w;
+  WindowConfig cfg;
+  cfg.width = 640;
+  cfg.height = 360;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  cfg.fps_cap = 240;
+  ASSERT_TRUE(w.open(cfg)) << w.error();
+  Input in;
+  in.inject_touch(InputEvent::Kind::TouchDown, 7, {640, 360});  // a test's finger, content space
+  int frames = 0;
+  std::vector<size_t> taps;
+  std::vector<double> dts;
+  w.run(in, [&](double dt) {
+    taps.push_back(in.taps().size());
+    dts.push_back(dt);
+    w.canvas().fill_rect({0, 0, 100, 100}, GOLD);
+    return ++frames < 3;
+  });
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(taps, (std::vector<size_t>{1, 0, 0}));  // seen in the first frame only
+  EXPECT_EQ(in.touches().count(7), 1u);             // still held
+  for (double dt : dts) EXPECT_GT(dt, 0.0);
+}
+
 TEST_F(PlatformRender, ShareCardSizeRendersOffscreen) {
   Image img = render_canvas(1080, 1350, [](Canvas& c) {
     c.fill_rect_vertical({0, 0, 1080, 1350}, Color::rgb(0x1E1030), Color::rgb(0xFFC46A));
