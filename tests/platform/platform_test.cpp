@@ -287,6 +287,25 @@ TEST_F(PlatformText, ShapingCacheStaysWithinItsBound) {
   TextShaper::set_limit(4096);
 }
 
+TEST_F(PlatformText, FullGlyphAtlasRefusesNewGlyphsUntilEmptied) {
+  const Font& f = *Fonts::display();
+  GlyphAtlas::reset();
+  // Huge glyphs fill the atlas quickly; the first that finds no room comes
+  // back unplaced but with its size (ink boxes keep working).
+  uint32_t refused = 0;
+  for (uint32_t g = 1; g < 400 && !refused; ++g) {
+    const GlyphImage& gi = GlyphAtlas::get(f, g, 400, 0);
+    if (!gi.placed && gi.w > 0) refused = g;
+  }
+  ASSERT_NE(refused, 0u);
+  EXPECT_TRUE(GlyphAtlas::full());
+  EXPECT_FALSE(GlyphAtlas::get(f, refused, 400, 0).placed);  // not remembered as placed
+  GlyphAtlas::reset();
+  EXPECT_FALSE(GlyphAtlas::full());
+  EXPECT_TRUE(GlyphAtlas::get(f, refused, 400, 0).placed);
+  GlyphAtlas::reset();
+}
+
 TEST(PlatformUtf8, BadBytesBecomeReplacementCharacters) {
   EXPECT_EQ(utf8_to_u32("a\xFF" "b"), (std::u32string{U'a', 0xFFFD, U'b'}));
   EXPECT_EQ(utf8_to_u32("\xD8"), (std::u32string{0xFFFD}));  // cut short
