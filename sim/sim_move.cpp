@@ -23,9 +23,7 @@ int grid_cell(double v) {
 
 // ---- spatial grid -----------------------------------------------------------
 
-int Sim::_grid_key(Vec2 p) {
-  return (grid_cell(p.x) + 64) * 256 + grid_cell(p.y) + 64;
-}
+int Sim::_grid_key(Vec2 p) { return (grid_cell(p.x) + 64) * 256 + grid_cell(p.y) + 64; }
 
 void Sim::_rebuild_grid() {
   if (_grid_head.empty()) {
@@ -93,7 +91,7 @@ void Sim::_update_squad(Squad& s, double dt) {
   // 5. Tutorial rescue of the local player's squad.
   if (opts.tutorial && s.idx == human && !s.units.empty() && squad_health(s) < 0.35) {
     for (const auto& u : s.units) u->hp = u->max_hp;
-    emit("spell").set("spell", "heal").set("pos", s.pos).set("radius", 3.0).set("squad", s.idx);
+    ev_spell("heal", s.pos, 3.0, s.idx);
   }
   // 6. Timers.
   s.sprint = std::max(0.0, s.sprint - dt);
@@ -202,7 +200,7 @@ void Sim::_update_squad_unit(Squad& s, Unit& u, double dt) {
         mate.hp = std::min(mate.max_hp, mate.hp + amount * Defs::level_mult(mate.level));
         gained = true;
       }
-      if (gained) emit("heal_pulse").set("id", u.id);
+      if (gained) ev_heal_pulse(u);
     }
   }
   // 5. Fighting: only while the squad stands.

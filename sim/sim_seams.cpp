@@ -19,5 +19,8 @@ void Sim::_cleanup(double) {}
 void Sim::_elect_captains(Squad&) {}
 void Sim::_drop_lost_heroes(Squad&) {}
 Sim::PickupRef Sim::_drop(std::string_view, int, Vec2, double, double) { return nullptr; }
+// Replaceable player actions: the vtable needs a body.
+void Sim::cast(int, int) {}
+void Sim::use_power(int, Vec2, int) {}
 
 }  // namespace qv
