@@ -108,11 +108,12 @@ void Canvas::flush_mesh(const Texture* tex, const TexturePtr* owner) {
 
 int Canvas::arc_points(float r, float sweep) const {
   float rd = std::fabs(r) * xf_.mean_scale() * device_scale_;
-  if (rd < 0.5f) return 3;
+  if (!std::isfinite(rd) || !std::isfinite(sweep) || rd < 0.5f) return 3;
   // Segments so that the chord never strays more than ~0.3 device px.
   float step = 2.0f * std::acos(std::clamp(1.0f - 0.3f / rd, -1.0f, 1.0f));
   int full = int(std::ceil(2 * kPi / std::max(step, 1e-3f)));
   full = std::clamp(full, 12, 256);
+  if (std::fabs(sweep) > 2 * kPi) sweep = 2 * kPi;
   return std::max(2, int(std::ceil(full * std::fabs(sweep) / (2 * kPi))));
 }
 
@@ -143,6 +144,8 @@ void Canvas::fill_poly(std::span<const Vec2> pts, std::span<const Color> cols, b
   size_t n = pts.size();
   if (n < 3) return;
   path_.clear();
+  for (auto p : pts)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // bad input draws nothing
   for (auto p : pts) {
     Vec2 q = xf_.apply(p);
     if (path_.empty() || std::fabs(q.x - path_.back().x) + std::fabs(q.y - path_.back().y) > 1e-5f)
@@ -227,6 +230,9 @@ void Canvas::fill_poly(std::span<const Vec2> pts, std::span<const Color> cols, b
 // A stroke of `width` (local units) along a path in local coordinates.
 void Canvas::stroke_path(std::span<const Vec2> pts, Color c, float width, bool closed) {
   path_.clear();
+  if (!std::isfinite(width)) return;
+  for (auto p : pts)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
   for (auto p : pts) {
     Vec2 q = xf_.apply(p);
     if (path_.empty() || std::fabs(q.x - path_.back().x) + std::fabs(q.y - path_.back().y) > 1e-5f)
@@ -403,7 +409,7 @@ void Canvas::polygon(std::span<const Vec2> pts, std::span<const Color> colors, b
 }
 
 void Canvas::circle(Vec2 c, float r, Color col, int segments) {
-  if (r <= 0) return;
+  if (!(r > 0) || !std::isfinite(r)) return;
   if (wants_notes()) {
     DrawItem it = item(DrawItem::Kind::Circle, {c.x - r, c.y - r, 2 * r, 2 * r}, col);
     it.radius = r;
@@ -411,7 +417,7 @@ void Canvas::circle(Vec2 c, float r, Color col, int segments) {
     note(std::move(it));
   }
   if (!wants_geometry()) return;
-  int n = segments > 2 ? segments : arc_points(r, 2 * kPi);
+  int n = segments > 2 ? std::min(segments, 4096) : arc_points(r, 2 * kPi);
   path2_.clear();
   for (int i = 0; i < n; ++i) {
     float a = 2 * kPi * float(i) / float(n);
@@ -422,7 +428,7 @@ void Canvas::circle(Vec2 c, float r, Color col, int segments) {
 }
 
 void Canvas::circle_line(Vec2 c, float r, Color col, float width, int segments) {
-  if (r <= 0 || width <= 0) return;
+  if (!(r > 0) || !(width > 0) || !std::isfinite(r)) return;
   if (wants_notes()) {
     DrawItem it = item(DrawItem::Kind::Arc, {c.x - r, c.y - r, 2 * r, 2 * r}, col);
     it.radius = r;
@@ -431,7 +437,7 @@ void Canvas::circle_line(Vec2 c, float r, Color col, float width, int segments) 
     note(std::move(it));
   }
   if (!wants_geometry()) return;
-  int n = segments > 2 ? segments : arc_points(r, 2 * kPi);
+  int n = segments > 2 ? std::min(segments, 4096) : arc_points(r, 2 * kPi);
   path2_.clear();
   for (int i = 0; i < n; ++i) {
     float a = 2 * kPi * float(i) / float(n);
@@ -442,8 +448,8 @@ void Canvas::circle_line(Vec2 c, float r, Color col, float width, int segments) 
 }
 
 void Canvas::arc(Vec2 c, float r, float a0, float a1, Color col, float width, int points) {
-  if (r <= 0 || width <= 0 || a0 == a1) return;
-  int n = points > 1 ? points - 1 : arc_points(r, a1 - a0);
+  if (!(r > 0) || !(width > 0) || !std::isfinite(r) || !std::isfinite(a0) || !std::isfinite(a1) || a0 == a1) return;
+  int n = points > 1 ? std::min(points, 4096) - 1 : arc_points(r, a1 - a0);
   path2_.clear();
   for (int i = 0; i <= n; ++i) {
     float a = a0 + (a1 - a0) * float(i) / float(n);
@@ -464,8 +470,8 @@ void Canvas::arc(Vec2 c, float r, float a0, float a1, Color col, float width, in
 }
 
 void Canvas::sector(Vec2 c, float r, float a0, float a1, Color col, int points) {
-  if (r <= 0 || a0 == a1) return;
-  int n = points > 1 ? points - 1 : arc_points(r, a1 - a0);
+  if (!(r > 0) || !std::isfinite(r) || !std::isfinite(a0) || !std::isfinite(a1) || a0 == a1) return;
+  int n = points > 1 ? std::min(points, 4096) - 1 : arc_points(r, a1 - a0);
   path2_.clear();
   path2_.push_back(c);
   for (int i = 0; i <= n; ++i) {
