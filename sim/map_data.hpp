@@ -464,6 +464,8 @@ class MapData {
 
  private:
   std::vector<uint32_t> ob_scratch_;
+  // Bucket range that holds any list, so far-off or huge queries stay bounded.
+  int64_t ob_x0_ = 0, ob_x1_ = -1, ob_y0_ = 0, ob_y1_ = -1;
   std::vector<Vec2> standing_scratch_;
   void nav_mark(NavCell c, std::span<const Vec2> standing);
 };

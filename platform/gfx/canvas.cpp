@@ -136,10 +136,10 @@ static Rect bounds_of(std::span<const Vec2> pts) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// Fills a polygon given in local coordinates, with a fringe of fading alpha
+// Fills a simple polygon given in local coordinates, with a fringe of fading alpha
 // outside its edge when `aa`. Convex polygons are fanned; others are cut into
 // ears.
-void Canvas::fill_convex(std::span<const Vec2> pts, std::span<const Color> cols, bool aa) {
+void Canvas::fill_poly(std::span<const Vec2> pts, std::span<const Color> cols, bool aa) {
   size_t n = pts.size();
   if (n < 3) return;
   path_.clear();
@@ -223,8 +223,6 @@ void Canvas::fill_convex(std::span<const Vec2> pts, std::span<const Color> cols,
     tri(i0, j1, j0);
   }
 }
-
-void Canvas::fill_any(std::span<const Vec2> pts, std::span<const Color> cols) { fill_convex(pts, cols, true); }
 
 // A stroke of `width` (local units) along a path in local coordinates.
 void Canvas::stroke_path(std::span<const Vec2> pts, Color c, float width, bool closed) {
@@ -324,7 +322,7 @@ void Canvas::fill_rect(const Rect& r, Color c) {
     quad_tex(r, 0, 0, 0, 0, col, 0);
   } else {
     const Vec2 p[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
-    fill_convex(p, std::span<const Color>(&c, 1), true);
+    fill_poly(p, std::span<const Color>(&c, 1), true);
   }
   flush_mesh();
 }
@@ -341,7 +339,7 @@ void Canvas::fill_rect_vertical(const Rect& r, Color top, Color bottom) {
   if (!wants_geometry()) return;
   const Vec2 p[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
   const Color c[4] = {top, top, bottom, bottom};
-  fill_convex(p, c, false);
+  fill_poly(p, c, false);
   flush_mesh();
 }
 
@@ -377,7 +375,7 @@ void Canvas::round_box(const Rect& r, float radius, Color fill, Color border, fl
     // Under an opaque border the fill reaches halfway into it (no seam).
     float inset = !has_border ? 0.0f : (border.a >= 0.999f ? bw * 0.5f : bw);
     round_rect_path(r.grown(-inset), radius - inset, path2_);
-    fill_convex(path2_, std::span<const Color>(&fill, 1), true);
+    fill_poly(path2_, std::span<const Color>(&fill, 1), true);
   }
   if (has_border) {
     float h = std::min(bw, std::min(r.w, r.h) * 0.5f) * 0.5f;
@@ -387,9 +385,11 @@ void Canvas::round_box(const Rect& r, float radius, Color fill, Color border, fl
   flush_mesh();
 }
 
-void Canvas::polygon(std::span<const Vec2> pts, Color c) { polygon(pts, std::span<const Color>(&c, 1)); }
+void Canvas::polygon(std::span<const Vec2> pts, Color c, bool aa) {
+  polygon(pts, std::span<const Color>(&c, 1), aa);
+}
 
-void Canvas::polygon(std::span<const Vec2> pts, std::span<const Color> colors) {
+void Canvas::polygon(std::span<const Vec2> pts, std::span<const Color> colors, bool aa) {
   if (pts.size() < 3 || colors.empty()) return;
   if (wants_notes()) {
     DrawItem it = item(DrawItem::Kind::Polygon, bounds_of(pts), colors[0]);
@@ -398,7 +398,7 @@ void Canvas::polygon(std::span<const Vec2> pts, std::span<const Color> colors) {
     note(std::move(it));
   }
   if (!wants_geometry()) return;
-  fill_any(pts, colors);
+  fill_poly(pts, colors, aa);
   flush_mesh();
 }
 
@@ -417,7 +417,7 @@ void Canvas::circle(Vec2 c, float r, Color col, int segments) {
     float a = 2 * kPi * float(i) / float(n);
     path2_.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
   }
-  fill_convex(path2_, std::span<const Color>(&col, 1), true);
+  fill_poly(path2_, std::span<const Color>(&col, 1), true);
   flush_mesh();
 }
 
@@ -479,7 +479,7 @@ void Canvas::sector(Vec2 c, float r, float a0, float a1, Color col, int points) 
     note(std::move(it));
   }
   if (!wants_geometry()) return;
-  fill_any(path2_, std::span<const Color>(&col, 1));
+  fill_poly(path2_, std::span<const Color>(&col, 1), true);
   flush_mesh();
 }
 
@@ -523,7 +523,8 @@ void Canvas::nine_patch(const TexturePtr& tex, const Rect& dst, const NineMargin
   if (wants_notes()) {
     DrawItem it = item(DrawItem::Kind::NinePatch, dst, tint);
     it.texture = tex.get();
-    it.region = {m.left, m.top, m.right, m.bottom};
+    it.region = {0, 0, float(tex->width()), float(tex->height())};
+    it.margins = m;
     note(std::move(it));
   }
   if (!wants_geometry()) return;
@@ -549,16 +550,33 @@ void Canvas::nine_patch(const TexturePtr& tex, const Rect& dst, const NineMargin
 
 void Canvas::glyphs(const Font& font, int px, const ShapedLine& line, Vec2 pen, float outline, Color c) {
   if (c.a <= 0) return;
+  (void)font;
   uint32_t col = pack(c);
   const float inv = 1.0f / float(GlyphAtlas::SIZE);
+  // Glyphs are rasterised at the device's resolution (a 1080p window shows
+  // 720p content at 1.5x) and at enlarging transforms, in quarter steps so a
+  // pop-in animation makes few sizes.
+  float xs = xf_.mean_scale();
+  float k = std::round(device_scale_ * std::max(1.0f, xs) * 4.0f) / 4.0f;
+  k = std::clamp(k, 0.25f, 4.0f);
+  int rpx = std::max(1, int(std::lround(float(px) * k)));
+  float kk = float(rpx) / float(px);  // the exact ratio of the sizes
+  float inv_k = 1.0f / kk;
+  // Under a plain move the line starts on a whole device pixel (crisper);
+  // glyphs keep their places within it, so joined letters stay joined.
+  if (xf_.a == 1 && xf_.d == 1 && xf_.b == 0 && xf_.c == 0) {
+    float ds = device_scale_;
+    pen.x = std::round((pen.x + xf_.e) * ds) / ds - xf_.e;
+    pen.y = std::round((pen.y + xf_.f) * ds) / ds - xf_.f;
+  }
   for (const ShapedGlyph& g : line.glyphs) {
     if (g.index == 0) continue;
-    const GlyphImage& gi = GlyphAtlas::get(*g.font, g.index, px, outline);
+    const GlyphImage& gi = GlyphAtlas::get(*g.font, g.index, rpx, outline * kk);
     if (!gi.placed) continue;
-    Rect d{pen.x + g.x + float(gi.left), pen.y + g.y + float(gi.top), float(gi.w), float(gi.h)};
+    float ox = pen.x + g.x, oy = pen.y + g.y;
+    Rect d{ox + float(gi.left) * inv_k, oy + float(gi.top) * inv_k, float(gi.w) * inv_k, float(gi.h) * inv_k};
     quad_tex(d, gi.ax * inv, gi.ay * inv, (gi.ax + gi.w) * inv, (gi.ay + gi.h) * inv, col, 2);
   }
-  (void)font;
 }
 
 void Canvas::text(const Font& font, int px, std::string_view s, Vec2 pen, const TextStyle& st) {

@@ -11,6 +11,7 @@
 #include "core/files.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
+#include "game/analytics.hpp"
 #include "game/fake_backend.hpp"
 #include "game/profile.hpp"
 #include "sim/skin_rules.hpp"
@@ -401,4 +402,40 @@ TEST_F(ProfileProgress, SeasonTurnGivesNewItemsAndChests) {
   EXPECT_TRUE(Profile::style_owned("k_cv_lantern"));
   EXPECT_EQ(Profile::data["chests"].size(), 1u);
   EXPECT_EQ(Profile::data["chests"][0].size(), 3u);
+}
+
+TEST_F(ProfileProgress, ClaimsAndPurchasesLogTheirEvents) {
+  qv::Analytics::enabled = true;
+  qv::Analytics::waiting.clear();
+  Profile::data["chests"] = Json::parse(R"([[{"kind": "coins", "id": "", "n": 50}, {"kind": "coins", "id": "", "n": 40}]])");
+  Profile::open_chest();
+  fighter("sayyaf")["level"] = 5;
+  Profile::data["pearls"] = 300;
+  Profile::buy_skin("sayyaf", "falcon");
+  Profile::wear_skin("sayyaf", "");
+  Profile::data["matches"] = 25;
+  Profile::wear_style("trail", "r_dust");
+  Profile::season_add("quest", 40);
+  Profile::claim_season();
+  // Refusals log nothing.
+  Profile::buy_skin("sayyaf", "falcon");
+  Profile::wear_style("trail", "r_flame");
+  Profile::claim_season();
+  Profile::open_chest();
+  qv::Analytics::close();
+
+  std::vector<std::string> names;
+  for (const auto& row : qv::Analytics::waiting) names.push_back(row["e"].get<std::string>());
+  ASSERT_EQ(names, (std::vector<std::string>{"chest_open", "skin_buy", "skin_wear", "style_wear", "season_claim"}));
+  const auto& w = qv::Analytics::waiting;
+  EXPECT_EQ(w[0]["cards"], 2);
+  EXPECT_EQ(w[1]["fighter"], "sayyaf");
+  EXPECT_EQ(w[1]["skin"], "falcon");
+  EXPECT_EQ(w[1]["tier"], 0);
+  EXPECT_EQ(w[1]["pearls"], 300);
+  EXPECT_EQ(w[3]["kind"], "trail");
+  EXPECT_EQ(w[3]["id"], "r_dust");
+  EXPECT_EQ(w[4]["step"], 1);
+  EXPECT_EQ(w[4]["kind"], "coins");
+  qv::Analytics::waiting.clear();
 }

@@ -124,6 +124,31 @@ TEST(PlatformCanvas, NothingDrawnForEmptyOrNullInput) {
   EXPECT_TRUE(c.items().empty());
 }
 
+TEST(PlatformCanvas, RecordsPicturesWithRegionAndMargins) {
+  RecordingCanvas c;
+  c.image(nullptr, {0, 0, 10, 10});
+  EXPECT_TRUE(c.items().empty());  // a missing picture draws nothing
+  // Without GL a texture is a stand-in that keeps its size.
+  TexturePtr t = Texture::from_image(Image(64, 32));
+  ASSERT_NE(t, nullptr);
+  EXPECT_FALSE(t->on_gpu());
+  EXPECT_EQ(t->width(), 64);
+  c.image(t, {10, 10, 32, 16}, Color::rgb(0xFFC531));
+  c.image(t, {50, 10, 16, 16}, Color::white(), {8, 0, 16, 16});
+  c.nine_patch(t, {0, 100, 200, 60}, {12, 10, 12, 14});
+  auto imgs = c.of(Kind::Image);
+  ASSERT_EQ(imgs.size(), 2u);
+  EXPECT_EQ(imgs[0]->region, Rect(0, 0, 64, 32));  // the whole picture
+  EXPECT_EQ(imgs[0]->color, Color::rgb(0xFFC531));
+  EXPECT_EQ(imgs[1]->region, Rect(8, 0, 16, 16));
+  auto nine = c.of(Kind::NinePatch);
+  ASSERT_EQ(nine.size(), 1u);
+  EXPECT_EQ(nine[0]->texture, t.get());
+  EXPECT_EQ(nine[0]->bounds, Rect(0, 100, 200, 60));
+  EXPECT_FLOAT_EQ(nine[0]->margins.top, 10);
+  EXPECT_FLOAT_EQ(nine[0]->margins.bottom, 14);
+}
+
 // ---- text ------------------------------------------------------------------
 
 TEST_F(PlatformText, BodyFontFilePickedByWeight) {
@@ -211,6 +236,28 @@ TEST_F(PlatformText, CentredTextIsCentredByItsInk) {
     EXPECT_NEAR(t.bounds.center().x, box.center().x, 0.51) << s;
     EXPECT_NEAR(t.bounds.center().y, box.center().y, 0.51) << s;
   }
+}
+
+TEST_F(PlatformText, TextRecordsItsStyleAndTransformedPlace) {
+  RecordingCanvas c;
+  TextStyle st;
+  st.color = Color::rgb(0xFFC531);
+  st.outline = 8;
+  st.outline_color = Color::rgb(0x2A1A12);
+  st.shadow = true;
+  c.push_transform(Affine::translate({100, 50}));
+  c.text(*Fonts::display(), 40, "فوز", {10, 60}, st);
+  c.pop_transform();
+  ASSERT_EQ(c.texts("فوز").size(), 1u);
+  const DrawItem& t = *c.texts("فوز")[0];
+  EXPECT_EQ(t.pen, Vec2(110, 110));
+  EXPECT_EQ(t.px, 40);
+  EXPECT_EQ(t.color, st.color);
+  EXPECT_EQ(t.border, st.outline_color);
+  EXPECT_FLOAT_EQ(t.width, 8);
+  EXPECT_TRUE(t.shadow);
+  Rect ink = ink_box(*Fonts::display(), "فوز", 40);
+  EXPECT_EQ(t.bounds, ink.moved({110, 110}));
 }
 
 TEST_F(PlatformText, AlignmentInAWidth) {
@@ -389,6 +436,59 @@ TEST(PlatformMixer, DecodesWavAndRefusesGarbage) {
   EXPECT_EQ(AudioClip::decode("RIFF\x10\0\0\0WAVEjunk"), nullptr);
   EXPECT_EQ(AudioClip::decode(""), nullptr);
   EXPECT_EQ(AudioClip::load("/nonexistent/sound.ogg"), nullptr);
+}
+
+TEST(PlatformMixer, DecodesOggVorbis) {
+  // sox (a project package) makes the file; the decoder must give back the tone.
+  auto dir = std::filesystem::temp_directory_path() / "qv_platform_ogg";
+  std::filesystem::create_directories(dir);
+  auto path = dir / "tone.ogg";
+  std::string cmd = "sox -q -n -r 48000 -c 1 '" + path.string() + "' synth 0.25 sine 440 vol 0.5 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0 || !std::filesystem::exists(path)) GTEST_SKIP() << "sox not installed";
+  auto clip = AudioClip::load(path);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->rate, 48000);
+  EXPECT_EQ(clip->channels, 1);
+  EXPECT_NEAR(clip->duration(), 0.25, 0.01);
+  int crossings = 0;
+  float peak = 0;
+  for (size_t i = 1; i < clip->samples.size(); ++i) {
+    crossings += (clip->samples[i - 1] < 0) != (clip->samples[i] < 0);
+    peak = std::max(peak, std::fabs(clip->samples[i]));
+  }
+  EXPECT_NEAR(crossings, 220, 6);  // 440 Hz for a quarter second
+  EXPECT_NEAR(peak, 0.5f, 0.05f);
+
+  // Streamed, the same file plays the same samples, from an offset and in a loop.
+  auto streamed = AudioClip::load_streamed(path);
+  ASSERT_NE(streamed, nullptr);
+  EXPECT_TRUE(streamed->streamed());
+  EXPECT_EQ(streamed->frames(), clip->frames());
+  auto render = [](ClipPtr c, double offset, bool loop, int frames) {
+    Mixer m(48000);
+    m.set_limiter(false);
+    auto p = m.create_player("Music");
+    m.set_loop(p, loop);
+    m.play(p, c, offset);
+    std::vector<float> out(size_t(frames) * 2);
+    m.render(out.data(), frames);
+    return std::make_pair(out, m.is_playing(p));
+  };
+  for (double offset : {0.0, 0.1}) {
+    auto [a, a_on] = render(clip, offset, false, 13000);
+    auto [b, b_on] = render(streamed, offset, false, 13000);
+    EXPECT_FALSE(a_on);
+    EXPECT_FALSE(b_on);
+    float worst = 0;
+    for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
+    EXPECT_LT(worst, 1e-3f) << "offset " << offset;
+  }
+  auto [looped, on] = render(streamed, 0.0, true, 30000);
+  EXPECT_TRUE(on);
+  float late = 0;
+  for (size_t i = 2 * 25000; i < looped.size(); ++i) late = std::max(late, std::fabs(looped[i]));
+  EXPECT_GT(late, 0.3f);  // still sounding on its third time round
+  std::filesystem::remove_all(dir);
 }
 
 TEST(PlatformMixer, DeviceOpensOnTheDummyDriverAndIsFed) {
