@@ -10,6 +10,7 @@ namespace qv {
 
 int MapData::mouth_near(Vec2 p, double r) const {
   int best = -1;
+  if (!(r >= 0.0)) return best;  // a negative or NaN reach finds nothing
   double best_d2 = r * r;
   for (size_t i = 0; i < aflaj.size(); ++i) {
     for (int e = 0; e < 2; ++e) {

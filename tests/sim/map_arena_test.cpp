@@ -366,7 +366,9 @@ TEST(MapArena, TownMouths) {
   const Near near[] = {{V(7.5, 9.0), 1.5, 5},   // exactly r away counts
                        {V(7.5, 9.0), 1.49, -1},
                        {V(0, 0), 5, -1},        // the square's mouths are 10.6 m off
-                       {V(37, 26), MapData::MOUTH_R + 0.7, 7}};
+                       {V(37, 26), MapData::MOUTH_R + 0.7, 7},
+                       {V(7.5, 7.5), -1.0, -1},  // a negative reach finds nothing
+                       {V(std::nanf(""), 0), 100, -1}};
   for (const auto& c : near) EXPECT_EQ(m.mouth_near(c.p, c.r), c.want);
   for (int n = 0; n < 12; ++n) EXPECT_EQ(m.mouth_near(m.mouth_at(n), 0.01), n);
   EXPECT_EQ(arena_map("arena").mouth_near(V(7.5, 7.5), 100), -1);
