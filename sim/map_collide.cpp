@@ -1,5 +1,6 @@
 // Obstacles, collision and zones.
 #include <algorithm>
+#include <cmath>
 
 #include "core/qmath.hpp"
 #include "sim/map_data.hpp"
@@ -8,7 +9,16 @@ namespace qv {
 
 namespace {
 
-int64_t bucket(double v) { return static_cast<int64_t>(m::floor(v / MapData::OB_CELL)); }
+// Bucket of a coordinate; far-off values are held to a range no map reaches,
+// so the cast stays defined. NaN never gets here (callers test first).
+int64_t bucket(double v) {
+  double b = m::floor(m::clamp(v / MapData::OB_CELL, -1.0e9, 1.0e9));
+  return static_cast<int64_t>(b);
+}
+
+bool finite_box(Vec2 lo, Vec2 hi) {
+  return !std::isnan(lo.x) && !std::isnan(lo.y) && !std::isnan(hi.x) && !std::isnan(hi.y);
+}
 
 // One push of the body out of a circle; true when it moved.
 inline bool push_circle(double& px, double& py, const MapCircle& o, double radius) {
@@ -44,6 +54,8 @@ inline bool push_rect(double& px, double& py, const MapRect& o, double radius) {
 
 void MapData::_ob_build() {
   _ob.clear();
+  ob_x0_ = ob_y0_ = 0;
+  ob_x1_ = ob_y1_ = -1;
   _ob_c = static_cast<int>(circles.size());
   _ob_r = static_cast<int>(rects.size());
   for (size_t i = 0; i < circles.size(); ++i) {
@@ -58,7 +70,17 @@ void MapData::_ob_build() {
 }
 
 void MapData::_ob_add(uint32_t n, Vec2 lo, Vec2 hi) {
-  int64_t x0 = bucket(lo.x), x1 = bucket(hi.x), y0 = bucket(lo.y), y1 = bucket(hi.y);
+  if (!finite_box(lo, hi)) return;
+  // Obstacles live near the origin; the key packing holds for buckets -64 to 191.
+  int64_t x0 = std::max<int64_t>(bucket(lo.x), -64), x1 = std::min<int64_t>(bucket(hi.x), 191);
+  int64_t y0 = std::max<int64_t>(bucket(lo.y), -64), y1 = std::min<int64_t>(bucket(hi.y), 191);
+  if (x0 > x1 || y0 > y1) return;
+  if (ob_x0_ > ob_x1_) {
+    ob_x0_ = x0, ob_x1_ = x1, ob_y0_ = y0, ob_y1_ = y1;
+  } else {
+    ob_x0_ = std::min(ob_x0_, x0), ob_x1_ = std::max(ob_x1_, x1);
+    ob_y0_ = std::min(ob_y0_, y0), ob_y1_ = std::max(ob_y1_, y1);
+  }
   for (int64_t bx = x0; bx <= x1; ++bx) {
     for (int64_t by = y0; by <= y1; ++by) _ob[_ob_key(bx, by)].push_back(n);
   }
@@ -68,12 +90,18 @@ std::span<const uint32_t> MapData::_ob_near(Vec2 lo, Vec2 hi) {
   if (static_cast<int>(circles.size()) != _ob_c || static_cast<int>(rects.size()) != _ob_r) {
     _ob_build();
   }
+  if (!finite_box(lo, hi)) return {};
   int64_t x0 = bucket(lo.x), x1 = bucket(hi.x), y0 = bucket(lo.y), y1 = bucket(hi.y);
   if (x0 == x1 && y0 == y1) {
+    if (x0 < ob_x0_ || x0 > ob_x1_ || y0 < ob_y0_ || y0 > ob_y1_) return {};
     auto it = _ob.find(_ob_key(x0, y0));
     if (it == _ob.end()) return {};
     return it->second;
   }
+  // Buckets beyond the filled range hold nothing: a huge box costs no more
+  // than the whole index.
+  x0 = std::max(x0, ob_x0_), x1 = std::min(x1, ob_x1_);
+  y0 = std::max(y0, ob_y0_), y1 = std::min(y1, ob_y1_);
   ob_scratch_.clear();
   for (int64_t bx = x0; bx <= x1; ++bx) {
     for (int64_t by = y0; by <= y1; ++by) {

@@ -1,5 +1,6 @@
 // The wadi river: flow segments, their index, the flood clock and the water.
 #include <algorithm>
+#include <cmath>
 
 #include "core/qmath.hpp"
 #include "sim/map_data.hpp"
@@ -25,7 +26,10 @@ inline Near nearest(const FlowSeg& s, Vec2 p, double lo = 0.0, double hi = 1.0) 
   return {t, qx, qy, dx * dx + dy * dy};
 }
 
-int64_t flow_cell(double v) { return static_cast<int64_t>(m::floor(v / MapData::FLOW_CELL)); }
+// Far-off values are held to a range the key packing never meets on a map.
+int64_t flow_cell(double v) {
+  return static_cast<int64_t>(m::floor(m::clamp(v / MapData::FLOW_CELL, -1.0e6, 1.0e6)));
+}
 
 }  // namespace
 
@@ -82,7 +86,7 @@ void MapData::_flow_index() {
 }
 
 FlowTriple MapData::flow_at(Vec2 p) const {
-  if (flow.empty()) return NO_FLOW;
+  if (flow.empty() || std::isnan(p.x) || std::isnan(p.y)) return NO_FLOW;
   auto it = flow_grid.find(_flow_key(flow_cell(p.x), flow_cell(p.y)));
   if (it == flow_grid.end()) return NO_FLOW;
   for (const auto& br : bridges) {

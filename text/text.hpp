@@ -54,7 +54,8 @@ class T {
   static bool has(std::string_view key) { return S.contains(key); }
 
   // The key's text in the current language; the key itself when the table
-  // has no such key. The view stays valid for the whole run.
+  // has no such key. The view stays valid for the whole run (past 4096
+  // distinct missing keys, only until this thread's next miss).
   static std::string_view t(std::string_view key);
 
   // The key's text filled through qv::format (never crashes on a bad match).

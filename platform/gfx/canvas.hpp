@@ -57,6 +57,7 @@ struct DrawItem {
   std::vector<Color> colors;  // per-vertex colours of a polygon
   const Texture* texture = nullptr;
   Rect region;            // source region of an image, in texture pixels
+  NineMargins margins;    // of a nine-patch
   std::string text;
   int px = 0;
   const Font* font = nullptr;
@@ -126,8 +127,12 @@ class Canvas {
   void fill_round_rect(const Rect& r, float radius, Color c);
   // Fill with an optional border of width `bw` along the inside of the edge.
   void round_box(const Rect& r, float radius, Color fill, Color border = Color::clear(), float bw = 0);
-  void polygon(std::span<const Vec2> pts, Color c);
-  void polygon(std::span<const Vec2> pts, std::span<const Color> colors);
+  // Any simple polygon (convex ones are fanned, others cut into ears). With
+  // `aa` its edge gets a soft fringe; pieces that tile a larger shape (the
+  // per-vertex colour kind: bands, sectors of a dimmer) go without, so their
+  // shared edges leave no seams.
+  void polygon(std::span<const Vec2> pts, Color c, bool aa = true);
+  void polygon(std::span<const Vec2> pts, std::span<const Color> colors, bool aa = false);
   void circle(Vec2 c, float r, Color col, int segments = 0);
   void circle_line(Vec2 c, float r, Color col, float width, int segments = 0);
   // A stroke along the circle from angle a0 to a1 (radians, clockwise on screen).
@@ -187,10 +192,8 @@ class Canvas {
   void tri(uint32_t a, uint32_t b, uint32_t c) { mesh_.i.insert(mesh_.i.end(), {a, b, c}); }
   void flush_mesh(const Texture* tex = nullptr, const TexturePtr* owner = nullptr);
   // Shapes in local coordinates (the transform is applied to each vertex).
-  void fill_convex(std::span<const Vec2> pts, std::span<const Color> cols, bool aa);
-  void fill_any(std::span<const Vec2> pts, std::span<const Color> cols);
+  void fill_poly(std::span<const Vec2> pts, std::span<const Color> cols, bool aa);
   void stroke_path(std::span<const Vec2> pts, Color c, float width, bool closed);
-  void ring(std::span<const Vec2> outer, std::span<const Vec2> inner, Color c);
   void round_rect_path(const Rect& r, float radius, std::vector<Vec2>& out) const;
   void quad_tex(const Rect& dst, float u0, float v0, float u1, float v1, uint32_t col, float mode);
   void glyphs(const Font& font, int px, const ShapedLine& line, Vec2 pen, float outline, Color c);
@@ -209,7 +212,6 @@ class Canvas {
   Mesh mesh_;
   std::vector<Vec2> path_, path2_;
   std::vector<Vec2> normals_;
-  std::vector<Color> cols_;
   std::vector<uint32_t> scratch_tris_, scratch_ring_;
 };
 

@@ -59,18 +59,25 @@ struct Layer {
 };
 }  // namespace
 
+struct Call {
+  const Texture* tex;
+  Rect clip;
+  uint32_t first, count;
+};
+
 struct GlCanvas::Impl {
   ShaderProgram prog;
   GLuint vao = 0, vbo = 0, ibo = 0;
   Texture glyphs;
   Texture white;
-  uint32_t glyph_gen = 0;
+  int consumer = -1;  // this canvas's record in the glyph atlas
   std::vector<CanvasVertex> verts;
   std::map<int, Layer> layers;
   Layer* cur = nullptr;  // the layer of the last submit (map nodes are stable)
   int cur_key = 0;
   std::vector<TexturePtr> keep;  // pictures used this frame stay alive until drawn
   std::vector<uint32_t> all_idx;
+  std::vector<Call> calls_buf;
   Vec2 content{1280, 720};
   int vx = 0, vy = 0, vw = 1280, vh = 720, fb_h = 720;
   int calls = 0;
@@ -84,6 +91,9 @@ GlCanvas::~GlCanvas() { release(); }
 
 void GlCanvas::release() {
   Impl& m = *impl_;
+  if (!gl::has_context()) {
+    m.vao = m.vbo = m.ibo = 0;
+  }
   if (m.vao) glDeleteVertexArrays(1, &m.vao);
   if (m.vbo) glDeleteBuffers(1, &m.vbo);
   if (m.ibo) glDeleteBuffers(1, &m.ibo);
@@ -100,6 +110,10 @@ bool GlCanvas::ready() const { return impl_->ok; }
 bool GlCanvas::init() {
   Impl& m = *impl_;
   if (m.ok) return true;
+  if (!gl::has_context()) {
+    log::line("GL", "no GL context for the canvas");
+    return false;
+  }
   if (!m.prog.build(vertex_source(), fragment_source())) return false;
   glGenVertexArrays(1, &m.vao);
   glGenBuffers(1, &m.vbo);
@@ -120,9 +134,9 @@ bool GlCanvas::init() {
   const uint8_t white[4] = {255, 255, 255, 255};
   m.white.create(1, 1, TextureFormat::RGBA8, white, {false, false, false});
   if (!m.glyphs.create(GlyphAtlas::SIZE, GlyphAtlas::SIZE, TextureFormat::R8, GlyphAtlas::pixels())) return false;
-  m.glyph_gen = GlyphAtlas::generation();
+  if (m.consumer < 0) m.consumer = GlyphAtlas::add_consumer();
   int y0, y1;
-  GlyphAtlas::take_dirty(y0, y1);
+  GlyphAtlas::take_dirty(m.consumer, y0, y1);  // just uploaded whole
   m.ok = gl::check("canvas init");
   if (!m.ok) log::line("GL", "canvas init failed");
   return m.ok;
@@ -183,23 +197,17 @@ void GlCanvas::end() {
   m.last_verts = m.verts.size();
   if (!m.ok || m.verts.empty()) return;
 
-  // New glyphs go up as a band of rows; an emptied atlas goes up whole.
-  if (m.glyph_gen != GlyphAtlas::generation()) {
-    m.glyph_gen = GlyphAtlas::generation();
+  // New glyphs go up as a band of rows (an emptied atlas: all of it).
+  {
     int y0, y1;
-    GlyphAtlas::take_dirty(y0, y1);
-    m.glyphs.update(0, 0, GlyphAtlas::SIZE, GlyphAtlas::SIZE, GlyphAtlas::pixels());
-  } else {
-    int y0, y1;
-    GlyphAtlas::take_dirty(y0, y1);
+    GlyphAtlas::take_dirty(m.consumer, y0, y1);
     if (y1 > y0)
       m.glyphs.update(0, y0, GlyphAtlas::SIZE, y1 - y0, GlyphAtlas::pixels() + size_t(y0) * GlyphAtlas::SIZE);
   }
 
   m.all_idx.clear();
-  struct Call { const Texture* tex; Rect clip; uint32_t first, count; };
-  std::vector<Call> calls;
-  calls.reserve(16);
+  auto& calls = m.calls_buf;
+  calls.clear();
   for (auto& [k, l] : m.layers) {
     uint32_t off = uint32_t(m.all_idx.size());
     m.all_idx.insert(m.all_idx.end(), l.idx.begin(), l.idx.end());
@@ -231,7 +239,7 @@ void GlCanvas::end() {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m.white.id());
   for (const Call& c : calls) {
-    const Texture* t = c.tex ? c.tex : &m.white;
+    const Texture* t = c.tex && c.tex->on_gpu() ? c.tex : &m.white;
     if (t != bound) {
       glBindTexture(GL_TEXTURE_2D, t->id());
       bound = t;

@@ -12,6 +12,12 @@ namespace qv {
 
 namespace gl {
 
+namespace {
+bool g_has_context = false;
+}
+bool has_context() { return g_has_context; }
+void set_has_context(bool on) { g_has_context = on; }
+
 bool is_es() { return !epoxy_is_desktop_gl(); }
 
 bool check(std::string_view where) {
@@ -32,7 +38,7 @@ bool check(std::string_view where) {
 Texture::~Texture() { release(); }
 
 void Texture::release() {
-  if (id_) {
+  if (id_ && gl::has_context()) {
     GLuint id = id_;
     glDeleteTextures(1, &id);
   }
@@ -44,6 +50,10 @@ bool Texture::create(int w, int h, TextureFormat fmt, const void* pixels, Textur
   release();
   if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
     log::f("GL", "bad texture size %dx%d", w, h);
+    return false;
+  }
+  if (!gl::has_context()) {
+    log::line("GL", "no GL context: texture not made");
     return false;
   }
   GLuint id = 0;
@@ -94,8 +104,16 @@ void Texture::update(int x, int y, int w, int h, const void* pixels) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
+std::shared_ptr<Texture> Texture::stand_in(int w, int h) {
+  auto t = std::make_shared<Texture>();
+  t->w_ = std::max(w, 0);
+  t->h_ = std::max(h, 0);
+  return t;
+}
+
 std::shared_ptr<Texture> Texture::from_image(const Image& img, TextureOptions opt) {
   if (img.empty()) return nullptr;
+  if (!gl::has_context()) return stand_in(img.width, img.height);
   auto t = std::make_shared<Texture>();
   if (!t->upload(img, opt)) return nullptr;
   return t;
@@ -112,7 +130,7 @@ std::shared_ptr<Texture> Texture::load(const std::filesystem::path& path, Textur
 ShaderProgram::~ShaderProgram() { release(); }
 
 void ShaderProgram::release() {
-  if (id_) glDeleteProgram(id_);
+  if (id_ && gl::has_context()) glDeleteProgram(id_);
   id_ = 0;
   loc_.clear();
 }
@@ -148,6 +166,11 @@ GLuint compile(GLenum kind, const std::string& src, std::string& err) {
 bool ShaderProgram::build(std::string_view vertex_body, std::string_view fragment_body) {
   release();
   error_.clear();
+  if (!gl::has_context()) {
+    error_ = "no GL context";
+    log::line("GL", "no GL context: shader not built");
+    return false;
+  }
   bool es = gl::is_es();
   GLuint vs = compile(GL_VERTEX_SHADER, with_prefix(vertex_body, false, es), error_);
   GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, with_prefix(fragment_body, true, es), error_) : 0;
@@ -206,8 +229,8 @@ void ShaderProgram::set_mat4(const std::string& name, const float* m) const {
 RenderTarget::~RenderTarget() { release(); }
 
 void RenderTarget::release() {
-  if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  if (fbo_ && gl::has_context()) glDeleteFramebuffers(1, &fbo_);
+  if (depth_ && gl::has_context()) glDeleteRenderbuffers(1, &depth_);
   fbo_ = depth_ = 0;
   color_.reset();
   w_ = h_ = 0;
@@ -256,6 +279,10 @@ Image RenderTarget::read_pixels(bool with_alpha) const {
   Image img = read_framebuffer(0, 0, w_, h_, with_alpha);
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev));
   return img;
+}
+
+bool RenderTarget::save_png(const std::filesystem::path& path, bool with_alpha) const {
+  return write_png(path, read_pixels(with_alpha));
 }
 
 Image read_framebuffer(int x, int y, int w, int h, bool with_alpha) {

@@ -2,6 +2,7 @@
 // An off-screen colour target (framebuffer object with an RGBA texture and an
 // optional depth buffer). Read back as an Image, rows top to bottom.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 #include "platform/gfx/image.hpp"
@@ -23,6 +24,7 @@ class RenderTarget {
   void bind() const;
   static void unbind();
   Image read_pixels(bool with_alpha = true) const;
+  bool save_png(const std::filesystem::path& path, bool with_alpha = true) const;
 
   int width() const { return w_; }
   int height() const { return h_; }

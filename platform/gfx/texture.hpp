@@ -38,12 +38,18 @@ class Texture {
   int width() const { return w_; }
   int height() const { return h_; }
   TextureFormat format() const { return fmt_; }
-  bool valid() const { return id_ != 0; }
+  // Drawable: has a size (a GL object, or a stand-in without GL).
+  bool valid() const { return w_ > 0 && h_ > 0; }
+  bool on_gpu() const { return id_ != 0; }
 
   // A texture from an image file; null (with one "IMAGE" log line) when the
-  // file is missing or broken, never a crash.
+  // file is missing or broken, never a crash. Without a GL context (unit
+  // tests drawing on the recording canvas) it is a stand-in that keeps the
+  // picture's size and has no GL object.
   static std::shared_ptr<Texture> load(const std::filesystem::path& path, TextureOptions opt = {});
   static std::shared_ptr<Texture> from_image(const Image& img, TextureOptions opt = {});
+  // A stand-in of a size with no GL object (for the recording canvas).
+  static std::shared_ptr<Texture> stand_in(int w, int h);
 
  private:
   uint32_t id_ = 0;

@@ -351,7 +351,8 @@ struct Atlas {
   std::vector<uint8_t> px = std::vector<uint8_t>(size_t(GlyphAtlas::SIZE) * GlyphAtlas::SIZE, 0);
   std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash> glyphs;
   int shelf_x = 1, shelf_y = 1, shelf_h = 0;
-  int dirty_y0 = GlyphAtlas::SIZE, dirty_y1 = 0;
+  struct Dirty { int y0 = GlyphAtlas::SIZE, y1 = 0; };
+  std::vector<Dirty> dirty;  // one per consumer
   uint32_t gen = 1;
   bool full = false;
   bool full_logged = false;
@@ -412,8 +413,10 @@ const GlyphImage& GlyphAtlas::get(const Font& font, uint32_t glyph, int px, floa
             gi.ax = x;
             gi.ay = y;
             gi.placed = true;
-            a.dirty_y0 = std::min(a.dirty_y0, y);
-            a.dirty_y1 = std::max(a.dirty_y1, y + gi.h);
+            for (auto& d : a.dirty) {
+              d.y0 = std::min(d.y0, y);
+              d.y1 = std::max(d.y1, y + gi.h);
+            }
           } else {
             a.full = true;
             if (!a.full_logged) log::line("FONT", "glyph atlas full; emptied at the end of the frame");
@@ -433,12 +436,21 @@ const GlyphImage& GlyphAtlas::get(const Font& font, uint32_t glyph, int px, floa
 }
 
 const uint8_t* GlyphAtlas::pixels() { return atlas().px.data(); }
-void GlyphAtlas::take_dirty(int& y0, int& y1) {
+int GlyphAtlas::add_consumer() {
   Atlas& a = atlas();
-  y0 = a.dirty_y0;
-  y1 = a.dirty_y1;
-  a.dirty_y0 = SIZE;
-  a.dirty_y1 = 0;
+  a.dirty.push_back({0, SIZE});  // a new texture needs everything
+  return int(a.dirty.size() - 1);
+}
+void GlyphAtlas::take_dirty(int consumer, int& y0, int& y1) {
+  Atlas& a = atlas();
+  if (consumer < 0 || size_t(consumer) >= a.dirty.size()) {
+    y0 = 0;
+    y1 = SIZE;
+    return;
+  }
+  y0 = a.dirty[size_t(consumer)].y0;
+  y1 = a.dirty[size_t(consumer)].y1;
+  a.dirty[size_t(consumer)] = {SIZE, 0};
 }
 uint32_t GlyphAtlas::generation() { return atlas().gen; }
 bool GlyphAtlas::full() { return atlas().full; }
@@ -449,8 +461,7 @@ void GlyphAtlas::reset() {
   std::fill(a.px.begin(), a.px.end(), uint8_t(0));
   a.shelf_x = a.shelf_y = 1;
   a.shelf_h = 0;
-  a.dirty_y0 = 0;
-  a.dirty_y1 = SIZE;
+  for (auto& d : a.dirty) d = {0, SIZE};
   a.full = false;
   ++a.gen;
 }

@@ -111,8 +111,10 @@ class GlyphAtlas {
   // packed on first use.
   static const GlyphImage& get(const Font& font, uint32_t glyph, int px, float outline);
   static const uint8_t* pixels();
-  // Dirty row range since the last take_dirty() (y0 >= y1: nothing new).
-  static void take_dirty(int& y0, int& y1);
+  // Each GL texture that mirrors the atlas is a consumer with its own record
+  // of rows changed since it last took them (y0 >= y1: nothing new).
+  static int add_consumer();
+  static void take_dirty(int consumer, int& y0, int& y1);
   // Bumped whenever the atlas is emptied (it is when full).
   static uint32_t generation();
   static bool full();

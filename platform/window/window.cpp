@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "core/log.hpp"
@@ -55,11 +56,20 @@ bool Window::open(const WindowConfig& cfg) {
     close();
     return false;
   };
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("video init failed");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    const char* env = std::getenv("SDL_VIDEODRIVER");
+    if (env && *env) return fail("video init failed");
+    // No display: headless tools and tests draw through EGL off screen.
+    log::f("WINDOW", "no display (%s); trying the offscreen video driver", SDL_GetError());
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("video init failed");
+  }
   m.video_inited = true;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      cfg.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, cfg.gles ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -67,14 +77,25 @@ bool Window::open(const WindowConfig& cfg) {
   if (cfg.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (cfg.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (cfg.high_dpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-  m.win = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width,
-                           cfg.height, flags);
+  auto create = [&] {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, m.cfg.msaa > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, std::max(m.cfg.msaa, 0));
+    m.win = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width,
+                             cfg.height, flags);
+    return m.win != nullptr;
+  };
+  if (!create() && m.cfg.msaa > 0) {
+    log::f("WINDOW", "no %dx multisampling here (%s); going on without", m.cfg.msaa, SDL_GetError());
+    m.cfg.msaa = 0;
+    create();
+  }
   if (!m.win) return fail("cannot create window");
   // Share textures and buffers with a context made earlier (the hidden one).
-  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, SDL_GL_GetCurrentContext() ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, !cfg.gles && SDL_GL_GetCurrentContext() ? 1 : 0);
   m.ctx = SDL_GL_CreateContext(m.win);
-  if (!m.ctx) return fail("cannot create an OpenGL 3.3 core context");
+  if (!m.ctx) return fail(cfg.gles ? "cannot create an OpenGL ES 3.0 context" : "cannot create an OpenGL 3.3 core context");
   SDL_GL_MakeCurrent(m.win, m.ctx);
+  gl::set_has_context(true);
   SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
   g_current = this;
   log::f("WINDOW", "%s on %s (%s)", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
@@ -94,6 +115,7 @@ void Window::close() {
     m.offscreen.reset();
     m.canvas.release();
     SDL_GL_DeleteContext(m.ctx);
+    gl::set_has_context(SDL_GL_GetCurrentContext() != nullptr);
     m.ctx = nullptr;
   }
   if (m.win) {
@@ -152,7 +174,7 @@ Vec2 Window::to_content(Vec2 p) const {
 }
 
 void Window::make_current() {
-  if (impl_->win && impl_->ctx) SDL_GL_MakeCurrent(impl_->win, impl_->ctx);
+  if (impl_->win && impl_->ctx && SDL_GL_MakeCurrent(impl_->win, impl_->ctx) == 0) gl::set_has_context(true);
 }
 
 GlCanvas* Window::offscreen_canvas() {
@@ -251,6 +273,11 @@ bool Window::poll(Input& input) {
     }
   }
   input.begin_frame();
+  // The platform's text input (IME, on-screen keyboard) follows the field.
+  if (input.text_active() != bool(SDL_IsTextInputActive())) text_input(input.text_active());
+  // SDL tells whether the on-screen keyboard shows, not its height; desktop
+  // has none, so 0 there.
+  if (!SDL_HasScreenKeyboardSupport()) input.set_keyboard_height(0);
   return alive && !input.quit_requested();
 }
 
@@ -275,6 +302,16 @@ void Window::begin_frame(Color clear) {
 }
 
 GlCanvas& Window::canvas() { return impl_->canvas; }
+
+void Window::run(Input& input, const std::function<bool(double dt)>& frame, Color clear) {
+  double dt = 1.0 / 60.0;
+  while (is_open() && poll(input)) {
+    begin_frame(clear);
+    bool go_on = frame(dt);
+    dt = end_frame();
+    if (!go_on) break;
+  }
+}
 
 double Window::end_frame() {
   Impl& m = *impl_;

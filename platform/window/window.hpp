@@ -3,6 +3,7 @@
 // scaling to a fixed content space with letterboxing, a frame-rate cap, the
 // frame's 2D canvas, input and screenshots.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,12 @@ struct WindowConfig {
   bool auto_content = true;
   Vec2 content = {1280.0f, 720.0f};
   int fps_cap = 60;  // 0: no cap
+  // An OpenGL ES 3.0 context instead (what phones and WebGL2 give); it shares
+  // nothing with desktop contexts.
+  bool gles = false;
+  // Multisampled default framebuffer (0: none); dropped with a log line when
+  // the driver can't give it.
+  int msaa = 0;
 };
 
 // The content space for a window shape: 1280×720, or 1280×960 when narrower
@@ -39,7 +46,9 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   // Opens the window and its GL context; false with a "WINDOW" log line (and
-  // error()) when the video driver or the context fails.
+  // error()) when the video driver or the context fails. Without a display
+  // and without SDL_VIDEODRIVER set, it falls back to SDL's "offscreen"
+  // driver (EGL, no X server).
   bool open(const WindowConfig& cfg = {});
   void close();
   bool is_open() const;
@@ -53,6 +62,9 @@ class Window {
   // Starts drawing a frame: clears the bars and the content, sets the canvas
   // up for the content space.
   void begin_frame(Color clear = Color::black());
+  // The loop: poll, frame(dt) between begin_frame and end_frame, until the
+  // window closes or frame returns false.
+  void run(Input& input, const std::function<bool(double dt)>& frame, Color clear = Color::black());
   GlCanvas& canvas();
   // Draws the canvas, swaps, waits for the frame-rate cap. Returns the frame
   // time in seconds (real time between two end_frame calls).

@@ -1,9 +1,11 @@
 // Render tests: GL under Mesa (llvmpipe) with SDL's off-screen driver. They
 // fail, never skip, when no GL context can be had.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/gfx/gl_canvas.hpp"
@@ -217,6 +219,17 @@ TEST_F(PlatformRender, SheetOfEveryPrimitiveAndText) {
   std::string out = std::string(QV_BINARY_DIR) + "/platform_render_sheet.png";
   ASSERT_TRUE(write_png(out, img)) << out;
 
+  // A 4x close-up of the boxes, circles and outlined text, for looking at the
+  // anti-aliased edges.
+  auto zoom = [&](int x0, int y0, int w, int h, const char* name) {
+    Image z(w * 4, h * 4, 3);
+    for (int y = 0; y < h * 4; ++y)
+      for (int x = 0; x < w * 4; ++x) std::memcpy(z.at(x, y), img.at(x0 + x / 4, y0 + y / 4), 3);
+    write_png(std::string(QV_BINARY_DIR) + "/" + name, z);
+  };
+  zoom(240, 30, 280, 210, "platform_render_zoom_shapes.png");
+  zoom(20, 520, 300, 70, "platform_render_zoom_text.png");
+
   // Spot checks of what the sheet must show.
   EXPECT_TRUE(near(px(img, 70, 75), RED));               // filled rect
   EXPECT_TRUE(near(px(img, 185, 42), GOLD));             // stroke along the inside
@@ -260,6 +273,60 @@ TEST_F(PlatformRender, WindowLetterboxesAndScreenshots) {
   Vec2 p = w.to_content({500, 125});
   EXPECT_NEAR(p.x, 640, 0.5);
   EXPECT_NEAR(p.y, 0, 0.5);
+
+  // Platform events arrive in content space; the mouse copy SDL makes of a
+  // touch is dropped (the touch itself counts).
+  SDL_Event ev{};
+  ev.type = SDL_FINGERDOWN;
+  ev.tfinger.fingerId = 3;
+  ev.tfinger.x = 0.5f;
+  ev.tfinger.y = 0.5f;
+  SDL_PushEvent(&ev);
+  SDL_Event mb{};
+  mb.type = SDL_MOUSEBUTTONDOWN;
+  mb.button.button = 1;
+  mb.button.which = SDL_TOUCH_MOUSEID;
+  mb.button.x = 500;
+  mb.button.y = 500;
+  SDL_PushEvent(&mb);
+  mb.button.which = 0;
+  mb.button.x = 0;
+  mb.button.y = 125;
+  SDL_PushEvent(&mb);
+  EXPECT_TRUE(w.poll(in));
+  ASSERT_EQ(in.touches().count(3), 1u);
+  EXPECT_NEAR(in.touches().at(3).x, 640, 0.5);
+  EXPECT_NEAR(in.touches().at(3).y, 480, 0.5);
+  auto taps = in.taps();
+  ASSERT_EQ(taps.size(), 2u);  // the finger and the real click
+  EXPECT_NEAR(taps[1].x, 0, 0.5);
+  EXPECT_NEAR(taps[1].y, 0, 0.5);
+}
+
+TEST_F(PlatformRender, RunLoopDrivesFramesWithInjectedInput) {
+  Window w;
+  WindowConfig cfg;
+  cfg.width = 640;
+  cfg.height = 360;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  cfg.fps_cap = 240;
+  ASSERT_TRUE(w.open(cfg)) << w.error();
+  Input in;
+  in.inject_touch(InputEvent::Kind::TouchDown, 7, {640, 360});  // a test's finger, content space
+  int frames = 0;
+  std::vector<size_t> taps;
+  std::vector<double> dts;
+  w.run(in, [&](double dt) {
+    taps.push_back(in.taps().size());
+    dts.push_back(dt);
+    w.canvas().fill_rect({0, 0, 100, 100}, GOLD);
+    return ++frames < 3;
+  });
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(taps, (std::vector<size_t>{1, 0, 0}));  // seen in the first frame only
+  EXPECT_EQ(in.touches().count(7), 1u);             // still held
+  for (double dt : dts) EXPECT_GT(dt, 0.0);
 }
 
 TEST_F(PlatformRender, ShareCardSizeRendersOffscreen) {
@@ -300,6 +367,90 @@ TEST_F(PlatformRender, ShadersAlsoCompileAsGlslEs) {
   // And the body builds on this context.
   ShaderProgram p;
   EXPECT_TRUE(p.build(GlCanvas::vertex_source(), GlCanvas::fragment_source())) << p.error();
+}
+
+TEST_F(PlatformRender, CanvasRunsOnAnOpenGlEsContext) {
+  // Phones and WebGL2 give GLSL ES 3.00: the same shader bodies must build.
+  Window w;
+  WindowConfig cfg;
+  cfg.width = 320;
+  cfg.height = 180;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  cfg.fps_cap = 0;
+  cfg.gles = true;
+  ASSERT_TRUE(w.open(cfg)) << w.error();
+  w.begin_frame(Color::rgb(0x102030));
+  w.canvas().round_box({40, 40, 400, 200}, 30, GOLD, INK, 6);
+  w.canvas().text(*Fonts::display(), 120, "جوهرة", {500, 500}, Color::white());
+  Image shot = w.screenshot();
+  w.end_frame();
+  ASSERT_EQ(shot.width, 320);
+  EXPECT_TRUE(near(px(shot, 60, 35), GOLD));  // content 1280x720 scaled by 1/4
+  int inked = 0;
+  for (int y = 90; y < 130; ++y)
+    for (int x = 120; x < 250; ++x) inked += px(shot, x, y)[0] > 200;
+  EXPECT_GT(inked, 100) << "text drawn on the ES context";
+}
+
+TEST_F(PlatformRender, GlyphsReachEveryCanvasTexture) {
+  // The window's canvas and the off-screen one each mirror the glyph atlas.
+  Window w;
+  WindowConfig cfg;
+  cfg.width = 640;
+  cfg.height = 360;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  cfg.fps_cap = 0;
+  cfg.auto_content = false;
+  cfg.content = {640, 360};
+  ASSERT_TRUE(w.open(cfg)) << w.error();
+  auto ink_count = [](const Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) n += px(img, x, y)[0] > 128;
+    return n;
+  };
+  const char* word = "قفز 77";
+  w.begin_frame(Color::black());
+  w.canvas().text(*Fonts::body(700), 60, word, {50, 200}, Color::white());
+  int on_window = ink_count(w.screenshot());
+  w.end_frame();
+  Image off = render_canvas(640, 360, [&](Canvas& c) {
+    c.text(*Fonts::body(700), 60, word, {50, 200}, Color::white());
+  }, {Color::black(), false});
+  EXPECT_GT(on_window, 200);
+  EXPECT_NEAR(ink_count(off), on_window, on_window / 20 + 5);
+}
+
+TEST_F(PlatformRender, TextIsRasterisedAtTheDeviceResolution) {
+  // A 1080p window shows the 720p content at 1.5x: text drawn at 40 px must
+  // look like text drawn at 60 px on a 1080p canvas, not a blown-up 40.
+  Window w;
+  WindowConfig cfg;
+  cfg.width = 1920;
+  cfg.height = 1080;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  cfg.fps_cap = 0;
+  ASSERT_TRUE(w.open(cfg)) << w.error();
+  const char* s = "سرعة 88 Fast";
+  w.begin_frame(Color::black());
+  w.canvas().text(*Fonts::body(800), 40, s, {100, 100}, Color::white());
+  Image scaled = w.screenshot();
+  w.end_frame();
+  Image native = render_canvas(1920, 1080, [&](Canvas& c) {
+    c.text(*Fonts::body(800), 60, s, {150, 150}, Color::white());
+  }, {Color::black(), false});
+  ASSERT_EQ(scaled.width, 1920);
+  long diff = 0, ink = 0;
+  for (int y = 60; y < 200; ++y)
+    for (int x = 120; x < 700; ++x) {
+      diff += std::abs(px(scaled, x, y)[0] - px(native, x, y)[0]);
+      ink += px(native, x, y)[0];
+    }
+  ASSERT_GT(ink, 0);
+  EXPECT_LT(double(diff) / double(ink), 0.05);
 }
 
 TEST_F(PlatformRender, MissingPictureIsNullNotACrash) {

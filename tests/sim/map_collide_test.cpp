@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "sim/map_data.hpp"
 
 using qv::MapCircle;
@@ -201,4 +203,19 @@ TEST(MapCollide, Water) {
   EXPECT_FALSE(m.in_deep(V(2.5f, 0), 0.5));  // strict
   EXPECT_TRUE(m.in_shallows(V(12, 1)));      // edges included
   EXPECT_FALSE(m.in_shallows(V(12.1f, 0)));
+}
+
+TEST(MapCollide, WildInputStaysBounded) {
+  MapData m = MapData::build(1, "oasis");
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(m.push_out(V(1e30, -1e30), 1.0), V(42.5, -42.5));
+  EXPECT_TRUE(m.blocked(V(1e30, 0), 1.0));
+  EXPECT_TRUE(m.blocked(V(0, 0), 1e12));  // a huge body overlaps something
+  Vec2 p = m.push_out(Vec2(inf, 0.0f), 1.0);
+  EXPECT_EQ(p.x, 42.5f);
+  (void)m.push_out(Vec2(nan, nan), 1.0);  // no crash, no hang
+  (void)m.clear(Vec2(nan, 0.0f), 1.0);
+  EXPECT_TRUE(m.path(Vec2(nan, nan), V(0, 20)).size() > 0u);
+  EXPECT_EQ(m.flow_at(Vec2(nan, 0.0f)), MapData::NO_FLOW);
 }

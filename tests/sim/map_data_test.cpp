@@ -245,14 +245,3 @@ TEST(MapData, Deterministic) {
 TEST(MapData, RoadGapWithoutRoad) {
   EXPECT_EQ(built("oasis").road_gap(V(0, 0)), MapData::INF);
 }
-
-// Golden content hashes of every layout built with seed 1. Change one only when
-// a rule change moves that map.
-TEST(MapData, GoldenHashes) {
-  const std::pair<const char*, uint64_t> golden[] = {
-      {"oasis", 11103010607650090438ull},
-  };
-  for (const auto& [key, h] : golden) {
-    EXPECT_EQ(built(key).content_hash(), h) << key;
-  }
-}

@@ -176,6 +176,10 @@ void draw(const MapData& m, const std::string& path) {
     if (d.kind == "paving") cv.box(d.pos, Vec2(d.scale, d.scale), {0.8, 0.72, 0.6}, 0.6);
     if (d.kind == "island") cv.disc(d.pos, d.scale, {0.55, 0.7, 0.4}, 0.5);
   }
+  for (const auto& r : m.rects) cv.box(r.c, r.h, rect_colour(r));
+  for (const auto& d : m.decor) {
+    if (d.kind == "bridge") cv.box(d.pos, Vec2(2.6 * d.scale, 3.4 * d.scale), {0.55, 0.36, 0.2});
+  }
   for (const auto& s : m.flow) cv.capsule(s.a, s.b, s.w, s.ring ? Rgb{0.4, 0.6, 0.8} : Rgb{0.45, 0.65, 0.85}, 0.85);
   for (const auto& b : m.bridges) cv.capsule(b.a, b.b, b.w, {0.55, 0.36, 0.2}, 1.0);
   for (const auto& w : m.deep) cv.box(w.c, w.h, {0.15, 0.35, 0.65}, 0.9);
@@ -191,7 +195,6 @@ void draw(const MapData& m, const std::string& path) {
     cv.ellipse(z.c, z.rx, z.ry, c, z.plain ? 0.45 : 0.7);
   }
   for (const auto& z : m.quicksand) cv.ellipse(z.c, z.rx, z.ry, {0.66, 0.5, 0.25}, 0.75);
-  for (const auto& r : m.rects) cv.box(r.c, r.h, rect_colour(r));
   for (const auto& c : m.circles) {
     if (c.chest) continue;
     cv.disc(c.c, c.r, circle_colour(c), c.kind == "lake" ? 0.9 : 1.0);
@@ -205,7 +208,12 @@ void draw(const MapData& m, const std::string& path) {
     else if (k == "torch") cv.disc(d.pos, 0.45, {1.0, 0.6, 0.0});
     else if (k == "pot" || k == "barrels") cv.disc(d.pos, 0.55, {0.6, 0.35, 0.2});
     else if (k == "gate") cv.disc(d.pos, 0.6, {0.3, 0.8, 0.3});
+    else if (k == "planks") cv.box(d.pos, d.rot == 0.0 ? Vec2(d.scale / 2, 1.2) : Vec2(1.2, d.scale / 2), {0.55, 0.36, 0.2});
+    else if (k == "dune") cv.ellipse(d.pos, d.scale, 0.5 * d.scale, {0.85, 0.7, 0.49}, 0.8);
+    else if (k == "well") cv.ring(d.pos, 1.0, 0.4, {0.2, 0.4, 0.7});
   }
+  for (const auto& g : m.goods) cv.box(g.pos, Vec2(0.5f, 0.5f), g.kind == "jar" ? Rgb{0.85, 0.45, 0.2} : Rgb{0.45, 0.28, 0.12});
+  for (Vec2 w : m.whirls) cv.ring(w, 1.5, 0.35, {0.95, 0.95, 0.95});
   for (const auto& g : m.gates) cv.box(g.c, g.h, g.shut ? Rgb{0, 0, 0} : Rgb{0.3, 0.85, 0.3}, 0.8);
   // Markers last, sized in pixels so they read on every map size.
   double px = 1.0 / cv.scale();

@@ -7,11 +7,28 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 
 namespace qv::snd {
 namespace {
+
+// Start the loop a few milliseconds before its top, at the smoothest sample
+// step there, so the seam is never on a drum's attack or a crackle.
+void rotate_to_quiet_seam(Stereo& s) {
+  size_t n = s.size(), best = secs(0.004);
+  double bd = 1e9;
+  for (size_t k = secs(0.002); k < secs(0.012) && k + 1 < n; k++) {
+    double d = std::fabs(s.l[n - k] - s.l[n - k - 1]) + std::fabs(s.r[n - k] - s.r[n - k - 1]);
+    if (d < bd) {
+      bd = d;
+      best = k;
+    }
+  }
+  std::rotate(s.l.begin(), s.l.end() - best, s.l.end());
+  std::rotate(s.r.begin(), s.r.end() - best, s.r.end());
+}
 
 // ---------- scales ----------
 struct Maqam {
@@ -19,7 +36,6 @@ struct Maqam {
 };
 const Maqam HIJAZ = {{0, 1, 4, 5, 7, 8, 10}};
 const Maqam BAYATI = {{0, 1.5, 3, 5, 7, 8, 10}};  // the half-flat second
-const Maqam NAHAWAND = {{0, 2, 3, 5, 7, 8, 11}};
 const Maqam AJAM = {{0, 2, 4, 5, 7, 9, 11}};
 const Maqam KURD = {{0, 1, 3, 5, 7, 8, 10}};
 
@@ -46,7 +62,6 @@ using Vowel = std::vector<Formant>;
 const Vowel V_OO = {{420, 6, 1.0}, {800, 8, 0.45}, {2400, 12, 0.12}};
 const Vowel V_AH = {{760, 5, 1.0}, {1250, 7, 0.6}, {2600, 10, 0.22}};
 const Vowel V_EH = {{520, 5, 1.0}, {1850, 8, 0.5}, {2650, 10, 0.25}};
-const Vowel V_EE = {{300, 6, 1.0}, {2300, 9, 0.45}, {3000, 10, 0.25}};
 
 // A sung or hummed note: saw source through formants, with vibrato and breath.
 Mono voice_note(Rng& r, double f, double len, const Vowel& vw, double vib, double attack) {
@@ -166,26 +181,21 @@ const Groove MAQSUM = {"D.k.T.k.D.k.T.k.", "D.k.T.k.D.TkTkTT"};
 const Groove MAQSUM2 = {"D.T.k.T.D.k.T.kk", "D.T.k.T.DkTkTkTT"};
 const Groove SAIDI = {"D.T.k.D.D.k.T.k.", "D.T.k.D.DkTkTTTT"};
 const Groove BALADI = {"D.D.k.T.D.k.T.k.", "D.D.k.T.DkTkTkTk"};
-const Groove MALFUF = {"D..T..T.D..T..T.", "D..T..T.DkTkTTTT"};
 const Groove WAHDA = {"D.......k...T...", "D.......k.T.T.T."};
 
 struct Kit {
-  double doum = 1.0, tak = 0.55, ka = 0.28, jingle = 0.0, pitch = 1.0;
+  double doum = 0.5, tak = 0.3, ka = 0.15, jingle = 0.0, pitch = 1.0;
   bool daf_on_one = false;
   bool claps = false;  // hand claps on the taks
 };
 
 // ---------- song description ----------
 struct Section {
-  char label;       // sections with one label share their melody
-  int bars;
+  char label;               // the tune played (sections with one label share it)
   std::vector<int> chords;  // scale degree of each bar's chord root
   Inst lead;
-  int reg;          // melody register offset in degrees
-  double density;   // 0..1: how busy the melody is
-  bool drums = true;
+  int octave = 0;           // melody shift in semitones
   bool arps = true;
-  int cadence = 0;  // degree the phrase lands on
 };
 
 struct Song {
@@ -195,6 +205,9 @@ struct Song {
   double root;  // midi of the tonic
   Groove groove;
   Kit kit;
+  // Tunes by label, four bars each: "degree/sixteenths" tokens, "r" for a rest,
+  // "|" between bars (only for reading).
+  std::map<char, const char*> tunes;
   std::vector<Section> form;
   Inst comp = QANUN;
   bool strings = false;
@@ -203,85 +216,37 @@ struct Song {
   double target_rms = -17.0;
 };
 
-// Rhythm cells of one bar (sixteenth onsets and lengths).
-struct Cell {
-  std::vector<std::pair<int, int>> hits;
-};
-const std::vector<Cell> SLOW_CELLS = {
-    {{{0, 6}, {6, 2}, {8, 8}}},
-    {{{0, 4}, {4, 4}, {8, 4}, {12, 4}}},
-    {{{0, 8}, {8, 4}, {12, 4}}},
-    {{{0, 3}, {3, 3}, {6, 2}, {8, 8}}},
-};
-const std::vector<Cell> BUSY_CELLS = {
-    {{{0, 2}, {2, 2}, {4, 4}, {8, 2}, {10, 2}, {12, 4}}},
-    {{{0, 3}, {3, 1}, {4, 2}, {6, 2}, {8, 4}, {12, 2}, {14, 2}}},
-    {{{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 4}}},
-    {{{0, 2}, {2, 1}, {3, 1}, {4, 4}, {8, 3}, {11, 1}, {12, 4}}},
-    {{{0, 6}, {6, 2}, {8, 2}, {10, 2}, {12, 2}, {14, 2}}},
-};
-
 struct MelNote {
   int at16, len16, deg;
-  bool grace;
+  bool rest;
 };
 
-// A phrase of `bars` bars: motif, motif answered, new idea, cadence.
-std::vector<MelNote> make_phrase(Rng& r, const Section& s, int lo, int hi) {
-  const auto& cells = s.density > 0.55 ? BUSY_CELLS : SLOW_CELLS;
-  Cell motif = cells[r.randi_range(0, cells.size() - 1)];
-  Cell other = cells[r.randi_range(0, cells.size() - 1)];
-  std::vector<int> contour;
-  int deg = s.chords.empty() ? 0 : s.chords[0] + 2 * static_cast<int>(r.randi_range(0, 2));
-  deg = std::clamp(deg, lo, hi);
-  for (size_t i = 0; i < motif.hits.size(); i++) {
-    static const int steps[] = {-1, 1, -1, 1, 2, -2, 0, 1, -1, 3, -3};
-    contour.push_back(steps[r.randi_range(0, 10)]);
-  }
+std::vector<MelNote> parse_tune(const char* t) {
   std::vector<MelNote> out;
-  int cur = deg;
-  for (int b = 0; b < s.bars; b++) {
-    bool last = b == s.bars - 1;
-    int chord = s.chords.empty() ? 0 : s.chords[b % s.chords.size()];
-    const Cell& c = (b % 4 == 2) ? other : motif;
-    if (last) {
-      // Cadence: walk down (or up) to the resting degree and hold it.
-      int tgt = s.cadence;
-      while (tgt < lo) tgt += 7;
-      while (tgt > hi) tgt -= 7;
-      int dir = cur > tgt ? -1 : 1;
-      int a = cur;
-      if (std::abs(cur - tgt) > 3) a = tgt - 3 * dir;
-      out.push_back({b * 16 + 0, 4, a, false});
-      out.push_back({b * 16 + 4, 2, a + (tgt - a) / 2, false});
-      out.push_back({b * 16 + 6, 2, tgt - dir * (tgt != a ? 1 : 0), false});
-      out.push_back({b * 16 + 8, 8, tgt, r.randf() < 0.5});
-      cur = tgt;
-      continue;
+  int at = 0;
+  const char* p = t;
+  while (*p) {
+    while (*p == ' ' || *p == '|') p++;
+    if (!*p) break;
+    bool rest = *p == 'r';
+    int deg = 0;
+    if (rest) {
+      p++;
+    } else {
+      deg = static_cast<int>(std::strtol(p, const_cast<char**>(&p), 10));
     }
-    int shift = (b % 4 == 1) ? static_cast<int>(r.randi_range(-1, 2)) : 0;
-    for (size_t i = 0; i < c.hits.size(); i++) {
-      int d = cur + (b % 4 == 2 ? -contour[i % contour.size()] : contour[i % contour.size()]) + (i == 0 ? shift : 0);
-      // Strong beats lean to the chord.
-      if (c.hits[i].first % 8 == 0) {
-        int best = d, bd = 99;
-        for (int k = -1; k <= 3; k++)
-          for (int ct : {chord, chord + 2, chord + 4}) {
-            int cand = ct + 7 * k;
-            if (std::abs(cand - d) < bd && cand >= lo && cand <= hi) {
-              bd = std::abs(cand - d);
-              best = cand;
-            }
-          }
-        d = best;
-      }
-      if (d > hi) d -= 2;
-      if (d < lo) d += 2;
-      out.push_back({b * 16 + c.hits[i].first, c.hits[i].second, d, c.hits[i].second >= 4 && r.randf() < 0.3});
-      cur = d;
-    }
+    int len = 4;
+    if (*p == '/') len = static_cast<int>(std::strtol(p + 1, const_cast<char**>(&p), 10));
+    out.push_back({at, len, deg, rest});
+    at += len;
   }
   return out;
+}
+
+int tune_bars(const std::vector<MelNote>& m) {
+  int end = 0;
+  for (const auto& n : m) end = std::max(end, n.at16 + n.len16);
+  return (end + 15) / 16;
 }
 
 struct Track {
@@ -309,6 +274,9 @@ void add_drums(Rng& r, Stereo& out, const Song& s, double t0, int bars, double b
         if (s.kit.claps) mix_pan(out, clap(r), at, 0.3 * v, -0.3);
       } else if (c == 'k') {
         mix_pan(out, drum_ka(r, s.kit.pitch), at, s.kit.ka * v, 0.25);
+      } else if (i % 2 == 1 && r.randf() < 0.22) {
+        // Ghost strokes between the written ones keep the bars from repeating exactly.
+        mix_pan(out, drum_ka(r, s.kit.pitch * 1.1), at, s.kit.ka * 0.45 * v, 0.3);
       }
       if (s.kit.jingle > 0 && i % 4 == 2) mix_pan(out, jingles(r, 0.15, 1.0), at, s.kit.jingle * v, 0.35);
     }
@@ -319,38 +287,30 @@ Track render_song(const Song& s, uint64_t seed) {
   Rng r(seed);
   const double beat = 60.0 / s.bpm, bar_s = beat * 4, six = bar_s / 16;
   int total_bars = 0;
-  for (const auto& sec : s.form) total_bars += sec.bars;
+  std::vector<std::vector<MelNote>> mels;
+  for (const auto& sec : s.form) {
+    auto it = s.tunes.find(sec.label);
+    mels.push_back(it == s.tunes.end() ? std::vector<MelNote>{} : parse_tune(it->second));
+    total_bars += std::max(1, tune_bars(mels.back())) - 0;
+  }
   size_t len = secs(total_bars * bar_s);
   Stereo out(len + secs(4.0));
   std::vector<Note> notes;
-
-  // Melody per label; a repeated label plays the same phrase.
-  std::map<char, std::vector<MelNote>> phrases;
   double t = 0;
   for (size_t si = 0; si < s.form.size(); si++) {
     const Section& sec = s.form[si];
-    int lo = sec.reg - 1, hi = sec.reg + 9;
-    auto it = phrases.find(sec.label);
-    if (it == phrases.end()) it = phrases.emplace(sec.label, make_phrase(r, sec, lo, hi)).first;
-    auto mel = it->second;
-    bool repeat = false;
-    for (size_t pj = 0; pj < si; pj++) repeat = repeat || s.form[pj].label == sec.label;
-    if (repeat && mel.size() > 4) {
-      // Second time round: vary a couple of passing notes.
-      for (size_t k = 1; k + 4 < mel.size(); k += 3)
-        if (r.randf() < 0.4) mel[k].deg += r.randf() < 0.5 ? 1 : -1;
-    }
-    if (std::getenv("SOUNDGEN_SCORE")) {
-      std::fprintf(stderr, "%s %c:", s.name.c_str(), sec.label);
-      for (const auto& mn : mel) std::fprintf(stderr, " %d@%d/%d", mn.deg, mn.at16, mn.len16);
-      std::fprintf(stderr, "\n");
-    }
+    const auto& mel = mels[si];
+    const int bars = std::max(1, tune_bars(mel));
+    bool heard_before = false;
+    for (size_t pj = 0; pj < si; pj++) heard_before = heard_before || s.form[pj].label == sec.label;
     for (const auto& mn : mel) {
+      if (mn.rest) continue;
       double nt = t + mn.at16 * six, nd = mn.len16 * six;
-      double midi = degree_midi(s.scale, s.root + 12, mn.deg);
-      double vel = (mn.at16 % 8 == 0) ? 1.0 : 0.8;
-      if (mn.grace && sec.lead == OUD)
-        notes.push_back({nt - 0.05, 0.06, degree_midi(s.scale, s.root + 12, mn.deg + 1), 0.5, OUD, -0.15});
+      double midi = degree_midi(s.scale, s.root + 12 + sec.octave, mn.deg);
+      // Strong beats lean in; instruments quieter as accompaniment step up to lead.
+      double vel = ((mn.at16 % 8 == 0) ? 1.0 : 0.8) * (sec.lead == QANUN ? 1.8 : sec.lead == STRINGS ? 1.3 : sec.lead == OUD ? 1.3 : 1.0);
+      if (sec.lead == OUD && mn.len16 >= 4 && r.randf() < 0.3)  // grace note from above
+        notes.push_back({nt - 0.05, 0.06, degree_midi(s.scale, s.root + 12 + sec.octave, mn.deg + 1), 0.5, OUD, -0.15});
       if (sec.lead == OUD && nd >= beat * 1.5 && r.randf() < 0.5) {
         // Tremolo on a held oud note.
         for (double q = 0; q < nd - six * 0.5; q += six)
@@ -360,10 +320,14 @@ Track render_song(const Song& s, uint64_t seed) {
       }
       // Ney and voices get an oud doubling an octave down, softly, to bind them.
       if (sec.lead == NEY && mn.at16 % 4 == 0) notes.push_back({nt, nd, midi - 12, 0.35, OUD, -0.3});
+      // Heard again, the tune gets the qanun along with it an octave up, a
+      // hair late, as players in a takht follow one another.
+      if (heard_before && sec.lead != QANUN && sec.lead != STRINGS)
+        notes.push_back({nt + 0.012, nd, midi + (sec.lead == BRASS ? 0 : 12), 0.4, QANUN, 0.35});
       if (sec.lead == BRASS) notes.push_back({nt, nd, midi - 12, 0.3, STRINGS, 0.2});
     }
     // Bass and accompaniment follow the chords.
-    for (int b = 0; b < sec.bars; b++) {
+    for (int b = 0; b < bars; b++) {
       int ch = sec.chords.empty() ? 0 : sec.chords[b % sec.chords.size()];
       double bt = t + b * bar_s;
       double bass = degree_midi(s.scale, s.root - 12, ch);
@@ -383,13 +347,13 @@ Track render_song(const Song& s, uint64_t seed) {
       if (s.strings) notes.push_back({bt, bar_s, degree_midi(s.scale, s.root, ch + 2), 0.28, STRINGS, -0.4});
       if (s.strings) notes.push_back({bt, bar_s, degree_midi(s.scale, s.root, ch + 4), 0.22, STRINGS, 0.4});
     }
-    if (sec.drums) add_drums(r, out, s, t, sec.bars, bar_s, true);
-    t += sec.bars * bar_s;
+    add_drums(r, out, s, t, bars, bar_s, true);
+    t += bars * bar_s;
   }
 
   // Render notes (each with its own seed so order doesn't matter).
-  static const std::map<Inst, double> level = {{OUD, 0.55}, {QANUN, 0.32}, {NEY, 0.5}, {BASS, 0.55},
-                                               {STRINGS, 0.4}, {BRASS, 0.38}, {DRONE, 0.12}, {VOICE_OO, 0.3},
+  static const std::map<Inst, double> level = {{OUD, 0.9}, {QANUN, 0.45}, {NEY, 0.6}, {BASS, 0.5},
+                                               {STRINGS, 0.45}, {BRASS, 0.5}, {DRONE, 0.12}, {VOICE_OO, 0.3},
                                                {VOICE_AH, 0.3}, {BELL, 0.2}};
   for (const auto& n : notes) {
     double nt = n.t < 0 ? n.t + total_bars * bar_s : n.t;  // a grace note before the top wraps to the end
@@ -416,6 +380,7 @@ Track render_song(const Song& s, uint64_t seed) {
   highpass(out.l, 30);
   highpass(out.r, 30);
   loop_reverb(out, 0.72, 0.45, s.verb);
+  rotate_to_quiet_seam(out);
   return {std::move(out), bar_s, len};
 }
 
@@ -427,14 +392,19 @@ Song lobby() {
   s.scale = HIJAZ;
   s.root = 50;  // D
   s.groove = MAQSUM;
-  s.kit.jingle = 0.16;
+  s.kit.jingle = 0.1;
   s.kit.claps = true;
   s.kit.daf_on_one = true;
+  s.tunes = {
+      {'A', "4/2 5/2 4/2 2/2 3/4 2/2 1/2 | 2/3 1/1 0/4 -1/2 0/2 1/4 | 4/2 5/2 7/2 6/2 5/2 4/2 3/2 2/2 | 3/2 2/2 1/2 2/2 0/8"},
+      {'B', "7/4 6/2 5/2 6/4 5/2 4/2 | 5/2 4/2 3/2 4/2 4/8 | 7/2 8/2 7/2 6/2 5/3 6/1 5/2 4/2 | 5/2 4/2 3/2 2/2 4/8"},
+      {'C', "0/1 1/1 2/2 1/1 2/1 3/2 2/2 3/2 4/4 | 5/2 4/2 3/2 2/2 1/4 2/4 | 0/1 1/1 2/2 3/2 4/2 5/2 4/2 3/2 2/2 | 1/2 2/2 1/2 0/2 0/8"},
+  };
   s.form = {
-      {'A', 4, {0, 0, 6, 0}, OUD, 0, 0.7, true, true, 0},
-      {'A', 4, {0, 0, 6, 0}, OUD, 0, 0.7, true, true, 0},
-      {'B', 4, {3, 3, 6, 4}, QANUN, 3, 0.6, true, true, 4},
-      {'C', 4, {1, 1, 6, 0}, OUD, 2, 0.75, true, true, 0},
+      {'A', {0, 6, 3, 0}, OUD},
+      {'A', {0, 6, 3, 0}, OUD},
+      {'B', {3, 0, 6, 0}, QANUN},
+      {'C', {0, 1, 3, 0}, OUD},
   };
   s.verb = 0.22;
   return s;
@@ -447,18 +417,19 @@ Song battle() {
   s.scale = HIJAZ;
   s.root = 52;  // E
   s.groove = SAIDI;
-  s.kit.doum = 1.1;
-  s.kit.tak = 0.65;
-  s.kit.jingle = 0.12;
+  s.kit.doum = 0.55;
+  s.kit.tak = 0.32;
+  s.kit.jingle = 0.08;
   s.kit.daf_on_one = true;
   s.strings = true;
+  s.tunes = {
+      {'A', "0/2 0/1 1/1 2/2 1/2 0/2 1/1 2/1 3/4 | 2/2 1/2 0/2 -1/2 0/8 | 0/2 0/1 1/1 2/2 3/2 4/2 5/1 4/1 3/4 | 2/2 3/2 2/2 1/2 0/8"},
+      {'B', "4/6 3/2 4/4 5/4 | 4/8 2/4 3/4 | 7/6 6/2 5/4 4/4 | 3/4 2/4 4/8"},
+      {'C', "7/3 6/3 5/2 4/3 5/3 4/2 | 3/3 2/3 3/2 4/8 | 5/3 4/3 3/2 2/3 1/3 2/2 | 1/2 0/2 -1/2 1/2 0/8"},
+  };
   s.form = {
-      {'A', 4, {0, 0, 6, 0}, OUD, 0, 0.8, true, true, 0},
-      {'A', 4, {0, 1, 6, 0}, OUD, 0, 0.8, true, true, 0},
-      {'B', 4, {3, 3, 1, 4}, BRASS, 3, 0.5, true, true, 4},
-      {'B', 4, {3, 3, 1, 4}, BRASS, 3, 0.5, true, true, 4},
-      {'C', 4, {5, 5, 6, 0}, OUD, 4, 0.85, true, true, 0},
-      {'A', 4, {0, 0, 6, 0}, OUD, 0, 0.8, true, true, 0},
+      {'A', {0, 6, 3, 0}, OUD}, {'A', {0, 6, 3, 0}, OUD}, {'B', {3, 0, 3, 0}, BRASS, -12},
+      {'B', {3, 0, 3, 0}, BRASS, -12}, {'C', {6, 3, 1, 0}, OUD}, {'A', {0, 6, 3, 0}, OUD},
   };
   s.comp = OUD;
   s.verb = 0.2;
@@ -473,14 +444,19 @@ Song calm() {
   s.scale = BAYATI;
   s.root = 50;
   s.groove = WAHDA;
-  s.kit.doum = 0.6;
-  s.kit.tak = 0.3;
-  s.kit.ka = 0.15;
+  s.kit.doum = 0.35;
+  s.kit.tak = 0.18;
+  s.kit.ka = 0.1;
+  s.tunes = {
+      {'A', "0/4 1/2 2/2 3/6 2/2 | 1/4 2/2 1/2 0/8 | 2/4 3/2 4/2 5/4 4/2 3/2 | 2/4 1/4 0/8"},
+      {'B', "4/4 5/2 4/2 3/4 4/4 | 5/4 6/2 5/2 4/8 | 7/4 6/2 5/2 4/4 3/4 | 4/2 3/2 2/2 1/2 2/4 3/4"},
+      {'C', "5/6 4/2 3/4 2/4 | 3/4 2/2 1/2 2/8 | 0/4 1/2 2/2 3/4 2/2 1/2 | 1/4 0/12"},
+  };
   s.form = {
-      {'A', 4, {0, 0, 5, 0}, NEY, 0, 0.3, true, true, 0},
-      {'B', 4, {3, 3, 5, 4}, OUD, 2, 0.5, true, true, 3},
-      {'A', 4, {0, 0, 5, 0}, NEY, 0, 0.3, true, true, 0},
-      {'C', 4, {5, 3, 1, 0}, OUD, 1, 0.45, true, true, 0},
+      {'A', {0, 0, 3, 0}, NEY},
+      {'B', {0, 5, 3, 3}, OUD},
+      {'A', {0, 0, 3, 0}, NEY},
+      {'C', {5, 3, 6, 0}, OUD},
   };
   s.verb = 0.38;
   s.target_rms = -19.0;
@@ -494,19 +470,21 @@ Song showdown() {
   s.scale = KURD;
   s.root = 50;
   s.groove = MAQSUM2;
-  s.kit.doum = 1.2;
-  s.kit.tak = 0.7;
-  s.kit.ka = 0.35;
-  s.kit.jingle = 0.15;
+  s.kit.doum = 0.6;
+  s.kit.tak = 0.35;
+  s.kit.ka = 0.18;
+  s.kit.jingle = 0.1;
   s.kit.daf_on_one = true;
   s.strings = true;
+  s.tunes = {
+      {'A', "0/2 0/2 1/2 0/2 2/2 1/2 0/2 -1/2 | 0/2 0/2 1/2 2/2 3/4 2/4 | 0/2 0/2 1/2 0/2 2/2 1/2 0/2 -1/2 | 1/2 0/2 -1/2 -2/2 0/8"},
+      {'B', "4/1 3/1 2/1 3/1 4/2 4/2 5/1 4/1 3/1 4/1 5/2 7/2 | 6/2 5/2 4/2 3/2 4/8 | 4/1 3/1 2/1 3/1 4/2 4/2 5/1 4/1 3/1 2/1 1/2 0/2 | 1/2 2/2 3/2 2/2 4/8"},
+      {'C', "7/8 6/4 5/4 | 4/8 5/4 6/4 | 7/4 8/4 7/4 6/4 | 5/4 4/4 4/8"},
+      {'D', "5/6 4/2 3/4 4/4 | 5/4 4/4 3/4 2/4 | 3/6 2/2 1/4 2/4 | 1/4 0/4 0/8"},
+  };
   s.form = {
-      {'A', 4, {0, 0, 5, 6}, STRINGS, 0, 0.8, true, true, 0},
-      {'B', 4, {0, 0, 5, 4}, OUD, 1, 0.85, true, true, 4},
-      {'A', 4, {0, 0, 5, 6}, STRINGS, 0, 0.8, true, true, 0},
-      {'C', 4, {3, 5, 6, 4}, BRASS, 3, 0.6, true, true, 4},
-      {'B', 4, {0, 0, 5, 4}, OUD, 1, 0.85, true, true, 4},
-      {'D', 4, {5, 6, 5, 0}, BRASS, 2, 0.7, true, true, 0},
+      {'A', {0, 1, 0, 0}, STRINGS}, {'B', {0, 6, 3, 0}, OUD},        {'A', {0, 1, 0, 0}, STRINGS},
+      {'C', {3, 0, 6, 0}, BRASS, -12}, {'B', {0, 6, 3, 0}, OUD},   {'D', {5, 3, 1, 0}, BRASS, -12},
   };
   s.comp = OUD;
   s.verb = 0.2;
@@ -521,15 +499,22 @@ Song victory() {
   s.scale = AJAM;
   s.root = 53;  // F
   s.groove = BALADI;
-  s.kit.jingle = 0.2;
+  s.kit.doum = 0.5;
+  s.kit.tak = 0.3;
+  s.kit.jingle = 0.14;
   s.kit.claps = true;
   s.kit.daf_on_one = true;
   s.strings = true;
+  s.tunes = {
+      {'A', "0/2 2/2 4/4 4/2 5/2 4/4 | 3/2 2/2 1/2 2/2 3/4 2/4 | 4/2 5/2 6/2 7/2 8/4 7/4 | 6/2 5/2 4/2 2/2 0/8"},
+      {'B', "2/2 3/1 2/1 1/2 2/2 4/2 3/2 2/4 | 1/2 2/1 1/1 0/2 1/2 2/8 | 5/2 6/1 5/1 4/2 5/2 7/2 6/2 5/4 | 4/2 5/2 4/2 3/2 4/8"},
+      {'C', "7/1 8/1 9/2 8/2 7/2 9/4 7/4 | 6/2 7/2 8/2 6/2 4/8 | 5/2 6/2 7/2 8/2 9/2 8/2 7/4 | 6/2 5/2 6/2 4/2 7/8"},
+  };
   s.form = {
-      {'A', 4, {0, 3, 4, 0}, BRASS, 2, 0.6, true, true, 0},
-      {'B', 4, {5, 3, 4, 4}, OUD, 2, 0.75, true, true, 4},
-      {'A', 4, {0, 3, 4, 0}, BRASS, 2, 0.6, true, true, 0},
-      {'C', 4, {3, 4, 5, 0}, QANUN, 4, 0.7, true, true, 0},
+      {'A', {0, 3, 4, 0}, BRASS},
+      {'B', {0, 1, 5, 4}, OUD},
+      {'A', {0, 3, 4, 0}, BRASS},
+      {'C', {0, 4, 5, 0}, QANUN},
   };
   s.verb = 0.25;
   s.target_rms = -16.0;
@@ -598,6 +583,7 @@ Mono wind_bed(Rng& r, double len, double base, double amount, double period) {
   Mono b = noise_band(r, len, 4.0, [=](double t) { return base * 3 * (1 + 0.2 * std::sin(2 * w * t)); },
                       [=](double t) { return amount * 0.12 * (0.5 + 0.5 * std::sin(2 * w * t + 2)); });
   mix(a, b, 0, 1.0);
+  lowpass(a, 3200, 0.6);  // wind is soft; keep the hiss out
   return a;
 }
 
@@ -630,7 +616,7 @@ Stereo render_ambience(const std::string& name, uint64_t seed) {
     bed_add(wind_bed(r, len + xf, 500, 0.55, len / 2), 1.0, -0.2);
     bed_add(wind_bed(r, len + xf, 900, 0.3, len / 5), 1.0, 0.4);
     bed_add(murmur(r, len + xf, 10), 0.9, 0.1);  // the souq beyond the tents
-    for (int k = 0; k < 26; k++) ev_add(bird_call(r, 2600 + 1600 * r.randf()), r.randf() * len, 0.18 + 0.1 * r.randf(), r.randf() * 2 - 1);
+    for (int k = 0; k < 26; k++) ev_add(bird_call(r, 2600 + 1600 * r.randf()), r.randf() * len, 0.3 + 0.15 * r.randf(), r.randf() * 2 - 1);
     for (int k = 0; k < 5; k++) {
       // Camel bell in the distance.
       Mono b = bell(620, 1.2, {{1.0, 1.0, 0.6}, {2.76, 0.4, 0.3}, {5.4, 0.2, 0.15}}, 0.002);
@@ -659,7 +645,7 @@ Stereo render_ambience(const std::string& name, uint64_t seed) {
                          [](double t) { return 0.18 * (0.6 + 0.4 * std::sin(t * TAU / 5.0)); });
     bed_add(lap, 1.0, -0.3);
     bed_add(cricket(r, len + xf, 6100), 0.5, 0.5);
-    for (int k = 0; k < 12; k++) ev_add(bird_call(r, 2200 + 1400 * r.randf()), r.randf() * len, 0.15, r.randf() * 2 - 1);
+    for (int k = 0; k < 12; k++) ev_add(bird_call(r, 2200 + 1400 * r.randf()), r.randf() * len, 0.28, r.randf() * 2 - 1);
     for (int k = 0; k < 60; k++) {
       double f = 500 + 900 * r.randf(), bl = 0.03 + 0.05 * r.randf();
       Mono b = tone(bl, 0, [=](double t) { return f * (1 + 1.5 * t / bl); }, [=](double t) { return env_ad(t, 0.002, bl * 0.35); });
@@ -675,6 +661,7 @@ Stereo render_ambience(const std::string& name, uint64_t seed) {
   highpass(bed.l, 30);
   highpass(bed.r, 30);
   loop_reverb(bed, 0.6, 0.5, 0.15);
+  rotate_to_quiet_seam(bed);
   loudness(bed, -22.0, -3.0);
   return bed;
 }
@@ -776,6 +763,10 @@ Stereo render_chant(const std::string& stem, uint64_t seed) {
   highpass(out.l, 40);
   highpass(out.r, 40);
   loop_reverb(out, 0.75, 0.4, 0.3);
+  // Same small lead as the tracks; all stems share it, so they stay locked.
+  size_t lead = secs(0.004);
+  std::rotate(out.l.begin(), out.l.end() - lead, out.l.end());
+  std::rotate(out.r.begin(), out.r.end() - lead, out.r.end());
   // Every stem peaks at the same level; the chant sets their mix at run time.
   double pk = std::max(peak(out.l), peak(out.r));
   if (pk > 0) {
@@ -800,7 +791,7 @@ Stereo make_music(const std::string& name, uint64_t seed) {
   if (it == songs.end()) return Stereo();
   Song s = it->second();
   Track tr = render_song(s, seed);
-  loudness(tr.buf, s.target_rms, -2.0);
+  loudness(tr.buf, s.target_rms, -3.0);  // the encoder may overshoot by a decibel or so
   return std::move(tr.buf);
 }
 

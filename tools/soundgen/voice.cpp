@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 #include <map>
 
 #include "tools/soundgen/audio_io.hpp"
@@ -32,7 +33,7 @@ const std::map<std::string, std::vector<Words>>& table() {
       {"unit_rami", {{"سِهامي لا تُخْطِئ!", "My arrows never miss!"}, {"عَيْني على الهَدَف.", "Eyes on the target."}, {"الرّامي جاهِز!", "Archer ready!"}}},
       {"unit_saqqar", {{"صَقْري يُحَلِّق!", "My falcon takes wing!"}, {"انْقَضَّ يا صَقْر!", "Strike, my falcon!"}, {"الصَّقّارُ حاضِر!", "The falconer is here!"}}},
       {"unit_bahhar", {{"البَحّارُ حاضِر!", "The sailor reporting!"}, {"شِباكي جاهِزة!", "My nets are ready!"}, {"الجَواهِرُ تُناديني!", "The gems are calling me!"}}},
-      {"unit_tajir", {{"التّاجِرُ وَصَلَ ومَعَهُ الذَّهَب!", "The merchant is here, with gold!"}, {"لِكُلِّ شَيْءٍ ثَمَن.", "Everything has a price."}, {"الذَّهَبُ مَعي!", "I bring the gold!"}}},
+      {"unit_tajir", {{"التّاجِرُ وَصَلَ وَمَعَهُ الذَّهَب!", "The merchant is here, with gold!"}, {"لِكُلِّ شَيْءٍ ثَمَن.", "Everything has a price."}, {"الذَّهَبُ مَعي!", "I bring the gold!"}}},
       {"unit_hakeem", {{"الحَكيمُ هُنا، لا تَخافوا!", "The healer is here, fear not!"}, {"سَأُداوي جِراحَكُم.", "I will mend your wounds."}, {"الشِّفاءُ قادِم!", "Healing is coming!"}}},
       {"unit_kashshaf", {{"الكَشّافُ يَسْبِقُكُم!", "The scout runs ahead!"}, {"أَسْرِعوا!", "Faster!"}, {"الطَّريقُ آمِن، هَيّا!", "The way is clear, let's go!"}}},
       {"unit_rammah", {{"رُمْحي يَخْتَرِقُ الصُّفوف!", "My spear runs through the lines!"}, {"الرَّمّاحُ جاهِز!", "Lancer ready!"}, {"اثْبُتوا مَعي!", "Hold the line with me!"}}},
@@ -47,14 +48,14 @@ const std::map<std::string, std::vector<Words>>& table() {
       {"power_bahhar", {{"شَبَكةُ الصَّيْد!", "Fishing net!"}, {"وَقَعْتُم في الشَّبَكة!", "Caught in my net!"}}},
       {"power_tajir", {{"صَفْقةٌ رابِحة!", "Bargain!"}, {"أَسْعارٌ لا تُقاوَم!", "Prices you can't refuse!"}}},
       {"power_hakeem", {{"دَواءٌ شافٍ!", "Remedy!"}, {"انْهَضوا أَقْوِياء!", "Rise up strong!"}}},
-      {"power_kashshaf", {{"انْطِلاقة!", "Sprint!"}, {"الْحَقوا بي!", "Keep up!"}}},
+      {"power_kashshaf", {{"انْطِلاقة!", "Sprint!"}, {"اتَّبِعوني!", "Follow me!"}}},
       {"power_rammah", {{"سَدُّ الرِّماح!", "Spear wall!"}, {"لَنْ يَعْبُروا!", "They shall not pass!"}}},
       {"power_tabbal", {{"إيقاعُ الحَرْب!", "War beat!"}, {"اضْرِبوا مَعَ الطَّبْل!", "Strike with the drum!"}}},
       {"power_haddad", {{"زَلْزَلة!", "Quake!"}, {"الأَرْضُ تَرْتَجِف!", "The ground shakes!"}}},
       {"power_naffat", {{"قارورةُ لَهَب!", "Fire jar!"}, {"احْتَرِقوا!", "Burn!"}}},
       // Fighters cheering a win.
       {"cheer_sayyaf", {{"النَّصْرُ لِسَيْفي!", "Victory to my sword!"}}},
-      {"cheer_faris", {{"صَمَدْنا وانْتَصَرْنا!", "We stood firm, and we won!"}}},
+      {"cheer_faris", {{"صَمَدْنا فَفُزْنا!", "We stood firm, and we won!"}}},
       {"cheer_rami", {{"إصابةٌ في الصَّميم!", "Right on target!"}}},
       {"cheer_saqqar", {{"صَقْري يُحَلِّقُ فَوْقَ النَّصْر!", "My falcon soars over victory!"}}},
       {"cheer_bahhar", {{"غَنيمةٌ وَفيرة!", "A rich haul!"}}},
@@ -67,10 +68,10 @@ const std::map<std::string, std::vector<Words>>& table() {
       {"cheer_naffat", {{"النّارُ لا تُقْهَر!", "Fire can't be beaten!"}}},
       // Squad battle calls.
       {"boss", {{"الزَّعيمُ قادِم!", "The boss is coming!"}, {"احْذَروا، وَحْشٌ عَظيم!", "Watch out, a giant beast!"}, {"اسْتَعِدّوا لِلزَّعيم!", "Get ready for the boss!"}}},
-      {"busted", {{"خَرَجْتَ مِنَ المَعْرَكة!", "You're out!"}, {"سَقَطْت!", "You've fallen!"}, {"حَظّاً أَوْفَرَ في المَرّةِ القادِمة.", "Better luck next time."}}},
+      {"busted", {{"خَرَجْتَ مِنَ المَعْرَكة!", "You're out!"}, {"سَقَطْت!", "You've fallen!"}, {"حَظّاً أَوْفَرَ في المَرَّةِ القادِمة.", "Better luck next time."}}},
       {"event_gem_rain", {{"مَطَرُ الجَواهِر!", "Gem rain!"}, {"الجَواهِرُ تَتَساقَط!", "Gems are falling from the sky!"}}},
       {"event_royal_chest", {{"صُنْدوقٌ مَلَكيّ!", "A royal chest!"}, {"الصُّنْدوقُ المَلَكيُّ يَنْتَظِرُك!", "The royal chest awaits!"}}},
-      {"event_runner", {{"عَدّاءٌ مُحَمَّلٌ بِالكُنوز!", "A runner full of treasure!"}, {"أَمْسِكوا العَدّاء!", "Catch the runner!"}}},
+      {"event_runner", {{"عَدّاءٌ يَحْمِلُ الكُنوز!", "A runner carrying treasure!"}, {"أَمْسِكوا العَدّاء!", "Catch the runner!"}}},
       {"final", {{"الدَّقيقةُ الأَخيرة!", "Final minute!"}, {"لَمْ يَبْقَ إلّا القَليل!", "Not much time left!"}, {"الآنَ أَوْ أَبَداً!", "Now or never!"}}},
       {"fused", {{"انْدِماج!", "Fused!"}, {"أَقْوى مِنْ قَبْل!", "Stronger than before!"}, {"مُقاتِلٌ أَقْوى!", "A stronger fighter!"}}},
       {"good", {{"أَحْسَنْت!", "Well done!"}, {"رائِع!", "Great!"}, {"مُمْتاز!", "Excellent!"}}},
@@ -86,10 +87,10 @@ const std::map<std::string, std::vector<Words>>& table() {
       {"lk_backed", {{"راهَنْتَ على الفارِسِ الصَّحيح!", "You backed the right knight!"}}},
       {"lk_choose", {{"اخْتَرْ فارِسَك!", "Choose your knight!"}}},
       {"lk_crown", {{"التّاجُ لَك! الجَميعُ يُطارِدُك.", "The crown is yours! Everyone is after you."}, {"أَنْتَ المَلِكُ الآن!", "You're the king now!"}}},
-      {"lk_crown_fell", {{"سَقَطَ التّاج!", "The crown has fallen!"}, {"التّاجُ على الأَرْض، الْتَقِطْه!", "The crown is down, grab it!"}}},
+      {"lk_crown_fell", {{"سَقَطَ التّاج!", "The crown has fallen!"}, {"التّاجُ على الأَرْضِ، خُذْهُ!", "The crown is down, take it!"}}},
       {"lk_duel", {{"بَقِيَ اثْنانِ فَقَط!", "Only two remain!"}, {"المُبارَزةُ الأَخيرة!", "The final duel!"}}},
       {"lk_first", {{"سَقَطَ أَوَّلُ فارِس!", "The first knight has fallen!"}, {"أَوَّلُ الخاسِرين!", "First one down!"}}},
-      {"lk_flood", {{"الينابيعُ تَفيض!", "The springs are overflowing!"}}},
+      {"lk_flood", {{"اليَنابيعُ تَفيض!", "The springs are overflowing!"}}},
       {"lk_haboob", {{"عاصِفةٌ رَمْلِيّة!", "Sandstorm!"}, {"هَبوب! لا أَحَدَ يَرى بَعيداً.", "Haboob! Nobody can see far."}}},
       {"lk_land", {{"هَبَطْت، قاتِل!", "You've landed! Fight!"}, {"إلى الأَرْض!", "Down you go!"}}},
       {"lk_left10", {{"بَقِيَ عَشَرةُ فُرْسان!", "Ten knights left!"}}},
@@ -127,6 +128,101 @@ Speaker speaker_for(const std::string& line, int k) {
   return {"m3", 46 + 4 * (k - 1), 160 + 6 * (k - 1)};
 }
 
+// UTF-8 <-> code points, enough for the words table.
+std::u32string decode(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < n && i + k < s.size(); k++) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+std::string encode(const std::u32string& s) {
+  std::string out;
+  for (char32_t c : s) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+bool is_mark(char32_t c) { return c >= 0x064B && c <= 0x0652; }
+bool is_letter(char32_t c) { return c >= 0x0621 && c <= 0x064A; }
+
+// How the speaker should read the written words: espeak-ng wants the shadda
+// before the vowel on the same letter, says a phrase-final taa marbuta as
+// "t" and adds case vowels at pauses unless told. The written text stays
+// as it is; this only shapes what is spoken (pause forms, as a reader would).
+std::string for_speaker_ar(const std::string& text) {
+  std::u32string s = decode(text);
+  for (size_t i = 0; i + 1 < s.size(); i++)
+    if (is_mark(s[i]) && s[i] != 0x0651 && s[i + 1] == 0x0651) std::swap(s[i], s[i + 1]);
+  // A doubled y or w is read as a vowel glide; spell the doubling out.
+  for (size_t i = 0; i + 1 < s.size(); i++)
+    if ((s[i] == 0x064A || s[i] == 0x0648) && s[i + 1] == 0x0651) {
+      s[i + 1] = 0x0652;
+      s.insert(s.begin() + i + 2, s[i]);
+    }
+  // Hamza under alif is always read with i; a bare word-initial w is "wa".
+  for (size_t i = 0; i < s.size(); i++) {
+    bool word_start = i == 0 || !(is_letter(s[i - 1]) || is_mark(s[i - 1]));
+    bool bare = i + 1 < s.size() && is_letter(s[i + 1]);
+    if (s[i] == 0x0625 && bare) s.insert(s.begin() + i + 1, 0x0650);
+    if (s[i] == 0x0648 && word_start && bare && s[i + 1] != 0x0627) s.insert(s.begin() + i + 1, 0x064E);
+  }
+  // The letter before a taa marbuta always carries a fatha.
+  for (size_t i = 1; i < s.size(); i++) {
+    if (s[i] != 0x0629) continue;
+    size_t j = i;
+    bool vowel = false;
+    while (j > 0 && is_mark(s[j - 1])) {
+      if (s[j - 1] != 0x0651) vowel = true;
+      j--;
+    }
+    if (!vowel && j > 0 && s[j - 1] != 0x0627) {
+      s.insert(s.begin() + i, 0x064E);
+      i++;
+    }
+  }
+  std::u32string out;
+  for (size_t i = 0; i < s.size(); i++) {
+    out.push_back(s[i]);
+    bool at_end = i + 1 == s.size() || !(is_letter(s[i + 1]) || is_mark(s[i + 1]));
+    bool pause = at_end && (i + 1 == s.size() || s[i + 1] != U' ');
+    if (!pause || !(is_letter(s[i]) || is_mark(s[i]))) continue;
+    // Back to the word's last letter.
+    size_t e = out.size() - 1;
+    while (e > 0 && is_mark(out[e])) e--;
+    if (out[e] == 0x0629) {  // taa marbuta in pause: "-ah"
+      out.resize(e);
+      out.push_back(0x0647);
+      continue;
+    }
+    bool marked = e + 1 < out.size();
+    char32_t l = out[e];
+    bool long_vowel = l == 0x0627 || l == 0x0648 || l == 0x064A || l == 0x0649;
+    if (!marked && !long_vowel) out.push_back(0x0652);  // sukun
+  }
+  // A phrase that opens with a connecting alif is read with "i".
+  if (out.size() > 1 && out[0] == 0x0627 && out[1] != 0x0644) {
+    out[0] = 0x0625;
+    out.insert(out.begin() + 1, 0x0650);
+  }
+  return encode(out);
+}
+
 bool run(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -158,12 +254,17 @@ int voice_table_count(const std::string& line) {
   return it == table().end() ? 0 : static_cast<int>(it->second.size());
 }
 
+std::string speaker_text(const std::string& words, const std::string& lang) {
+  return lang == "en" ? words : for_speaker_ar(words);
+}
+
 bool espeak_works(const std::string& espeak) { return run({espeak, "--version"}); }
 
 bool speak(const std::string& espeak, const std::string& line, int k, const std::string& lang,
            const std::string& tmp_wav, Mono& out, int& rate) {
   std::string words;
   if (!voice_words(line, k, lang, words)) return false;
+  words = speaker_text(words, lang);
   Speaker sp = speaker_for(line, k);
   std::string voice = std::string(lang == "en" ? "en-gb" : "ar") + "+" + sp.variant;
   if (!run({espeak, "-v", voice, "-p", std::to_string(sp.pitch), "-s", std::to_string(sp.speed), "-a", "160", "-g",

@@ -8,6 +8,8 @@ namespace qv::snd {
 bool voice_words(const std::string& line, int k, const std::string& lang, std::string& out);
 // How many variants the words table has for a line (0 when absent).
 int voice_table_count(const std::string& line);
+// What the speaker is given for the words (Arabic gets its pause forms).
+std::string speaker_text(const std::string& words, const std::string& lang);
 // Whether the espeak-ng program runs.
 bool espeak_works(const std::string& espeak);
 // Speaks one variant through espeak-ng into `out` (mono, at `rate`).
