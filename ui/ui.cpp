@@ -139,6 +139,8 @@ void Ui::nine(Canvas& ci, std::string_view name, const Rect& rect, Color mod) {
       nine_fallback(ci, name, rect, mod);
       return;
     }
+    // Fading tints make new keys every frame: keep the cache bounded.
+    if (c.boxes.size() > BOXES_LIMIT) c.boxes.clear();
     it = c.boxes.emplace(c.box_key, std::move(b)).first;
   }
   if (it->second.tex) ci.nine_patch(it->second.tex, rect, it->second.margins, it->second.tint);

@@ -68,6 +68,13 @@ TEST_F(UiKit, NineBoxesAreKeptPerVariantAndTint) {
   EXPECT_NE(Ui::box_of("btn_goldffffffff"), nullptr);
 }
 
+TEST_F(UiKit, NineBoxCacheStaysBoundedUnderFadingTints) {
+  for (int i = 0; i < 3000; ++i) Ui::nine(ci, "plate", {0, 0, 120, 40}, Color(1, 1, 1, float(i) / 3000.0f));
+  EXPECT_LE(Ui::boxes_size(), Ui::BOXES_LIMIT + 1);
+  Ui::nine(ci, "plate", {0, 0, 120, 40}, Color(1, 1, 1, 0.5f));
+  EXPECT_NE(Ui::box_of("plate_sffffff80"), nullptr);
+}
+
 TEST_F(UiKit, MissingArtIsDrawnAsAFlatFallback) {
   Ui::nine(ci, "btn_green", {10, 20, 200, 88});
   auto boxes = ci.of(Kind::RoundBox);

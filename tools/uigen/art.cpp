@@ -398,7 +398,10 @@ Image glow_art() {
     float a = r >= 1 ? 0.0f : std::pow(1 - r, 2.2f);
     return Col(1, 1, 1, a);
   });
-  return l.image();
+  // White all the way out, so filtering at the rim never darkens it.
+  Image img = l.image();
+  for (size_t i = 0; i < img.pixels.size(); i += 4) img.pixels[i] = img.pixels[i + 1] = img.pixels[i + 2] = 255;
+  return img;
 }
 
 Image wordmark(const Font* f, const std::string& text) {
