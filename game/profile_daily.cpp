@@ -383,16 +383,17 @@ int Profile::league_reached() {
 
 bool Profile::offer_bundles(int64_t now) {
   if (!json_bool(data, "tutorial_done")) return false;
-  Json& bundles = section_of("bundles");
   bool any = false;
   const int top = league_reached();
   for (int i = 0; i <= top; ++i) {
     const std::string id(LEAGUES[static_cast<size_t>(i)].id);
+    Json& bundles = section_of("bundles");  // afresh: adding pearls may grow the record
     if (bundles.contains(id)) continue;
     bundles[id] = Json{{"at", now}};
     if (i > 0) add("pearls", SkinRules::EARN_LEAGUE);
     any = true;
   }
+  if (any) save();
   return any;
 }
 

@@ -76,10 +76,11 @@ int64_t with_bonus(int64_t base, int tenths) {
 void add_coins(int64_t n) { Profile::data["coins"] = json_int(Profile::data, "coins") + n; }
 
 void advance_quests(const Json& figures, bool arena) {
-  Json& q = Profile::data["quests"];
-  if (!q.is_object()) return;
-  Json& list = q["list"];
-  if (!list.is_array()) return;
+  auto q = Profile::data.find("quests");
+  if (q == Profile::data.end() || !q->is_object()) return;
+  auto l = q->find("list");
+  if (l == q->end() || !l->is_array()) return;
+  Json& list = *l;
   for (auto& e : list) {
     if (!e.is_object() || json_bool(e, "claimed")) continue;
     const Profile::QuestRow* row = Profile::quest_row(json_str(e, "id"));

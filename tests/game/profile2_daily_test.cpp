@@ -90,6 +90,7 @@ TEST_F(Daily, OldQuestDealIsRedealtUnlessClaimed) {
 }
 
 TEST_F(Daily, DealtQuestsNeverShareAStat) {
+  Profile::enabled = false;  // thousands of dealings: keep them off the disk
   std::set<std::string> seen;
   int all_arena = 0;
   for (uint64_t seed = 1; seed <= 3000; ++seed) {
