@@ -270,12 +270,9 @@ void Profile::record_battle(std::string_view mode, int rank, const Json& stats_i
     advance_quests(figures, true);
   }
 
-  last = Json{{"trophies", change},
-              {"coins", coins},
-              {"cards", cards},
-              {"streak", json_int(data, "streak")},
-              {"bonus", tenths / 10.0},
-              {"mode", std::string(mode)}};
+  last =
+      Json{{"trophies", change},     {"coins", coins},           {"cards", cards}, {"streak", json_int(data, "streak")},
+           {"bonus", tenths / 10.0}, {"mode", std::string(mode)}};
 
   if (top3) add_stat("top3", 1);
   add_stat("gems", gems);
@@ -293,11 +290,21 @@ Json Profile::match_stats(const Sim::Squad& s, double seconds, bool survived) {
   Json picks = Json::object();
   for (const auto& [id, n] : s.stat_picks) picks[id] = n;
   const int64_t secs = std::isfinite(seconds) && seconds > 0 ? static_cast<int64_t>(std::trunc(seconds)) : 0;
-  return Json{{"monsters", s.stat_monsters}, {"gems", s.stat_gems},       {"chests", s.stat_chests},
-              {"fusions", s.stat_fusions},   {"powers", s.stat_powers},   {"busts", s.stat_busts},
-              {"picks", picks},              {"seconds", secs},           {"coins_got", s.stat_coins},
-              {"spells", s.stat_spells},     {"rampages", s.stat_rampages}, {"bosses", s.stat_bosses},
-              {"royal", s.stat_royal},       {"most", s.stat_most},       {"survived", survived ? 1 : 0}};
+  return Json{{"monsters", s.stat_monsters},
+              {"gems", s.stat_gems},
+              {"chests", s.stat_chests},
+              {"fusions", s.stat_fusions},
+              {"powers", s.stat_powers},
+              {"busts", s.stat_busts},
+              {"picks", picks},
+              {"seconds", secs},
+              {"coins_got", s.stat_coins},
+              {"spells", s.stat_spells},
+              {"rampages", s.stat_rampages},
+              {"bosses", s.stat_bosses},
+              {"royal", s.stat_royal},
+              {"most", s.stat_most},
+              {"survived", survived ? 1 : 0}};
 }
 
 }  // namespace qv

@@ -37,9 +37,7 @@ bool known(std::string_view id) {
   return Defs::UNITS.has(id) && json_obj(Profile::data, "fighters").contains(std::string(id));
 }
 
-Json nothing_paid() {
-  return Json{{"coins", 0}, {"chest", 0}, {"piece", 0}, {"unlocked", ""}, {"opened", 0}};
-}
+Json nothing_paid() { return Json{{"coins", 0}, {"chest", 0}, {"piece", 0}, {"unlocked", ""}, {"opened", 0}}; }
 
 int chapter_of(int64_t c) { return static_cast<int>(std::clamp<int64_t>(c, 1, Profile::TRAIL_CHAPTERS)); }
 
@@ -206,7 +204,8 @@ Json Profile::trail_finish(const Json& result, std::string_view captive_in) {
 
   Json& tt = trail();  // season_add may have touched the record
   Json& best = tt["best"];
-  best[static_cast<size_t>(chapter - 1)] = std::max<int64_t>(best[static_cast<size_t>(chapter - 1)].get<int64_t>(), cleared);
+  best[static_cast<size_t>(chapter - 1)] =
+      std::max<int64_t>(best[static_cast<size_t>(chapter - 1)].get<int64_t>(), cleared);
   if (won && chapter == tt["cleared"].get<int64_t>() + 1) {
     tt["cleared"] = chapter;
     paid["opened"] = chapter < TRAIL_CHAPTERS ? chapter + 1 : 0;
