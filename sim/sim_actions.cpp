@@ -102,7 +102,7 @@ bool Sim::_cast_hero(Squad& s, std::string_view id) {
   if (!pick || !pick->d) return false;
   const FighterPower& p = Defs::power_of(pick->d->id, pick->level);
   if (p.empty()) return false;
-  _fire_power(s, p, *pick, Vec2(), pick->fused ? 1.6 : 1.0, pick->level);
+  _fire_power(s, p, pick->shared_from_this(), Vec2(), pick->fused ? 1.6 : 1.0, pick->level);
   return true;
 }
 
@@ -135,7 +135,7 @@ bool Sim::_cast_spell(Squad& s, std::string_view key) {
       if (!b->alive || b->team == s.idx) continue;
       if (b->pos.distance_to(at) <= radius + b->radius) _damage(*b, dmg, s.idx, nullptr);
     }
-    emit("spell").set("spell", "fire").set("pos", at).set("radius", radius).set("squad", s.idx);
+    ev_spell("fire", at, radius, s.idx);
     return true;
   }
   if (key == "heal") {
@@ -145,7 +145,7 @@ bool Sim::_cast_spell(Squad& s, std::string_view key) {
       u->hp = std::min(u->max_hp,
                        u->hp + amount * (u->fused ? 2.0 : 1.0) * Defs::level_mult(u->level));
     }
-    emit("spell").set("spell", "heal").set("pos", s.pos).set("radius", 3.0).set("squad", s.idx);
+    ev_spell("heal", s.pos, 3.0, s.idx);
     return true;
   }
   if (key == "freeze") {
@@ -156,12 +156,12 @@ bool Sim::_cast_spell(Squad& s, std::string_view key) {
       if (!b->alive || b->team == s.idx || b->team == TEAM_CRATE) continue;
       if (b->pos.distance_to(s.pos) <= radius) b->frozen = b->def_id == "boss" ? t * 0.5 : t;
     }
-    emit("spell").set("spell", "freeze").set("pos", s.pos).set("radius", radius).set("squad", s.idx);
+    ev_spell("freeze", s.pos, radius, s.idx);
     return true;
   }
   // "rage"
   s.rage = sp->time.value_or(7.0);
-  emit("spell").set("spell", "rage").set("pos", s.pos).set("radius", 3.0).set("squad", s.idx);
+  ev_spell("rage", s.pos, 3.0, s.idx);
   return true;
 }
 

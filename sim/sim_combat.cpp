@@ -59,7 +59,7 @@ void Sim::_update_projs(double dt) {
     }
     if (p.aoe > 0.0) {
       // a. Burst.
-      emit("slam").set("pos", p.aim).set("radius", p.aoe).set("proj", p.kind);
+      ev_slam(p.aim, p.aoe, p.kind);
       _units_near(p.aim, p.aoe + 2.5, _area_scratch);
       for (std::size_t j = 0; j < _area_scratch.size(); ++j) {
         Unit& b = *_area_scratch[j];
@@ -71,7 +71,7 @@ void Sim::_update_projs(double dt) {
       // b. Thrust through the line.
       const Vec2 from = p.src->pos;
       _line_damage(from, tip, 0.55, p.dmg, p.src_team, p.src, Defs::HIT_PUSH);
-      emit("thrust").set("from", from).set("to", tip);
+      ev_thrust(from, tip);
       if (target && p.src_team >= 0 && target->team >= 0 && target->team != p.src_team)
         if (Squad* ts = squad(target->team))
           ts->slowed = Defs::HIT_SLOW_TIME * ts->perk("squad_slip", 1.0);
@@ -86,7 +86,7 @@ void Sim::_update_projs(double dt) {
           ts->slowed = Defs::HIT_SLOW_TIME * ts->perk("squad_slip", 1.0);
       if (p.stun > 0.0 && target->alive && target->team != TEAM_CRATE && !target->is_static()) {
         target->frozen = std::max(target->frozen, p.stun * (is_boss(*target) ? 0.4 : 1.0));
-        emit("stun").set("id", target->id).set("pos", target->pos);
+        ev_stun(*target);
       }
     }
     // 4. A landed attack is gone (already out of the list).
@@ -183,13 +183,7 @@ void Sim::_damage(Unit& t, double amount, int src_team, const UnitRef& src, doub
     }
   }
   // 9. Event.
-  emit("hit")
-      .set("id", t.id)
-      .set("dmg", amount)
-      .set("pos", t.pos)
-      .set("by", src_team)
-      .set("team", t.team)
-      .set("src", su ? std::string_view(su->def_id) : std::string_view());
+  ev_hit(t, amount, src_team, su ? std::string_view(su->def_id) : std::string_view());
   // 10. Veteran.
   if (su && su->alive && su->d && su->d->veteran_after && !su->veteran) {
     su->dealt += amount;
@@ -197,7 +191,7 @@ void Sim::_damage(Unit& t, double amount, int src_team, const UnitRef& src, doub
                         _perk_of(*su, "veteran_fast", 1.0);
     if (su->dealt >= need) {
       su->veteran = true;
-      emit("veteran").set("id", su->id);
+      ev_veteran(*su);
     }
   }
   // 11. Provocation.
@@ -214,12 +208,7 @@ void Sim::_kill(Unit& t) {
   if (!t.alive) return;
   // 1. Out.
   t.alive = false;
-  emit("die")
-      .set("id", t.id)
-      .set("pos", t.pos)
-      .set("def", t.def_id)
-      .set("team", t.team)
-      .set("by", t.last_hit_team);
+  ev_die(t);
   const Vec2 at = t.pos;
   // 2. Splits.
   if (t.md && !t.md->split.empty()) {
@@ -265,7 +254,7 @@ void Sim::_kill(Unit& t) {
         s->kill_times.clear();
         ++s->stat_rampages;
         s->rage = std::max(s->rage, Defs::RAMPAGE_TIME);
-        emit("rampage").set("squad", s->idx).set("pos", s->pos);
+        ev_rampage(s->idx, s->pos);
       }
       for (std::size_t i = 0; i < s->units.size(); ++i) {
         const Unit& u = *s->units[i];
@@ -355,7 +344,7 @@ void Sim::_bust(Squad& s) {
     by = k->idx;
     ++k->stat_busts;
   }
-  emit("bust").set("squad", s.idx).set("pos", s.pos).set("by", by);
+  ev_bust(s.idx, s.pos, by);
 }
 
 }  // namespace qv

@@ -29,7 +29,7 @@ Sim::PickupRef Sim::_drop(std::string_view kind, int value, Vec2 origin, double 
   p->pos = origin;
   p->vel = (land - origin) / FLY_TIME;
   pickups.push_back(p);
-  emit("drop").set("id", p->id).set("kind", p->kind);
+  ev_drop(*p);
   return p;
 }
 
@@ -76,7 +76,7 @@ void Sim::_update_pickups(double dt) {
       continue;
     }
     // 3. Collected or expired.
-    emit("pickup_gone").set("id", p.id);
+    ev_pickup_gone(p);
     pickups.erase(pickups.begin() + std::ptrdiff_t(i));
   }
 }
@@ -98,7 +98,7 @@ bool Sim::_wants(const Squad& s, const Pickup& p) {
   return wants_now(s, p);
 }
 
-void Sim::_collect(Squad& s, Pickup& p) {
+void Sim::_collect(Squad& s, const Pickup& p) {
   if (p.kind == "coin") {
     int worth = p.value;
     if (int n = s.blessing("gold"); n > 0 && rng.randf() < 0.5 * n) worth += p.value;
@@ -124,11 +124,7 @@ void Sim::_collect(Squad& s, Pickup& p) {
     for (const auto& u : s.units)
       if (u->alive) u->hp = std::min(u->max_hp, u->hp + u->max_hp * share);
   }
-  emit("collect")
-      .set("kind", p.kind)
-      .set("squad", s.idx)
-      .set("pos", s.pos)
-      .set("value", p.value);
+  ev_collect(p.kind, s.idx, s.pos, p.value);
 }
 
 // ---- chests -----------------------------------------------------------------
@@ -141,7 +137,7 @@ void Sim::_update_chests(double dt) {
       c.timer -= dt;
       if (c.timer <= 0.0 && in_storm_square(c.pos)) {
         c.ready = true;
-        emit("chest_ready").set("chest", c.idx);
+        ev_chest_ready(c.idx);
       }
     }
     if (!c.ready) continue;
@@ -195,7 +191,7 @@ void Sim::_update_chests(double dt) {
                 (mod == "chest_rush" ? Defs::CHEST_RUSH : 1.0);
     }
     // 7. Event.
-    emit("chest_open").set("chest", c.idx).set("squad", s.idx);
+    ev_chest_open(c.idx, s.idx);
   }
 }
 
@@ -216,7 +212,7 @@ void Sim::_update_caches(double dt) {
         c.cooldown = 0.0;
         if (c.kind == "glimmer" && c.zone >= 0 && std::size_t(c.zone) < map.reeds.size())
           c.pos = MapData::point_in_zone(map.reeds[std::size_t(c.zone)], rng);
-        emit("cache_ready").set("pos", c.pos).set("kind", c.kind);
+        ev_cache_ready(c.pos, c.kind);
       }
       continue;
     }
@@ -259,7 +255,7 @@ void Sim::_update_caches(double dt) {
         _drop("spell", 1, c.pos, 1.5, 0.5);
       }
     }
-    emit("cache_taken").set("pos", c.pos).set("kind", c.kind);
+    ev_cache_taken(c.pos, c.kind);
   }
 }
 

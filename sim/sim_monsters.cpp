@@ -122,12 +122,7 @@ bool Sim::_charge(Unit& m, double dt) {
     m.roam = to / dist;
     m.facing = facing_of(to);
     m.moving = false;
-    emit("warn")
-        .set("kind", "line")
-        .set("pos", m.pos)
-        .set("to", m.pos + m.roam * c.dist)
-        .set("width", m.radius + 0.5)
-        .set("delay", c.windup);
+    ev_warn_line(m.pos, m.pos + m.roam * c.dist, m.radius + 0.5, c.windup);
     return true;
   }
   m.state_t -= dt;
@@ -174,11 +169,7 @@ bool Sim::_bomb(Unit& m, double dt) {
     m.moving = false;
     delayed.push_back(Blast{b.fuse, m.pos, b.radius, m.dmg, TEAM_MONSTER, m.shared_from_this(),
                             "firepot"});
-    emit("warn")
-        .set("kind", "ring")
-        .set("pos", m.pos)
-        .set("radius", b.radius)
-        .set("delay", b.fuse);
+    ev_warn_ring(m.pos, b.radius, b.fuse);
     return true;
   }
   m.state_t -= dt;
@@ -217,7 +208,7 @@ void Sim::_boss_tricks(Unit& m, double dt) {
       c->hp = c->max_hp;
       c->dmg *= m.boost * m.soft;
     }
-    emit("summon").set("pos", at).set("radius", m.radius + 2.5);
+    ev_summon(at, m.radius + 2.5);
     return;
   }
   m.ability_t = *md.slam_every * factor;
@@ -234,7 +225,7 @@ void Sim::_boss_tricks(Unit& m, double dt) {
     }
     const double delay = 1.0 + 0.22 * i;
     delayed.push_back(Blast{delay, at, 2.3, m.dmg * 1.1, TEAM_MONSTER, self, "quake"});
-    emit("warn").set("kind", "ring").set("pos", at).set("radius", 2.3).set("delay", delay);
+    ev_warn_ring(at, 2.3, delay);
   }
 }
 

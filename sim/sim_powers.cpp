@@ -91,13 +91,15 @@ void Sim::use_power(int idx, Vec2 aim, int slot) {
   }
   const FighterPower p = power_def(*s, slot);
   UnitRef cap = slot == 0 ? s->captain : s->captain2;
-  _fire_power(*s, p, *cap, aim.limit_length(1.0), cap->fused ? 1.6 : 1.0, cap->level);
+  _fire_power(*s, p, cap, aim.limit_length(1.0), cap->fused ? 1.6 : 1.0, cap->level);
   (slot == 0 ? s->power_cd : s->power_cd2) = p.cd;
   ++s->stat_powers;
 }
 
-void Sim::_fire_power(Squad& s, const FighterPower& p, Unit& cap, Vec2 aim, double k,
-                      int level) {
+void Sim::_fire_power(Squad& s, const FighterPower& p, const UnitRef& cap_ref, Vec2 aim,
+                      double k, int level) {
+  if (!cap_ref) return;
+  Unit& cap = *cap_ref;
   // 1. Strength.
   const double hit = k * Defs::level_mult(level);
   const double dmg = p.dmg.value_or(0.0) * hit;
@@ -121,12 +123,12 @@ void Sim::_fire_power(Squad& s, const FighterPower& p, Unit& cap, Vec2 aim, doub
       }
     }
   }
-  const UnitRef src = cap.shared_from_this();
+  const UnitRef src = cap_ref;  // held: the lists may change under the effects
   const Vec2 centre = s.pos + dir * (range * share);
   std::size_t mine = 0;
   auto power_event = [&](std::string_view kind) -> Event& {
     mine = events.size();
-    return emit("power").set("kind", kind).set("squad", s.idx);
+    return ev_power(kind, s.idx);
   };
 
   // 3. By kind.
@@ -216,7 +218,7 @@ void Sim::_fire_power(Squad& s, const FighterPower& p, Unit& cap, Vec2 aim, doub
     return;
   }
   // 4. The firing fighter's id goes last on its own event.
-  if (!events.empty() && mine == events.size() - 1) events.back().set("id", cap.id);
+  if (!over && events.size() == mine + 1) events.back().set("id", cap.id);
 }
 
 // ---- line damage ------------------------------------------------------------
@@ -259,7 +261,7 @@ void Sim::_update_delayed(double dt) {
       if (!t.alive || t.team == bl.team) continue;
       if (t.pos.distance_to(bl.pos) <= bl.radius + t.radius) _damage(t, bl.dmg, bl.team, bl.src);
     }
-    emit("blast").set("pos", bl.pos).set("radius", bl.radius).set("fx", bl.fx);
+    ev_blast(bl.pos, bl.radius, bl.fx);
   }
 }
 

@@ -13,15 +13,11 @@ namespace {
 
 constexpr double NEVER = std::numeric_limits<double>::infinity();
 
+// Leaves without a knock-out: no loot, no credit, no respawn.
 void silent_die(Sim& b, Sim::Unit& u) {
   u.alive = false;
   u.camp = -1;
-  b.emit("die")
-      .set("id", u.id)
-      .set("pos", u.pos)
-      .set("def", u.def_id)
-      .set("team", u.team)
-      .set("silent", true);
+  b.ev_die_silent(u);
 }
 
 }  // namespace
@@ -39,7 +35,7 @@ void Sim::_timed_events(double dt) {
     UnitRef boss = _new_monster("boss", map.clear(Vec2(0.0, 5.5), 1.6));
     if (boss) {
       boss->home = boss->pos;
-      emit("boss").set("pos", boss->pos);
+      ev_boss(boss->pos);
     }
   }
 
@@ -47,7 +43,7 @@ void Sim::_timed_events(double dt) {
   if (remaining() <= Defs::FINAL_STRETCH) {
     if (!mine_open) {
       mine_open = true;
-      emit("mine_open");
+      ev_mine_open();
     }
     if (!mine_done) {
       _mine_timer -= dt;
@@ -58,7 +54,7 @@ void Sim::_timed_events(double dt) {
       if (remaining() <= Defs::MINE_BOOM) {
         mine_done = true;
         for (int i = 0; i < 40; ++i) _drop("gem", 1, map.centre, 9.0, 2.4);
-        emit("mine_boom");
+        ev_mine_boom();
       }
     }
   }
@@ -122,8 +118,8 @@ std::array<double, 3> Sim::storm_plan(double t) const {
 
 bool Sim::storm_on() const { return storm_radius < map.half - 0.01; }
 
-bool Sim::in_storm_square(Vec2 p, double half, double margin) const {
-  return std::max(m::abs(p.x), m::abs(p.y)) <= half - margin;
+bool Sim::in_storm_square(Vec2 p, std::optional<double> half, double margin) const {
+  return std::max(m::abs(p.x), m::abs(p.y)) <= half.value_or(storm_radius) - margin;
 }
 
 // ---- map events -------------------------------------------------------------
@@ -164,7 +160,7 @@ void Sim::_update_event(double dt) {
         if (c.ready) {
           c.ready = false;
           c.timer = NEVER;
-          emit("chest_open").set("chest", c.idx).set("squad", -1);
+          ev_chest_open(c.idx, -1);
         }
       }
       ends = true;
@@ -214,7 +210,7 @@ void Sim::_start_event() {
     ev.chest = c.idx;
   }
   event = std::move(ev);
-  emit("event").set("kind", event.kind).set("pos", event.pos).set("chest", event.chest);
+  ev_event(event.kind, event.pos, event.chest);
 }
 
 Vec2 Sim::_free_spot(double rmin, double rmax) {
@@ -322,7 +318,7 @@ void Sim::_flood(double dt) {
         _drop(it.kind, 1, at, 2.6, 0.2);
       }
     }
-    emit("flood_left");
+    ev_flood_left();
   }
 }
 
@@ -330,7 +326,7 @@ void Sim::open_dam(int by) {
   map.flood_at = time + MapData::FLOOD_WARN;
   ++flood_count;
   _flood_auto_at = map.dam_full_at() + MapData::FLOOD_IDLE;
-  emit("flood").set("squad", by).set("time", map.flood_at);
+  ev_flood(by, map.flood_at);
 }
 
 bool Sim::dam_ready() const {

@@ -314,6 +314,37 @@ TEST(MapLayouts, WadiLayout) {
   for (Vec2 s : m.spawns) EXPECT_GE(m.bed_gap(s), 10.2 - 1e-6);
 }
 
+TEST(MapLayouts, ScatterKeepsOffCentres) {
+  auto scattered = [](const qv::DecorItem& d) {
+    return d.kind == "dry_grass" || d.kind == "pebble" || d.kind == "cactus";
+  };
+  for (const char* k : {"ruins", "ruins+big"}) {
+    const MapData& m = built(k);
+    int n = 0;
+    for (const auto& d : m.decor) {
+      if (!scattered(d)) continue;
+      ++n;
+      EXPECT_GE(d.pos.length(), 12.0 * m.half / 45.0) << k;
+    }
+    EXPECT_GT(n, 10) << k;
+  }
+  for (const char* k : {"souq", "souq+big"}) {
+    const MapData& m = built(k);
+    for (const auto& d : m.decor) {
+      if (scattered(d)) {
+        EXPECT_GE(std::max(std::abs(d.pos.x), std::abs(d.pos.y)), 26.0 * m.half / 45.0) << k;
+      }
+    }
+  }
+  // Nothing scattered in the wadi's bed.
+  const MapData& w = built("wadi");
+  for (const auto& d : w.decor) {
+    if (scattered(d)) {
+      EXPECT_LT(w.flow_at(d.pos).z, 0.0);
+    }
+  }
+}
+
 // Golden content hashes of every layout key built with seed 1. Change one only
 // when a rule change moves that map.
 TEST(MapLayouts, GoldenHashes) {
