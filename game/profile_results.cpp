@@ -12,20 +12,12 @@
 
 namespace qv {
 namespace {
+using profile_links::whole;
 
 constexpr size_t HISTORY_MAX = 8;
 
 // A number of a record as a whole number, cut toward zero; reals are
 // accepted because numbers read back from files and wires are reals.
-int64_t whole(const Json& j, std::string_view key, int64_t def = 0) {
-  if (!j.is_object()) return def;
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_number()) return def;
-  if (it->is_number_integer()) return it->get<int64_t>();
-  const double d = it->get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > 9e15) return def;
-  return static_cast<int64_t>(std::trunc(d));
-}
 
 double real(const Json& j, std::string_view key, double def = 0.0) {
   if (!j.is_object()) return def;

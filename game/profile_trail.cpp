@@ -9,16 +9,8 @@
 
 namespace qv {
 namespace {
+using profile_links::whole;
 
-int64_t whole(const Json& j, std::string_view key, int64_t def = 0) {
-  if (!j.is_object()) return def;
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_number()) return def;
-  if (it->is_number_integer()) return it->get<int64_t>();
-  const double d = it->get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > 9e15) return def;
-  return static_cast<int64_t>(std::trunc(d));
-}
 
 // A whole-number field: reals are accepted (and made whole), anything else
 // is replaced.

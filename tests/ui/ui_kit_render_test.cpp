@@ -268,7 +268,10 @@ TEST_F(UiKitArt, GeneratedPicturesLoadWithTheirMargins) {
   auto n = ci.of(Kind::NinePatch);
   ASSERT_EQ(n.size(), 1u);
   EXPECT_EQ(n[0]->texture, Ui::tex("btn_gold_s").get());
-  EXPECT_EQ(n[0]->region, Rect(26, 20, 26, 24));
+  EXPECT_EQ(n[0]->margins.left, 26);
+  EXPECT_EQ(n[0]->margins.top, 20);
+  EXPECT_EQ(n[0]->margins.right, 26);
+  EXPECT_EQ(n[0]->margins.bottom, 24);
 }
 
 TEST_F(UiKitArt, HaloAlphaIsCapped) {
