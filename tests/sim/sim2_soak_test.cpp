@@ -107,8 +107,9 @@ struct Tally {
   int steps = 0;
 };
 
-// Runs one battle to its end; false when it did not end in time.
-bool soak(const std::string& key, int64_t seed, Tally& tally) {
+// Runs one battle to its end; false when it did not end in time. `sig` gets
+// the battle's final signature.
+bool soak(const std::string& key, int64_t seed, Tally& tally, uint64_t* sig = nullptr) {
   Sim::Options o;
   o.map = key;
   o.mod = std::array<const char*, 4>{"", "gem_rush", "bargain", "chest_rush"}[std::size_t(seed % 4)];
@@ -132,6 +133,7 @@ bool soak(const std::string& key, int64_t seed, Tally& tally) {
     }
   }
   EXPECT_TRUE(sane(b)) << key << " seed " << seed;
+  if (sig) *sig = b.signature();
   if (!b.over) return false;
   EXPECT_EQ(b.results.size(), b.squads.size()) << key << " seed " << seed;
   return true;
@@ -152,6 +154,16 @@ TEST(Sim2Soak, EveryLayoutRunsToItsEnd) {
   if (std::getenv("QV_SOAK_SEEDS")) {
     for (const auto& [k, n] : tally.kinds) std::printf("%-12s %d\n", k.c_str(), n);
     std::printf("steps %d\n", tally.steps);
+  }
+}
+
+TEST(Sim2Soak, OneSeedAndOneScriptGiveOneBattle) {
+  for (const char* key : {"wadi", "souq"}) {
+    Tally t;
+    uint64_t a = 0, b = 0;
+    soak(key, 5, t, &a);
+    soak(key, 5, t, &b);
+    EXPECT_EQ(a, b) << key;
   }
 }
 
