@@ -131,7 +131,12 @@ void draw_sheet(Canvas& ci, bool ar, float clock) {
   int i = 0;
   for (const char* id : {"faris", "sayyaf", "rami", "saqqar", "bahhar", "tajir", "kashshaf", "hakeem", "rammah",
                          "tabbal", "haddad", "naffat"}) {
+    // Three traits are shown by a resource icon: those need the pictures.
+    std::string_view sid = id;
+    bool by_icon = sid == "bahhar" || sid == "tajir" || sid == "kashshaf";
+    if (by_icon) Ui::set_asset_dir(art_dir);
     Ui::trait_icon(ci, id, P(822 + float(i) * 37.5f, 504), 11, Ui::CREAM);
+    if (by_icon) Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "ui_kit_test_no_assets");
     ++i;
   }
   Ui::set_asset_dir(art_dir);
