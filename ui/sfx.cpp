@@ -223,8 +223,12 @@ void Sfx::play(std::string_view name, float volume_db, double min_gap) {
   const size_t n = list.size();
   size_t pick = size_t(Rng::unseeded().randi_range(0, int64_t(n) - 1));
   auto prev = s.last_pick.find(name);
-  if (n > 1 && prev != s.last_pick.end() && prev->second == pick) pick = (pick + 1) % n;
-  s.last_pick[std::string(name)] = pick;
+  if (prev == s.last_pick.end()) {
+    s.last_pick.emplace(std::string(name), pick);
+  } else {
+    if (n > 1 && prev->second == pick) pick = (pick + 1) % n;
+    prev->second = pick;
+  }
   _host().play(list[pick], volume_db);
 }
 

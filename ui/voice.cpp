@@ -48,8 +48,12 @@ std::string Voice::pick(std::string_view line) {
   int k = int(Rng::unseeded().randi_range(1, n));
   auto& last = last_k();
   auto prev = last.find(line);
-  if (n > 1 && prev != last.end() && prev->second == k) k = k % n + 1;
-  last[std::string(line)] = k;
+  if (prev == last.end()) {
+    last.emplace(std::string(line), k);
+  } else {
+    if (n > 1 && prev->second == k) k = k % n + 1;
+    prev->second = k;
+  }
   return qv::format(T::lang == "en" ? "el_en/%s_%d" : "el/%s_%d", std::string(line), k);
 }
 

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "core/args.hpp"
+#include "core/clock.hpp"
 #include "core/files.hpp"
 #include "game/profile.hpp"
 #include "platform/os/device.hpp"
@@ -192,6 +194,27 @@ TEST_F(SettingsRecord, BusLevelsAndMutes) {
   // The master keeps its limiter.
   EXPECT_TRUE(Sfx::mixer().limiter_on());
   EXPECT_NEAR(Sfx::mixer().limiter_ceiling_db(), -1.5f, 1e-4);
+}
+
+// What the mixer puts out: a muted effects bus is silent, voice still sounds.
+TEST_F(SettingsRecord, MutedBusesAreSilent) {
+  clock::FakeClock clock(1767225600, 50'000'000);
+  load();
+  Sfx::frame(0.0);
+  std::vector<float> out(2 * 2048);
+  auto peak_of = [&](auto play) {
+    clock.advance_sec(3.0);
+    Sfx::frame(3.0);  // whatever played before is over
+    play();
+    Sfx::mixer().render(out.data(), 2048);
+    return Sfx::mixer().last_peak();
+  };
+  Settings::change("sfx", 0.0, false);
+  Settings::change("voice", 0.5, false);
+  EXPECT_EQ(peak_of([] { Sfx::play("tap"); }), 0.0f);
+  EXPECT_GT(peak_of([] { Sfx::say("el/win_1"); }), 0.0f);
+  Settings::change("sfx", 1.0, false);
+  EXPECT_GT(peak_of([] { Sfx::play("tap"); }), 0.0f);
 }
 
 TEST_F(SettingsRecord, AudioLockLeavesTheBusesAlone) {
