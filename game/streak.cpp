@@ -6,6 +6,7 @@
 #include "core/clock.hpp"
 #include "game/profile.hpp"
 #include "sim/streak_rules.hpp"
+#include "text/text.hpp"
 
 namespace qv {
 
@@ -65,6 +66,17 @@ Json Streak::kept() {
   const Json& k = json_obj(rec(), "kept");
   if (!k.empty() && json_int(k, "day", -1) == today()) return k;
   return Json::object();
+}
+
+std::string Streak::note(std::string_view match, bool league_passed) {
+  const Json k = kept();
+  if (league_passed || k.empty() || match.empty() || json_str(k, "match") != match) return "";
+  const int64_t m = json_int(k, "m", 0);
+  if (m > 0) return T::f("sk_milestone", T::count(m, "n_day"));
+  if (json_int(k, "saved", 0) > 0) return std::string(T::t("sk_saved"));
+  if (json_int(k, "lost", 0) > 0 || json_int(k, "before", 0) <= 0) return std::string(T::t("sk_new"));
+  if (json_bool(k, "guard", false)) return std::string(T::t("sk_guard"));
+  return "";
 }
 
 Json Streak::claim() {

@@ -4,6 +4,8 @@
 // UTC+3), the claim of the milestone rewards due and a developer mode that
 // makes up a streak on the device. Process-wide, never instanced.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/json.hpp"
 
@@ -32,6 +34,11 @@ class Streak {
   static Json due();
   static bool claimable();
   static Json kept();
+  // The results screens' streak line for a battle: "" unless today's kept day
+  // came from that battle; else the first of: the milestone reached, a guard
+  // saved the streak, a new streak begins, a guard was earned; "" as well
+  // when the battle's league note already reports places gained.
+  static std::string note(std::string_view match, bool league_passed = false);
   static Json claim();
   static void fake(int n, bool today_kept = true, int guards_held = 1);
 };

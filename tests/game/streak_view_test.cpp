@@ -105,6 +105,33 @@ TEST_F(StreakView, KeptDayOnlyDescribesToday) {
   EXPECT_EQ(Streak::kept()["match"], "m1");
 }
 
+TEST_F(StreakView, ResultLineForTheBattleThatKeptTheDay) {
+  qv::T::set_lang("en");
+  const int64_t today = Streak::today();
+  struct Case {
+    Json kept;
+    const char* match;
+    bool league;
+    std::string line;
+  } cases[] = {
+      {{{"day", today}, {"match", "m1"}, {"m", 7}, {"saved", 1}, {"before", 6}}, "m1", false,
+       "7 days: your reward is in the lobby"},
+      {{{"day", today}, {"match", "m1"}, {"saved", 1}, {"before", 6}}, "m1", false, "A guard saved your streak"},
+      {{{"day", today}, {"match", "m1"}, {"lost", 4}, {"before", 6}, {"guard", true}}, "m1", false,
+       "A new streak begins"},
+      {{{"day", today}, {"match", "m1"}, {"before", 0}}, "m1", false, "A new streak begins"},
+      {{{"day", today}, {"match", "m1"}, {"before", 6}, {"guard", true}}, "m1", false, "You earned a streak guard"},
+      {{{"day", today}, {"match", "m1"}, {"before", 6}}, "m1", false, ""},
+      {{{"day", today}, {"match", "m1"}, {"m", 7}}, "m2", false, ""},          // another battle
+      {{{"day", today - 1}, {"match", "m1"}, {"m", 7}}, "m1", false, ""},      // yesterday
+      {{{"day", today}, {"match", "m1"}, {"m", 7}}, "m1", true, ""},           // the league note speaks
+  };
+  for (const auto& c : cases) {
+    Profile::data["days"]["kept"] = c.kept;
+    EXPECT_EQ(Streak::note(c.match, c.league), c.line) << c.kept.dump();
+  }
+}
+
 TEST_F(StreakView, DeveloperStreak) {
   EXPECT_FALSE(Streak::live());
   Streak::fake(7, false, 5);
