@@ -144,7 +144,7 @@ std::string Profile::trim_cut(std::string_view text, size_t max_chars) {
 }
 
 std::string Profile::display_name() {
-  const std::string name = trim_cut(json_str(data, "name"), 64);
+  const std::string name = trim_cut(json_str(data, "name"), std::string::npos);
   return name.empty() ? std::string(T::t("player")) : name;
 }
 

@@ -153,6 +153,8 @@ class Ui {
   // The ink cache is emptied when it would grow past this many entries.
   static constexpr size_t INK_LIMIT = 4000;
   static constexpr size_t FLAT_LIMIT = 500;
+  // The nine-patch box cache likewise (tints that fade give new keys).
+  static constexpr size_t BOXES_LIMIT = 1000;
   // Drops every cache (tests; and after the GL context is lost).
   static void clear_caches();
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gfx/gl.hpp"
 #include "platform/gfx/gl_canvas.hpp"
 #include "platform/gfx/offscreen.hpp"
 #include "platform/gfx/shader.hpp"
@@ -260,6 +261,14 @@ TEST_F(PlatformRender, WindowLetterboxesAndScreenshots) {
   Input in;
   EXPECT_TRUE(w.poll(in));
   w.begin_frame(Color::rgb(0x204060));
+  // Other GL drawing (3D under the canvas) gets the content area, GL y up.
+  w.bind_viewport();
+  GLint view[4];
+  glGetIntegerv(GL_VIEWPORT, view);
+  EXPECT_EQ(view[0], 0);
+  EXPECT_EQ(view[1], 125);
+  EXPECT_EQ(view[2], 1000);
+  EXPECT_EQ(view[3], 750);
   w.canvas().fill_rect({0, 0, 640, 480}, RED);  // a quarter of the content
   Image shot = w.screenshot();
   w.end_frame();
