@@ -30,7 +30,6 @@ class ShareCardRender : public ::testing::Test {
     Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
     assets = fs::path(QV_BINARY_DIR) / "share_card_render_assets";
     out = fs::path(QV_BINARY_DIR) / "share_cards";
-    fs::remove_all(assets);
     fs::create_directories(assets / "ui");
     fs::create_directories(assets / "splash");
     fs::create_directories(out);

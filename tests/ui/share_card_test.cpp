@@ -24,8 +24,10 @@ class ShareCardTest : public ::testing::Test {
     Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
     Ui::set_asset_dir(fs::path(QV_BINARY_DIR) / "share_card_test_no_assets");
     T::set_lang("en");
-    dir = fs::path(QV_BINARY_DIR) / "share_card_test";
-    fs::remove_all(dir);
+    // one folder per test: ctest runs the cases side by side
+    dir = fs::path(QV_BINARY_DIR) / "share_card_test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
     fs::create_directories(dir / "pictures");
     auto d = std::make_unique<FakeDevice>();
     dev = d.get();

@@ -143,8 +143,10 @@ class TitleCardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
-    dir = std::filesystem::path(QV_BINARY_DIR) / "title_test_assets";
-    std::filesystem::remove_all(dir);
+    dir = std::filesystem::path(QV_BINARY_DIR) / "title_test_assets" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir / "ui");
     Ui::set_asset_dir(dir);
     Ui::clear_caches();
