@@ -118,9 +118,11 @@ class ShareCardRender : public ::testing::Test {
         ci.line(hilt, tip, Color::rgb(0xE8EEF4), 0.42f * u);
         ci.line(hilt + Vec2(-0.7f * u, -0.2f * u), hilt + Vec2(0.7f * u, 0.2f * u), Ui::GOLD, 0.3f * u);
       } else {
-        Vec2 top = neck + Vec2(3.2f * u, -4.5f * u), bot = neck + Vec2(2.6f * u, 5.0f * u);
-        ci.arc(neck + Vec2(1.2f * u, 0.2f * u), 4.9f * u, -1.25f, 1.1f, Ui::INK, 0.3f * u + 6, 32);
-        ci.arc(neck + Vec2(1.2f * u, 0.2f * u), 4.9f * u, -1.25f, 1.1f, Color::rgb(0x8A5A2E), 0.3f * u, 32);
+        Vec2 bc = neck + Vec2(0.9f * u, 1.4f * u);
+        float br = 3.3f * u;
+        Vec2 top = bc + Vec2(std::cos(-1.2f), std::sin(-1.2f)) * br, bot = bc + Vec2(std::cos(1.2f), std::sin(1.2f)) * br;
+        ci.arc(bc, br, -1.2f, 1.2f, Ui::INK, 0.3f * u + 6, 32);
+        ci.arc(bc, br, -1.2f, 1.2f, Color::rgb(0x8A5A2E), 0.3f * u, 32);
         ci.line(top, bot, Color::rgb(0xF4E6C8), 3);
       }
       if (mirror) ci.pop_transform();
