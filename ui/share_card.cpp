@@ -309,6 +309,10 @@ bool ShareCard::available() {
 }
 
 Image ShareCard::render(const Json& data) {
+  if (render_with) {
+    Image img = render_with(data);
+    return img.empty() || img.channels == 3 ? img : img.to_rgb();
+  }
   ShareCard card(data);
   OffscreenOptions opt;
   opt.clear = Color::black();

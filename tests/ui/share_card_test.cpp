@@ -41,6 +41,7 @@ class ShareCardTest : public ::testing::Test {
     Device::set(nullptr);
     files::set_user_dir({});
     ShareCard::run_script = nullptr;
+    ShareCard::render_with = nullptr;
     ShareCard::clear_cache();
     ShareCard::hush();
     T::set_lang("ar");
@@ -271,6 +272,36 @@ TEST_F(ShareCardTest, WebDeliverySharesOrDownloads) {
   dev->web = false;
   dev->phone = true;
   EXPECT_FALSE(ShareCard::available());
+}
+
+TEST_F(ShareCardTest, PrepareRendersOnceAndAFailedRenderDeliversNothing) {
+  int renders = 0;
+  bool fail = false;
+  ShareCard::render_with = [&](const Json&) {
+    ++renders;
+    return fail ? Image() : Image(4, 4, 4);
+  };
+  clock::FakeClock fake(1795372200);
+  Json a = json_parse(R"({"mode":"last","place":2})");
+  EXPECT_TRUE(ShareCard::prepare(a));
+  EXPECT_TRUE(ShareCard::prepare(a));
+  EXPECT_EQ(renders, 1);
+  Image back = decode_image(ShareCard::cached_png());
+  EXPECT_EQ(back.width, 4);
+  // with the picture cached each press delivers it again at once
+  EXPECT_EQ(ShareCard::share(a), "saved");
+  EXPECT_EQ(ShareCard::share(a), "saved");
+  EXPECT_EQ(renders, 1);
+
+  fail = true;
+  ShareCard::hush();
+  Json b = json_parse(R"({"mode":"last","place":3})");
+  EXPECT_FALSE(ShareCard::prepare(b));
+  EXPECT_EQ(ShareCard::cached_key(), ShareCard::cache_key(a));  // the cache stays as it was
+  EXPECT_EQ(ShareCard::share(b), "");
+  EXPECT_EQ(ShareCard::toast(), nullptr);
+  EXPECT_FALSE(ShareCard::busy());
+  EXPECT_FALSE(ShareCard::sharing());
 }
 
 TEST_F(ShareCardTest, ToastLivesFourAndAHalfSeconds) {
