@@ -39,6 +39,7 @@ layout(location = 8) in vec4 i_row2;
 layout(location = 9) in vec4 i_color;
 layout(location = 10) in vec4 i_custom;
 uniform mat4 u_model;
+uniform mat3 u_normal_mat;
 uniform mat4 u_view_proj;
 uniform float u_time;
 uniform vec3 u_camera_pos;
@@ -76,7 +77,8 @@ void main() {
   v_custom = vec4(0.0);
   mat4 model = u_model;
 #ifdef INSTANCED
-  model = u_model * transpose(mat4(i_row0, i_row1, i_row2, vec4(0.0, 0.0, 0.0, 1.0)));
+  mat4 inst = transpose(mat4(i_row0, i_row1, i_row2, vec4(0.0, 0.0, 0.0, 1.0)));
+  model = u_model * inst;
   v_color *= i_color;
   v_custom = i_custom;
 #endif
@@ -86,7 +88,13 @@ void main() {
 #endif
   vec4 w = model * vec4(pos, 1.0);
   v_world = w.xyz;
-  v_normal = transpose(inverse(mat3(model))) * nrm;
+#ifdef INSTANCED
+  // Rotation times scale: the inverse transpose is the basis over the
+  // squared scales (no inverse per vertex).
+  mat3 b = mat3(inst);
+  nrm = b * (nrm / max(vec3(dot(b[0], b[0]), dot(b[1], b[1]), dot(b[2], b[2])), vec3(1e-8)));
+#endif
+  v_normal = u_normal_mat * nrm;
   v_uv = a_uv;
   gl_Position = u_view_proj * w;
 }
@@ -205,13 +213,15 @@ void main() {
     vec3 light = u_ambient;
     vec3 spec = vec3(0.0);
     float shin = exp2(10.0 * (1.0 - clamp(f.roughness, 0.0, 1.0)) + 1.0);
+    // Rough surfaces scatter the highlight away: none at roughness 1.
+    float sk = f.specular * (1.0 - clamp(f.roughness, 0.0, 1.0)) * (shin + 2.0) / 8.0 * 0.25;
     if (u_sun_on == 1) {
       vec3 L = -u_sun_dir;
       float d = max(dot(N, L), 0.0);
       float sh = (u_shadow_on == 1 && d > 0.0) ? shadow_at(v_world, N, d) : 1.0;
       light += u_sun_color * d * sh;
       vec3 H = normalize(L + V);
-      spec += u_sun_color * pow(max(dot(N, H), 0.0), shin) * f.specular * sh * (d > 0.0 ? 1.0 : 0.0);
+      spec += u_sun_color * pow(max(dot(N, H), 0.0), shin) * sk * sh * (d > 0.0 ? 1.0 : 0.0);
     }
     for (int i = 0; i < 8; ++i) {
       if (i >= u_point_count) break;
@@ -224,7 +234,7 @@ void main() {
       float d = max(dot(N, L), 0.0);
       light += u_point_color[i].rgb * d * att;
       vec3 H = normalize(L + V);
-      spec += u_point_color[i].rgb * pow(max(dot(N, H), 0.0), shin) * f.specular * att * (d > 0.0 ? 1.0 : 0.0);
+      spec += u_point_color[i].rgb * pow(max(dot(N, H), 0.0), shin) * sk * att * (d > 0.0 ? 1.0 : 0.0);
     }
     col = f.albedo * light + spec + f.emission;
   }
@@ -324,6 +334,7 @@ glm::vec3 lin(Color c) { return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_
 
 struct GpuSurface {
   GLuint vao = 0, ebo = 0;
+  GLuint batch_vao = 0;  // the same buffers plus the frame's batch rows
   GLuint vbo[6] = {0, 0, 0, 0, 0, 0};
   GLsizei count = 0;
   GLenum mode = GL_TRIANGLES;
@@ -337,6 +348,7 @@ struct GpuMesh {
     if (!gl::has_context()) return;
     for (auto& s : surfaces) {
       glDeleteVertexArrays(1, &s.vao);
+      if (s.batch_vao) glDeleteVertexArrays(1, &s.batch_vao);
       glDeleteBuffers(6, s.vbo);
       if (s.ebo) glDeleteBuffers(1, &s.ebo);
     }
@@ -440,6 +452,7 @@ struct Program {
   ShaderProgram sp;
   bool tried = false, ok = false;
   // Locations looked up once.
+  int normal_mat = -1;
   int model = -1, view_proj = -1, time = -1, cam = -1, vsrgb = -1, bones = -1;
   int albedo = -1, tex = -1, use_tex = -1, use_vc = -1, emission = -1, rough = -1, spec = -1, unshaded = -1,
       alpha_mul = -1, ambient = -1, sun_on = -1, sun_dir = -1, sun_col = -1, pcount = -1, ppos = -1, pcol = -1,
@@ -448,6 +461,7 @@ struct Program {
   void locate() {
     GLuint id = sp.id();
     auto L = [&](const char* n) { return glGetUniformLocation(id, n); };
+    normal_mat = L("u_normal_mat");
     model = L("u_model"); view_proj = L("u_view_proj"); time = L("u_time"); cam = L("u_camera_pos");
     vsrgb = L("u_vcolor_srgb"); bones = L("u_bones");
     albedo = L("u_albedo"); tex = L("u_albedo_tex"); use_tex = L("u_use_tex"); use_vc = L("u_use_vcolor");
@@ -482,6 +496,10 @@ struct Item {
   bool blended = false;
   bool force_vcolor = false;
   int64_t tris = 0;
+  // Equal plain items in a row draw as one instanced call: the first holds
+  // the run's length and its rows' place in the batch buffer, the rest -1.
+  int run = 1;
+  size_t run_offset = 0;
 };
 
 struct Targets {
@@ -546,6 +564,9 @@ struct Renderer::Impl {
   Camera3D* current_cam = nullptr;
   std::vector<float> bones;
   int nodes = 0, culled = 0;
+  GLuint batch_vbo = 0;
+  size_t batch_cap = 0;
+  std::vector<float> batch;
 
   ~Impl() {
     if (!gl::has_context()) return;
@@ -553,6 +574,74 @@ struct Renderer::Impl {
     if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
     if (empty_vao) glDeleteVertexArrays(1, &empty_vao);
+    if (batch_vbo) glDeleteBuffers(1, &batch_vbo);
+  }
+
+  static bool batchable(const Item& a) { return !a.sk && !a.multi && a.alpha_mul >= 1.0f; }
+  static bool same_run(const Item& a, const Item& b) {
+    return batchable(a) && batchable(b) && a.gs == b.gs && a.mat == b.mat && a.ps == b.ps;
+  }
+  // Marks runs in a sorted list and appends their rows to the batch data.
+  void make_runs(std::vector<Item>& list) {
+    for (size_t i = 0; i < list.size();) {
+      size_t j = i + 1;
+      while (j < list.size() && same_run(list[i], list[j])) ++j;
+      if (j - i >= 2) {
+        list[i].run = int(j - i);
+        list[i].run_offset = batch.size() * sizeof(float);
+        for (size_t k = i; k < j; ++k) {
+          const glm::mat4& m = list[k].model;
+          for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) batch.push_back(m[c][r]);
+          batch.insert(batch.end(), {1, 1, 1, 1, 0, 0, 0, 0});
+          if (k > i) list[k].run = -1;
+        }
+      }
+      i = j;
+    }
+  }
+  void upload_batch() {
+    if (batch.empty()) return;
+    if (!batch_vbo) glGenBuffers(1, &batch_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, batch_vbo);
+    size_t bytes = batch.size() * sizeof(float);
+    if (bytes > batch_cap) {
+      batch_cap = bytes * 2;
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_cap), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), batch.data());
+  }
+  // Binds the surface's batch VAO with its rows starting at `offset`.
+  void bind_run(const GpuSurface& cgs, size_t offset) {
+    auto& gs = const_cast<GpuSurface&>(cgs);
+    if (!gs.batch_vao) {
+      glGenVertexArrays(1, &gs.batch_vao);
+      glBindVertexArray(gs.batch_vao);
+      const int comps[4] = {3, 3, 4, 2};
+      for (int a = 0; a < 4; ++a) {
+        glBindBuffer(GL_ARRAY_BUFFER, gs.vbo[a]);
+        glEnableVertexAttribArray(GLuint(a));
+        glVertexAttribPointer(GLuint(a), comps[a], GL_FLOAT, GL_FALSE, 0, nullptr);
+      }
+      for (int a = 0; a < 5; ++a) {
+        glEnableVertexAttribArray(GLuint(6 + a));
+        glVertexAttribDivisor(GLuint(6 + a), 1);
+      }
+      if (gs.indexed) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gs.ebo);
+    } else {
+      glBindVertexArray(gs.batch_vao);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, batch_vbo);
+    for (int a = 0; a < 5; ++a)
+      glVertexAttribPointer(GLuint(6 + a), 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float),
+                            reinterpret_cast<const void*>(uintptr_t(offset + size_t(a) * 4 * sizeof(float))));
+  }
+  void draw_run(const Item& it) {
+    bind_run(*it.gs, it.run_offset);
+    if (it.gs->indexed)
+      glDrawElementsInstanced(it.gs->mode, it.gs->count, GL_UNSIGNED_INT, nullptr, it.run);
+    else
+      glDrawArraysInstanced(it.gs->mode, 0, it.gs->count, it.run);
   }
 
   ProgramSet* set_for(const ShaderCodePtr& code) {
@@ -722,31 +811,42 @@ struct Renderer::Impl {
   void collect(Node& n, const glm::mat4& parent, const glm::vec4 (&planes)[6], const glm::vec3& cam_pos,
                Renderer& r) {
     if (n.is_freed() || !n.visible) return;
-    if (dynamic_cast<Viewport3D*>(&n)) return;  // its world draws on its own
+    if (n.kind() == NodeKind::Viewport) return;  // its world draws on its own
     ++nodes;
     glm::mat4 m = parent;
-    if (auto* n3 = dynamic_cast<Node3D*>(&n)) m = n3->top_level ? n3->local() : parent * n3->local();
-    if (auto* mi = dynamic_cast<MeshInstance*>(&n)) {
-      add_mesh(*mi, m, planes, cam_pos, r);
-    } else if (auto* mm = dynamic_cast<MultiMeshInstance*>(&n)) {
-      add_multi(*mm, m, planes, cam_pos, r);
-    } else if (auto* c = dynamic_cast<Camera3D*>(&n)) {
-      if (!first_cam) first_cam = c;
-      if (c->current && !current_cam) current_cam = c;
-    } else if (auto* dl = dynamic_cast<DirectionalLight*>(&n)) {
-      if (!sun) {
-        sun = dl;
-        sun_xf = m;
-      }
-    } else if (auto* pl = dynamic_cast<PointLight*>(&n)) {
-      if (points.size() < size_t(kMaxPoints)) {
-        points.push_back(pl);
-        point_xf.push_back(m);
-      }
-    } else if (auto* we = dynamic_cast<WorldEnvironment*>(&n)) {
-      if (!env && we->environment) env = we->environment.get();
+    if (n.spatial()) {
+      auto& n3 = static_cast<Node3D&>(n);
+      m = n3.top_level ? n3.local() : parent * n3.local();
     }
-    n.each_child([&](Node& k) { collect(k, m, planes, cam_pos, r); });
+    switch (n.kind()) {
+      case NodeKind::Mesh: add_mesh(static_cast<MeshInstance&>(n), m, planes, cam_pos, r); break;
+      case NodeKind::MultiMesh: add_multi(static_cast<MultiMeshInstance&>(n), m, planes, cam_pos, r); break;
+      case NodeKind::Camera: {
+        auto* c = static_cast<Camera3D*>(&n);
+        if (!first_cam) first_cam = c;
+        if (c->current && !current_cam) current_cam = c;
+        break;
+      }
+      case NodeKind::DirectionalLight:
+        if (!sun) {
+          sun = static_cast<DirectionalLight*>(&n);
+          sun_xf = m;
+        }
+        break;
+      case NodeKind::PointLight:
+        if (points.size() < size_t(kMaxPoints)) {
+          points.push_back(static_cast<PointLight*>(&n));
+          point_xf.push_back(m);
+        }
+        break;
+      case NodeKind::Environment: {
+        auto* we = static_cast<WorldEnvironment*>(&n);
+        if (!env && we->environment) env = we->environment.get();
+        break;
+      }
+      default: break;
+    }
+    n.for_children([&](Node& k) { collect(k, m, planes, cam_pos, r); });
   }
 
   void push(Item& it, const glm::vec3& cam_pos) {
@@ -910,6 +1010,7 @@ struct Renderer::Impl {
     env = nullptr;
     first_cam = current_cam = nullptr;
     nodes = culled = 0;
+    batch.clear();
   }
 };
 
@@ -1042,6 +1143,16 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
     return a.dist > b.dist;
   });
 
+  std::sort(I.casters.begin(), I.casters.end(), [](const Item& a, const Item& b) {
+    if (a.ps != b.ps) return a.ps < b.ps;
+    return a.gs < b.gs;
+  });
+  // Casters draw depth only: runs may mix materials of one program.
+  for (auto& c : I.casters) c.mat = nullptr;
+  I.make_runs(I.opaque);
+  I.make_runs(I.casters);
+  I.upload_batch();
+  stats_.collect_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   GLint prev_fbo = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev_fbo);
   glDisable(GL_SCISSOR_TEST);
@@ -1117,19 +1228,28 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
         glViewport(s * size, 0, size, size);
         glm::vec4 lplanes[6];
         frustum_planes(lvp, lplanes);
+        const Program* last = nullptr;
         for (const Item& it : I.casters) {
-          if (!it.sk && !it.multi && it.mi && it.mi->mesh) {
+          if (it.run < 0) continue;
+          if (it.run == 1 && !it.sk && !it.multi && it.mi && it.mi->mesh) {
             Aabb b = it.mi->mesh->bounds().transformed(it.model);
             if (b.valid && !frustum_hit(lplanes, b)) continue;
           }
-          Program* p = I.program(it.ps, it.sk != nullptr, it.multi != nullptr, true);
+          bool run = it.run > 1;
+          Program* p = I.program(it.ps, it.sk != nullptr, it.multi != nullptr || run, true);
           if (!p) continue;
-          p->sp.use();
-          glUniformMatrix4fv(p->view_proj, 1, GL_FALSE, glm::value_ptr(lvp));
-          glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(it.model));
-          glUniform1f(p->time, float(time));
+          if (p != last) {
+            p->sp.use();
+            glUniformMatrix4fv(p->view_proj, 1, GL_FALSE, glm::value_ptr(lvp));
+            glUniform1f(p->time, float(time));
+            last = p;
+          }
+          glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(run ? glm::mat4(1.0f) : it.model));
           I.upload_bones(it, *p);
-          I.draw_item(it);
+          if (run)
+            I.draw_run(it);
+          else
+            I.draw_item(it);
           ++stats_.shadow_draws;
         }
       }
@@ -1273,7 +1393,9 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
 
   auto draw_list = [&](const std::vector<Item>& list, bool blend) {
     for (const Item& it : list) {
-      Program* p = I.program(it.ps, it.sk != nullptr, it.multi != nullptr, false);
+      if (it.run < 0) continue;
+      bool run = it.run > 1;
+      Program* p = I.program(it.ps, it.sk != nullptr, it.multi != nullptr || run, false);
       if (!p) continue;
       if (p != bound) {
         p->sp.use();
@@ -1290,7 +1412,9 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
         set_material(*p, m, it);
         bound_mat = &m;
       }
-      glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(it.model));
+      glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(run ? glm::mat4(1.0f) : it.model));
+      glm::mat3 nm = run ? glm::mat3(1.0f) : glm::transpose(glm::inverse(glm::mat3(it.model)));
+      glUniformMatrix3fv(p->normal_mat, 1, GL_FALSE, glm::value_ptr(nm));
       glUniform1f(p->alpha_mul, it.alpha_mul);
       if (blend) {
         glEnable(GL_BLEND);
@@ -1303,9 +1427,12 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
         glDepthMask(m.depth_write ? GL_TRUE : GL_FALSE);
       }
       I.upload_bones(it, *p);
-      I.draw_item(it);
+      if (run)
+        I.draw_run(it);
+      else
+        I.draw_item(it);
       ++stats_.draws;
-      stats_.triangles += it.tris;
+      stats_.triangles += it.tris * (run ? it.run : 1);
     }
   };
   glDisable(GL_BLEND);

@@ -43,6 +43,7 @@ struct RenderStats {
   int culled = 0;
   int64_t triangles = 0;
   double cpu_ms = 0;    // time spent in render() on this thread
+  double collect_ms = 0;  // of which walking, culling and sorting the scene
 };
 
 // Where a render goes: a framebuffer (0: the window's) and a region in it

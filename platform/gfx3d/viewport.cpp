@@ -8,6 +8,7 @@ namespace qv {
 
 Viewport3D::Viewport3D(int w, int h, std::string n)
     : Node(std::move(n)), world(std::make_shared<Node3D>("world")), width(w), height(h) {
+  kind_ = NodeKind::Viewport;
   settings.msaa = 4;
   settings.render_scale = 1.0f;
 }

@@ -24,6 +24,9 @@ class SceneTree;
 class Node;
 using NodePtr = std::shared_ptr<Node>;
 
+// What a node is, for walks that must not pay for dynamic_cast (the renderer).
+enum class NodeKind : uint8_t { Plain, Spatial, Mesh, MultiMesh, Camera, DirectionalLight, PointLight, Environment, Viewport };
+
 // Whether a node runs its per-frame update while the game is paused.
 enum class ProcessMode { Inherit, Pausable, Always, Disabled };
 
@@ -98,12 +101,31 @@ class Node : public std::enable_shared_from_this<Node> {
   bool visible_in_tree() const;
   bool can_process() const;
 
+  NodeKind kind() const { return kind_; }
+  // Has a 3D transform (a Node3D).
+  bool spatial() const { return spatial_; }
+  // Calls fn(Node&) for each live child; the same safety as each_child
+  // without the std::function (hot walks).
+  template <class F>
+  void for_children(F&& fn) {
+    ++walking_;
+    size_t n = kids_.size();
+    for (size_t i = 0; i < n && i < kids_.size(); ++i) {
+      Node* k = kids_[i].get();
+      if (k && !k->freed_ && k->parent_ == this) fn(*k);
+    }
+    --walking_;
+    compact();
+  }
+
   // Per-frame update; override in subclasses.
   virtual void process(double /*dt*/) {}
 
  protected:
   virtual void entered_tree() {}
   virtual void exiting_tree() {}
+  NodeKind kind_ = NodeKind::Plain;
+  bool spatial_ = false;
 
  private:
   friend class SceneTree;
@@ -123,7 +145,10 @@ class Node : public std::enable_shared_from_this<Node> {
 // frame (nodes without one in between are skipped over).
 class Node3D : public Node {
  public:
-  explicit Node3D(std::string name = {}) : Node(std::move(name)) {}
+  explicit Node3D(std::string name = {}) : Node(std::move(name)) {
+    kind_ = NodeKind::Spatial;
+    spatial_ = true;
+  }
 
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};

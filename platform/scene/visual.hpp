@@ -35,7 +35,9 @@ class GeometryNode : public Node3D {
 class MeshInstance : public GeometryNode {
  public:
   explicit MeshInstance(MeshPtr m = nullptr, std::string name = {})
-      : GeometryNode(std::move(name)), mesh(std::move(m)) {}
+      : GeometryNode(std::move(name)), mesh(std::move(m)) {
+    kind_ = NodeKind::Mesh;
+  }
   MeshPtr mesh;
   std::vector<MaterialPtr> surface_overrides;  // by surface index
 
@@ -94,7 +96,9 @@ using MultiMeshPtr = std::shared_ptr<MultiMesh>;
 class MultiMeshInstance : public GeometryNode {
  public:
   explicit MultiMeshInstance(MultiMeshPtr mm = nullptr, std::string name = {})
-      : GeometryNode(std::move(name)), multimesh(std::move(mm)) {}
+      : GeometryNode(std::move(name)), multimesh(std::move(mm)) {
+    kind_ = NodeKind::MultiMesh;
+  }
   MultiMeshPtr multimesh;
 };
 
@@ -110,7 +114,7 @@ struct Ray {
 // (the renderer sets the size it drew at).
 class Camera3D : public Node3D {
  public:
-  using Node3D::Node3D;
+  explicit Camera3D(std::string name = {}) : Node3D(std::move(name)) { kind_ = NodeKind::Camera; }
   enum class Projection { Perspective, Orthogonal };
   Projection projection = Projection::Perspective;
   float fov = 70.0f;    // vertical, degrees
@@ -130,9 +134,10 @@ class Camera3D : public Node3D {
   bool is_behind(glm::vec3 world) const;
 };
 
+// Shines along its -Z axis.
 class DirectionalLight : public Node3D {
  public:
-  using Node3D::Node3D;  // shines along its -Z axis
+  explicit DirectionalLight(std::string name = {}) : Node3D(std::move(name)) { kind_ = NodeKind::DirectionalLight; }
   Color color = Color::white();
   float energy = 1.0f;
   bool shadows = false;
@@ -145,7 +150,7 @@ class DirectionalLight : public Node3D {
 
 class PointLight : public Node3D {
  public:
-  using Node3D::Node3D;
+  explicit PointLight(std::string name = {}) : Node3D(std::move(name)) { kind_ = NodeKind::PointLight; }
   Color color = Color::white();
   float energy = 1.0f;
   float range = 5.0f;
@@ -174,7 +179,9 @@ using EnvironmentPtr = std::shared_ptr<Environment>;
 class WorldEnvironment : public Node {
  public:
   explicit WorldEnvironment(EnvironmentPtr e = std::make_shared<Environment>(), std::string name = {})
-      : Node(std::move(name)), environment(std::move(e)) {}
+      : Node(std::move(name)), environment(std::move(e)) {
+    kind_ = NodeKind::Environment;
+  }
   EnvironmentPtr environment;
 };
 
