@@ -1082,6 +1082,18 @@ bool Renderer::render_to_window(Node& world, Window& win, Camera3D* camera) {
   return render(world, camera, out);
 }
 
+void Renderer::draw_tree(SceneTree& tree, Window& win) {
+  Viewport3D::render_all(tree.root(), this);
+  bool has_camera = false;
+  tree.root().walk([&](Node& n) {
+    if (has_camera || n.kind() == NodeKind::Viewport || !n.visible) return false;
+    has_camera = n.kind() == NodeKind::Camera;
+    return !has_camera;
+  });
+  if (has_camera) render_to_window(tree.root(), win);
+  tree.draw_layers(win.canvas());
+}
+
 bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out) {
   return render(world, camera, out, settings);
 }

@@ -76,6 +76,9 @@ class Renderer {
   bool render(Node& world, Camera3D* camera, const RenderOutput& out, const RenderSettings& s);
   // Into the open window's content area (between begin_frame and end_frame).
   bool render_to_window(Node& world, Window& win, Camera3D* camera = nullptr);
+  // A frame of a whole tree: its off-screen views, then its 3D world (when
+  // it holds a camera) into the window, then its 2D layers on the canvas.
+  void draw_tree(SceneTree& tree, Window& win);
 
   // Builds a custom shader's programs on this context; false with the
   // compiler's message in `error`.

@@ -261,7 +261,7 @@ void Layer2D::exiting_tree() {
 
 // ---- SceneTree ---------------------------------------------------------------
 
-SceneTree::SceneTree(FrameLoop* loop) : root_(std::make_shared<Node>("root")), loop_(loop ? loop : &own_loop_) {
+SceneTree::SceneTree(FrameLoop* loop) : root_(std::make_shared<Node>("root")), loop_(loop ? loop : &FrameLoop::main()) {
   root_->process_mode = ProcessMode::Pausable;
   root_->set_tree(this);
 }

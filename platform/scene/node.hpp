@@ -199,6 +199,7 @@ class Layer2D : public Node {
 
 class SceneTree {
  public:
+  // The game's tree drives FrameLoop::main() (null); tests may pass their own.
   explicit SceneTree(FrameLoop* loop = nullptr);
   ~SceneTree();
   SceneTree(const SceneTree&) = delete;
@@ -234,7 +235,6 @@ class SceneTree {
   void flush_end_of_frame();
 
   NodePtr root_;
-  FrameLoop own_loop_;
   FrameLoop* loop_;
   bool paused_ = false;
   uint64_t frames_ = 0;

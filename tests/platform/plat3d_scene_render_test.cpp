@@ -280,6 +280,75 @@ TEST_F(Plat3dRender, OffscreenViewAndLowestQuality) {
   root.remove_child(&view);
 }
 
+TEST_F(Plat3dRender, BlendingFogAndATreeFrame) {
+  Viewport3D view(320, 240);
+  Node3D& w = *view.world;
+  stage(w, {0, 1, 6}, {0, 1, 0}, 1);
+  auto env = w.find_as<WorldEnvironment>("env")->environment;
+  env->background = Color::black();
+  // Opaque red wall, a half-clear white pane before its left half, an
+  // additive green quad before its right half, unshaded so colours are exact.
+  auto wall = add_mesh(w, prim::quad({6, 4}), {0, 1, 0}, Color::rgb(0xFF0000));
+  wall->material_override->unshaded = true;
+  auto pane = add_mesh(w, prim::quad({2, 2}), {-1.5f, 1, 1}, Color(1, 1, 1, 0.5f));
+  pane->material_override->unshaded = true;
+  auto add = add_mesh(w, prim::quad({2, 2}), {1.5f, 1, 1}, Color::rgb(0x00FF00));
+  add->material_override = add->material_override->copy();
+  add->material_override->unshaded = true;
+  add->material_override->blend = BlendMode::Additive;
+  add->material_override->depth_write = false;
+  ASSERT_TRUE(view.render());
+  Image img = view.image(false);
+  ASSERT_TRUE(write_png(out("plat3d_blending.png"), img));
+  Camera3D* cam = w.find_as<Camera3D>("cam");
+  Vec2 l = cam->project({-1.5f, 1, 1}), r = cam->project({1.5f, 1, 1}), c = cam->project({0, 1, 0});
+  Px red = px(img, int(c.x), int(c.y)), half = px(img, int(l.x), int(l.y)), sum = px(img, int(r.x), int(r.y));
+  EXPECT_GT(red.r, 250);
+  EXPECT_LT(red.g, 5);
+  EXPECT_GT(half.g, 110);  // white over red at 0.5
+  EXPECT_LT(half.g, 145);
+  EXPECT_GT(sum.r, 250);   // red plus green
+  EXPECT_GT(sum.g, 250);
+  // Fog: the wall, 6 m away, turns mostly fog-blue.
+  env->fog = true;
+  env->fog_color = Color::rgb(0x4060FF);
+  env->fog_density = 0.5f;
+  ASSERT_TRUE(view.render());
+  Image fogged = view.image(false);
+  Px f = px(fogged, int(c.x), int(c.y));
+  EXPECT_GT(f.b, f.r);
+
+  // A tree's frame on a window: the 3D world, then a 2D layer above it.
+  Window win;
+  WindowConfig cfg;
+  cfg.width = 320;
+  cfg.height = 180;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  cfg.fps_cap = 0;
+  ASSERT_TRUE(win.open(cfg)) << win.error();
+  {
+    Renderer r;
+    SceneTree tree;
+    auto world = std::make_shared<Node3D>("world");
+    tree.root().add_child(world);
+    stage(*world, {0, 3, 5}, {0, 0.5f, 0});
+    add_mesh(*world, prim::plane({10, 10}), {0, 0, 0}, Color::rgb(0x4FA63E));
+    auto hud = tree.root().add<Layer2D>(10, "hud");
+    hud->on_draw = [](Canvas& cv) { cv.fill_rect({0, 0, 200, 100}, Color::rgb(0x0000FF)); };
+    tree.frame(0.016);
+    win.begin_frame(Color::black());
+    r.draw_tree(tree, win);
+    Image shot = win.screenshot();
+    win.end_frame();
+    ASSERT_TRUE(write_png(out("plat3d_tree_frame.png"), shot));
+    EXPECT_GT(px(shot, 20, 10).b, 200);   // the layer on top
+    EXPECT_GT(px(shot, 160, 170).g, 100); // the ground below it
+  }
+  win.close();
+  gl_window();
+}
+
 TEST_F(Plat3dRender, SameShadersRunOnGlslEs) {
   EXPECT_EQ(ShaderProgram::with_prefix(Renderer::fragment_source(nullptr, false), true, true).rfind("#version 300 es", 0), 0u);
   Window win;
