@@ -289,6 +289,8 @@ std::shared_ptr<Model> convert(const tinygltf::Model& g, const std::string& what
       skin->inverse_binds.push_back(inv);
     }
     m->skin_ = skin;
+    if (sk.joints.size() > 64)
+      log::f("MODEL", "%s has %d joints; only the first 64 deform the mesh", what, int(sk.joints.size()));
   }
   // Animations: channels on joints drive bones, others drive nodes by name.
   for (size_t ai = 0; ai < g.animations.size(); ++ai) {
@@ -335,7 +337,8 @@ MaterialPtr Model::material(std::string_view n) const {
   return nullptr;
 }
 
-std::shared_ptr<const Model> Model::load_memory(std::string_view bytes, std::string_view what) {
+std::shared_ptr<const Model> Model::load_memory(std::string_view bytes, std::string_view what,
+                                               const std::filesystem::path& base_dir) {
   tinygltf::TinyGLTF loader;
   tinygltf::Model g;
   std::string err, warn;
@@ -348,9 +351,9 @@ std::shared_ptr<const Model> Model::load_memory(std::string_view bytes, std::str
   try {
     if (bytes.substr(0, 4) == "glTF")
       ok = loader.LoadBinaryFromMemory(&g, &err, &warn, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                       unsigned(bytes.size()), "");
+                                       unsigned(bytes.size()), base_dir.string());
     else
-      ok = loader.LoadASCIIFromString(&g, &err, &warn, bytes.data(), unsigned(bytes.size()), "");
+      ok = loader.LoadASCIIFromString(&g, &err, &warn, bytes.data(), unsigned(bytes.size()), base_dir.string());
   } catch (const std::exception& e) {
     err = e.what();
     ok = false;
@@ -387,7 +390,7 @@ std::shared_ptr<const Model> Model::load(const std::filesystem::path& path) {
     while ((k = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, k);
     std::fclose(f);
   }
-  auto m = load_memory(bytes, path.string());
+  auto m = load_memory(bytes, path.string(), path.parent_path());
   if (!m) return nullptr;
   auto named = std::const_pointer_cast<Model>(m);
   named->name = path.stem().string();

@@ -29,7 +29,9 @@ class Model {
  public:
   // Null, with one "MODEL" log line, when the file is missing or broken.
   static std::shared_ptr<const Model> load(const std::filesystem::path& path);
-  static std::shared_ptr<const Model> load_memory(std::string_view bytes, std::string_view what = "memory");
+  // `base_dir` is where a .gltf's external buffers and pictures are found.
+  static std::shared_ptr<const Model> load_memory(std::string_view bytes, std::string_view what = "memory",
+                                                  const std::filesystem::path& base_dir = {});
   // An instance of the file, or an empty node named after it when it can't be loaded.
   static std::shared_ptr<Node3D> instance_or_empty(const std::filesystem::path& path);
 

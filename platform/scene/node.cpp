@@ -237,7 +237,7 @@ void Node3D::look_at(glm::vec3 target, glm::vec3 up) {
 glm::mat4 Node3D::parent_global() const {
   if (top_level) return glm::mat4(1.0f);
   for (Node* p = parent(); p; p = p->parent())
-    if (auto* n3 = dynamic_cast<Node3D*>(p)) return n3->global();
+    if (p->spatial()) return static_cast<Node3D*>(p)->global();
   return glm::mat4(1.0f);
 }
 

@@ -142,6 +142,29 @@ TEST(Plat3dModel, TestCharacterRoundTrips) {
   EXPECT_TRUE(other->find_as<AnimationPlayer>("AnimationPlayer")->library.at("Wave")->loop);
 }
 
+TEST(Plat3dModel, TextGltfFindsItsBufferBesideIt) {
+  // A .gltf (hand props come as these) with its buffer in a separate file.
+  const float tri[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  auto dir = tmp("gltf_dir");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "tri.bin", std::ios::binary).write(reinterpret_cast<const char*>(tri), sizeof tri);
+  std::ofstream(dir / "Tri_Prop.gltf") << R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":36,"uri":"tri.bin"}],
+    "bufferViews":[{"buffer":0,"byteLength":36}],
+    "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]}],
+    "materials":[{"name":"wood"}],
+    "meshes":[{"name":"Tri","primitives":[{"attributes":{"POSITION":0},"material":0}]}],
+    "nodes":[{"name":"Tri","mesh":0,"translation":[0,2,0]}],"scenes":[{"nodes":[0]}]})";
+  auto m = Model::load(dir / "Tri_Prop.gltf");
+  ASSERT_NE(m, nullptr);
+  auto inst = m->instance();
+  auto* tri_node = inst->find_as<MeshInstance>("Tri");
+  ASSERT_NE(tri_node, nullptr);
+  EXPECT_EQ(tri_node->mesh->triangle_count(), 1u);
+  EXPECT_EQ(tri_node->material_for(0)->name, "wood");
+  EXPECT_NEAR(tri_node->global_position().y, 2, 1e-6);
+  EXPECT_FALSE(m->has_skeleton());
+}
+
 TEST(Plat3dModel, PrimitivesAndMerging) {
   struct Case { const char* name; MeshPtr mesh; size_t tris; glm::vec3 size; };
   const Case cases[] = {
