@@ -13,6 +13,7 @@
 #include "core/json.hpp"
 #include "core/rng.hpp"
 #include "sim/season_rules.hpp"
+#include "sim/sim.hpp"
 
 namespace qv {
 
@@ -167,6 +168,211 @@ class Profile {
   static Json season_reward(int i);
   static Json season_grant(std::string_view month, int i);
   static bool season_turn(std::string_view month);
+
+  // ==== economy rules (results, daily content, fighters, trail) ============
+
+  // Start-up: registers ensure_daily as the loader's daily step (STEP_DAILY,
+  // key "daily"), so every load_data deals the day's content. The app shell
+  // calls it once before its first load; calling it again changes nothing.
+  static void install_daily_step();
+
+  // ---- battle results ----
+  static constexpr std::array<int, 10> TROPHIES_BY_RANK = {10, 7, 4, 2, 1, -1, -2, -4, -7, -10};
+  static constexpr std::array<int, 10> CHEST_CARDS_BY_RANK = {5, 4, 4, 3, 3, 2, 2, 2, 0, 0};
+  static constexpr int SAFE_TROPHIES = 100;  // below it no trophies are lost
+  static constexpr int SOFT_TROPHIES = 300;  // below it losses are halved
+  static constexpr int BATTLE_COINS = 20;    // arena coins for BATTLE_SECONDS played
+  static constexpr int BATTLE_SECONDS = 60;
+  static constexpr int BATTLE_KO_COINS = 4;
+  static constexpr double AWAY_SHARE = 0.5;
+  // One arena mode's pay by place (place 1 first; places beyond a list take
+  // its last entry).
+  struct BattlePay {
+    std::string_view mode;
+    int places;
+    std::vector<int> trophies, cards;
+    int top;  // worst place that keeps the streak going
+    std::vector<int> tribe, coins;
+  };
+  static const std::array<BattlePay, 3> BATTLE_PAY;
+  static const BattlePay* battle_pay_of(std::string_view mode);
+
+  static void record_match(int rank, int64_t gems, const Json& stats = Json::object());
+  static void record_battle(std::string_view mode, int rank, const Json& stats = Json::object());
+  // key: "trophies", "cards", "tribe" or "coins"; 0 for an unknown mode or key.
+  static int battle_pay(std::string_view mode, std::string_view key, int rank);
+  static int64_t battle_coins(std::string_view mode, int rank, double seconds, int64_t kos, int64_t gems);
+  static Json match_stats(const Sim::Squad& squad, double seconds, bool survived);
+
+  // ---- daily content, quests, shop, trophy road, leagues ----
+  struct LoginDay {
+    std::string_view kind;  // "coins" or "chest"
+    int n;
+  };
+  static constexpr std::array<LoginDay, 7> LOGIN = {
+      {{"coins", 100}, {"coins", 150}, {"chest", 3}, {"coins", 200}, {"coins", 250}, {"coins", 300}, {"chest", 5}}};
+  struct QuestRow {
+    std::string_view id, stat, noun;
+    int goal, per, coins, tier;
+    bool squad, mine, best, fighter, dealt;
+    int table;
+  };
+  static const std::array<QuestRow, 21> QUESTS;
+  static constexpr int QUESTS_DEAL = 2;
+  static constexpr int QUEST_TABLE = 2;
+  static constexpr int QUEST_BONUS_CARDS = 4;
+  static constexpr std::array<int, 3> DEAL_PRICE = {120, 170, 240};
+  static constexpr int DEAL_COPIES = 8;
+  static constexpr int SHOP_CHEST_PRICE = 400;
+  static constexpr int SHOP_CHEST_CARDS = 3;
+  static constexpr std::array<int, 5> SHOP_REFRESH = {50, 100, 200, 400, 800};
+  struct League {
+    std::string_view id;
+    int at;
+  };
+  static constexpr std::array<League, 6> LEAGUES = {
+      {{"bronze", 0}, {"silver", 100}, {"gold", 300}, {"platinum", 600}, {"diamond", 1000}, {"champion", 1500}}};
+
+  static void ensure_daily();
+  static Json login_reward();  // {"day", "kind", "n", "pearls"}
+  static bool claim_login();
+  static const QuestRow* quest_row(std::string_view id);  // nullptr when not in the table
+  static Json quest_def(std::string_view id);             // the row as a map; {} when unknown
+  static std::string quest_text(const Json& entry);
+  static Json quest_numbers(const Json& entry);  // [progress, goal] divided by per
+  static bool quest_knights(const QuestRow& row);
+  // Rows of a tier that may be dealt, in table order, skipping counted stats
+  // and, with no_knights, rows that do not suit arena battles.
+  static std::vector<const QuestRow*> quest_pool(int tier, const std::vector<std::string>& counted, bool no_knights,
+                                                 int table = QUEST_TABLE);
+  static Json deal_quests();  // a new list of three entries (draws from rng)
+  static bool claim_quest(int i);
+  static bool quests_all_claimed();
+  static bool claim_quest_bonus();
+  static bool quest_claimable();
+  static bool road_claimable();
+  static Json claim_road();
+  static bool buy_deal(int i);
+  static int refresh_cost();
+  static bool refresh_shop();
+  static bool buy_chest();
+  static int league_index(int64_t trophies = -1);
+  static int league_reached();
+  static bool offer_bundles(int64_t now);
+  // Pays a reward map: "coins" n, "chest" of n cards, "unlock" fighter id.
+  static void grant(const Json& reward);
+
+  // ---- fighters, upgrades and the player's identity ----
+  static constexpr std::array<std::array<int, 2>, 19> UPGRADE = {{{5, 50},     {8, 80},      {12, 120},
+                                                                  {16, 180},   {22, 260},    {30, 380},
+                                                                  {40, 550},   {55, 800},    {75, 1150},
+                                                                  {100, 1600}, {130, 2200},  {170, 3000},
+                                                                  {220, 4000}, {290, 5500},  {380, 7500},
+                                                                  {500, 10000}, {650, 13500}, {850, 18000},
+                                                                  {1100, 24000}}};
+  static constexpr std::array<int, 3> UNLOCK_PEARLS = {500, 900, 1500};
+  // Longest stored name (not NAME_MAX: limits.h takes that name).
+  static constexpr int NAME_LONGEST = 14;  // characters
+  static constexpr int NAME_MIN = 2;
+  static constexpr int RENAME_DAYS = 90;
+  static constexpr int EMOTE_MAX = 10;
+  struct NameWord {
+    std::string_view ar, en;
+  };
+  static constexpr std::array<NameWord, 12> NAME_WORDS = {{{"فارس", "Rider"},
+                                                           {"سيف", "Blade"},
+                                                           {"صقر", "Falcon"},
+                                                           {"شهاب", "Comet"},
+                                                           {"ذيب", "Wolf"},
+                                                           {"نمر", "Tiger"},
+                                                           {"نجم", "Star"},
+                                                           {"أسد", "Lion"},
+                                                           {"برق", "Bolt"},
+                                                           {"عاصفة", "Storm"},
+                                                           {"رعد", "Thunder"},
+                                                           {"غيمة", "Cloud"}}};
+
+  static std::vector<std::string> unlocked_ids();
+  static Json levels();
+  static Json upgrade_cost(std::string_view id);  // [cards, coins]; [] at the top level
+  static bool can_upgrade(std::string_view id);
+  static bool upgrade(std::string_view id);
+  static int unlock_price(std::string_view id);
+  // "" on success, else "no_fighter", "owned" or "pearls".
+  static std::string unlock_fighter(std::string_view id);
+  static std::string display_name();
+  static std::string random_name();
+  static int64_t rename_wait();
+  static bool rename(std::string_view text);
+  static bool set_avatar(std::string_view id);
+  static void cycle_avatar(int step);
+  static Json& emotes();
+  static bool set_emote(int i, std::string_view text);
+  static std::string favourite();
+  static int win_rate();
+  static void finish_tutorial(int64_t coins, int cards);
+  // Text without surrounding blanks, cut to at most max characters (whole
+  // UTF-8 characters; broken bytes are dropped).
+  static std::string trim_cut(std::string_view text, size_t max_chars);
+
+  // ---- trail progress and trail pass ----
+  static constexpr int TRAIL_STAGES = 20;
+  static constexpr int TRAIL_CHAPTERS = 3;
+  static const std::array<std::vector<std::string_view>, 3> TRAIL_CAPTIVES;
+  struct TrailNeed {
+    std::string_view id;
+    int n;
+  };
+  static constexpr std::array<TrailNeed, 8> TRAIL_NEED = {{{"rammah", 2},
+                                                           {"faris", 4},
+                                                           {"hakeem", 6},
+                                                           {"saqqar", 6},
+                                                           {"tabbal", 8},
+                                                           {"bahhar", 10},
+                                                           {"haddad", 10},
+                                                           {"naffat", 12}}};
+  static constexpr int TRAIL_NEED_OTHER = 5;
+  static constexpr int TRAIL_PIECE_AT = 10;
+  static constexpr std::array<int, 3> TRAIL_LEVELS = {1, 4, 7};
+  static constexpr std::array<int, 3> TRAIL_COIN_CAP = {15, 25, 35};
+  struct TrailChest {
+    int stages, cards;
+  };
+  static constexpr std::array<TrailChest, 4> TRAIL_CHESTS = {{{20, 8}, {15, 5}, {10, 4}, {5, 3}}};
+  static constexpr int TRAIL_DAILY_TRIES = 3;
+  static constexpr int TRAIL_RAID_STAGE = 12;
+  static constexpr std::array<std::string_view, 5> TRAIL_CURSES = {"swarm", "swift_foes", "frail", "no_hearts",
+                                                                   "glass"};
+  struct TrailPassStep {
+    int at;
+    std::string_view kind;
+    int n;
+  };
+  static constexpr std::array<TrailPassStep, 8> TRAIL_PASS = {{{10, "coins", 100},
+                                                               {25, "chest", 3},
+                                                               {45, "coins", 250},
+                                                               {70, "chest", 4},
+                                                               {100, "coins", 500},
+                                                               {140, "chest", 5},
+                                                               {190, "coins", 900},
+                                                               {250, "chest", 8}}};
+
+  static Json& trail();  // the trail record, repaired
+  static int trail_open();
+  static std::string trail_captive(int chapter = 1);
+  static std::vector<std::string> trail_order();
+  static int trail_need(std::string_view id);
+  static int trail_map_of(std::string_view id);
+  static int trail_ready(int chapter);
+  static int trail_risk(int chapter);
+  static std::string trail_curse(int64_t day);
+  static int64_t trail_day();
+  static int64_t trail_cap(int chapter, int cleared, bool doubled, bool daily);
+  static bool trail_take_try(int64_t day);
+  // {"coins", "chest", "piece", "unlocked", "opened"}
+  static Json trail_finish(const Json& result, std::string_view captive);
+  static Json trail_pass_claim();
+  // ==== end of economy rules ===============================================
 
   // Fighter ids in unit-table order.
   static const std::vector<std::string>& unit_ids();

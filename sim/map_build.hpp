@@ -35,6 +35,8 @@ void pot_like(MapData& m, Rng& rng, std::string_view kind, Vec2 pos);
 
 // ---- layouts ----------------------------------------------------------------
 void _oasis(MapData& m, Rng& rng);
+// The oasis village (houses, tower, walls), shared by the film ground.
+void _village(MapData& m);
 void _ruins(MapData& m, Rng& rng);
 void _souq(MapData& m, Rng& rng);
 void _souq_markers(MapData& m, Rng& rng);
@@ -53,8 +55,8 @@ void _wadi_bridge(MapData& m, Vec2 at);
 // The standard squad markers (oasis, ruins, film ground).
 void standard_markers(MapData& m, Rng& rng);
 
-// Arena layouts live in sim/map_arena*.cpp. Until they land, the frame builds
-// the oasis under an arena key and places the yard spawns itself; the arena
-// builder is hooked in at the two marked lines of MapData::build.
+// Arena layouts live in sim/map_arena*.cpp (their helpers in sim/map_arena.hpp),
+// hooked in at the two marked lines of MapData::build; the frame still places
+// the yards' spawns itself.
 
 }  // namespace qv::mapb

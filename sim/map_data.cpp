@@ -168,8 +168,8 @@ MapData MapData::build(uint64_t seed_value, std::string_view layout) {
   } else if (starts_with(name, "trail")) {
     mapb::_trail(m, rng, trail_chapter(name));
   } else if (starts_with(name, "arena")) {
-    // Arena hook (layout): the arena builder goes here once it lands.
-    mapb::_oasis(m, rng);
+    // Arena hook (layout): the arena grounds.
+    _arena(m, rng);
   } else if (name == "ruins") {
     mapb::_ruins(m, rng);
   } else if (name == "souq") {
@@ -192,8 +192,8 @@ MapData MapData::build(uint64_t seed_value, std::string_view layout) {
   } else if (name == "wadi") {
     mapb::_wadi_markers(m, rng);
   } else if (starts_with(name, "arena")) {
-    // Arena hook (markers): the town and caravan markers go here once they land.
-    yard_spawns(m);
+    // Arena hook (markers): the town and caravan have their own, the yards the spawns.
+    if (!_arena_markers(m, rng)) yard_spawns(m);
   } else if (starts_with(name, "trail")) {
     m.spawns.assign(10, Vec2(0.0f, 5.0f));
   } else if (name == "tutorial") {

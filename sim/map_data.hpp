@@ -390,6 +390,78 @@ class MapData {
   // Deterministic hash over the record's contents (not the derived indexes).
   uint64_t content_hash() const;
 
+  // ---- arena grounds ----------------------------------------------------
+  // Lanes of the team yards: side lanes at y = -LANE_Y and +LANE_Y, the middle
+  // one through the mine.
+  static constexpr double LANE_Y = 17.0;
+
+  // The town arena and its channels (mouth 2i is end a of channel i, 2i + 1 end b).
+  static constexpr double TOWN_HALF = 66.0;
+  static constexpr double TOWN_WALL = 65.2;
+  static constexpr double TOWN_DEEP = 4.5;
+  static constexpr double MOUTH_R = 1.1;
+  static constexpr std::array<std::array<double, 2>, 6> TOWN_XS = {
+      {{-54.75, -38.25}, {-33.75, -15.75}, {-12.75, -2.25}, {2.25, 12.75}, {15.75, 35.25},
+       {39.75, 54.75}}};
+  static constexpr std::array<std::array<double, 2>, 6> TOWN_YS = {
+      {{-54.75, -41.25}, {-38.25, -15.75}, {-12.75, -2.25}, {2.25, 12.75}, {17.25, 36.75},
+       {39.75, 54.75}}};
+  static constexpr std::array<MapChannel, 6> AFLAJ = {{
+      {Vec2{-24.75f, -31.0f}, Vec2{27.75f, 30.0f}},
+      {Vec2{25.5f, -31.0f}, Vec2{-24.75f, 30.0f}},
+      {Vec2{-25.5f, -59.25f}, Vec2{7.5f, 7.5f}},
+      {Vec2{-59.25f, 21.0f}, Vec2{37.5f, 26.0f}},
+      {Vec2{25.5f, 59.25f}, Vec2{-7.5f, -7.5f}},
+      {Vec2{59.25f, -21.0f}, Vec2{-36.0f, -26.0f}},
+  }};
+  static constexpr std::array<Vec2, 6> TOWN_SPRINGS = {
+      Vec2{-24.75f, -23.5f}, Vec2{24.0f, 26.5f},   Vec2{25.5f, -23.5f},
+      Vec2{-24.75f, 26.0f},  Vec2{-46.5f, -27.0f}, Vec2{-46.5f, 27.0f}};
+  static constexpr std::array<Vec2, 14> TOWN_WINDS = {
+      Vec2{-59.0f, -40.0f}, Vec2{59.0f, 40.0f},  Vec2{40.0f, -59.0f}, Vec2{-40.0f, 59.0f},
+      Vec2{0.0f, -36.0f},   Vec2{36.75f, 0.0f},  Vec2{-36.0f, 0.0f},  Vec2{0.0f, 36.0f},
+      Vec2{-59.0f, -6.0f},  Vec2{59.0f, 6.0f},   Vec2{-6.0f, 59.0f},  Vec2{6.0f, -59.0f},
+      Vec2{20.0f, 0.0f},    Vec2{-20.0f, 0.0f}};
+
+  // The caravan arena (ROAD_W, the road's half width, stands with the frame's constants).
+  static constexpr double CARAVAN_HALF = 70.0;
+  static constexpr int ROAD_N = 120;
+  static constexpr int ROAD_STOPS = 5;
+
+  // The ford: a river along x = 0 with an island, two fords and bridges.
+  static constexpr double FORD_X = 9.0;
+  static constexpr double ISLE_X = 6.0;
+  static constexpr double ISLE_Y = 7.5;
+  static constexpr double FORD_Y = 12.0;
+  static constexpr double BRIDGE_W = 1.2;
+  static constexpr double SPAN_Y = 18.0;
+  static constexpr double WALL_FORD = 22.5;
+
+  // The wind dunes: the centre wall's openings and the whirlwinds' throw.
+  static constexpr double DUNE_WALL = 5.6;
+  static constexpr std::array<double, 2> DUNE_GAP = {14.25, 20.25};
+  static constexpr double DUNE_FAR = 18.0;
+
+  // Builder entries for every key that begins with "arena": the layout, and the
+  // markers (true when the key has markers of its own, the town and the caravan).
+  static void _arena(MapData& m, Rng& rng);
+  static bool _arena_markers(MapData& m, Rng& rng);
+
+  // Share of the yard under cover: blocked, in reeds or in deep water.
+  double cover_share();
+
+  // Channel mouths: the nearest mouth within r (ties to the higher number), -1
+  // when none; a mouth's end point, the centre for a number with no channel.
+  int mouth_near(Vec2 p, double r) const;
+  Vec2 mouth_at(int n) const;
+
+  // The caravan road. Positions wrap both ways; without a road road_at gives the
+  // centre, road_dir (1, 0) and road_near {infinity, 0}.
+  Vec2 road_at(double at) const;
+  Vec2 road_dir(double at) const;
+  std::pair<double, double> road_near(Vec2 p) const;
+  // ---- end of arena grounds ---------------------------------------------
+
  private:
   std::vector<uint32_t> ob_scratch_;
   // Bucket range that holds any list, so far-off or huge queries stay bounded.

@@ -17,9 +17,7 @@ namespace qv {
 double Sim::Unit::def_interval() const { return d ? d->interval : (md ? md->interval : 0.0); }
 double Sim::Unit::def_range() const { return d ? d->range : (md ? md->range : 0.0); }
 std::string_view Sim::Unit::def_proj() const { return d ? d->proj : (md ? md->proj : ""); }
-double Sim::Unit::def_proj_speed() const {
-  return d ? d->proj_speed : (md ? md->proj_speed : 0.0);
-}
+double Sim::Unit::def_proj_speed() const { return d ? d->proj_speed : (md ? md->proj_speed : 0.0); }
 double Sim::Unit::def_aoe() const {
   return d ? d->aoe.value_or(0.0) : (md ? md->aoe.value_or(0.0) : 0.0);
 }
@@ -166,7 +164,6 @@ void Sim::setup(int64_t seed, int human_idx, Options o) {
     it->second.allowed = known_fighters(it->second.allowed, it->first);
     ++it;
   }
-  opts.humans = humans;
 
   // 3. Map, modifier, clock and storm.
   map = MapData::build(1, opts.map);
@@ -244,7 +241,6 @@ void Sim::setup(int64_t seed, int human_idx, Options o) {
     s->pos = spawn_at(picked[std::size_t(i) % picked.size()]);
     s->speed = Defs::SQUAD_SPEED;
     squads.push_back(s);
-    _bonus_cache.emplace_back();
     Offer off;
     off.options = _roll_options(*s, 0);
     off.timer = Defs::CHOICE_TIME;
@@ -297,7 +293,7 @@ Sim::UnitRef Sim::_new_monster(std::string_view id, Vec2 p) {
   m->facing = rng.randf_range(0.0, m::TAU);
   m->retarget = rng.randf_range(0.0, 0.3);
   monsters.push_back(m);
-  emit("monster").set("id", m->id).set("def", m->def_id);
+  ev_monster(*m);
   return m;
 }
 
@@ -312,15 +308,6 @@ Sim::UnitRef Sim::_spawn_monster(std::string_view id, int camp) {
     m->home = m->pos;
   }
   return m;
-}
-
-// ---- events -----------------------------------------------------------------
-
-Sim::Event& Sim::emit(std::string_view kind) {
-  events.emplace_back();
-  Event& e = events.back();
-  e.set("t", kind);
-  return e;
 }
 
 // ---- the step ---------------------------------------------------------------
@@ -389,9 +376,9 @@ void Sim::_end_check() {
 }
 
 void Sim::_finish() {
-  over = true;
   results = ranking();
-  emit("over");
+  events.emplace_back("over");
+  over = true;
 }
 
 void Sim::_retire(const UnitRef& u) {
@@ -410,8 +397,9 @@ std::vector<int> Sim::ranking() const {
   std::vector<int> out;
   for (const auto& s : squads)
     if (s->alive) out.push_back(s->idx);
-  std::stable_sort(out.begin(), out.end(),
-                   [&](int a, int b) { return squads[std::size_t(a)]->gems > squads[std::size_t(b)]->gems; });
+  std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
+    return squads[std::size_t(a)]->gems > squads[std::size_t(b)]->gems;
+  });
   for (auto it = _bust_order.rbegin(); it != _bust_order.rend(); ++it) out.push_back(*it);
   return out;
 }
@@ -434,8 +422,7 @@ double Sim::squad_health(const Squad& s) const {
 
 double Sim::squad_power(const Squad& s) const {
   double p = 0.0;
-  for (const auto& u : s.units)
-    p += u->hp * 0.02 + u->dmg / std::max(0.3, u->def_interval()) * 0.3;
+  for (const auto& u : s.units) p += u->hp * 0.02 + u->dmg / std::max(0.3, u->def_interval()) * 0.3;
   return p;
 }
 
@@ -458,8 +445,10 @@ uint64_t Sim::_bonus_sig(const Squad& s) {
 }
 
 const SquadBonuses& Sim::bonuses(const Squad& s) {
-  if (std::size_t(s.idx) >= _bonus_cache.size()) _bonus_cache.resize(std::size_t(s.idx) + 1);
-  BonusCache& c = _bonus_cache[std::size_t(s.idx)];
+  // Entries are boxed so that a reference handed out survives new squads.
+  while (_bonus_cache.size() <= std::size_t(std::max(0, s.idx)))
+    _bonus_cache.push_back(std::make_unique<BonusCache>());
+  BonusCache& c = *_bonus_cache[std::size_t(std::max(0, s.idx))];
   const uint64_t sig = _bonus_sig(s);
   if (c.valid && c.sig == sig) return c.b;
   _members_scratch.clear();
@@ -477,7 +466,8 @@ SquadBonuses Sim::bonuses_after(const Squad& s, std::string_view def_id) {
   std::vector<SquadMember> rows;
   for (const auto& u : s.units)
     if (u->alive)
-      rows.push_back(SquadMember{u->d ? u->d->id : std::string_view(u->def_id), u->fused, u->level});
+      rows.push_back(
+          SquadMember{u->d ? u->d->id : std::string_view(u->def_id), u->fused, u->level});
   const UnitDef* d = Defs::UNITS.find(def_id);
   const std::string_view id = d ? d->id : def_id;
   const int level = _level_of(s.idx, id);

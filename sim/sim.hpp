@@ -49,7 +49,7 @@ class Sim {
   struct Unit : std::enable_shared_from_this<Unit> {
     int64_t id = 0;
     std::string def_id;
-    const UnitDef* d = nullptr;     // fighter row, or null
+    const UnitDef* d = nullptr;      // fighter row, or null
     const MonsterDef* md = nullptr;  // monster row, or null
     int team = -1;
     Vec2 pos;
@@ -302,6 +302,8 @@ class Sim {
   double squad_health(const Squad& s) const;
   double squad_power(const Squad& s) const;
   const SquadBonuses& bonuses(const Squad& s);
+  // The cache signature of a squad's unit list (wrapping 64-bit arithmetic).
+  static uint64_t _bonus_sig(const Squad& s);
   SquadBonuses bonuses_after(const Squad& s, std::string_view def_id);
   bool can_open(const Squad& s) const;
   int price_for(const Squad& s) const;
@@ -311,6 +313,16 @@ class Sim {
   const Squad* squad(int idx) const;
 
   // ---- operations shared with the trail rules, guided modes and tools -----
+  // The weighted pools an offer draws from: every allowed fighter, and the
+  // ones the squad owns (heavier when one copy short of a fusion).
+  struct Weighted {
+    std::string_view id;
+    double w = 0.0;
+  };
+  struct OfferPools {
+    std::vector<Weighted> pool, owned;
+  };
+  OfferPools _offer_pools(const Squad& s, int tier) const;
   std::vector<std::string> _roll_options(const Squad& s, int tier);
   int _level_of(int team, std::string_view id) const;
   UnitRef _make_unit(std::string_view id, int team, bool fused);
@@ -319,8 +331,8 @@ class Sim {
   UnitRef fuse_one(Squad& s, const UnitRef& u);
   UnitRef _fused_hero(Squad& s, std::string_view id, Vec2 at, double share);
   // A new started bot squad with those rows of [fighter id, fused] at one level.
-  Squad& add_raider(std::string_view name,
-                    const std::vector<std::pair<std::string, bool>>& rows, int level, Vec2 at);
+  Squad& add_raider(std::string_view name, const std::vector<std::pair<std::string, bool>>& rows,
+                    int level, Vec2 at);
   void _layout(Squad& s);
   UnitRef _new_monster(std::string_view id, Vec2 p);
   UnitRef _spawn_monster(std::string_view id, int camp);
@@ -330,6 +342,7 @@ class Sim {
   // Bodies filed in the cells that the square p ± r touches, cells in
   // increasing x then y, each cell in filing order. `out` is cleared first.
   void _units_near(Vec2 p, double r, std::vector<Unit*>& out) const;
+  // The cell key of a point: (cell x + 64) * 256 + cell y + 64.
   static int _grid_key(Vec2 p);
 
   // Squad movement and fighting.
@@ -340,8 +353,9 @@ class Sim {
   UnitRef _pick_target(const Squad& s, const Unit& u);
   void _attack(Unit& u, const UnitRef& t, Squad* s);
 
-  // ---- left for the next rules (timed events, monsters, attacks, loot) ---
-  // The step calls these in its fixed order; see sim_seams.cpp.
+  // ---- sub-steps of timed events, monsters, attacks, loot and clean-up ----
+  // The step calls these in its fixed order (sim_storm, sim_monsters,
+  // sim_combat, sim_powers, sim_loot, sim_actions).
   void _timed_events(double dt);
   void _flood(double dt);
   void _update_monster(Unit& m, double dt);
@@ -355,8 +369,111 @@ class Sim {
   void _drop_lost_heroes(Squad& s);
   PickupRef _drop(std::string_view kind, int value, Vec2 origin, double spread, double least);
 
-  // Events: appends a record of that kind and returns it for its keys.
+  // ---- spells and hero spells (sim_actions.cpp) ----------------------------
+  virtual void cast(int idx, int slot = 0);
+  // Puts the key into the first empty slot; false when both are full.
+  static bool give_spell(Squad& s, std::string_view key);
+  // True when the squad has a living fighter of the id after "hero:".
+  static bool hero_here(const Squad& s, std::string_view key);
+  // A fighter id for a hero spell ("" when none); one draw when there is any.
+  std::string _mystery_hero(const Squad& s);
+  // Whether _mystery_hero would find a fighter, without drawing.
+  bool has_mystery_hero(const Squad& s) const;
+  bool _cast_hero(Squad& s, std::string_view id);
+  // One of the four spells; false when it finds nothing to act on.
+  bool _cast_spell(Squad& s, std::string_view key);
+  UnitRef _nearest_hostile_to_squad(const Squad& s, double reach);
+
+  // ---- captain powers (sim_powers.cpp) --------------------------------------
+  virtual void use_power(int idx, Vec2 aim, int slot = 0);
+  bool power_ready(const Squad& s, int slot = 0) const;
+  // The slot captain's power after perks; an empty record without a living captain.
+  const FighterPower& power_def(const Squad& s, int slot = 0) const;
+  static UnitRef captain_of(const Squad& s);
+  // 1: the joining fighter would be captain, 2: second captain, 0: no new slot.
+  int power_slot_for(const Squad& s, std::string_view id) const;
+  void _fire_power(Squad& s, const FighterPower& p, const UnitRef& cap, Vec2 aim, double k,
+                   int level);
+  void _line_damage(Vec2 a, Vec2 b, double width, double dmg, int team, const UnitRef& src,
+                    double shove = 6.0, bool mark = false);
+  // A fighter's own perk value (`none` for monsters and closed rows).
+  static double _perk_of(const Unit& u, std::string_view k, double none);
+
+  // ---- storm, map events, bosses, mine and flood (sim_storm.cpp) -----------
+  // [current half size, announced half size, seconds until the next move].
+  std::array<double, 3> storm_plan(double t) const;
+  bool storm_on() const;
+  // The boundary counts as inside; `half` defaults to the current square.
+  bool in_storm_square(Vec2 p, std::optional<double> half = std::nullopt,
+                       double margin = 0.0) const;
+  void _update_event(double dt);
+  void _start_event();
+  Vec2 _free_spot(double rmin, double rmax);
+  void _update_runner(Unit& m, double dt);
+  void open_dam(int by);
+  bool dam_ready() const;
+  void _update_sluice(Cache& c, double dt);
+
+  // ---- attacks, damage, knock-outs and busts (sim_combat.cpp) --------------
+  static bool _hostile(int attacker_team, int body_team);
+  void _chain(const Proj& p);
+  void _damage(Unit& t, double amount, int src_team, const UnitRef& src,
+               double shove = Defs::HIT_PUSH);
+  void _kill(Unit& t);
+  void _bust(Squad& s);
+
+  // ---- monster abilities (sim_monsters.cpp) ---------------------------------
+  bool _charge(Unit& m, double dt);
+  bool _bomb(Unit& m, double dt);
+  void _boss_tricks(Unit& m, double dt);
+
+  // ---- loot, pick-ups, chests and caches (sim_loot.cpp) ---------------------
+  // Rules and bots only: a hero spell's test draws from `rng`.
+  bool _wants(const Squad& s, const Pickup& p);
+  // The same answer for screens, without drawing.
+  bool wants_now(const Squad& s, const Pickup& p) const;
+  void _collect(Squad& s, const Pickup& p);
+
+  // Events: appends a record of that kind and returns it for its keys. Once
+  // the battle is over nothing more is written (the record returned then is
+  // a scratch one that goes nowhere).
   Event& emit(std::string_view kind);
+  // The battle's own kinds, each with its keys in their fixed order.
+  static const std::vector<std::pair<std::string_view, std::vector<std::string_view>>>&
+  event_keys();
+  void ev_join(const Unit& u, int squad);
+  void ev_fuse(const Unit& u, int squad);
+  void ev_die(const Unit& u);  // "by" is the body's last hitter
+  void ev_die_silent(const Unit& u);
+  void ev_monster(const Unit& m);
+  void ev_hit(const Unit& body, double dmg, int by, std::string_view src);
+  void ev_veteran(const Unit& u);
+  void ev_stun(const Unit& u);
+  void ev_slam(Vec2 pos, double radius, std::string_view proj);
+  void ev_thrust(Vec2 from, Vec2 to);
+  void ev_heal_pulse(const Unit& healer);
+  void ev_rampage(int squad, Vec2 pos);
+  void ev_spell(std::string_view spell, Vec2 pos, double radius, int squad);
+  // "power": the caller adds the per-kind keys, then "id" last.
+  Event& ev_power(std::string_view kind, int squad);
+  void ev_blast(Vec2 pos, double radius, std::string_view fx);
+  void ev_warn_line(Vec2 from, Vec2 to, double width, double delay);
+  void ev_warn_ring(Vec2 pos, double radius, double delay);
+  void ev_summon(Vec2 pos, double radius);
+  void ev_boss(Vec2 pos);
+  void ev_event(std::string_view kind, Vec2 pos, int chest);
+  void ev_mine_open();
+  void ev_mine_boom();
+  void ev_flood(int squad, double release_time);
+  void ev_flood_left();
+  void ev_drop(const Pickup& p);
+  void ev_pickup_gone(const Pickup& p);
+  void ev_collect(std::string_view kind, int squad, Vec2 pos, int value);
+  void ev_chest_open(int chest, int squad);
+  void ev_chest_ready(int chest);
+  void ev_cache_ready(Vec2 pos, std::string_view kind);
+  void ev_cache_taken(Vec2 pos, std::string_view kind);
+  void ev_bust(int squad, Vec2 pos, int by);
 
   // A hash of the battle's state (squads, units, monsters, pick-ups, attacks,
   // chests, clock and generator), for determinism checks and the trail.
@@ -413,9 +530,10 @@ class Sim {
   void _retire(const UnitRef& u);
   int64_t _take_id() { return _next_id++; }
 
-  // Grid storage: per-cell head/tail into a node list, reset by touched cells.
-  static constexpr int GRID_SIDE = 256;
-  static constexpr int GRID_MIN = -64;
+  // Grid storage: per-cell head/tail into a node list, reset by touched cells;
+  // cells from _grid_lo to _grid_hi on both axes.
+  int32_t _grid_slot(int cx, int cy) const;
+  int _grid_lo = 0, _grid_hi = 0, _grid_w = 0;
   std::vector<int32_t> _grid_head, _grid_tail;
   std::vector<int32_t> _grid_next;
   std::vector<Unit*> _grid_body;
@@ -429,11 +547,17 @@ class Sim {
     uint64_t sig = 0;
     SquadBonuses b;
   };
-  std::vector<BonusCache> _bonus_cache;
+  std::vector<std::unique_ptr<BonusCache>> _bonus_cache;
   std::vector<SquadMember> _members_scratch;
   std::vector<Unit*> _near_scratch;
   std::vector<Unit*> _order_scratch;
-  static uint64_t _bonus_sig(const Squad& s);
+  Event _discard;
+
+  // ---- scratch and links of the rules above ---------------------------------
+  std::vector<Unit*> _area_scratch;     // bodies hit by one area, line or burst
+  std::vector<Unit*> _seek_scratch;     // nearest-body searches
+  std::vector<double> _reach_scratch;   // pick-up reach per squad
+  UnitRef _runner;                      // the treasure thief of the running event
 };
 
 }  // namespace qv

@@ -12,10 +12,7 @@ namespace {
 
 int clamp_level(int lv) { return std::clamp(lv, 1, Defs::MAX_LEVEL); }
 
-struct Weighted {
-  std::string_view id;
-  double w;
-};
+using Weighted = Sim::Weighted;
 
 void remove_id(std::vector<Weighted>& v, std::string_view id) {
   v.erase(std::remove_if(v.begin(), v.end(), [&](const Weighted& x) { return x.id == id; }),
@@ -26,22 +23,28 @@ void remove_id(std::vector<Weighted>& v, std::string_view id) {
 
 // ---- offers -----------------------------------------------------------------
 
-std::vector<std::string> Sim::_roll_options(const Squad& s, int tier) {
+Sim::OfferPools Sim::_offer_pools(const Squad& s, int tier) const {
   const std::array<double, 3> w = Defs::rarity_weights(time, tier);
   const std::vector<std::string>* allowed = nullptr;
   if (auto h = humans.find(s.idx); h != humans.end() && !h->second.allowed.empty())
     allowed = &h->second.allowed;
-
-  std::vector<Weighted> pool, owned;
+  OfferPools p;
   for (const UnitDef& d : Defs::UNITS) {
     if (allowed && std::find(allowed->begin(), allowed->end(), d.id) == allowed->end()) continue;
     int have = 0;
     for (const auto& u : s.units)
       if (!u->fused && u->def_id == d.id) ++have;
     const double rw = w[std::size_t(std::clamp(d.rarity, 0, 2))];
-    pool.push_back({d.id, rw * (1.0 + 0.7 * have)});
-    if (have > 0) owned.push_back({d.id, have % 3 == 2 ? Defs::OFFER_NEAR : 1.0});
+    p.pool.push_back({d.id, rw * (1.0 + 0.7 * have)});
+    if (have > 0) p.owned.push_back({d.id, have % 3 == 2 ? Defs::OFFER_NEAR : 1.0});
   }
+  return p;
+}
+
+std::vector<std::string> Sim::_roll_options(const Squad& s, int tier) {
+  OfferPools pools = _offer_pools(s, tier);
+  std::vector<Weighted>& pool = pools.pool;
+  std::vector<Weighted>& owned = pools.owned;
 
   int from_owned = 0;
   if (!owned.empty() && rng.randf() < Defs::OFFER_OWNED) {
@@ -133,7 +136,7 @@ Sim::UnitRef Sim::_add_unit(Squad& s, std::string_view id, bool fused) {
   u->pos = map.clear(s.pos + Vec2(m::cos(a), m::sin(a)) * 0.8, u->radius);
   s.units.push_back(u);
   s.stat_most = std::max(s.stat_most, int(s.units.size()));
-  emit("join").set("id", u->id).set("squad", s.idx).set("def", u->def_id);
+  ev_join(*u, s.idx);
   // 2. Join gifts.
   if (u->d->join_coins)
     s.coins += *u->d->join_coins + int(Defs::perk(u->d->id, u->level, "join_coins", 0.0));
@@ -142,7 +145,7 @@ Sim::UnitRef Sim::_add_unit(Squad& s, std::string_view id, bool fused) {
   // 3. Fused on arrival, or perhaps the third copy.
   if (fused) {
     fuse_gifts(s, *u);
-    emit("fuse").set("id", u->id).set("squad", s.idx).set("def", u->def_id).set("pos", u->pos);
+    ev_fuse(*u, s.idx);
   } else {
     _try_fuse(s, u->def_id);
   }
@@ -173,7 +176,7 @@ void Sim::_try_fuse(Squad& s, std::string_view id) {
   for (const UnitRef& u : parts) {
     u->alive = false;
     s.units.erase(std::find(s.units.begin(), s.units.end(), u));
-    emit("die").set("id", u->id).set("pos", u->pos).set("def", u->def_id).set("team", s.idx).set("silent", true);
+    ev_die_silent(*u);
     _retire(u);
   }
   _fused_hero(s, def, at, share);
@@ -187,7 +190,7 @@ Sim::UnitRef Sim::_fused_hero(Squad& s, std::string_view id, Vec2 at, double sha
   s.units.push_back(u);
   ++s.stat_fusions;
   fuse_gifts(s, *u);
-  emit("fuse").set("id", u->id).set("squad", s.idx).set("def", u->def_id).set("pos", u->pos);
+  ev_fuse(*u, s.idx);
   return u;
 }
 
@@ -198,7 +201,7 @@ Sim::UnitRef Sim::fuse_one(Squad& s, const UnitRef& u) {
   UnitRef keep = u;  // the caller's reference may be the list entry itself
   keep->alive = false;
   s.units.erase(it);
-  emit("die").set("id", keep->id).set("pos", keep->pos).set("def", keep->def_id).set("team", s.idx).set("silent", true);
+  ev_die_silent(*keep);
   _retire(keep);
   const double share = keep->max_hp > 0.0 ? keep->hp / keep->max_hp : 0.0;
   return _fused_hero(s, keep->def_id, keep->pos, share);
@@ -218,7 +221,6 @@ Sim::Squad& Sim::add_raider(std::string_view name,
   s.speed = Defs::SQUAD_SPEED;
   s.started = true;
   squads.push_back(sp);
-  if (_bonus_cache.size() < squads.size()) _bonus_cache.resize(squads.size());
   // 2. One level for all its fighters.
   if (!opts.team_levels) opts.team_levels.emplace();
   (*opts.team_levels)[s.idx] = clamp_level(level);
@@ -229,7 +231,7 @@ Sim::Squad& Sim::add_raider(std::string_view name,
     const double a = rng.randf_range(0.0, m::TAU);
     u->pos = map.clear(s.pos + Vec2(m::cos(a), m::sin(a)) * 0.8, u->radius);
     s.units.push_back(u);
-    emit("join").set("id", u->id).set("squad", s.idx).set("def", u->def_id);
+    ev_join(*u, s.idx);
   }
   // 4. Captain and formation.
   if (!s.units.empty()) s.captain = s.units.front();

@@ -14,23 +14,33 @@ double unit_perk(const Sim::Unit& u, std::string_view k, double none) {
   return u.d ? Defs::perk(u.d->id, u.level, k, none) : none;
 }
 
+// The grid cell of a coordinate, floor(v / GRID) taken within -64..191.
 int grid_cell(double v) {
-  int c = int(m::floor(v / Sim::GRID));
-  return std::clamp(c, -64, 191);
+  const double q = v / Sim::GRID;
+  if (!(q > -64.0)) return -64;  // also NaN
+  if (q >= 191.0) return 191;
+  int c = int(q);
+  if (q < double(c)) --c;
+  return c;
 }
 
 }  // namespace
 
 // ---- spatial grid -----------------------------------------------------------
 
-int Sim::_grid_key(Vec2 p) {
-  return (grid_cell(p.x) + 64) * 256 + grid_cell(p.y) + 64;
-}
+int Sim::_grid_key(Vec2 p) { return (grid_cell(p.x) + 64) * 256 + grid_cell(p.y) + 64; }
 
 void Sim::_rebuild_grid() {
   if (_grid_head.empty()) {
-    _grid_head.assign(std::size_t(GRID_SIDE) * GRID_SIDE, -1);
-    _grid_tail.assign(std::size_t(GRID_SIDE) * GRID_SIDE, -1);
+    // Only the cells around the map are stored; a body beyond them is filed
+    // in the nearest edge cell, which every proximity caller tolerates
+    // because it tests exact distances itself.
+    const double reach = std::max(map.half, 10.0) + 4.0 * GRID;
+    _grid_lo = grid_cell(-reach);
+    _grid_hi = grid_cell(reach);
+    _grid_w = _grid_hi - _grid_lo + 1;
+    _grid_head.assign(std::size_t(_grid_w) * std::size_t(_grid_w), -1);
+    _grid_tail.assign(_grid_head.size(), -1);
   }
   for (int32_t k : _grid_used) _grid_head[std::size_t(k)] = -1;
   _grid_used.clear();
@@ -40,7 +50,7 @@ void Sim::_rebuild_grid() {
   _graveyard.clear();
 
   auto file = [&](Unit* u) {
-    const int32_t key = _grid_key(u->pos);
+    const int32_t key = _grid_slot(grid_cell(u->pos.x), grid_cell(u->pos.y));
     const int32_t node = int32_t(_grid_body.size());
     _grid_body.push_back(u);
     _grid_next.push_back(-1);
@@ -62,15 +72,23 @@ void Sim::_rebuild_grid() {
     if (mo->alive) file(mo.get());
 }
 
+int32_t Sim::_grid_slot(int cx, int cy) const {
+  cx = std::clamp(cx, _grid_lo, _grid_hi);
+  cy = std::clamp(cy, _grid_lo, _grid_hi);
+  return (cx - _grid_lo) * _grid_w + (cy - _grid_lo);
+}
+
 void Sim::_units_near(Vec2 p, double r, std::vector<Unit*>& out) const {
   out.clear();
   if (_grid_head.empty()) return;
-  const int x0 = grid_cell(p.x - r), x1 = grid_cell(p.x + r);
-  const int y0 = grid_cell(p.y - r), y1 = grid_cell(p.y + r);
+  const int x0 = std::max(grid_cell(p.x - r), _grid_lo),
+            x1 = std::min(grid_cell(p.x + r), _grid_hi);
+  const int y0 = std::max(grid_cell(p.y - r), _grid_lo),
+            y1 = std::min(grid_cell(p.y + r), _grid_hi);
   for (int cx = x0; cx <= x1; ++cx) {
     for (int cy = y0; cy <= y1; ++cy) {
-      const int key = (cx + 64) * 256 + cy + 64;
-      for (int32_t n = _grid_head[std::size_t(key)]; n >= 0; n = _grid_next[std::size_t(n)])
+      for (int32_t n = _grid_head[std::size_t(_grid_slot(cx, cy))]; n >= 0;
+           n = _grid_next[std::size_t(n)])
         out.push_back(_grid_body[std::size_t(n)]);
     }
   }
@@ -93,7 +111,7 @@ void Sim::_update_squad(Squad& s, double dt) {
   // 5. Tutorial rescue of the local player's squad.
   if (opts.tutorial && s.idx == human && !s.units.empty() && squad_health(s) < 0.35) {
     for (const auto& u : s.units) u->hp = u->max_hp;
-    emit("spell").set("spell", "heal").set("pos", s.pos).set("radius", 3.0).set("squad", s.idx);
+    ev_spell("heal", s.pos, 3.0, s.idx);
   }
   // 6. Timers.
   s.sprint = std::max(0.0, s.sprint - dt);
@@ -202,7 +220,7 @@ void Sim::_update_squad_unit(Squad& s, Unit& u, double dt) {
         mate.hp = std::min(mate.max_hp, mate.hp + amount * Defs::level_mult(mate.level));
         gained = true;
       }
-      if (gained) emit("heal_pulse").set("id", u.id);
+      if (gained) ev_heal_pulse(u);
     }
   }
   // 5. Fighting: only while the squad stands.

@@ -116,6 +116,34 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::filesystem::path& pa
   return decode(*bytes, path.string());
 }
 
+std::shared_ptr<const AudioClip> AudioClip::load_streamed(const std::filesystem::path& path) {
+  auto bytes = files::read_text(path);
+  if (!bytes) {
+    log::f("AUDIO", "missing sound %s", path.string());
+    return nullptr;
+  }
+  if (bytes->size() < 4 || std::memcmp(bytes->data(), "OggS", 4) != 0) return decode(*bytes, path.string());
+  int err = 0;
+  stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes->data()), int(bytes->size()),
+                                         &err, nullptr);
+  if (!v) {
+    log::f("AUDIO", "cannot decode OGG %s (error %d)", path.string(), err);
+    return nullptr;
+  }
+  stb_vorbis_info info = stb_vorbis_get_info(v);
+  auto clip = std::make_shared<AudioClip>();
+  clip->rate = int(info.sample_rate);
+  clip->channels = info.channels;
+  clip->stream_frames = stb_vorbis_stream_length_in_samples(v);
+  stb_vorbis_close(v);
+  if (clip->rate <= 0 || clip->channels <= 0 || clip->stream_frames == 0) {
+    log::f("AUDIO", "empty or broken OGG %s", path.string());
+    return nullptr;
+  }
+  clip->encoded = std::move(*bytes);
+  return clip;
+}
+
 std::shared_ptr<const AudioClip> AudioClip::from_pcm16_mono(std::span<const int16_t> samples, int rate) {
   auto clip = std::make_shared<AudioClip>();
   clip->rate = rate > 0 ? rate : 44100;
@@ -200,12 +228,66 @@ void Mixer::set_player_bus(PlayerId id, std::string_view bus) {
   if (Player* p = get(id)) p->bus = std::max(0, bus_index(bus));
 }
 
+// Decoded frames of a streamed clip around the play position: frames
+// [start, start + len) of the clip, interleaved.
+struct Mixer::Decoder {
+  stb_vorbis* v = nullptr;
+  ClipPtr clip;
+  std::vector<float> win;
+  size_t start = 0, len = 0;
+  size_t next = 0;  // the frame the decoder gives next
+  ~Decoder() {
+    if (v) stb_vorbis_close(v);
+  }
+  bool open(ClipPtr c) {
+    clip = std::move(c);
+    int err = 0;
+    v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(clip->encoded.data()),
+                               int(clip->encoded.size()), &err, nullptr);
+    return v != nullptr;
+  }
+  void seek(size_t frame) {
+    if (frame == 0) stb_vorbis_seek_start(v);
+    else stb_vorbis_seek(v, unsigned(frame));
+    start = next = frame;
+    len = 0;
+  }
+  // Makes frames f and f + 1 (when the clip has it) available; false at the end.
+  bool ensure(size_t f) {
+    const int ch = clip->channels;
+    if (f < start || f > next + 4096) seek(f);
+    while (f + 1 >= start + len && next < clip->stream_frames) {
+      // Keep the last frame for interpolating across the chunk edge.
+      size_t keep = len > 0 ? 1 : 0;
+      if (keep) std::memmove(win.data(), win.data() + (len - 1) * size_t(ch), sizeof(float) * size_t(ch));
+      start = start + len - keep;
+      len = keep;
+      const size_t chunk = 2048;
+      win.resize((keep + chunk) * size_t(ch));
+      int got = stb_vorbis_get_samples_float_interleaved(v, ch, win.data() + keep * size_t(ch), int(chunk) * ch);
+      if (got <= 0) break;
+      len += size_t(got);
+      next += size_t(got);
+    }
+    return f >= start && f < start + len;
+  }
+};
+
 void Mixer::play(PlayerId id, ClipPtr clip, double offset) {
   Player* p = get(id);
   if (!p) return;
   p->clip = std::move(clip);
+  p->dec.reset();
   p->playing = p->clip && p->clip->frames() > 0;
   p->pos = p->clip ? std::clamp(offset, 0.0, p->clip->duration()) * p->clip->rate : 0.0;
+  if (p->playing && p->clip->streamed()) {
+    p->dec = std::make_shared<Decoder>();
+    if (!p->dec->open(p->clip)) {
+      log::line("AUDIO", "cannot open a streamed clip");
+      p->dec.reset();
+      p->playing = false;
+    }
+  }
 }
 
 void Mixer::stop(PlayerId id) {
@@ -243,7 +325,51 @@ ClipPtr Mixer::clip(PlayerId id) const {
 
 // Adds the player's next `frames` frames into dst (stereo), resampling by
 // linear interpolation at the clip's rate times the pitch.
+void Mixer::mix_streamed(Player& p, float* dst, int frames) {
+  const AudioClip& c = *p.clip;
+  Decoder& d = *p.dec;
+  const double len = double(c.frames());
+  const double step = double(p.pitch) * c.rate / rate_;
+  const float g = db_to_linear(p.db);
+  const size_t ch = size_t(c.channels);
+  for (int i = 0; i < frames; ++i) {
+    if (p.pos >= len) {
+      if (!p.loop) {
+        p.playing = false;
+        return;
+      }
+      p.pos = std::fmod(p.pos, len);
+    }
+    size_t i0 = size_t(p.pos);
+    if (!d.ensure(i0)) {  // the file ended early
+      if (p.loop) {
+        p.pos = 0;
+        d.seek(0);
+        continue;
+      }
+      p.playing = false;
+      return;
+    }
+    double fr = p.pos - double(i0);
+    const float* a = d.win.data() + (i0 - d.start) * ch;
+    const float* b = i0 + 1 < d.start + d.len ? a + ch : a;
+    float left = a[0] + float(fr) * (b[0] - a[0]), right = left;
+    if (ch >= 2) right = a[1] + float(fr) * (b[1] - a[1]);
+    dst[2 * i] += left * g;
+    dst[2 * i + 1] += right * g;
+    p.pos += step;
+    if (p.pos >= len && !p.loop) {
+      p.playing = false;
+      return;
+    }
+  }
+}
+
 void Mixer::mix_player(Player& p, float* dst, int frames) {
+  if (p.dec) {
+    mix_streamed(p, dst, frames);
+    return;
+  }
   const AudioClip& c = *p.clip;
   const double len = double(c.frames());
   const double step = double(p.pitch) * c.rate / rate_;

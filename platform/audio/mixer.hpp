@@ -13,19 +13,28 @@
 
 namespace qv {
 
-// Decoded sound: interleaved float samples in -1..1 at its own rate.
+// A sound: interleaved float samples in -1..1 at its own rate, or (a
+// streamed clip) OGG Vorbis data that each player decodes as it plays.
 struct AudioClip {
   int rate = 48000;
   int channels = 1;
-  std::vector<float> samples;
+  std::vector<float> samples;  // empty for a streamed clip
+  std::string encoded;         // the OGG file of a streamed clip
+  size_t stream_frames = 0;
 
-  size_t frames() const { return channels > 0 ? samples.size() / size_t(channels) : 0; }
+  bool streamed() const { return !encoded.empty(); }
+  size_t frames() const {
+    return streamed() ? stream_frames : channels > 0 ? samples.size() / size_t(channels) : 0;
+  }
   double duration() const { return rate > 0 ? double(frames()) / rate : 0.0; }
 
   // OGG Vorbis or WAV (PCM 8/16/24/32-bit or float) by content; null with
   // one "AUDIO" log line when missing or broken.
   static std::shared_ptr<const AudioClip> load(const std::filesystem::path& path);
   static std::shared_ptr<const AudioClip> decode(std::string_view bytes, std::string_view what = "memory");
+  // Music: an OGG file decoded while it plays (no hitch when a long track
+  // starts, little memory); other formats are decoded whole.
+  static std::shared_ptr<const AudioClip> load_streamed(const std::filesystem::path& path);
   // A clip of 16-bit mono samples made at run time.
   static std::shared_ptr<const AudioClip> from_pcm16_mono(std::span<const int16_t> samples, int rate);
 };
@@ -87,7 +96,9 @@ class Mixer {
     bool mute = false;
     std::vector<float> buf;
   };
+  struct Decoder;  // a streamed clip's decoding state
   struct Player {
+    std::shared_ptr<Decoder> dec;
     bool alive = false;
     int bus = 0;
     ClipPtr clip;
@@ -100,6 +111,7 @@ class Mixer {
   Player* get(PlayerId id);
   const Player* get(PlayerId id) const;
   void mix_player(Player& p, float* dst, int frames);
+  void mix_streamed(Player& p, float* dst, int frames);
 
   int rate_;
   std::vector<Bus> buses_;

@@ -108,11 +108,12 @@ void Canvas::flush_mesh(const Texture* tex, const TexturePtr* owner) {
 
 int Canvas::arc_points(float r, float sweep) const {
   float rd = std::fabs(r) * xf_.mean_scale() * device_scale_;
-  if (rd < 0.5f) return 3;
+  if (!std::isfinite(rd) || !std::isfinite(sweep) || rd < 0.5f) return 3;
   // Segments so that the chord never strays more than ~0.3 device px.
   float step = 2.0f * std::acos(std::clamp(1.0f - 0.3f / rd, -1.0f, 1.0f));
   int full = int(std::ceil(2 * kPi / std::max(step, 1e-3f)));
   full = std::clamp(full, 12, 256);
+  if (std::fabs(sweep) > 2 * kPi) sweep = 2 * kPi;
   return std::max(2, int(std::ceil(full * std::fabs(sweep) / (2 * kPi))));
 }
 
@@ -143,6 +144,8 @@ void Canvas::fill_poly(std::span<const Vec2> pts, std::span<const Color> cols, b
   size_t n = pts.size();
   if (n < 3) return;
   path_.clear();
+  for (auto p : pts)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // bad input draws nothing
   for (auto p : pts) {
     Vec2 q = xf_.apply(p);
     if (path_.empty() || std::fabs(q.x - path_.back().x) + std::fabs(q.y - path_.back().y) > 1e-5f)
@@ -227,6 +230,9 @@ void Canvas::fill_poly(std::span<const Vec2> pts, std::span<const Color> cols, b
 // A stroke of `width` (local units) along a path in local coordinates.
 void Canvas::stroke_path(std::span<const Vec2> pts, Color c, float width, bool closed) {
   path_.clear();
+  if (!std::isfinite(width)) return;
+  for (auto p : pts)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
   for (auto p : pts) {
     Vec2 q = xf_.apply(p);
     if (path_.empty() || std::fabs(q.x - path_.back().x) + std::fabs(q.y - path_.back().y) > 1e-5f)
@@ -403,7 +409,7 @@ void Canvas::polygon(std::span<const Vec2> pts, std::span<const Color> colors, b
 }
 
 void Canvas::circle(Vec2 c, float r, Color col, int segments) {
-  if (r <= 0) return;
+  if (!(r > 0) || !std::isfinite(r)) return;
   if (wants_notes()) {
     DrawItem it = item(DrawItem::Kind::Circle, {c.x - r, c.y - r, 2 * r, 2 * r}, col);
     it.radius = r;
@@ -411,7 +417,7 @@ void Canvas::circle(Vec2 c, float r, Color col, int segments) {
     note(std::move(it));
   }
   if (!wants_geometry()) return;
-  int n = segments > 2 ? segments : arc_points(r, 2 * kPi);
+  int n = segments > 2 ? std::min(segments, 4096) : arc_points(r, 2 * kPi);
   path2_.clear();
   for (int i = 0; i < n; ++i) {
     float a = 2 * kPi * float(i) / float(n);
@@ -422,7 +428,7 @@ void Canvas::circle(Vec2 c, float r, Color col, int segments) {
 }
 
 void Canvas::circle_line(Vec2 c, float r, Color col, float width, int segments) {
-  if (r <= 0 || width <= 0) return;
+  if (!(r > 0) || !(width > 0) || !std::isfinite(r)) return;
   if (wants_notes()) {
     DrawItem it = item(DrawItem::Kind::Arc, {c.x - r, c.y - r, 2 * r, 2 * r}, col);
     it.radius = r;
@@ -431,7 +437,7 @@ void Canvas::circle_line(Vec2 c, float r, Color col, float width, int segments) 
     note(std::move(it));
   }
   if (!wants_geometry()) return;
-  int n = segments > 2 ? segments : arc_points(r, 2 * kPi);
+  int n = segments > 2 ? std::min(segments, 4096) : arc_points(r, 2 * kPi);
   path2_.clear();
   for (int i = 0; i < n; ++i) {
     float a = 2 * kPi * float(i) / float(n);
@@ -442,8 +448,8 @@ void Canvas::circle_line(Vec2 c, float r, Color col, float width, int segments) 
 }
 
 void Canvas::arc(Vec2 c, float r, float a0, float a1, Color col, float width, int points) {
-  if (r <= 0 || width <= 0 || a0 == a1) return;
-  int n = points > 1 ? points - 1 : arc_points(r, a1 - a0);
+  if (!(r > 0) || !(width > 0) || !std::isfinite(r) || !std::isfinite(a0) || !std::isfinite(a1) || a0 == a1) return;
+  int n = points > 1 ? std::min(points, 4096) - 1 : arc_points(r, a1 - a0);
   path2_.clear();
   for (int i = 0; i <= n; ++i) {
     float a = a0 + (a1 - a0) * float(i) / float(n);
@@ -464,8 +470,8 @@ void Canvas::arc(Vec2 c, float r, float a0, float a1, Color col, float width, in
 }
 
 void Canvas::sector(Vec2 c, float r, float a0, float a1, Color col, int points) {
-  if (r <= 0 || a0 == a1) return;
-  int n = points > 1 ? points - 1 : arc_points(r, a1 - a0);
+  if (!(r > 0) || !std::isfinite(r) || !std::isfinite(a0) || !std::isfinite(a1) || a0 == a1) return;
+  int n = points > 1 ? std::min(points, 4096) - 1 : arc_points(r, a1 - a0);
   path2_.clear();
   path2_.push_back(c);
   for (int i = 0; i <= n; ++i) {
@@ -550,16 +556,33 @@ void Canvas::nine_patch(const TexturePtr& tex, const Rect& dst, const NineMargin
 
 void Canvas::glyphs(const Font& font, int px, const ShapedLine& line, Vec2 pen, float outline, Color c) {
   if (c.a <= 0) return;
+  (void)font;
   uint32_t col = pack(c);
   const float inv = 1.0f / float(GlyphAtlas::SIZE);
+  // Glyphs are rasterised at the device's resolution (a 1080p window shows
+  // 720p content at 1.5x) and at enlarging transforms, in quarter steps so a
+  // pop-in animation makes few sizes.
+  float xs = xf_.mean_scale();
+  float k = std::round(device_scale_ * std::max(1.0f, xs) * 4.0f) / 4.0f;
+  k = std::clamp(k, 0.25f, 4.0f);
+  int rpx = std::max(1, int(std::lround(float(px) * k)));
+  float kk = float(rpx) / float(px);  // the exact ratio of the sizes
+  float inv_k = 1.0f / kk;
+  // Under a plain move the line starts on a whole device pixel (crisper);
+  // glyphs keep their places within it, so joined letters stay joined.
+  if (xf_.a == 1 && xf_.d == 1 && xf_.b == 0 && xf_.c == 0) {
+    float ds = device_scale_;
+    pen.x = std::round((pen.x + xf_.e) * ds) / ds - xf_.e;
+    pen.y = std::round((pen.y + xf_.f) * ds) / ds - xf_.f;
+  }
   for (const ShapedGlyph& g : line.glyphs) {
     if (g.index == 0) continue;
-    const GlyphImage& gi = GlyphAtlas::get(*g.font, g.index, px, outline);
+    const GlyphImage& gi = GlyphAtlas::get(*g.font, g.index, rpx, outline * kk);
     if (!gi.placed) continue;
-    Rect d{pen.x + g.x + float(gi.left), pen.y + g.y + float(gi.top), float(gi.w), float(gi.h)};
+    float ox = pen.x + g.x, oy = pen.y + g.y;
+    Rect d{ox + float(gi.left) * inv_k, oy + float(gi.top) * inv_k, float(gi.w) * inv_k, float(gi.h) * inv_k};
     quad_tex(d, gi.ax * inv, gi.ay * inv, (gi.ax + gi.w) * inv, (gi.ay + gi.h) * inv, col, 2);
   }
-  (void)font;
 }
 
 void Canvas::text(const Font& font, int px, std::string_view s, Vec2 pen, const TextStyle& st) {

@@ -194,7 +194,6 @@ class Canvas {
   // Shapes in local coordinates (the transform is applied to each vertex).
   void fill_poly(std::span<const Vec2> pts, std::span<const Color> cols, bool aa);
   void stroke_path(std::span<const Vec2> pts, Color c, float width, bool closed);
-  void ring(std::span<const Vec2> outer, std::span<const Vec2> inner, Color c);
   void round_rect_path(const Rect& r, float radius, std::vector<Vec2>& out) const;
   void quad_tex(const Rect& dst, float u0, float v0, float u1, float v1, uint32_t col, float mode);
   void glyphs(const Font& font, int px, const ShapedLine& line, Vec2 pen, float outline, Color c);
@@ -213,7 +212,6 @@ class Canvas {
   Mesh mesh_;
   std::vector<Vec2> path_, path2_;
   std::vector<Vec2> normals_;
-  std::vector<Color> cols_;
   std::vector<uint32_t> scratch_tris_, scratch_ring_;
 };
 

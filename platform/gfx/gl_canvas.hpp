@@ -22,7 +22,9 @@ class GlCanvas : public Canvas {
   // Starts a frame of `content` size drawn into the viewport (vx, vy, vw, vh)
   // of the bound framebuffer, whose height is fb_h (GL's y from the bottom).
   void begin(Vec2 content, int vx, int vy, int vw, int vh, int fb_h);
-  // Draws everything collected since begin().
+  // Draws everything collected since begin(). It leaves blending on, depth
+  // test, culling and scissor off, its program bound and vertex array 0:
+  // other GL code sets the state it needs.
   void end();
 
   int draw_calls() const;      // in the last end()

@@ -151,6 +151,11 @@ void Window::set_auto_content(bool on) {
   layout();
 }
 Rect Window::viewport() const { return impl_->vp; }
+void Window::bind_viewport() const {
+  const Impl& m = *impl_;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(int(m.vp.x), m.dh - int(m.vp.y + m.vp.h), int(m.vp.w), int(m.vp.h));
+}
 int Window::drawable_width() const { return impl_->dw; }
 int Window::drawable_height() const { return impl_->dh; }
 void Window::set_fps_cap(int fps) { impl_->cfg.fps_cap = fps; }

@@ -79,6 +79,9 @@ class Window {
   void set_auto_content(bool on);
   // The content area inside the drawable, in device pixels (x, y from top).
   Rect viewport() const;
+  // Binds the window's framebuffer with the GL viewport on the content area
+  // (for 3D drawn under the frame's canvas, which draws at end_frame).
+  void bind_viewport() const;
   Vec2 to_content(Vec2 window_point) const;
   int drawable_width() const;
   int drawable_height() const;

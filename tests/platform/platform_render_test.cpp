@@ -1,5 +1,6 @@
 // Render tests: GL under Mesa (llvmpipe) with SDL's off-screen driver. They
 // fail, never skip, when no GL context can be had.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gfx/gl.hpp"
 #include "platform/gfx/gl_canvas.hpp"
 #include "platform/gfx/offscreen.hpp"
 #include "platform/gfx/shader.hpp"
@@ -259,6 +261,14 @@ TEST_F(PlatformRender, WindowLetterboxesAndScreenshots) {
   Input in;
   EXPECT_TRUE(w.poll(in));
   w.begin_frame(Color::rgb(0x204060));
+  // Other GL drawing (3D under the canvas) gets the content area, GL y up.
+  w.bind_viewport();
+  GLint view[4];
+  glGetIntegerv(GL_VIEWPORT, view);
+  EXPECT_EQ(view[0], 0);
+  EXPECT_EQ(view[1], 125);
+  EXPECT_EQ(view[2], 1000);
+  EXPECT_EQ(view[3], 750);
   w.canvas().fill_rect({0, 0, 640, 480}, RED);  // a quarter of the content
   Image shot = w.screenshot();
   w.end_frame();
@@ -272,6 +282,60 @@ TEST_F(PlatformRender, WindowLetterboxesAndScreenshots) {
   Vec2 p = w.to_content({500, 125});
   EXPECT_NEAR(p.x, 640, 0.5);
   EXPECT_NEAR(p.y, 0, 0.5);
+
+  // Platform events arrive in content space; the mouse copy SDL makes of a
+  // touch is dropped (the touch itself counts).
+  SDL_Event ev{};
+  ev.type = SDL_FINGERDOWN;
+  ev.tfinger.fingerId = 3;
+  ev.tfinger.x = 0.5f;
+  ev.tfinger.y = 0.5f;
+  SDL_PushEvent(&ev);
+  SDL_Event mb{};
+  mb.type = SDL_MOUSEBUTTONDOWN;
+  mb.button.button = 1;
+  mb.button.which = SDL_TOUCH_MOUSEID;
+  mb.button.x = 500;
+  mb.button.y = 500;
+  SDL_PushEvent(&mb);
+  mb.button.which = 0;
+  mb.button.x = 0;
+  mb.button.y = 125;
+  SDL_PushEvent(&mb);
+  EXPECT_TRUE(w.poll(in));
+  ASSERT_EQ(in.touches().count(3), 1u);
+  EXPECT_NEAR(in.touches().at(3).x, 640, 0.5);
+  EXPECT_NEAR(in.touches().at(3).y, 480, 0.5);
+  auto taps = in.taps();
+  ASSERT_EQ(taps.size(), 2u);  // the finger and the real click
+  EXPECT_NEAR(taps[1].x, 0, 0.5);
+  EXPECT_NEAR(taps[1].y, 0, 0.5);
+}
+
+TEST_F(PlatformRender, RunLoopDrivesFramesWithInjectedInput) {
+  Window w;
+  WindowConfig cfg;
+  cfg.width = 640;
+  cfg.height = 360;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  cfg.fps_cap = 240;
+  ASSERT_TRUE(w.open(cfg)) << w.error();
+  Input in;
+  in.inject_touch(InputEvent::Kind::TouchDown, 7, {640, 360});  // a test's finger, content space
+  int frames = 0;
+  std::vector<size_t> taps;
+  std::vector<double> dts;
+  w.run(in, [&](double dt) {
+    taps.push_back(in.taps().size());
+    dts.push_back(dt);
+    w.canvas().fill_rect({0, 0, 100, 100}, GOLD);
+    return ++frames < 3;
+  });
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(taps, (std::vector<size_t>{1, 0, 0}));  // seen in the first frame only
+  EXPECT_EQ(in.touches().count(7), 1u);             // still held
+  for (double dt : dts) EXPECT_GT(dt, 0.0);
 }
 
 TEST_F(PlatformRender, ShareCardSizeRendersOffscreen) {
@@ -366,6 +430,36 @@ TEST_F(PlatformRender, GlyphsReachEveryCanvasTexture) {
   }, {Color::black(), false});
   EXPECT_GT(on_window, 200);
   EXPECT_NEAR(ink_count(off), on_window, on_window / 20 + 5);
+}
+
+TEST_F(PlatformRender, TextIsRasterisedAtTheDeviceResolution) {
+  // A 1080p window shows the 720p content at 1.5x: text drawn at 40 px must
+  // look like text drawn at 60 px on a 1080p canvas, not a blown-up 40.
+  Window w;
+  WindowConfig cfg;
+  cfg.width = 1920;
+  cfg.height = 1080;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  cfg.fps_cap = 0;
+  ASSERT_TRUE(w.open(cfg)) << w.error();
+  const char* s = "سرعة 88 Fast";
+  w.begin_frame(Color::black());
+  w.canvas().text(*Fonts::body(800), 40, s, {100, 100}, Color::white());
+  Image scaled = w.screenshot();
+  w.end_frame();
+  Image native = render_canvas(1920, 1080, [&](Canvas& c) {
+    c.text(*Fonts::body(800), 60, s, {150, 150}, Color::white());
+  }, {Color::black(), false});
+  ASSERT_EQ(scaled.width, 1920);
+  long diff = 0, ink = 0;
+  for (int y = 60; y < 200; ++y)
+    for (int x = 120; x < 700; ++x) {
+      diff += std::abs(px(scaled, x, y)[0] - px(native, x, y)[0]);
+      ink += px(native, x, y)[0];
+    }
+  ASSERT_GT(ink, 0);
+  EXPECT_LT(double(diff) / double(ink), 0.05);
 }
 
 TEST_F(PlatformRender, MissingPictureIsNullNotACrash) {

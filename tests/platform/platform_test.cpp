@@ -149,6 +149,92 @@ TEST(PlatformCanvas, RecordsPicturesWithRegionAndMargins) {
   EXPECT_FLOAT_EQ(nine[0]->margins.bottom, 14);
 }
 
+// Keeps the triangles an implementation would get, to check the tessellation
+// without GL.
+class MeshCanvas : public Canvas {
+ public:
+  std::vector<CanvasVertex> v;
+  std::vector<uint32_t> idx;
+  size_t bad_index = 0;
+  float area() const {  // covered area of fully opaque triangles
+    float a = 0;
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+      const CanvasVertex &p = v[idx[t]], &q = v[idx[t + 1]], &r = v[idx[t + 2]];
+      if ((p.rgba >> 24) < 255 || (q.rgba >> 24) < 255 || (r.rgba >> 24) < 255) continue;
+      a += std::fabs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) * 0.5f;
+    }
+    return a;
+  }
+
+ protected:
+  void submit(std::span<const CanvasVertex> vs, std::span<const uint32_t> is, const Texture*,
+              const TexturePtr*) override {
+    uint32_t base = uint32_t(v.size());
+    for (uint32_t i : is) {
+      if (i >= vs.size()) ++bad_index;
+      idx.push_back(base + i);
+    }
+    v.insert(v.end(), vs.begin(), vs.end());
+  }
+};
+
+TEST(PlatformCanvas, TessellationCoversShapesAndSurvivesBadInput) {
+  struct Case { const char* name; std::vector<Vec2> pts; float area; };
+  const Case cases[] = {
+      {"square", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, 10000},
+      {"square, other winding", {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, 10000},
+      {"L shape", {{0, 0}, {100, 0}, {100, 40}, {40, 40}, {40, 100}, {0, 100}}, 6400},
+      {"comb", {{0, 0}, {90, 0}, {90, 90}, {60, 90}, {60, 30}, {30, 30}, {30, 90}, {0, 90}}, 6300},
+  };
+  for (const Case& k : cases) {
+    MeshCanvas c;
+    c.set_aa(0);  // no fringe: the triangles are exactly the shape
+    c.polygon(k.pts, Color::white());
+    EXPECT_NEAR(c.area(), k.area, 0.5) << k.name;
+    EXPECT_EQ(c.bad_index, 0u) << k.name;
+    MeshCanvas aa;  // with a fringe the opaque core is a little smaller
+    aa.polygon(k.pts, Color::white());
+    EXPECT_LT(aa.area(), k.area) << k.name;
+    EXPECT_GT(aa.area(), k.area * 0.95f) << k.name;
+  }
+  // A box with a border.
+  MeshCanvas box;
+  box.set_aa(0);
+  box.round_box({0, 0, 200, 100}, 0, Color::white(), Color::black(), 10);
+  // The fill reaches to the middle of an opaque border; the border band is
+  // exactly the box less its inside.
+  EXPECT_NEAR(box.area(), 190 * 90 + (200 * 100 - 180 * 80), 1.0);
+  float x0 = 1e9f, x1 = -1e9f;
+  for (auto& q : box.v) {
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+  }
+  EXPECT_FLOAT_EQ(x0, 0);
+  EXPECT_FLOAT_EQ(x1, 200);
+  // Bad input: crossing outlines, repeated points, NaN and huge values.
+  MeshCanvas bad;
+  const float nan = std::nanf("");
+  std::vector<std::vector<Vec2>> polys = {
+      {{0, 0}, {100, 100}, {100, 0}, {0, 100}},
+      {{5, 5}, {5, 5}, {5, 5}, {5, 5}},
+      {{0.0f, 0.0f}, {nan, 1.0f}, {3.0f, 4.0f}},
+      {{0.0f, 0.0f}, {1e30f, 0.0f}, {0.0f, 1e30f}},
+  };
+  for (auto& p : polys) {
+    bad.polygon(p, Color::white());
+    bad.polyline(p, Color::white(), 3, true);
+  }
+  size_t before = bad.v.size();
+  bad.circle({0, 0}, nan, Color::white());
+  bad.arc({0, 0}, 10, 0, nan, Color::white(), 2);
+  bad.polygon(polys[2], Color::white());
+  EXPECT_EQ(bad.v.size(), before);  // non-finite input draws nothing
+  bad.arc({0, 0}, 10, 0, 1e7f, Color::white(), 2);
+  bad.circle_line({0, 0}, 10, Color::white(), 2, 2000000000);
+  EXPECT_LT(bad.v.size(), before + 40000u);  // point counts stay bounded
+  EXPECT_EQ(bad.bad_index, 0u);
+}
+
 // ---- text ------------------------------------------------------------------
 
 TEST_F(PlatformText, BodyFontFilePickedByWeight) {
@@ -285,6 +371,25 @@ TEST_F(PlatformText, ShapingCacheStaysWithinItsBound) {
   ShapedLine b = TextShaper::shape_uncached(f, "نص 7", 20);
   EXPECT_FLOAT_EQ(a.width, b.width);
   TextShaper::set_limit(4096);
+}
+
+TEST_F(PlatformText, FullGlyphAtlasRefusesNewGlyphsUntilEmptied) {
+  const Font& f = *Fonts::display();
+  GlyphAtlas::reset();
+  // Huge glyphs fill the atlas quickly; the first that finds no room comes
+  // back unplaced but with its size (ink boxes keep working).
+  uint32_t refused = 0;
+  for (uint32_t g = 1; g < 400 && !refused; ++g) {
+    const GlyphImage& gi = GlyphAtlas::get(f, g, 400, 0);
+    if (!gi.placed && gi.w > 0) refused = g;
+  }
+  ASSERT_NE(refused, 0u);
+  EXPECT_TRUE(GlyphAtlas::full());
+  EXPECT_FALSE(GlyphAtlas::get(f, refused, 400, 0).placed);  // not remembered as placed
+  GlyphAtlas::reset();
+  EXPECT_FALSE(GlyphAtlas::full());
+  EXPECT_TRUE(GlyphAtlas::get(f, refused, 400, 0).placed);
+  GlyphAtlas::reset();
 }
 
 TEST(PlatformUtf8, BadBytesBecomeReplacementCharacters) {
@@ -458,6 +563,36 @@ TEST(PlatformMixer, DecodesOggVorbis) {
   }
   EXPECT_NEAR(crossings, 220, 6);  // 440 Hz for a quarter second
   EXPECT_NEAR(peak, 0.5f, 0.05f);
+
+  // Streamed, the same file plays the same samples, from an offset and in a loop.
+  auto streamed = AudioClip::load_streamed(path);
+  ASSERT_NE(streamed, nullptr);
+  EXPECT_TRUE(streamed->streamed());
+  EXPECT_EQ(streamed->frames(), clip->frames());
+  auto render = [](ClipPtr c, double offset, bool loop, int frames) {
+    Mixer m(48000);
+    m.set_limiter(false);
+    auto p = m.create_player("Music");
+    m.set_loop(p, loop);
+    m.play(p, c, offset);
+    std::vector<float> out(size_t(frames) * 2);
+    m.render(out.data(), frames);
+    return std::make_pair(out, m.is_playing(p));
+  };
+  for (double offset : {0.0, 0.1}) {
+    auto [a, a_on] = render(clip, offset, false, 13000);
+    auto [b, b_on] = render(streamed, offset, false, 13000);
+    EXPECT_FALSE(a_on);
+    EXPECT_FALSE(b_on);
+    float worst = 0;
+    for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
+    EXPECT_LT(worst, 1e-3f) << "offset " << offset;
+  }
+  auto [looped, on] = render(streamed, 0.0, true, 30000);
+  EXPECT_TRUE(on);
+  float late = 0;
+  for (size_t i = 2 * 25000; i < looped.size(); ++i) late = std::max(late, std::fabs(looped[i]));
+  EXPECT_GT(late, 0.3f);  // still sounding on its third time round
   std::filesystem::remove_all(dir);
 }
 

@@ -77,6 +77,30 @@ TEST(SimCreate, FewSquadsTakeTheSpawnsFarthestApart) {
   EXPECT_EQ(seen.size(), 10u);
 }
 
+TEST(SimCreate, DrawOrderOfCreation) {
+  const int64_t seed = 77;
+  Sim b(seed, 0, opts_of(10));
+  Rng r{uint64_t(seed)};
+  std::array<int, 10> order{};
+  for (int i = 0; i < 10; ++i) order[std::size_t(i)] = i;
+  for (int i = 9; i >= 1; --i) std::swap(order[std::size_t(i)], order[r.randi() % uint32_t(i + 1)]);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(b.squads[std::size_t(i)]->pos, b.map.spawns[std::size_t(order[std::size_t(i)])]);
+  // First offers: three draws each (no owned fighters yet), squad by squad.
+  for (int i = 0; i < 10 * 3; ++i) r.randi();
+  // Camp monsters: angle, distance, facing, retarget; crates: facing, retarget.
+  std::size_t draws = b.map.crates.size() * 2;
+  for (const auto& c : b.map.camps) draws += c.kinds.size() * 4;
+  for (std::size_t i = 0; i < draws; ++i) r.randi();
+  EXPECT_EQ(b.rng.state(), r.state());
+  // Solo keeps the first spawn of the same order.
+  Sim::Options o;
+  o.solo = true;
+  Sim solo(seed, 0, o);
+  ASSERT_EQ(solo.squads.size(), 1u);
+  EXPECT_EQ(solo.squads[0]->pos, b.squads[0]->pos);
+}
+
 TEST(SimCreate, NamesHumansAndFriends) {
   T::set_lang("ar");
   Sim::Options o = opts_of(6);
@@ -304,7 +328,12 @@ TEST(SimQuestions, BonusesAreCachedBySignature) {
 
 TEST(SimEvents, RecordKeepsOrderAndTakesOwnersKeys) {
   Sim::Event e("hit");
-  e.set("id", int64_t(4)).set("dmg", 12.5).set("pos", Vec2(1.0f, 2.0f)).set("by", -3).set("team", 0).set("src", "");
+  e.set("id", int64_t(4))
+      .set("dmg", 12.5)
+      .set("pos", Vec2(1.0f, 2.0f))
+      .set("by", -3)
+      .set("team", 0)
+      .set("src", "");
   EXPECT_EQ(e.keys(), (std::vector<std::string>{"t", "id", "dmg", "pos", "by", "team", "src"}));
   e.set("dmg", 13.0);  // replacing keeps the place
   EXPECT_EQ(e.keys()[2], "dmg");
@@ -313,12 +342,123 @@ TEST(SimEvents, RecordKeepsOrderAndTakesOwnersKeys) {
   EXPECT_EQ(e.size(), 15u);
   EXPECT_EQ(e.num_i("extra7"), 7);
   const Json j = e.to_json();
-  EXPECT_EQ(j.dump(),
-            R"({"t":"hit","id":4,"dmg":13.0,"pos":[1.0,2.0],"by":-3,"team":0,"src":"","extra0":0,"extra1":1,"extra2":2,"extra3":3,"extra4":4,"extra5":5,"extra6":6,"extra7":7})");
+  EXPECT_EQ(
+      j.dump(),
+      R"({"t":"hit","id":4,"dmg":13.0,"pos":[1.0,2.0],"by":-3,"team":0,"src":"","extra0":0,"extra1":1,"extra2":2,"extra3":3,"extra4":4,"extra5":5,"extra6":6,"extra7":7})");
   const Sim::Event back = Sim::Event::from_json(j);
   EXPECT_EQ(back.to_json(), j);
   EXPECT_EQ(back.vec("pos"), Vec2(1.0f, 2.0f));
   EXPECT_EQ(back.str("missing", "none"), "none");
+}
+
+TEST(SimEvents, EveryKindWritesItsKeysInOrder) {
+  Sim b(1, 0, opts_of(2));
+  b.events.clear();
+  Sim::Unit u;
+  u.id = 5;
+  u.def_id = "rami";
+  Sim::Pickup p;
+  p.id = 6;
+  p.kind = "gem";
+  const Vec2 at(1.0f, 2.0f);
+  b.ev_join(u, 0);
+  b.ev_fuse(u, 0);
+  b.ev_die(u);
+  b.ev_die_silent(u);
+  b.ev_monster(u);
+  b.ev_hit(u, 10.0, -3, "");
+  b.ev_veteran(u);
+  b.ev_stun(u);
+  b.ev_slam(at, 2.0, "pot");
+  b.ev_thrust(at, at);
+  b.ev_heal_pulse(u);
+  b.ev_rampage(0, at);
+  b.ev_spell("fire", at, 3.6, 0);
+  b.ev_power("dash", 0);
+  b.ev_blast(at, 2.3, "quake");
+  b.ev_warn_line(at, at, 1.0, 0.6);
+  b.ev_warn_ring(at, 2.3, 1.0);
+  b.ev_summon(at, 3.0);
+  b.ev_boss(at);
+  b.ev_event("runner", at, -1);
+  b.ev_mine_open();
+  b.ev_mine_boom();
+  b.ev_flood(-1, 42.0);
+  b.ev_flood_left();
+  b.ev_drop(p);
+  b.ev_pickup_gone(p);
+  b.ev_collect("gem", 0, at, 1);
+  b.ev_chest_open(2, -1);
+  b.ev_chest_ready(2);
+  b.ev_cache_ready(at, "glimmer");
+  b.ev_cache_taken(at, "vortex");
+  b.ev_bust(1, at, -9);
+  const auto& table = Sim::event_keys();
+  ASSERT_EQ(b.events.size() + 1, table.size());  // "over" comes from the end check
+  std::set<std::string_view> kinds;
+  for (std::size_t i = 0; i < b.events.size(); ++i) {
+    std::vector<std::string> want = {"t"};
+    for (auto k : table[i].second) want.emplace_back(k);
+    EXPECT_EQ(b.events[i].keys(), want) << table[i].first;
+    kinds.insert(b.events[i].kind());
+  }
+  kinds.insert("over");
+  EXPECT_EQ(kinds.size(), 31u);
+  EXPECT_EQ(b.events[13].kind(), "power");
+  // Once over, the battle writes nothing more.
+  b.match_time = 0.0;
+  b.events.clear();
+  b.step(Defs::TICK);
+  ASSERT_TRUE(b.over);
+  const std::size_t written = b.events.size();  // the clock's events of that step, then "over"
+  b.ev_boss(at);
+  b._add_unit(*b.squads[0], "rami");
+  ASSERT_EQ(b.events.size(), written);
+  EXPECT_EQ(b.events.back().kind(), "over");
+}
+
+TEST(SimQuestions, BonusSignatureWrapsIn64Bits) {
+  Sim::Squad s;
+  for (int64_t id : {int64_t(1) << 60, int64_t(7), int64_t(1) << 61}) {
+    auto u = std::make_shared<Sim::Unit>();
+    u->id = id;
+    u->fused = id == 7;
+    s.units.push_back(u);
+  }
+  s.units[2]->alive = false;
+  uint64_t want = 3;
+  want = want * 131u + 4u * (uint64_t(1) << 60) + 1u;
+  want = want * 131u + 4u * 7u + 2u + 1u;
+  want = want * 131u + 4u * (uint64_t(1) << 61);
+  EXPECT_EQ(Sim::_bonus_sig(s), want);
+}
+
+// The online replica: its own creation, step, ranking and actions.
+class Replica : public Sim {
+ public:
+  Replica() : Sim(NoSetup{}) {
+    auto s = std::make_shared<Squad>();
+    s->idx = 0;
+    squads.push_back(s);
+  }
+  void step(double dt) override { time += 2 * dt; }
+  std::vector<int> ranking() const override { return order; }
+  void choose(int idx, int n) override { asked.emplace_back(idx, n); }
+  std::vector<int> order = {0};
+  std::vector<std::pair<int, int>> asked;
+};
+
+TEST(SimReplica, SubclassReplacesCreationStepRankingAndActions) {
+  Replica r;
+  Sim& b = r;
+  EXPECT_TRUE(b.events.empty());
+  EXPECT_TRUE(b.monsters.empty());
+  b.step(0.5);
+  EXPECT_DOUBLE_EQ(b.time, 1.0);
+  r.order = {0, 3};
+  EXPECT_EQ(b.ranking(), (std::vector<int>{0, 3}));
+  b.choose(0, 2);
+  EXPECT_EQ(r.asked.size(), 1u);
 }
 
 TEST(SimActions, BadInputIsHarmless) {
@@ -342,6 +482,42 @@ TEST(SimActions, BadInputIsHarmless) {
   c.squads[1]->pending->timer = 0.01;
   c.step(Defs::TICK);
   EXPECT_FALSE(c.squads[1]->pending);
+}
+
+TEST(SimCreate, OptionsFromJson) {
+  const Json j = json_parse(R"({"humans": {"0": {"levels": {"rami": 30}, "allowed": ["rami", 5]},
+                                            "1": {"name": "Lina"}, "x": {}},
+                               "map": "oasis", "mod": "bargain", "squads": 4, "solo": "yes",
+                               "bot_level": 3, "team_levels": {"2": 6}, "friends": ["A"]})");
+  const Sim::Options o = Sim::Options::from_json(j);
+  ASSERT_EQ(o.humans.size(), 2u);
+  EXPECT_EQ(o.humans.at(0).levels.at("rami"), 30);
+  EXPECT_EQ(o.humans.at(0).allowed, (std::vector<std::string>{"rami"}));
+  EXPECT_EQ(*o.humans.at(1).name, "Lina");
+  EXPECT_EQ(o.mod, "bargain");
+  EXPECT_EQ(o.squads, 4);
+  EXPECT_FALSE(o.solo);
+  EXPECT_EQ(o.bot_level, 3);
+  EXPECT_EQ(o.team_levels->at(2), 6);
+  EXPECT_EQ(o.friends, (std::vector<std::string>{"A"}));
+  Sim b(1, -1, o);
+  EXPECT_EQ(b.squads.size(), 4u);
+  EXPECT_EQ(b.squads[1]->name, "Lina");
+  EXPECT_EQ(b._level_of(0, "rami"), Defs::MAX_LEVEL);
+  EXPECT_EQ(b.mod, "bargain");
+  EXPECT_EQ(Sim::Options::from_json(Json("junk")).squads, Defs::SQUAD_COUNT);
+}
+
+TEST(SimStep, ProfilingTimesEveryPart) {
+  Sim::prof().clear();
+  Sim::prof_on = true;
+  Sim b(1, 0, opts_of(4));
+  b.step(Defs::TICK);
+  Sim::prof_on = false;
+  for (const char* k : {"events_storm", "grid", "squads", "monsters", "projectiles", "pickups",
+                        "chests", "cleanup"})
+    EXPECT_TRUE(Sim::prof().count(k)) << k;
+  Sim::prof().clear();
 }
 
 }  // namespace

@@ -208,7 +208,12 @@ void draw(const MapData& m, const std::string& path) {
     else if (k == "torch") cv.disc(d.pos, 0.45, {1.0, 0.6, 0.0});
     else if (k == "pot" || k == "barrels") cv.disc(d.pos, 0.55, {0.6, 0.35, 0.2});
     else if (k == "gate") cv.disc(d.pos, 0.6, {0.3, 0.8, 0.3});
+    else if (k == "planks") cv.box(d.pos, d.rot == 0.0 ? Vec2(d.scale / 2, 1.2) : Vec2(1.2, d.scale / 2), {0.55, 0.36, 0.2});
+    else if (k == "dune") cv.ellipse(d.pos, d.scale, 0.5 * d.scale, {0.85, 0.7, 0.49}, 0.8);
+    else if (k == "well") cv.ring(d.pos, 1.0, 0.4, {0.2, 0.4, 0.7});
   }
+  for (const auto& g : m.goods) cv.box(g.pos, Vec2(0.5f, 0.5f), g.kind == "jar" ? Rgb{0.85, 0.45, 0.2} : Rgb{0.45, 0.28, 0.12});
+  for (Vec2 w : m.whirls) cv.ring(w, 1.5, 0.35, {0.95, 0.95, 0.95});
   for (const auto& g : m.gates) cv.box(g.c, g.h, g.shut ? Rgb{0, 0, 0} : Rgb{0.3, 0.85, 0.3}, 0.8);
   // Markers last, sized in pixels so they read on every map size.
   double px = 1.0 / cv.scale();

@@ -185,7 +185,7 @@ Mono drum_doum(Rng& r, double pitch, double len) {
     double f = pitch * (78 + 90 * std::exp(-t * 28));
     double body = o.sine(f) * std::exp(-t * 6.5);
     double thump = lp(noise(r)) * std::exp(-t * 45) * 2.5;
-    m[i] = static_cast<float>((body + thump) * 0.9);
+    m[i] = static_cast<float>((body + thump) * 0.9 * std::min(1.0, t / 0.0008));  // a skin, not a click
   }
   apply(m, Biquad::peak(2200 * pitch, 2, 4));
   fade(m, 0.0, 0.05);
@@ -201,7 +201,7 @@ Mono drum_tak(Rng& r, double pitch) {
     double t = static_cast<double>(i) / RATE;
     double v = bp(noise(r)) * std::exp(-t * 55) * 1.6 + a.sine(740 * pitch) * std::exp(-t * 40) * 0.55 +
                b.sine(1220 * pitch) * std::exp(-t * 60) * 0.3 + c.sine(2650 * pitch) * std::exp(-t * 90) * 0.2;
-    m[i] = static_cast<float>(v);
+    m[i] = static_cast<float>(v * std::min(1.0, t / 0.0005));
   }
   return m;
 }

@@ -2,7 +2,7 @@
 // ambiences, chant stems, voice lines) from code, into an asset folder.
 //
 //   soundgen --out=<asset dir> [--jobs=N] [--only=<text>] [--wav=<dir>] [--espeak=<program>] [--stamp=<file>]
-//   soundgen --check=<asset dir>    verify every file of the set
+//   soundgen --check=<asset dir> [--verbose]   verify every file of the set
 //   soundgen --list                 print the set
 //   soundgen --words                print the voice script
 #include <algorithm>
@@ -204,7 +204,7 @@ int generate(const qv::Args& args) {
   return 0;
 }
 
-int check(const fs::path& dir) {
+int check(const fs::path& dir, bool verbose) {
   int bad = 0;
   size_t n = 0;
   long chant_len = -1;
@@ -242,14 +242,22 @@ int check(const fs::path& dir) {
     }
     if (pk < 0.01) fail(a.path, "silent");
     if (a.kind == Kind::Loop || a.kind == Kind::Music || a.kind == Kind::Ambience || a.kind == Kind::Chant) {
-      // The seam must be no bigger a step than the file's ordinary steps.
+      // The seam must be an ordinary step for the sound around it: the last
+      // and first 50 ms are one piece of sound when the file loops.
       for (auto& c : ch) {
+        size_t w = std::min<size_t>(c.size() / 2, static_cast<size_t>(rate / 20));
         double s2 = 0;
-        for (size_t i = 1; i < c.size(); i++) s2 += (c[i] - c[i - 1]) * (c[i] - c[i - 1]);
-        double step = std::sqrt(s2 / (c.size() - 1));
+        for (size_t i = 1; i < w; i++) {
+          double a1 = c[i] - c[i - 1], a2 = c[c.size() - i] - c[c.size() - i - 1];
+          s2 += a1 * a1 + a2 * a2;
+        }
+        double step = std::sqrt(s2 / (2.0 * (w - 1)));
         double seam = std::fabs(c.front() - c.back());
-        if (seam > 4 * step + 0.01) {
-          std::snprintf(buf, sizeof buf, "loop seam jumps %.4f (ordinary step %.4f)", seam, step);
+        if (verbose && &c == &ch[0])
+          std::printf("%-28s %6.2f s  peak %6.2f dBFS  seam %.4f  steps nearby %.4f rms\n", a.path.c_str(),
+                      secs_len, 20 * std::log10(pk), seam, step);
+        if (seam > 4 * step + 0.005) {
+          std::snprintf(buf, sizeof buf, "loop seam jumps %.4f (steps nearby %.4f rms)", seam, step);
           fail(a.path, buf);
           break;
         }
@@ -288,7 +296,7 @@ int main(int argc, char** argv) {
         }
     return 0;
   }
-  if (args.has("check")) return check(args.get("check"));
+  if (args.has("check")) return check(args.get("check"), args.has("verbose"));
   if (args.has("out")) return generate(args);
   std::fprintf(stderr, "usage: soundgen --out=<asset dir> | --check=<asset dir> | --list\n");
   return 2;

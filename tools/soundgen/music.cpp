@@ -14,13 +14,28 @@
 namespace qv::snd {
 namespace {
 
+// Start the loop a few milliseconds before its top, at the smoothest sample
+// step there, so the seam is never on a drum's attack or a crackle.
+void rotate_to_quiet_seam(Stereo& s) {
+  size_t n = s.size(), best = secs(0.004);
+  double bd = 1e9;
+  for (size_t k = secs(0.002); k < secs(0.012) && k + 1 < n; k++) {
+    double d = std::fabs(s.l[n - k] - s.l[n - k - 1]) + std::fabs(s.r[n - k] - s.r[n - k - 1]);
+    if (d < bd) {
+      bd = d;
+      best = k;
+    }
+  }
+  std::rotate(s.l.begin(), s.l.end() - best, s.l.end());
+  std::rotate(s.r.begin(), s.r.end() - best, s.r.end());
+}
+
 // ---------- scales ----------
 struct Maqam {
   double st[7];  // semitones of the seven degrees above the tonic
 };
 const Maqam HIJAZ = {{0, 1, 4, 5, 7, 8, 10}};
 const Maqam BAYATI = {{0, 1.5, 3, 5, 7, 8, 10}};  // the half-flat second
-const Maqam NAHAWAND = {{0, 2, 3, 5, 7, 8, 11}};
 const Maqam AJAM = {{0, 2, 4, 5, 7, 9, 11}};
 const Maqam KURD = {{0, 1, 3, 5, 7, 8, 10}};
 
@@ -47,7 +62,6 @@ using Vowel = std::vector<Formant>;
 const Vowel V_OO = {{420, 6, 1.0}, {800, 8, 0.45}, {2400, 12, 0.12}};
 const Vowel V_AH = {{760, 5, 1.0}, {1250, 7, 0.6}, {2600, 10, 0.22}};
 const Vowel V_EH = {{520, 5, 1.0}, {1850, 8, 0.5}, {2650, 10, 0.25}};
-const Vowel V_EE = {{300, 6, 1.0}, {2300, 9, 0.45}, {3000, 10, 0.25}};
 
 // A sung or hummed note: saw source through formants, with vibrato and breath.
 Mono voice_note(Rng& r, double f, double len, const Vowel& vw, double vib, double attack) {
@@ -167,7 +181,6 @@ const Groove MAQSUM = {"D.k.T.k.D.k.T.k.", "D.k.T.k.D.TkTkTT"};
 const Groove MAQSUM2 = {"D.T.k.T.D.k.T.kk", "D.T.k.T.DkTkTkTT"};
 const Groove SAIDI = {"D.T.k.D.D.k.T.k.", "D.T.k.D.DkTkTTTT"};
 const Groove BALADI = {"D.D.k.T.D.k.T.k.", "D.D.k.T.DkTkTkTk"};
-const Groove MALFUF = {"D..T..T.D..T..T.", "D..T..T.DkTkTTTT"};
 const Groove WAHDA = {"D.......k...T...", "D.......k.T.T.T."};
 
 struct Kit {
@@ -261,6 +274,9 @@ void add_drums(Rng& r, Stereo& out, const Song& s, double t0, int bars, double b
         if (s.kit.claps) mix_pan(out, clap(r), at, 0.3 * v, -0.3);
       } else if (c == 'k') {
         mix_pan(out, drum_ka(r, s.kit.pitch), at, s.kit.ka * v, 0.25);
+      } else if (i % 2 == 1 && r.randf() < 0.22) {
+        // Ghost strokes between the written ones keep the bars from repeating exactly.
+        mix_pan(out, drum_ka(r, s.kit.pitch * 1.1), at, s.kit.ka * 0.45 * v, 0.3);
       }
       if (s.kit.jingle > 0 && i % 4 == 2) mix_pan(out, jingles(r, 0.15, 1.0), at, s.kit.jingle * v, 0.35);
     }
@@ -285,11 +301,14 @@ Track render_song(const Song& s, uint64_t seed) {
     const Section& sec = s.form[si];
     const auto& mel = mels[si];
     const int bars = std::max(1, tune_bars(mel));
+    bool heard_before = false;
+    for (size_t pj = 0; pj < si; pj++) heard_before = heard_before || s.form[pj].label == sec.label;
     for (const auto& mn : mel) {
       if (mn.rest) continue;
       double nt = t + mn.at16 * six, nd = mn.len16 * six;
       double midi = degree_midi(s.scale, s.root + 12 + sec.octave, mn.deg);
-      double vel = (mn.at16 % 8 == 0) ? 1.0 : 0.8;
+      // Strong beats lean in; instruments quieter as accompaniment step up to lead.
+      double vel = ((mn.at16 % 8 == 0) ? 1.0 : 0.8) * (sec.lead == QANUN ? 1.8 : sec.lead == STRINGS ? 1.3 : sec.lead == OUD ? 1.3 : 1.0);
       if (sec.lead == OUD && mn.len16 >= 4 && r.randf() < 0.3)  // grace note from above
         notes.push_back({nt - 0.05, 0.06, degree_midi(s.scale, s.root + 12 + sec.octave, mn.deg + 1), 0.5, OUD, -0.15});
       if (sec.lead == OUD && nd >= beat * 1.5 && r.randf() < 0.5) {
@@ -301,6 +320,10 @@ Track render_song(const Song& s, uint64_t seed) {
       }
       // Ney and voices get an oud doubling an octave down, softly, to bind them.
       if (sec.lead == NEY && mn.at16 % 4 == 0) notes.push_back({nt, nd, midi - 12, 0.35, OUD, -0.3});
+      // Heard again, the tune gets the qanun along with it an octave up, a
+      // hair late, as players in a takht follow one another.
+      if (heard_before && sec.lead != QANUN && sec.lead != STRINGS)
+        notes.push_back({nt + 0.012, nd, midi + (sec.lead == BRASS ? 0 : 12), 0.4, QANUN, 0.35});
       if (sec.lead == BRASS) notes.push_back({nt, nd, midi - 12, 0.3, STRINGS, 0.2});
     }
     // Bass and accompaniment follow the chords.
@@ -357,11 +380,7 @@ Track render_song(const Song& s, uint64_t seed) {
   highpass(out.l, 30);
   highpass(out.r, 30);
   loop_reverb(out, 0.72, 0.45, s.verb);
-  // Start a hair before the downbeat, so the seam falls in the ringing end of
-  // the last bar rather than on the first drum's attack.
-  size_t lead = secs(0.004);
-  std::rotate(out.l.begin(), out.l.end() - lead, out.l.end());
-  std::rotate(out.r.begin(), out.r.end() - lead, out.r.end());
+  rotate_to_quiet_seam(out);
   return {std::move(out), bar_s, len};
 }
 
@@ -564,6 +583,7 @@ Mono wind_bed(Rng& r, double len, double base, double amount, double period) {
   Mono b = noise_band(r, len, 4.0, [=](double t) { return base * 3 * (1 + 0.2 * std::sin(2 * w * t)); },
                       [=](double t) { return amount * 0.12 * (0.5 + 0.5 * std::sin(2 * w * t + 2)); });
   mix(a, b, 0, 1.0);
+  lowpass(a, 3200, 0.6);  // wind is soft; keep the hiss out
   return a;
 }
 
@@ -596,7 +616,7 @@ Stereo render_ambience(const std::string& name, uint64_t seed) {
     bed_add(wind_bed(r, len + xf, 500, 0.55, len / 2), 1.0, -0.2);
     bed_add(wind_bed(r, len + xf, 900, 0.3, len / 5), 1.0, 0.4);
     bed_add(murmur(r, len + xf, 10), 0.9, 0.1);  // the souq beyond the tents
-    for (int k = 0; k < 26; k++) ev_add(bird_call(r, 2600 + 1600 * r.randf()), r.randf() * len, 0.18 + 0.1 * r.randf(), r.randf() * 2 - 1);
+    for (int k = 0; k < 26; k++) ev_add(bird_call(r, 2600 + 1600 * r.randf()), r.randf() * len, 0.3 + 0.15 * r.randf(), r.randf() * 2 - 1);
     for (int k = 0; k < 5; k++) {
       // Camel bell in the distance.
       Mono b = bell(620, 1.2, {{1.0, 1.0, 0.6}, {2.76, 0.4, 0.3}, {5.4, 0.2, 0.15}}, 0.002);
@@ -625,7 +645,7 @@ Stereo render_ambience(const std::string& name, uint64_t seed) {
                          [](double t) { return 0.18 * (0.6 + 0.4 * std::sin(t * TAU / 5.0)); });
     bed_add(lap, 1.0, -0.3);
     bed_add(cricket(r, len + xf, 6100), 0.5, 0.5);
-    for (int k = 0; k < 12; k++) ev_add(bird_call(r, 2200 + 1400 * r.randf()), r.randf() * len, 0.15, r.randf() * 2 - 1);
+    for (int k = 0; k < 12; k++) ev_add(bird_call(r, 2200 + 1400 * r.randf()), r.randf() * len, 0.28, r.randf() * 2 - 1);
     for (int k = 0; k < 60; k++) {
       double f = 500 + 900 * r.randf(), bl = 0.03 + 0.05 * r.randf();
       Mono b = tone(bl, 0, [=](double t) { return f * (1 + 1.5 * t / bl); }, [=](double t) { return env_ad(t, 0.002, bl * 0.35); });
@@ -641,6 +661,7 @@ Stereo render_ambience(const std::string& name, uint64_t seed) {
   highpass(bed.l, 30);
   highpass(bed.r, 30);
   loop_reverb(bed, 0.6, 0.5, 0.15);
+  rotate_to_quiet_seam(bed);
   loudness(bed, -22.0, -3.0);
   return bed;
 }
@@ -770,7 +791,7 @@ Stereo make_music(const std::string& name, uint64_t seed) {
   if (it == songs.end()) return Stereo();
   Song s = it->second();
   Track tr = render_song(s, seed);
-  loudness(tr.buf, s.target_rms, -2.6);
+  loudness(tr.buf, s.target_rms, -3.0);  // the encoder may overshoot by a decibel or so
   return std::move(tr.buf);
 }
 

@@ -1,0 +1,252 @@
+// Buttons, easing curves and coach marks, drawn on the recording canvas.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "platform/gfx/recording_canvas.hpp"
+#include "text/text.hpp"
+#include "ui/ui.hpp"
+
+namespace qv {
+namespace {
+
+using Kind = DrawItem::Kind;
+
+class UiControls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
+    Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "ui_kit_test_no_assets");
+    Ui::clear_caches();
+    T::lang = "en";
+  }
+  void TearDown() override { T::lang = "ar"; }
+  RecordingCanvas ci;
+};
+
+float dist(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
+
+TEST_F(UiControls, ButtonArtIsTheNearestColour) {
+  struct Case {
+    Color col;
+    const char* art;
+  } cases[] = {
+      {Ui::GOLD, "btn_gold"},          {Color::rgb(0xE0483A), "btn_red"}, {Color::white(), "btn_gold"},
+      {Ui::GREEN, "btn_green"},        {Ui::BLUE, "btn_blue"},            {Color::rgb(0x6A6058), "btn_grey"},
+      {Color::black(), "btn_grey"},    {Color::rgb(0x3DDFC0), "btn_green"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ui::button_art(c.col), c.art);
+
+  // The distances from white, as the table stands.
+  const float want[5] = {1.035f, 1.498f, 1.357f, 1.612f, 1.863f};
+  for (size_t i = 0; i < Ui::BUTTONS.size(); ++i)
+    EXPECT_NEAR(dist(Ui::BUTTONS[i].second, Color::white()), want[i], 0.001) << Ui::BUTTONS[i].first;
+
+  // An exact tie between gold and green (searched for among 8-bit colours,
+  // so the float sums match): the earlier entry wins.
+  Color g = Ui::BUTTONS[0].second, n = Ui::BUTTONS[1].second;
+  int ties = 0;
+  for (int r = 0; r < 256; ++r)
+    for (int gg = 190; gg < 206; ++gg)
+      for (int b = 0; b < 256; ++b) {
+        Color c(float(r) / 255.0f, float(gg) / 255.0f, float(b) / 255.0f);
+        if (dist(g, c) != dist(n, c) || Ui::button_art(c) == "btn_blue" || Ui::button_art(c) == "btn_red" ||
+            Ui::button_art(c) == "btn_grey")
+          continue;
+        ++ties;
+        EXPECT_EQ(Ui::button_art(c), "btn_gold");
+      }
+  EXPECT_GT(ties, 0);
+}
+
+TEST_F(UiControls, PressedButtonSinksAndItsShadowShortens) {
+  Rect r{100, 100, 240, 88};
+  for (bool pressed : {false, true}) {
+    ci.clear();
+    Ui::button(ci, r, Ui::GOLD, pressed, "Play", 30);
+    auto boxes = ci.of(Kind::RoundBox);
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0]->bounds.y, r.y + (pressed ? 3 : 8));  // the shadow
+    EXPECT_EQ(boxes[0]->radius, 26.0f);                      // min(0.3·88, 30) cut whole
+    EXPECT_EQ(boxes[1]->bounds.y, r.y + (pressed ? 4 : 0));  // the art
+    auto t = ci.of(Kind::Text);
+    ASSERT_EQ(t.size(), 1u);
+    Rect f = Ui::face(r, pressed);
+    EXPECT_NEAR(t[0]->bounds.center().y, f.center().y, 0.01);
+    EXPECT_EQ(t[0]->width, 5.0f);  // max(3, 30 / 6)
+    EXPECT_TRUE(t[0]->shadow);
+  }
+}
+
+TEST_F(UiControls, FaceLipFollowsTheArtSize) {
+  struct Case {
+    float h, face_h;
+  } cases[] = {{88, 76}, {87, 81}, {44, 38}, {43, 40}, {120, 108}};
+  for (const Case& c : cases) {
+    Rect f = Ui::face({10, 20, 100, c.h});
+    EXPECT_EQ(f.h, c.face_h) << c.h;
+    EXPECT_EQ(f.y, 20);
+    EXPECT_EQ(f.w, 100);
+  }
+  EXPECT_EQ(Ui::face({10, 20, 100, 88}, true).y, 24);
+}
+
+TEST_F(UiControls, EasingCurves) {
+  EXPECT_EQ(Ui::back(0), 0);
+  EXPECT_FLOAT_EQ(Ui::back(1), 1);
+  EXPECT_FLOAT_EQ(Ui::back(3), 1);
+  EXPECT_EQ(Ui::back(-2), 0);
+  EXPECT_FLOAT_EQ(Ui::cubic(0.5f), 0.875f);
+  EXPECT_EQ(Ui::cubic(0), 0);
+  EXPECT_EQ(Ui::cubic(1), 1);
+  EXPECT_EQ(Ui::cubic(7), 1);
+  for (float age : {9.0f, -0.01f, -5.0f, 0.61f}) EXPECT_EQ(Ui::spring(age), 1.0f) << age;
+  for (float age : {9.0f, -0.01f, 0.71f}) EXPECT_EQ(Ui::bump(age), 1.0f) << age;
+  EXPECT_FLOAT_EQ(Ui::spring(0), 1.0f);
+  EXPECT_FLOAT_EQ(Ui::bump(0), 1.32f);
+
+  // The telling extremes, found by sampling.
+  auto extreme = [](auto f, float a, float b, bool low, float& at) {
+    float best = f(a);
+    at = a;
+    for (float t = a; t <= b; t += 0.0005f)
+      if (low ? f(t) < best : f(t) > best) best = f(t), at = t;
+    return best;
+  };
+  float at = 0;
+  EXPECT_NEAR(extreme(Ui::back, 0, 1, false, at), 1.100f, 0.001);
+  EXPECT_NEAR(at, 0.58f, 0.01);
+  EXPECT_NEAR(extreme(Ui::spring, 0, 0.6f, true, at), 0.875f, 0.001);
+  EXPECT_NEAR(at, 0.052f, 0.003);
+  EXPECT_NEAR(extreme([](float t) { return t < 0.1f ? 0.0f : Ui::spring(t); }, 0, 0.6f, false, at), 1.044f, 0.001);
+  EXPECT_NEAR(at, 0.183f, 0.003);
+  EXPECT_NEAR(extreme(Ui::bump, 0, 0.7f, true, at), 0.914f, 0.001);
+  EXPECT_NEAR(at, 0.136f, 0.003);
+}
+
+TEST_F(UiControls, MatScalesAndTurnsAboutTheCentre) {
+  Vec2 c(300, 200);
+  EXPECT_TRUE(Ui::mat(c, 1, 0).is_identity());
+  Affine m = Ui::mat(c, 2);
+  EXPECT_NEAR(m.apply(c).x, 300, 1e-4);
+  EXPECT_NEAR(m.apply(c).y, 200, 1e-4);
+  EXPECT_NEAR(m.apply(c + Vec2(1.0f, 0.0f)).x, 302, 1e-4);
+  // A quarter turn is clockwise on screen: +x goes to +y (down).
+  Affine q = Ui::mat(c, 1, 3.14159265f / 2, {10, 0});
+  Vec2 p = q.apply(c + Vec2(1.0f, 0.0f));
+  EXPECT_NEAR(p.x, 310, 1e-4);
+  EXPECT_NEAR(p.y, 201, 1e-4);
+}
+
+TEST_F(UiControls, HandTapsUnlessStill) {
+  const Vec2 tip(400, 300);
+  const float scale = 1.5f;
+  const Vec2 d(0.42f / std::hypot(0.42f, 0.91f), 0.91f / std::hypot(0.42f, 0.91f));
+  // The white finger is the first capsule of radius 11.5·scale; its first end
+  // lies 11 units up the axis from the anchor.
+  auto finger_start = [&](const RecordingCanvas& c) {
+    for (const DrawItem* it : c.of(Kind::Circle))
+      if (std::fabs(it->radius - 11.5f * scale) < 1e-3 && it->color == Color::white()) return it->points[0];
+    return Vec2(-1.0f, -1.0f);
+  };
+  for (float clock : {0.0f, 0.3f, 0.6f, 0.9f, 2.0f}) {
+    ci.clear();
+    Ui::hand(ci, tip, clock, scale, true);
+    EXPECT_TRUE(ci.of(Kind::Arc).empty()) << clock;
+    Vec2 f = finger_start(ci);
+    EXPECT_NEAR(f.x, tip.x + d.x * (12 + 11) * scale, 1e-3);
+    EXPECT_NEAR(f.y, tip.y + d.y * (12 + 11) * scale, 1e-3);
+  }
+  ci.clear();
+  Ui::hand(ci, tip, 0.6f, scale);
+  auto rings = ci.of(Kind::Arc);
+  ASSERT_EQ(rings.size(), 2u);
+  EXPECT_NEAR(rings[0]->radius, (16 + 44 * (0.05f / 0.55f)) * scale, 1e-3);
+  EXPECT_NEAR(rings[0]->color.a, 0.9f * (1 - 0.05f / 0.55f), 1e-4);
+  EXPECT_NEAR(finger_start(ci).x, tip.x + d.x * 11 * scale, 1e-3);  // pressed onto the tip
+  ci.clear();
+  Ui::hand(ci, tip, 0.3f, scale);
+  EXPECT_TRUE(ci.of(Kind::Arc).empty());
+}
+
+TEST_F(UiControls, SpotlightStrength) {
+  Ui::spot(ci, {640, 360}, 80, 0.01f, 0);
+  EXPECT_TRUE(ci.items().empty());
+  Ui::spot(ci, {640, 360}, 80, 1.0f, 0);
+  auto polys = ci.of(Kind::Polygon);
+  ASSERT_EQ(polys.size(), 96u);  // 48 sectors, soft edge and dark field each
+  EXPECT_FLOAT_EQ(polys[1]->color.a, 0.66f);
+  ASSERT_EQ(polys[0]->colors.size(), 4u);
+  EXPECT_EQ(polys[0]->colors[0].a, 0);
+  EXPECT_FLOAT_EQ(polys[0]->colors[2].a, 0.66f);
+  EXPECT_EQ(ci.of(Kind::Arc).size(), 2u);
+}
+
+TEST_F(UiControls, CoachBubbleShrinksTextAndPopsIn) {
+  std::string long_text(400, 'W');
+  Rect b = Ui::coach(ci, {640, 300}, long_text, 40, 0, std::nullopt, 900, 9);
+  auto t = ci.of(Kind::Text);
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(t.back()->px, 15);
+  EXPECT_FLOAT_EQ(b.h, 1.2f * 15 + 26);
+  EXPECT_TRUE(ci.transform().is_identity());
+
+  // While popping in, the bubble is drawn small but returned whole.
+  ci.clear();
+  Rect full = Ui::coach(ci, {640, 300}, "Tap here", 30, 0, std::nullopt, 900, 9);
+  ci.clear();
+  Rect popping = Ui::coach(ci, {640, 300}, "Tap here", 30, 0, std::nullopt, 900, 0.03f);
+  EXPECT_EQ(full, popping);
+  auto boxes = ci.of(Kind::RoundBox);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_LT(boxes[1]->bounds.w, full.w * 0.5f);
+  EXPECT_TRUE(ci.transform().is_identity());
+  ci.clear();
+  Ui::coach(ci, {640, 300}, "Tap here", 30, 0, std::nullopt, 900, 0);
+  EXPECT_NEAR(ci.of(Kind::RoundBox)[1]->bounds.w, full.w * 0.001f, 1e-3);
+}
+
+TEST_F(UiControls, CoachBadgeSideFollowsTheLanguage) {
+  for (const char* lang : {"en", "ar"}) {
+    T::lang = lang;
+    ci.clear();
+    Rect b = Ui::coach(ci, {640, 300}, "Tap the card", 30, 0);
+    Vec2 badge(-1.0f, -1.0f);
+    for (const DrawItem* it : ci.of(Kind::Circle))
+      if (it->radius == 14) badge = it->points[0];
+    bool ar = std::string(lang) == "ar";
+    EXPECT_NEAR(badge.x, ar ? b.right() - 30 : b.x + 30, 1e-3) << lang;
+    EXPECT_NEAR(badge.y, b.center().y, 1e-3);
+    const DrawItem* text = nullptr;
+    for (const DrawItem* it : ci.of(Kind::Text))
+      if (it->text == "Tap the card") text = it;
+    ASSERT_NE(text, nullptr);
+    float area_x = ar ? b.x + 18 : b.x + 54;
+    EXPECT_NEAR(text->bounds.center().x, area_x + (b.w - 72) / 2, 0.01) << lang;
+    EXPECT_EQ(text->width, 4.0f);
+    EXPECT_FALSE(text->shadow);
+  }
+}
+
+TEST_F(UiControls, CoachPointerGoesTowardTheTarget) {
+  Rect b = Ui::coach(ci, {640, 300}, "Here", 30, 0, Vec2(2000, 100));
+  auto polys = ci.of(Kind::Polygon);
+  ASSERT_EQ(polys.size(), 2u);
+  // Outline first: up, at the right end clamped 34 px in, tip 25 px out.
+  EXPECT_NEAR(polys[0]->points[2].x, b.right() - 34, 1e-3);
+  EXPECT_NEAR(polys[0]->points[2].y, b.y - 25, 1e-3);
+  EXPECT_NEAR(polys[0]->points[0].y, b.y + 3, 1e-3);
+  EXPECT_NEAR(polys[1]->points[2].y, b.y - 20, 1e-3);
+  EXPECT_NEAR(polys[1]->points[0].y, b.y + 5, 1e-3);
+  ci.clear();
+  b = Ui::coach(ci, {640, 300}, "Here", 30, 0, Vec2(0, 700));
+  polys = ci.of(Kind::Polygon);
+  ASSERT_EQ(polys.size(), 2u);
+  EXPECT_NEAR(polys[0]->points[2].x, b.x + 34, 1e-3);
+  EXPECT_NEAR(polys[0]->points[2].y, b.bottom() + 25, 1e-3);
+}
+
+}  // namespace
+}  // namespace qv
