@@ -1,0 +1,54 @@
+#pragma once
+// Writes rigged models as glTF binary (.glb) through tinygltf: bones, meshes
+// skinned to them, rigid meshes held by bones, named materials and named
+// animations. The asset generators build their characters with it.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/anim/animation.hpp"
+#include "platform/anim/skeleton.hpp"
+#include "platform/gfx3d/mesh.hpp"
+
+namespace qv {
+
+class GltfWriter {
+ public:
+  // Bones in order; a parent comes before its children. Returns the index.
+  int add_bone(const std::string& name, int parent, const BonePose& rest);
+  int find_bone(const std::string& name) const;
+  // The bone's rest transform in model space.
+  glm::mat4 bone_rest_global(int bone) const;
+  // A mesh skinned to the bones: every surface's joints hold bone indices.
+  void add_skinned_mesh(const std::string& name, MeshPtr mesh);
+  // A rigid mesh node held by a bone (-1: the model's root) at a place.
+  void add_mesh(const std::string& name, MeshPtr mesh, int bone, const BonePose& local = {});
+  // Tracks name bones.
+  void add_animation(const Animation& a);
+
+  // The file's bytes; empty on failure.
+  std::string glb() const;
+  bool write_glb(const std::filesystem::path& path) const;
+
+ private:
+  struct BoneRec {
+    std::string name;
+    int parent;
+    BonePose rest;
+  };
+  struct MeshRec {
+    std::string name;
+    MeshPtr mesh;
+    bool skinned;
+    int bone;
+    BonePose local;
+  };
+  std::vector<BoneRec> bones_;
+  std::vector<MeshRec> meshes_;
+  std::vector<Animation> anims_;
+};
+
+// Skins every vertex of `mesh` fully to `bone` (rigid parts of a rig).
+void bind_rigid(Mesh& mesh, int bone);
+
+}  // namespace qv

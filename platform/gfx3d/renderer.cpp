@@ -1,0 +1,1524 @@
+#include "platform/gfx3d/renderer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "core/log.hpp"
+#include "platform/anim/skeleton.hpp"
+#include "platform/gfx/gl.hpp"
+#include "platform/gfx/shader.hpp"
+#include "platform/gfx3d/viewport.hpp"
+#include "platform/window/window.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr int kMaxBones = 64;
+constexpr int kMaxPoints = 8;
+
+// ---- shader text ---------------------------------------------------------------
+
+const char* kVertexHead = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+layout(location = 4) in vec4 a_joints;
+layout(location = 5) in vec4 a_weights;
+layout(location = 6) in vec4 i_row0;
+layout(location = 7) in vec4 i_row1;
+layout(location = 8) in vec4 i_row2;
+layout(location = 9) in vec4 i_color;
+layout(location = 10) in vec4 i_custom;
+uniform mat4 u_model;
+uniform mat3 u_normal_mat;
+uniform mat4 u_view_proj;
+uniform float u_time;
+uniform vec3 u_camera_pos;
+uniform int u_vcolor_srgb;
+#ifdef SKINNED
+uniform vec4 u_bones[192];
+mat4 bone_matrix(float j) {
+  int i = int(j + 0.5) * 3;
+  return transpose(mat4(u_bones[i], u_bones[i + 1], u_bones[i + 2], vec4(0.0, 0.0, 0.0, 1.0)));
+}
+#endif
+out vec3 v_world;
+out vec3 v_local;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+out vec4 v_custom;
+vec3 srgb_to_linear(vec3 c) {
+  return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+)";
+
+const char* kVertexMain = R"(
+void main() {
+  vec3 pos = a_pos;
+  vec3 nrm = a_normal;
+#ifdef SKINNED
+  mat4 sk = bone_matrix(a_joints.x) * a_weights.x + bone_matrix(a_joints.y) * a_weights.y +
+            bone_matrix(a_joints.z) * a_weights.z + bone_matrix(a_joints.w) * a_weights.w;
+  pos = (sk * vec4(pos, 1.0)).xyz;
+  nrm = mat3(sk) * nrm;
+#endif
+  v_color = a_color;
+  if (u_vcolor_srgb == 1) v_color.rgb = srgb_to_linear(v_color.rgb);
+  v_custom = vec4(0.0);
+  mat4 model = u_model;
+#ifdef INSTANCED
+  mat4 inst = transpose(mat4(i_row0, i_row1, i_row2, vec4(0.0, 0.0, 0.0, 1.0)));
+  model = u_model * inst;
+  v_color *= i_color;
+  v_custom = i_custom;
+#endif
+  v_local = pos;
+#ifdef USER_VERTEX
+  vertex(pos, nrm);
+#endif
+  vec4 w = model * vec4(pos, 1.0);
+  v_world = w.xyz;
+#ifdef INSTANCED
+  // Rotation times scale: the inverse transpose is the basis over the
+  // squared scales (no inverse per vertex).
+  mat3 b = mat3(inst);
+  nrm = b * (nrm / max(vec3(dot(b[0], b[0]), dot(b[1], b[1]), dot(b[2], b[2])), vec3(1e-8)));
+#endif
+  v_normal = u_normal_mat * nrm;
+  v_uv = a_uv;
+  gl_Position = u_view_proj * w;
+}
+)";
+
+const char* kFragmentHead = R"(
+in vec3 v_world;
+in vec3 v_local;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+in vec4 v_custom;
+uniform float u_time;
+uniform vec3 u_camera_pos;
+out vec4 o_color;
+struct Frag {
+  vec3 albedo;
+  float alpha;
+  vec3 emission;
+  float roughness;
+  float specular;
+  vec3 normal;
+};
+vec3 srgb_to_linear(vec3 c) {
+  return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+)";
+
+const char* kFragmentMain = R"(
+uniform vec4 u_albedo;
+uniform sampler2D u_albedo_tex;
+uniform int u_use_tex;
+uniform int u_use_vcolor;
+uniform vec3 u_emission;
+uniform float u_roughness;
+uniform float u_specular;
+uniform int u_unshaded;
+uniform float u_alpha_mul;
+uniform vec3 u_ambient;
+uniform int u_sun_on;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform int u_point_count;
+uniform vec4 u_point_pos[8];
+uniform vec4 u_point_color[8];
+uniform int u_shadow_on;
+uniform highp sampler2DShadow u_shadow_map;
+uniform mat4 u_shadow_mat[2];
+uniform vec4 u_shadow_info;
+uniform vec2 u_shadow_bias;
+uniform vec3 u_cam_fwd;
+uniform int u_fog_on;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog;
+uniform int u_direct;
+uniform int u_tonemap;
+uniform float u_exposure;
+
+vec3 linear_to_srgb(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+vec3 tone(vec3 c) {
+  if (u_tonemap == 1) return c / (c + 1.0);
+  if (u_tonemap == 2) {
+    vec3 x = max(vec3(0.0), c - 0.004);
+    return pow((x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06), vec3(2.2));
+  }
+  if (u_tonemap == 3) return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
+  return c;
+}
+float shadow_at(vec3 p, vec3 n, float ndl) {
+  float depth = dot(p - u_camera_pos, u_cam_fwd);
+  int split = (u_shadow_info.x > 1.5 && depth > u_shadow_info.y) ? 1 : 0;
+  float nb = split == 0 ? u_shadow_bias.x : u_shadow_bias.y;
+  vec4 c = u_shadow_mat[split] * vec4(p + n * nb * (1.5 - ndl), 1.0);
+  vec3 s = c.xyz / c.w;
+  if (s.z >= 1.0 || s.y < 0.0 || s.y > 1.0) return 1.0;
+  float lo = split == 0 ? 0.0 : 0.5;
+  float hi = u_shadow_info.x > 1.5 ? lo + 0.5 : 1.0;
+  if (s.x < lo || s.x > hi) return 1.0;
+  float t = u_shadow_info.w;
+  float z = s.z - 0.0015;
+  float sum = texture(u_shadow_map, vec3(s.xy + vec2(-t, -t), z)) + texture(u_shadow_map, vec3(s.xy + vec2(t, -t), z)) +
+              texture(u_shadow_map, vec3(s.xy + vec2(-t, t), z)) + texture(u_shadow_map, vec3(s.xy + vec2(t, t), z));
+  return mix(1.0, sum * 0.25, u_shadow_info.z);
+}
+void main() {
+  Frag f;
+  vec3 n = normalize(v_normal);
+  if (!gl_FrontFacing) n = -n;
+  f.albedo = u_albedo.rgb;
+  f.alpha = u_albedo.a;
+  if (u_use_vcolor == 1) {
+    f.albedo *= v_color.rgb;
+    f.alpha *= v_color.a;
+  }
+  if (u_use_tex == 1) {
+    vec4 t = texture(u_albedo_tex, v_uv);
+    f.albedo *= srgb_to_linear(t.rgb);
+    f.alpha *= t.a;
+  }
+  f.emission = u_emission;
+  f.roughness = u_roughness;
+  f.specular = u_specular;
+  f.normal = n;
+#ifdef USER_FRAGMENT
+  fragment(f);
+#endif
+  vec3 col;
+  if (u_unshaded == 1) {
+    col = f.albedo + f.emission;
+  } else {
+    vec3 N = normalize(f.normal);
+    vec3 V = normalize(u_camera_pos - v_world);
+    vec3 light = u_ambient;
+    vec3 spec = vec3(0.0);
+    float shin = exp2(10.0 * (1.0 - clamp(f.roughness, 0.0, 1.0)) + 1.0);
+    // Rough surfaces scatter the highlight away: none at roughness 1.
+    float sk = f.specular * (1.0 - clamp(f.roughness, 0.0, 1.0)) * (shin + 2.0) / 8.0 * 0.25;
+    if (u_sun_on == 1) {
+      vec3 L = -u_sun_dir;
+      float d = max(dot(N, L), 0.0);
+      float sh = (u_shadow_on == 1 && d > 0.0) ? shadow_at(v_world, N, d) : 1.0;
+      light += u_sun_color * d * sh;
+      vec3 H = normalize(L + V);
+      spec += u_sun_color * pow(max(dot(N, H), 0.0), shin) * sk * sh * (d > 0.0 ? 1.0 : 0.0);
+    }
+    for (int i = 0; i < 8; ++i) {
+      if (i >= u_point_count) break;
+      vec3 dv = u_point_pos[i].xyz - v_world;
+      float dist = length(dv);
+      float range = u_point_pos[i].w;
+      if (dist >= range) continue;
+      vec3 L = dv / max(dist, 1e-4);
+      float att = pow(max(0.0, 1.0 - dist / range), u_point_color[i].w);
+      float d = max(dot(N, L), 0.0);
+      light += u_point_color[i].rgb * d * att;
+      vec3 H = normalize(L + V);
+      spec += u_point_color[i].rgb * pow(max(dot(N, H), 0.0), shin) * sk * att * (d > 0.0 ? 1.0 : 0.0);
+    }
+    col = f.albedo * light + spec + f.emission;
+  }
+  if (u_fog_on == 1) {
+    float dist = length(v_world - u_camera_pos);
+    float k = 1.0 - exp(-u_fog.x * max(0.0, dist - u_fog.y));
+    col = mix(col, u_fog_color, clamp(k, 0.0, 1.0));
+  }
+  if (u_direct == 1) col = linear_to_srgb(tone(col * u_exposure));
+  o_color = vec4(col, clamp(f.alpha * u_alpha_mul, 0.0, 1.0));
+}
+)";
+
+const char* kShadowFragment = R"(
+void main() {}
+)";
+
+const char* kQuadVertex = R"(
+out vec2 v_uv;
+uniform int u_flip;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_uv = p;
+  if (u_flip == 1) v_uv.y = 1.0 - v_uv.y;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kCompositeFragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_scene;
+uniform sampler2D u_glow;
+uniform int u_glow_on;
+uniform float u_glow_intensity;
+uniform int u_hdr;
+uniform int u_tonemap;
+uniform float u_exposure;
+out vec4 o_color;
+vec3 linear_to_srgb(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+vec3 tone(vec3 c) {
+  if (u_tonemap == 1) return c / (c + 1.0);
+  if (u_tonemap == 2) {
+    vec3 x = max(vec3(0.0), c - 0.004);
+    return pow((x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06), vec3(2.2));
+  }
+  if (u_tonemap == 3) return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
+  return c;
+}
+void main() {
+  vec4 c = texture(u_scene, v_uv);
+  vec3 col = c.rgb;
+  if (u_hdr == 1) {
+    if (u_glow_on == 1) col += texture(u_glow, v_uv).rgb * u_glow_intensity;
+    col = linear_to_srgb(tone(col * u_exposure));
+  }
+  o_color = vec4(col, c.a);
+}
+)";
+
+// Bright pass (on the way down) and a separable blur.
+const char* kGlowFragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_src;
+uniform vec2 u_texel;
+uniform vec2 u_dir;
+uniform int u_bright;
+uniform float u_threshold;
+uniform float u_bloom;
+out vec4 o_color;
+void main() {
+  if (u_bright == 1) {
+    vec3 c = (texture(u_src, v_uv + u_texel * vec2(-0.5, -0.5)).rgb + texture(u_src, v_uv + u_texel * vec2(0.5, -0.5)).rgb +
+              texture(u_src, v_uv + u_texel * vec2(-0.5, 0.5)).rgb + texture(u_src, v_uv + u_texel * vec2(0.5, 0.5)).rgb) * 0.25;
+    float l = max(c.r, max(c.g, c.b));
+    vec3 g = c * (max(0.0, l - u_threshold) / max(l, 1e-4)) + c * u_bloom;
+    o_color = vec4(g, 1.0);
+    return;
+  }
+  vec3 sum = texture(u_src, v_uv).rgb * 0.227;
+  sum += (texture(u_src, v_uv + u_dir * u_texel * 1.38).rgb + texture(u_src, v_uv - u_dir * u_texel * 1.38).rgb) * 0.316;
+  sum += (texture(u_src, v_uv + u_dir * u_texel * 3.23).rgb + texture(u_src, v_uv - u_dir * u_texel * 3.23).rgb) * 0.07;
+  o_color = vec4(sum, 1.0);
+}
+)";
+
+std::string user_vertex(const ShaderCode* c) { return c && !c->vertex.empty() ? "#define USER_VERTEX\n" + c->vertex + "\n" : ""; }
+std::string user_fragment(const ShaderCode* c) {
+  return c && !c->fragment.empty() ? "#define USER_FRAGMENT\n" + c->fragment + "\n" : "";
+}
+
+glm::vec3 lin(Color c) { return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)}; }
+
+// ---- GPU copies --------------------------------------------------------------------
+
+struct GpuSurface {
+  GLuint vao = 0, ebo = 0;
+  GLuint batch_vao = 0;  // the same buffers plus the frame's batch rows
+  GLuint vbo[6] = {0, 0, 0, 0, 0, 0};
+  GLsizei count = 0;
+  GLenum mode = GL_TRIANGLES;
+  bool indexed = false, skinned = false;
+  bool has_colors = false;
+};
+
+struct GpuMesh {
+  std::vector<GpuSurface> surfaces;
+  ~GpuMesh() {
+    if (!gl::has_context()) return;
+    for (auto& s : surfaces) {
+      glDeleteVertexArrays(1, &s.vao);
+      if (s.batch_vao) glDeleteVertexArrays(1, &s.batch_vao);
+      glDeleteBuffers(6, s.vbo);
+      if (s.ebo) glDeleteBuffers(1, &s.ebo);
+    }
+  }
+};
+
+struct GpuMulti {
+  GLuint vbo = 0;
+  size_t capacity = 0;
+  std::vector<GLuint> vaos;
+  const void* mesh_gpu = nullptr;
+  ~GpuMulti() {
+    if (!gl::has_context()) return;
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (!vaos.empty()) glDeleteVertexArrays(GLsizei(vaos.size()), vaos.data());
+  }
+};
+
+void upload_surface(GpuSurface& g, const Surface& src) {
+  const Surface* s = &src;
+  Surface tmp;
+  if (src.normals.size() != src.positions.size()) {
+    tmp = src;
+    tmp.make_flat_normals();
+    s = &tmp;
+  }
+  size_t n = s->positions.size();
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(6, g.vbo);
+  }
+  glBindVertexArray(g.vao);
+  auto put = [&](int slot, int loc, int comps, const void* data, size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo[slot]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(GLuint(loc));
+    glVertexAttribPointer(GLuint(loc), comps, GL_FLOAT, GL_FALSE, 0, nullptr);
+  };
+  put(0, 0, 3, s->positions.data(), n * sizeof(glm::vec3));
+  put(1, 1, 3, s->normals.data(), n * sizeof(glm::vec3));
+  g.has_colors = s->colors.size() == n;
+  if (g.has_colors) {
+    put(2, 2, 4, s->colors.data(), n * sizeof(glm::vec4));
+  } else {
+    std::vector<glm::vec4> white(n, glm::vec4(1.0f));
+    put(2, 2, 4, white.data(), n * sizeof(glm::vec4));
+  }
+  if (s->uvs.size() == n) {
+    put(3, 3, 2, s->uvs.data(), n * sizeof(glm::vec2));
+  } else {
+    std::vector<glm::vec2> zero(n, glm::vec2(0.0f));
+    put(3, 3, 2, zero.data(), n * sizeof(glm::vec2));
+  }
+  g.skinned = s->joints.size() == n && s->weights.size() == n && n > 0;
+  if (g.skinned) {
+    put(4, 4, 4, s->joints.data(), n * sizeof(glm::vec4));
+    put(5, 5, 4, s->weights.data(), n * sizeof(glm::vec4));
+  } else {
+    glDisableVertexAttribArray(4);
+    glDisableVertexAttribArray(5);
+  }
+  g.indexed = !s->indices.empty();
+  if (g.indexed) {
+    if (!g.ebo) glGenBuffers(1, &g.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s->indices.size() * 4), s->indices.data(), GL_DYNAMIC_DRAW);
+    g.count = GLsizei(s->indices.size());
+  } else {
+    g.count = GLsizei(n);
+  }
+  g.mode = s->primitive == PrimitiveType::TriangleStrip ? GL_TRIANGLE_STRIP
+           : s->primitive == PrimitiveType::Lines       ? GL_LINES
+                                                        : GL_TRIANGLES;
+  glBindVertexArray(0);
+}
+
+GpuMesh* gpu_mesh(const Mesh& m) {
+  if (!m.gpu || m.gpu_version != m.version()) {
+    GpuMesh* g = m.gpu ? static_cast<GpuMesh*>(m.gpu.get()) : nullptr;
+    if (!g) {
+      auto sp = std::make_shared<GpuMesh>();
+      g = sp.get();
+      m.gpu = sp;
+    }
+    if (g->surfaces.size() > m.surfaces.size()) {
+      // Fewer surfaces now: drop the GL objects of the rest.
+      auto fresh = std::make_shared<GpuMesh>();
+      m.gpu = fresh;
+      g = fresh.get();
+    }
+    g->surfaces.resize(m.surfaces.size());
+    for (size_t i = 0; i < m.surfaces.size(); ++i) upload_surface(g->surfaces[i], m.surfaces[i]);
+    m.gpu_version = m.version();
+  }
+  return static_cast<GpuMesh*>(m.gpu.get());
+}
+
+// ---- programs ----------------------------------------------------------------------
+
+struct Program {
+  ShaderProgram sp;
+  bool tried = false, ok = false;
+  // Locations looked up once.
+  int normal_mat = -1;
+  int model = -1, view_proj = -1, time = -1, cam = -1, vsrgb = -1, bones = -1;
+  int albedo = -1, tex = -1, use_tex = -1, use_vc = -1, emission = -1, rough = -1, spec = -1, unshaded = -1,
+      alpha_mul = -1, ambient = -1, sun_on = -1, sun_dir = -1, sun_col = -1, pcount = -1, ppos = -1, pcol = -1,
+      sh_on = -1, sh_map = -1, sh_mat = -1, sh_info = -1, sh_bias = -1, cam_fwd = -1, fog_on = -1, fog_col = -1,
+      fog = -1, direct = -1, tonemap = -1, exposure = -1;
+  void locate() {
+    GLuint id = sp.id();
+    auto L = [&](const char* n) { return glGetUniformLocation(id, n); };
+    normal_mat = L("u_normal_mat");
+    model = L("u_model"); view_proj = L("u_view_proj"); time = L("u_time"); cam = L("u_camera_pos");
+    vsrgb = L("u_vcolor_srgb"); bones = L("u_bones");
+    albedo = L("u_albedo"); tex = L("u_albedo_tex"); use_tex = L("u_use_tex"); use_vc = L("u_use_vcolor");
+    emission = L("u_emission"); rough = L("u_roughness"); spec = L("u_specular"); unshaded = L("u_unshaded");
+    alpha_mul = L("u_alpha_mul"); ambient = L("u_ambient"); sun_on = L("u_sun_on"); sun_dir = L("u_sun_dir");
+    sun_col = L("u_sun_color"); pcount = L("u_point_count"); ppos = L("u_point_pos"); pcol = L("u_point_color");
+    sh_on = L("u_shadow_on"); sh_map = L("u_shadow_map"); sh_mat = L("u_shadow_mat"); sh_info = L("u_shadow_info");
+    sh_bias = L("u_shadow_bias"); cam_fwd = L("u_cam_fwd"); fog_on = L("u_fog_on"); fog_col = L("u_fog_color");
+    fog = L("u_fog"); direct = L("u_direct"); tonemap = L("u_tonemap"); exposure = L("u_exposure");
+  }
+};
+
+// Every variant of one shader text: skinned x instanced x shadow pass.
+struct ProgramSet {
+  ShaderCodePtr code;  // null: the standard material
+  std::array<Program, 8> variants;
+};
+
+struct Item {
+  const GpuSurface* gs = nullptr;
+  const Material* mat = nullptr;
+  ProgramSet* ps = nullptr;
+  glm::mat4 model{1.0f};
+  const MeshInstance* mi = nullptr;   // skinned: for the bones
+  const Skeleton* sk = nullptr;
+  GpuMulti* multi = nullptr;
+  size_t surface = 0;
+  GLsizei instances = 0;
+  float alpha_mul = 1.0f;
+  float dist = 0;
+  bool cast_shadow = true;
+  bool blended = false;
+  bool force_vcolor = false;
+  int64_t tris = 0;
+  // Equal plain items in a row draw as one instanced call: the first holds
+  // the run's length and its rows' place in the batch buffer, the rest -1.
+  int run = 1;
+  size_t run_offset = 0;
+};
+
+struct Targets {
+  int w = 0, h = 0, samples = 0;
+  bool hdr = false;
+  GLuint ms_fbo = 0, ms_color = 0, ms_depth = 0;
+  GLuint fbo = 0, color = 0, depth = 0;
+  GLuint glow_fbo[2] = {0, 0}, glow_tex[2] = {0, 0};
+  int gw = 0, gh = 0;
+  uint64_t used = 0;
+  void release() {
+    if (!gl::has_context()) return;
+    GLuint fbos[] = {ms_fbo, fbo, glow_fbo[0], glow_fbo[1]};
+    glDeleteFramebuffers(4, fbos);
+    GLuint rbs[] = {ms_color, ms_depth, depth};
+    glDeleteRenderbuffers(3, rbs);
+    GLuint texs[] = {color, glow_tex[0], glow_tex[1]};
+    glDeleteTextures(3, texs);
+    *this = Targets{};
+  }
+};
+
+bool frustum_hit(const glm::vec4 (&planes)[6], const Aabb& b) {
+  for (const auto& p : planes) {
+    glm::vec3 v(p.x > 0 ? b.max.x : b.min.x, p.y > 0 ? b.max.y : b.min.y, p.z > 0 ? b.max.z : b.min.z);
+    if (p.x * v.x + p.y * v.y + p.z * v.z + p.w < 0) return false;
+  }
+  return true;
+}
+
+void frustum_planes(const glm::mat4& m, glm::vec4 (&out)[6]) {
+  glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
+      r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+  out[0] = r3 + r0; out[1] = r3 - r0; out[2] = r3 + r1; out[3] = r3 - r1; out[4] = r3 + r2; out[5] = r3 - r2;
+}
+
+}  // namespace
+
+// ---- Impl ------------------------------------------------------------------------------
+
+struct Renderer::Impl {
+  std::unordered_map<const ShaderCode*, std::unique_ptr<ProgramSet>> by_code;
+  std::unordered_map<std::string, ProgramSet*> by_text;
+  std::unique_ptr<ProgramSet> standard;
+  ShaderProgram composite, glow;
+  bool post_ok = false, post_tried = false;
+  GLuint empty_vao = 0;
+  GLuint shadow_fbo = 0, shadow_tex = 0;
+  int shadow_w = 0, shadow_h = 0;
+  std::vector<Targets> targets;
+  uint64_t use_counter = 0;
+  bool hdr_known = false, hdr = false;
+
+  // Per-frame lists, kept to avoid allocations.
+  std::vector<Item> opaque, blended, casters;
+  std::vector<const PointLight*> points;
+  std::vector<glm::mat4> point_xf;
+  const DirectionalLight* sun = nullptr;
+  glm::mat4 sun_xf{1.0f};
+  const Environment* env = nullptr;
+  Camera3D* first_cam = nullptr;
+  Camera3D* current_cam = nullptr;
+  std::vector<float> bones;
+  int nodes = 0, culled = 0;
+  GLuint batch_vbo = 0;
+  size_t batch_cap = 0;
+  std::vector<float> batch;
+
+  ~Impl() {
+    if (!gl::has_context()) return;
+    for (auto& t : targets) t.release();
+    if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
+    if (shadow_tex) glDeleteTextures(1, &shadow_tex);
+    if (empty_vao) glDeleteVertexArrays(1, &empty_vao);
+    if (batch_vbo) glDeleteBuffers(1, &batch_vbo);
+  }
+
+  static bool batchable(const Item& a) { return !a.sk && !a.multi && a.alpha_mul >= 1.0f; }
+  static bool same_run(const Item& a, const Item& b) {
+    return batchable(a) && batchable(b) && a.gs == b.gs && a.mat == b.mat && a.ps == b.ps;
+  }
+  // Marks runs in a sorted list and appends their rows to the batch data.
+  void make_runs(std::vector<Item>& list) {
+    for (size_t i = 0; i < list.size();) {
+      size_t j = i + 1;
+      while (j < list.size() && same_run(list[i], list[j])) ++j;
+      if (j - i >= 2) {
+        list[i].run = int(j - i);
+        list[i].run_offset = batch.size() * sizeof(float);
+        for (size_t k = i; k < j; ++k) {
+          const glm::mat4& m = list[k].model;
+          for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) batch.push_back(m[c][r]);
+          batch.insert(batch.end(), {1, 1, 1, 1, 0, 0, 0, 0});
+          if (k > i) list[k].run = -1;
+        }
+      }
+      i = j;
+    }
+  }
+  void upload_batch() {
+    if (batch.empty()) return;
+    if (!batch_vbo) glGenBuffers(1, &batch_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, batch_vbo);
+    size_t bytes = batch.size() * sizeof(float);
+    if (bytes > batch_cap) {
+      batch_cap = bytes * 2;
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_cap), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), batch.data());
+  }
+  // Binds the surface's batch VAO with its rows starting at `offset`.
+  void bind_run(const GpuSurface& cgs, size_t offset) {
+    auto& gs = const_cast<GpuSurface&>(cgs);
+    if (!gs.batch_vao) {
+      glGenVertexArrays(1, &gs.batch_vao);
+      glBindVertexArray(gs.batch_vao);
+      const int comps[4] = {3, 3, 4, 2};
+      for (int a = 0; a < 4; ++a) {
+        glBindBuffer(GL_ARRAY_BUFFER, gs.vbo[a]);
+        glEnableVertexAttribArray(GLuint(a));
+        glVertexAttribPointer(GLuint(a), comps[a], GL_FLOAT, GL_FALSE, 0, nullptr);
+      }
+      for (int a = 0; a < 5; ++a) {
+        glEnableVertexAttribArray(GLuint(6 + a));
+        glVertexAttribDivisor(GLuint(6 + a), 1);
+      }
+      if (gs.indexed) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gs.ebo);
+    } else {
+      glBindVertexArray(gs.batch_vao);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, batch_vbo);
+    for (int a = 0; a < 5; ++a)
+      glVertexAttribPointer(GLuint(6 + a), 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float),
+                            reinterpret_cast<const void*>(uintptr_t(offset + size_t(a) * 4 * sizeof(float))));
+  }
+  void draw_run(const Item& it) {
+    bind_run(*it.gs, it.run_offset);
+    if (it.gs->indexed)
+      glDrawElementsInstanced(it.gs->mode, it.gs->count, GL_UNSIGNED_INT, nullptr, it.run);
+    else
+      glDrawArraysInstanced(it.gs->mode, 0, it.gs->count, it.run);
+  }
+
+  ProgramSet* set_for(const ShaderCodePtr& code) {
+    if (!code) {
+      if (!standard) standard = std::make_unique<ProgramSet>();
+      return standard.get();
+    }
+    auto it = by_code.find(code.get());
+    if (it != by_code.end()) return it->second.get();
+    std::string key = code->vertex + '\x1f' + code->fragment;
+    auto t = by_text.find(key);
+    if (t != by_text.end()) {
+      // Same text from another object: share the compiled programs.
+      ProgramSet* shared = t->second;
+      auto alias = std::make_unique<ProgramSet>();
+      alias->code = code;
+      by_code.emplace(code.get(), std::move(alias));
+      return shared;
+    }
+    auto ps = std::make_unique<ProgramSet>();
+    ps->code = code;
+    ProgramSet* raw = ps.get();
+    by_code.emplace(code.get(), std::move(ps));
+    by_text.emplace(std::move(key), raw);
+    return raw;
+  }
+
+  Program* program(ProgramSet* ps, bool skinned, bool instanced, bool shadow) {
+    Program& p = ps->variants[(skinned ? 1 : 0) | (instanced ? 2 : 0) | (shadow ? 4 : 0)];
+    if (!p.tried) {
+      p.tried = true;
+      p.ok = p.sp.build(vertex_source(ps->code.get(), skinned, instanced), fragment_source(ps->code.get(), shadow));
+      if (p.ok) {
+        p.locate();
+      } else {
+        log::f("RENDER", "shader failed: %s", p.sp.error());
+      }
+    }
+    return p.ok ? &p : nullptr;
+  }
+
+  bool ensure_post() {
+    if (post_tried) return post_ok;
+    post_tried = true;
+    post_ok = composite.build(kQuadVertex, kCompositeFragment) && glow.build(kQuadVertex, kGlowFragment);
+    glGenVertexArrays(1, &empty_vao);
+    return post_ok;
+  }
+
+  bool hdr_ok() {
+    if (!hdr_known) {
+      hdr_known = true;
+      hdr = !gl::is_es() || epoxy_has_gl_extension("GL_EXT_color_buffer_float");
+    }
+    return hdr;
+  }
+
+  Targets* targets_for(int w, int h, int samples, bool want_hdr) {
+    ++use_counter;
+    for (auto& t : targets)
+      if (t.w == w && t.h == h && t.samples == samples && t.hdr == want_hdr) {
+        t.used = use_counter;
+        return &t;
+      }
+    if (targets.size() >= 4) {
+      auto old = std::min_element(targets.begin(), targets.end(), [](auto& a, auto& b) { return a.used < b.used; });
+      old->release();
+      targets.erase(old);
+    }
+    Targets t;
+    t.w = w;
+    t.h = h;
+    t.samples = samples;
+    t.hdr = want_hdr;
+    t.used = use_counter;
+    GLenum ifmt = want_hdr ? GL_RGBA16F : GL_RGBA8;
+    GLenum type = want_hdr ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE;
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(ifmt), w, h, 0, GL_RGBA, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    if (samples == 0) {
+      glGenRenderbuffers(1, &t.depth);
+      glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (samples > 0 && ok) {
+      glGenFramebuffers(1, &t.ms_fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, t.ms_fbo);
+      glGenRenderbuffers(1, &t.ms_color);
+      glBindRenderbuffer(GL_RENDERBUFFER, t.ms_color);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, ifmt, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.ms_color);
+      glGenRenderbuffers(1, &t.ms_depth);
+      glBindRenderbuffer(GL_RENDERBUFFER, t.ms_depth);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.ms_depth);
+      ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (ok && want_hdr) {
+      t.gw = std::max(1, w / 4);
+      t.gh = std::max(1, h / 4);
+      for (int i = 0; i < 2; ++i) {
+        glGenTextures(1, &t.glow_tex[i]);
+        glBindTexture(GL_TEXTURE_2D, t.glow_tex[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, t.gw, t.gh, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenFramebuffers(1, &t.glow_fbo[i]);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.glow_tex[i], 0);
+        ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+      log::f("RENDER", "render buffers %dx%d (%d samples) incomplete", w, h, samples);
+      t.release();
+      return nullptr;
+    }
+    targets.push_back(t);
+    return &targets.back();
+  }
+
+  bool ensure_shadow(int w, int h) {
+    if (shadow_tex && shadow_w == w && shadow_h == h) return true;
+    if (shadow_tex) glDeleteTextures(1, &shadow_tex);
+    if (!shadow_fbo) glGenFramebuffers(1, &shadow_fbo);
+    glGenTextures(1, &shadow_tex);
+    glBindTexture(GL_TEXTURE_2D, shadow_tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+      log::line("RENDER", "shadow map incomplete: shadows off");
+      glDeleteTextures(1, &shadow_tex);
+      shadow_tex = 0;
+      return false;
+    }
+    shadow_w = w;
+    shadow_h = h;
+    return true;
+  }
+
+  // ---- collecting ----
+  void collect(Node& n, const glm::mat4& parent, const glm::vec4 (&planes)[6], const glm::vec3& cam_pos,
+               Renderer& r) {
+    if (n.is_freed() || !n.visible) return;
+    if (n.kind() == NodeKind::Viewport) return;  // its world draws on its own
+    ++nodes;
+    glm::mat4 m = parent;
+    if (n.spatial()) {
+      auto& n3 = static_cast<Node3D&>(n);
+      m = n3.top_level ? n3.local() : parent * n3.local();
+    }
+    switch (n.kind()) {
+      case NodeKind::Mesh: add_mesh(static_cast<MeshInstance&>(n), m, planes, cam_pos, r); break;
+      case NodeKind::MultiMesh: add_multi(static_cast<MultiMeshInstance&>(n), m, planes, cam_pos, r); break;
+      case NodeKind::Camera: {
+        auto* c = static_cast<Camera3D*>(&n);
+        if (!first_cam) first_cam = c;
+        if (c->current && !current_cam) current_cam = c;
+        break;
+      }
+      case NodeKind::DirectionalLight:
+        if (!sun) {
+          sun = static_cast<DirectionalLight*>(&n);
+          sun_xf = m;
+        }
+        break;
+      case NodeKind::PointLight:
+        if (points.size() < size_t(kMaxPoints)) {
+          points.push_back(static_cast<PointLight*>(&n));
+          point_xf.push_back(m);
+        }
+        break;
+      case NodeKind::Environment: {
+        auto* we = static_cast<WorldEnvironment*>(&n);
+        if (!env && we->environment) env = we->environment.get();
+        break;
+      }
+      default: break;
+    }
+    n.for_children([&](Node& k) { collect(k, m, planes, cam_pos, r); });
+  }
+
+  void push(Item& it, const glm::vec3& cam_pos) {
+    it.dist = glm::length(glm::vec3(it.model[3]) - cam_pos);
+    if (it.blended)
+      blended.push_back(it);
+    else
+      opaque.push_back(it);
+    if (it.cast_shadow && !it.blended) casters.push_back(it);
+  }
+
+  void add_mesh(MeshInstance& mi, const glm::mat4& m, const glm::vec4 (&planes)[6], const glm::vec3& cam_pos,
+                Renderer&) {
+    if (!mi.mesh || mi.mesh->surfaces.empty()) return;
+    const Skeleton* sk = nullptr;
+    glm::mat4 model = m;
+    if (mi.skin) {
+      if (auto s = mi.skeleton.lock()) sk = dynamic_cast<const Skeleton*>(s.get());
+      if (sk) model = sk->global();
+    }
+    if (!sk) {
+      Aabb b = mi.custom_bounds ? *mi.custom_bounds : mi.mesh->bounds();
+      if (b.valid && !frustum_hit(planes, b.transformed(model))) {
+        ++culled;
+        return;
+      }
+    }
+    GpuMesh* g = gpu_mesh(*mi.mesh);
+    for (size_t i = 0; i < mi.mesh->surfaces.size(); ++i) {
+      const GpuSurface& gs = g->surfaces[i];
+      if (gs.count == 0) continue;
+      MaterialPtr mat = mi.material_for(i);
+      Item it;
+      it.gs = &gs;
+      it.mat = mat.get();
+      it.ps = set_for(mat ? mat->shader : nullptr);
+      it.model = model;
+      it.mi = &mi;
+      it.sk = gs.skinned && mi.skin ? sk : nullptr;
+      it.surface = i;
+      it.alpha_mul = 1.0f - std::clamp(mi.transparency, 0.0f, 1.0f);
+      if (it.alpha_mul <= 0.0f) continue;
+      it.blended = (mat && mat->transparent()) || it.alpha_mul < 1.0f;
+      it.cast_shadow = mi.cast_shadow;
+      it.tris = int64_t(mi.mesh->surfaces[i].triangle_count());
+      push(it, cam_pos);
+    }
+  }
+
+  void add_multi(MultiMeshInstance& mm, const glm::mat4& m, const glm::vec4 (&planes)[6], const glm::vec3& cam_pos,
+                 Renderer&) {
+    MultiMesh* mu = mm.multimesh.get();
+    if (!mu || !mu->mesh || mu->drawn() == 0 || mu->mesh->surfaces.empty()) return;
+    Aabb b = mm.custom_bounds ? *mm.custom_bounds : mu->bounds();
+    if (b.valid && !frustum_hit(planes, b.transformed(m))) {
+      ++culled;
+      return;
+    }
+    GpuMesh* g = gpu_mesh(*mu->mesh);
+    auto* gm = mu->gpu ? static_cast<GpuMulti*>(mu->gpu.get()) : nullptr;
+    if (!gm) {
+      auto sp = std::make_shared<GpuMulti>();
+      gm = sp.get();
+      mu->gpu = sp;
+    }
+    if (!gm->vbo) glGenBuffers(1, &gm->vbo);
+    if (mu->gpu_version != mu->version()) {
+      glBindBuffer(GL_ARRAY_BUFFER, gm->vbo);
+      size_t bytes = mu->size() * 20 * sizeof(float);
+      if (bytes > gm->capacity) {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), mu->packed(), GL_DYNAMIC_DRAW);
+        gm->capacity = bytes;
+      } else if (bytes > 0) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), mu->packed());
+      }
+      mu->gpu_version = mu->version();
+    }
+    // One VAO per surface joining the mesh's buffers and the instance buffer.
+    if (gm->mesh_gpu != g || gm->vaos.size() != g->surfaces.size()) {
+      if (!gm->vaos.empty()) glDeleteVertexArrays(GLsizei(gm->vaos.size()), gm->vaos.data());
+      gm->vaos.assign(g->surfaces.size(), 0);
+      glGenVertexArrays(GLsizei(gm->vaos.size()), gm->vaos.data());
+      for (size_t i = 0; i < g->surfaces.size(); ++i) {
+        const GpuSurface& gs = g->surfaces[i];
+        glBindVertexArray(gm->vaos[i]);
+        const int comps[4] = {3, 3, 4, 2};
+        for (int a = 0; a < 4; ++a) {
+          glBindBuffer(GL_ARRAY_BUFFER, gs.vbo[a]);
+          glEnableVertexAttribArray(GLuint(a));
+          glVertexAttribPointer(GLuint(a), comps[a], GL_FLOAT, GL_FALSE, 0, nullptr);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, gm->vbo);
+        for (int a = 0; a < 5; ++a) {
+          glEnableVertexAttribArray(GLuint(6 + a));
+          glVertexAttribPointer(GLuint(6 + a), 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float),
+                                reinterpret_cast<const void*>(uintptr_t(a * 4 * sizeof(float))));
+          glVertexAttribDivisor(GLuint(6 + a), 1);
+        }
+        if (gs.indexed) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gs.ebo);
+        glBindVertexArray(0);
+      }
+      gm->mesh_gpu = g;
+    }
+    for (size_t i = 0; i < mu->mesh->surfaces.size(); ++i) {
+      const GpuSurface& gs = g->surfaces[i];
+      if (gs.count == 0) continue;
+      MaterialPtr mat = mm.material_override ? mm.material_override : mu->mesh->surfaces[i].material;
+      Item it;
+      it.gs = &gs;
+      it.mat = mat.get();
+      it.ps = set_for(mat ? mat->shader : nullptr);
+      it.model = m;
+      it.multi = gm;
+      it.surface = i;
+      it.instances = GLsizei(mu->drawn());
+      it.alpha_mul = 1.0f - std::clamp(mm.transparency, 0.0f, 1.0f);
+      if (it.alpha_mul <= 0.0f) continue;
+      it.blended = (mat && mat->transparent()) || it.alpha_mul < 1.0f;
+      it.cast_shadow = mm.cast_shadow;
+      it.force_vcolor = mu->use_colors;
+      it.tris = int64_t(mu->mesh->surfaces[i].triangle_count()) * it.instances;
+      push(it, cam_pos);
+    }
+  }
+
+  void upload_bones(const Item& it, const Program& p) {
+    if (p.bones < 0 || !it.sk || !it.mi || !it.mi->skin) return;
+    const Skin& skin = *it.mi->skin;
+    size_t n = std::min(skin.bones.size(), size_t(kMaxBones));
+    bones.resize(n * 12);
+    for (size_t j = 0; j < n; ++j) {
+      glm::mat4 b = it.sk->bone_global(skin.bones[j]) *
+                    (j < skin.inverse_binds.size() ? skin.inverse_binds[j] : glm::mat4(1.0f));
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) bones[j * 12 + size_t(r) * 4 + size_t(c)] = b[c][r];
+    }
+    glUniform4fv(p.bones, GLsizei(n * 3), bones.data());
+  }
+
+  void draw_item(const Item& it) {
+    glBindVertexArray(it.multi ? it.multi->vaos[it.surface] : it.gs->vao);
+    if (it.multi) {
+      if (it.gs->indexed)
+        glDrawElementsInstanced(it.gs->mode, it.gs->count, GL_UNSIGNED_INT, nullptr, it.instances);
+      else
+        glDrawArraysInstanced(it.gs->mode, 0, it.gs->count, it.instances);
+    } else if (it.gs->indexed) {
+      glDrawElements(it.gs->mode, it.gs->count, GL_UNSIGNED_INT, nullptr);
+    } else {
+      glDrawArrays(it.gs->mode, 0, it.gs->count);
+    }
+  }
+
+  void clear_lists() {
+    opaque.clear();
+    blended.clear();
+    casters.clear();
+    points.clear();
+    point_xf.clear();
+    sun = nullptr;
+    env = nullptr;
+    first_cam = current_cam = nullptr;
+    nodes = culled = 0;
+    batch.clear();
+  }
+};
+
+// ---- Renderer --------------------------------------------------------------------------
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+Renderer& Renderer::shared() {
+  static Renderer r;
+  return r;
+}
+
+std::string Renderer::vertex_source(const ShaderCode* code, bool skinned, bool instanced) {
+  std::string s;
+  if (skinned) s += "#define SKINNED\n";
+  if (instanced) s += "#define INSTANCED\n";
+  s += kVertexHead;
+  s += user_vertex(code);
+  s += kVertexMain;
+  return s;
+}
+
+std::string Renderer::fragment_source(const ShaderCode* code, bool shadow_pass) {
+  if (shadow_pass) return kShadowFragment;
+  std::string s = kFragmentHead;
+  s += user_fragment(code);
+  s += kFragmentMain;
+  return s;
+}
+
+bool Renderer::hdr_supported() const { return gl::has_context() && impl_->hdr_ok(); }
+
+size_t Renderer::program_count() const {
+  size_t n = 0;
+  auto count = [&](const ProgramSet& ps) {
+    for (const auto& v : ps.variants) n += v.ok ? 1 : 0;
+  };
+  if (impl_->standard) count(*impl_->standard);
+  for (const auto& [k, ps] : impl_->by_text) count(*ps);
+  return n;
+}
+
+bool Renderer::compile(const ShaderCode& code, std::string* error) {
+  if (!gl::has_context()) {
+    if (error) *error = "no GL context";
+    return false;
+  }
+  for (bool sk : {false, true})
+    for (bool in : {false, true})
+      for (bool sh : {false, true}) {
+        ShaderProgram p;
+        if (!p.build(vertex_source(&code, sk, in), fragment_source(&code, sh))) {
+          if (error) *error = p.error();
+          return false;
+        }
+      }
+  return true;
+}
+
+bool Renderer::render_to_window(Node& world, Window& win, Camera3D* camera) {
+  Rect vp = win.viewport();
+  RenderOutput out;
+  out.fbo = 0;
+  out.x = int(vp.x);
+  out.w = int(vp.w);
+  out.h = int(vp.h);
+  out.y = win.drawable_height() - int(vp.y) - out.h;
+  return render(world, camera, out);
+}
+
+void Renderer::draw_tree(SceneTree& tree, Window& win) {
+  Viewport3D::render_all(tree.root(), this);
+  bool has_camera = false;
+  tree.root().walk([&](Node& n) {
+    if (has_camera || n.kind() == NodeKind::Viewport || !n.visible) return false;
+    has_camera = n.kind() == NodeKind::Camera;
+    return !has_camera;
+  });
+  if (has_camera) render_to_window(tree.root(), win);
+  tree.draw_layers(win.canvas());
+}
+
+bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out) {
+  return render(world, camera, out, settings);
+}
+
+bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, const RenderSettings& rs) {
+  auto t0 = std::chrono::steady_clock::now();
+  Impl& I = *impl_;
+  stats_ = {};
+  if (!gl::has_context()) {
+    log::line("RENDER", "no GL context: nothing drawn");
+    return false;
+  }
+  if (out.w <= 0 || out.h <= 0) return false;
+
+  float scale = std::clamp(rs.render_scale, 0.25f, 2.0f);
+  int w = std::max(1, int(std::lround(out.w * scale))), h = std::max(1, int(std::lround(out.h * scale)));
+
+  // A camera first: the walk needs its frustum, so find it ahead when not given.
+  if (!camera) {
+    Camera3D* first = nullptr;
+    world.walk([&](Node& n) {
+      if (camera || n.is_freed() || dynamic_cast<Viewport3D*>(&n)) return false;
+      if (auto* c = dynamic_cast<Camera3D*>(&n)) {
+        if (!first) first = c;
+        if (c->current) camera = c;
+      }
+      return true;
+    });
+    if (!camera) camera = first;
+  }
+  if (!camera) {
+    log::line("RENDER", "no camera in the scene: nothing drawn");
+    return false;
+  }
+  camera->viewport_size = {float(out.w), float(out.h)};
+  float aspect = float(out.w) / float(out.h);
+  glm::mat4 cam_world = camera->global();
+  glm::mat4 view = glm::inverse(cam_world);
+  glm::mat4 proj = camera->projection_matrix(aspect);
+  glm::mat4 vp = proj * view;
+  glm::vec3 cam_pos = glm::vec3(cam_world[3]);
+  glm::vec3 cam_fwd = -glm::normalize(glm::vec3(cam_world[2]));
+  glm::vec4 planes[6];
+  frustum_planes(vp, planes);
+
+  I.clear_lists();
+  I.collect(world, glm::mat4(1.0f), planes, cam_pos, *this);
+  Environment default_env;
+  const Environment& env = I.env ? *I.env : default_env;
+
+  std::sort(I.opaque.begin(), I.opaque.end(), [](const Item& a, const Item& b) {
+    if (a.ps != b.ps) return a.ps < b.ps;
+    if (a.mat != b.mat) return a.mat < b.mat;
+    return a.gs < b.gs;
+  });
+  std::stable_sort(I.blended.begin(), I.blended.end(), [](const Item& a, const Item& b) {
+    int pa = a.mat ? a.mat->render_priority : 0, pb = b.mat ? b.mat->render_priority : 0;
+    if (pa != pb) return pa < pb;
+    return a.dist > b.dist;
+  });
+
+  std::sort(I.casters.begin(), I.casters.end(), [](const Item& a, const Item& b) {
+    if (a.ps != b.ps) return a.ps < b.ps;
+    return a.gs < b.gs;
+  });
+  // Casters draw depth only: runs may mix materials of one program.
+  for (auto& c : I.casters) c.mat = nullptr;
+  I.make_runs(I.opaque);
+  I.make_runs(I.casters);
+  I.upload_batch();
+  stats_.collect_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  GLint prev_fbo = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev_fbo);
+  glDisable(GL_SCISSOR_TEST);
+
+  // ---- shadow map ----
+  bool shadow_on = false;
+  glm::mat4 shadow_mat[2] = {glm::mat4(1.0f), glm::mat4(1.0f)};
+  float split_at = 0, shadow_bias[2] = {0, 0};
+  int splits = 1;
+  if (I.sun && I.sun->shadows && rs.shadows && rs.shadow_size > 0) {
+    splits = std::clamp(std::min(I.sun->shadow_splits, rs.shadow_splits), 1, 2);
+    int size = std::clamp(rs.shadow_size, 256, 8192);
+    if (I.ensure_shadow(size * splits, size)) {
+      shadow_on = true;
+      glm::vec3 L = -glm::normalize(glm::vec3(I.sun_xf[2]));
+      float dist = std::min(I.sun->shadow_distance, camera->far);
+      float nearz = camera->near;
+      split_at = splits == 2 ? nearz + (dist - nearz) * 0.3f : dist;
+      // Frustum corners at the near and far planes, for slicing by depth.
+      glm::mat4 inv = glm::inverse(vp);
+      glm::vec3 cn[4], cf[4];
+      for (int k = 0; k < 4; ++k) {
+        glm::vec2 nd(k & 1 ? 1 : -1, k & 2 ? 1 : -1);
+        glm::vec4 a = inv * glm::vec4(nd, -1, 1), b = inv * glm::vec4(nd, 1, 1);
+        cn[k] = glm::vec3(a) / a.w;
+        cf[k] = glm::vec3(b) / b.w;
+      }
+      auto at_depth = [&](int k, float d) {
+        float t = (d - nearz) / std::max(1e-4f, camera->far - nearz);
+        return glm::mix(cn[k], cf[k], t);
+      };
+      glBindFramebuffer(GL_FRAMEBUFFER, I.shadow_fbo);
+      glViewport(0, 0, size * splits, size);
+      glDepthMask(GL_TRUE);
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDisable(GL_BLEND);
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.5f, 2.0f);
+      glDisable(GL_CULL_FACE);
+      for (int s = 0; s < splits; ++s) {
+        float d0 = s == 0 ? nearz : split_at, d1 = s == 0 ? split_at : dist;
+        glm::vec3 pts[8];
+        glm::vec3 c(0.0f);
+        for (int k = 0; k < 4; ++k) {
+          pts[k] = at_depth(k, d0);
+          pts[k + 4] = at_depth(k, d1);
+        }
+        for (auto& p : pts) c += p * 0.125f;
+        float r = 0;
+        for (auto& p : pts) r = std::max(r, glm::length(p - c));
+        r = std::max(r, 1.0f);
+        // Snap the centre to whole texels so the shadows keep still as the camera moves.
+        glm::vec3 up = std::fabs(L.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        glm::mat4 lv = glm::lookAt(glm::vec3(0.0f), L, up);
+        float texel = 2 * r / float(size);
+        glm::vec3 lc = glm::vec3(lv * glm::vec4(c, 1));
+        lc.x = std::floor(lc.x / texel) * texel;
+        lc.y = std::floor(lc.y / texel) * texel;
+        glm::vec3 snapped = glm::vec3(glm::inverse(lv) * glm::vec4(lc, 1));
+        float back = r + 80.0f;
+        glm::mat4 light_view = glm::lookAt(snapped - L * back, snapped, up);
+        glm::mat4 light_proj = glm::ortho(-r, r, -r, r, 0.0f, back + r);
+        glm::mat4 lvp = light_proj * light_view;
+        float sx = splits == 2 ? 0.5f : 1.0f;
+        glm::mat4 bias(1.0f);
+        bias = glm::translate(bias, glm::vec3(sx * 0.5f + float(s) * 0.5f, 0.5f, 0.5f));
+        bias = glm::scale(bias, glm::vec3(sx * 0.5f, 0.5f, 0.5f));
+        shadow_mat[s] = bias * lvp;
+        shadow_bias[s] = texel * 1.2f * std::max(1.0f, I.sun->shadow_blur);
+        glViewport(s * size, 0, size, size);
+        glm::vec4 lplanes[6];
+        frustum_planes(lvp, lplanes);
+        const Program* last = nullptr;
+        for (const Item& it : I.casters) {
+          if (it.run < 0) continue;
+          if (it.run == 1 && !it.sk && !it.multi && it.mi && it.mi->mesh) {
+            Aabb b = it.mi->mesh->bounds().transformed(it.model);
+            if (b.valid && !frustum_hit(lplanes, b)) continue;
+          }
+          bool run = it.run > 1;
+          Program* p = I.program(it.ps, it.sk != nullptr, it.multi != nullptr || run, true);
+          if (!p) continue;
+          if (p != last) {
+            p->sp.use();
+            glUniformMatrix4fv(p->view_proj, 1, GL_FALSE, glm::value_ptr(lvp));
+            glUniform1f(p->time, float(time));
+            last = p;
+          }
+          glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(run ? glm::mat4(1.0f) : it.model));
+          I.upload_bones(it, *p);
+          if (run)
+            I.draw_run(it);
+          else
+            I.draw_item(it);
+          ++stats_.shadow_draws;
+        }
+      }
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+  }
+
+  // ---- main pass ----
+  bool want_glow = rs.glow && env.glow && I.hdr_ok() && I.ensure_post();
+  bool hdr = want_glow;
+  int samples = 0;
+  if (rs.msaa > 0) {
+    GLint max_samples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+    samples = std::min(rs.msaa >= 8 ? 8 : rs.msaa >= 4 ? 4 : 2, int(max_samples));
+    if (samples < 2) samples = 0;
+  }
+  if (!I.ensure_post()) {
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev_fbo));
+    return false;
+  }
+  Targets* T = I.targets_for(w, h, samples, hdr);
+  if (!T && samples) T = I.targets_for(w, h, samples = 0, hdr);
+  if (!T) {
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev_fbo));
+    return false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, samples ? T->ms_fbo : T->fbo);
+  glViewport(0, 0, w, h);
+  glm::vec3 bg = lin(env.background);
+  if (!hdr) {
+    bg = {linear_to_srgb(bg.x), linear_to_srgb(bg.y), linear_to_srgb(bg.z)};
+    if (env.fog) {
+      // The sky is as far as fog goes.
+      bg = glm::vec3(env.fog_color.r, env.fog_color.g, env.fog_color.b);
+    }
+  } else if (env.fog) {
+    bg = lin(env.fog_color);
+  }
+  glClearColor(bg.x, bg.y, bg.z, env.background.a);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+
+  glm::vec3 ambient = lin(env.ambient) * env.ambient_energy;
+  glm::vec3 sun_dir(0, -1, 0), sun_col(0.0f);
+  if (I.sun) {
+    sun_dir = -glm::normalize(glm::vec3(I.sun_xf[2]));
+    sun_col = lin(I.sun->color) * I.sun->energy;
+  }
+  float ppos[kMaxPoints * 4] = {}, pcol[kMaxPoints * 4] = {};
+  for (size_t i = 0; i < I.points.size(); ++i) {
+    glm::vec3 p = glm::vec3(I.point_xf[i][3]);
+    glm::vec3 c = lin(I.points[i]->color) * I.points[i]->energy;
+    ppos[i * 4] = p.x; ppos[i * 4 + 1] = p.y; ppos[i * 4 + 2] = p.z; ppos[i * 4 + 3] = std::max(0.01f, I.points[i]->range);
+    pcol[i * 4] = c.x; pcol[i * 4 + 1] = c.y; pcol[i * 4 + 2] = c.z; pcol[i * 4 + 3] = std::max(0.01f, I.points[i]->attenuation);
+  }
+  glm::vec3 fog_col = lin(env.fog_color);
+  if (!hdr) fog_col = glm::vec3(env.fog_color.r, env.fog_color.g, env.fog_color.b);
+
+  const Program* bound = nullptr;
+  const Material* bound_mat = nullptr;
+  bool first_of_program = true;
+  Material fallback;
+  auto set_frame_uniforms = [&](const Program& p) {
+    glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniform1f(p.time, float(time));
+    glUniform3fv(p.cam, 1, glm::value_ptr(cam_pos));
+    glUniform3fv(p.cam_fwd, 1, glm::value_ptr(cam_fwd));
+    glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
+    glUniform1i(p.sun_on, I.sun ? 1 : 0);
+    glUniform3fv(p.sun_dir, 1, glm::value_ptr(sun_dir));
+    glUniform3fv(p.sun_col, 1, glm::value_ptr(sun_col));
+    glUniform1i(p.pcount, int(I.points.size()));
+    glUniform4fv(p.ppos, kMaxPoints, ppos);
+    glUniform4fv(p.pcol, kMaxPoints, pcol);
+    glUniform1i(p.sh_on, shadow_on ? 1 : 0);
+    glUniform1i(p.sh_map, 1);
+    glUniformMatrix4fv(p.sh_mat, 2, GL_FALSE, glm::value_ptr(shadow_mat[0]));
+    float tex = shadow_on ? 0.6f / float(I.shadow_w) * std::max(0.5f, I.sun->shadow_blur) : 0.0f;
+    glUniform4f(p.sh_info, float(splits), split_at, I.sun ? std::clamp(I.sun->shadow_opacity, 0.0f, 1.0f) : 0.0f, tex);
+    glUniform2f(p.sh_bias, shadow_bias[0], shadow_bias[1]);
+    glUniform1i(p.fog_on, env.fog ? 1 : 0);
+    glUniform3fv(p.fog_col, 1, glm::value_ptr(fog_col));
+    glUniform2f(p.fog, env.fog_density, env.fog_begin);
+    glUniform1i(p.direct, hdr ? 0 : 1);
+    glUniform1i(p.tonemap, int(env.tonemap));
+    glUniform1f(p.exposure, env.exposure);
+    glUniform1i(p.tex, 0);
+  };
+  auto set_material = [&](const Program& p, const Material& m, const Item& it) {
+    glm::vec3 a = lin(m.albedo);
+    glUniform4f(p.albedo, a.x, a.y, a.z, m.albedo.a);
+    bool tex = m.albedo_texture && m.albedo_texture->on_gpu();
+    glUniform1i(p.use_tex, tex ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex ? m.albedo_texture->id() : 0);
+    glUniform1i(p.use_vc, (m.vertex_color || it.force_vcolor) ? 1 : 0);
+    glUniform1i(p.vsrgb, m.vertex_color_srgb ? 1 : 0);
+    glm::vec3 e = m.emission_on ? lin(m.emission) * m.emission_energy : glm::vec3(0.0f);
+    glUniform3fv(p.emission, 1, glm::value_ptr(e));
+    glUniform1f(p.rough, m.roughness);
+    glUniform1f(p.spec, m.specular);
+    glUniform1i(p.unshaded, m.unshaded ? 1 : 0);
+    int unit = 2;
+    for (const auto& [key, val] : m.params) {
+      int loc = p.sp.uniform(key);
+      if (loc < 0) continue;
+      std::visit(
+          [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, float>) glUniform1f(loc, v);
+            else if constexpr (std::is_same_v<V, int>) glUniform1i(loc, v);
+            else if constexpr (std::is_same_v<V, glm::vec2>) glUniform2fv(loc, 1, glm::value_ptr(v));
+            else if constexpr (std::is_same_v<V, glm::vec3>) glUniform3fv(loc, 1, glm::value_ptr(v));
+            else if constexpr (std::is_same_v<V, glm::vec4>) glUniform4fv(loc, 1, glm::value_ptr(v));
+            else if constexpr (std::is_same_v<V, glm::mat4>) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(v));
+            else {
+              glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+              glBindTexture(GL_TEXTURE_2D, v && v->on_gpu() ? v->id() : 0);
+              glUniform1i(loc, unit++);
+            }
+          },
+          val);
+    }
+    // Render state.
+    if (m.both_faces) {
+      glDisable(GL_CULL_FACE);
+    } else {
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+    }
+    if (m.depth_test) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+  };
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadow_on ? I.shadow_tex : 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  auto draw_list = [&](const std::vector<Item>& list, bool blend) {
+    for (const Item& it : list) {
+      if (it.run < 0) continue;
+      bool run = it.run > 1;
+      Program* p = I.program(it.ps, it.sk != nullptr, it.multi != nullptr || run, false);
+      if (!p) continue;
+      if (p != bound) {
+        p->sp.use();
+        bound = p;
+        first_of_program = true;
+      }
+      if (first_of_program) {
+        set_frame_uniforms(*p);
+        bound_mat = nullptr;
+        first_of_program = false;
+      }
+      const Material& m = it.mat ? *it.mat : fallback;
+      if (&m != bound_mat || it.force_vcolor || blend) {
+        set_material(*p, m, it);
+        bound_mat = &m;
+      }
+      glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(run ? glm::mat4(1.0f) : it.model));
+      glm::mat3 nm = run ? glm::mat3(1.0f) : glm::transpose(glm::inverse(glm::mat3(it.model)));
+      glUniformMatrix3fv(p->normal_mat, 1, GL_FALSE, glm::value_ptr(nm));
+      glUniform1f(p->alpha_mul, it.alpha_mul);
+      if (blend) {
+        glEnable(GL_BLEND);
+        if (m.blend == BlendMode::Additive)
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(m.depth_write && m.blend == BlendMode::Opaque && it.alpha_mul >= 1.0f ? GL_TRUE : GL_FALSE);
+      } else {
+        glDepthMask(m.depth_write ? GL_TRUE : GL_FALSE);
+      }
+      I.upload_bones(it, *p);
+      if (run)
+        I.draw_run(it);
+      else
+        I.draw_item(it);
+      ++stats_.draws;
+      stats_.triangles += it.tris * (run ? it.run : 1);
+    }
+  };
+  glDisable(GL_BLEND);
+  draw_list(I.opaque, false);
+  draw_list(I.blended, true);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+
+  // ---- resolve, glow, compose ----
+  if (samples) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, T->ms_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, T->fbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindVertexArray(I.empty_vao);
+  if (want_glow) {
+    I.glow.use();
+    I.glow.set("u_flip", 0);
+    I.glow.set("u_src", 0);
+    I.glow.set("u_threshold", env.glow_threshold);
+    I.glow.set("u_bloom", env.glow_bloom);
+    glActiveTexture(GL_TEXTURE0);
+    // Down to a quarter with the bright pass, then blur across and down.
+    glBindFramebuffer(GL_FRAMEBUFFER, T->glow_fbo[0]);
+    glViewport(0, 0, T->gw, T->gh);
+    glBindTexture(GL_TEXTURE_2D, T->color);
+    I.glow.set("u_bright", 1);
+    I.glow.set("u_texel", 1.0f / float(w), 1.0f / float(h));
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    I.glow.set("u_bright", 0);
+    I.glow.set("u_texel", 1.0f / float(T->gw), 1.0f / float(T->gh));
+    for (int pass = 0; pass < 2; ++pass) {
+      glBindFramebuffer(GL_FRAMEBUFFER, T->glow_fbo[1]);
+      glBindTexture(GL_TEXTURE_2D, T->glow_tex[0]);
+      I.glow.set("u_dir", 1.0f, 0.0f);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glBindFramebuffer(GL_FRAMEBUFFER, T->glow_fbo[0]);
+      glBindTexture(GL_TEXTURE_2D, T->glow_tex[1]);
+      I.glow.set("u_dir", 0.0f, 1.0f);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
+  glViewport(out.x, out.y, out.w, out.h);
+  I.composite.use();
+  I.composite.set("u_flip", out.flip ? 1 : 0);
+  I.composite.set("u_scene", 0);
+  I.composite.set("u_glow", 1);
+  I.composite.set("u_glow_on", want_glow ? 1 : 0);
+  I.composite.set("u_glow_intensity", env.glow_intensity);
+  I.composite.set("u_hdr", hdr ? 1 : 0);
+  I.composite.set("u_tonemap", int(env.tonemap));
+  I.composite.set("u_exposure", env.exposure);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, want_glow ? T->glow_tex[0] : 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, T->color);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(0);
+  // Leave the state the 2D canvas expects.
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev_fbo));
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+  stats_.nodes = I.nodes;
+  stats_.culled = I.culled;
+  stats_.cpu_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  gl::check("render 3d");
+  return true;
+}
+
+}  // namespace qv

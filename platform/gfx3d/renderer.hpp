@@ -1,0 +1,101 @@
+#pragma once
+// The 3D renderer: one forward renderer in the common subset of GLSL 3.30
+// core and GLSL ES 3.00. Each frame it walks a scene, culls, draws a
+// directional light's shadow map (one or two splits), the opaque surfaces,
+// then the see-through ones back to front, into a multisampled buffer at the
+// render scale, and composes it (glow, tone mapping) into the target. The
+// lowest quality is the same renderer with shadows, MSAA and glow off and a
+// lower render scale.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gfx3d/material.hpp"
+#include "platform/scene/node.hpp"
+#include "platform/scene/visual.hpp"
+
+namespace qv {
+
+class Window;
+
+struct RenderSettings {
+  float render_scale = 1.0f;  // 0.25 .. 2
+  int msaa = 4;               // 0, 2, 4 or 8 samples
+  bool shadows = true;
+  int shadow_size = 2048;     // texels a side of each split
+  int shadow_splits = 2;      // most splits a light may use (1 or 2)
+  bool glow = true;
+
+  static RenderSettings lowest() {
+    RenderSettings s;
+    s.render_scale = 0.75f;
+    s.msaa = 0;
+    s.shadows = false;
+    s.glow = false;
+    return s;
+  }
+};
+
+struct RenderStats {
+  int nodes = 0;        // nodes walked
+  int draws = 0;        // draw calls of the main pass
+  int shadow_draws = 0;
+  int culled = 0;
+  int64_t triangles = 0;
+  double cpu_ms = 0;    // time spent in render() on this thread
+  double collect_ms = 0;  // of which walking, culling and sorting the scene
+};
+
+// Where a render goes: a framebuffer (0: the window's) and a region in it
+// (x, y from the bottom, GL's way). `flip` writes rows top to bottom (for
+// textures the 2D canvas draws).
+struct RenderOutput {
+  uint32_t fbo = 0;
+  int x = 0, y = 0, w = 0, h = 0;
+  bool flip = false;
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // The renderer of the game's GL context.
+  static Renderer& shared();
+
+  RenderSettings settings;
+  // Running time handed to shaders as u_time; advanced by the caller.
+  double time = 0;
+
+  // Draws the world under `world` through `camera` (null: the first current
+  // camera in the world, else the first camera). False (and a log line) with
+  // no context, no camera or a bad size.
+  bool render(Node& world, Camera3D* camera, const RenderOutput& out);
+  bool render(Node& world, Camera3D* camera, const RenderOutput& out, const RenderSettings& s);
+  // Into the open window's content area (between begin_frame and end_frame).
+  bool render_to_window(Node& world, Window& win, Camera3D* camera = nullptr);
+  // A frame of a whole tree: its off-screen views, then its 3D world (when
+  // it holds a camera) into the window, then its 2D layers on the canvas.
+  void draw_tree(SceneTree& tree, Window& win);
+
+  // Builds a custom shader's programs on this context; false with the
+  // compiler's message in `error`.
+  bool compile(const ShaderCode& code, std::string* error = nullptr);
+  // The shader texts a program is built from (tests check both GLSL forms).
+  static std::string vertex_source(const ShaderCode* code, bool skinned, bool instanced);
+  static std::string fragment_source(const ShaderCode* code, bool shadow_pass);
+
+  const RenderStats& stats() const { return stats_; }
+  // Whether HDR buffers (and so glow) are available on this context.
+  bool hdr_supported() const;
+  size_t program_count() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  RenderStats stats_;
+};
+
+}  // namespace qv

@@ -1,0 +1,386 @@
+// 3D render tests under Mesa (llvmpipe): lit primitives with shadows, an
+// instanced field with a custom shader, the generated skinned character
+// animating, an off-screen view, the GLSL ES path and the lowest quality.
+// Each writes a PNG into the build folder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/anim/animation.hpp"
+#include "platform/gfx/offscreen.hpp"
+#include "platform/gfx/shader.hpp"
+#include "platform/gfx3d/model.hpp"
+#include "platform/gfx3d/renderer.hpp"
+#include "platform/gfx3d/test_character.hpp"
+#include "platform/gfx3d/viewport.hpp"
+#include "platform/window/window.hpp"
+
+namespace qv {
+namespace {
+
+std::filesystem::path out(const std::string& name) {
+  auto d = std::filesystem::path(QV_BINARY_DIR) / "plat3d_render";
+  std::filesystem::create_directories(d);
+  return d / name;
+}
+
+struct Px {
+  int r, g, b;
+  int lum() const { return (r * 3 + g * 6 + b) / 10; }
+};
+Px px(const Image& img, int x, int y) {
+  const uint8_t* p = img.at(x, y);
+  return {p[0], p[1], p[2]};
+}
+
+class Plat3dRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ensure_gl_context()) << "no GL context: render tests need Mesa and SDL's offscreen driver; "
+                                        "SDL_VIDEODRIVER="
+                                     << (std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "");
+  }
+};
+
+std::shared_ptr<MeshInstance> add_mesh(Node& parent, MeshPtr m, glm::vec3 pos, Color c, float emission = 0) {
+  auto mi = std::make_shared<MeshInstance>(std::move(m));
+  mi->material_override = flat_material(c, emission);
+  mi->position = pos;
+  parent.add_child(mi);
+  return mi;
+}
+
+// Sky, ambient, a sun with shadows, a camera: the common stage.
+void stage(Node3D& world, glm::vec3 eye, glm::vec3 at, int splits = 2) {
+  auto env = std::make_shared<Environment>();
+  env->background = Color::rgb(0xE7B565);
+  env->ambient = Color::rgb(0xCBCDE8);
+  env->ambient_energy = 0.62f;
+  world.add<WorldEnvironment>(env, "env");
+  auto sun = world.add<DirectionalLight>("sun");
+  sun->color = Color::rgb(0xFFEBC8);
+  sun->energy = 1.25f;
+  sun->set_euler(glm::radians(glm::vec3(-50, -38, 0)));
+  sun->shadows = true;
+  sun->shadow_splits = splits;
+  sun->shadow_distance = 75;
+  sun->shadow_opacity = 0.7f;
+  auto cam = world.add<Camera3D>("cam");
+  cam->position = eye;
+  cam->look_at(at);
+  cam->current = true;
+  cam->fov = 50;
+}
+
+TEST_F(Plat3dRender, LitPrimitivesWithShadows) {
+  Viewport3D view(1280, 720);
+  Node3D& w = *view.world;
+  stage(w, {0, 7, 13}, {0, 0.5f, 0});
+  add_mesh(w, prim::plane({40, 40}), {0, 0, 0}, Color::rgb(0xD9B97F));
+  add_mesh(w, prim::box({1.6f, 1.6f, 1.6f}), {-4.5f, 0.8f, 0}, Color::rgb(0xC9895A));
+  auto pr = add_mesh(w, prim::prism({1.8f, 1.4f, 1.6f}), {-1.8f, 0.7f, 0}, Color::rgb(0xD79C6B));
+  pr->rotate_y(0.5f);
+  add_mesh(w, prim::cylinder(0.7f, 0.7f, 2.0f, 12), {0.6f, 1.0f, 0}, Color::rgb(0x9AA0BE));
+  add_mesh(w, prim::cylinder(0, 0.8f, 1.8f, 10), {2.8f, 0.9f, 0}, Color::rgb(0x4FA63E));
+  add_mesh(w, prim::sphere(0.8f), {5.0f, 0.8f, 0}, Color::rgb(0x3F8CFF));
+  auto ring = add_mesh(w, prim::torus(0.6f, 1.0f), {0, 0.2f, 3.2f}, Color::rgb(0xFFC531), 0.6f);
+  ring->scale = {1, 1.6f, 1};
+  auto lamp = w.add<PointLight>("lamp");
+  lamp->position = {-1.8f, 2.2f, 2.0f};
+  lamp->color = Color::rgb(0xFF8A2A);
+  lamp->energy = 3;
+  lamp->range = 4;
+  ASSERT_TRUE(view.render());
+  Image img = view.image(false);
+  ASSERT_EQ(img.width, 1280);
+  ASSERT_TRUE(write_png(out("plat3d_primitives.png"), img));
+  // The sky at the top, the lit ground below.
+  EXPECT_GT(px(img, 640, 10).r, 200);
+  // Each primitive's shadow falls to its right and back (sun from the left
+  // front): the ground there is darker than open ground in front.
+  Camera3D* cam = w.find_as<Camera3D>("cam");
+  auto ground_lum = [&](glm::vec3 p) {
+    Vec2 s = cam->project(p);
+    return px(img, int(s.x), int(s.y)).lum();
+  };
+  int open = ground_lum({-4.5f, 0, 4.5f});
+  DirectionalLight* sun = w.find_as<DirectionalLight>("sun");
+  glm::vec3 d = sun->direction();
+  glm::vec3 shade = glm::vec3(-4.5f, 1.2f, 0) + d * (1.2f / -d.y);
+  EXPECT_LT(ground_lum(shade), open - 25) << "box shadow on the ground";
+  // Faceted: the box's top and front differ in brightness.
+  Vec2 top = cam->project({-4.5f, 1.6f, 0}), front = cam->project({-4.5f, 0.8f, 0.8f});
+  EXPECT_GT(std::abs(px(img, int(top.x), int(top.y) + 4).lum() - px(img, int(front.x), int(front.y)).lum()), 10);
+  const RenderStats& st = Renderer::shared().stats();
+  EXPECT_GT(st.shadow_draws, 0);
+  EXPECT_EQ(st.draws, 7);  // ground and six primitives
+}
+
+TEST_F(Plat3dRender, InstancedFieldWithCustomShader) {
+  Viewport3D view(1280, 720);
+  Node3D& w = *view.world;
+  stage(w, {0, 14, 22}, {0, 0, 0}, 1);
+  add_mesh(w, prim::plane({60, 60}), {0, 0, 0}, Color::rgb(0xB9A24C));
+  // Blades sway by their custom float; colours per instance.
+  auto code = std::make_shared<ShaderCode>();
+  code->vertex = R"(
+void vertex(inout vec3 pos, inout vec3 nrm) {
+  pos.x += sin(u_time * 2.0 + v_custom.x) * 0.15 * pos.y;
+}
+)";
+  code->fragment = R"(
+uniform vec3 tip_color;
+void fragment(inout Frag f) {
+  f.albedo = mix(f.albedo, tip_color, clamp(v_local.y / 0.8, 0.0, 1.0));
+}
+)";
+  std::string err;
+  ASSERT_TRUE(Renderer::shared().compile(*code, &err)) << err;
+  auto mat = std::make_shared<Material>();
+  mat->shader = code;
+  mat->vertex_color = true;
+  mat->set_param("tip_color", glm::vec3(0.9f, 0.85f, 0.3f));
+  auto mm = std::make_shared<MultiMesh>();
+  mm->mesh = prim::prism({0.25f, 0.8f, 0.1f});
+  mm->use_colors = true;
+  mm->use_custom = true;
+  const int side = 110;
+  mm->resize(size_t(side * side));
+  for (int z = 0; z < side; ++z)
+    for (int x = 0; x < side; ++x) {
+      size_t i = size_t(z * side + x);
+      float fx = (x - side / 2) * 0.4f, fz = (z - side / 2) * 0.4f;
+      glm::mat4 m = glm::translate(glm::mat4(1), {fx, 0.4f, fz});
+      m = glm::rotate(m, float(i % 7), glm::vec3(0, 1, 0));
+      mm->set_transform(i, m);
+      float k = 0.5f + 0.5f * std::sin(fx * 0.3f) * std::cos(fz * 0.3f);
+      mm->set_color(i, Color::rgb(0x2E7D32).blend(Color::rgb(0x7CB342), k));
+      mm->set_custom(i, {float(i % 13), 0, 0, 0});
+    }
+  auto field = w.add<MultiMeshInstance>(mm, "field");
+  field->material_override = mat;
+  Renderer::shared().time = 0.7;
+  ASSERT_TRUE(view.render());
+  Image img = view.image(false);
+  ASSERT_TRUE(write_png(out("plat3d_field.png"), img));
+  const RenderStats& st = Renderer::shared().stats();
+  EXPECT_EQ(st.triangles, int64_t(side * side * 8 + 2));
+  // Green blades cover the middle of the picture.
+  Px mid = px(img, 640, 420);
+  EXPECT_GT(mid.g, mid.b + 20);
+  // Fewer drawn: only the first rows remain.
+  mm->visible_count = side * 10;
+  ASSERT_TRUE(view.render());
+  EXPECT_EQ(Renderer::shared().stats().triangles, int64_t(side * 10 * 8 + 2));
+  // The same text from another object compiles no new program.
+  size_t programs = Renderer::shared().program_count();
+  auto twin = std::make_shared<ShaderCode>(*code);
+  mat->shader = twin;
+  ASSERT_TRUE(view.render());
+  EXPECT_EQ(Renderer::shared().program_count(), programs);
+}
+
+TEST_F(Plat3dRender, SkinnedCharacterAnimates) {
+  auto path = out("test_character.glb");
+  ASSERT_TRUE(write_test_character(path));
+  auto model = Model::load(path);
+  ASSERT_NE(model, nullptr);
+  Viewport3D view(640, 480);
+  Node3D& w = *view.world;
+  stage(w, {0, 1.6f, 4.2f}, {0, 1.1f, 0});
+  add_mesh(w, prim::plane({20, 20}), {0, 0, 0}, Color::rgb(0xD9B97F));
+  std::vector<AnimationPlayer*> players;
+  for (int i = 0; i < 3; ++i) {
+    auto c = model->instance();
+    c->position = {float(i - 1) * 1.4f, 0, float(std::abs(i - 1)) * -0.6f};
+    c->rotate_y(float(i - 1) * -0.35f);
+    w.add_child(c);
+    players.push_back(c->find_as<AnimationPlayer>("AnimationPlayer"));
+    ASSERT_NE(players.back(), nullptr);
+  }
+  // A retint of one instance's body through a surface override.
+  auto* body = w.child(4)->find_as<MeshInstance>("Body");
+  ASSERT_NE(body, nullptr);
+  body->set_surface_override(0, flat_material(Color::rgb(0xC23B32)));
+  // Hiding a named mesh.
+  w.child(5)->find("Sword")->visible = false;
+
+  players[0]->play("Wave");
+  players[1]->play("Wave");
+  players[2]->set_loop("Running_A", true);
+  players[2]->play("Running_A");
+  for (auto* p : players) p->advance(0.0f);
+  ASSERT_TRUE(view.render());
+  Image a = view.image(false);
+  ASSERT_TRUE(write_png(out("plat3d_character_0.png"), a));
+  for (auto* p : players) p->advance(0.5f);
+  ASSERT_TRUE(view.render());
+  Image b = view.image(false);
+  ASSERT_TRUE(write_png(out("plat3d_character_1.png"), b));
+  // The raised arm: pixels above the middle character's right shoulder change.
+  Camera3D* cam = w.find_as<Camera3D>("cam");
+  auto* slot = w.child(4)->find_as<Node3D>("handslot_r");
+  ASSERT_NE(slot, nullptr);
+  Vec2 hand = cam->project(slot->global_position());
+  int changed = 0;
+  for (int y = -12; y <= 12; ++y)
+    for (int x = -12; x <= 12; ++x) {
+      int sx = std::clamp(int(hand.x) + x, 0, 639), sy = std::clamp(int(hand.y) + y, 0, 479);
+      changed += std::abs(px(a, sx, sy).lum() - px(b, sx, sy).lum()) > 20;
+    }
+  EXPECT_GT(changed, 60) << "the hand moved into view above the head";
+  EXPECT_LT(hand.y, cam->project({0, 1.9f, 0}).y) << "hand above head height";
+  // The retinted body is red, the others blue.
+  Vec2 chest = cam->project(w.child(4)->find_as<Node3D>("Skeleton")->global_position() + glm::vec3(0, 1.35f, 0.2f));
+  Px c = px(b, int(chest.x), int(chest.y));
+  EXPECT_GT(c.r, c.b + 40);
+}
+
+TEST_F(Plat3dRender, OffscreenViewAndLowestQuality) {
+  Viewport3D view(256, 256);
+  view.update = Viewport3D::Update::Once;
+  Node3D& w = *view.world;
+  stage(w, {0, 1.2f, 3}, {0, 0.6f, 0}, 1);
+  w.find_as<WorldEnvironment>("env")->environment->background = Color::rgb(0x3F8CFF);
+  w.find_as<WorldEnvironment>("env")->environment->glow = true;
+  add_mesh(w, prim::plane({10, 10}), {0, 0, 0}, Color::rgb(0x4FA63E));
+  add_mesh(w, prim::sphere(0.5f), {0, 0.6f, 0}, Color::rgb(0xFF7A1E), 2.5f);
+  // In a tree: render_all draws it once, then leaves it.
+  Node root;
+  auto keep = std::shared_ptr<Viewport3D>(&view, [](Viewport3D*) {});
+  root.add_child(keep);
+  Viewport3D::render_all(root);
+  Viewport3D::render_all(root);
+  EXPECT_EQ(view.render_count(), 1u);
+  ASSERT_TRUE(view.save_png(out("plat3d_offscreen.png")));
+  Image img = view.image(false);
+  // Rows top to bottom: sky above, grass below, the glowing ball in the middle.
+  EXPECT_GT(px(img, 128, 4).b, 200);
+  EXPECT_GT(px(img, 128, 250).g, px(img, 128, 250).r);
+  Px ball = px(img, 128, 140);
+  EXPECT_GT(ball.r, 200);
+  // The texture draws upright on the 2D canvas.
+  Image on_canvas = render_canvas(256, 256, [&](Canvas& c) { c.image(view.texture(), {0, 0, 256, 256}); },
+                                  {Color::black(), false});
+  ASSERT_FALSE(on_canvas.empty());
+  EXPECT_GT(px(on_canvas, 128, 4).b, 200);
+  EXPECT_GT(px(on_canvas, 128, 250).g, px(on_canvas, 128, 250).r);
+
+  // Lowest quality: same renderer, smaller buffer, no shadows or glow.
+  view.settings = RenderSettings::lowest();
+  ASSERT_TRUE(view.render());
+  EXPECT_EQ(Renderer::shared().stats().shadow_draws, 0);
+  Image low = view.image(false);
+  ASSERT_TRUE(write_png(out("plat3d_offscreen_lowest.png"), low));
+  EXPECT_GT(px(low, 128, 4).b, 200);
+  root.remove_child(&view);
+}
+
+TEST_F(Plat3dRender, BlendingFogAndATreeFrame) {
+  Viewport3D view(320, 240);
+  Node3D& w = *view.world;
+  stage(w, {0, 1, 6}, {0, 1, 0}, 1);
+  auto env = w.find_as<WorldEnvironment>("env")->environment;
+  env->background = Color::black();
+  // Opaque red wall, a half-clear white pane before its left half, an
+  // additive green quad before its right half, unshaded so colours are exact.
+  auto wall = add_mesh(w, prim::quad({6, 4}), {0, 1, 0}, Color::rgb(0xFF0000));
+  wall->material_override->unshaded = true;
+  auto pane = add_mesh(w, prim::quad({2, 2}), {-1.5f, 1, 1}, Color(1, 1, 1, 0.5f));
+  pane->material_override->unshaded = true;
+  auto add = add_mesh(w, prim::quad({2, 2}), {1.5f, 1, 1}, Color::rgb(0x00FF00));
+  add->material_override = add->material_override->copy();
+  add->material_override->unshaded = true;
+  add->material_override->blend = BlendMode::Additive;
+  add->material_override->depth_write = false;
+  ASSERT_TRUE(view.render());
+  Image img = view.image(false);
+  ASSERT_TRUE(write_png(out("plat3d_blending.png"), img));
+  Camera3D* cam = w.find_as<Camera3D>("cam");
+  Vec2 l = cam->project({-1.5f, 1, 1}), r = cam->project({1.5f, 1, 1}), c = cam->project({0, 1, 0});
+  Px red = px(img, int(c.x), int(c.y)), half = px(img, int(l.x), int(l.y)), sum = px(img, int(r.x), int(r.y));
+  EXPECT_GT(red.r, 250);
+  EXPECT_LT(red.g, 5);
+  EXPECT_GT(half.g, 110);  // white over red at 0.5
+  EXPECT_LT(half.g, 145);
+  EXPECT_GT(sum.r, 250);   // red plus green
+  EXPECT_GT(sum.g, 250);
+  // Fog: the wall, 6 m away, turns mostly fog-blue.
+  env->fog = true;
+  env->fog_color = Color::rgb(0x4060FF);
+  env->fog_density = 0.5f;
+  ASSERT_TRUE(view.render());
+  Image fogged = view.image(false);
+  Px f = px(fogged, int(c.x), int(c.y));
+  EXPECT_GT(f.b, f.r);
+
+  // A tree's frame on a window: the 3D world, then a 2D layer above it.
+  Window win;
+  WindowConfig cfg;
+  cfg.width = 320;
+  cfg.height = 180;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  cfg.fps_cap = 0;
+  ASSERT_TRUE(win.open(cfg)) << win.error();
+  {
+    Renderer r;
+    SceneTree tree;
+    auto world = std::make_shared<Node3D>("world");
+    tree.root().add_child(world);
+    stage(*world, {0, 3, 5}, {0, 0.5f, 0});
+    add_mesh(*world, prim::plane({10, 10}), {0, 0, 0}, Color::rgb(0x4FA63E));
+    auto hud = tree.root().add<Layer2D>(10, "hud");
+    hud->on_draw = [](Canvas& cv) { cv.fill_rect({0, 0, 200, 100}, Color::rgb(0x0000FF)); };
+    tree.frame(0.016);
+    win.begin_frame(Color::black());
+    r.draw_tree(tree, win);
+    Image shot = win.screenshot();
+    win.end_frame();
+    ASSERT_TRUE(write_png(out("plat3d_tree_frame.png"), shot));
+    EXPECT_GT(px(shot, 20, 10).b, 200);   // the layer on top
+    EXPECT_GT(px(shot, 160, 170).g, 100); // the ground below it
+  }
+  win.close();
+  gl_window();
+}
+
+TEST_F(Plat3dRender, SameShadersRunOnGlslEs) {
+  EXPECT_EQ(ShaderProgram::with_prefix(Renderer::fragment_source(nullptr, false), true, true).rfind("#version 300 es", 0), 0u);
+  Window win;
+  WindowConfig cfg;
+  cfg.width = 320;
+  cfg.height = 180;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  cfg.fps_cap = 0;
+  cfg.gles = true;
+  ASSERT_TRUE(win.open(cfg)) << win.error();
+  {
+    Renderer es;
+    ShaderCode code;
+    code.fragment = "void fragment(inout Frag f) { f.emission = vec3(0.2) * v_custom.x; }";
+    std::string err;
+    ASSERT_TRUE(es.compile(code, &err)) << err;
+    auto world = std::make_shared<Node3D>();
+    stage(*world, {0, 3, 5}, {0, 0.5f, 0});
+    add_mesh(*world, prim::plane({10, 10}), {0, 0, 0}, Color::rgb(0xD9B97F));
+    add_mesh(*world, prim::box({1, 1, 1}), {0, 0.5f, 0}, Color::rgb(0xC9895A));
+    win.begin_frame(Color::black());
+    ASSERT_TRUE(es.render_to_window(*world, win));
+    Image shot = win.screenshot();
+    win.end_frame();
+    ASSERT_TRUE(write_png(out("plat3d_gles.png"), shot));
+    EXPECT_GT(px(shot, 160, 5).r, 200);  // the sky colour came through
+    EXPECT_GT(es.stats().shadow_draws, 0);
+  }
+  win.close();
+  gl_window();  // back to the shared context
+}
+
+}  // namespace
+}  // namespace qv
