@@ -77,8 +77,16 @@ void civil(int64_t days, int64_t& y, int& m, int& d) {
 }
 
 std::string js_string(std::string_view s) {
-  // ASCII-only JSON text: safe inside any script, whatever the value holds.
-  return Json(std::string(s)).dump(-1, ' ', true, Json::error_handler_t::replace);
+  // ASCII-only JSON text with "<" escaped too: safe inside any script, and
+  // inside a page's script tag, whatever the value holds.
+  std::string j = Json(std::string(s)).dump(-1, ' ', true, Json::error_handler_t::replace);
+  std::string out;
+  out.reserve(j.size());
+  for (char c : j) {
+    if (c == '<') out += "\\u003c";
+    else out += c;
+  }
+  return out;
 }
 
 void band(Canvas& ci, float y0, float y1, Color c0, Color c1) {
@@ -301,6 +309,10 @@ bool ShareCard::available() {
 }
 
 Image ShareCard::render(const Json& data) {
+  if (render_with) {
+    Image img = render_with(data);
+    return img.empty() || img.channels == 3 ? img : img.to_rgb();
+  }
   ShareCard card(data);
   OffscreenOptions opt;
   opt.clear = Color::black();

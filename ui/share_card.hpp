@@ -66,6 +66,8 @@ class ShareCard {
   static bool available();
   // The card for `data` as 8-bit RGB; empty when no off-screen picture could be made.
   static Image render(const Json& data);
+  // Stands in for the off-screen render (tests; tools without GL).
+  static inline std::function<Image(const Json&)> render_with;
   // Renders and caches the PNG for `data` in the current language; true when
   // the cache holds it afterwards.
   static bool prepare(const Json& data);

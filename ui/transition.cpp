@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 
 namespace qv {
@@ -76,6 +77,7 @@ Transition::Layer::~Layer() {
 
 void Transition::Layer::entered() {
   if (play_sound) play_sound("whoosh", -2.0f);
+  else Sfx::play("whoosh", -2.0f);
 }
 
 void Transition::Layer::process(double dt) {

@@ -73,7 +73,7 @@ class Transition {
   static inline bool enabled = true;
   // From a run() until its layer is gone.
   static inline bool busy = false;
-  // Plays a named sound at a level in dB; the app wires the sound service in.
+  // Replaces the sound service for the wipe's "whoosh" (tests listen here).
   static inline std::function<void(std::string_view, float)> play_sound;
 
   // Swaps under the wipe. False when the request was dropped (a wipe is

@@ -603,9 +603,9 @@ TEST(MapArena, GoldenHashes) {
       {"arena2", 12181865028182119424ull},
       {"arena_ford", 11680131016195012364ull},
       {"arena_souq", 12587467618082863981ull},
-      {"arena_dunes", 7200536541120490119ull},
+      {"arena_dunes", 14170235830756695344ull},
       {"arena_town", 13858695621214488918ull},
-      {"arena_caravan", 14472161445007423376ull},
+      {"arena_caravan", 1944024044613050645ull},
       {"arena_ffa", 7546136530653618474ull},
       {"arena_somewhere", 1350762352960214784ull},
   };

@@ -88,6 +88,28 @@ TEST(Sim2Combat, ThrustNeedsALivingLancer) {
   }
 }
 
+TEST(Sim2Combat, DoubleShotsJumpOnToASecondEnemy) {
+  Sim b(44, 0, opts(2));
+  clear(b);
+  Sim::Unit& archer = add(b, 0, "rami");
+  place(b, 0, Vec2(0.0, 0.0));
+  Sim::Unit& a = monster(b, "giant", Vec2(5.0, 0.0));
+  Sim::Unit& near = monster(b, "giant", Vec2(7.5, 0.0));
+  monster(b, "giant", Vec2(5.0, 5.0));  // farther than 3.5 m
+  monster(b, "crate", Vec2(4.0, 1.0));  // crates count as enemies of a squad
+  Sim::ProjRef p = shot(b, archer, a, "bolt", 0.0);
+  p->chain = 0.5;
+  b._update_projs(Defs::TICK);
+  ASSERT_EQ(b.projs.size(), 1u);
+  const Sim::Proj& c = *b.projs[0];
+  EXPECT_EQ(c.target->team, Sim::TEAM_CRATE);  // the nearest body within reach
+  EXPECT_DOUBLE_EQ(c.dmg, 50.0);
+  EXPECT_DOUBLE_EQ(c.chain, 0.0);
+  EXPECT_NEAR(c.pos.distance_to(a.pos), c.speed * Defs::TICK, 1e-4);  // already flying, same pass
+  EXPECT_LT(a.hp, a.max_hp);
+  EXPECT_DOUBLE_EQ(near.hp, near.max_hp);
+}
+
 TEST(Sim2Combat, VeteranThresholdScalesWithDamage) {
   for (bool fused : {false, true}) {
     Sim b(33, 0, opts(2));

@@ -95,10 +95,11 @@ TEST(Sim2Loot, PickUpsExpire) {
   clear(b);
   Sim::Pickup& p = lying(b, "gem", Vec2(30.0, 30.0));
   p.age = Defs::PICKUP_LIFE - 0.02;
+  const int64_t id = p.id;  // the record goes with the list entry
   b._update_pickups(Defs::TICK);
   EXPECT_TRUE(b.pickups.empty());
   ASSERT_TRUE(last(b, "pickup_gone"));
-  EXPECT_EQ(last(b, "pickup_gone")->num_i("id"), p.id);
+  EXPECT_EQ(last(b, "pickup_gone")->num_i("id"), id);
   EXPECT_EQ(count(b, "collect"), 0);
 }
 

@@ -219,7 +219,9 @@ TEST(Sim2Powers, VolleyBlastLandsAfterItsDelay) {
   clear(b);
   add(b, 0, "rami");
   place(b, 0, Vec2(0.0, 0.0));
-  Sim::Unit& g = monster(b, "ghoul", Vec2(0.0, 5.0));
+  // Held: the volley knocks it out and the clean-up lets it go.
+  const Sim::UnitRef keep = monster(b, "ghoul", Vec2(0.0, 5.0)).shared_from_this();
+  Sim::Unit& g = *keep;
   b._elect_captains(sq(b, 0));
   sq(b, 0).power_cd = 0.0;
   b.use_power(0, Vec2(0.0, 0.5));

@@ -253,8 +253,10 @@ TEST(Sim2Storm, FloodCarriesMonstersButNotTheBoss) {
   Sim b(8, 0, opts(2, "wadi"));
   keep_sluices(b);
   const Vec2 bed = b.map.flow_point(40.0);
-  Sim::Unit& boss = monster(b, "boss", bed);
-  Sim::Unit& brute = monster(b, "brute", bed + Vec2(2.0, 0.0));
+  const Sim::UnitRef keep_boss = monster(b, "boss", bed).shared_from_this();
+  const Sim::UnitRef keep_brute = monster(b, "brute", bed + Vec2(2.0, 0.0)).shared_from_this();
+  Sim::Unit& boss = *keep_boss;
+  Sim::Unit& brute = *keep_brute;  // held: the water may knock it out
   ASSERT_GE(b.map.flow_at(brute.pos).z, 0.0);
   b.open_dam(-1);
   const Vec2 boss_at = boss.pos;

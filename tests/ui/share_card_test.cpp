@@ -1,0 +1,345 @@
+// The share card's texts, chips and layout, the PNG delivery to the pictures
+// folder, the page script's values, and the toast.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/clock.hpp"
+#include "core/files.hpp"
+#include "platform/gfx/recording_canvas.hpp"
+#include "platform/os/device.hpp"
+#include "platform/text/font.hpp"
+#include "text/text.hpp"
+#include "ui/share_card.hpp"
+#include "ui/ui.hpp"
+
+namespace qv {
+namespace fs = std::filesystem;
+namespace {
+
+class ShareCardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
+    Ui::set_asset_dir(fs::path(QV_BINARY_DIR) / "share_card_test_no_assets");
+    T::set_lang("en");
+    // one folder per test: ctest runs the cases side by side
+    dir = fs::path(QV_BINARY_DIR) / "share_card_test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir / "pictures");
+    auto d = std::make_unique<FakeDevice>();
+    dev = d.get();
+    dev->pictures = dir / "pictures";
+    Device::set(std::move(d));
+    files::set_user_dir(dir / "user");
+    ShareCard::clear_cache();
+    ShareCard::hush();
+  }
+  void TearDown() override {
+    Device::set(nullptr);
+    files::set_user_dir({});
+    ShareCard::run_script = nullptr;
+    ShareCard::render_with = nullptr;
+    ShareCard::clear_cache();
+    ShareCard::hush();
+    T::set_lang("ar");
+  }
+  static std::string read(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
+  fs::path dir;
+  FakeDevice* dev = nullptr;
+};
+
+TEST_F(ShareCardTest, HeadlineAndSublineByModeAndPlace) {
+  struct Case {
+    const char* data;
+    const char* head;
+    const char* sub;
+  } cases[] = {
+      {R"({"mode":"squad","place":1,"of":10})", "Victory!", "1st of 10   ·   10-squad battle"},
+      {R"({"mode":"squad","place":3,"of":10})", "3rd of 10", "10-squad battle"},
+      {R"({"mode":"last","place":2,"of":16})", "2nd of 16", "Last Knight"},
+      {R"({"mode":"last","place":1,"of":16})", "The Last Knight!", "1st of 16"},
+      {R"({"mode":"gems","place":1,"score":[5,2]})", "Victory!", "Gem Mine   ·   5 : 2"},
+      {R"({"mode":"duo","place":1,"mate":"rami"})", "The Last Pair!", ""},
+      {R"({"mode":"duo","place":2,"of":8,"mate":""})", "2nd of 8", "Last Knight Duo"},
+      {R"({})", "The Last Knight!", "1st of 16"},
+      // places past the podium keep their own number
+      {R"({"mode":"last","place":5,"of":16})", "5th of 16", "Last Knight"},
+      {R"({"mode":"squad","place":12,"of":16})", "12th of 16", "16-squad battle"},
+      {R"({"mode":"last","place":22,"of":30})", "22nd of 30", "Last Knight"},
+  };
+  for (const auto& c : cases) {
+    Json d = json_parse(c.data);
+    EXPECT_EQ(ShareCard::headline(d), c.head) << c.data;
+    if (*c.sub) {
+      EXPECT_EQ(ShareCard::subline(d), c.sub) << c.data;
+    }
+  }
+  Json duo = json_parse(R"({"mode":"duo","mate":"rami"})");
+  EXPECT_EQ(ShareCard::subline(duo), T::f("share_mode_duo", T::unit_name("rami")));
+
+  T::set_lang("ar");
+  EXPECT_EQ(ShareCard::place_words(2, 16), "المركز الثاني من 16");
+  EXPECT_EQ(ShareCard::place_words(5, 16), "المركز 5 من 16");
+  EXPECT_EQ(ShareCard::headline(json_parse(R"({"mode":"squad","place":1})")), T::t("ar_win"));
+}
+
+TEST_F(ShareCardTest, ChipsByMode) {
+  auto c = ShareCard::chips(json_parse(R"({"mode":"last","kos":4,"lasted":125})"));
+  EXPECT_EQ(c[0].icon, "swords");
+  EXPECT_EQ(c[0].number, "4");
+  EXPECT_EQ(c[0].word, T::t("ar_kos"));
+  EXPECT_EQ(c[1].icon, "clock");
+  EXPECT_EQ(c[1].number, "2:05");
+  EXPECT_EQ(c[1].word, T::t("share_lasted"));
+  EXPECT_EQ(ShareCard::chips(json_parse(R"({"mode":"duo","lasted":59})"))[1].number, "0:59");
+  c = ShareCard::chips(json_parse(R"({"mode":"squad","kos":2,"gems":31})"));
+  EXPECT_EQ(c[0].word, T::t("share_busts"));
+  EXPECT_EQ(c[1].icon, "gem");
+  EXPECT_EQ(c[1].number, "31");
+  c = ShareCard::chips(json_parse(R"({"mode":"gems","kos":7,"gems":12})"));
+  EXPECT_EQ(c[0].word, T::t("ar_kos"));
+  EXPECT_EQ(c[1].word, T::t("ar_gems"));
+}
+
+TEST_F(ShareCardTest, DrawsTheSunsetWithoutAHeroAndEveryText) {
+  Json d = json_parse(R"({"hero":"tajir","mode":"last","place":2,"of":16,"name":"Layla","kos":3,"lasted":200})");
+  ShareCard card(d);
+  RecordingCanvas ci({1080.0f, 1350.0f});
+  card.draw(ci);
+  EXPECT_FALSE(card.has_hero());
+  EXPECT_EQ(card.hero_area(), Rect(140, 300, 800, 720));
+  EXPECT_EQ(card.face_point(), Vec2(540.0f, 520.0f));
+  for (std::string_view s : {std::string_view("2nd of 16"), T::t("share_mode_last"), std::string_view("Layla"),
+                             T::unit_name("tajir"), std::string_view("3:20"), std::string_view("3"),
+                             std::string_view(ShareCard::SITE)})
+    EXPECT_EQ(ci.texts(s).size(), 1u) << s;
+  EXPECT_TRUE(ci.of(DrawItem::Kind::Image).empty());
+  // the sky's first band starts at the top in the first stop's colour
+  auto polys = ci.of(DrawItem::Kind::Polygon);
+  ASSERT_FALSE(polys.empty());
+  EXPECT_EQ(polys[0]->bounds, Rect(0, 0, 1080, 0.3f * 1350));
+  EXPECT_EQ(polys[0]->color, Color::rgb(0x1E1030));
+}
+
+TEST_F(ShareCardTest, ChipsSwapInArabicAndLongNamesStopAtTheLimits) {
+  Json d = json_parse(R"({"mode":"squad","place":1,"kos":9,"gems":40,
+      "name":"An Extremely Long Display Name That Will Never Fit Here"})");
+  auto chip_x = [&](std::string_view num) {
+    ShareCard card(d);
+    RecordingCanvas ci({1080.0f, 1350.0f});
+    card.draw(ci);
+    auto t = ci.texts(num);
+    return t.empty() ? -1.0f : t[0]->bounds.center().x;
+  };
+  float en9 = chip_x("9"), en40 = chip_x("40");
+  EXPECT_LT(en9, 540);
+  EXPECT_GT(en40, 540);
+  T::set_lang("ar");
+  EXPECT_GT(chip_x("9"), 540);
+  EXPECT_LT(chip_x("40"), 540);
+
+  T::set_lang("en");
+  ShareCard card(d);
+  RecordingCanvas ci({1080.0f, 1350.0f});
+  card.draw(ci);
+  auto name = ci.texts(json_str(d, "name"));
+  ASSERT_EQ(name.size(), 1u);
+  EXPECT_EQ(name[0]->px, 24);
+  bool plate = false;
+  for (auto* b : ci.of(DrawItem::Kind::RoundBox))
+    if (b->bounds.y == 952 && b->bounds.h == 74) {
+      plate = true;
+      EXPECT_FLOAT_EQ(b->bounds.w, 640);
+      EXPECT_FLOAT_EQ(b->bounds.x, 220);
+    }
+  EXPECT_TRUE(plate);
+}
+
+TEST_F(ShareCardTest, FileNamesCarryTheLocalDateAndTime) {
+  EXPECT_EQ(ShareCard::file_name(1795372200), "qorvane_2026-11-22_18-30-00.png");
+  EXPECT_EQ(ShareCard::file_name(946684799), "qorvane_1999-12-31_23-59-59.png");
+  EXPECT_EQ(ShareCard::file_name(1835395205), "qorvane_2028-02-29_00-00-05.png");
+}
+
+TEST_F(ShareCardTest, SavesToThePicturesFolderAndASecondShareKeepsTheFirst) {
+  clock::FakeClock fake(1795372200 - 3 * 3600, 0, 3 * 3600);  // 18:30 local at UTC+3
+  Json d = json_parse(R"({"mode":"last","place":1})");
+  ShareCard::_store(ShareCard::cache_key(d), "PNG-ONE");
+  EXPECT_EQ(ShareCard::share(d), "saved");
+  fs::path first = dir / "pictures" / "qorvane_2026-11-22_18-30-00.png";
+  EXPECT_EQ(read(first), "PNG-ONE");
+  ASSERT_NE(ShareCard::toast(), nullptr);
+  EXPECT_EQ(ShareCard::toast()->title, T::t("share_saved"));
+  EXPECT_EQ(ShareCard::toast()->line, first.string());
+
+  ShareCard::_store(ShareCard::cache_key(d), "PNG-TWO");
+  EXPECT_EQ(ShareCard::share(d), "saved");
+  EXPECT_EQ(read(first), "PNG-ONE");
+  fs::path second = dir / "pictures" / "qorvane_2026-11-22_18-30-00_2.png";
+  EXPECT_EQ(read(second), "PNG-TWO");
+  EXPECT_EQ(ShareCard::toast()->line, second.string());
+}
+
+TEST_F(ShareCardTest, WithoutAPicturesFolderItSavesInTheUserFolder) {
+  dev->pictures = dir / "no_such_folder";
+  Json d = json_parse(R"({"mode":"gems"})");
+  ShareCard::_store(ShareCard::cache_key(d), "PNG");
+  EXPECT_EQ(ShareCard::share(d), "saved");
+  ASSERT_NE(ShareCard::toast(), nullptr);
+  EXPECT_EQ(fs::path(ShareCard::toast()->line).parent_path(), files::user_dir());
+  EXPECT_EQ(read(ShareCard::toast()->line), "PNG");
+}
+
+TEST_F(ShareCardTest, AFailedWriteSaysFailedAndLeavesNoFile) {
+  // a plain file where the folder should be: nothing can be written under it
+  fs::path blocker = dir / "blocker";
+  std::ofstream(blocker) << "x";
+  EXPECT_TRUE(ShareCard::save_to(blocker, "PNG").empty());
+  EXPECT_TRUE(ShareCard::save_to(dir / "pictures", "").empty());
+
+  dev->pictures = blocker / "pictures";
+  files::set_user_dir(blocker / "user");
+  Json d = json_parse(R"({"mode":"duo"})");
+  ShareCard::_store(ShareCard::cache_key(d), "PNG");
+  EXPECT_EQ(ShareCard::share(d), "failed");
+  ASSERT_NE(ShareCard::toast(), nullptr);
+  EXPECT_EQ(ShareCard::toast()->title, T::t("share_failed"));
+  EXPECT_EQ(ShareCard::toast()->line, "");
+}
+
+TEST_F(ShareCardTest, CacheKeyFollowsDataAndLanguage) {
+  Json d = json_parse(R"({"mode":"last","place":2})");
+  std::string en = ShareCard::cache_key(d);
+  T::set_lang("ar");
+  EXPECT_NE(ShareCard::cache_key(d), en);
+  T::set_lang("en");
+  EXPECT_NE(ShareCard::cache_key(json_parse(R"({"mode":"last","place":3})")), en);
+}
+
+TEST_F(ShareCardTest, PageScriptGetsItsValuesAsJsonStrings) {
+  std::string nasty = "a\"b');alert(1);//\n</script>\\ \xD8\xB9";
+  std::string s = ShareCard::web_share_script("QUJD", nasty, "text with \"quotes\" and `ticks` ${x}");
+  // the values appear only as the call's JSON arguments
+  size_t open = s.rfind("})(");
+  ASSERT_NE(open, std::string::npos);
+  std::string args = "[" + s.substr(open + 3, s.size() - open - 4) + "]";
+  ASSERT_EQ(s.back(), ')');
+  bool ok = false;
+  Json list = json_parse(args, &ok);
+  ASSERT_TRUE(ok) << args;
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0], "QUJD");
+  EXPECT_EQ(list[1], nasty);
+  EXPECT_EQ(list[2], "text with \"quotes\" and `ticks` ${x}");
+  EXPECT_EQ(s.find("alert(1)"), s.rfind("alert(1)"));  // once, inside its string
+  EXPECT_EQ(s.find('\n', open), std::string::npos);     // the newline went escaped
+  EXPECT_EQ(s.find("</script>"), std::string::npos);    // "<" goes as \u003c
+}
+
+TEST_F(ShareCardTest, WebDeliverySharesOrDownloads) {
+  dev->web = true;
+  std::vector<std::string> scripts;
+  std::string answer = "share";
+  ShareCard::run_script = [&](const std::string& s) {
+    scripts.push_back(s);
+    return answer;
+  };
+  Json d = json_parse(R"({"mode":"squad","place":1})");
+  ShareCard::_store(ShareCard::cache_key(d), "PNGDATA");
+  EXPECT_EQ(ShareCard::share(d), "shared");
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_NE(scripts[0].find("\"" + base64_encode("PNGDATA") + "\""), std::string::npos);
+  EXPECT_NE(scripts[0].find(ShareCard::SITE), std::string::npos);
+  EXPECT_EQ(ShareCard::toast(), nullptr);
+
+  answer = "none";
+  EXPECT_EQ(ShareCard::share(d), "failed");  // the download answered "none" too
+  answer = "";
+  ShareCard::run_script = [&](const std::string& s) {
+    scripts.push_back(s);
+    return s.find("navigator.share") != std::string::npos ? std::string("none") : std::string("ok");
+  };
+  EXPECT_EQ(ShareCard::share(d), "downloaded");
+  ASSERT_NE(ShareCard::toast(), nullptr);
+  EXPECT_EQ(ShareCard::toast()->title, T::t("share_downloaded"));
+  EXPECT_TRUE(ShareCard::available());
+  dev->web = false;
+  dev->phone = true;
+  EXPECT_FALSE(ShareCard::available());
+}
+
+TEST_F(ShareCardTest, PrepareRendersOnceAndAFailedRenderDeliversNothing) {
+  int renders = 0;
+  bool fail = false;
+  ShareCard::render_with = [&](const Json&) {
+    ++renders;
+    return fail ? Image() : Image(4, 4, 4);
+  };
+  clock::FakeClock fake(1795372200);
+  Json a = json_parse(R"({"mode":"last","place":2})");
+  EXPECT_TRUE(ShareCard::prepare(a));
+  EXPECT_TRUE(ShareCard::prepare(a));
+  EXPECT_EQ(renders, 1);
+  Image back = decode_image(ShareCard::cached_png());
+  EXPECT_EQ(back.width, 4);
+  // with the picture cached each press delivers it again at once
+  EXPECT_EQ(ShareCard::share(a), "saved");
+  EXPECT_EQ(ShareCard::share(a), "saved");
+  EXPECT_EQ(renders, 1);
+
+  fail = true;
+  ShareCard::hush();
+  Json b = json_parse(R"({"mode":"last","place":3})");
+  EXPECT_FALSE(ShareCard::prepare(b));
+  EXPECT_EQ(ShareCard::cached_key(), ShareCard::cache_key(a));  // the cache stays as it was
+  EXPECT_EQ(ShareCard::share(b), "");
+  EXPECT_EQ(ShareCard::toast(), nullptr);
+  EXPECT_FALSE(ShareCard::busy());
+  EXPECT_FALSE(ShareCard::sharing());
+}
+
+TEST_F(ShareCardTest, ToastLivesFourAndAHalfSeconds) {
+  ShareCard::say("Saved", "");
+  RecordingCanvas ci;
+  ShareCard::tick(1.0);
+  ShareCard::draw_toast(ci, {1280.0f, 720.0f}, {640.0f, 600.0f});
+  auto boxes = ci.of(DrawItem::Kind::RoundBox);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_FLOAT_EQ(boxes[1]->bounds.h, 56);
+  EXPECT_NEAR(boxes[1]->bounds.center().x, 640, 0.01f);
+  ShareCard::say("Saved", "/home/p/Pictures/x.png");
+  ShareCard::tick(1.0);
+  ci.clear();
+  ShareCard::draw_toast(ci, {1280.0f, 720.0f}, {1270.0f, 600.0f});
+  boxes = ci.of(DrawItem::Kind::RoundBox);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_FLOAT_EQ(boxes[1]->bounds.h, 78);
+  EXPECT_FLOAT_EQ(boxes[1]->bounds.right(), 1260);  // kept on screen
+  ShareCard::tick(3.4);
+  EXPECT_NE(ShareCard::toast(), nullptr);
+  ShareCard::tick(0.2);
+  EXPECT_EQ(ShareCard::toast(), nullptr);
+  ShareCard::say("Again", "");
+  ShareCard::hush();
+  EXPECT_EQ(ShareCard::toast(), nullptr);
+}
+
+TEST_F(ShareCardTest, SplashPathsAndBase64) {
+  EXPECT_EQ(ShareCard::splash_path("rami").filename(), "rami.png");
+  for (std::string_view bad : {"", "../etc/passwd", "a/b", "Rami", "x y"}) EXPECT_TRUE(ShareCard::splash_path(bad).empty()) << bad;
+  EXPECT_EQ(base64_encode(""), "");
+  EXPECT_EQ(base64_encode("f"), "Zg==");
+  EXPECT_EQ(base64_encode("fo"), "Zm8=");
+  EXPECT_EQ(base64_encode("foo"), "Zm9v");
+  EXPECT_EQ(base64_encode("foobar"), "Zm9vYmFy");
+  EXPECT_EQ(base64_encode(std::string("\xff\x00\x10", 3)), "/wAQ");
+}
+
+}  // namespace
+}  // namespace qv
