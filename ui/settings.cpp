@@ -56,7 +56,7 @@ constexpr std::array<std::string_view, 3> BUSES = {"Music", "SFX", "Voice"};
 Json Settings::forced = Json::object();
 bool Settings::phone_test = false;
 int Settings::max_fps = 0;
-RenderSettings Settings::render;
+Settings::RenderFit Settings::render;
 bool Settings::fitted_ = false;
 float Settings::base_scale_ = 1.0f;
 int Settings::base_msaa_ = 4;
@@ -263,7 +263,7 @@ void Settings::reset_for_tests() {
   forced = Json::object();
   phone_test = false;
   max_fps = 0;
-  render = RenderSettings{};
+  render = RenderFit{};
   fitted_ = false;
   last_pulse_ms_ = 0;
 }

@@ -16,26 +16,26 @@ namespace qv {
 
 class Args;
 
-// What the settings fit in the 3D view. The app shell marks it ready once
-// the scene tree exists and fills the configured base values; the renderer
-// reads scale, msaa and the shadow-map fields after each fitting.
-struct RenderSettings {
-  bool ready = false;      // there is a scene tree to fit
-  // The display configuration's 3D render scale and multisample level (0
-  // off, 2, 4, 8); read once, at the first fitting.
-  float base_scale = 1.0f;
-  int base_msaa = 4;
-  int window_height = 0;   // pixels
-  // Filled by Settings::fit_render.
-  float scale = 1.0f;
-  int msaa = 4;
-  int shadow_size = 4096;  // sun's shadow map, pixels
-  bool shadow_16bit = false;
-};
-
 class Settings {
  public:
   Settings() = delete;
+
+  // What the settings fit in the 3D view. The app shell marks it ready once
+  // the scene tree exists and fills the configured base values; the renderer
+  // takes scale, msaa and the shadow-map fields after each fitting.
+  struct RenderFit {
+    bool ready = false;  // there is a scene tree to fit
+    // The display configuration's 3D render scale and multisample level (0
+    // off, 2, 4, 8); read once, at the first fitting.
+    float base_scale = 1.0f;
+    int base_msaa = 4;
+    int window_height = 0;  // pixels
+    // Filled by fit_render.
+    float scale = 1.0f;
+    int msaa = 4;
+    int shadow_size = 4096;  // sun's shadow map, pixels
+    bool shadow_16bit = false;
+  };
 
   static constexpr std::string_view KEY = "settings";
   static constexpr int SOUND_V = 1;
@@ -61,7 +61,7 @@ class Settings {
 
   // ---- what apply and fit_render decide
   static int max_fps;               // 0: no cap
-  static RenderSettings render;
+  static RenderFit render;
 
   // Start-up: registers carry_over + apply as the save loader's settings
   // step. Calling it again changes nothing.

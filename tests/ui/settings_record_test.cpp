@@ -314,7 +314,7 @@ TEST_F(SettingsRecord, RenderFitting) {
 TEST_F(SettingsRecord, RenderFittingOnAPhoneBrowser) {
   dev_->web = true;
   dev_->os = "Android";
-  Settings::render = RenderSettings{};
+  Settings::render = Settings::RenderFit{};
   Settings::render.ready = true;
   Settings::render.window_height = 1600;
   load();
