@@ -12,16 +12,8 @@
 
 namespace qv {
 namespace {
+using profile_links::whole;
 
-int64_t whole(const Json& j, std::string_view key, int64_t def = 0) {
-  if (!j.is_object()) return def;
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_number()) return def;
-  if (it->is_number_integer()) return it->get<int64_t>();
-  const double d = it->get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > 9e15) return def;
-  return static_cast<int64_t>(std::trunc(d));
-}
 
 Json& section_of(std::string_view key) {
   Json& s = Profile::data[std::string(key)];
@@ -58,9 +50,7 @@ int rarity_of(std::string_view id) {
   return u ? std::clamp(u->rarity, 0, 2) : -1;
 }
 
-Json step_json(const Profile::RoadStep& s) {
-  return Json{{"at", s.at}, {"kind", std::string(s.kind)}, {"n", s.n}};
-}
+Json step_json(const Profile::RoadStep& s) { return Json{{"at", s.at}, {"kind", std::string(s.kind)}, {"n", s.n}}; }
 
 }  // namespace
 
@@ -90,7 +80,9 @@ const std::array<Profile::QuestRow, 21> Profile::QUESTS = {{
     {"monsters_one", "monsters", "n_monster", 35, 1, 150, 2, true, false, true, false, true, 1},
 }};
 
-void Profile::install_daily_step() { add_load_step("daily", STEP_DAILY, [] { ensure_daily(); }); }
+void Profile::install_daily_step() {
+  add_load_step("daily", STEP_DAILY, [] { ensure_daily(); });
+}
 
 // ---- the daily dealing ----
 
@@ -169,10 +161,18 @@ const Profile::QuestRow* Profile::quest_row(std::string_view id) {
 Json Profile::quest_def(std::string_view id) {
   const QuestRow* q = quest_row(id);
   if (!q) return Json::object();
-  return Json{{"id", std::string(q->id)}, {"stat", std::string(q->stat)}, {"noun", std::string(q->noun)},
-              {"goal", q->goal},          {"per", q->per},                 {"coins", q->coins},
-              {"tier", q->tier},          {"squad", q->squad},             {"mine", q->mine},
-              {"best", q->best},          {"fighter", q->fighter},         {"dealt", q->dealt},
+  return Json{{"id", std::string(q->id)},
+              {"stat", std::string(q->stat)},
+              {"noun", std::string(q->noun)},
+              {"goal", q->goal},
+              {"per", q->per},
+              {"coins", q->coins},
+              {"tier", q->tier},
+              {"squad", q->squad},
+              {"mine", q->mine},
+              {"best", q->best},
+              {"fighter", q->fighter},
+              {"dealt", q->dealt},
               {"table", q->table}};
 }
 

@@ -12,20 +12,12 @@
 
 namespace qv {
 namespace {
+using profile_links::whole;
 
 constexpr size_t HISTORY_MAX = 8;
 
 // A number of a record as a whole number, cut toward zero; reals are
 // accepted because numbers read back from files and wires are reals.
-int64_t whole(const Json& j, std::string_view key, int64_t def = 0) {
-  if (!j.is_object()) return def;
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_number()) return def;
-  if (it->is_number_integer()) return it->get<int64_t>();
-  const double d = it->get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > 9e15) return def;
-  return static_cast<int64_t>(std::trunc(d));
-}
 
 double real(const Json& j, std::string_view key, double def = 0.0) {
   if (!j.is_object()) return def;
@@ -270,12 +262,9 @@ void Profile::record_battle(std::string_view mode, int rank, const Json& stats_i
     advance_quests(figures, true);
   }
 
-  last = Json{{"trophies", change},
-              {"coins", coins},
-              {"cards", cards},
-              {"streak", json_int(data, "streak")},
-              {"bonus", tenths / 10.0},
-              {"mode", std::string(mode)}};
+  last =
+      Json{{"trophies", change},     {"coins", coins},           {"cards", cards}, {"streak", json_int(data, "streak")},
+           {"bonus", tenths / 10.0}, {"mode", std::string(mode)}};
 
   if (top3) add_stat("top3", 1);
   add_stat("gems", gems);
@@ -293,11 +282,21 @@ Json Profile::match_stats(const Sim::Squad& s, double seconds, bool survived) {
   Json picks = Json::object();
   for (const auto& [id, n] : s.stat_picks) picks[id] = n;
   const int64_t secs = std::isfinite(seconds) && seconds > 0 ? static_cast<int64_t>(std::trunc(seconds)) : 0;
-  return Json{{"monsters", s.stat_monsters}, {"gems", s.stat_gems},       {"chests", s.stat_chests},
-              {"fusions", s.stat_fusions},   {"powers", s.stat_powers},   {"busts", s.stat_busts},
-              {"picks", picks},              {"seconds", secs},           {"coins_got", s.stat_coins},
-              {"spells", s.stat_spells},     {"rampages", s.stat_rampages}, {"bosses", s.stat_bosses},
-              {"royal", s.stat_royal},       {"most", s.stat_most},       {"survived", survived ? 1 : 0}};
+  return Json{{"monsters", s.stat_monsters},
+              {"gems", s.stat_gems},
+              {"chests", s.stat_chests},
+              {"fusions", s.stat_fusions},
+              {"powers", s.stat_powers},
+              {"busts", s.stat_busts},
+              {"picks", picks},
+              {"seconds", secs},
+              {"coins_got", s.stat_coins},
+              {"spells", s.stat_spells},
+              {"rampages", s.stat_rampages},
+              {"bosses", s.stat_bosses},
+              {"royal", s.stat_royal},
+              {"most", s.stat_most},
+              {"survived", survived ? 1 : 0}};
 }
 
 }  // namespace qv

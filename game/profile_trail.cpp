@@ -9,16 +9,8 @@
 
 namespace qv {
 namespace {
+using profile_links::whole;
 
-int64_t whole(const Json& j, std::string_view key, int64_t def = 0) {
-  if (!j.is_object()) return def;
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_number()) return def;
-  if (it->is_number_integer()) return it->get<int64_t>();
-  const double d = it->get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > 9e15) return def;
-  return static_cast<int64_t>(std::trunc(d));
-}
 
 // A whole-number field: reals are accepted (and made whole), anything else
 // is replaced.
@@ -37,9 +29,7 @@ bool known(std::string_view id) {
   return Defs::UNITS.has(id) && json_obj(Profile::data, "fighters").contains(std::string(id));
 }
 
-Json nothing_paid() {
-  return Json{{"coins", 0}, {"chest", 0}, {"piece", 0}, {"unlocked", ""}, {"opened", 0}};
-}
+Json nothing_paid() { return Json{{"coins", 0}, {"chest", 0}, {"piece", 0}, {"unlocked", ""}, {"opened", 0}}; }
 
 int chapter_of(int64_t c) { return static_cast<int>(std::clamp<int64_t>(c, 1, Profile::TRAIL_CHAPTERS)); }
 
@@ -60,7 +50,9 @@ Json& Profile::trail() {
   if (!best.is_array()) best = Json::array();
   while (best.size() < TRAIL_CHAPTERS) best.push_back(0);
   for (auto& b : best) {
-    if (!b.is_number_integer()) b = b.is_number() && std::isfinite(b.get<double>()) ? static_cast<int64_t>(b.get<double>()) : 0;
+    if (b.is_number_integer()) continue;
+    const double d = b.is_number() ? b.get<double>() : 0.0;
+    b = std::isfinite(d) && std::fabs(d) < 9e15 ? static_cast<int64_t>(std::trunc(d)) : 0;
   }
   if (!t["pieces"].is_object()) t["pieces"] = Json::object();
   if (!t["raids"].is_array()) t["raids"] = Json::array();
@@ -204,7 +196,8 @@ Json Profile::trail_finish(const Json& result, std::string_view captive_in) {
 
   Json& tt = trail();  // season_add may have touched the record
   Json& best = tt["best"];
-  best[static_cast<size_t>(chapter - 1)] = std::max<int64_t>(best[static_cast<size_t>(chapter - 1)].get<int64_t>(), cleared);
+  best[static_cast<size_t>(chapter - 1)] =
+      std::max<int64_t>(best[static_cast<size_t>(chapter - 1)].get<int64_t>(), cleared);
   if (won && chapter == tt["cleared"].get<int64_t>() + 1) {
     tt["cleared"] = chapter;
     paid["opened"] = chapter < TRAIL_CHAPTERS ? chapter + 1 : 0;

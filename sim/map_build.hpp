@@ -35,6 +35,8 @@ void pot_like(MapData& m, Rng& rng, std::string_view kind, Vec2 pos);
 
 // ---- layouts ----------------------------------------------------------------
 void _oasis(MapData& m, Rng& rng);
+// The oasis village (houses, tower, walls), shared by the film ground.
+void _village(MapData& m);
 void _ruins(MapData& m, Rng& rng);
 void _souq(MapData& m, Rng& rng);
 void _souq_markers(MapData& m, Rng& rng);

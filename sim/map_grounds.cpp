@@ -69,18 +69,7 @@ void _film(MapData& m, Rng& rng) {
   static constexpr float stage[6][4] = {{7, -7, 36, 16.5},  {-18, -9, 16, 18}, {-17, 1.5, 46, 13.5},
                                         {-15, 16.5, 30, 5}, {-15, 23.7, 30, 4.2}, {-24, 30, 26, 14}};
   for (const auto& s : stage) m.stage.push_back({Vec2(s[0], s[1]), Vec2(s[2], s[3])});
-  struct Box {
-    double x, y, hx, hy, height;
-  };
-  static constexpr Box houses[4] = {{-8.5, -33, 3.2, 2.4, 3.3},
-                                    {8.5, -33, 3.2, 2.4, 3.0},
-                                    {-7, -25, 2.6, 2.0, 2.6},
-                                    {7, -25, 2.6, 2.0, 2.8}};
-  for (const auto& b : houses) rect(m, Vec2(b.x, b.y), Vec2(b.hx, b.hy), "house").height = b.height;
-  circle(m, Vec2(0.0, -30.5), 1.9, "tower");
-  static constexpr double walls[4][4] = {
-      {-15, -30, 0.35, 7}, {15, -30, 0.35, 7}, {-11.5, -21.5, 3.5, 0.35}, {11.5, -21.5, 3.5, 0.35}};
-  for (const auto& w : walls) rect(m, Vec2(w[0], w[1]), Vec2(w[2], w[3]), "wall");
+  _village(m);
   const Vec2 lake(-27.0, 0.0);
   circle(m, lake, 6.8, "lake");
   for (double a : {65.0, 100.0, 140.0, 180.0, 220.0, 260.0, 295.0}) {

@@ -4,7 +4,8 @@
 
 namespace qv::mapb {
 
-void _oasis(MapData& m, Rng& rng) {
+// The walled village to the north: four houses, the tower and the walls. No draws.
+void _village(MapData& m) {
   struct Box {
     double x, y, hx, hy, height;
   };
@@ -17,6 +18,10 @@ void _oasis(MapData& m, Rng& rng) {
   static constexpr double walls[4][4] = {
       {-15, -30, 0.35, 7}, {15, -30, 0.35, 7}, {-11.5, -21.5, 3.5, 0.35}, {11.5, -21.5, 3.5, 0.35}};
   for (const auto& w : walls) rect(m, Vec2(w[0], w[1]), Vec2(w[2], w[3]), "wall");
+}
+
+void _oasis(MapData& m, Rng& rng) {
+  _village(m);
   const Vec2 lake(-26.0, 0.0);
   circle(m, lake, 6.8, "lake");
   static constexpr double rocks[7][3] = {{23.5, -9.5, 3.6}, {29.5, -12, 2.8}, {27, 5, 4.0},

@@ -353,50 +353,9 @@ class Sim {
   UnitRef _pick_target(const Squad& s, const Unit& u);
   void _attack(Unit& u, const UnitRef& t, Squad* s);
 
-  // ---- rules still to be written ----------------------------------------
-  // Spells, captain powers, storm and map events, the flood, damage and
-  // knock-outs, monsters, loot, chests and caches. Declared here with the
-  // names and arguments the battle's users call; the ones without a body in
-  // sim_seams.cpp have none yet (a call fails to link).
-  virtual void cast(int idx, int slot = 0);
-  virtual void use_power(int idx, Vec2 aim, int slot = 0);
-  bool give_spell(Squad& s, std::string_view key);
-  bool hero_here(const Squad& s, std::string_view key) const;
-  std::string _mystery_hero(Squad& s);
-  void _cast_hero(Squad& s, std::string_view id);
-  UnitRef _nearest_hostile_to_squad(const Squad& s, double reach);
-  bool power_ready(const Squad& s, int slot = 0) const;
-  FighterPower power_def(const Squad& s, int slot = 0) const;
-  UnitRef captain_of(const Squad& s) const;
-  int power_slot_for(const Squad& s, std::string_view id) const;
-  void _fire_power(Squad& s, const FighterPower& p, const UnitRef& cap, Vec2 aim, double k,
-                   int level);
-  void _line_damage(Vec2 a, Vec2 b, double width, double dmg, int team, const UnitRef& src,
-                    double shove = 6.0, bool mark = false);
-  std::array<double, 3> storm_plan(double t) const;
-  bool storm_on() const;
-  bool in_storm_square(Vec2 p, std::optional<double> half = std::nullopt,
-                       double margin = 0.0) const;
-  void open_dam(int by);
-  bool dam_ready() const;
-  void _update_sluice(Cache& c, double dt);
-  Vec2 _free_spot(double rmin, double rmax);
-  void _update_event(double dt);
-  void _start_event();
-  void _update_runner(Unit& m, double dt);
-  bool _hostile(int attacker_team, int body_team) const;
-  void _chain(const Proj& p);
-  void _damage(Unit& t, double amount, int src_team, const UnitRef& src,
-               double shove = Defs::HIT_PUSH);
-  void _kill(Unit& t);
-  void _bust(Squad& s);
-  bool _charge(Unit& m, double dt);
-  bool _bomb(Unit& m, double dt);
-  void _boss_tricks(Unit& m, double dt);
-  bool _wants(Squad& s, const Pickup& p);
-  void _collect(Squad& s, const Pickup& p);
-  // The step calls these in its fixed order; their bodies in sim_seams.cpp
-  // only keep the step running until the rules replace them.
+  // ---- sub-steps of timed events, monsters, attacks, loot and clean-up ----
+  // The step calls these in its fixed order (sim_storm, sim_monsters,
+  // sim_combat, sim_powers, sim_loot, sim_actions).
   void _timed_events(double dt);
   void _flood(double dt);
   void _update_monster(Unit& m, double dt);
@@ -409,6 +368,71 @@ class Sim {
   void _elect_captains(Squad& s);
   void _drop_lost_heroes(Squad& s);
   PickupRef _drop(std::string_view kind, int value, Vec2 origin, double spread, double least);
+
+  // ---- spells and hero spells (sim_actions.cpp) ----------------------------
+  virtual void cast(int idx, int slot = 0);
+  // Puts the key into the first empty slot; false when both are full.
+  static bool give_spell(Squad& s, std::string_view key);
+  // True when the squad has a living fighter of the id after "hero:".
+  static bool hero_here(const Squad& s, std::string_view key);
+  // A fighter id for a hero spell ("" when none); one draw when there is any.
+  std::string _mystery_hero(const Squad& s);
+  // Whether _mystery_hero would find a fighter, without drawing.
+  bool has_mystery_hero(const Squad& s) const;
+  bool _cast_hero(Squad& s, std::string_view id);
+  // One of the four spells; false when it finds nothing to act on.
+  bool _cast_spell(Squad& s, std::string_view key);
+  UnitRef _nearest_hostile_to_squad(const Squad& s, double reach);
+
+  // ---- captain powers (sim_powers.cpp) --------------------------------------
+  virtual void use_power(int idx, Vec2 aim, int slot = 0);
+  bool power_ready(const Squad& s, int slot = 0) const;
+  // The slot captain's power after perks; an empty record without a living captain.
+  const FighterPower& power_def(const Squad& s, int slot = 0) const;
+  static UnitRef captain_of(const Squad& s);
+  // 1: the joining fighter would be captain, 2: second captain, 0: no new slot.
+  int power_slot_for(const Squad& s, std::string_view id) const;
+  void _fire_power(Squad& s, const FighterPower& p, const UnitRef& cap, Vec2 aim, double k,
+                   int level);
+  void _line_damage(Vec2 a, Vec2 b, double width, double dmg, int team, const UnitRef& src,
+                    double shove = 6.0, bool mark = false);
+  // A fighter's own perk value (`none` for monsters and closed rows).
+  static double _perk_of(const Unit& u, std::string_view k, double none);
+
+  // ---- storm, map events, bosses, mine and flood (sim_storm.cpp) -----------
+  // [current half size, announced half size, seconds until the next move].
+  std::array<double, 3> storm_plan(double t) const;
+  bool storm_on() const;
+  // The boundary counts as inside; `half` defaults to the current square.
+  bool in_storm_square(Vec2 p, std::optional<double> half = std::nullopt,
+                       double margin = 0.0) const;
+  void _update_event(double dt);
+  void _start_event();
+  Vec2 _free_spot(double rmin, double rmax);
+  void _update_runner(Unit& m, double dt);
+  void open_dam(int by);
+  bool dam_ready() const;
+  void _update_sluice(Cache& c, double dt);
+
+  // ---- attacks, damage, knock-outs and busts (sim_combat.cpp) --------------
+  static bool _hostile(int attacker_team, int body_team);
+  void _chain(const Proj& p);
+  void _damage(Unit& t, double amount, int src_team, const UnitRef& src,
+               double shove = Defs::HIT_PUSH);
+  void _kill(Unit& t);
+  void _bust(Squad& s);
+
+  // ---- monster abilities (sim_monsters.cpp) ---------------------------------
+  bool _charge(Unit& m, double dt);
+  bool _bomb(Unit& m, double dt);
+  void _boss_tricks(Unit& m, double dt);
+
+  // ---- loot, pick-ups, chests and caches (sim_loot.cpp) ---------------------
+  // Rules and bots only: a hero spell's test draws from `rng`.
+  bool _wants(const Squad& s, const Pickup& p);
+  // The same answer for screens, without drawing.
+  bool wants_now(const Squad& s, const Pickup& p) const;
+  void _collect(Squad& s, const Pickup& p);
 
   // Events: appends a record of that kind and returns it for its keys. Once
   // the battle is over nothing more is written (the record returned then is
@@ -528,6 +552,12 @@ class Sim {
   std::vector<Unit*> _near_scratch;
   std::vector<Unit*> _order_scratch;
   Event _discard;
+
+  // ---- scratch and links of the rules above ---------------------------------
+  std::vector<Unit*> _area_scratch;     // bodies hit by one area, line or burst
+  std::vector<Unit*> _seek_scratch;     // nearest-body searches
+  std::vector<double> _reach_scratch;   // pick-up reach per squad
+  UnitRef _runner;                      // the treasure thief of the running event
 };
 
 }  // namespace qv

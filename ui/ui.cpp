@@ -1,8 +1,6 @@
 // The kit's base: pictures, boxes, fonts and text.
 #include "ui/ui.hpp"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/log.hpp"
+#include "platform/gfx/gl.hpp"
 
 namespace qv {
 
@@ -19,6 +18,9 @@ namespace {
 struct Caches {
   std::filesystem::path dir = "assets";
   std::unordered_map<std::string, TexturePtr> tex;  // null: a remembered miss
+  // Pictures read before any GL context exists: size-only stand-ins (the
+  // recording canvas draws them), replaced by real textures once GL is up.
+  std::unordered_map<std::string, TexturePtr> stand_ins;
   std::unordered_map<std::string, Ui::NineBox> boxes;
   std::unordered_map<std::string, Ui::FlatBox> flat;
   std::unordered_map<std::string, Rect> ink;
@@ -41,7 +43,7 @@ void flat_key(std::string& out, Color fill, int rad, Color border, int w) {
   out.assign(buf);
 }
 
-bool gl_ready() { return SDL_GL_GetCurrentContext() != nullptr; }
+bool gl_ready() { return gl::has_context(); }
 
 // Drawn in place of a nine-patch art whose file is missing.
 void nine_fallback(Canvas& ci, std::string_view name, const Rect& r, Color mod) {
@@ -82,6 +84,7 @@ const std::map<std::string, Ui::Margins, std::less<>> Ui::MARGINS = {
 void Ui::set_asset_dir(const std::filesystem::path& dir) {
   caches().dir = dir;
   caches().tex.clear();
+  caches().stand_ins.clear();
   caches().boxes.clear();
 }
 const std::filesystem::path& Ui::asset_dir() { return caches().dir; }
@@ -91,6 +94,11 @@ TexturePtr Ui::tex(std::string_view name) {
   c.key.assign(name);
   auto it = c.tex.find(c.key);
   if (it != c.tex.end()) return it->second;
+  const bool gl = gl_ready();
+  if (!gl) {
+    auto st = c.stand_ins.find(c.key);
+    if (st != c.stand_ins.end()) return st->second;
+  }
   std::filesystem::path path = c.dir / "ui" / (std::string(name) + ".png");
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
@@ -98,11 +106,13 @@ TexturePtr Ui::tex(std::string_view name) {
     c.tex.emplace(std::string(name), nullptr);
     return nullptr;
   }
-  // Without a GL context (tests, tools before start-up) nothing can be made;
-  // not remembered, so it loads once a context exists.
-  if (!gl_ready()) return nullptr;
   TextureOptions opt;
   opt.mipmaps = name.starts_with("icons/") || name == "glow" || name.starts_with("logo");
+  if (!gl) {
+    TexturePtr t = Texture::load(path, opt);
+    c.stand_ins.emplace(std::string(name), t);
+    return t;
+  }
   TexturePtr t = Texture::load(path, opt);  // logs a broken file
   c.tex.emplace(std::string(name), t);
   return t;
@@ -134,9 +144,11 @@ void Ui::nine(Canvas& ci, std::string_view name, const Rect& rect, Color mod) {
     b.tex = tex(b.texture);
     b.margins = {float(v.margins.side), float(v.margins.top), float(v.margins.side), float(v.margins.bottom)};
     b.tint = mod;
-    // A box over a picture that could not load yet is not kept.
-    if (!b.tex && !c.tex.contains(b.texture)) {
-      nine_fallback(ci, name, rect, mod);
+    // A box over a stand-in (no GL yet) is not kept: the real texture
+    // replaces it once GL is up.
+    if (!c.tex.contains(b.texture)) {
+      if (b.tex) ci.nine_patch(b.tex, rect, b.margins, b.tint);
+      else nine_fallback(ci, name, rect, mod);
       return;
     }
     // Fading tints make new keys every frame: keep the cache bounded.
@@ -319,6 +331,7 @@ bool Ui::flat_has(Color fill, float radius, Color border, float bw) {
 void Ui::clear_caches() {
   Caches& c = caches();
   c.tex.clear();
+  c.stand_ins.clear();
   c.boxes.clear();
   c.flat.clear();
   c.ink.clear();

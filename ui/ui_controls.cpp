@@ -120,7 +120,7 @@ void Ui::spot(Canvas& ci, Vec2 centre, float radius, float a, float clock, float
     const Color ic[4] = {clear, clear, dark, dark};
     ci.polygon(inner, ic);
     const Vec2 outer[4] = {centre + u0 * soft, centre + u1 * soft, centre + u1 * far, centre + u0 * far};
-    ci.polygon(outer, dark);
+    ci.polygon(outer, dark, false);  // sectors tile: no fringe, no seams
   }
   float k = 0.5f + 0.5f * std::sin(5 * clock);
   Color gold(1, 0.86f, 0.3f, a * (0.55f + 0.45f * k));

@@ -1,9 +1,8 @@
 // The day's dealing, quests, the shop, the trophy road and league pearls.
 #include <set>
 
-#include "tests/game/profile2_fixture.hpp"
-
 #include "game/fake_backend.hpp"
+#include "tests/game/profile2_fixture.hpp"
 
 namespace profile2 {
 namespace {
@@ -58,7 +57,7 @@ TEST_F(Daily, LoginDayAdvancesOncePerDateAndWraps) {
     int n;
     int pearls;
   };
-  const Want want[] = {{"coins", 150, 3}, {"chest", 3, 3}, {"coins", 200, 3}, {"coins", 250, 3},
+  const Want want[] = {{"coins", 150, 3}, {"chest", 3, 3},  {"coins", 200, 3}, {"coins", 250, 3},
                        {"coins", 300, 3}, {"chest", 5, 15}, {"coins", 100, 3}};
   for (int i = 0; i < 7; ++i) {
     const Json r = Profile::login_reward();
@@ -137,7 +136,8 @@ TEST_F(Daily, QuestPoolHonoursItsLimits) {
   EXPECT_EQ(ids(Profile::quest_pool(0, {}, true)), (std::vector<std::string>{"play", "stay"}));
   EXPECT_EQ(ids(Profile::quest_pool(0, {"matches"}, true)), (std::vector<std::string>{"stay"}));
   EXPECT_EQ(ids(Profile::quest_pool(0, {}, false, 1)), (std::vector<std::string>{"chests", "powers", "coins"}));
-  EXPECT_EQ(ids(Profile::quest_pool(2, {}, false)), (std::vector<std::string>{"busts", "top3", "survive", "monsters_one"}));
+  EXPECT_EQ(ids(Profile::quest_pool(2, {}, false)),
+            (std::vector<std::string>{"busts", "top3", "survive", "monsters_one"}));
   EXPECT_TRUE(Profile::quest_def("nope").empty());
   EXPECT_EQ(Profile::quest_def("gems")["mine"], true);
 }
@@ -324,9 +324,9 @@ TEST_F(Daily, BackendOwnedDayAndMoves) {
   Profile::data["trophies"] = 10;
   ASSERT_FALSE(Profile::claim_road().empty());
   ASSERT_TRUE(Profile::buy_deal(2));
-  std::vector<Json> want = {Json{{"do", "shop_refresh"}}, Json{{"do", "claim_login"}},
-                            Json{{"do", "claim_quest"}, {"i", 0}}, Json{{"do", "buy_chest"}},
-                            Json{{"do", "claim_road"}}, Json{{"do", "buy_deal"}, {"i", 2}}};
+  std::vector<Json> want = {
+      Json{{"do", "shop_refresh"}}, Json{{"do", "claim_login"}}, Json{{"do", "claim_quest"}, {"i", 0}},
+      Json{{"do", "buy_chest"}},    Json{{"do", "claim_road"}},  Json{{"do", "buy_deal"}, {"i", 2}}};
   EXPECT_EQ(backend.moves, want);
   // The backend's shop ends the wait.
   Profile::adopt_progress(Json{{"shop", {{"date", "2026-01-16"}, {"deals", Json::array()}}}});

@@ -1,8 +1,7 @@
 // Upgrades, unlocks, name, avatar, battle words and the end of the tutorial.
-#include "tests/game/profile2_fixture.hpp"
-
 #include "game/fake_backend.hpp"
 #include "sim/skin_rules.hpp"
+#include "tests/game/profile2_fixture.hpp"
 #include "text/wordfilter.hpp"
 
 namespace profile2 {

@@ -1,9 +1,8 @@
 // Paying squad and arena battles into the save.
-#include "tests/game/profile2_fixture.hpp"
-
 #include "game/fake_backend.hpp"
 #include "sim/season_rules.hpp"
 #include "sim/sim.hpp"
+#include "tests/game/profile2_fixture.hpp"
 
 namespace profile2 {
 namespace {
@@ -21,9 +20,8 @@ TEST_F(Results, TrophyChangeUnderLossProtection) {
     int64_t change;
   };
   const Case cases[] = {
-      {50, 10, 0},  {99, 6, 0},    {100, 10, -5}, {250, 10, -5}, {250, 8, -2}, {299, 9, -3},
-      {299, 6, 0},  {300, 10, -10}, {300, 9, -7}, {0, 1, 10},   {0, 5, 1},    {40, 0, 10},
-      {500, 99, -10},
+      {50, 10, 0},    {99, 6, 0},   {100, 10, -5}, {250, 10, -5}, {250, 8, -2}, {299, 9, -3},   {299, 6, 0},
+      {300, 10, -10}, {300, 9, -7}, {0, 1, 10},    {0, 5, 1},     {40, 0, 10},  {500, 99, -10},
   };
   for (const auto& c : cases) {
     Profile::data["trophies"] = c.before;
@@ -74,14 +72,15 @@ TEST_F(Results, StreakBonusAndSquadPay) {
   EXPECT_EQ(Profile::data["stats"]["best_streak"], 3);
 
   struct Case {
-    int64_t streak_before;
-    int64_t coins;
+    int64_t streak_before, gems, coins;
   };
-  for (auto c : {Case{0, 82}, Case{2, 98}, Case{5, 123}, Case{9, 123}}) {
+  // Halves round up: 25 x 1.1 = 27.5 pays 28, 25 x 1.3 = 32.5 pays 33.
+  for (auto c :
+       {Case{0, 62, 82}, Case{2, 62, 98}, Case{5, 62, 123}, Case{9, 62, 123}, Case{1, 5, 28}, Case{3, 5, 33}}) {
     Profile::data["streak"] = c.streak_before;
     Profile::data["coins"] = 0;
     Profile::data["chests"] = Json::array();
-    Profile::record_match(1, 62, Json::object());
+    Profile::record_match(1, c.gems, Json::object());
     EXPECT_EQ(num("coins"), c.coins) << c.streak_before;
     EXPECT_EQ(Profile::last["coins"], c.coins);
     ASSERT_EQ(Profile::data["chests"].size(), 1u);
@@ -111,9 +110,12 @@ TEST_F(Results, ArenaPay) {
     int64_t trophies, coins, cards, top3;
   };
   const Case cases[] = {
-      {"last", 1, 200, 3, 0, 10, 80, 5, 1},  {"gems", 1, 60, 0, 5, 8, 55, 4, 1},
-      {"gems", 2, 60, 1, 9, 0, 20 + 16 + 4 + 9, 2, 0},  {"gems", 3, 60, 0, 0, -8, 20, 1, 0},
-      {"duo", 8, 30, 0, 0, -8, 10, 0, 0},   {"last", 20, 0, 0, 0, -7, 0, 0, 0},
+      {"last", 1, 200, 3, 0, 10, 80, 5, 1},
+      {"gems", 1, 60, 0, 5, 8, 55, 4, 1},
+      {"gems", 2, 60, 1, 9, 0, 20 + 16 + 4 + 9, 2, 0},
+      {"gems", 3, 60, 0, 0, -8, 20, 1, 0},
+      {"duo", 8, 30, 0, 0, -8, 10, 0, 0},
+      {"last", 20, 0, 0, 0, -7, 0, 0, 0},
       {"last", 3, 60, 0, 0, 6, 20 + 32, 4, 1},
   };
   for (const auto& c : cases) {
@@ -122,7 +124,8 @@ TEST_F(Results, ArenaPay) {
     Profile::data["coins"] = 0;
     Profile::data["chests"] = Json::array();
     const int64_t top3 = Profile::data["stats"]["top3"].get<int64_t>();
-    Profile::record_battle(c.mode, c.rank, Json{{"seconds", c.seconds}, {"kos", c.kos}, {"taken", c.taken}, {"fighter", "rami"}});
+    Profile::record_battle(c.mode, c.rank,
+                           Json{{"seconds", c.seconds}, {"kos", c.kos}, {"taken", c.taken}, {"fighter", "rami"}});
     SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.rank));
     EXPECT_EQ(num("trophies"), 500 + c.trophies);
     EXPECT_EQ(num("coins"), c.coins);
@@ -157,18 +160,23 @@ TEST_F(Results, ArenaStreakKeepsToTheModesTop) {
 
 TEST_F(Results, QuestProgress) {
   Json& list = Profile::data["quests"]["list"];
-  list = Json::array({quest("monsters", 30), Json{{"id", "pick"}, {"progress", 0}, {"claimed", false}, {"fighter", "rami"}},
+  list = Json::array({quest("monsters", 30),
+                      Json{{"id", "pick"}, {"progress", 0}, {"claimed", false}, {"fighter", "rami"}},
                       quest("gems_one", 10), quest("busts", 0, true), quest("old_quest", 0), quest("survive"),
                       quest("stay", 100), quest("play", 1)});
   Profile::record_match(2, 25,
-                        Json{{"monsters", 18}, {"gems", 25}, {"busts", 1}, {"picks", {{"rami", 2}, {"sayyaf", 1}}},
-                             {"seconds", 170}, {"survived", 1}});
+                        Json{{"monsters", 18},
+                             {"gems", 25},
+                             {"busts", 1},
+                             {"picks", {{"rami", 2}, {"sayyaf", 1}}},
+                             {"seconds", 170},
+                             {"survived", 1}});
   const Json& l = Profile::data["quests"]["list"];
-  EXPECT_EQ(l[0]["progress"], 40);   // capped at the goal
-  EXPECT_EQ(l[1]["progress"], 2);    // picks of its own fighter only
-  EXPECT_EQ(l[2]["progress"], 25);   // best single battle
-  EXPECT_EQ(l[3]["progress"], 0);    // claimed: untouched
-  EXPECT_EQ(l[4]["progress"], 0);    // not in the table
+  EXPECT_EQ(l[0]["progress"], 40);  // capped at the goal
+  EXPECT_EQ(l[1]["progress"], 2);   // picks of its own fighter only
+  EXPECT_EQ(l[2]["progress"], 25);  // best single battle
+  EXPECT_EQ(l[3]["progress"], 0);   // claimed: untouched
+  EXPECT_EQ(l[4]["progress"], 0);   // not in the table
   EXPECT_EQ(l[5]["progress"], 1);
   EXPECT_EQ(l[6]["progress"], 180);
   EXPECT_EQ(l[7]["progress"], 2);
@@ -239,9 +247,21 @@ TEST_F(Results, MatchStatsOfASquad) {
   s.stat_royal = 1;
   s.stat_most = 6;
   const Json st = Profile::match_stats(s, 180.7, true);
-  EXPECT_EQ(st, (Json{{"monsters", 9}, {"gems", 31}, {"chests", 2}, {"fusions", 1}, {"powers", 4}, {"busts", 3},
-                      {"picks", {{"faris", 1}, {"rami", 2}}}, {"seconds", 180}, {"coins_got", 55}, {"spells", 2},
-                      {"rampages", 1}, {"bosses", 1}, {"royal", 1}, {"most", 6}, {"survived", 1}}));
+  EXPECT_EQ(st, (Json{{"monsters", 9},
+                      {"gems", 31},
+                      {"chests", 2},
+                      {"fusions", 1},
+                      {"powers", 4},
+                      {"busts", 3},
+                      {"picks", {{"faris", 1}, {"rami", 2}}},
+                      {"seconds", 180},
+                      {"coins_got", 55},
+                      {"spells", 2},
+                      {"rampages", 1},
+                      {"bosses", 1},
+                      {"royal", 1},
+                      {"most", 6},
+                      {"survived", 1}}));
   EXPECT_EQ(Profile::match_stats(qv::Sim::Squad{}, -3, false)["survived"], 0);
   // The record feeds record_match as it is.
   Profile::data["quests"]["list"] = Json::array({quest("coins"), quest("big_squad"), quest("royal")});

@@ -1,7 +1,6 @@
 // Paying trail runs, rescue pieces, chapters, daily tries and the trail pass.
-#include "tests/game/profile2_fixture.hpp"
-
 #include "game/fake_backend.hpp"
+#include "tests/game/profile2_fixture.hpp"
 
 namespace profile2 {
 namespace {
@@ -9,8 +8,9 @@ namespace {
 using Trail = Economy;
 
 Json run(int chapter, int cleared, bool won = false, bool rescued = false, int64_t payout = 0) {
-  return Json{{"chapter", chapter}, {"cleared", cleared}, {"outcome", won ? "won" : "lost"}, {"payout", payout},
-              {"doubled", false},   {"rescued", rescued}, {"daily", ""},                     {"score", 0}};
+  return Json{{"chapter", chapter}, {"cleared", cleared}, {"outcome", won ? "won" : "lost"},
+              {"payout", payout},   {"doubled", false},   {"rescued", rescued},
+              {"daily", ""},        {"score", 0}};
 }
 
 TEST_F(Trail, RecordIsRepaired) {
@@ -91,7 +91,7 @@ TEST_F(Trail, PiecesChestsAndUnlocks) {
     int64_t chest, piece;
   };
   const Case cases[] = {
-      {4, false, true, 0, 0},  {5, false, true, 3, 0}, {9, false, true, 3, 0},   {10, false, true, 4, 1},
+      {4, false, true, 0, 0},   {5, false, true, 3, 0},  {9, false, true, 3, 0},  {10, false, true, 4, 1},
       {14, false, false, 4, 0}, {15, false, true, 5, 1}, {20, false, true, 8, 1}, {20, true, true, 8, 2},
   };
   for (const auto& c : cases) {
@@ -134,7 +134,7 @@ TEST_F(Trail, ChaptersOpenInOrder) {
   EXPECT_EQ(Profile::trail_finish(run(1, 20, true), "")["opened"], 2);
   EXPECT_EQ(Profile::trail_finish(run(1, 20, true), "")["opened"], 0);
   EXPECT_EQ(Profile::trail_open(), 2);
-  EXPECT_EQ(Profile::trail_finish(run(1, 19, true), "")["opened"], 0);  // not all stages
+  EXPECT_EQ(Profile::trail_finish(run(1, 19, true), "")["opened"], 0);            // not all stages
   EXPECT_EQ(Profile::trail_finish(run(3, 20, true, false, 10), "")["coins"], 0);  // not open
   EXPECT_EQ(Profile::trail_finish(run(2, 20, true), "")["opened"], 3);
   EXPECT_EQ(Profile::trail_finish(run(3, 20, true), "")["opened"], 0);
@@ -170,8 +170,10 @@ TEST_F(Trail, PassStepByStep) {
     const Json step = Profile::trail_pass_claim();
     ASSERT_FALSE(step.empty()) << i;
     EXPECT_EQ(step["at"], Profile::TRAIL_PASS[i].at);
-    if (Profile::TRAIL_PASS[i].kind == "coins") coins += Profile::TRAIL_PASS[i].n;
-    else ++chests;
+    if (Profile::TRAIL_PASS[i].kind == "coins")
+      coins += Profile::TRAIL_PASS[i].n;
+    else
+      ++chests;
   }
   EXPECT_TRUE(Profile::trail_pass_claim().empty());
   EXPECT_EQ(num("coins"), coins);

@@ -410,10 +410,11 @@ TEST(SimEvents, EveryKindWritesItsKeysInOrder) {
   b.events.clear();
   b.step(Defs::TICK);
   ASSERT_TRUE(b.over);
+  const std::size_t written = b.events.size();  // the clock's events of that step, then "over"
   b.ev_boss(at);
   b._add_unit(*b.squads[0], "rami");
-  ASSERT_EQ(b.events.size(), 1u);
-  EXPECT_EQ(b.events[0].kind(), "over");
+  ASSERT_EQ(b.events.size(), written);
+  EXPECT_EQ(b.events.back().kind(), "over");
 }
 
 TEST(SimQuestions, BonusSignatureWrapsIn64Bits) {

@@ -113,8 +113,12 @@ void draw_sheet(Canvas& ci, bool ar, float clock) {
   ci.pop_clip();
   Ui::hand(ci, P(1170, 290), 0.2f, 0.75f, false);
   Ui::coach(ci, P(790, 150), w.coach, 26, 0.0f, card_r.center());
-  // Every pictogram on indigo tiles.
+  // Every pictogram on indigo tiles, drawn as shapes (the painted pictures
+  // of them are in the close-up).
   Ui::nine(ci, "tile_indigo", R(16, 426, 760, 122));
+  Ui::nine(ci, "tile_wood", R(792, 426, 472, 122));
+  const auto art_dir = Ui::asset_dir();
+  Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "ui_kit_test_no_assets");
   Ui::label(ci, P(30, 452), w.powers, 20, Ui::CREAM, 400, ar ? Align::Right : Align::Left, false);
   const char* keys[] = {"dash",  "slam",  "volley", "dive",  "net",    "discount", "mend",  "sprint", "guard",
                         "rally", "quake", "firepot", "fire", "heal", "freeze",   "rage", "other"};
@@ -123,14 +127,19 @@ void draw_sheet(Canvas& ci, bool ar, float clock) {
     ci.circle(c, 20, Ui::INK.with_alpha(0.55f));
     Ui::power_icon(ci, keys[i], c, 13, i % 3 == 2 ? Ui::GOLD : Color::white(), Color::rgb(0x1E2456));
   }
-  Ui::nine(ci, "tile_wood", R(792, 426, 472, 122));
   Ui::label(ci, P(806, 452), w.traits, 20, Ui::CREAM, 400, ar ? Align::Right : Align::Left, false);
   int i = 0;
   for (const char* id : {"faris", "sayyaf", "rami", "saqqar", "bahhar", "tajir", "kashshaf", "hakeem", "rammah",
                          "tabbal", "haddad", "naffat"}) {
+    // Three traits are shown by a resource icon: those need the pictures.
+    std::string_view sid = id;
+    bool by_icon = sid == "bahhar" || sid == "tajir" || sid == "kashshaf";
+    if (by_icon) Ui::set_asset_dir(art_dir);
     Ui::trait_icon(ci, id, P(822 + float(i) * 37.5f, 504), 11, Ui::CREAM);
+    if (by_icon) Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "ui_kit_test_no_assets");
     ++i;
   }
+  Ui::set_asset_dir(art_dir);
 
   // Rewards row: resource counters, medals, campfires, stars, swords, glow.
   float y = 590;
@@ -177,28 +186,47 @@ void draw_closeup(Canvas& ci) {
   ci.fill_rect_vertical({0, 0, 1280, 720}, Color::rgb(0x2B3680), Color::rgb(0x1B2150));
   const char* keys[] = {"dash",  "slam",  "volley", "dive",  "net",    "discount", "mend",  "sprint", "guard",
                         "rally", "quake", "firepot", "fire", "heal", "freeze",   "rage", "other"};
-  for (size_t i = 0; i < std::size(keys); ++i) {
-    Vec2 c(50.0f + float(i % 9) * 78.0f, 50.0f + float(i / 9) * 84.0f);
-    ci.circle(c, 34, Ui::INK.with_alpha(0.6f));
-    Ui::power_icon(ci, keys[i], c, 24, Color::white(), Color::rgb(0x201610));
-    Ui::put(ci, {c.x - 38, c.y + 30, 76, 16}, keys[i], 13, Ui::CREAM);
+  const char* ids[] = {"faris",  "sayyaf", "rami",   "saqqar", "bahhar", "tajir", "kashshaf",
+                       "hakeem", "rammah", "tabbal", "haddad", "naffat", "other"};
+  const auto art_dir = Ui::asset_dir();
+  // Left: the painted pictures; right of each, the pictogram drawn as shapes.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "ui_kit_test_no_assets");
+    for (size_t i = 0; i < std::size(keys); ++i) {
+      Vec2 c(40.0f + float(i % 9) * 76.0f, 40.0f + float(i / 9) * 82.0f + float(pass) * 170.0f);
+      ci.circle(c, 32, Ui::INK.with_alpha(0.6f));
+      Ui::power_icon(ci, keys[i], c, 22, i % 4 == 3 ? Ui::GOLD : Color::white(), Color::rgb(0x201610));
+      Ui::put(ci, {c.x - 38, c.y + 29, 76, 14}, keys[i], 12, Ui::CREAM);
+    }
   }
-  int i = 0;
-  for (const char* id : {"faris", "sayyaf", "rami", "saqqar", "bahhar", "tajir", "kashshaf", "hakeem", "rammah",
-                         "tabbal", "haddad", "naffat", "other"}) {
-    Vec2 c(50.0f + float(i % 9) * 78.0f, 230.0f + float(i / 9) * 84.0f);
-    ci.circle(c, 34, Ui::INK.with_alpha(0.6f));
-    Ui::trait_icon(ci, id, c, 17, Ui::CREAM);
-    Ui::put(ci, {c.x - 38, c.y + 30, 76, 16}, id, 13, Ui::CREAM);
-    ++i;
+  Ui::set_asset_dir(art_dir);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "ui_kit_test_no_assets");
+    for (size_t i = 0; i < std::size(ids); ++i) {
+      Vec2 c(40.0f + float(i) * 52.0f, 372.0f + float(pass) * 64.0f);
+      ci.circle(c, 24, Ui::INK.with_alpha(0.6f));
+      Ui::trait_icon(ci, ids[i], c, 12, Ui::CREAM);
+    }
   }
+  Ui::set_asset_dir(art_dir);
+  Ui::coin(ci, {50, 530}, 30);
+  Ui::gem(ci, {140, 530}, 26);
+  Ui::trophy(ci, {230, 530}, 28);
+  Ui::card_icon(ci, {320, 530}, 74);
+  Ui::icon(ci, "boot", {410, 530}, 74);
+  Ui::halo(ci, {510, 530}, 44, Ui::GOLD.with_alpha(0.5f), 0);
+  Ui::swords(ci, {510, 530}, 30);
+  Ui::orb(ci, {610, 530}, 34, Ui::GOLD);
+  Ui::power_icon(ci, "rally", {610, 530}, 15, Color::white(), Ui::GOLD);
+  Ui::sadu(ci, {690, 560, 330, 28});
+  if (TexturePtr logo = Ui::tex("logo")) ci.image(logo, {20, 600, 100.0f * logo->width() / logo->height(), 100});
+  if (TexturePtr logo = Ui::tex("logo_en")) ci.image(logo, {320, 605, 90.0f * logo->width() / logo->height(), 90});
   float x = 720, y = 20;
   for (const char* n : {"btn_gold", "btn_green", "btn_blue", "btn_red", "btn_grey"}) {
-    Ui::nine(ci, n, {x, y, 160, 128});
-    Ui::nine(ci, n, {x + 170, y + 30, 80, 64});
-    Ui::nine(ci, n, {x + 260, y + 50, 40, 32});
-    y += 136;
-    if (y > 600) break;
+    Ui::nine(ci, n, {x, y, 160, 96});
+    Ui::nine(ci, n, {x + 170, y + 16, 80, 64});
+    Ui::nine(ci, n, {x + 260, y + 32, 40, 32});
+    y += 108;
   }
   float cx = 1040;
   Ui::nine(ci, "panel_wood", {cx, 20, 220, 200});
@@ -207,16 +235,8 @@ void draw_closeup(Canvas& ci) {
   Ui::card(ci, {cx, 360, 100, 140}, Ui::RARITY[0]);
   Ui::card(ci, {cx + 116, 360, 100, 140}, Ui::RARITY[1]);
   Ui::plate(ci, {cx, 520, 220, 52});
-  Ui::coin(ci, {60, 440}, 36);
-  Ui::gem(ci, {170, 440}, 32);
-  Ui::trophy(ci, {280, 440}, 33);
-  Ui::card_icon(ci, {390, 440}, 90);
-  Ui::icon(ci, "boot", {500, 440}, 90);
-  Ui::halo(ci, {620, 440}, 50, Ui::GOLD.with_alpha(0.5f), 0);
-  Ui::swords(ci, {620, 440}, 34);
-  Ui::sadu(ci, {20, 520, 680, 36});
-  if (TexturePtr logo = Ui::tex("logo")) ci.image(logo, {20, 580, 120.0f * logo->width() / logo->height(), 120});
-  if (TexturePtr logo = Ui::tex("logo_en")) ci.image(logo, {360, 590, 100.0f * logo->width() / logo->height(), 100});
+  Ui::put(ci, {cx + 40, 520, 170, 52}, "9,999", 28, Color::white(), 4, true);
+  Ui::coin(ci, Vec2(cx + 22, 546.0f), 20);
 }
 
 std::array<int, 4> px(const Image& img, int x, int y) {
@@ -262,13 +282,17 @@ TEST_F(UiKitArt, GeneratedPicturesLoadWithTheirMargins) {
   for (const auto& [name, m] : Ui::MARGINS)
     for (const char* suffix : {"", "_s", "_xs"}) EXPECT_TRUE(Ui::tex(name + suffix)) << name << suffix;
   for (const char* n : {"icons/coin", "icons/gem", "icons/trophy", "icons/cards", "icons/boot", "sadu", "glow", "logo",
-                        "logo_en"})
+                        "logo_en", "icons/power_quake", "icons/power_firepot", "icons/spell_rage",
+                        "icons/trait_haddad"})
     EXPECT_TRUE(Ui::tex(n)) << n;
   Ui::nine(ci, "btn_gold", {0, 0, 100, 50});
   auto n = ci.of(Kind::NinePatch);
   ASSERT_EQ(n.size(), 1u);
   EXPECT_EQ(n[0]->texture, Ui::tex("btn_gold_s").get());
-  EXPECT_EQ(n[0]->region, Rect(26, 20, 26, 24));
+  EXPECT_EQ(n[0]->margins.left, 26);
+  EXPECT_EQ(n[0]->margins.top, 20);
+  EXPECT_EQ(n[0]->margins.right, 26);
+  EXPECT_EQ(n[0]->margins.bottom, 24);
 }
 
 TEST_F(UiKitArt, HaloAlphaIsCapped) {

@@ -68,6 +68,31 @@ TEST_F(UiKit, NineBoxesAreKeptPerVariantAndTint) {
   EXPECT_NE(Ui::box_of("btn_goldffffffff"), nullptr);
 }
 
+// With the generated art (read as size-only stand-ins: no GL here), the
+// chosen variant shows in the picture drawn and its margins.
+TEST_F(UiKit, NineDrawsTheChosenVariantArt) {
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  struct Case {
+    Rect r;
+    int tex_w;
+    float side, top, bottom;
+  } cases[] = {{{0, 0, 200, 88}, 160, 52, 40, 48}, {{0, 0, 100, 50}, 80, 26, 20, 24}, {{0, 0, 200, 43}, 40, 13, 10, 12}};
+  for (const Case& c : cases) {
+    ci.clear();
+    Ui::nine(ci, "btn_gold", c.r, Color(1, 1, 1, 0.5f));
+    auto n = ci.of(Kind::NinePatch);
+    ASSERT_EQ(n.size(), 1u) << "generated art missing in " << QV_ASSET_DIR;
+    ASSERT_NE(n[0]->texture, nullptr);
+    EXPECT_EQ(n[0]->texture->width(), c.tex_w);
+    EXPECT_EQ(n[0]->margins.left, c.side);
+    EXPECT_EQ(n[0]->margins.right, c.side);
+    EXPECT_EQ(n[0]->margins.top, c.top);
+    EXPECT_EQ(n[0]->margins.bottom, c.bottom);
+    EXPECT_EQ(n[0]->color, Color(1, 1, 1, 0.5f));
+    EXPECT_EQ(n[0]->bounds, c.r);
+  }
+}
+
 TEST_F(UiKit, NineBoxCacheStaysBoundedUnderFadingTints) {
   for (int i = 0; i < 3000; ++i) Ui::nine(ci, "plate", {0, 0, 120, 40}, Color(1, 1, 1, float(i) / 3000.0f));
   EXPECT_LE(Ui::boxes_size(), Ui::BOXES_LIMIT + 1);

@@ -138,16 +138,19 @@ Image card_frame(float k) {
 
 // ---- wood and indigo -------------------------------------------------------
 
-Paint wood(Col light, Col dark, float plank_h) {
+// Wood grain; seams (y of each, design units) mark plank edges. Seams sit in
+// the margins only, so stretching the centre never fattens one.
+Paint wood(Col light, Col dark, std::vector<float> seams = {}) {
   return [=](V2 p) {
-    float band = plank_h > 0 ? std::floor(p.y / plank_h) : 0;
-    float g = noise(p.x * 0.035f + band * 7.3f, p.y * 0.55f) * 0.65f + noise(p.x * 0.11f, p.y * 1.7f) * 0.35f;
+    int band = 0;
+    for (float y : seams) band += p.y >= y ? 1 : 0;
+    float g = noise(p.x * 0.035f + float(band) * 7.3f, p.y * 0.25f) * 0.65f + noise(p.x * 0.11f, p.y * 0.8f) * 0.35f;
     Col c = dark.mix(light, 0.35f + 0.5f * g);
-    if (plank_h > 0) {
-      if (int(band) % 2) c = c.dark(0.06f);
-      float in_band = p.y - band * plank_h;
-      if (in_band < 2.0f) c = dark.dark(0.3f);          // seam
-      else if (in_band < 4.0f) c = c.light(0.12f);      // the plank's lit edge
+    if (band % 2) c = c.dark(0.06f);
+    for (float y : seams) {
+      float d = p.y - y;
+      if (d >= 0 && d < 2.0f) return dark.dark(0.3f);  // the seam
+      if (d >= 2.0f && d < 4.0f) c = c.light(0.12f);   // the plank's lit edge
     }
     return c;
   };
@@ -158,11 +161,11 @@ Image panel_wood(float k) {
   Layer l(px_of(S, k), px_of(S, k), k);
   l.fill(rrect(1, 1, S - 2, S - 2, 26), INK);
   Sdf frame = rrect(5, 5, S - 10, S - 10, 22);
-  l.fill(frame, wood(Col::hex(0x9C6334), Col::hex(0x5E3519), 0));
+  l.fill(frame, wood(Col::hex(0x9C6334), Col::hex(0x5E3519)));
   l.fill(rim(frame, {0, 3}), Col(1, 0.9f, 0.7f, 0.3f));
   Sdf inner = rrect(19, 19, S - 38, S - 38, 12);
   l.fill(grow(inner, 2.5f), INK.alpha(0.85f));
-  l.fill(inner, wood(Col::hex(0xC0814A), Col::hex(0x86502A), 32));
+  l.fill(inner, wood(Col::hex(0xC0814A), Col::hex(0x86502A), {44, 150}));
   l.fill(inner, [inner](V2 p) {
     float d = -inner(p);
     return Col(0.1f, 0.04f, 0, 0.45f * (1 - smooth(0, 12, d)));
@@ -182,7 +185,7 @@ Image tile(float k, Col rim_c, Col face_hi, Col face_lo, bool grain) {
   l.fill(body, vgrad({{4, rim_c.light(0.1f)}, {S - 4, rim_c.dark(0.2f)}}));
   Sdf face = rrect(8, 7, S - 16, S - 19, 15);
   if (grain) {
-    Paint w = wood(face_hi, face_lo, 0);
+    Paint w = wood(face_hi, face_lo);
     l.fill(face, [w, face_hi, face_lo](V2 p) {
       Col c = w(p);
       return c.mix(face_hi.mix(face_lo, std::clamp(p.y / 128.0f, 0.0f, 1.0f)), 0.5f);

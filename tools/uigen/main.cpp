@@ -1,6 +1,7 @@
 // uigen: paints the drawing kit's pictures from code into an asset folder:
 // the nine-patch boxes with their half ("_s") and quarter ("_xs") variants,
-// the resource icons, the woven band, the glow and the two wordmarks.
+// the resource icons, pictures of the power, spell and trait pictograms,
+// the woven band, the glow and the two wordmarks.
 //
 //   uigen --out=<asset dir> [--fonts=<dir>] [--stamp=<file>]
 //   uigen --check=<asset dir>    verify every picture of the set
@@ -15,6 +16,7 @@
 #include "platform/text/font.hpp"
 #include "text/text.hpp"
 #include "tools/uigen/art.hpp"
+#include "tools/uigen/pictos.hpp"
 #include "ui/ui.hpp"
 
 namespace fs = std::filesystem;
@@ -78,6 +80,9 @@ int generate(const fs::path& out, const fs::path& fonts) {
     }
   }
   for (const auto& name : uigen::icon_names()) ok &= save(out, "icons/" + name, uigen::icon_art(name), count);
+  for (const auto& k : uigen::power_keys()) ok &= save(out, "icons/power_" + k, uigen::power_picture(k), count);
+  for (const auto& k : uigen::spell_keys()) ok &= save(out, "icons/spell_" + k, uigen::power_picture(k), count);
+  for (const auto& id : uigen::trait_ids()) ok &= save(out, "icons/trait_" + id, uigen::trait_picture(id), count);
   ok &= save(out, "sadu", uigen::sadu_art(), count);
   ok &= save(out, "glow", uigen::glow_art(), count);
 
@@ -120,6 +125,9 @@ int check(const fs::path& root) {
     }
   }
   for (const auto& n : uigen::icon_names()) expect("icons/" + n, 128, 128);
+  for (const auto& k : uigen::power_keys()) expect("icons/power_" + k, 128, 128);
+  for (const auto& k : uigen::spell_keys()) expect("icons/spell_" + k, 128, 128);
+  for (const auto& id : uigen::trait_ids()) expect("icons/trait_" + id, 128, 128);
   expect("sadu", 128, 32);
   expect("glow", 256, 256);
   expect("logo", 0, 0);

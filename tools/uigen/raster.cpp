@@ -69,6 +69,17 @@ void Layer::fill(const Sdf& sdf, const Paint& paint) {
     }
 }
 
+void Layer::erase(const Sdf& sdf) {
+  for (int y = 0; y < h_; ++y)
+    for (int x = 0; x < w_; ++x) {
+      V2 p((float(x) + 0.5f) / k_, (float(y) + 0.5f) / k_);
+      float cov = std::clamp(0.5f - sdf(p) * k_, 0.0f, 1.0f);
+      if (cov <= 0) continue;
+      float* q = &px_[(size_t(y) * size_t(w_) + size_t(x)) * 4];
+      for (int i = 0; i < 4; ++i) q[i] *= 1 - cov;
+    }
+}
+
 void Layer::fill_mask(const std::vector<float>& mask, const Paint& paint) {
   for (int y = 0; y < h_; ++y)
     for (int x = 0; x < w_; ++x) {
@@ -134,6 +145,37 @@ void Layer::shadow(const Sdf& sdf, V2 off, float blur, Col c) {
     }
   if (blur * k_ >= 0.75f) m = blur_mask(m, blur * k_);
   fill_mask(m, [c](V2) { return c; });
+}
+
+void Layer::over(const Layer& top) {
+  for (size_t i = 0; i < px_.size(); i += 4) {
+    float a = top.px_[i + 3];
+    for (int c = 0; c < 4; ++c) px_[i + size_t(c)] = top.px_[i + size_t(c)] + px_[i + size_t(c)] * (1 - a);
+  }
+}
+
+std::vector<float> Layer::alpha() const {
+  std::vector<float> a(size_t(w_) * size_t(h_));
+  for (size_t i = 0; i < a.size(); ++i) a[i] = px_[i * 4 + 3];
+  return a;
+}
+
+std::vector<float> Layer::dilate(const std::vector<float>& m, float r) const {
+  std::vector<float> out(m.size(), 0.0f);
+  int ri = int(std::ceil(r)) + 1;
+  for (int y = 0; y < h_; ++y)
+    for (int x = 0; x < w_; ++x) {
+      float best = 0;
+      for (int dy = -ri; dy <= ri; ++dy)
+        for (int dx = -ri; dx <= ri; ++dx) {
+          int sx = x + dx, sy = y + dy;
+          if (sx < 0 || sy < 0 || sx >= w_ || sy >= h_) continue;
+          float k = std::clamp(r + 0.5f - std::sqrt(float(dx * dx + dy * dy)), 0.0f, 1.0f);
+          best = std::max(best, m[size_t(sy) * size_t(w_) + size_t(sx)] * k);
+        }
+      out[size_t(y) * size_t(w_) + size_t(x)] = best;
+    }
+  return out;
 }
 
 Image Layer::image() const {

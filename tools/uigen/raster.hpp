@@ -65,6 +65,8 @@ class Layer {
   void fill(const Sdf& sdf, Col c) {
     fill(sdf, [c](V2) { return c; });
   }
+  // Clears what lies under a shape (holes).
+  void erase(const Sdf& sdf);
   // Soft shadow of a shape, moved by `off`, blurred by `blur` design units.
   void shadow(const Sdf& sdf, V2 off, float blur, Col c);
   // Paints through a coverage mask (values 0..1, one per pixel).
@@ -72,6 +74,12 @@ class Layer {
   // Blurred copy of a mask, moved by whole pixels.
   std::vector<float> blur_mask(const std::vector<float>& mask, float radius_px, int dx = 0, int dy = 0) const;
   std::vector<float> shift_mask(const std::vector<float>& mask, int dx, int dy) const;
+  // Another layer of the same size composited over this one.
+  void over(const Layer& top);
+  // Coverage of the layer (its alpha), one value per pixel.
+  std::vector<float> alpha() const;
+  // A mask grown by `r` pixels (soft edged).
+  std::vector<float> dilate(const std::vector<float>& mask, float r) const;
   // The layer as an 8-bit RGBA image (straight alpha).
   Image image() const;
 

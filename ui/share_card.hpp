@@ -1,0 +1,119 @@
+#pragma once
+// The shareable result picture (1080×1350): the player's fighter in a desert
+// sunset under the logo, the name, the result in large letters, two stat
+// chips and the site line. An instance is the drawing surface; the static
+// side renders it off screen, caches the PNG, delivers it (pictures folder on
+// desktop, the page's share sheet or a download on the web) and owns the
+// toast that says what happened and the share button's look.
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/json.hpp"
+#include "platform/gfx/canvas.hpp"
+#include "platform/gfx/image.hpp"
+#include "platform/gfx/texture.hpp"
+#include "platform/gfx/types.hpp"
+#include "ui/ui.hpp"
+
+namespace qv {
+
+class ShareCard {
+ public:
+  static constexpr int W = 1080;
+  static constexpr int H = 1350;
+  // The game's web address, drawn at the foot and put into the shared text.
+  static inline std::string SITE = "qorvane.game";
+  struct Stop {
+    float at;  // fraction of H
+    Color col;
+  };
+  static constexpr std::array<Stop, 5> SKY = {{{0.0f, Color::rgb(0x1E1030)},
+                                               {0.3f, Color::rgb(0x4A1E46)},
+                                               {0.52f, Color::rgb(0x9C3A40)},
+                                               {0.64f, Color::rgb(0xE0703A)},
+                                               {0.72f, Color::rgb(0xFFC46A)}}};
+  static constexpr double TOAST_LIFE = 4.5;
+
+  // ---- the drawing surface
+  explicit ShareCard(Json data) : info(std::move(data)) {}
+  Json info;
+  // Paints the card on a canvas of W × H; loads the hero picture on first use.
+  void draw(Canvas& ci);
+  // Where the hero stood on the last draw (the fallback area without a picture).
+  Rect hero_area() const { return hero_area_; }
+  Vec2 face_point() const { return face_; }
+  bool has_hero() const { return hero_ != nullptr; }
+
+  // ---- texts of a share record (current language)
+  static std::string headline(const Json& data);
+  static std::string subline(const Json& data);
+  // "1st of 16"; places above 3 show their own number.
+  static std::string place_words(int64_t place, int64_t of);
+  struct Chip {
+    std::string icon;  // "swords", "gem" or "clock"
+    std::string number;
+    std::string word;
+  };
+  // The two chips in English order (Arabic draws them swapped).
+  static std::array<Chip, 2> chips(const Json& data);
+  // The splash picture of a fighter id (ids are plain words; anything else has none).
+  static std::filesystem::path splash_path(std::string_view hero);
+
+  // ---- the service
+  static bool available();
+  // The card for `data` as 8-bit RGB; empty when no off-screen picture could be made.
+  static Image render(const Json& data);
+  // Renders and caches the PNG for `data` in the current language; true when
+  // the cache holds it afterwards.
+  static bool prepare(const Json& data);
+  // Delivers the picture. The outcome word: "saved", "failed", "shared",
+  // "downloaded", "busy" (a delivery is under way) or "" (nothing to deliver).
+  static std::string share(const Json& data);
+  static std::string _deliver(const Json& data);
+  // Writes the PNG into `folder` under a fresh name; the full path, or empty on failure.
+  static std::filesystem::path save_to(const std::filesystem::path& folder, std::string_view png);
+  // "qorvane_2026-11-22_18-30-00.png" for a local wall time in seconds.
+  static std::string file_name(int64_t local_seconds);
+  // The page script that shares the PNG (base64), with its three values as JSON strings.
+  static std::string web_share_script(std::string_view png_base64, std::string_view file, std::string_view text);
+  static std::string web_download_script(std::string_view png_base64, std::string_view file);
+  static std::string _web_share(std::string_view png, std::string_view file);
+  // Runs a script in the hosting page and gives its answer; the web build sets it.
+  static inline std::function<std::string(const std::string&)> run_script;
+
+  static std::string cache_key(const Json& data);
+  static const std::string& cached_key();
+  static const std::string& cached_png();
+  static void _store(std::string key, std::string png);
+  static void clear_cache();
+  static bool busy();
+  static bool sharing();
+
+  // ---- toast and button
+  struct Toast {
+    std::string title, line;
+    double age = 0;
+  };
+  static void say(std::string_view title, std::string_view line);
+  static void hush();
+  static void tick(double dt);
+  static const Toast* toast();
+  static void draw_toast(Canvas& ci, Vec2 screen, Vec2 at);
+  static void draw_button(Canvas& ci, const Rect& r, int px = 26, Color col = Ui::GOLD);
+  static void share_mark(Canvas& ci, Vec2 c, float s, Color col);
+
+ private:
+  void draw_name(Canvas& ci);
+  void draw_result(Canvas& ci);
+  bool loaded_ = false;
+  TexturePtr hero_;
+  Rect hero_area_;
+  Vec2 face_;
+};
+
+std::string base64_encode(std::string_view bytes);
+
+}  // namespace qv
