@@ -356,7 +356,7 @@ bool BotBrain::rule_leader(const Self& me) {
   const Squad* lead = sim->squad(order.front());
   if (!lead || !lead->alive) return false;
   const double d = me.pos.distance_to(lead->pos);
-  if (d >= 40.0 || me.power <= 0.8 * sim->squad_power(*lead) || person(*lead)) return false;
+  if (d > 40.0 || me.power <= 0.8 * sim->squad_power(*lead) || person(*lead)) return false;
   go(lead->pos, "hunt", me.fight_stop, d > 8.0);
   return true;
 }
