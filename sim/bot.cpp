@@ -63,9 +63,7 @@ void BotBrain::update(double dt) {
       sim->choose(idx, pick);
     }
   }
-  // The choice may have been the last thing this squad ever does.
-  s = sim->squad(idx);
-  if (!s || !s->started) return;
+  if (!s->started) return;
   _think -= dt;
   _hold -= dt;
   if (_think <= 0.0) {
