@@ -7,7 +7,9 @@
 #include "core/clock.hpp"
 #include "core/log.hpp"
 #include "game/profile.hpp"
+#include "platform/gfx3d/renderer.hpp"
 #include "platform/os/device.hpp"
+#include "platform/scene/node.hpp"
 #include "ui/sfx.hpp"
 
 namespace qv {
@@ -56,7 +58,9 @@ constexpr std::array<std::string_view, 3> BUSES = {"Music", "SFX", "Voice"};
 Json Settings::forced = Json::object();
 bool Settings::phone_test = false;
 int Settings::max_fps = 0;
-Settings::RenderFit Settings::render;
+SceneTree* Settings::tree = nullptr;
+RenderSettings* Settings::view = nullptr;
+int Settings::window_height = 0;
 bool Settings::fitted_ = false;
 float Settings::base_scale_ = 1.0f;
 int Settings::base_msaa_ = 4;
@@ -213,26 +217,28 @@ bool Settings::phone_browser() {
 }
 
 void Settings::fit_render() {
-  if (!render.ready) return;
+  if (!tree) return;
   // Not loaded yet: a reader may have left a stray section, but no version.
   if (!Profile::data.is_object() || !Profile::data.contains("v")) return;
+  RenderSettings& rs = view ? *view : Renderer::shared().settings;
   const bool phone = phone_browser();
   if (!fitted_) {
     fitted_ = true;
-    base_scale_ = render.base_scale;
-    base_msaa_ = render.base_msaa;
+    base_scale_ = rs.render_scale;
+    base_msaa_ = rs.msaa;
     if (phone) {
       base_scale_ = std::min(base_scale_, 0.8f);
       base_msaa_ = std::min(base_msaa_, 2);
-      render.shadow_size = 2048;
-      render.shadow_16bit = true;
+      rs.shadow_size = 2048;
     }
   }
   const int q = quality();
   double scale = base_scale_ * QUALITY_SCALE[size_t(q)];
-  if (phone && render.window_height > 1) scale = std::min(scale, WORLD_HEIGHT[size_t(q)] / render.window_height);
-  render.scale = static_cast<float>(std::clamp(scale, 0.3, 1.0));
-  render.msaa = q == 0 ? 0 : base_msaa_;
+  if (phone && window_height > 1) scale = std::min(scale, WORLD_HEIGHT[size_t(q)] / window_height);
+  rs.render_scale = static_cast<float>(std::clamp(scale, 0.3, 1.0));
+  rs.msaa = q == 0 ? 0 : base_msaa_;
+  rs.shadows = shadows();
+  rs.glow = glow();
 }
 
 bool Settings::shadows() { return quality() >= 1; }
@@ -263,7 +269,9 @@ void Settings::reset_for_tests() {
   forced = Json::object();
   phone_test = false;
   max_fps = 0;
-  render = RenderFit{};
+  tree = nullptr;
+  view = nullptr;
+  window_height = 0;
   fitted_ = false;
   last_pulse_ms_ = 0;
 }

@@ -15,27 +15,12 @@
 namespace qv {
 
 class Args;
+class SceneTree;
+struct RenderSettings;
 
 class Settings {
  public:
   Settings() = delete;
-
-  // What the settings fit in the 3D view. The app shell marks it ready once
-  // the scene tree exists and fills the configured base values; the renderer
-  // takes scale, msaa and the shadow-map fields after each fitting.
-  struct RenderFit {
-    bool ready = false;  // there is a scene tree to fit
-    // The display configuration's 3D render scale and multisample level (0
-    // off, 2, 4, 8); read once, at the first fitting.
-    float base_scale = 1.0f;
-    int base_msaa = 4;
-    int window_height = 0;  // pixels
-    // Filled by fit_render.
-    float scale = 1.0f;
-    int msaa = 4;
-    int shadow_size = 4096;  // sun's shadow map, pixels
-    bool shadow_16bit = false;
-  };
 
   static constexpr std::string_view KEY = "settings";
   static constexpr int SOUND_V = 1;
@@ -59,9 +44,13 @@ class Settings {
   static inline bool& lang_locked = T::lang_locked;  // one flag with the text lookup's
   static bool phone_test;
 
-  // ---- what apply and fit_render decide
-  static int max_fps;               // 0: no cap
-  static RenderFit render;
+  // ---- what apply decides
+  static int max_fps;  // 0: no cap
+
+  // ---- what fit_render fits, set by the app shell
+  static SceneTree* tree;       // the game's scene tree; null: nothing to fit yet
+  static RenderSettings* view;  // the root view's settings; null: the shared renderer's
+  static int window_height;     // drawable pixels, kept current on resize
 
   // Start-up: registers carry_over + apply as the save loader's settings
   // step. Calling it again changes nothing.
@@ -98,7 +87,7 @@ class Settings {
 
  private:
   static bool fitted_;
-  static float base_scale_;  // taken at the first fitting
+  static float base_scale_;  // the view's configured values, taken at the first fitting
   static int base_msaa_;
   static int64_t last_pulse_ms_;
 };

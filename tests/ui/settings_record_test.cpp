@@ -8,7 +8,9 @@
 #include "core/clock.hpp"
 #include "core/files.hpp"
 #include "game/profile.hpp"
+#include "platform/gfx3d/renderer.hpp"
 #include "platform/os/device.hpp"
+#include "platform/scene/node.hpp"
 #include "text/text.hpp"
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
@@ -285,13 +287,18 @@ TEST_F(SettingsRecord, FrameCap) {
 }
 
 TEST_F(SettingsRecord, RenderFitting) {
+  RenderSettings rs;
+  rs.render_scale = 0.9f;
+  rs.msaa = 4;
+  Settings::view = &rs;
   // No scene tree yet, or no save: nothing is fitted.
-  Settings::render.base_scale = 0.9f;
-  Settings::render.base_msaa = 4;
+  load();
+  EXPECT_FLOAT_EQ(rs.render_scale, 0.9f);
+  SceneTree tree;
+  Settings::tree = &tree;
+  Profile::data = Json();
   Settings::fit_render();
-  Settings::render.ready = true;
-  Settings::fit_render();
-  EXPECT_FLOAT_EQ(Settings::render.scale, 1.0f);
+  EXPECT_FLOAT_EQ(rs.render_scale, 0.9f);
   load();
 
   struct Case {
@@ -304,34 +311,38 @@ TEST_F(SettingsRecord, RenderFitting) {
                        Case{2, 0.9f, 4, true, true}}) {
     SCOPED_TRACE(c.quality);
     Settings::change("quality", c.quality, false);
-    EXPECT_NEAR(Settings::render.scale, c.scale, 1e-5);
-    EXPECT_EQ(Settings::render.msaa, c.msaa);
+    EXPECT_NEAR(rs.render_scale, c.scale, 1e-5);
+    EXPECT_EQ(rs.msaa, c.msaa);
     EXPECT_EQ(Settings::shadows(), c.shadows);
     EXPECT_EQ(Settings::glow(), c.glow);
+    EXPECT_EQ(rs.shadows, c.shadows);
+    EXPECT_EQ(rs.glow, c.glow);
   }
 }
 
 TEST_F(SettingsRecord, RenderFittingOnAPhoneBrowser) {
   dev_->web = true;
   dev_->os = "Android";
-  Settings::render = Settings::RenderFit{};
-  Settings::render.ready = true;
-  Settings::render.window_height = 1600;
+  RenderSettings rs;  // scale 1, 4x, 2048 shadows unless changed
+  rs.shadow_size = 4096;
+  SceneTree tree;
+  Settings::view = &rs;
+  Settings::tree = &tree;
+  Settings::window_height = 1600;
   load();
   EXPECT_TRUE(Settings::phone_browser());
-  EXPECT_NEAR(Settings::render.scale, 0.5f, 1e-6);  // 800 px of 1600
-  EXPECT_EQ(Settings::render.msaa, 2);
-  EXPECT_EQ(Settings::render.shadow_size, 2048);
-  EXPECT_TRUE(Settings::render.shadow_16bit);
-  EXPECT_FALSE(Settings::glow());
+  EXPECT_NEAR(rs.render_scale, 0.5f, 1e-6);  // 800 px of 1600
+  EXPECT_EQ(rs.msaa, 2);
+  EXPECT_EQ(rs.shadow_size, 2048);
+  EXPECT_FALSE(rs.glow);
   // The base is taken once: a short window gives the capped base back.
-  Settings::render.window_height = 600;
+  Settings::window_height = 600;
   Settings::fit_render();
-  EXPECT_NEAR(Settings::render.scale, 0.8f, 1e-6);
+  EXPECT_NEAR(rs.render_scale, 0.8f, 1e-6);
   // Very tall windows stop at the least scale.
-  Settings::render.window_height = 5000;
+  Settings::window_height = 5000;
   Settings::change("quality", 0, false);
-  EXPECT_NEAR(Settings::render.scale, 0.3f, 1e-6);
+  EXPECT_NEAR(rs.render_scale, 0.3f, 1e-6);
 
   dev_->web = false;
   EXPECT_FALSE(Settings::phone_browser());
