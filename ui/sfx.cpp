@@ -22,6 +22,7 @@ struct State {
   std::map<std::string, double, std::less<>> last_play;
   double last_voice = -10.0;
   float sfx_rest = Sfx::SFX_DB;
+  bool levels_set = false;
   double render_carry = 0.0;  // frames owed to the headless clock
   std::vector<float> scratch;
 };
@@ -166,8 +167,13 @@ Sfx::SfxNode& Sfx::_host() {
   for (std::string_view bus : {"Music", "SFX", "Voice"}) {
     if (!mx.has_bus(bus)) mx.add_bus(bus);
   }
-  mx.set_bus_db("Music", MUSIC_DB);
-  mx.set_bus_db("SFX", SFX_DB);
+  // Starting levels once per mixer: a node made again later (after a
+  // developer tool dropped it) must not undo the player's volumes.
+  if (!s.levels_set) {
+    s.levels_set = true;
+    mx.set_bus_db("Music", MUSIC_DB);
+    mx.set_bus_db("SFX", SFX_DB);
+  }
   if (!mx.limiter_on()) mx.set_limiter(true, -1.5f, 0.0f);
   // Joins the frame loop on the next frame(); sounds asked before then drop.
   s.node = std::make_unique<SfxNode>(mx);
@@ -317,6 +323,7 @@ void Sfx::reset_for_tests() {
   s.last_play.clear();
   s.last_voice = -10.0;
   s.sfx_rest = SFX_DB;
+  s.levels_set = false;
   s.render_carry = 0.0;
   enabled = true;
   music_enabled = true;

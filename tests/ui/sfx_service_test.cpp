@@ -246,6 +246,12 @@ TEST_F(SfxService, EffectsDipFromTheSettingsLevel) {
     run(1.5);
     EXPECT_NEAR(mx().bus_db("SFX"), c.rest, 0.01);
   }
+  // A node made again keeps the player's levels.
+  Settings::change("music", 0.5, false);
+  Sfx::destroy_node();
+  Sfx::music("lobby");
+  run(0.1);
+  EXPECT_NEAR(mx().bus_db("Music"), -19.46f, 0.01);
   Profile::enabled = true;
 }
 
