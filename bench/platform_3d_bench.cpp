@@ -104,6 +104,11 @@ void BM_FieldAndCharacters(benchmark::State& state) {
   if (state.range(0) >= 2) r.settings.render_scale = 1.0f;
   if (state.range(0) == 2) r.settings.msaa = 4;
   if (state.range(0) == 3) r.settings.shadows = true;
+  if (state.range(0) == 4) {
+    r.settings.shadows = true;
+    r.settings.shadow_splits = 1;
+    r.settings.shadow_size = 1024;
+  }
   RenderOutput out{rt.fbo(), 0, 0, 1280, 720, false};
   double render_ms = 0;
   int64_t tris = 0;
@@ -119,10 +124,10 @@ void BM_FieldAndCharacters(benchmark::State& state) {
   state.counters["render_ms"] = render_ms / double(std::max<int64_t>(1, state.iterations()));
   state.counters["triangles"] = double(tris);
   const char* labels[] = {"lowest: scale 0.75, no msaa, shadows, glow", "msaa4 shadows2 glow", "msaa4 only",
-                          "shadows2 only"};
+                          "shadows2 only", "one 1024 shadow split only"};
   state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(BM_FieldAndCharacters)->Arg(1)->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FieldAndCharacters)->Arg(1)->Arg(0)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TwoThousandNodes(benchmark::State& state) {
   if (!have_gl()) {
