@@ -9,7 +9,9 @@ namespace qv {
 namespace {
 constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
 constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
-const double kDiag = m::sqrt(2.0);
+// The diagonal step cost, √2 correctly rounded (what sqrt(2.0) gives), as a
+// constant so no start-up order can leave it 0.
+constexpr double kDiag = 1.4142135623730951;
 
 // Strict total order on open entries, so the route never depends on the heap's
 // own tie handling: lower f, then nearer the goal, then pushed first.
