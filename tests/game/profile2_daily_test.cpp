@@ -152,7 +152,7 @@ TEST_F(Daily, QuestTextsAndNumbers) {
       {Json{{"id", "monsters"}}, "Defeat 40 monsters in Squad Battle"},
       {Json{{"id", "stay"}}, "Stay in battle for 3 minutes"},
       {Json{{"id", "play"}}, "Play 2 matches"},
-      {Json{{"id", "top3"}}, "Finish a match in the top three"},
+      {Json{{"id", "top3"}}, "Finish in the top three"},
       {Json{{"id", "pick"}, {"fighter", "rami"}}, ""},
       {Json{{"id", "rampages"}}, "Knock out 5 monsters within 5 seconds, 1 time in Squad Battle"},
   };
