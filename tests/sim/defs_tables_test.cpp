@@ -197,6 +197,10 @@ TEST(DefsTables, PerkRowsFollowThePattern) {
       EXPECT_TRUE(has_arabic(r.ar));
       EXPECT_FALSE(has_latin_letter(r.ar)) << r.ar;
       EXPECT_FALSE(code_points(r.ar).empty());
+      // Written as Arabic prose: no letter stretched onto a number ("بـ1"), and
+      // Arabic punctuation only.
+      for (uint32_t cp : code_points(r.ar)) EXPECT_NE(cp, 0x0640u) << r.ar;
+      EXPECT_EQ(std::string_view(r.ar).find_first_of(",;?"), std::string_view::npos) << r.ar;
       // The Arabic line carries every number of the English one.
       const auto en_nums = numbers_in(std::string(r.en));
       const auto ar_nums = numbers_in(std::string(r.ar));
