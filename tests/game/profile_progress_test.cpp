@@ -411,6 +411,17 @@ TEST_F(ProfileProgress, SeasonClaimAndTurn) {
   EXPECT_TRUE(backend.moves.empty());  // no backend owns this progress
 }
 
+TEST_F(ProfileProgress, SeasonTurnOfAbsurdPointsStaysBounded) {
+  Profile::season_add("quest", 0);  // January begins
+  Profile::data["season"]["pts"] = int64_t{4000000000};
+  clock.set_unix(kMidJanuary + 31 * 86400);
+  EXPECT_TRUE(Profile::season_turn(Profile::season_month()));
+  const Json last = Profile::season()["last"];
+  EXPECT_EQ(last["steps"], 1000);
+  EXPECT_EQ(last["chests"].get<int64_t>(), static_cast<int64_t>(Profile::data["chests"].size()));
+  EXPECT_LT(Profile::data["chests"].size(), 1000u);
+}
+
 TEST_F(ProfileProgress, SeasonTurnGivesNewItemsAndChests) {
   Profile::season_add("quest", 240);  // January: steps 1 to 6
   clock.set_unix(kMidJanuary + 31 * 86400);
