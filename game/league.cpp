@@ -176,7 +176,8 @@ Json League::claim() {
   last["claimed"] = true;
   const Json prize = last["prize"];
   int64_t coins = std::max<int64_t>(0, json_int(prize, "coins", 0));
-  const int64_t cards = std::max<int64_t>(0, json_int(prize, "chest", 0));
+  // The prize comes from the backend: a chest is never more than a thousand cards.
+  const int64_t cards = std::clamp<int64_t>(json_int(prize, "chest", 0), 0, 1000);
   const std::string item = json_str(prize, "item");
   Json got{{"coins", 0}, {"chest", cards}, {"item", ""}, {"swapped", false}};
   if (!item.empty()) {

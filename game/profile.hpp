@@ -120,7 +120,7 @@ class Profile {
   static Json roll_chest(int cards);
   static void give(const Json& card);
   static void queue_chest(int cards);
-  static bool chest_pending();
+  static bool chest_pending();  // the first chest waits for the backend's cards
   static Json open_chest();
   static double bot_level_exact(int64_t trophies = -1);
   static int bot_level(int64_t trophies = -1);

@@ -97,11 +97,19 @@ void Profile::queue_chest(int cards) {
   q.push_back(std::move(chest));
 }
 
+namespace {
+bool holds_wait(const Json& chest) {
+  return chest.is_array() &&
+         std::any_of(chest.begin(), chest.end(), [](const Json& c) { return json_str(c, "kind") == "wait"; });
+}
+}  // namespace
+
+// Only a backend fills placeholders: without one they would block the queue
+// for good, so the device deals them itself when the chest is opened.
 bool Profile::chest_pending() {
+  if (!server_owned()) return false;
   const Json& q = json_list(data, "chests");
-  if (q.empty() || !q.front().is_array()) return false;
-  const Json& first = q.front();
-  return std::any_of(first.begin(), first.end(), [](const Json& c) { return json_str(c, "kind") == "wait"; });
+  return !q.empty() && holds_wait(q.front());
 }
 
 Json Profile::open_chest() {
@@ -111,6 +119,12 @@ Json Profile::open_chest() {
   while (!q.empty() && !q.front().is_array()) q.erase(q.begin());
   if (q.empty() || chest_pending()) return Json::array();
   Json cards = q.front();
+  if (holds_wait(cards)) {
+    const Json rolled = roll_chest(static_cast<int>(cards.size()));
+    for (size_t i = 0; i < cards.size() && i < rolled.size(); ++i) {
+      if (json_str(cards[i], "kind") == "wait") cards[i] = rolled[i];
+    }
+  }
   q.erase(q.begin());
   for (const auto& c : cards) give(c);
   save();

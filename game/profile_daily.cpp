@@ -119,6 +119,8 @@ void Profile::ensure_daily() {
     shop["deals"] = deal_offers();
     shop["chest_bought"] = false;
     shop["refreshes"] = 0;
+    // A wait for a backend's offers ends with the device's own deal.
+    shop.erase("waiting");
   }
 
   if (json_str(json_obj(data, "skin_feature"), "date") != d) pick_featured_skin(d);

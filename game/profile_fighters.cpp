@@ -161,9 +161,10 @@ int64_t Profile::rename_wait() {
 }
 
 bool Profile::rename(std::string_view text) {
-  // Cut first, then test: a cut must not leave a blocked word behind.
+  // Both the text as typed and the cut name must be clean: a blocked word
+  // past the cut still refuses, and a cut must not leave one behind.
   const std::string name = trim_cut(text, NAME_LONGEST);
-  if (name.empty() || !WordFilter::is_clean(name)) return false;
+  if (name.empty() || !WordFilter::is_clean(text) || !WordFilter::is_clean(name)) return false;
   if (name == json_str(data, "name")) return true;
   if (rename_wait() > 0) return false;
   data["name"] = name;
@@ -219,9 +220,10 @@ bool Profile::set_emote(int i, std::string_view text) {
   const size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return false;
   const size_t b = s.find(' ', a);
-  // Cut first, then test, as for names.
-  const std::string word = trim_cut(s.substr(a, b == std::string::npos ? std::string::npos : b - a), EMOTE_MAX);
-  if (word.empty() || !WordFilter::is_clean(word)) return false;
+  // The first word and its cut must both be clean, as for names.
+  const std::string first = s.substr(a, b == std::string::npos ? std::string::npos : b - a);
+  const std::string word = trim_cut(first, EMOTE_MAX);
+  if (word.empty() || !WordFilter::is_clean(first) || !WordFilter::is_clean(word)) return false;
   emotes()[static_cast<size_t>(i)] = word;
   save();
   tell(Json{{"do", "set_emote"}, {"i", i}, {"word", word}});

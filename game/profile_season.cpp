@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/clock.hpp"
+#include "core/log.hpp"
 #include "game/profile.hpp"
 #include "game/profile_links.hpp"
 #include "sim/style_rules.hpp"
@@ -80,8 +81,14 @@ bool Profile::season_turn(std::string_view month) {
     const int64_t pts = old["pts"].get<int64_t>();
     int64_t steps = 0, coins = 0, chests = 0;
     Json items = Json::array();
-    for (int64_t i = std::max<int64_t>(0, old["claimed"].get<int64_t>());
-         i < (1 << 20) && SeasonRules::step(static_cast<int>(i)).at <= pts; ++i) {
+    // A month of play reaches well under a hundred steps; a broken or hostile
+    // record must not pay out (and write) millions of chests.
+    constexpr int64_t kMostSteps = 1000;
+    const int64_t from = std::max<int64_t>(0, old["claimed"].get<int64_t>());
+    if (from < kMostSteps && SeasonRules::step(static_cast<int>(kMostSteps)).at <= pts) {
+      log::f("SEASON", "season %s holds %d points: the turn pays the first %d steps only", old_id, pts, kMostSteps);
+    }
+    for (int64_t i = from; i < kMostSteps && SeasonRules::step(static_cast<int>(i)).at <= pts; ++i) {
       const Json r = season_grant(old_id, static_cast<int>(i));
       ++steps;
       const std::string kind = r["kind"].get<std::string>();

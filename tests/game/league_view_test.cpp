@@ -136,6 +136,17 @@ TEST_F(LeagueView, ClaimGivesTheFrameWhenNotOwned) {
   EXPECT_TRUE(Profile::style_owned("f_week"));
 }
 
+TEST_F(LeagueView, AnAbsurdPrizeChestIsBounded) {
+  FakeBackend backend;
+  Profile::data["league"]["last"] =
+      Json{{"week", 43}, {"prize", {{"coins", 5}, {"chest", int64_t{5000000000}}, {"item", ""}}}, {"claimed", false}};
+  const size_t chests = Profile::data["chests"].size();
+  const Json got = League::claim();
+  EXPECT_EQ(got["chest"], 1000);
+  ASSERT_EQ(Profile::data["chests"].size(), chests + 1);
+  EXPECT_EQ(Profile::data["chests"].back().size(), 1000u);
+}
+
 TEST_F(LeagueView, EndedWeekWithoutPrizeStaysUntilSeen) {
   Profile::data["league"]["last"] = Json{{"week", 42}, {"place", 14}, {"claimed", true}};
   EXPECT_FALSE(League::ended().empty());

@@ -333,5 +333,20 @@ TEST_F(Daily, BackendOwnedDayAndMoves) {
   EXPECT_TRUE(Profile::refresh_shop());
 }
 
+TEST_F(Daily, DeviceDealEndsAWaitForTheBackendsShop) {
+  {
+    qv::FakeBackend backend;
+    Profile::data["coins"] = 1000;
+    ASSERT_TRUE(Profile::refresh_shop());
+    ASSERT_EQ(Profile::data["shop"]["waiting"], true);
+  }
+  // Without a backend the next day's deal is the device's own.
+  Profile::today_override = "2026-01-16";
+  Profile::ensure_daily();
+  EXPECT_FALSE(Profile::data["shop"].contains("waiting"));
+  EXPECT_EQ(Profile::data["shop"]["deals"].size(), 3u);
+  EXPECT_TRUE(Profile::refresh_shop());
+}
+
 }  // namespace
 }  // namespace profile2

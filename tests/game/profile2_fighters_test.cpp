@@ -142,6 +142,38 @@ TEST_F(Fighters, NameIsFilteredAfterTheCut) {
   }
 }
 
+TEST_F(Fighters, BlockedWordPastTheCutStillRefuses) {
+  // The cut name alone would be clean; the text as typed is not.
+  std::string word;
+  for (auto w : qv::WordFilter::EN_WORDS) {
+    if (w.find(' ') == std::string_view::npos && !qv::WordFilter::is_clean(std::string("aaa ") + std::string(w))) {
+      word = std::string(w);
+      break;
+    }
+  }
+  ASSERT_FALSE(word.empty());
+  const std::string text = "Sarasarasarasa " + word;
+  ASSERT_TRUE(qv::WordFilter::is_clean(Profile::trim_cut(text, 14)));
+  EXPECT_FALSE(Profile::rename(text));
+  EXPECT_EQ(Profile::data["name"], "");
+  EXPECT_TRUE(Profile::rename("Sarasarasarasa okay"));
+  EXPECT_EQ(Profile::data["name"], "Sarasarasarasa");
+
+  // A battle word: the blocked part sits past the ten kept letters.
+  std::string first;
+  for (auto part : qv::WordFilter::EN_PARTS) {
+    const std::string t = "hellohello" + std::string(part);
+    if (!qv::WordFilter::is_clean(t) && qv::WordFilter::is_clean(Profile::trim_cut(t, 10))) {
+      first = t;
+      break;
+    }
+  }
+  ASSERT_FALSE(first.empty()) << "no blocked part shows the cut fault";
+  const Json before = Profile::emotes();
+  EXPECT_FALSE(Profile::set_emote(0, first + " ok"));
+  EXPECT_EQ(Profile::emotes(), before);
+}
+
 TEST_F(Fighters, TrimCutKeepsWholeCharacters) {
   EXPECT_EQ(Profile::trim_cut("\t ab c \n", 14), "ab c");
   EXPECT_EQ(Profile::trim_cut("abc   def", 5), "abc");

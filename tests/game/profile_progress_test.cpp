@@ -151,6 +151,28 @@ TEST_F(ProfileProgress, BackendChestsWaitForTheirCards) {
   EXPECT_EQ(backend.moves[0], (Json{{"do", "open_chest"}}));
 }
 
+TEST_F(ProfileProgress, PlaceholdersLeftWithoutABackendAreDealtOnOpening) {
+  {
+    qv::FakeBackend backend;
+    Profile::queue_chest(5);
+  }
+  // No backend will fill them now; the queue must not stay blocked.
+  Profile::queue_chest(3);
+  EXPECT_FALSE(Profile::chest_pending());
+  const Json cards = Profile::open_chest();
+  ASSERT_EQ(cards.size(), 5u);
+  int big = 0;
+  for (const auto& c : cards) {
+    const std::string kind = c["kind"].get<std::string>();
+    EXPECT_TRUE(kind == "coins" || kind == "copies") << c;
+    EXPECT_GT(c["n"].get<int64_t>(), 0) << c;
+    big += c.value("big", false) ? 1 : 0;
+  }
+  EXPECT_LE(big, 1);  // dealt as the gold chest it is
+  EXPECT_EQ(Profile::data["chests"].size(), 1u);
+  EXPECT_EQ(Profile::open_chest().size(), 3u);
+}
+
 TEST_F(ProfileProgress, BotLevelAndEase) {
   struct Case {
     int64_t trophies;
@@ -387,6 +409,17 @@ TEST_F(ProfileProgress, SeasonClaimAndTurn) {
       "chests": 0, "items": []})"));
   EXPECT_EQ(Profile::data["coins"], 50 + 60 + 60);
   EXPECT_TRUE(backend.moves.empty());  // no backend owns this progress
+}
+
+TEST_F(ProfileProgress, SeasonTurnOfAbsurdPointsStaysBounded) {
+  Profile::season_add("quest", 0);  // January begins
+  Profile::data["season"]["pts"] = int64_t{4000000000};
+  clock.set_unix(kMidJanuary + 31 * 86400);
+  EXPECT_TRUE(Profile::season_turn(Profile::season_month()));
+  const Json last = Profile::season()["last"];
+  EXPECT_EQ(last["steps"], 1000);
+  EXPECT_EQ(last["chests"].get<int64_t>(), static_cast<int64_t>(Profile::data["chests"].size()));
+  EXPECT_LT(Profile::data["chests"].size(), 1000u);
 }
 
 TEST_F(ProfileProgress, SeasonTurnGivesNewItemsAndChests) {
