@@ -291,6 +291,54 @@ TEST(SimAttack, ArcherDoubleShotEveryFourthOrThird) {
   }
 }
 
+TEST(SimAttack, DamageFactorsOfOneAttack) {
+  // Level-1 fighters: no perks, so every factor below is the rule's default.
+  struct Case {
+    const char* name;
+    const char* fighter;
+    int target;  // 0 monster, 1 crate, 2 a fighter of squad 1
+    bool veteran, primed;
+    int might, haste;
+    double dmg_factor, cd_factor, aoe, pierce;
+  };
+  const double falcon = *Defs::UNITS.find("saqqar")->monster_mult;
+  const double pots = Defs::UNITS.find("naffat")->aoe.value_or(0.0);
+  const double spear = Defs::UNITS.find("rammah")->pierce.value_or(0.0);
+  for (Case c : {Case{"plain", "sayyaf", 0, false, false, 0, 0, 1.0, 1.0, 0.0, 0.0},
+                 Case{"veteran", "sayyaf", 0, true, false, 0, 0, 1.5, 1.0, 0.0, 0.0},
+                 Case{"primed", "sayyaf", 0, false, true, 0, 0, 1.0, 1.0, 0.0, 0.0},
+                 Case{"blessed", "sayyaf", 2, false, false, 2, 1, 1.5, 1.0 / 1.2, 0.0, 0.0},
+                 Case{"hunter on monster", "saqqar", 0, false, false, 0, 0, falcon, 1.0, 0.0, 0.0},
+                 Case{"hunter on crate", "saqqar", 1, false, false, 0, 0, falcon, 1.0, 0.0, 0.0},
+                 Case{"hunter on fighter", "saqqar", 2, false, false, 0, 0, 1.0, 1.0, 0.0, 0.0},
+                 Case{"pots", "naffat", 0, false, false, 0, 0, 1.0, 1.0, pots, 0.0},
+                 Case{"spear", "rammah", 0, false, false, 0, 0, 1.0, 1.0, 0.0, spear}}) {
+    Field f;
+    Sim::Squad& s = f.start({c.fighter});
+    Sim::Squad& foe = f.start({"faris"}, 1);
+    auto crate = f.b._new_monster("crate", s.pos + Vec2(2.0f, 0.0f));
+    crate->team = Sim::TEAM_CRATE;
+    const Sim::UnitRef targets[] = {f.b._new_monster("ghoul", s.pos + Vec2(2.0f, 0.0f)), crate,
+                                    foe.units[0]};
+    auto& u = s.units[0];
+    u->veteran = c.veteran;
+    u->primed = c.primed;
+    if (c.might) s.bless["might"] = c.might;
+    if (c.haste) s.bless["haste"] = c.haste;
+    f.b.projs.clear();
+    f.b._attack(*u, targets[c.target], &s);
+    ASSERT_EQ(f.b.projs.size(), 1u) << c.name;
+    const Sim::Proj& p = *f.b.projs[0];
+    EXPECT_NEAR(p.dmg, u->dmg * c.dmg_factor, 1e-9) << c.name;
+    EXPECT_NEAR(u->cd, u->d->interval / Defs::ATTACK_HASTE * c.cd_factor, 1e-12) << c.name;
+    EXPECT_NEAR(p.aoe, c.aoe, 1e-12) << c.name;
+    EXPECT_NEAR(p.pierce, c.pierce, 1e-12) << c.name;
+    EXPECT_DOUBLE_EQ(p.splash, 1.0);
+    EXPECT_FALSE(u->primed) << c.name;
+    EXPECT_EQ(p.aim, targets[c.target]->pos);
+  }
+}
+
 TEST(SimAttack, MeleeBlowStunAndCooldown) {
   Field f;
   Sim::Squad& s = f.start({"haddad"});
