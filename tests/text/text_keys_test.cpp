@@ -40,3 +40,40 @@ TEST(TextKeys, EveryKeyCodeUsesExists) {
 }
 
 }  // namespace
+
+// The same promise for keys written in the code itself: every literal key
+// handed to the lookup anywhere in the game's sources is in the table.
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+TEST(TextKeys, EveryLiteralKeyInTheSourcesExists) {
+  namespace fs = std::filesystem;
+  // Only whole literals: a prefix that code completes ("nt_" + key) is a
+  // family, checked by the family table.
+  const std::regex call(R"re(T::(?:t|f)\(\s*"([a-z0-9_]+)"\s*[,)]|T::count\([^,()]+,\s*"([a-z0-9_]+)"\s*\))re");
+  std::vector<std::string> missing;
+  size_t seen = 0;
+  for (const char* top : {"core", "text", "sim", "game", "platform", "ui", "view", "net", "server", "app", "tools"}) {
+    const fs::path dir = fs::path(QV_SOURCE_DIR) / top;
+    if (!fs::exists(dir)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+      const auto ext = e.path().extension();
+      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".hpp")) continue;
+      std::ifstream in(e.path());
+      std::stringstream ss;
+      ss << in.rdbuf();
+      const std::string text = ss.str();
+      for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
+        const std::string key = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+        ++seen;
+        if (!qv::T::has(key)) missing.push_back(e.path().filename().string() + ": " + key);
+      }
+    }
+  }
+  EXPECT_GT(seen, 0u) << "the scan found no lookups at all";
+  for (const auto& m : missing) ADD_FAILURE() << "missing key " << m;
+}
