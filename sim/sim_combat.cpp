@@ -3,6 +3,7 @@
 // the bust of a squad that lost its last fighter.
 #include <algorithm>
 
+#include "core/log.hpp"
 #include "core/qmath.hpp"
 #include "sim/sim.hpp"
 
@@ -121,6 +122,11 @@ void Sim::_chain(const Proj& p) {
 void Sim::_damage(Unit& t, double amount, int src_team, const UnitRef& src, double shove) {
   // 1. Only the living.
   if (!t.alive) return;
+  if (!m::is_finite(amount)) {
+    // An endless or undefined hit would poison the health and loop the thief's coins.
+    log::f("SIM", "hit on unit %d is not a number; ignored", t.id);
+    return;
+  }
   Squad* ts = t.team >= 0 ? squad(t.team) : nullptr;
   Unit* su = src.get();
   Squad* ss = su && su->team >= 0 ? squad(su->team) : nullptr;

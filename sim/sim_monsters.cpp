@@ -136,13 +136,7 @@ bool Sim::_charge(Unit& m, double dt) {
     }
     return true;
   }
-  // Charging.
-  if (m.state_t <= 0.0) {
-    m.state = 0;
-    m.cd = c.rest;
-    m.moving = false;
-    return true;
-  }
+  // Charging: the last step still runs and strikes before the rest.
   m.pos = map.push_out(m.pos + m.roam * (c.speed * dt), m.radius * 0.8);
   m.moving = true;
   _units_near(m.pos, m.radius + 0.35 + 2.5, _seek_scratch);
@@ -156,6 +150,10 @@ bool Sim::_charge(Unit& m, double dt) {
     _damage(u, m.dmg * c.mult, TEAM_MONSTER, self, Defs::HIT_PUSH * 2.5);
     ++m.ability_n;
     m.state_t = std::min(m.state_t, 0.12);
+  }
+  if (m.state_t <= 0.0) {
+    m.state = 0;
+    m.cd = c.rest;
   }
   return true;
 }

@@ -2,6 +2,7 @@
 // knock-outs with loot, credit and rampages, clean-up and busts.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 #include "sim/sim.hpp"
@@ -239,6 +240,20 @@ TEST(Sim2Combat, ThiefDropsACoinForEvery190) {
   b._damage(thief, 230.0, Sim::TEAM_STORM, nullptr);
   EXPECT_EQ(b.pickups.size(), 2u);
   EXPECT_NEAR(thief.heal_cd, 0.0, 1e-9);
+}
+
+TEST(Sim2Combat, HitsThatAreNotNumbersAreIgnored) {
+  Sim b(41, 0, opts(2));
+  clear(b);
+  Sim::Unit& thief = monster(b, "runner", Vec2(0.0, 0.0));
+  for (double bad : {std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()}) {
+    b._damage(thief, bad, 0, nullptr);
+    EXPECT_TRUE(thief.alive);
+    EXPECT_DOUBLE_EQ(thief.hp, thief.max_hp);
+    EXPECT_TRUE(b.pickups.empty());
+    EXPECT_EQ(count(b, "hit"), 0);
+  }
 }
 
 TEST(Sim2Combat, KnockOutsGiveLootCreditAndRampages) {

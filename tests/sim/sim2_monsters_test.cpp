@@ -93,6 +93,29 @@ TEST(Sim2Monsters, ChargerStrikesEachFighterOnce) {
   EXPECT_DOUBLE_EQ(m.cd, 2.6);
 }
 
+TEST(Sim2Monsters, ChargesRunAndStrikeOnTheirLastStep) {
+  Sim b(58, 0, opts(2));
+  clear(b);
+  const Vec2 at = open_row(b);
+  Sim::Unit& f = add(b, 0, "faris");
+  place(b, 0, at + Vec2(16.0 * Defs::TICK + 0.9, 0.0));
+  f.pos = sq(b, 0).pos;
+  Sim::Unit& m = monster(b, "charger", at);
+  m.hunts = true;
+  m.target = f.shared_from_this();
+  m.retarget = 5.0;
+  m.state = 2;
+  m.roam = Vec2(1.0, 0.0);
+  m.state_t = 0.5 * Defs::TICK;  // runs out in this step
+  b.events.clear();
+  tick(b, m);
+  EXPECT_NEAR(m.pos.x, at.x + 16.0 * Defs::TICK, 1e-6);
+  EXPECT_EQ(m.state, 0);
+  EXPECT_DOUBLE_EQ(m.cd, 2.6);
+  ASSERT_EQ(count(b, "hit"), 1);
+  EXPECT_EQ(last(b, "hit")->num_i("id"), f.id);
+}
+
 TEST(Sim2Monsters, BombersBlowUpWithoutCredit) {
   for (bool knocked_out_first : {false, true}) {
     Sim b(53, 0, opts(2));
