@@ -415,6 +415,8 @@ class Sim {
   void _update_sluice(Cache& c, double dt);
 
   // ---- attacks, damage, knock-outs and busts (sim_combat.cpp) --------------
+  // Most coins one hit can knock out of a treasure thief.
+  static constexpr int MAX_THIEF_COINS = 64;
   static bool _hostile(int attacker_team, int body_team);
   void _chain(const Proj& p);
   void _damage(Unit& t, double amount, int src_team, const UnitRef& src,

@@ -183,7 +183,15 @@ void Sim::_damage(Unit& t, double amount, int src_team, const UnitRef& src, doub
   // 8. Coins knocked out of a treasure thief.
   if (t.md && t.md->coin_every && *t.md->coin_every > 0.0) {
     t.heal_cd += amount;
+    // A tool or trail rule may hit for an absurd amount; a bound keeps one hit
+    // from spilling millions of coins. Real hits knock out a handful at most.
+    int spill = 0;
     while (t.heal_cd >= *t.md->coin_every) {
+      if (++spill > MAX_THIEF_COINS) {
+        log::f("SIM", "thief hit for %.0f: coins capped at %d", amount, MAX_THIEF_COINS);
+        t.heal_cd = 0.0;
+        break;
+      }
       t.heal_cd -= *t.md->coin_every;
       _drop("coin", 1, t.pos, 1.8, 0.4);
     }

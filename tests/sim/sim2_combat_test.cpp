@@ -256,6 +256,16 @@ TEST(Sim2Combat, HitsThatAreNotNumbersAreIgnored) {
   }
 }
 
+TEST(Sim2Combat, AnAbsurdHitOnTheThiefSpillsABoundedPurse) {
+  Sim b(41, 0, opts(2));
+  clear(b);
+  Sim::Unit& thief = monster(b, "runner", Vec2(0.0, 0.0));
+  thief.hp = thief.max_hp = 1e13;  // survives the hit, so only the spilled coins lie there
+  b._damage(thief, 1e12, 0, nullptr);
+  EXPECT_TRUE(thief.alive);
+  EXPECT_EQ(static_cast<int>(b.pickups.size()), Sim::MAX_THIEF_COINS);
+}
+
 TEST(Sim2Combat, KnockOutsGiveLootCreditAndRampages) {
   Sim b(39, 0, opts(2));
   clear(b);
