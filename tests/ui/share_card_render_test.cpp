@@ -183,7 +183,7 @@ TEST_F(ShareCardRender, CardsForModesPlacesAndLanguages) {
     SCOPED_TRACE(c.file);
     T::set_lang(c.lang);
     Json d = json_parse(c.data);
-    Image img = ShareCard::render(d);
+    Image img = wait(ShareCard::render(tree.root(), d));
     ASSERT_FALSE(img.empty());
     EXPECT_EQ(img.width, ShareCard::W);
     EXPECT_EQ(img.height, ShareCard::H);
@@ -205,16 +205,16 @@ TEST_F(ShareCardRender, PrepareCachesAPngThatDecodesBackAndShareDeliversIt) {
   T::set_lang("en");
   ShareCard::clear_cache();
   Json d = json_parse(R"({"hero":"rami","mode":"last","place":2,"name":"Test"})");
-  ASSERT_TRUE(ShareCard::prepare(d));
+  ASSERT_TRUE(wait(ShareCard::prepare(tree.root(), d)));
   EXPECT_EQ(ShareCard::cached_key(), ShareCard::cache_key(d));
   Image back = decode_image(ShareCard::cached_png());
   EXPECT_EQ(back.width, 1080);
   EXPECT_EQ(back.height, 1350);
   std::string png = ShareCard::cached_png();
-  ASSERT_TRUE(ShareCard::prepare(d));  // cached: no second render
+  ASSERT_TRUE(wait(ShareCard::prepare(tree.root(), d)));  // cached: no second render
   EXPECT_EQ(ShareCard::cached_png(), png);
   T::set_lang("ar");
-  ASSERT_TRUE(ShareCard::prepare(d));  // a change of language renders again
+  ASSERT_TRUE(wait(ShareCard::prepare(tree.root(), d)));  // a change of language renders again
   EXPECT_NE(ShareCard::cached_png(), png);
   ShareCard::clear_cache();
 }
