@@ -435,7 +435,7 @@ std::string ShareCard::file_name(int64_t local_seconds) {
   int64_t y = 0;
   int m = 0, d = 0;
   civil(days, y, m, d);
-  return qv::format("qorvane_%04d-%02d-%02d_%02d-%02d-%02d.png", y, m, d, sec / 3600, (sec / 60) % 60, sec % 60);
+  return qv::format("talvek_%04d-%02d-%02d_%02d-%02d-%02d.png", y, m, d, sec / 3600, (sec / 60) % 60, sec % 60);
 }
 
 std::filesystem::path ShareCard::save_to(const std::filesystem::path& folder, std::string_view png) {

@@ -88,7 +88,7 @@ class ShareCard {
   static Completion<std::string> _deliver(Node& host, const Json& data);
   // Writes the PNG into `folder` under a fresh name; the full path, or empty on failure.
   static std::filesystem::path save_to(const std::filesystem::path& folder, std::string_view png);
-  // "qorvane_2026-11-22_18-30-00.png" for a local wall time in seconds.
+  // "talvek_2026-11-22_18-30-00.png" for a local wall time in seconds.
   static std::string file_name(int64_t local_seconds);
   // The page script that shares the PNG (base64), with its three values as JSON strings.
   static std::string web_share_script(std::string_view png_base64, std::string_view file, std::string_view text);

@@ -175,9 +175,9 @@ TEST_F(ShareCardTest, ChipsSwapInArabicAndLongNamesStopAtTheLimits) {
 }
 
 TEST_F(ShareCardTest, FileNamesCarryTheLocalDateAndTime) {
-  EXPECT_EQ(ShareCard::file_name(1795372200), "qorvane_2026-11-22_18-30-00.png");
-  EXPECT_EQ(ShareCard::file_name(946684799), "qorvane_1999-12-31_23-59-59.png");
-  EXPECT_EQ(ShareCard::file_name(1835395205), "qorvane_2028-02-29_00-00-05.png");
+  EXPECT_EQ(ShareCard::file_name(1795372200), "talvek_2026-11-22_18-30-00.png");
+  EXPECT_EQ(ShareCard::file_name(946684799), "talvek_1999-12-31_23-59-59.png");
+  EXPECT_EQ(ShareCard::file_name(1835395205), "talvek_2028-02-29_00-00-05.png");
 }
 
 TEST_F(ShareCardTest, SavesToThePicturesFolderAndASecondShareKeepsTheFirst) {
@@ -185,7 +185,7 @@ TEST_F(ShareCardTest, SavesToThePicturesFolderAndASecondShareKeepsTheFirst) {
   Json d = json_parse(R"({"mode":"last","place":1})");
   ShareCard::_store(ShareCard::cache_key(d), "PNG-ONE");
   EXPECT_EQ(share(d), "saved");
-  fs::path first = dir / "pictures" / "qorvane_2026-11-22_18-30-00.png";
+  fs::path first = dir / "pictures" / "talvek_2026-11-22_18-30-00.png";
   EXPECT_EQ(read(first), "PNG-ONE");
   ASSERT_NE(ShareCard::toast(), nullptr);
   EXPECT_EQ(ShareCard::toast()->title, T::t("share_saved"));
@@ -194,7 +194,7 @@ TEST_F(ShareCardTest, SavesToThePicturesFolderAndASecondShareKeepsTheFirst) {
   ShareCard::_store(ShareCard::cache_key(d), "PNG-TWO");
   EXPECT_EQ(share(d), "saved");
   EXPECT_EQ(read(first), "PNG-ONE");
-  fs::path second = dir / "pictures" / "qorvane_2026-11-22_18-30-00_2.png";
+  fs::path second = dir / "pictures" / "talvek_2026-11-22_18-30-00_2.png";
   EXPECT_EQ(read(second), "PNG-TWO");
   EXPECT_EQ(ShareCard::toast()->line, second.string());
 }
