@@ -164,6 +164,7 @@ TEST_F(ShareCardTest, ChipsSwapInArabicAndLongNamesStopAtTheLimits) {
   auto name = ci.texts(json_str(d, "name"));
   ASSERT_EQ(name.size(), 1u);
   EXPECT_EQ(name[0]->px, 24);
+  EXPECT_EQ(name[0]->font, Ui::display().get());
   bool plate = false;
   for (auto* b : ci.of(DrawItem::Kind::RoundBox))
     if (b->bounds.y == 952 && b->bounds.h == 74) {
