@@ -67,7 +67,10 @@ void Transition::Layer::exiting_tree() {
 }
 
 void Transition::Layer::process(double dt) {
-  if (over_) return;
+  if (over_) {
+    queue_free();  // taken out of the tree mid-way and put back: it is over
+    return;
+  }
   age_ += dt;
   if (!ran_ && age_ >= CLOSE) {
     ran_ = true;

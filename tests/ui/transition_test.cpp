@@ -158,6 +158,14 @@ TEST_F(TransitionTest, AWipeWhoseHostLeavesTheTreeFreesLaterSwaps) {
   EXPECT_TRUE(Transition::run(host, [&] { ++mids; }));
   step(1.0);
   EXPECT_EQ(mids, 1);
+  // taken out and put back mid-way: over, and it goes on the next frame
+  Transition::run(host, [] {});
+  tree.frame(0.1);
+  NodePtr layer = tree.layers()[0]->detach();
+  EXPECT_FALSE(Transition::busy);
+  host.add_child(layer);
+  tree.frame(0.01);
+  EXPECT_EQ(layers(), 0u);
   {
     SceneTree gone(&loop);
     Transition::run(gone.root(), [] {});
