@@ -308,21 +308,64 @@ bool ShareCard::available() {
   return d.is_web() || !d.is_phone();
 }
 
-Image ShareCard::render(const Json& data) {
-  if (render_with) {
-    Image img = render_with(data);
-    return img.empty() || img.channels == 3 ? img : img.to_rgb();
-  }
-  ShareCard card(data);
+Image ShareCard::draw_image(ShareCard& card) {
+  if (render_with) return render_with(card.info);
   OffscreenOptions opt;
   opt.clear = Color::black();
   opt.alpha = false;
-  Image img = render_canvas(W, H, [&](Canvas& ci) { card.draw(ci); }, opt);
-  if (img.empty()) {
-    log::line("SHARE", "the card could not be rendered");
-    return {};
+  return render_canvas(W, H, [&](Canvas& ci) { card.draw(ci); }, opt);
+}
+
+void ShareCard::View::process(double) {
+  if (!updating) return;
+  picture_ = draw_image(card);
+  ++frames_;
+  drawn.emit();
+}
+
+namespace {
+
+FrameLoop& loop_of(const Node& host) { return host.in_tree() ? host.tree()->loop() : FrameLoop::main(); }
+
+// The picture once the second frame is drawn, if the view is still there.
+void read_back(std::weak_ptr<ShareCard::View> weak, Promise<Image> done) {
+  auto v = weak.lock();
+  if (!v || !v->in_tree()) {
+    done.resolve({});
+    return;
   }
-  return img.channels == 3 ? img : img.to_rgb();
+  v->updating = false;
+  Image img = v->picture();
+  v->queue_free();
+  if (img.empty()) log::line("SHARE", "the card could not be rendered");
+  else if (img.channels != 3) img = img.to_rgb();
+  done.resolve(std::move(img));
+}
+
+}  // namespace
+
+Completion<Image> ShareCard::render(Node& host, const Json& data) {
+  FrameLoop& loop = loop_of(host);
+  Promise<Image> done(loop);
+  if (!host.in_tree()) {
+    log::line("SHARE", "no render: the host is not in the scene tree");
+    done.resolve({});
+    return done.completion();
+  }
+  auto view = host.add<View>(data);
+  std::weak_ptr<View> weak = view;
+  // Gone before its picture was read (the host left the tree): nothing.
+  view->tree_exiting.connect([done]() mutable { done.resolve({}); });
+  FrameLoop* lp = &loop;
+  next_emit(view->drawn, loop).then([weak, done, lp]() mutable {
+    auto v = weak.lock();
+    if (!v || !v->in_tree()) {
+      done.resolve({});
+      return;
+    }
+    next_emit(v->drawn, *lp).then([weak, done] { read_back(weak, done); });
+  });
+  return done.completion();
 }
 
 std::string ShareCard::cache_key(const Json& data) { return json_dump(data) + (T::arabic() ? "ar" : "en"); }
@@ -336,28 +379,54 @@ void ShareCard::clear_cache() { _store({}, {}); }
 bool ShareCard::busy() { return st().busy; }
 bool ShareCard::sharing() { return st().sharing; }
 
-bool ShareCard::prepare(const Json& data) {
+Completion<bool> ShareCard::prepare(Node& host, const Json& data) {
   State& s = st();
+  FrameLoop& loop = loop_of(host);
   std::string key = cache_key(data);
-  if (key == s.key && !s.png.empty()) return true;
-  if (s.busy) return false;
+  if (key == s.key && !s.png.empty()) return Completion<bool>::ready(loop, true);
+  if (s.busy) return Completion<bool>::ready(loop, false);
   s.busy = true;
-  Image img = render(data);
-  s.busy = false;
-  if (img.empty()) return false;
-  std::string png = encode_png(img);
-  if (png.empty()) return false;
-  _store(std::move(key), std::move(png));
-  return true;
+  Promise<bool> done(loop);
+  render(host, data).then([key, done](const Image& img) mutable {
+    State& s = st();
+    s.busy = false;
+    std::string png = img.empty() ? std::string() : encode_png(img);
+    if (!png.empty()) _store(key, std::move(png));
+    done.resolve(!s.png.empty() && s.key == key);
+  });
+  return done.completion();
 }
 
-std::string ShareCard::share(const Json& data) {
+namespace {
+
+// Waits while a render is under way, one frame at a time, then delivers.
+void deliver_when_free(std::weak_ptr<Node> host, Json data, FrameLoop* loop, Promise<std::string> done) {
+  if (st().busy) {
+    loop->after(0).then([host, data, loop, done] { deliver_when_free(host, data, loop, done); });
+    return;
+  }
+  auto h = host.lock();
+  if (!h) {
+    st().sharing = false;
+    done.resolve("");
+    return;
+  }
+  ShareCard::_deliver(*h, data).then([done](const std::string& out) mutable {
+    st().sharing = false;
+    done.resolve(out);
+  });
+}
+
+}  // namespace
+
+Completion<std::string> ShareCard::share(Node& host, const Json& data) {
   State& s = st();
-  if (s.sharing) return "busy";
+  FrameLoop& loop = loop_of(host);
+  if (s.sharing) return Completion<std::string>::ready(loop, "busy");
   s.sharing = true;
-  std::string out = _deliver(data);
-  s.sharing = false;
-  return out;
+  Promise<std::string> done(loop);
+  deliver_when_free(host.weak_from_this(), data, &loop, done);
+  return done.completion();
 }
 
 std::string ShareCard::file_name(int64_t local_seconds) {
@@ -366,7 +435,7 @@ std::string ShareCard::file_name(int64_t local_seconds) {
   int64_t y = 0;
   int m = 0, d = 0;
   civil(days, y, m, d);
-  return qv::format("qorvane_%04d-%02d-%02d_%02d-%02d-%02d.png", y, m, d, sec / 3600, (sec / 60) % 60, sec % 60);
+  return qv::format("talvek_%04d-%02d-%02d_%02d-%02d-%02d.png", y, m, d, sec / 3600, (sec / 60) % 60, sec % 60);
 }
 
 std::filesystem::path ShareCard::save_to(const std::filesystem::path& folder, std::string_view png) {
@@ -385,12 +454,22 @@ std::filesystem::path ShareCard::save_to(const std::filesystem::path& folder, st
   return path;
 }
 
-std::string ShareCard::_deliver(const Json& data) {
+Completion<std::string> ShareCard::_deliver(Node& host, const Json& data) {
   State& s = st();
-  if (s.key != cache_key(data) || s.png.empty()) {
-    prepare(data);
-    if (s.key != cache_key(data) || s.png.empty()) return "";
-  }
+  FrameLoop& loop = loop_of(host);
+  const std::string key = cache_key(data);
+  if (s.key == key && !s.png.empty()) return Completion<std::string>::ready(loop, deliver_cached());
+  Promise<std::string> done(loop);
+  prepare(host, data).then([key, done](bool) mutable {
+    // still no picture for this data (the render failed): nothing, silently
+    State& s = st();
+    done.resolve(s.key == key && !s.png.empty() ? deliver_cached() : std::string());
+  });
+  return done.completion();
+}
+
+std::string ShareCard::deliver_cached() {
+  State& s = st();
   std::string name = file_name(clock::unix_now() + clock::local_offset());
   DeviceServices& dev = Device::get();
   if (dev.is_web()) {

@@ -16,6 +16,8 @@
 #include "platform/gfx/image.hpp"
 #include "platform/gfx/texture.hpp"
 #include "platform/gfx/types.hpp"
+#include "platform/loop/loop.hpp"
+#include "platform/scene/node.hpp"
 #include "ui/ui.hpp"
 
 namespace qv {
@@ -63,21 +65,30 @@ class ShareCard {
   static std::filesystem::path splash_path(std::string_view hero);
 
   // ---- the service
+  // The off-screen view a render draws the card in (below).
+  class View;
   static bool available();
-  // The card for `data` as 8-bit RGB; empty when no off-screen picture could be made.
-  static Image render(const Json& data);
-  // Stands in for the off-screen render (tests; tools without GL).
+  // Renders the card for `data` in an off-screen view added under `host` and
+  // completes, once two frames have been drawn, with it as 8-bit RGB; with an
+  // empty image when the view left the tree first (its host did) or nothing
+  // could be drawn.
+  static Completion<Image> render(Node& host, const Json& data);
+  // One frame of the card as an image (the view's drawing).
+  static Image draw_image(ShareCard& card);
+  // Stands in for the off-screen drawing of one frame (tests; tools without GL).
   static inline std::function<Image(const Json&)> render_with;
-  // Renders and caches the PNG for `data` in the current language; true when
-  // the cache holds it afterwards.
-  static bool prepare(const Json& data);
-  // Delivers the picture. The outcome word: "saved", "failed", "shared",
-  // "downloaded", "busy" (a delivery is under way) or "" (nothing to deliver).
-  static std::string share(const Json& data);
-  static std::string _deliver(const Json& data);
+  // Renders and caches the PNG for `data` in the current language. Completes
+  // true when the cache holds it; at once for the cached key or while a
+  // render is under way.
+  static Completion<bool> prepare(Node& host, const Json& data);
+  // Delivers the picture, waiting frame by frame while a render is under
+  // way. The outcome word: "saved", "failed", "shared", "downloaded", "busy"
+  // (a delivery is under way) or "" (nothing to deliver).
+  static Completion<std::string> share(Node& host, const Json& data);
+  static Completion<std::string> _deliver(Node& host, const Json& data);
   // Writes the PNG into `folder` under a fresh name; the full path, or empty on failure.
   static std::filesystem::path save_to(const std::filesystem::path& folder, std::string_view png);
-  // "qorvane_2026-11-22_18-30-00.png" for a local wall time in seconds.
+  // "talvek_2026-11-22_18-30-00.png" for a local wall time in seconds.
   static std::string file_name(int64_t local_seconds);
   // The page script that shares the PNG (base64), with its three values as JSON strings.
   static std::string web_share_script(std::string_view png_base64, std::string_view file, std::string_view text);
@@ -108,12 +119,31 @@ class ShareCard {
   static void share_mark(Canvas& ci, Vec2 c, float s, Color col);
 
  private:
+  static std::string deliver_cached();
   void draw_name(Canvas& ci);
   void draw_result(Canvas& ci);
   bool loaded_ = false;
   TexturePtr hero_;
   Rect hero_area_;
   Vec2 face_;
+};
+
+// An off-screen 2D view of W × H holding one card: no 3D, opaque, no input,
+// redrawn every frame while it updates (also while the tree is paused).
+class ShareCard::View : public Node {
+ public:
+  explicit View(Json data) : Node("share_view"), card(std::move(data)) { process_mode = ProcessMode::Always; }
+  ShareCard card;
+  bool updating = true;
+  // After each frame that was drawn completely.
+  Signal<> drawn;
+  const Image& picture() const { return picture_; }
+  int frames() const { return frames_; }
+  void process(double dt) override;
+
+ private:
+  Image picture_;
+  int frames_ = 0;
 };
 
 std::string base64_encode(std::string_view bytes);

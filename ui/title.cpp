@@ -16,7 +16,7 @@ void TitleCard::process(double dt) {
   if (wait_tap && !tapped_) age_ = std::min(age_, HOLD);
   if (age_ >= HOLD + FADE) {
     done_ = true;
-    remove();
+    queue_free();
   }
 }
 
@@ -25,9 +25,9 @@ void TitleCard::tap() {
   age_ = std::max(age_, HOLD);
 }
 
-bool TitleCard::press(Vec2) {
+void TitleCard::press(Vec2 p) {
   tap();
-  return true;
+  Overlay::press(p);
 }
 
 bool TitleCard::key(bool repeat) {
@@ -70,7 +70,8 @@ void TitleCard::draw(Canvas& ci) {
 
   if (wait_tap && !tapped_ && age_ > 0.6) {
     float show = hint();
-    float beat = std::sin(3.2f * float(clock_));
+    // the beat follows the app's running time (the tree's), not the card's age
+    float beat = std::sin(3.2f * float(tree() ? tree()->time() : clock_));
     std::string_view text = T::t("tap_start");
     FontPtr font = Ui::display();
     float tw = font ? Ui::ink(font, text, 36).w : 200.0f;

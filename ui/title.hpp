@@ -1,7 +1,7 @@
 #pragma once
 // The start-up card: key art and the game's logo over the first screen for a
-// moment (or, on the web, until a tap), then a fade. It takes every press
-// while shown and removes itself when done.
+// moment (or, on the web, until a tap), then a fade. A 2D layer above the
+// wipe; it takes every press while shown and frees itself when done.
 #include "ui/transition.hpp"
 
 namespace qv {
@@ -12,14 +12,14 @@ class TitleCard : public Overlay {
   static constexpr double FADE = 0.55;  // s fading out
   static constexpr int ORDER = 110;
 
-  TitleCard() : Overlay(ORDER) {}
+  TitleCard() : Overlay(ORDER, "title_card") {}
 
   // Stay at the end of the hold until a tap or a key.
   bool wait_tap = false;
 
   void process(double dt) override;
   void draw(Canvas& ci) override;
-  bool press(Vec2) override;
+  void press(Vec2 p) override;
   bool key(bool repeat) override;
 
   double age() const { return age_; }
@@ -32,7 +32,7 @@ class TitleCard : public Overlay {
  private:
   void tap();
   double age_ = 0;
-  double clock_ = 0;  // seconds since the card was made, for the hint's beat
+  double clock_ = 0;  // seconds since the card was made (the beat without a tree)
   bool tapped_ = false;
   bool done_ = false;
 };

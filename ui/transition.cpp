@@ -1,4 +1,4 @@
-// The screen wipe and the overlay host.
+// The screen wipe and the overlay layer.
 #include "ui/transition.hpp"
 
 #include <algorithm>
@@ -9,55 +9,26 @@
 
 namespace qv {
 
-void OverlayHost::add(std::shared_ptr<Overlay> o) {
-  if (!o) return;
-  layers_.push_back(o);
-  o->entered();
-}
-
-void OverlayHost::frame(double dt) {
-  // Layers added during this frame wait for the next one.
-  size_t n = layers_.size();
-  for (size_t i = 0; i < n && i < layers_.size(); ++i) {
-    std::shared_ptr<Overlay> l = layers_[i];
-    if (!l->removed()) l->process(dt);
+bool Overlay::route_key(SceneTree& tree, bool repeat) {
+  auto layers = tree.layers();
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    if (!(*it)->takes_presses) continue;
+    auto* o = dynamic_cast<Overlay*>(*it);
+    if (!o) return false;  // a surface that is not an overlay captures input
+    NodePtr keep = o->shared_from_this();
+    return o->key(repeat);
   }
-  std::erase_if(layers_, [](const std::shared_ptr<Overlay>& l) { return l->removed(); });
-}
-
-void OverlayHost::draw(Canvas& ci) {
-  std::vector<Overlay*> order;
-  order.reserve(layers_.size());
-  for (auto& l : layers_)
-    if (!l->removed()) order.push_back(l.get());
-  std::stable_sort(order.begin(), order.end(), [](Overlay* a, Overlay* b) { return a->order < b->order; });
-  for (Overlay* l : order) l->draw(ci);
-}
-
-bool OverlayHost::press(Vec2 p) {
-  std::vector<std::shared_ptr<Overlay>> order(layers_);
-  std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a->order > b->order; });
-  for (auto& l : order)
-    if (!l->removed() && l->press(p)) return true;
   return false;
 }
 
-bool OverlayHost::key(bool repeat) {
-  std::vector<std::shared_ptr<Overlay>> order(layers_);
-  std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a->order > b->order; });
-  for (auto& l : order)
-    if (!l->removed() && l->key(repeat)) return true;
-  return false;
-}
-
-bool Transition::run(OverlayHost& host, std::function<void()> mid) {
+bool Transition::run(Node& host, std::function<void()> mid) {
   if (!enabled) {
     if (mid) mid();
     return true;
   }
   if (busy) return false;
   busy = true;
-  host.add(std::make_shared<Layer>(std::move(mid)));
+  host.add_child(std::make_shared<Layer>(std::move(mid)));
   return true;
 }
 
@@ -75,23 +46,40 @@ Transition::Layer::~Layer() {
   if (!over_) busy = false;
 }
 
-void Transition::Layer::entered() {
+void Transition::Layer::finish() {
+  if (over_) return;
+  over_ = true;
+  busy = false;
+}
+
+void Transition::Layer::entered_tree() {
+  Overlay::entered_tree();
+  if (sounded_) return;
+  sounded_ = true;
   if (play_sound) play_sound("whoosh", -2.0f);
   else Sfx::play("whoosh", -2.0f);
 }
 
+void Transition::Layer::exiting_tree() {
+  Overlay::exiting_tree();
+  // Taken out of the tree before its end (its host went): it is gone.
+  finish();
+}
+
 void Transition::Layer::process(double dt) {
-  if (over_) return;
+  if (over_) {
+    queue_free();  // taken out of the tree mid-way and put back: it is over
+    return;
+  }
   age_ += dt;
   if (!ran_ && age_ >= CLOSE) {
     ran_ = true;
     auto mid = std::move(mid_);
     if (mid) mid();
   }
-  if (age_ >= TOTAL) {
-    over_ = true;
-    busy = false;
-    remove();
+  if (!over_ && age_ >= TOTAL) {
+    finish();
+    queue_free();
   }
 }
 

@@ -1,62 +1,35 @@
 #pragma once
 // The iris wipe the app shell swaps screens under: a dark cover closes in a
 // shrinking circle, the swap runs while the screen is covered, and the circle
-// opens on the new screen. Also the small overlay host the wipe and the title
-// card live on until the scene tree's 2D layers take their place.
+// opens on the new screen. Also the full-screen overlay layer the wipe and
+// the title card are made of.
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/gfx/canvas.hpp"
 #include "platform/gfx/types.hpp"
+#include "platform/scene/node.hpp"
 
 namespace qv {
 
-// A full-screen 2D layer above the screens; higher order lies on top.
-class Overlay {
+// A full-screen 2D layer above the screens whose one surface takes every
+// press, so nothing underneath can be touched while it is shown. It keeps
+// running while the tree is paused: a swap under way must finish.
+class Overlay : public Layer2D {
  public:
-  explicit Overlay(int order) : order(order) {}
-  virtual ~Overlay() = default;
-  Overlay(const Overlay&) = delete;
-  Overlay& operator=(const Overlay&) = delete;
-
-  const int order;
-  virtual void entered() {}
-  virtual void process(double dt) = 0;
-  virtual void draw(Canvas& ci) = 0;
-  // A press on the layer's surface; true when it took it.
-  virtual bool press(Vec2) { return false; }
-  // A key going down that nothing else handled; true when it took it.
-  virtual bool key(bool /*repeat*/) { return false; }
-  void remove() { removed_ = true; }
-  bool removed() const { return removed_; }
-
- private:
-  bool removed_ = false;
-};
-
-// Holds overlays in order, steps, draws and routes presses to them.
-class OverlayHost {
- public:
-  void add(std::shared_ptr<Overlay> o);
-  // Steps every layer (in the order they were added) and drops removed ones.
-  void frame(double dt);
-  void draw(Canvas& ci);
-  // The topmost layer that takes the press gets it; true when one did.
-  bool press(Vec2 p);
-  bool key(bool repeat);
-  size_t size() const { return layers_.size(); }
-  template <class L>
-  L* find() const {
-    for (const auto& l : layers_)
-      if (auto* p = dynamic_cast<L*>(l.get()); p && !l->removed()) return p;
-    return nullptr;
+  explicit Overlay(int order, std::string name = {}) : Layer2D(order, std::move(name)) {
+    takes_presses = true;
+    process_mode = ProcessMode::Always;
   }
-  void clear() { layers_.clear(); }
+  // A key going down that nothing else handled; true when the layer took it.
+  virtual bool key(bool /*repeat*/) { return false; }
 
- private:
-  std::vector<std::shared_ptr<Overlay>> layers_;
+  // Hands an unhandled key to the topmost overlay of `tree` that takes
+  // presses (the scene tree routes presses itself; keys come from the shell).
+  // True when one took it.
+  static bool route_key(SceneTree& tree, bool repeat);
 };
 
 class Transition {
@@ -76,9 +49,10 @@ class Transition {
   // Replaces the sound service for the wipe's "whoosh" (tests listen here).
   static inline std::function<void(std::string_view, float)> play_sound;
 
-  // Swaps under the wipe. False when the request was dropped (a wipe is
-  // already under way: mid never runs); true when mid ran or will run.
-  static bool run(OverlayHost& host, std::function<void()> mid);
+  // Swaps under the wipe, whose layer goes under `host` (the shell's root
+  // node). False when the request was dropped (a wipe is already under way:
+  // mid never runs); true when mid ran or will run.
+  static bool run(Node& host, std::function<void()> mid);
 
   // The hole's radius at an age, as a fraction of the full radius.
   static double hole(double age);
@@ -88,21 +62,26 @@ class Transition {
 
 class Transition::Layer : public Overlay {
  public:
-  explicit Layer(std::function<void()> mid) : Overlay(ORDER), mid_(std::move(mid)) {}
+  explicit Layer(std::function<void()> mid) : Overlay(ORDER, "transition"), mid_(std::move(mid)) {}
   ~Layer() override;
-  void entered() override;
   void process(double dt) override;
   void draw(Canvas& ci) override;
-  bool press(Vec2) override { return true; }  // nothing underneath may be touched
+  void press(Vec2) override {}  // swallowed: nothing underneath may be touched
   bool key(bool) override { return true; }
   double age() const { return age_; }
   bool mid_done() const { return ran_; }
 
+ protected:
+  void entered_tree() override;
+  void exiting_tree() override;
+
  private:
+  void finish();
   std::function<void()> mid_;
   double age_ = 0;
   bool ran_ = false;
   bool over_ = false;
+  bool sounded_ = false;
 };
 
 }  // namespace qv

@@ -45,33 +45,6 @@ void flat_key(std::string& out, Color fill, int rad, Color border, int w) {
 
 bool gl_ready() { return gl::has_context(); }
 
-// Drawn in place of a nine-patch art whose file is missing.
-void nine_fallback(Canvas& ci, std::string_view name, const Rect& r, Color mod) {
-  auto mul = [&](Color c) { return Color(c.r * mod.r, c.g * mod.g, c.b * mod.b, c.a * mod.a); };
-  float rad = std::min(r.h * 0.3f, 24.0f);
-  Color ink = mul(Ui::INK);
-  for (auto& [art, col] : Ui::BUTTONS)
-    if (art == name) {
-      float lip = r.h >= 88 ? 12.0f : r.h >= 44 ? 6.0f : 3.0f;
-      ci.round_box(r, rad, mul(col.darkened(0.35f)), ink, 3);
-      ci.round_box({r.x, r.y, r.w, r.h - lip}, rad, mul(col), ink, 3);
-      return;
-    }
-  if (name == "plate") {
-    ci.round_box(r, r.h * 0.5f, mul(Color(0.1f, 0.06f, 0.04f, 0.6f)));
-  } else if (name == "card") {
-    ci.round_box(r, std::min(18.0f, r.h * 0.2f), mul(Ui::CREAM), ink, 3);
-  } else if (name == "card_frame") {
-    ci.round_box(r, std::min(18.0f, r.h * 0.2f), Color::clear(), mul(Color::white()), std::max(3.0f, r.w * 0.04f));
-  } else if (name == "tile_indigo") {
-    ci.round_box(r, std::min(16.0f, r.h * 0.25f), mul(Color::rgb(0x2E3A78)), ink, 3);
-  } else if (name == "tile_wood") {
-    ci.round_box(r, std::min(16.0f, r.h * 0.25f), mul(Color::rgb(0xA0703F)), ink, 3);
-  } else {
-    ci.round_box(r, std::min(22.0f, r.h * 0.25f), mul(Color::rgb(0x8A5A34)), ink, 4);
-  }
-}
-
 }  // namespace
 
 const std::map<std::string, Ui::Margins, std::less<>> Ui::MARGINS = {
@@ -148,15 +121,14 @@ void Ui::nine(Canvas& ci, std::string_view name, const Rect& rect, Color mod) {
     // replaces it once GL is up.
     if (!c.tex.contains(b.texture)) {
       if (b.tex) ci.nine_patch(b.tex, rect, b.margins, b.tint);
-      else nine_fallback(ci, name, rect, mod);
       return;
     }
     // Fading tints make new keys every frame: keep the cache bounded.
     if (c.boxes.size() > BOXES_LIMIT) c.boxes.clear();
     it = c.boxes.emplace(c.box_key, std::move(b)).first;
   }
+  // A missing picture draws nothing (the art is generated with the build).
   if (it->second.tex) ci.nine_patch(it->second.tex, rect, it->second.margins, it->second.tint);
-  else nine_fallback(ci, name, rect, mod);
 }
 
 void Ui::icon(Canvas& ci, std::string_view name, Vec2 c, float size, Color mod) {
@@ -197,12 +169,7 @@ void Ui::card(Canvas& ci, const Rect& rect, Color frame) {
 void Ui::sadu(Canvas& ci, const Rect& rect) {
   if (rect.empty()) return;
   TexturePtr t = tex("sadu");
-  if (!t) {
-    // Plain woven-red band with a cream thread, so the row still reads.
-    ci.fill_rect(rect, Color::rgb(0xB0302A));
-    ci.fill_rect({rect.x, rect.y + rect.h * 0.45f, rect.w, rect.h * 0.1f}, Color::rgb(0xF4E6C8));
-    return;
-  }
+  if (!t) return;
   float tw = float(t->width()), th = float(t->height());
   float w = tw * rect.h / th;
   if (w <= 0.5f) return;

@@ -200,39 +200,12 @@ void pict_power(Pen& p, std::string_view key) {
   }
 }
 
-// Drawn in place of a resource icon whose picture is missing, so a counter
-// never shows a bare number.
-void resource_fallback(Canvas& ci, std::string_view which, Vec2 c, float side) {
-  float r = side * 0.4f;
-  if (which == "coin") {
-    ci.circle(c, r + 2, Ui::INK);
-    ci.circle(c, r, Color::rgb(0xE9A21F));
-    ci.circle(c + Vec2(0.0f, -r * 0.06f), r * 0.72f, Ui::GOLD);
-  } else if (which == "gem") {
-    const Vec2 p[4] = {c + Vec2(0.0f, -r), c + Vec2(r * 0.85f, -r * 0.2f), c + Vec2(0.0f, r), c + Vec2(-r * 0.85f, -r * 0.2f)};
-    ci.polyline(p, Ui::INK, 3, true);
-    ci.polygon(p, Ui::GEM);
-  } else if (which == "trophy") {
-    ci.round_box({c.x - r * 0.7f, c.y - r, r * 1.4f, r * 1.1f}, r * 0.4f, Ui::GOLD, Ui::INK, 2);
-    ci.round_box({c.x - r * 0.6f, c.y + r * 0.55f, r * 1.2f, r * 0.4f}, 3, Ui::GOLD, Ui::INK, 2);
-  } else if (which == "cards") {
-    ci.round_box({c.x - r * 0.6f, c.y - r * 0.85f, r * 1.2f, r * 1.7f}, r * 0.2f, Ui::CREAM, Ui::INK, 2);
-  }
-}
-
-void resource(Canvas& ci, std::string_view name, Vec2 c, float side) {
-  std::string n = "icons/";
-  n.append(name);
-  if (Ui::tex(n)) Ui::icon(ci, name, c, side);
-  else resource_fallback(ci, name, c, side);
-}
-
 }  // namespace
 
-void Ui::coin(Canvas& ci, Vec2 c, float r) { resource(ci, "coin", c, 2.5f * r); }
-void Ui::gem(Canvas& ci, Vec2 c, float r) { resource(ci, "gem", c, 2.9f * r); }
-void Ui::trophy(Canvas& ci, Vec2 c, float s) { resource(ci, "trophy", c, 2.7f * s); }
-void Ui::card_icon(Canvas& ci, Vec2 c, float h) { resource(ci, "cards", c, 1.15f * h); }
+void Ui::coin(Canvas& ci, Vec2 c, float r) { icon(ci, "coin", c, 2.5f * r); }
+void Ui::gem(Canvas& ci, Vec2 c, float r) { icon(ci, "gem", c, 2.9f * r); }
+void Ui::trophy(Canvas& ci, Vec2 c, float s) { icon(ci, "trophy", c, 2.7f * s); }
+void Ui::card_icon(Canvas& ci, Vec2 c, float h) { icon(ci, "cards", c, 1.15f * h); }
 
 std::string_view Ui::power_key(const FighterPower& p) {
   if (!p.desc.empty()) return p.desc;

@@ -134,12 +134,13 @@ TEST_F(Fx2DTest, ConfettiStaysOpaqueUntilTwoThirdsThenFades) {
 }
 
 TEST_F(Fx2DTest, DrawSkipsWaitingParticlesAndACardLeavesTheIdentity) {
+  Ui::set_asset_dir(QV_ASSET_DIR);  // the generated icons
   fx.fly({100.0f, 100.0f}, {400.0f, 100.0f}, "card", 3);
   fx.update(0.05);  // the first two are out, the third still waits
   RecordingCanvas ci;
   fx.draw(ci);
   EXPECT_TRUE(ci.transform().is_identity());
-  EXPECT_FALSE(ci.items().empty());
+  EXPECT_EQ(ci.of(DrawItem::Kind::Image).size(), 2u);
   // the waiting flyer draws nothing: a lone waiting flyer draws no item at all
   Fx2D wait;
   wait.fly({0.0f, 0.0f}, {1.0f, 1.0f}, "coin", 2);

@@ -8,6 +8,8 @@
 
 #include "platform/gfx/offscreen.hpp"
 #include "platform/gfx/recording_canvas.hpp"
+#include "platform/loop/loop.hpp"
+#include "platform/scene/node.hpp"
 #include "platform/text/font.hpp"
 #include "platform/window/window.hpp"
 #include "text/text.hpp"
@@ -143,7 +145,17 @@ class ShareCardRender : public ::testing::Test {
     ASSERT_TRUE(write_png(assets / "splash" / (id + ".png"), img));
   }
 
+  // Frames of the tree until `c` is done.
+  template <class V>
+  V wait(Completion<V> c) {
+    for (int i = 0; i < 20 && !c.done(); ++i) tree.frame(1.0 / 60);
+    EXPECT_TRUE(c.done());
+    return c.value();
+  }
+
   static inline fs::path assets, out;
+  FrameLoop loop;
+  SceneTree tree{&loop};
 };
 
 std::array<int, 3> px(const Image& img, int x, int y) {
@@ -171,7 +183,7 @@ TEST_F(ShareCardRender, CardsForModesPlacesAndLanguages) {
     SCOPED_TRACE(c.file);
     T::set_lang(c.lang);
     Json d = json_parse(c.data);
-    Image img = ShareCard::render(d);
+    Image img = wait(ShareCard::render(tree.root(), d));
     ASSERT_FALSE(img.empty());
     EXPECT_EQ(img.width, ShareCard::W);
     EXPECT_EQ(img.height, ShareCard::H);
@@ -193,16 +205,16 @@ TEST_F(ShareCardRender, PrepareCachesAPngThatDecodesBackAndShareDeliversIt) {
   T::set_lang("en");
   ShareCard::clear_cache();
   Json d = json_parse(R"({"hero":"rami","mode":"last","place":2,"name":"Test"})");
-  ASSERT_TRUE(ShareCard::prepare(d));
+  ASSERT_TRUE(wait(ShareCard::prepare(tree.root(), d)));
   EXPECT_EQ(ShareCard::cached_key(), ShareCard::cache_key(d));
   Image back = decode_image(ShareCard::cached_png());
   EXPECT_EQ(back.width, 1080);
   EXPECT_EQ(back.height, 1350);
   std::string png = ShareCard::cached_png();
-  ASSERT_TRUE(ShareCard::prepare(d));  // cached: no second render
+  ASSERT_TRUE(wait(ShareCard::prepare(tree.root(), d)));  // cached: no second render
   EXPECT_EQ(ShareCard::cached_png(), png);
   T::set_lang("ar");
-  ASSERT_TRUE(ShareCard::prepare(d));  // a change of language renders again
+  ASSERT_TRUE(wait(ShareCard::prepare(tree.root(), d)));  // a change of language renders again
   EXPECT_NE(ShareCard::cached_png(), png);
   ShareCard::clear_cache();
 }
@@ -226,12 +238,11 @@ TEST_F(ShareCardRender, TitleCardKeyArtCoversAndTheLogoStandsLowerRight) {
   ASSERT_TRUE(write_png(assets / "ui" / "keyart.png", art));
   Ui::clear_caches();
   T::set_lang("en");
-  OverlayHost host;
   auto card = std::make_shared<TitleCard>();
-  host.add(card);
-  host.frame(1.0);
+  tree.root().add_child(card);
+  tree.frame(1.0);
   RecordingCanvas ci({1280.0f, 720.0f});
-  host.draw(ci);
+  tree.draw_layers(ci);
   fs::remove(assets / "ui" / "keyart.png");
   Ui::clear_caches();  // the shots below show the flat fallback
   auto imgs = ci.of(DrawItem::Kind::Image);
@@ -250,22 +261,23 @@ TEST_F(ShareCardRender, TitleCardKeyArtCoversAndTheLogoStandsLowerRight) {
   Image shot = render_canvas(1280, 720, [&](Canvas& c) {
     auto t2 = std::make_shared<TitleCard>();
     t2->wait_tap = true;
-    OverlayHost h2;
-    h2.add(t2);
+    FrameLoop l2;
+    SceneTree h2(&l2);
+    h2.root().add_child(t2);
     h2.frame(1.2);
-    h2.draw(c);
+    h2.draw_layers(c);
   });
   ASSERT_FALSE(shot.empty());
   EXPECT_TRUE(write_png(out / "title_tap_en.png", shot));
   Image wipe = render_canvas(1280, 720, [&](Canvas& c) {
     c.fill_rect({0, 0, 1280, 720}, Color::rgb(0x49B8FF));
-    OverlayHost h2;
+    FrameLoop l2;
+    SceneTree h2(&l2);
     Transition::enabled = true;
     Transition::play_sound = [](std::string_view, float) {};
-    Transition::run(h2, [] {});
+    Transition::run(h2.root(), [] {});
     h2.frame(0.61);
-    h2.draw(c);
-    h2.clear();
+    h2.draw_layers(c);
     Transition::play_sound = nullptr;
   });
   EXPECT_TRUE(write_png(out / "wipe_opening.png", wipe));

@@ -8,6 +8,8 @@
 #include "core/clock.hpp"
 #include "core/files.hpp"
 #include "platform/gfx/recording_canvas.hpp"
+#include "platform/loop/loop.hpp"
+#include "platform/scene/node.hpp"
 #include "platform/os/device.hpp"
 #include "platform/text/font.hpp"
 #include "text/text.hpp"
@@ -50,8 +52,19 @@ class ShareCardTest : public ::testing::Test {
     std::ifstream f(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   }
+  // Frames of the tree until `c` is done.
+  template <class V>
+  V wait(Completion<V> c, int frames = 20) {
+    for (int i = 0; i < frames && !c.done(); ++i) tree.frame(1.0 / 60);
+    EXPECT_TRUE(c.done());
+    return c.value();
+  }
+  std::string share(const Json& d) { return wait(ShareCard::share(tree.root(), d)); }
+  bool prepare(const Json& d) { return wait(ShareCard::prepare(tree.root(), d)); }
   fs::path dir;
   FakeDevice* dev = nullptr;
+  FrameLoop loop;
+  SceneTree tree{&loop};
 };
 
 TEST_F(ShareCardTest, HeadlineAndSublineByModeAndPlace) {
@@ -151,6 +164,7 @@ TEST_F(ShareCardTest, ChipsSwapInArabicAndLongNamesStopAtTheLimits) {
   auto name = ci.texts(json_str(d, "name"));
   ASSERT_EQ(name.size(), 1u);
   EXPECT_EQ(name[0]->px, 24);
+  EXPECT_EQ(name[0]->font, Ui::display().get());
   bool plate = false;
   for (auto* b : ci.of(DrawItem::Kind::RoundBox))
     if (b->bounds.y == 952 && b->bounds.h == 74) {
@@ -162,26 +176,26 @@ TEST_F(ShareCardTest, ChipsSwapInArabicAndLongNamesStopAtTheLimits) {
 }
 
 TEST_F(ShareCardTest, FileNamesCarryTheLocalDateAndTime) {
-  EXPECT_EQ(ShareCard::file_name(1795372200), "qorvane_2026-11-22_18-30-00.png");
-  EXPECT_EQ(ShareCard::file_name(946684799), "qorvane_1999-12-31_23-59-59.png");
-  EXPECT_EQ(ShareCard::file_name(1835395205), "qorvane_2028-02-29_00-00-05.png");
+  EXPECT_EQ(ShareCard::file_name(1795372200), "talvek_2026-11-22_18-30-00.png");
+  EXPECT_EQ(ShareCard::file_name(946684799), "talvek_1999-12-31_23-59-59.png");
+  EXPECT_EQ(ShareCard::file_name(1835395205), "talvek_2028-02-29_00-00-05.png");
 }
 
 TEST_F(ShareCardTest, SavesToThePicturesFolderAndASecondShareKeepsTheFirst) {
   clock::FakeClock fake(1795372200 - 3 * 3600, 0, 3 * 3600);  // 18:30 local at UTC+3
   Json d = json_parse(R"({"mode":"last","place":1})");
   ShareCard::_store(ShareCard::cache_key(d), "PNG-ONE");
-  EXPECT_EQ(ShareCard::share(d), "saved");
-  fs::path first = dir / "pictures" / "qorvane_2026-11-22_18-30-00.png";
+  EXPECT_EQ(share(d), "saved");
+  fs::path first = dir / "pictures" / "talvek_2026-11-22_18-30-00.png";
   EXPECT_EQ(read(first), "PNG-ONE");
   ASSERT_NE(ShareCard::toast(), nullptr);
   EXPECT_EQ(ShareCard::toast()->title, T::t("share_saved"));
   EXPECT_EQ(ShareCard::toast()->line, first.string());
 
   ShareCard::_store(ShareCard::cache_key(d), "PNG-TWO");
-  EXPECT_EQ(ShareCard::share(d), "saved");
+  EXPECT_EQ(share(d), "saved");
   EXPECT_EQ(read(first), "PNG-ONE");
-  fs::path second = dir / "pictures" / "qorvane_2026-11-22_18-30-00_2.png";
+  fs::path second = dir / "pictures" / "talvek_2026-11-22_18-30-00_2.png";
   EXPECT_EQ(read(second), "PNG-TWO");
   EXPECT_EQ(ShareCard::toast()->line, second.string());
 }
@@ -190,7 +204,7 @@ TEST_F(ShareCardTest, WithoutAPicturesFolderItSavesInTheUserFolder) {
   dev->pictures = dir / "no_such_folder";
   Json d = json_parse(R"({"mode":"gems"})");
   ShareCard::_store(ShareCard::cache_key(d), "PNG");
-  EXPECT_EQ(ShareCard::share(d), "saved");
+  EXPECT_EQ(share(d), "saved");
   ASSERT_NE(ShareCard::toast(), nullptr);
   EXPECT_EQ(fs::path(ShareCard::toast()->line).parent_path(), files::user_dir());
   EXPECT_EQ(read(ShareCard::toast()->line), "PNG");
@@ -207,7 +221,7 @@ TEST_F(ShareCardTest, AFailedWriteSaysFailedAndLeavesNoFile) {
   files::set_user_dir(blocker / "user");
   Json d = json_parse(R"({"mode":"duo"})");
   ShareCard::_store(ShareCard::cache_key(d), "PNG");
-  EXPECT_EQ(ShareCard::share(d), "failed");
+  EXPECT_EQ(share(d), "failed");
   ASSERT_NE(ShareCard::toast(), nullptr);
   EXPECT_EQ(ShareCard::toast()->title, T::t("share_failed"));
   EXPECT_EQ(ShareCard::toast()->line, "");
@@ -252,20 +266,20 @@ TEST_F(ShareCardTest, WebDeliverySharesOrDownloads) {
   };
   Json d = json_parse(R"({"mode":"squad","place":1})");
   ShareCard::_store(ShareCard::cache_key(d), "PNGDATA");
-  EXPECT_EQ(ShareCard::share(d), "shared");
+  EXPECT_EQ(share(d), "shared");
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_NE(scripts[0].find("\"" + base64_encode("PNGDATA") + "\""), std::string::npos);
   EXPECT_NE(scripts[0].find(ShareCard::SITE), std::string::npos);
   EXPECT_EQ(ShareCard::toast(), nullptr);
 
   answer = "none";
-  EXPECT_EQ(ShareCard::share(d), "failed");  // the download answered "none" too
+  EXPECT_EQ(share(d), "failed");  // the download answered "none" too
   answer = "";
   ShareCard::run_script = [&](const std::string& s) {
     scripts.push_back(s);
     return s.find("navigator.share") != std::string::npos ? std::string("none") : std::string("ok");
   };
-  EXPECT_EQ(ShareCard::share(d), "downloaded");
+  EXPECT_EQ(share(d), "downloaded");
   ASSERT_NE(ShareCard::toast(), nullptr);
   EXPECT_EQ(ShareCard::toast()->title, T::t("share_downloaded"));
   EXPECT_TRUE(ShareCard::available());
@@ -283,25 +297,97 @@ TEST_F(ShareCardTest, PrepareRendersOnceAndAFailedRenderDeliversNothing) {
   };
   clock::FakeClock fake(1795372200);
   Json a = json_parse(R"({"mode":"last","place":2})");
-  EXPECT_TRUE(ShareCard::prepare(a));
-  EXPECT_TRUE(ShareCard::prepare(a));
-  EXPECT_EQ(renders, 1);
+  EXPECT_TRUE(prepare(a));
+  EXPECT_TRUE(prepare(a));
+  EXPECT_EQ(renders, 2);  // one render: two frames drawn
+  EXPECT_EQ(tree.root().child_count(), 0u);  // its view is gone
   Image back = decode_image(ShareCard::cached_png());
   EXPECT_EQ(back.width, 4);
   // with the picture cached each press delivers it again at once
-  EXPECT_EQ(ShareCard::share(a), "saved");
-  EXPECT_EQ(ShareCard::share(a), "saved");
-  EXPECT_EQ(renders, 1);
+  EXPECT_EQ(share(a), "saved");
+  EXPECT_EQ(share(a), "saved");
+  EXPECT_EQ(renders, 2);
 
   fail = true;
   ShareCard::hush();
   Json b = json_parse(R"({"mode":"last","place":3})");
-  EXPECT_FALSE(ShareCard::prepare(b));
+  EXPECT_FALSE(prepare(b));
   EXPECT_EQ(ShareCard::cached_key(), ShareCard::cache_key(a));  // the cache stays as it was
-  EXPECT_EQ(ShareCard::share(b), "");
+  EXPECT_EQ(share(b), "");
   EXPECT_EQ(ShareCard::toast(), nullptr);
   EXPECT_FALSE(ShareCard::busy());
   EXPECT_FALSE(ShareCard::sharing());
+}
+
+TEST_F(ShareCardTest, RenderWaitsTwoDrawnFramesAndShareWaitsForIt) {
+  int renders = 0;
+  ShareCard::render_with = [&](const Json&) {
+    ++renders;
+    return Image(4, 4, 4);
+  };
+  clock::FakeClock fake(1795372200);
+  Json d = json_parse(R"({"mode":"squad","place":1})");
+  auto prep = ShareCard::prepare(tree.root(), d);
+  EXPECT_TRUE(ShareCard::busy());
+  EXPECT_FALSE(prep.done());
+  EXPECT_EQ(tree.root().child_count(), 1u);  // the off-screen view
+  // pressed while the picture renders: the delivery waits for it
+  auto first = ShareCard::share(tree.root(), d);
+  auto second = ShareCard::share(tree.root(), d);
+  tree.frame(1.0 / 60);
+  EXPECT_EQ(renders, 1);
+  EXPECT_FALSE(prep.done());
+  EXPECT_FALSE(first.done());
+  tree.frame(1.0 / 60);
+  EXPECT_EQ(renders, 2);
+  EXPECT_TRUE(prep.done());
+  EXPECT_TRUE(prep.value());
+  EXPECT_FALSE(ShareCard::busy());
+  EXPECT_EQ(wait(first), "saved");
+  EXPECT_EQ(wait(second), "busy");  // ignored while the first one waited
+  EXPECT_EQ(renders, 2);           // no second render
+  EXPECT_FALSE(ShareCard::sharing());
+  EXPECT_EQ(tree.root().child_count(), 0u);
+
+  // a share with nothing cached renders through the tree first
+  Json e = json_parse(R"({"mode":"squad","place":2})");
+  EXPECT_EQ(share(e), "saved");
+  EXPECT_EQ(renders, 4);
+  EXPECT_EQ(ShareCard::cached_key(), ShareCard::cache_key(e));
+}
+
+TEST_F(ShareCardTest, ARenderWhoseHostLeavesTheTreeYieldsNothing) {
+  ShareCard::render_with = [&](const Json&) { return Image(4, 4, 4); };
+  Json a = json_parse(R"({"mode":"last","place":1})");
+  ShareCard::_store(ShareCard::cache_key(a), "OLD");
+  auto screen = tree.root().add<Node>("results");
+  Json b = json_parse(R"({"mode":"last","place":2})");
+  auto img = ShareCard::render(*screen, b);
+  tree.frame(1.0 / 60);
+  EXPECT_FALSE(img.done());
+  screen->free();
+  tree.frame(1.0 / 60);
+  EXPECT_TRUE(img.done());
+  EXPECT_TRUE(img.value().empty());
+
+  // the same through a waiting delivery: the cache stays, no toast
+  screen = tree.root().add<Node>("results");
+  auto out = ShareCard::share(*screen, b);
+  tree.frame(1.0 / 60);
+  EXPECT_TRUE(ShareCard::busy());
+  screen->free();
+  EXPECT_EQ(wait(out), "");
+  EXPECT_EQ(ShareCard::cached_key(), ShareCard::cache_key(a));
+  EXPECT_EQ(ShareCard::cached_png(), "OLD");
+  EXPECT_EQ(ShareCard::toast(), nullptr);
+  EXPECT_FALSE(ShareCard::busy());
+  EXPECT_FALSE(ShareCard::sharing());
+
+  // a host outside any tree gets nothing at once
+  Node loose;
+  auto none = ShareCard::render(loose, b);
+  EXPECT_TRUE(none.done());
+  EXPECT_TRUE(none.value().empty());
 }
 
 TEST_F(ShareCardTest, ToastLivesFourAndAHalfSeconds) {

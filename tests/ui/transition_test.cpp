@@ -7,6 +7,8 @@
 
 #include "platform/gfx/image.hpp"
 #include "platform/gfx/recording_canvas.hpp"
+#include "platform/loop/loop.hpp"
+#include "platform/scene/node.hpp"
 #include "platform/text/font.hpp"
 #include "text/text.hpp"
 #include "ui/title.hpp"
@@ -24,15 +26,17 @@ class TransitionTest : public ::testing::Test {
     Transition::play_sound = [this](std::string_view n, float db) { sounds.push_back({std::string(n), db}); };
   }
   void TearDown() override {
-    host.clear();
     Transition::play_sound = nullptr;
     Transition::busy = false;
   }
-  // Steps the host in frames of dt until `until` seconds have passed.
+  // Steps the tree in frames of dt until `until` seconds have passed.
   void step(double until, double dt = 1.0 / 60) {
-    for (double t = 0; t < until - 1e-9; t += dt) host.frame(dt);
+    for (double t = 0; t < until - 1e-9; t += dt) tree.frame(dt);
   }
-  OverlayHost host;
+  size_t layers() const { return tree.layers().size(); }
+  FrameLoop loop;
+  SceneTree tree{&loop};
+  Node& host = tree.root();
   int mids = 0;
   std::vector<std::pair<std::string, float>> sounds;
 };
@@ -40,30 +44,31 @@ class TransitionTest : public ::testing::Test {
 TEST_F(TransitionTest, MidRunsOnceWhenCoveredAndTheLayerGoesAtTheEnd) {
   ASSERT_TRUE(Transition::run(host, [&] { ++mids; }));
   EXPECT_TRUE(Transition::busy);
-  ASSERT_EQ(host.size(), 1u);
+  ASSERT_EQ(layers(), 1u);
+  EXPECT_EQ(tree.layers()[0]->order, 100);
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0].first, "whoosh");
   EXPECT_FLOAT_EQ(sounds[0].second, -2.0f);
 
-  host.frame(0.31);
+  tree.frame(0.31);
   EXPECT_EQ(mids, 0);
-  host.frame(0.02);  // 0.33: first frame past the close
+  tree.frame(0.02);  // 0.33: first frame past the close
   EXPECT_EQ(mids, 1);
-  host.frame(0.40);  // 0.73
+  tree.frame(0.40);  // 0.73
   EXPECT_EQ(mids, 1);
   EXPECT_TRUE(Transition::busy);
-  host.frame(0.10);  // 0.83
+  tree.frame(0.10);  // 0.83
   EXPECT_FALSE(Transition::busy);
-  EXPECT_EQ(host.size(), 0u);
+  EXPECT_EQ(layers(), 0u);
   EXPECT_EQ(mids, 1);
 }
 
 TEST_F(TransitionTest, ARequestDuringAWipeIsDroppedAndALaterOneWorks) {
   int second = 0;
   ASSERT_TRUE(Transition::run(host, [&] { ++mids; }));
-  host.frame(0.1);
+  tree.frame(0.1);
   EXPECT_FALSE(Transition::run(host, [&] { ++second; }));
-  EXPECT_EQ(host.size(), 1u);
+  EXPECT_EQ(layers(), 1u);
   step(1.0);
   EXPECT_EQ(mids, 1);
   EXPECT_EQ(second, 0);
@@ -79,7 +84,7 @@ TEST_F(TransitionTest, SwitchedOffRunsTheActionAtOnce) {
   EXPECT_TRUE(Transition::run(host, [&] { ++mids; }));
   EXPECT_EQ(mids, 1);
   EXPECT_FALSE(Transition::busy);
-  EXPECT_EQ(host.size(), 0u);
+  EXPECT_EQ(layers(), 0u);
   EXPECT_TRUE(sounds.empty());
   Transition::enabled = true;
 }
@@ -90,11 +95,11 @@ TEST_F(TransitionTest, OneLongFrameRunsTheActionThenTheRemoval) {
     ++mids;
     busy_in_mid = Transition::busy;
   });
-  host.frame(2.0);
+  tree.frame(2.0);
   EXPECT_EQ(mids, 1);
   EXPECT_TRUE(busy_in_mid);
   EXPECT_FALSE(Transition::busy);
-  EXPECT_EQ(host.size(), 0u);
+  EXPECT_EQ(layers(), 0u);
 }
 
 TEST_F(TransitionTest, HoleRadiusByStage) {
@@ -107,16 +112,16 @@ TEST_F(TransitionTest, HoleRadiusByStage) {
 TEST_F(TransitionTest, CoverDrawsDarkWhenShutAndARingWhileOpen) {
   Transition::run(host, [] {});
   RecordingCanvas ci({1280.0f, 720.0f});
-  host.frame(0.36);
-  host.draw(ci);
+  tree.frame(0.36);
+  tree.draw_layers(ci);
   auto rects = ci.of(DrawItem::Kind::Rect);
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0]->bounds, Rect(0, 0, 1280, 720));
   EXPECT_EQ(rects[0]->color, Ui::INK);
 
   ci.clear();
-  host.frame(0.25);  // 0.61
-  host.draw(ci);
+  tree.frame(0.25);  // 0.61
+  tree.draw_layers(ci);
   auto rings = ci.of(DrawItem::Kind::Arc);
   ASSERT_EQ(rings.size(), 2u);
   float full = float(Vec2(640.0f, 360.0f).length()) + 40;
@@ -125,18 +130,48 @@ TEST_F(TransitionTest, CoverDrawsDarkWhenShutAndARingWhileOpen) {
   EXPECT_FLOAT_EQ(rings[1]->width, 10.0f);
   EXPECT_NEAR(rings[0]->radius, 0.875f * full + full, 0.01f);
   EXPECT_FLOAT_EQ(rings[0]->width, 2 * full);
-  // the wipe takes every press meanwhile
-  EXPECT_TRUE(host.press({10.0f, 10.0f}));
+  // the wipe takes every press and key meanwhile
+  EXPECT_NE(tree.press({10.0f, 10.0f}), nullptr);
+  EXPECT_TRUE(Overlay::route_key(tree, false));
 }
 
-TEST_F(TransitionTest, AWipeTornDownWithItsHostFreesLaterSwaps) {
+TEST_F(TransitionTest, KeepsRunningWhileTheTreeIsPaused) {
+  Transition::run(host, [&] { ++mids; });
+  tree.set_paused(true);
+  step(1.0);
+  EXPECT_EQ(mids, 1);
+  EXPECT_FALSE(Transition::busy);
+  EXPECT_EQ(layers(), 0u);
+}
+
+TEST_F(TransitionTest, AWipeWhoseHostLeavesTheTreeFreesLaterSwaps) {
+  auto screen = host.add<Node>("screen");
+  int lost = 0;
+  Transition::run(*screen, [&] { ++lost; });
+  tree.frame(0.1);
+  EXPECT_TRUE(Transition::busy);
+  screen->queue_free();
+  tree.frame(0.01);
+  EXPECT_FALSE(Transition::busy);
+  step(1.0);
+  EXPECT_EQ(lost, 0);
+  EXPECT_TRUE(Transition::run(host, [&] { ++mids; }));
+  step(1.0);
+  EXPECT_EQ(mids, 1);
+  // taken out and put back mid-way: over, and it goes on the next frame
+  Transition::run(host, [] {});
+  tree.frame(0.1);
+  NodePtr layer = tree.layers()[0]->detach();
+  EXPECT_FALSE(Transition::busy);
+  host.add_child(layer);
+  tree.frame(0.01);
+  EXPECT_EQ(layers(), 0u);
   {
-    OverlayHost gone;
-    Transition::run(gone, [] {});
+    SceneTree gone(&loop);
+    Transition::run(gone.root(), [] {});
     EXPECT_TRUE(Transition::busy);
   }
   EXPECT_FALSE(Transition::busy);
-  EXPECT_TRUE(Transition::run(host, [&] { ++mids; }));
 }
 
 class TitleCardTest : public ::testing::Test {
@@ -158,74 +193,90 @@ class TitleCardTest : public ::testing::Test {
     T::set_lang("ar");
   }
   // Frames of 1/100 s until the card is gone; its age-life in seconds.
-  double run_until_gone(OverlayHost& host, double limit = 10) {
+  double run_until_gone(double limit = 10) {
     double t = 0;
-    while (host.size() > 0 && t < limit) {
-      host.frame(0.01);
+    while (!tree.layers().empty() && t < limit) {
+      tree.frame(0.01);
       t += 0.01;
     }
     return t;
   }
+  FrameLoop loop;
+  SceneTree tree{&loop};
   std::filesystem::path dir;
   std::shared_ptr<TitleCard> card;
 };
 
 TEST_F(TitleCardTest, GoneAfterHoldAndFade) {
-  OverlayHost host;
-  host.add(card);
-  EXPECT_NEAR(run_until_gone(host), TitleCard::HOLD + TitleCard::FADE, 0.011);
+  tree.root().add_child(card);
+  EXPECT_NEAR(run_until_gone(), TitleCard::HOLD + TitleCard::FADE, 0.011);
 }
 
 TEST_F(TitleCardTest, ATapStartsTheFadeAtOnce) {
-  OverlayHost host;
-  host.add(card);
-  for (int i = 0; i < 30; ++i) host.frame(0.01);
-  EXPECT_TRUE(host.press({5.0f, 5.0f}));
+  tree.root().add_child(card);
+  for (int i = 0; i < 30; ++i) tree.frame(0.01);
+  EXPECT_EQ(tree.press({5.0f, 5.0f}), card.get());
   EXPECT_NEAR(card->age(), TitleCard::HOLD, 1e-9);
-  EXPECT_NEAR(0.3 + run_until_gone(host), 0.85, 0.011);
+  EXPECT_NEAR(0.3 + run_until_gone(), 0.85, 0.011);
 }
 
 TEST_F(TitleCardTest, WaitingForATapHoldsAndShowsTheHint) {
-  OverlayHost host;
   card->wait_tap = true;
-  host.add(card);
-  host.frame(0.6);
+  tree.root().add_child(card);
+  tree.frame(0.6);
   EXPECT_FLOAT_EQ(card->hint(), 0.0f);
-  host.frame(0.2);
+  tree.frame(0.2);
   EXPECT_NEAR(card->hint(), 0.5f, 1e-5);
-  host.frame(0.2);
+  tree.frame(0.2);
   EXPECT_FLOAT_EQ(card->hint(), 1.0f);
-  for (int i = 0; i < 500; ++i) host.frame(0.02);
-  EXPECT_EQ(host.size(), 1u);
+  for (int i = 0; i < 500; ++i) tree.frame(0.02);
+  EXPECT_EQ(tree.layers().size(), 1u);
   EXPECT_DOUBLE_EQ(card->age(), TitleCard::HOLD);
   EXPECT_FLOAT_EQ(card->opacity(), 1.0f);
 
   RecordingCanvas ci;
-  host.draw(ci);
+  tree.draw_layers(ci);
   EXPECT_EQ(ci.texts(T::t("tap_start")).size(), 1u);
 
-  EXPECT_TRUE(host.key(true));  // a held key is swallowed but does not dismiss
+  EXPECT_TRUE(Overlay::route_key(tree, true));  // a held key is swallowed but does not dismiss
   EXPECT_FALSE(card->tapped());
-  EXPECT_TRUE(host.key(false));
+  EXPECT_TRUE(Overlay::route_key(tree, false));
   EXPECT_TRUE(card->tapped());
-  EXPECT_NEAR(run_until_gone(host), TitleCard::FADE, 0.011);
+  EXPECT_NEAR(run_until_gone(), TitleCard::FADE, 0.011);
+}
+
+TEST_F(TitleCardTest, LiesAboveAWipeAndTakesThePress) {
+  Transition::enabled = true;
+  Transition::busy = false;
+  Transition::play_sound = [](std::string_view, float) {};
+  tree.root().add_child(card);
+  Transition::run(tree.root(), [] {});
+  auto ls = tree.layers();
+  ASSERT_EQ(ls.size(), 2u);
+  EXPECT_EQ(ls[0]->order, Transition::ORDER);
+  EXPECT_EQ(ls[1], card.get());
+  EXPECT_EQ(card->order, 110);
+  EXPECT_EQ(tree.press({5.0f, 5.0f}), card.get());
+  EXPECT_TRUE(card->tapped());
+  for (int i = 0; i < 100; ++i) tree.frame(0.01);
+  EXPECT_TRUE(tree.layers().empty());
+  Transition::play_sound = nullptr;
 }
 
 TEST_F(TitleCardTest, FlatSandWithoutKeyArtAndNoLogoWithoutItsPicture) {
-  OverlayHost host;
-  host.add(card);
-  host.frame(0.5);
+  tree.root().add_child(card);
+  tree.frame(0.5);
   RecordingCanvas ci;
-  host.draw(ci);
+  tree.draw_layers(ci);
   auto rects = ci.of(DrawItem::Kind::Rect);
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0]->bounds, Rect(0, 0, 1280, 720));
   EXPECT_EQ(rects[0]->color, Color(0.9f, 0.7f, 0.42f, 1.0f));
   EXPECT_TRUE(ci.of(DrawItem::Kind::Image).empty());
   // fading: the sand fades with the card
-  host.frame(1.275);  // half way through the fade
+  tree.frame(1.275);  // half way through the fade
   ci.clear();
-  host.draw(ci);
+  tree.draw_layers(ci);
   EXPECT_NEAR(ci.of(DrawItem::Kind::Rect)[0]->color.a, 0.5f, 1e-4);
 }
 

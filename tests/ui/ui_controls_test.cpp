@@ -62,15 +62,19 @@ TEST_F(UiControls, ButtonArtIsTheNearestColour) {
 }
 
 TEST_F(UiControls, PressedButtonSinksAndItsShadowShortens) {
+  Ui::set_asset_dir(QV_ASSET_DIR);  // the generated art (size-only stand-ins here)
   Rect r{100, 100, 240, 88};
   for (bool pressed : {false, true}) {
     ci.clear();
     Ui::button(ci, r, Ui::GOLD, pressed, "Play", 30);
     auto boxes = ci.of(Kind::RoundBox);
-    ASSERT_GE(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0]->bounds.y, r.y + (pressed ? 3 : 8));  // the shadow
     EXPECT_EQ(boxes[0]->radius, 26.0f);                      // min(0.3·88, 30) cut whole
-    EXPECT_EQ(boxes[1]->bounds.y, r.y + (pressed ? 4 : 0));  // the art
+    auto art = ci.of(Kind::NinePatch);
+    ASSERT_EQ(art.size(), 1u) << "generated art missing in " << QV_ASSET_DIR;
+    EXPECT_EQ(art[0]->bounds.y, r.y + (pressed ? 4 : 0));
+    EXPECT_EQ(art[0]->color, Color::white());  // untinted: the art's own colour
     auto t = ci.of(Kind::Text);
     ASSERT_EQ(t.size(), 1u);
     Rect f = Ui::face(r, pressed);

@@ -100,14 +100,24 @@ TEST_F(UiKit, NineBoxCacheStaysBoundedUnderFadingTints) {
   EXPECT_NE(Ui::box_of("plate_sffffff80"), nullptr);
 }
 
-TEST_F(UiKit, MissingArtIsDrawnAsAFlatFallback) {
+TEST_F(UiKit, MissingArtDrawsNothingButItsShadow) {
   Ui::nine(ci, "btn_green", {10, 20, 200, 88});
-  auto boxes = ci.of(Kind::RoundBox);
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back()->color, Ui::GREEN);  // the face in the art's own colour
-  ci.clear();
+  Ui::card(ci, {0, 0, 100, 140}, Ui::GOLD);
   Ui::icon(ci, "nothing_here", {50, 50}, 40);
+  Ui::coin(ci, {50, 50}, 10);
+  Ui::gem(ci, {50, 50}, 10);
+  Ui::trophy(ci, {50, 50}, 10);
+  Ui::card_icon(ci, {50, 50}, 10);
+  Ui::sadu(ci, {0, 0, 300, 20});
   EXPECT_TRUE(ci.items().empty());
+  // a button and a plate keep their shadow
+  Ui::button(ci, {0, 0, 200, 88}, Ui::GOLD, false, "Go");
+  Ui::plate(ci, {0, 0, 120, 40});
+  auto boxes = ci.of(Kind::RoundBox);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0]->color, Color(0, 0, 0, 0.4f));
+  EXPECT_EQ(boxes[1]->color, Color(0, 0, 0, 0.3f));
+  EXPECT_EQ(ci.of(Kind::NinePatch).size(), 0u);
 }
 
 TEST_F(UiKit, FlatBoxCutsRadiusAndWidthAndSharesItsEntry) {
@@ -296,11 +306,6 @@ TEST_F(UiKit, ArabicRunsRightToLeftWithDigitsInOrder) {
   const ShapedLine& apart = TextShaper::shape(*f, "ب ب", 30);
   ASSERT_EQ(joined.glyphs.size(), 2u);
   EXPECT_NE(joined.glyphs[0].index, apart.glyphs[0].index);
-}
-
-TEST_F(UiKit, SaduWithoutItsPictureStillDrawsABand) {
-  Ui::sadu(ci, {0, 0, 300, 20});
-  EXPECT_FALSE(ci.of(Kind::Rect).empty());
 }
 
 }  // namespace
