@@ -294,15 +294,11 @@ bool WordFilter::_bad(std::string_view word) {
   add(plain);
   add(_squeeze(plain, 2));
   add(_squeeze(plain, 1));
-  // A number is a number: "455" is not a disguised word.
-  const bool only_digits =
-      std::all_of(plain.begin(), plain.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!only_digits) {
-    const std::string u = _unleet(plain);
-    add(u);
-    add(_squeeze(u, 2));
-    add(_squeeze(u, 1));
-  }
+  // Digits alone are a disguise too: "455" is read as the word it spells.
+  const std::string u = _unleet(plain);
+  add(u);
+  add(_squeeze(u, 2));
+  add(_squeeze(u, 1));
   for (const auto& v : variants) {
     if (_en.count(v)) return true;
     for (auto p : EN_PARTS)

@@ -85,8 +85,9 @@ TEST(WordFilterTest, MasksTheCasesOfTheTable) {
       {"ka7beh", "***"},
       {"5awal", "***"},
       {"sawal", "sawal"},
-      // Plain numbers are not disguised words.
-      {"455 7175", "455 7175"},
+      // Digits alone stand for letters too; numbers that spell nothing stay.
+      {"455 7175", "*** ***"},
+      {"I got 2024 and 100", "I got 2024 and 100"},
       // Tabs, line breaks and no-break spaces separate words too, and stay.
       {"hello\tcock", "hello\t***"},
       {"ok\ncock\r\nbye", "ok\n***\r\nbye"},
