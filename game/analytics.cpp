@@ -38,7 +38,29 @@ std::FILE* open_log() {
   return f;
 }
 
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 }  // namespace
+
+bool Analytics::withheld(std::string_view key) {
+  // Secrets and players' own words never go into an event, whoever logs it.
+  static constexpr std::string_view kWords[] = {"token", "code",    "password", "secret", "ticket",
+                                                "key",   "text",    "message",  "msg",    "chat",
+                                                "body",  "content"};
+  const std::string k = lower(key);
+  for (auto w : kWords) {
+    if (k == w) return true;
+    if (k.size() > w.size() && k.ends_with(w) && (k[k.size() - w.size() - 1] == '_' ||
+                                                  k[k.size() - w.size() - 1] == '-'))
+      return true;
+  }
+  return false;
+}
 
 void Analytics::log_event(std::string_view name, const Json& props) {
   if (!enabled) return;
@@ -53,6 +75,10 @@ void Analytics::log_event(std::string_view name, const Json& props) {
     for (auto it = props.begin(); it != props.end(); ++it) {
       const std::string& k = it.key();
       if (k == "t" || k == "s" || k == "e") continue;
+      if (withheld(k)) {
+        log::f("ANALYTICS", "left out property %s of %s", k, name);
+        continue;
+      }
       row[k] = it.value();
     }
 

@@ -31,7 +31,8 @@ class Analytics {
   static std::deque<Json> waiting;
 
   // One event: {"t": Unix seconds, "s": session, "e": name, then the
-  // properties not named "t", "s" or "e", as given}.
+  // properties not named "t", "s" or "e"}. Properties that could carry a
+  // secret or a player's words ("token", "code", "text", ...) are left out.
   static void log_event(std::string_view name, const Json& props = Json::object());
   // Appends to the queue, dropping the oldest beyond WAITING_MAX.
   static void send(const Json& row);
@@ -40,6 +41,8 @@ class Analytics {
 
   // Closes the log file; the next event opens it again (and tests its size).
   static void close();
+  // Whether a property key is kept out of every event.
+  static bool withheld(std::string_view key);
 };
 
 }  // namespace qv

@@ -139,16 +139,22 @@ TEST_F(AnalyticsTest, UnopenableLogDropsTheEventAndTheNextOneTriesAgain) {
   EXPECT_EQ(lines().size(), 1u);
 }
 
-TEST_F(AnalyticsTest, PropertiesAreTakenAsGivenInTheirOrder) {
-  const Json props = Json::parse(
-      R"({"channel": "tribe", "code": 7, "key": "f_gold", "text": "hi", "gems": [3, 1],
-          "result": {"won": true}, "ratio": 0.5})");
-  Analytics::log_event("chat_send", props);
-  Json expected = Json{{"t", 1767225600}, {"s", Analytics::session}, {"e", "chat_send"}};
-  for (auto it = props.begin(); it != props.end(); ++it) expected[it.key()] = it.value();
+TEST_F(AnalyticsTest, SecretsAndPlayersWordsNeverEnterAnEvent) {
+  Analytics::log_event("chat_send", {{"channel", "tribe"},
+                                     {"text", "hello there"},
+                                     {"token", "abc.def.ghi"},
+                                     {"restore_code", "ABCD-EFGH-JKMN"},
+                                     {"ad_ticket", "T-1"},
+                                     {"Message", "hi"},
+                                     {"len", 11}});
   const Json& row = Analytics::waiting.back();
-  EXPECT_EQ(row.dump(), expected.dump());
+  EXPECT_EQ(row.dump(), Json({{"t", 1767225600}, {"s", Analytics::session}, {"e", "chat_send"},
+                              {"channel", "tribe"}, {"len", 11}})
+                            .dump());
   EXPECT_EQ(lines()[0], row.dump());
+  EXPECT_FALSE(Analytics::withheld("place"));
+  EXPECT_FALSE(Analytics::withheld("earned"));
+  EXPECT_FALSE(Analytics::withheld("monkey"));
 }
 
 TEST(AnalyticsPlatformTest, NamesThisSystem) {
