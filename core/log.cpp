@@ -99,6 +99,13 @@ void set_sink(Sink sink) {
   g_sink = std::move(sink);
 }
 
+void to_stderr() {
+  set_sink([](std::string_view l) {
+    std::fwrite(l.data(), 1, l.size(), stderr);
+    std::fputc('\n', stderr);
+  });
+}
+
 void line(std::string_view tag, std::string_view message) {
   std::string text;
   text.reserve(tag.size() + message.size() + 1);

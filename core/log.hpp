@@ -21,6 +21,8 @@ void f(std::string_view tag, std::string_view fmt, const A&... args) {
 
 // Replaces the output (tests capture lines); an empty sink restores stdout.
 void set_sink(Sink sink);
+// Sends log lines to stderr, for tools whose report owns stdout.
+void to_stderr();
 
 // Masks secret values in a text: values after secret-looking names
 // ("token", "password", "http_key", "backend-key", "ticket", ...) followed by

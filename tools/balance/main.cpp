@@ -165,10 +165,7 @@ void captains(int matches) {
 
 int main(int argc, char** argv) {
   // The report owns stdout; the battle's own log lines go to stderr.
-  qv::log::set_sink([](std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
-  });
+  qv::log::to_stderr();
   const qv::Args args = qv::Args::parse(argc, argv);
   int64_t matches = 120;
   if (!args.positional().empty() && !qv::parse_int(args.positional()[0], matches)) {

@@ -97,10 +97,7 @@ void pair_line(int a, int b, int n, int64_t first) {
 
 int main(int argc, char** argv) {
   // The report owns stdout; the battle's own log lines go to stderr.
-  qv::log::set_sink([](std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
-  });
+  qv::log::to_stderr();
   const qv::Args args = qv::Args::parse(argc, argv);
   const auto& pos = args.positional();
   int64_t n = 60;

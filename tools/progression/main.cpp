@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
   // Nothing is written and the rules' own log lines stay out of the report.
   Profile::enabled = false;
   qv::Analytics::enabled = false;
-  qv::log::set_sink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()); });
+  qv::log::to_stderr();
   // A fixed wall clock, so a run never depends on the day it is made.
   qv::clock::FakeClock fixed(1767225600);
 
