@@ -100,6 +100,24 @@ void main() {
 }
 )";
 
+// Colour output shared by the lit surfaces and the final composite.
+const char* kColourFns = R"(
+uniform int u_tonemap;
+vec3 linear_to_srgb(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+vec3 tone(vec3 c) {
+  if (u_tonemap == 1) return c / (c + 1.0);
+  if (u_tonemap == 2) {
+    vec3 x = max(vec3(0.0), c - 0.004);
+    return pow((x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06), vec3(2.2));
+  }
+  if (u_tonemap == 3) return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
+  return c;
+}
+)";
+
 const char* kFragmentHead = R"(
 in vec3 v_world;
 in vec3 v_local;
@@ -150,22 +168,8 @@ uniform int u_fog_on;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog;
 uniform int u_direct;
-uniform int u_tonemap;
 uniform float u_exposure;
 
-vec3 linear_to_srgb(vec3 c) {
-  c = clamp(c, 0.0, 1.0);
-  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
-}
-vec3 tone(vec3 c) {
-  if (u_tonemap == 1) return c / (c + 1.0);
-  if (u_tonemap == 2) {
-    vec3 x = max(vec3(0.0), c - 0.004);
-    return pow((x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06), vec3(2.2));
-  }
-  if (u_tonemap == 3) return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
-  return c;
-}
 float shadow_at(vec3 p, vec3 n, float ndl) {
   float depth = dot(p - u_camera_pos, u_cam_fwd);
   int split = (u_shadow_info.x > 1.5 && depth > u_shadow_info.y) ? 1 : 0;
@@ -270,22 +274,8 @@ uniform sampler2D u_glow;
 uniform int u_glow_on;
 uniform float u_glow_intensity;
 uniform int u_hdr;
-uniform int u_tonemap;
 uniform float u_exposure;
 out vec4 o_color;
-vec3 linear_to_srgb(vec3 c) {
-  c = clamp(c, 0.0, 1.0);
-  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
-}
-vec3 tone(vec3 c) {
-  if (u_tonemap == 1) return c / (c + 1.0);
-  if (u_tonemap == 2) {
-    vec3 x = max(vec3(0.0), c - 0.004);
-    return pow((x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06), vec3(2.2));
-  }
-  if (u_tonemap == 3) return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
-  return c;
-}
 void main() {
   vec4 c = texture(u_scene, v_uv);
   vec3 col = c.rgb;
@@ -686,7 +676,8 @@ struct Renderer::Impl {
   bool ensure_post() {
     if (post_tried) return post_ok;
     post_tried = true;
-    post_ok = composite.build(kQuadVertex, kCompositeFragment) && glow.build(kQuadVertex, kGlowFragment);
+    post_ok = composite.build(kQuadVertex, std::string(kColourFns) + kCompositeFragment) &&
+              glow.build(kQuadVertex, kGlowFragment);
     glGenVertexArrays(1, &empty_vao);
     return post_ok;
   }
@@ -1037,6 +1028,7 @@ std::string Renderer::vertex_source(const ShaderCode* code, bool skinned, bool i
 std::string Renderer::fragment_source(const ShaderCode* code, bool shadow_pass) {
   if (shadow_pass) return kShadowFragment;
   std::string s = kFragmentHead;
+  s += kColourFns;
   s += user_fragment(code);
   s += kFragmentMain;
   return s;
