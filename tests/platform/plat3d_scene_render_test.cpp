@@ -10,6 +10,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "tests/platform/test_window.hpp"
 #include "platform/anim/animation.hpp"
 #include "platform/gfx/offscreen.hpp"
 #include "platform/gfx/shader.hpp"
@@ -320,12 +321,7 @@ TEST_F(Plat3dRender, BlendingFogAndATreeFrame) {
 
   // A tree's frame on a window: the 3D world, then a 2D layer above it.
   Window win;
-  WindowConfig cfg;
-  cfg.width = 320;
-  cfg.height = 180;
-  cfg.hidden = true;
-  cfg.vsync = false;
-  cfg.fps_cap = 0;
+  WindowConfig cfg = test_window(320, 180);
   ASSERT_TRUE(win.open(cfg)) << win.error();
   {
     Renderer r;
@@ -352,12 +348,7 @@ TEST_F(Plat3dRender, BlendingFogAndATreeFrame) {
 TEST_F(Plat3dRender, SameShadersRunOnGlslEs) {
   EXPECT_EQ(ShaderProgram::with_prefix(Renderer::fragment_source(nullptr, false), true, true).rfind("#version 300 es", 0), 0u);
   Window win;
-  WindowConfig cfg;
-  cfg.width = 320;
-  cfg.height = 180;
-  cfg.hidden = true;
-  cfg.vsync = false;
-  cfg.fps_cap = 0;
+  WindowConfig cfg = test_window(320, 180);
   cfg.gles = true;
   ASSERT_TRUE(win.open(cfg)) << win.error();
   {

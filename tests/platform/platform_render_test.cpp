@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/platform/test_window.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/gl_canvas.hpp"
 #include "platform/gfx/offscreen.hpp"
@@ -246,12 +247,7 @@ TEST_F(PlatformRender, SheetOfEveryPrimitiveAndText) {
 
 TEST_F(PlatformRender, WindowLetterboxesAndScreenshots) {
   Window w;
-  WindowConfig cfg;
-  cfg.width = 1000;
-  cfg.height = 1000;
-  cfg.hidden = true;
-  cfg.vsync = false;
-  cfg.fps_cap = 0;
+  WindowConfig cfg = test_window(1000, 1000);
   ASSERT_TRUE(w.open(cfg)) << w.error();
   EXPECT_EQ(w.content_size(), Vec2(1280, 960));  // narrower than 4:3
   Rect vp = w.viewport();
@@ -314,12 +310,7 @@ TEST_F(PlatformRender, WindowLetterboxesAndScreenshots) {
 
 TEST_F(PlatformRender, RunLoopDrivesFramesWithInjectedInput) {
   Window w;
-  WindowConfig cfg;
-  cfg.width = 640;
-  cfg.height = 360;
-  cfg.hidden = true;
-  cfg.vsync = false;
-  cfg.fps_cap = 240;
+  WindowConfig cfg = test_window(640, 360, 240);
   ASSERT_TRUE(w.open(cfg)) << w.error();
   Input in;
   in.inject_touch(InputEvent::Kind::TouchDown, 7, {640, 360});  // a test's finger, content space
@@ -381,12 +372,7 @@ TEST_F(PlatformRender, ShadersAlsoCompileAsGlslEs) {
 TEST_F(PlatformRender, CanvasRunsOnAnOpenGlEsContext) {
   // Phones and WebGL2 give GLSL ES 3.00: the same shader bodies must build.
   Window w;
-  WindowConfig cfg;
-  cfg.width = 320;
-  cfg.height = 180;
-  cfg.hidden = true;
-  cfg.vsync = false;
-  cfg.fps_cap = 0;
+  WindowConfig cfg = test_window(320, 180);
   cfg.gles = true;
   ASSERT_TRUE(w.open(cfg)) << w.error();
   w.begin_frame(Color::rgb(0x102030));
@@ -405,12 +391,7 @@ TEST_F(PlatformRender, CanvasRunsOnAnOpenGlEsContext) {
 TEST_F(PlatformRender, GlyphsReachEveryCanvasTexture) {
   // The window's canvas and the off-screen one each mirror the glyph atlas.
   Window w;
-  WindowConfig cfg;
-  cfg.width = 640;
-  cfg.height = 360;
-  cfg.hidden = true;
-  cfg.vsync = false;
-  cfg.fps_cap = 0;
+  WindowConfig cfg = test_window(640, 360);
   cfg.auto_content = false;
   cfg.content = {640, 360};
   ASSERT_TRUE(w.open(cfg)) << w.error();
@@ -436,12 +417,7 @@ TEST_F(PlatformRender, TextIsRasterisedAtTheDeviceResolution) {
   // A 1080p window shows the 720p content at 1.5x: text drawn at 40 px must
   // look like text drawn at 60 px on a 1080p canvas, not a blown-up 40.
   Window w;
-  WindowConfig cfg;
-  cfg.width = 1920;
-  cfg.height = 1080;
-  cfg.hidden = true;
-  cfg.vsync = false;
-  cfg.fps_cap = 0;
+  WindowConfig cfg = test_window(1920, 1080);
   ASSERT_TRUE(w.open(cfg)) << w.error();
   const char* s = "سرعة 88 Fast";
   w.begin_frame(Color::black());
