@@ -58,6 +58,14 @@ std::array<Vec2, 4> _four(double x, double y) {
 
 std::array<Vec2, 2> _two(double x, double y) { return {Vec2(x, y), Vec2(-x, -y)}; }
 
+void _big_ground(MapData& m, double half, const ThemeColours& theme) {
+  m.big = true;
+  m.half = half;
+  m.bound = half - 2.5;
+  m.match_time = MapData::BIG_TIME;
+  m.theme = theme_of(theme);
+}
+
 Json theme_of(const ThemeColours& t) {
   Json j = Json::object();
   j["sand_a"] = t.sand_a;

@@ -33,6 +33,10 @@ struct ThemeColours {
 };
 Json theme_of(const ThemeColours& t);
 
+// Frame of the two big grounds (town, caravan): a square of half size `half`,
+// bounds 2.5 m inside, the long match and the ground's theme.
+void _big_ground(MapData& m, double half, const ThemeColours& theme);
+
 // Yard frame of a key of YARDS: size, stage, theme and the four tall walls.
 void _yard(MapData& m, const Json& theme);
 // The four tall walls around the current `yard`.

@@ -63,11 +63,7 @@ void _caravan(MapData& m, Rng& rng) {
                                     "#F6E1C4", "#FFF0DE", 1.0,       "#FFF5E4", 1.35,
                                     -58.0,     28.0,      0.0};
   using M = MapData;
-  m.big = true;
-  m.half = M::CARAVAN_HALF;
-  m.bound = M::CARAVAN_HALF - 2.5;
-  m.match_time = M::BIG_TIME;
-  m.theme = theme_of(caravan);
+  _big_ground(m, M::CARAVAN_HALF, caravan);
 
   // The road.
   double d = 0.0;

@@ -54,11 +54,7 @@ void _town(MapData& m, Rng& rng) {
                                  "#E9BE9A", "#FFE6CF", 0.95,      "#FFCB94", 1.2,
                                  -34.0,     132.0,     0.0};
   using M = MapData;
-  m.big = true;
-  m.half = M::TOWN_HALF;
-  m.bound = M::TOWN_HALF - 2.5;
-  m.match_time = M::BIG_TIME;
-  m.theme = theme_of(town);
+  _big_ground(m, M::TOWN_HALF, town);
   m.aflaj.assign(M::AFLAJ.begin(), M::AFLAJ.end());
 
   // Blocks, x-major, leaving the square free.
