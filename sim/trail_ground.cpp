@@ -436,31 +436,40 @@ Vec2 TrailGround::avoid(Vec2 pos) const {
 
 // ---- records ----------------------------------------------------------------------
 
+// Millimetres and milliseconds are plenty for a mirror, and keep the record
+// small on the wire.
+static double r3(double v) { return m::round(v * 1000.0) / 1000.0; }
+static Json pt3(Vec2 p) { return Json::array({r3(p.x), r3(p.y)}); }
+
 Json TrailGround::snapshot() const {
   Json s = Json::object();
-  s["ring"] = ring;
+  s["ring"] = r3(ring);
   s["dark"] = dark;
-  s["gust"] = gust_left;
-  s["warn"] = gust_warn;
-  s["dir"] = trail_point_json(gust_dir);
+  s["gust"] = r3(gust_left);
+  s["warn"] = r3(gust_warn);
+  s["dir"] = pt3(gust_dir);
   s["falls"] = falls;
   s["fierce"] = fierce;
   Json& pr = s["props"] = Json::array();
   for (const Prop& p : props)
-    pr.push_back(Json::array({p.id, trail_point_json(p.circle.c), p.circle.r, p.model, p.rot, p.size,
-                              p.circle.variant.value_or(0), p.circle.rot.value_or(0.0)}));
+    pr.push_back(Json::array({p.id, pt3(p.circle.c), r3(p.circle.r), p.model, r3(p.rot), r3(p.size),
+                              p.circle.variant.value_or(0), r3(p.circle.rot.value_or(0.0))}));
   Json& sa = s["sands"] = Json::array();
-  for (const Sand& z : sands) sa.push_back(Json::array({z.id, trail_point_json(z.z.c), z.z.rx, z.z.ry}));
+  for (const Sand& z : sands) sa.push_back(Json::array({z.id, pt3(z.z.c), r3(z.z.rx), r3(z.z.ry)}));
   Json& pl = s["plates"] = Json::array();
-  for (const Plate& p : plates) pl.push_back(Json::array({p.id, trail_point_json(p.pos), p.r, p.t, p.warned}));
+  for (const Plate& p : plates) pl.push_back(Json::array({p.id, pt3(p.pos), r3(p.r), r3(p.t), p.warned}));
   Json& po = s["pools"] = Json::array();
-  for (const Pool& p : pools) po.push_back(Json::array({p.id, trail_point_json(p.pos), p.r, p.t, p.rot}));
+  for (const Pool& p : pools) po.push_back(Json::array({p.id, pt3(p.pos), r3(p.r), r3(std::max(p.t, -60.0)), r3(p.rot)}));
   return s;
 }
 
-bool TrailGround::adopt(const Json& s) {
+bool TrailGround::adopt(const Json& s, std::string* why) {
   if (!s.is_object()) {
-    log::f("TRAIL", "ground snapshot is not a record; ignored");
+    if (why) {
+      *why = "not a record";
+    } else {
+      log::f("TRAIL", "ground snapshot is not a record; ignored");
+    }
     return false;
   }
   std::string bad;
@@ -574,7 +583,11 @@ bool TrailGround::adopt(const Json& s) {
   next_id = std::max(next_id, top + 1);
   run.sim.map._ob_build();
   if (!bad.empty()) {
-    log::f("TRAIL", "ground snapshot: bad \"%s\" refused", bad);
+    if (why) {
+      *why = bad;
+    } else {
+      log::f("TRAIL", "ground snapshot: bad \"%s\" refused", bad);
+    }
     return false;
   }
   return true;

@@ -66,8 +66,9 @@ class TrailGround {
   double hurt(double base) const;
   Vec2 avoid(Vec2 pos) const;
   Json snapshot() const;
-  // False (with one log line) when rows or values were refused.
-  bool adopt(const Json& s);
+  // False when rows or values were refused: the first refused key goes to
+  // `why` when given, else to one log line.
+  bool adopt(const Json& s, std::string* why = nullptr);
   // The falls stop and the ring goes (the boss is down).
   void calm();
 

@@ -542,6 +542,7 @@ void TrailRun::_cleared() {
   sim.pickups.clear();
   for (const auto& p : left) {
     sim._collect(s, *p);
+    sim.ev_pickup_gone(*p);
     Json& c = cue("collected");
     c["kind"] = p->kind;
     c["pos"] = trail_point_json(p->pos);

@@ -177,9 +177,12 @@ bool TrailRun::adopt(const Json& s) {
       refuse("bless");
     }
   }
-  if (auto it = s.find("ground"); it != s.end() && it->is_object() && !it->empty()) {
+  if (auto it = s.find("ground"); it != s.end() && !it->is_object()) {
+    refuse("ground");
+  } else if (it != s.end() && !it->empty()) {
     if (!ground) ground = std::make_unique<TrailGround>(*this);
-    if (!ground->adopt(*it)) refuse("ground");
+    std::string why;
+    if (!ground->adopt(*it, &why)) refuse("ground." + why);
   }
   if (!bad.empty()) {
     log::f("TRAIL", "run snapshot: bad \"%s\" kept or dropped", bad);
