@@ -2,6 +2,7 @@
 #include "sim/trail_ground.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "core/log.hpp"
 #include "core/qmath.hpp"

@@ -9,7 +9,9 @@
 // Every random draw comes from the battle's generator, in a fixed order, so a
 // run replays from the battle's seed and the player's choices.
 #include <array>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -102,8 +104,8 @@ class TrailRun {
   static constexpr double DROP_WAIT = 120.0;
   static constexpr double NET_DELAY = 1.5;
   // The eight run states.
-  static constexpr std::array<std::string_view, 8> STATES = {"start", "boon", "intro", "fight",
-                                                             "loot",  "camp", "down",  "end"};
+  static constexpr std::array<std::string_view, 8> STATES = {"start", "intro", "fight", "loot",
+                                                             "boon",  "camp",  "down",  "end"};
 
   // ---- records ---------------------------------------------------------------
   struct Boon {

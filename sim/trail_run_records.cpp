@@ -112,7 +112,14 @@ bool TrailRun::adopt(const Json& s) {
   };
 
   whole("stage", 0, STAGES, stage);
-  word("state", {"start", "intro", "fight", "loot", "boon", "camp", "down", "end"}, state);
+  if (auto it = s.find("state"); it != s.end()) {
+    const bool known = it->is_string() && std::find(STATES.begin(), STATES.end(), it->get<std::string>()) != STATES.end();
+    if (known) {
+      state = it->get<std::string>();
+    } else {
+      refuse("state");
+    }
+  }
   real("st", 0.0, 1e7, state_t);
   whole("camps", 0, 2, camps_passed);
   word("mode", {"", "dark", "survive", "treasure"}, mode);
