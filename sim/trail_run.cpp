@@ -40,6 +40,7 @@ TrailRun::TrailRun(Sim& s, int p, Json c) : sim(s), player(p), cfg(std::move(c))
     log::f("TRAIL", "no squad %d in the battle; the run takes squad 0", player);
     player = 0;
   }
+  _none.alive = false;
   chapter = &chapter_row(json_int(cfg, "chapter", 1));
   const std::string d = json_str(cfg, "daily", "");
   if (TrailRules::is_curse(d)) daily = d;
@@ -81,7 +82,10 @@ Json TrailRun::sim_opts(const Json& cfg, const std::vector<std::string>& allowed
 
 // ---- readers ----------------------------------------------------------------------
 
-Sim::Squad& TrailRun::me() const { return *sim.squads[std::size_t(player)]; }
+Sim::Squad& TrailRun::me() const {
+  Sim::Squad* s = sim.squad(player);
+  return s ? *s : _none;
+}
 
 double TrailRun::boost_at(int st, double hard) {
   return (1.0 + 0.11 * (st - 1) + 0.07 * std::max(0, st - 10)) * hard;

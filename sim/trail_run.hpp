@@ -167,6 +167,7 @@ class TrailRun {
   void _end(std::string_view how);
 
   // ---- readers -----------------------------------------------------------------
+  // The player's squad (a blank stand-in while the battle has none).
   Sim::Squad& me() const;
   int bag() const;
   double mult() const;
@@ -293,6 +294,8 @@ class TrailRun {
   std::set<std::string, std::less<>> _told;
   double _slow = 0.0;
   double _acc = 0.0;
+  // Stands in for the squad while a replica's battle has none yet.
+  mutable Sim::Squad _none;
 };
 
 // A plane point as [x, y], or the match protocol's {"_v": [x, y]}; false

@@ -1062,6 +1062,18 @@ TEST(TrailRecords, HostileSnapshotsKeepTheirFields) {
   }
 }
 
+TEST(TrailRecords, AReplicaWithoutSquadsAdoptsSafely) {
+  Bed a(cfg_at(9, Json{{"chapter", 3}}));
+  a.open();
+  Sim empty{Sim::NoSetup{}};
+  TrailRun mirror(empty, 0, Json{{"chapter", 3}});
+  EXPECT_TRUE(mirror.adopt(a.run.snapshot()));
+  EXPECT_EQ(mirror.stage, 9);
+  EXPECT_EQ(mirror.ground->props.size(), a.run.ground->props.size());
+  mirror.update(0.1, 1.0);
+  EXPECT_EQ(mirror.bag(), 0);
+}
+
 TEST(TrailRecords, PointsAcceptTheCodecForm) {
   Vec2 p;
   EXPECT_TRUE(trail_point(Json::array({1.5, -2}), p));
