@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/gfx/canvas.hpp"
-#include "platform/gfx/types.hpp"
+#include "platform/geom/types.hpp"
 
 namespace qv {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/gfx/canvas.hpp"
-#include "platform/gfx/types.hpp"
+#include "platform/geom/types.hpp"
 
 namespace qv {
 

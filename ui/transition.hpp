@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/gfx/canvas.hpp"
-#include "platform/gfx/types.hpp"
+#include "platform/geom/types.hpp"
 #include "platform/scene/node.hpp"
 
 namespace qv {

@@ -16,7 +16,7 @@
 
 #include "platform/gfx/canvas.hpp"
 #include "platform/gfx/texture.hpp"
-#include "platform/gfx/types.hpp"
+#include "platform/geom/types.hpp"
 #include "platform/text/font.hpp"
 
 namespace qv {

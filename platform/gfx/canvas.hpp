@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/gfx/texture.hpp"
-#include "platform/gfx/types.hpp"
+#include "platform/geom/types.hpp"
 #include "platform/text/font.hpp"
 
 namespace qv {

@@ -8,7 +8,7 @@
 
 #include "platform/anim/animation.hpp"
 #include "platform/anim/skeleton.hpp"
-#include "platform/gfx3d/mesh.hpp"
+#include "platform/scene/mesh.hpp"
 
 namespace qv {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/gfx/gl_canvas.hpp"
-#include "platform/gfx/image.hpp"
-#include "platform/gfx/types.hpp"
+#include "platform/image/image.hpp"
+#include "platform/geom/types.hpp"
 #include "platform/input/input.hpp"
 
 namespace qv {

@@ -12,7 +12,7 @@
 
 #include "tests/platform/test_window.hpp"
 #include "platform/anim/animation.hpp"
-#include "platform/gfx/offscreen.hpp"
+#include "platform/window/offscreen.hpp"
 #include "platform/gfx/shader.hpp"
 #include "platform/gfx3d/model.hpp"
 #include "platform/gfx3d/renderer.hpp"

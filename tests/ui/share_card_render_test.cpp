@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/gfx/offscreen.hpp"
+#include "platform/window/offscreen.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/loop/loop.hpp"
 #include "platform/scene/node.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/image.hpp"
+#include "platform/image/image.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/loop/loop.hpp"
 #include "platform/scene/node.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/log.hpp"
-#include "platform/gfx/offscreen.hpp"
+#include "platform/window/offscreen.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/window/window.hpp"
 #include "text/text.hpp"

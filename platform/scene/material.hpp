@@ -10,7 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/gfx/texture.hpp"
-#include "platform/gfx/types.hpp"
+#include "platform/geom/types.hpp"
 
 namespace qv {
 
