@@ -12,7 +12,7 @@
 
 #include "core/json.hpp"
 #include "core/rng.hpp"
-#include "sim/season_rules.hpp"
+#include "game/season_rules.hpp"
 #include "sim/sim.hpp"
 
 namespace qv {

@@ -1,6 +1,6 @@
 // Paying squad and arena battles into the save.
 #include "game/fake_backend.hpp"
-#include "sim/season_rules.hpp"
+#include "game/season_rules.hpp"
 #include "sim/sim.hpp"
 #include "tests/game/profile2_fixture.hpp"
 
