@@ -2,6 +2,7 @@
 # Fails when any binary needs a window, GL, EGL, font or sound-device library,
 # and when there is nothing to check: an empty list means the check lost its
 # subjects, not that they are clean.
+cmake_minimum_required(VERSION 3.20)
 string(REPLACE "|" ";" BINARIES "${BINARIES}")
 if(NOT BINARIES)
   message(FATAL_ERROR "window-free check: no binaries to check")
