@@ -1,8 +1,9 @@
 # qv_window_free_check(): one test (label unit) that reads the shared
 # libraries every server program needs and fails on SDL, GL, EGL or a font
 # library. Its subjects: every executable made in server/, and every
-# executable linking qv_net, qv_server or qv_platform_net directly. Called at
-# the end of the top CMakeLists, once every target is defined.
+# executable linking qv_net or qv_server directly (not the platform's own
+# tests, which link qv_platform beside its network library). Called at the
+# end of the top CMakeLists, once every target is defined.
 function(qv_collect_executables dir out)
   set(found "")
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -34,7 +35,7 @@ function(qv_window_free_check)
     if(src MATCHES "^${PROJECT_SOURCE_DIR}/server(/|$)")
       set(take TRUE)
     endif()
-    foreach(l qv_net qv_server qv_platform_net)
+    foreach(l qv_net qv_server)
       if(l IN_LIST libs)
         set(take TRUE)
       endif()
