@@ -238,6 +238,52 @@ void frustum_planes(const glm::mat4& m, glm::vec4 (&out)[6]) {
 }
 
 
+// A material's uniforms, textures and render state on a bound program.
+void set_material(const Program& p, const Material& m, const Item& it) {
+  glm::vec3 a = lin(m.albedo);
+  glUniform4f(p.albedo, a.x, a.y, a.z, m.albedo.a);
+  bool tex = m.albedo_texture && m.albedo_texture->on_gpu();
+  glUniform1i(p.use_tex, tex ? 1 : 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, tex ? m.albedo_texture->id() : 0);
+  glUniform1i(p.use_vc, (m.vertex_color || it.force_vcolor) ? 1 : 0);
+  glUniform1i(p.vsrgb, m.vertex_color_srgb ? 1 : 0);
+  glm::vec3 e = m.emission_on ? lin(m.emission) * m.emission_energy : glm::vec3(0.0f);
+  glUniform3fv(p.emission, 1, glm::value_ptr(e));
+  glUniform1f(p.rough, m.roughness);
+  glUniform1f(p.spec, m.specular);
+  glUniform1i(p.unshaded, m.unshaded ? 1 : 0);
+  int unit = 2;
+  for (const auto& [key, val] : m.params) {
+    int loc = p.sp.uniform(key);
+    if (loc < 0) continue;
+    std::visit(
+        [&](const auto& v) {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, float>) glUniform1f(loc, v);
+          else if constexpr (std::is_same_v<V, int>) glUniform1i(loc, v);
+          else if constexpr (std::is_same_v<V, glm::vec2>) glUniform2fv(loc, 1, glm::value_ptr(v));
+          else if constexpr (std::is_same_v<V, glm::vec3>) glUniform3fv(loc, 1, glm::value_ptr(v));
+          else if constexpr (std::is_same_v<V, glm::vec4>) glUniform4fv(loc, 1, glm::value_ptr(v));
+          else if constexpr (std::is_same_v<V, glm::mat4>) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(v));
+          else {
+            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D, v && v->on_gpu() ? v->id() : 0);
+            glUniform1i(loc, unit++);
+          }
+        },
+        val);
+  }
+  // Render state.
+  if (m.both_faces) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+  }
+  if (m.depth_test) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+}
+
 // The camera of one frame, and the shadow map the shadow pass leaves for the
 // main pass.
 struct FrameView {
@@ -1079,50 +1125,6 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
     glUniform1i(p.tonemap, int(env.tonemap));
     glUniform1f(p.exposure, env.exposure);
     glUniform1i(p.tex, 0);
-  };
-  auto set_material = [&](const Program& p, const Material& m, const Item& it) {
-    glm::vec3 a = lin(m.albedo);
-    glUniform4f(p.albedo, a.x, a.y, a.z, m.albedo.a);
-    bool tex = m.albedo_texture && m.albedo_texture->on_gpu();
-    glUniform1i(p.use_tex, tex ? 1 : 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex ? m.albedo_texture->id() : 0);
-    glUniform1i(p.use_vc, (m.vertex_color || it.force_vcolor) ? 1 : 0);
-    glUniform1i(p.vsrgb, m.vertex_color_srgb ? 1 : 0);
-    glm::vec3 e = m.emission_on ? lin(m.emission) * m.emission_energy : glm::vec3(0.0f);
-    glUniform3fv(p.emission, 1, glm::value_ptr(e));
-    glUniform1f(p.rough, m.roughness);
-    glUniform1f(p.spec, m.specular);
-    glUniform1i(p.unshaded, m.unshaded ? 1 : 0);
-    int unit = 2;
-    for (const auto& [key, val] : m.params) {
-      int loc = p.sp.uniform(key);
-      if (loc < 0) continue;
-      std::visit(
-          [&](const auto& v) {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, float>) glUniform1f(loc, v);
-            else if constexpr (std::is_same_v<V, int>) glUniform1i(loc, v);
-            else if constexpr (std::is_same_v<V, glm::vec2>) glUniform2fv(loc, 1, glm::value_ptr(v));
-            else if constexpr (std::is_same_v<V, glm::vec3>) glUniform3fv(loc, 1, glm::value_ptr(v));
-            else if constexpr (std::is_same_v<V, glm::vec4>) glUniform4fv(loc, 1, glm::value_ptr(v));
-            else if constexpr (std::is_same_v<V, glm::mat4>) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(v));
-            else {
-              glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-              glBindTexture(GL_TEXTURE_2D, v && v->on_gpu() ? v->id() : 0);
-              glUniform1i(loc, unit++);
-            }
-          },
-          val);
-    }
-    // Render state.
-    if (m.both_faces) {
-      glDisable(GL_CULL_FACE);
-    } else {
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
-    }
-    if (m.depth_test) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
   };
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, f.shadow_on ? shadow_tex : 0);
