@@ -1,5 +1,6 @@
 // The shared half of the art kit: model cache, flat materials, primitives,
 // recolouring, merging and cut arcs.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -265,7 +266,17 @@ std::shared_ptr<Node3D> Art::fused(const std::string& key, const std::function<s
       Groups groups;
       std::vector<Node*> found;
       gather(*src, glm::mat4(1.0f), groups, found);
-      for (auto& [k, g] : groups) list.push_back({weld(g.parts), g.material, g.shadow});
+      // Groups in the order their first piece was built, so draws keep it.
+      std::vector<std::pair<const Material*, bool>> order;
+      for (Node* n : found) {
+        auto& mi = static_cast<MeshInstance&>(*n);
+        auto key = std::make_pair(static_cast<const Material*>(mi.material_override.get()), mi.cast_shadow);
+        if (std::find(order.begin(), order.end(), key) == order.end()) order.push_back(key);
+      }
+      for (const auto& k : order) {
+        const Group& g = groups.at(k);
+        list.push_back({weld(g.parts), g.material, g.shadow});
+      }
       src->free();
     }
     it = c.fused.emplace(key, std::move(list)).first;

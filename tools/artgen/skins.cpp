@@ -112,9 +112,9 @@ void hand(Piece& p, const SkinTheme& t) {
   else if (k == "sword") blade(p, 0.85f, 0.12f, t.metal, t.accent, t.dark);
   else if (k == "dagger") blade(p, 0.4f, 0.08f, t.metal, t.accent, t.dark);
   else if (k == "bow") {
-    p.add(box(0.07f, 0.09f, 0.6f), at({0, 0.02f, 0.2f}), t.dark);
-    for (float s : {1.0f, -1.0f}) p.add(box(0.42f, 0.05f, 0.06f), at({0.2f * s, 0.05f, 0.44f}, {0, 18 * s, 0}), t.main);
-    p.add(box(0.04f, 0.04f, 0.46f), at({0, 0.1f, 0.3f}), t.metal);
+    p.add(box(0.07f, 0.09f, 0.84f), at({0, 0.02f, 0.3f}), t.dark);
+    for (float s : {1.0f, -1.0f}) p.add(box(0.34f, 0.05f, 0.06f), at({0.16f * s, 0.05f, 0.6f}, {0, 18 * s, 0}), t.main);
+    p.add(box(0.04f, 0.04f, 0.5f), at({0, 0.1f, 0.42f}), t.metal);
   } else if (k == "harpoon" || k == "lance") {
     pole(p, 1.9f, 0.5f, 0.035f, t.dark);
     p.add(cyl(0, 0.09f, 0.34f, 6), at({0, 0, 1.55f}, {90, 0, 0}), t.metal);
@@ -138,7 +138,7 @@ void hand(Piece& p, const SkinTheme& t) {
     p.add(cyl(0.05f, 0.06f, 0.14f, 6), at({0, 0, 0.3f}, {90, 0, 0}), t.metal);
   }
   // The gem or glowing edge that marks the rarity.
-  float tip = k == "harpoon" || k == "lance" ? 1.3f : k == "staff" ? 1.3f : k == "hammer" ? 0.78f : k == "bow" ? 0.44f : 0.16f;
+  float tip = k == "harpoon" || k == "lance" ? 1.3f : k == "staff" ? 1.3f : k == "hammer" ? 0.78f : k == "bow" ? 0.6f : 0.16f;
   if (t.rarity >= 3)
     p.glow(ball(0.07f, 6, 3), at({0, k == "hammer" ? 0.13f : 0.0f, tip}), t.glow, 2.4f);
   else if (t.rarity == 2)
