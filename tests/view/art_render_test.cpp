@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 
 #include "platform/gfx3d/renderer.hpp"
@@ -135,6 +136,97 @@ TEST_F(ArtRender, FightersInTheirSkins) {
     for (const auto& s : f.skins) sheet.put(i++, shot(st, Art::character(f.id, s.id), 2.4f));
   }
   ASSERT_TRUE(write_png(out("skins.png"), sheet.img));
+}
+
+TEST_F(ArtRender, EveryRigPlaysEveryClipAtThreePhases) {
+  const std::vector<std::pair<const char*, const char*>> rigs = {
+      {"Rogue_Hooded", "sayyaf"}, {"Knight", "faris"},  {"Barbarian", "bahhar"}, {"Mage", "hakeem"},
+      {"Rogue", "kashshaf"},      {"Skeleton_Minion", "ghoul"}, {"Skeleton_Warrior", "brute"}, {"Skeleton_Mage", "warlock"}};
+  for (const auto& [model, id] : rigs) {
+    Character probe = Art::character(id);
+    ASSERT_TRUE(probe.anim);
+    std::vector<std::string> clips = probe.anim->names();
+    ASSERT_EQ(clips.size(), 44u) << model;
+    Sheet sheet(int(clips.size()) * 3, 12, 120, 150);
+    Studio st(120, 150);
+    st.view.settings.msaa = 0;
+    st.view.settings.shadows = false;
+    int i = 0;
+    for (const auto& clip : clips)
+      for (float phase : {0.0f, 0.45f, 0.9f}) {
+        Character c = Art::character(id);
+        c.node->scale = glm::vec3(1.0f);  // every rig at its own size
+        sheet.put(i++, shot(st, c, 2.6f, clip, phase));
+      }
+    ASSERT_TRUE(write_png(out(std::string("clips_") + model + ".png"), sheet.img));
+  }
+}
+
+// A piece alone, framed by its bounds.
+Image piece_shot(Studio& st, const std::shared_ptr<Node3D>& n) {
+  Aabb b;
+  for (MeshInstance* m : Art::meshes(*n))
+    if (m->mesh) b.merge(m->mesh->bounds().transformed(m->global()));
+  float r = std::max(0.2f, glm::length(b.size()) * 0.5f);
+  glm::vec3 c = b.valid ? b.center() : glm::vec3(0);
+  n->position = {-c.x, r - c.y + 0.05f, -c.z};
+  st.view.world->add_child(n);
+  float d = r * 3.4f;
+  st.cam->fov = 30;
+  st.cam->position = glm::vec3(d * 0.5f, r + d * 0.45f, d * 0.8f);
+  st.cam->look_at({0, r, 0});
+  EXPECT_TRUE(st.view.render());
+  Image img = st.view.image(false);
+  n->free();
+  return img;
+}
+
+TEST_F(ArtRender, GearPropsAndSkinPieces) {
+  std::vector<std::string> paths;
+  for (const char* d : {"trail", "props"})
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(QV_ASSET_DIR) / d))
+      paths.push_back(std::string("assets/") + d + "/" + e.path().filename().string());
+  std::sort(paths.begin(), paths.end());
+  Sheet sheet(int(paths.size()), 16, 128, 128);
+  Studio st(128, 128, Color::rgb(0x2E2250));
+  st.view.settings.msaa = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    auto n = Art::instance(paths[i]);
+    ASSERT_GT(n->child_count(), 0u) << paths[i];
+    sheet.put(int(i), piece_shot(st, n));
+  }
+  ASSERT_TRUE(write_png(out("pieces.png"), sheet.img));
+}
+
+TEST_F(ArtRender, TwelveFightersFromTheBattleCamera) {
+  Studio st(1280, 720);
+  // The battle camera: a 30 degree lens, pitched 44 degrees down, 29 m away.
+  float pitch = glm::radians(44.0f);
+  st.cam->fov = 30;
+  st.cam->position = {0, 29 * std::sin(pitch), 29 * std::cos(pitch)};
+  st.cam->look_at({0, 0, 0});
+  std::vector<Character> keep;
+  int i = 0;
+  for (const auto& u : Defs::UNITS) {
+    Character c = Art::character(u.id);
+    auto* n = c.node.get();
+    n->position = {-8.25f + 1.5f * float(i % 12), 0, i % 2 ? 1.2f : -1.2f};
+    n->rotate_y(glm::radians(-20.0f + 40.0f * float(i % 3)));
+    if (c.anim) {
+      std::string run = i % 3 == 0 ? "Running_A" : c.look->contains("idle") ? (*c.look)["idle"].get<std::string>() : "Idle";
+      c.anim->play(run);
+      c.anim->advance(0.2f + 0.05f * float(i));
+    }
+    st.view.world->add_child(c.node);
+    keep.push_back(c);
+    ++i;
+  }
+  ASSERT_TRUE(st.view.render());
+  Image img = st.view.image(false);
+  ASSERT_TRUE(write_png(out("battle_camera.png"), img));
+  // A fighter stands about 70 px tall at 720 lines.
+  Vec2 foot = st.cam->project({0, 0, 0}), crown = st.cam->project({0, 2.05f, 0});
+  EXPECT_NEAR(foot.y - crown.y, 70.0f, 15.0f);
 }
 
 }  // namespace
