@@ -408,3 +408,59 @@ TEST_F(ArtTest, HandItemsLieAlongZFromTheGripInOneMaterial) {
 
 }  // namespace
 }  // namespace qv
+
+// ---- the clips move as real motion ------------------------------------------
+
+namespace qv {
+namespace {
+
+using art_test::ArtTest;
+
+// The weapon tip's path in model space over a clip (0.8 m out along the slot's +z).
+std::vector<glm::vec3> tip_path(const Character& c, const std::string& clip, int steps = 40) {
+  Skeleton* sk = art_test::skeleton_of(*c.node);
+  int slot = sk->find_bone("handslot.r");
+  std::vector<glm::vec3> out;
+  c.anim->play(clip);
+  float len = c.anim->length(clip);
+  for (int i = 0; i <= steps; ++i) {
+    c.anim->seek(len * float(i) / float(steps));
+    out.push_back(glm::vec3(sk->bone_global(slot) * glm::vec4(0, 0, 0.8f, 1)));
+  }
+  return out;
+}
+
+TEST_F(ArtTest, MeleeStrikesSweepTheHandThroughAWideArcAndLoopsCloseUp) {
+  Character c = Art::character("faris");
+  ASSERT_TRUE(c.anim);
+  for (const std::string& clip : c.anim->names()) {
+    bool melee = clip.find("Melee_Attack") != std::string::npos && clip.find("Unarmed") == std::string::npos;
+    if (melee && clip.find("Dualwield") == std::string::npos) {
+      auto path = tip_path(c, clip);
+      float travel = 0;
+      for (size_t i = 1; i < path.size(); ++i) travel += glm::length(path[i] - path[i - 1]);
+      EXPECT_GT(travel, 2.0f) << clip;  // wind-up, strike and follow-through
+    }
+    const Animation& a = *c.anim->library.at(clip);
+    if (!a.loop) continue;
+    // A loop ends in the pose it starts with.
+    for (const auto& tr : a.tracks) EXPECT_LT(glm::length(tr.sample(0) - tr.sample(a.length)), 1e-4f) << clip << " " << tr.target;
+  }
+  // The strikes differ: a chop falls, a horizontal slice stays level.
+  auto chop = tip_path(c, "1H_Melee_Attack_Chop"), slice = tip_path(c, "1H_Melee_Attack_Slice_Horizontal");
+  auto span_y = [](const std::vector<glm::vec3>& p) {
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& v : p) lo = std::min(lo, v.y), hi = std::max(hi, v.y);
+    return hi - lo;
+  };
+  auto span_x = [](const std::vector<glm::vec3>& p) {
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& v : p) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+    return hi - lo;
+  };
+  EXPECT_GT(span_y(chop), span_x(chop));
+  EXPECT_GT(span_x(slice), 1.0f);
+}
+
+}  // namespace
+}  // namespace qv

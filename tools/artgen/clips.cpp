@@ -24,7 +24,7 @@ P operator+(P a, const P& b) {
 }
 
 const P RELAXED = {{"upperarm.l", v(0, 0, 0.14f)}, {"upperarm.r", v(0, 0, -0.14f)}, {"lowerarm.l", v(-0.15f)},
-                   {"lowerarm.r", v(-0.15f)}};
+                   {"lowerarm.r", v(-0.25f)}, {"hand.r", v(-0.8f)}};
 // Knees bent, feet apart: the base of every fighting pose.
 const P CROUCH = {{"upperleg.l", v(-0.25f, 0, 0.08f)}, {"upperleg.r", v(-0.25f, 0, -0.08f)},
                   {"lowerleg.l", v(0.4f)}, {"lowerleg.r", v(0.4f)}, {"foot.l", v(-0.15f)}, {"foot.r", v(-0.15f)}};
