@@ -117,7 +117,7 @@ float height_of(const LookPtr& look) {
 
 TEST_F(ArtRender, LooksInARow) {
   const auto& looks = Art::LOOKS();
-  Sheet sheet(int(looks.size()), 13, 160, 240);
+  Sheet sheet(int(looks.size()), 25, 160, 240);
   Studio st(160, 240);
   for (size_t i = 0; i < looks.size(); ++i) {
     Character c = Art::character(looks[i].id);
@@ -128,8 +128,8 @@ TEST_F(ArtRender, LooksInARow) {
 }
 
 TEST_F(ArtRender, FightersInTheirSkins) {
-  Sheet sheet(48, 8, 200, 280);
-  Studio st(200, 280);
+  Sheet sheet(48, 8, 300, 400);
+  Studio st(300, 400);
   int i = 0;
   for (const auto& f : SkinData::SKINS()) {
     sheet.put(i++, shot(st, Art::character(f.id), 2.4f));
