@@ -19,6 +19,7 @@ class GltfWriter {
   // Bones in order; a parent comes before its children. Returns the index.
   int add_bone(const std::string& name, int parent, const BonePose& rest);
   int find_bone(const std::string& name) const;
+  std::string bone_name(int bone) const { return bone >= 0 && bone < int(bones_.size()) ? bones_[size_t(bone)].name : ""; }
   // The bone's rest transform in model space.
   glm::mat4 bone_rest_global(int bone) const;
   // A mesh skinned to the bones: every surface's joints hold bone indices.

@@ -73,8 +73,11 @@ void append(Surface& dst, const Surface& src, const glm::mat4& xf, int bone, UvR
 void RigBuilder::part(const std::string& mesh, const MaterialPtr& m, const MeshPtr& prim, const glm::mat4& xf,
                       const std::string& bone, UvRect uv, const std::vector<std::pair<glm::vec3, UvRect>>& faces) {
   Pending& p = get(mesh, true, "");
-  if (p.mesh->surfaces.empty()) p.mesh->add_surface(m);
-  for (const auto& s : prim->surfaces) append(p.mesh->surfaces[0], s, xf, writer.find_bone(bone), uv, faces, true);
+  Surface* dst = nullptr;
+  for (auto& s : p.mesh->surfaces)
+    if (s.material == m) dst = &s;
+  if (!dst) dst = &p.mesh->add_surface(m);
+  for (const auto& s : prim->surfaces) append(*dst, s, xf, writer.find_bone(bone), uv, faces, true);
   p.mesh->changed();
 }
 

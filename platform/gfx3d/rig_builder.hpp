@@ -26,8 +26,8 @@ class RigBuilder {
   // The bone's rest position in model space.
   glm::vec3 at(const std::string& bone) const;
 
-  // Appends `prim` moved by `xf` (model space) to the skinned mesh `mesh`,
-  // every vertex bound to `bone`. Each face's uvs map into `uv`, or, for the
+  // Appends `prim` moved by `xf` (model space) to the skinned mesh `mesh`
+  // (to its surface of material `m`), every vertex bound to `bone`. Each face's uvs map into `uv`, or, for the
   // faces listed in `faces` by their outward direction, into another rect.
   void part(const std::string& mesh, const MaterialPtr& m, const MeshPtr& prim, const glm::mat4& xf,
             const std::string& bone, UvRect uv, const std::vector<std::pair<glm::vec3, UvRect>>& faces = {});
