@@ -325,9 +325,7 @@ void Brawl::_jars() {
     double a = rng.randf() * m::TAU;
     double off = 3.6 + rng.randf() * 2.0;
     Vec2 p = map.clear(spot + polar(a, off), 0.7);
-    if (_solid(p, 0.6) || map.zone_at(p) == "quicksand" || map.bed_gap(p) < 1.5) continue;
-    if (aflaj && (map.mouth_near(p, 3.2) >= 0 || map.blocked(p, 2.6))) continue;
-    if (caravan && (map.road_gap(p) < MapData::ROAD_W + 2.5 || map.blocked(p, 1.9))) continue;
+    // Every test must pass; the cheap ones go first.
     bool crowded = false;
     for (size_t i = 0; i < heroes.size() && !crowded; ++i) {
       const Hero& h = *heroes[i];
@@ -336,6 +334,9 @@ void Brawl::_jars() {
       crowded = p.distance_squared_to(h.unit->pos) < lim * lim;
     }
     if (crowded) continue;
+    if (_solid(p, 0.6) || map.zone_at(p) == "quicksand" || map.bed_gap(p) < 1.5) continue;
+    if (aflaj && (map.mouth_near(p, 3.2) >= 0 || map.blocked(p, 2.6))) continue;
+    if (caravan && (map.road_gap(p) < MapData::ROAD_W + 2.5 || map.blocked(p, 1.9))) continue;
     _npc("jar", "jar", p, 0);
     ++made;
   }
