@@ -410,3 +410,67 @@ TEST(BrawlWorld, CreationGoldens) {
     EXPECT_EQ(b.die.state(), r.die);
   }
 }
+
+TEST(BrawlWorld, SolidPropsAndTheAir) {
+  Brawl b(5, -1, {}, opts("last"));
+  knights_only(b);
+  // An open spot, far from walls.
+  Vec2 at;
+  for (int i = 0; i < 200; ++i) {
+    at = Vec2(-30.0 + 0.5 * i, 7.3);
+    if (!b.map.blocked(at, 4.0, true)) break;
+  }
+  ASSERT_FALSE(b._solid(at, 0.5));
+  auto crate = b._npc("crate", "crate", at, 0);
+  auto jar = b._npc("jar", "jar", at + Vec2(8.0, 0.0), 0);
+  struct Row {
+    Vec2 p;
+    double r;
+    bool solid;
+  };
+  const Row rows[] = {
+      {at + Vec2(1.19, 0.0), 0.5, true},    // crate: 0.7 + r
+      {at + Vec2(1.21, 0.0), 0.5, false},
+      {at + Vec2(8.94, 0.0), 0.5, true},    // jar: 0.45 + r
+      {at + Vec2(8.96, 0.0), 0.5, false},
+      {at + Vec2(-3.9, 3.9), 0.5, false},   // the next cells hold nothing near
+  };
+  for (const Row& r : rows) EXPECT_EQ(b._solid(r.p, r.r), r.solid) << r.p.x - at.x;
+  crate->alive = false;
+  EXPECT_FALSE(b._solid(at + Vec2(1.0, 0.0), 0.5));
+  // Props across a cell line are found through the neighbouring cells.
+  auto edge = b._npc("crate", "crate", Vec2(4.0 * 3 - 0.1, 7.3), 0);
+  EXPECT_TRUE(b._solid(Vec2(4.0 * 3 + 0.5, 7.3), 0.1));
+  (void)jar;
+  (void)edge;
+
+  Brawl::Hero h;
+  EXPECT_FALSE(Brawl::airborne(h));
+  h.falling = 0.1;
+  EXPECT_TRUE(Brawl::airborne(h));
+  h.falling = 0.0;
+  h.flying = 0.1;
+  EXPECT_TRUE(Brawl::airborne(h));
+  h.flying = 0.0;
+  h.under = 0.1;
+  EXPECT_TRUE(Brawl::airborne(h));
+}
+
+TEST(BrawlWorld, OpenPlaceKeepsAwayFromNpcsAndOthers) {
+  Brawl b(5, -1, {}, opts("last"));
+  knights_only(b);
+  Vec2 c(-30.0, 7.3);
+  Vec2 p0 = b._open_place(c, 1.0, {}, 0.0);
+  b._npc("guard", "brute", p0 + Vec2(1.0, 0.0), 0);
+  Vec2 p1 = b._open_place(c, 1.0, {}, 0.0);
+  EXPECT_GE(p1.distance_to(p0 + Vec2(1.0, 0.0)), 9.0 - 1e-5);
+  Vec2 p2 = b._open_place(c, 1.0, {p1}, 12.0);
+  EXPECT_GE(p2.distance_to(p1), 12.0 - 1e-5);
+  EXPECT_TRUE(b.map.zone_at(p2).empty());
+  EXPECT_LE(std::abs(p2.x), b.map.bound - 6.0);
+  // No candidate at all: the centre pushed out of obstacles.
+  std::vector<Vec2> everywhere;
+  for (int x = -80; x <= 80; x += 2)
+    for (int y = -80; y <= 80; y += 2) everywhere.push_back(Vec2(double(x), double(y)));
+  EXPECT_EQ(b._open_place(c, 1.0, everywhere, 5.0), b.map.clear(c, 1.0));
+}
