@@ -58,6 +58,11 @@ int main(int argc, char** argv) {
     pt("c", z.c);
     std::printf(" half %.2f from %.2f to %.2f\n", z.half, z.from, z.to);
   }
+  for (size_t i = 0; i < b.map.spawns.size(); ++i) {
+    std::printf("spawn %zu ", i);
+    pt("at", b.map.spawns[i]);
+    std::printf("\n");
+  }
   for (const auto& h : b.heroes) {
     std::printf("hero %d team %d %s %s tier %d ", h->idx, h->team, h->npc.empty() ? "knight" : h->npc.c_str(),
                 h->def_id.c_str(), h->tier);
