@@ -576,9 +576,9 @@ void ShareCard::draw_toast(Canvas& ci, Vec2 screen, Vec2 at) {
             line_font);
 }
 
-void ShareCard::draw_button(Canvas& ci, const Rect& r, int px, Color col) {
-  Ui::button(ci, r, col);
-  Rect f = Ui::face(r);
+bool ShareCard::button(Canvas& ci, int id, const Rect& r, int px, Color col) {
+  const bool pressed = Ui::button(ci, id, r, col);
+  Rect f = Ui::face(r, ci.held(id));
   FontPtr disp = Ui::display();
   std::string_view word = T::t("share");
   float tw = disp ? Ui::ink(disp, word, px).w : 0.0f;
@@ -589,6 +589,7 @@ void ShareCard::draw_button(Canvas& ci, const Rect& r, int px, Color col) {
   float mx = ar ? x0 + tw + gap + mw / 2 : x0 + mw / 2;
   Ui::put(ci, Rect(wx, f.y, tw, f.h), word, px, Color::white(), float(std::max(3, px / 6)), true, disp);
   share_mark(ci, {mx, f.center().y}, 0.45f * float(px), Color::white());
+  return pressed;
 }
 
 void ShareCard::share_mark(Canvas& ci, Vec2 c, float s, Color col) {

@@ -4,7 +4,7 @@
 // chips and the site line. An instance is the drawing surface; the static
 // side renders it off screen, caches the PNG, delivers it (pictures folder on
 // desktop, the page's share sheet or a download on the web) and owns the
-// toast that says what happened and the share button's look.
+// toast that says what happened and the share button.
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -115,7 +115,9 @@ class ShareCard {
   static void tick(double dt);
   static const Toast* toast();
   static void draw_toast(Canvas& ci, Vec2 screen, Vec2 at);
-  static void draw_button(Canvas& ci, const Rect& r, int px = 26, Color col = Ui::GOLD);
+  // The share button (a Ui::button with the word and the mark, in reading
+  // order): true when the last frame's press landed on it.
+  static bool button(Canvas& ci, int id, const Rect& r, int px = 26, Color col = Ui::GOLD);
   static void share_mark(Canvas& ci, Vec2 c, float s, Color col);
 
  private:

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <vector>
+
+#include "platform/input/input.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 
@@ -28,12 +31,28 @@ std::string_view Ui::button_art(Color col) {
   return best;
 }
 
-void Ui::button(Canvas& ci, const Rect& r, Color col, bool pressed, std::string_view text, int px,
-                Color text_col) {
+bool Ui::button(Canvas& ci, int id, const Rect& r, Color col, std::string_view text, int px, Color text_col,
+                bool down) {
+  const bool pressed = down || ci.held(id);
   std::string_view art = button_art(col);
   shadow(ci, r, std::min(0.3f * r.h, 30.0f), pressed ? 3.0f : 8.0f);
   nine(ci, art, pressed ? r.moved({0, 4}) : r);
   if (!text.empty()) put(ci, face(r, pressed), text, px, text_col, float(std::max(3, px / 6)), true);
+  ci.hit(r, id);
+  return ci.pressed(id);
+}
+
+void Ui::take_input(HitRects& hits, const Input& in) {
+  static std::vector<Vec2> held;  // kept: a held frame allocates nothing
+  held.clear();
+  for (const auto& [finger, at] : in.touches()) held.push_back(at);
+  if (in.mouse_down(1)) held.push_back(in.mouse());
+  hits.next_frame(in.taps(), held);
+}
+
+Rect Ui::flip(const Rect& r, float width) {
+  if (!T::arabic()) return r;
+  return {width - r.x - r.w, r.y, r.w, r.h};
 }
 
 Rect Ui::face(const Rect& r, bool pressed) {

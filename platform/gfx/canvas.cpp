@@ -83,6 +83,16 @@ void Canvas::hit(const Rect& r, int id, std::string_view name) {
   if (hits_) hits_->add(xf_.map_rect(r), id, name);
 }
 
+void HitRects::next_frame(std::span<const Vec2> presses, std::span<const Vec2> held) {
+  pressed_.clear();
+  held_.clear();
+  for (Vec2 p : presses)
+    if (const HitRect* h = at(p)) pressed_.push_back(h->id);
+  for (Vec2 p : held)
+    if (const HitRect* h = at(p)) held_.push_back(h->id);
+  rects_.clear();
+}
+
 // ---- helpers ---------------------------------------------------------------
 
 float Canvas::fringe() const { return aa_ > 0 ? aa_ / std::max(device_scale_, 1e-3f) : 0.0f; }

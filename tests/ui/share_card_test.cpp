@@ -416,6 +416,33 @@ TEST_F(ShareCardTest, ToastLivesFourAndAHalfSeconds) {
   EXPECT_EQ(ShareCard::toast(), nullptr);
 }
 
+TEST_F(ShareCardTest, TheShareButtonReadsInTheLanguageAndTakesPressesOnItsWholeFace) {
+  const Rect r(400, 500, 260, 80);
+  for (const char* lang : {"en", "ar"}) {
+    T::set_lang(lang);
+    RecordingCanvas ci;
+    HitRects hits;
+    ci.set_hits(&hits);
+    EXPECT_FALSE(ShareCard::button(ci, 5, r));
+    ASSERT_EQ(hits.all().size(), 1u);
+    EXPECT_EQ(hits.all()[0].rect, r);
+    // the word after the mark in reading order
+    auto words = ci.texts(T::t("share"));
+    auto lines = ci.of(DrawItem::Kind::Polyline);
+    ASSERT_EQ(words.size(), 1u);
+    ASSERT_FALSE(lines.empty());
+    const bool word_right = words[0]->bounds.center().x > lines[0]->bounds.center().x;
+    EXPECT_EQ(word_right, !T::arabic()) << lang;
+    for (Vec2 p : {Vec2(405, 505), Vec2(655, 575)}) {
+      hits.next_frame(std::vector<Vec2>{p});
+      ci.clear();
+      EXPECT_TRUE(ShareCard::button(ci, 5, r)) << lang;
+    }
+    hits.next_frame(std::vector<Vec2>{Vec2(660, 540)});
+    EXPECT_FALSE(ShareCard::button(ci, 5, r)) << lang;
+  }
+}
+
 TEST_F(ShareCardTest, SplashPathsAndBase64) {
   EXPECT_EQ(ShareCard::splash_path("rami").filename(), "rami.png");
   for (std::string_view bad : {"", "../etc/passwd", "a/b", "Rami", "x y"}) EXPECT_TRUE(ShareCard::splash_path(bad).empty()) << bad;

@@ -90,7 +90,7 @@ void draw_sheet(Canvas& ci, bool ar, float clock) {
   };
   for (size_t i = 0; i < std::size(bs); ++i) {
     const B& b = bs[i];
-    Ui::button(ci, R(b.x, b.y, b.w, b.h), b.c, i % 2 == 1, b.t, b.px);
+    Ui::button(ci, int(i), R(b.x, b.y, b.w, b.h), b.c, b.t, b.px, Color::white(), i % 2 == 1);
   }
 
   // Guided play on a little "screen": the spotlight dims it around a card,
@@ -107,7 +107,7 @@ void draw_sheet(Canvas& ci, bool ar, float clock) {
   Ui::card(ci, card_r, Ui::RARITY[2]);
   Ui::trait_icon(ci, "haddad", card_r.center() + Vec2(0.0f, -16.0f), 15, Ui::RARITY[2].darkened(0.2f));
   Ui::put(ci, {card_r.x, card_r.bottom() - 48, card_r.w, 36}, ar ? "حدّاد" : "Haddad", 22, Color::white(), 4);
-  Ui::button(ci, R(1080, 240, 160, 70), Ui::GREEN, false, w.play, 30);
+  Ui::button(ci, 99, R(1080, 240, 160, 70), Ui::GREEN, w.play, 30);
   ci.push_clip(scr.grown(-4));
   Ui::spot(ci, card_r.center(), 90, 1.0f, clock);
   ci.pop_clip();

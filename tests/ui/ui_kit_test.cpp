@@ -111,7 +111,7 @@ TEST_F(UiKit, MissingArtDrawsNothingButItsShadow) {
   Ui::sadu(ci, {0, 0, 300, 20});
   EXPECT_TRUE(ci.items().empty());
   // a button and a plate keep their shadow
-  Ui::button(ci, {0, 0, 200, 88}, Ui::GOLD, false, "Go");
+  Ui::button(ci, 1, {0, 0, 200, 88}, Ui::GOLD, "Go");
   Ui::plate(ci, {0, 0, 120, 40});
   auto boxes = ci.of(Kind::RoundBox);
   ASSERT_EQ(boxes.size(), 2u);
