@@ -10,6 +10,7 @@
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "platform/gfx/offscreen.hpp"
 #include "platform/os/device.hpp"
 #include "text/text.hpp"
@@ -18,7 +19,6 @@
 namespace qv {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr std::string_view JOIN = "   ·   ";
 constexpr Color DUSK = Color(0.11f, 0.06f, 0.04f, 1.0f);
 
@@ -205,7 +205,7 @@ void ShareCard::draw(Canvas& ci) {
   // sun
   Vec2 sun(0.55f * face_.x + 0.45f * 540, face_.y - 30);
   for (int i = 0; i < 24; ++i) {
-    float a0 = 2 * kPi * float(i) / 24 + 0.06f, a1 = a0 + 2 * kPi / 48;
+    float a0 = 2 * m::PI_F * float(i) / 24 + 0.06f, a1 = a0 + 2 * m::PI_F / 48;
     Vec2 tri[3] = {sun, sun + Vec2(std::cos(a0), std::sin(a0)) * 1500.0, sun + Vec2(std::cos(a1), std::sin(a1)) * 1500.0};
     ci.polygon(tri, Color(1.0f, 0.86f, 0.55f, 0.07f));
   }

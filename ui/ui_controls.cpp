@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/qmath.hpp"
 #include "platform/input/input.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
@@ -11,7 +12,6 @@
 namespace qv {
 
 namespace {
-constexpr float kPi = 3.14159265358979323846f;
 Vec2 unit(Vec2 v) {
   float l = std::sqrt(v.x * v.x + v.y * v.y);
   return l > 1e-9f ? Vec2(v.x / l, v.y / l) : Vec2();
@@ -133,7 +133,7 @@ void Ui::spot(Canvas& ci, Vec2 centre, float radius, float a, float clock, float
   const int n = 48;
   float soft = radius + 70;
   for (int i = 0; i < n; ++i) {
-    float a0 = 2 * kPi * float(i) / float(n), a1 = 2 * kPi * float(i + 1) / float(n);
+    float a0 = 2 * m::PI_F * float(i) / float(n), a1 = 2 * m::PI_F * float(i + 1) / float(n);
     Vec2 u0(std::cos(a0), std::sin(a0)), u1(std::cos(a1), std::sin(a1));
     const Vec2 inner[4] = {centre + u0 * radius, centre + u1 * radius, centre + u1 * soft, centre + u0 * soft};
     const Color ic[4] = {clear, clear, dark, dark};

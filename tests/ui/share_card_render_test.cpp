@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/qmath.hpp"
 #include "platform/gfx/offscreen.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/loop/loop.hpp"
@@ -22,7 +23,6 @@ namespace qv {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 // Stand-in pictures for the ones the asset generators will make: a soft
 // glow, the two logos and a few fighter splashes.
@@ -138,7 +138,7 @@ class ShareCardRender : public ::testing::Test {
       ci.circle(face + Vec2(0.0f, -0.55f * u), 1.05f * u, cloth);
       ci.circle(face + Vec2(-0.35f * u, 0.1f * u), 0.1f * u, Ui::INK);
       ci.circle(face + Vec2(0.35f * u, 0.1f * u), 0.1f * u, Ui::INK);
-      ci.arc(face + Vec2(0.0f, 0.15f * u), 0.45f * u, 0.5f, kPi - 0.5f, Ui::INK, 3, 10);
+      ci.arc(face + Vec2(0.0f, 0.15f * u), 0.45f * u, 0.5f, m::PI_F - 0.5f, Ui::INK, 3, 10);
       ci.line(face + Vec2(-1.1f * u, -0.45f * u), face + Vec2(1.1f * u, -0.45f * u), Ui::INK, 0.25f * u);
     });
     ASSERT_FALSE(img.empty());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qmath.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/input/input.hpp"
 #include "text/text.hpp"
@@ -277,7 +278,7 @@ TEST_F(UiControls, MatScalesAndTurnsAboutTheCentre) {
   EXPECT_NEAR(m.apply(c).y, 200, 1e-4);
   EXPECT_NEAR(m.apply(c + Vec2(1.0f, 0.0f)).x, 302, 1e-4);
   // A quarter turn is clockwise on screen: +x goes to +y (down).
-  Affine q = Ui::mat(c, 1, 3.14159265f / 2, {10, 0});
+  Affine q = Ui::mat(c, 1, m::PI_F / 2, {10, 0});
   Vec2 p = q.apply(c + Vec2(1.0f, 0.0f));
   EXPECT_NEAR(p.x, 310, 1e-4);
   EXPECT_NEAR(p.y, 201, 1e-4);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "platform/gfx/offscreen.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/window/window.hpp"
@@ -21,7 +22,6 @@ namespace qv {
 namespace {
 
 using Kind = DrawItem::Kind;
-constexpr float kPi = 3.14159265f;
 
 class UiKitRender : public ::testing::Test {
  protected:
