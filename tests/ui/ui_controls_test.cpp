@@ -24,9 +24,9 @@ class UiControls : public ::testing::Test {
     Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
     Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "ui_kit_test_no_assets");
     Ui::clear_caches();
-    T::lang = "en";
+    T::set_lang("en");
   }
-  void TearDown() override { T::lang = "ar"; }
+  void TearDown() override { T::set_lang("ar"); }
   RecordingCanvas ci;
 };
 
@@ -354,7 +354,7 @@ TEST_F(UiControls, CoachBubbleShrinksTextAndPopsIn) {
 
 TEST_F(UiControls, CoachBadgeSideFollowsTheLanguage) {
   for (const char* lang : {"en", "ar"}) {
-    T::lang = lang;
+    T::set_lang(lang);
     ci.clear();
     Rect b = Ui::coach(ci, {640, 300}, "Tap the card", 30, 0);
     Vec2 badge(-1.0f, -1.0f);

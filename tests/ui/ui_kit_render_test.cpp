@@ -33,7 +33,7 @@ class UiKitRender : public ::testing::Test {
     Ui::set_asset_dir(QV_ASSET_DIR);
     Ui::clear_caches();
   }
-  void TearDown() override { T::lang = "ar"; }
+  void TearDown() override { T::set_lang("ar"); }
 };
 
 struct Words {
@@ -254,7 +254,7 @@ TEST_F(UiKitRender, CloseUpOfPictogramsAndArt) {
 
 TEST_F(UiKitRender, SheetInBothLanguages) {
   for (const char* lang : {"ar", "en"}) {
-    T::lang = lang;
+    T::set_lang(lang);
     bool ar = T::arabic();
     OffscreenOptions opt;
     opt.clear = Color(0, 0, 0, 1);

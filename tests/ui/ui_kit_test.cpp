@@ -22,7 +22,7 @@ class UiKit : public ::testing::Test {
     // on a GL context or on the generated art.
     Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "ui_kit_test_no_assets");
     Ui::clear_caches();
-    T::lang = "en";
+    T::set_lang("en");
   }
   RecordingCanvas ci;
 };
