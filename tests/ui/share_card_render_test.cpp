@@ -17,7 +17,7 @@
 #include "ui/share_card.hpp"
 #include "ui/title.hpp"
 #include "ui/ui.hpp"
-#include "view/arena_hud_face.hpp"
+#include "ui/fighter_face.hpp"
 
 namespace qv {
 namespace fs = std::filesystem;
@@ -93,7 +93,7 @@ class ShareCardRender : public ::testing::Test {
   // A robed fighter whose face sits where the face table says.
   static void splash(const std::string& id, Color robe, Color cloth, bool sword) {
     const int w = 640, h = 880;
-    ArenaHud::Face f = ArenaHud::face_of(id);
+    FighterFaces::Face f = FighterFaces::face_of(id);
     Image img = render_canvas(w, h, [&](Canvas& ci) {
       Vec2 face(f.x * w, f.y * h);
       float u = 0.11f * w;  // head radius
