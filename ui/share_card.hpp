@@ -86,16 +86,8 @@ class ShareCard {
   // (a delivery is under way) or "" (nothing to deliver).
   static Completion<std::string> share(Node& host, const Json& data);
   static Completion<std::string> _deliver(Node& host, const Json& data);
-  // Writes the PNG into `folder` under a fresh name; the full path, or empty on failure.
-  static std::filesystem::path save_to(const std::filesystem::path& folder, std::string_view png);
   // "talvek_2026-11-22_18-30-00.png" for a local wall time in seconds.
   static std::string file_name(int64_t local_seconds);
-  // The page script that shares the PNG (base64), with its three values as JSON strings.
-  static std::string web_share_script(std::string_view png_base64, std::string_view file, std::string_view text);
-  static std::string web_download_script(std::string_view png_base64, std::string_view file);
-  static std::string _web_share(std::string_view png, std::string_view file);
-  // Runs a script in the hosting page and gives its answer; the web build sets it.
-  static inline std::function<std::string(const std::string&)> run_script;
 
   static std::string cache_key(const Json& data);
   static const std::string& cached_key();
@@ -147,7 +139,5 @@ class ShareCard::View : public Node {
   Image picture_;
   int frames_ = 0;
 };
-
-std::string base64_encode(std::string_view bytes);
 
 }  // namespace qv

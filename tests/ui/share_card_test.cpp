@@ -1,5 +1,5 @@
-// The share card's texts, chips and layout, the PNG delivery to the pictures
-// folder, the page script's values, and the toast.
+// The share card's texts, chips and layout, its button, the PNG delivery (to
+// the pictures folder, or the page on the web) and the toast.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "platform/loop/loop.hpp"
 #include "platform/scene/node.hpp"
 #include "platform/os/device.hpp"
+#include "platform/os/share.hpp"
 #include "platform/text/font.hpp"
 #include "text/text.hpp"
 #include "ui/share_card.hpp"
@@ -42,7 +43,7 @@ class ShareCardTest : public ::testing::Test {
   void TearDown() override {
     Device::set(nullptr);
     files::set_user_dir({});
-    ShareCard::run_script = nullptr;
+    share::run_script = nullptr;
     ShareCard::render_with = nullptr;
     ShareCard::clear_cache();
     ShareCard::hush();
@@ -214,9 +215,6 @@ TEST_F(ShareCardTest, AFailedWriteSaysFailedAndLeavesNoFile) {
   // a plain file where the folder should be: nothing can be written under it
   fs::path blocker = dir / "blocker";
   std::ofstream(blocker) << "x";
-  EXPECT_TRUE(ShareCard::save_to(blocker, "PNG").empty());
-  EXPECT_TRUE(ShareCard::save_to(dir / "pictures", "").empty());
-
   dev->pictures = blocker / "pictures";
   files::set_user_dir(blocker / "user");
   Json d = json_parse(R"({"mode":"duo"})");
@@ -236,31 +234,11 @@ TEST_F(ShareCardTest, CacheKeyFollowsDataAndLanguage) {
   EXPECT_NE(ShareCard::cache_key(json_parse(R"({"mode":"last","place":3})")), en);
 }
 
-TEST_F(ShareCardTest, PageScriptGetsItsValuesAsJsonStrings) {
-  std::string nasty = "a\"b');alert(1);//\n</script>\\ \xD8\xB9";
-  std::string s = ShareCard::web_share_script("QUJD", nasty, "text with \"quotes\" and `ticks` ${x}");
-  // the values appear only as the call's JSON arguments
-  size_t open = s.rfind("})(");
-  ASSERT_NE(open, std::string::npos);
-  std::string args = "[" + s.substr(open + 3, s.size() - open - 4) + "]";
-  ASSERT_EQ(s.back(), ')');
-  bool ok = false;
-  Json list = json_parse(args, &ok);
-  ASSERT_TRUE(ok) << args;
-  ASSERT_EQ(list.size(), 3u);
-  EXPECT_EQ(list[0], "QUJD");
-  EXPECT_EQ(list[1], nasty);
-  EXPECT_EQ(list[2], "text with \"quotes\" and `ticks` ${x}");
-  EXPECT_EQ(s.find("alert(1)"), s.rfind("alert(1)"));  // once, inside its string
-  EXPECT_EQ(s.find('\n', open), std::string::npos);     // the newline went escaped
-  EXPECT_EQ(s.find("</script>"), std::string::npos);    // "<" goes as \u003c
-}
-
 TEST_F(ShareCardTest, WebDeliverySharesOrDownloads) {
   dev->web = true;
   std::vector<std::string> scripts;
   std::string answer = "share";
-  ShareCard::run_script = [&](const std::string& s) {
+  share::run_script = [&](const std::string& s) {
     scripts.push_back(s);
     return answer;
   };
@@ -275,7 +253,7 @@ TEST_F(ShareCardTest, WebDeliverySharesOrDownloads) {
   answer = "none";
   EXPECT_EQ(share(d), "failed");  // the download answered "none" too
   answer = "";
-  ShareCard::run_script = [&](const std::string& s) {
+  share::run_script = [&](const std::string& s) {
     scripts.push_back(s);
     return s.find("navigator.share") != std::string::npos ? std::string("none") : std::string("ok");
   };
@@ -443,15 +421,9 @@ TEST_F(ShareCardTest, TheShareButtonReadsInTheLanguageAndTakesPressesOnItsWholeF
   }
 }
 
-TEST_F(ShareCardTest, SplashPathsAndBase64) {
+TEST_F(ShareCardTest, SplashPaths) {
   EXPECT_EQ(ShareCard::splash_path("rami").filename(), "rami.png");
   for (std::string_view bad : {"", "../etc/passwd", "a/b", "Rami", "x y"}) EXPECT_TRUE(ShareCard::splash_path(bad).empty()) << bad;
-  EXPECT_EQ(base64_encode(""), "");
-  EXPECT_EQ(base64_encode("f"), "Zg==");
-  EXPECT_EQ(base64_encode("fo"), "Zm8=");
-  EXPECT_EQ(base64_encode("foo"), "Zm9v");
-  EXPECT_EQ(base64_encode("foobar"), "Zm9vYmFy");
-  EXPECT_EQ(base64_encode(std::string("\xff\x00\x10", 3)), "/wAQ");
 }
 
 }  // namespace
