@@ -18,6 +18,7 @@
 #include "ui/title.hpp"
 #include "ui/ui.hpp"
 #include "ui/fighter_face.hpp"
+#include "ui_kit_fixture.hpp"
 
 namespace qv {
 namespace fs = std::filesystem;
@@ -29,7 +30,7 @@ namespace {
 class ShareCardRender : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
+    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");  // the stand-in logos are drawn in it
     assets = fs::path(QV_BINARY_DIR) / "share_card_render_assets";
     out = fs::path(QV_BINARY_DIR) / "share_cards";
     fs::create_directories(assets / "ui");
@@ -39,14 +40,9 @@ class ShareCardRender : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(ensure_gl_context()) << "render tests need a GL context (Mesa, SDL offscreen driver)";
     if (!fs::exists(assets / "splash" / "rami.png")) make_assets();
-    Ui::set_asset_dir(assets);
-    Ui::clear_caches();
+    test::kit_setup(assets, "ar");
   }
-  void TearDown() override {
-    Ui::set_asset_dir("assets");
-    Ui::clear_caches();
-    T::set_lang("ar");
-  }
+  void TearDown() override { test::kit_teardown(); }
 
   static void make_assets() {
     // the kit's generated pictures (glow, logos, sadu), or stand-ins where the

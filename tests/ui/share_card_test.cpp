@@ -16,6 +16,7 @@
 #include "text/text.hpp"
 #include "ui/share_card.hpp"
 #include "ui/ui.hpp"
+#include "ui_kit_fixture.hpp"
 
 namespace qv {
 namespace fs = std::filesystem;
@@ -24,9 +25,7 @@ namespace {
 class ShareCardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
-    Ui::set_asset_dir(fs::path(QV_BINARY_DIR) / "share_card_test_no_assets");
-    T::set_lang("en");
+    test::kit_setup();
     // one folder per test: ctest runs the cases side by side
     dir = fs::path(QV_BINARY_DIR) / "share_card_test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::error_code ec;
@@ -47,7 +46,7 @@ class ShareCardTest : public ::testing::Test {
     ShareCard::render_with = nullptr;
     ShareCard::clear_cache();
     ShareCard::hush();
-    T::set_lang("ar");
+    test::kit_teardown();
   }
   static std::string read(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);

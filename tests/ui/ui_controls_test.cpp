@@ -12,23 +12,14 @@
 #include "platform/input/input.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
+#include "ui_kit_fixture.hpp"
 
 namespace qv {
 namespace {
 
 using Kind = DrawItem::Kind;
 
-class UiControls : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
-    Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "ui_kit_test_no_assets");
-    Ui::clear_caches();
-    T::set_lang("en");
-  }
-  void TearDown() override { T::set_lang("ar"); }
-  RecordingCanvas ci;
-};
+class UiControls : public test::KitTest {};
 
 float dist(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
 

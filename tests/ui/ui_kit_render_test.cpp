@@ -17,6 +17,7 @@
 #include "platform/window/window.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
+#include "ui_kit_fixture.hpp"
 
 namespace qv {
 namespace {
@@ -29,11 +30,9 @@ class UiKitRender : public ::testing::Test {
     ASSERT_TRUE(ensure_gl_context()) << "no GL context: render tests need Mesa and SDL's offscreen driver; "
                                         "SDL_VIDEODRIVER="
                                      << (std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "");
-    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
-    Ui::set_asset_dir(QV_ASSET_DIR);
-    Ui::clear_caches();
+    test::kit_setup(QV_ASSET_DIR, "ar");
   }
-  void TearDown() override { T::set_lang("ar"); }
+  void TearDown() override { test::kit_teardown(); }
 };
 
 struct Words {
