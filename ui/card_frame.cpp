@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/qmath.hpp"
-#include "sim/style_rules.hpp"
+#include "game/style_rules.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 

@@ -10,9 +10,9 @@
 #include "core/format.hpp"
 #include "core/log.hpp"
 #include "core/qmath.hpp"
-#include "platform/gfx/offscreen.hpp"
 #include "platform/os/device.hpp"
 #include "platform/os/share.hpp"
+#include "platform/window/offscreen.hpp"
 #include "text/text.hpp"
 #include "ui/fighter_face.hpp"
 

@@ -7,17 +7,17 @@
 #include <filesystem>
 
 #include "core/qmath.hpp"
-#include "platform/gfx/offscreen.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/loop/loop.hpp"
 #include "platform/scene/node.hpp"
 #include "platform/text/font.hpp"
+#include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
 #include "text/text.hpp"
+#include "ui/fighter_face.hpp"
 #include "ui/share_card.hpp"
 #include "ui/title.hpp"
 #include "ui/ui.hpp"
-#include "ui/fighter_face.hpp"
 #include "ui_kit_fixture.hpp"
 
 namespace qv {

@@ -12,8 +12,8 @@
 
 #include "core/log.hpp"
 #include "core/qmath.hpp"
-#include "platform/gfx/offscreen.hpp"
 #include "platform/gfx/recording_canvas.hpp"
+#include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
