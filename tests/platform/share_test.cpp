@@ -13,6 +13,7 @@
 #include "core/files.hpp"
 #include "core/json.hpp"
 #include "platform/os/device.hpp"
+#include "tests/platform/device_fixture.hpp"
 
 namespace qv {
 namespace {
@@ -21,28 +22,14 @@ namespace fs = std::filesystem;
 
 class Share : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::path(QV_BINARY_DIR) / "share_test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir / "pictures");
-    auto d = std::make_unique<FakeDevice>();
-    dev = d.get();
-    dev->pictures = dir / "pictures";
-    Device::set(std::move(d));
-    files::set_user_dir(dir / "user");
-  }
-  void TearDown() override {
-    Device::set(nullptr);
-    files::set_user_dir({});
-    share::run_script = nullptr;
-  }
+  void TearDown() override { share::run_script = nullptr; }
   static std::string read(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   }
-  fs::path dir;
-  FakeDevice* dev = nullptr;
+  test::DeviceFolder folder{"share_test"};
+  const fs::path& dir = folder.dir;
+  FakeDevice* dev = folder.dev;
 };
 
 TEST_F(Share, DesktopSavesUnderAFreshNameAndNeverOverwrites) {

@@ -13,6 +13,7 @@
 #include "platform/os/device.hpp"
 #include "platform/os/share.hpp"
 #include "platform/text/font.hpp"
+#include "tests/platform/device_fixture.hpp"
 #include "text/text.hpp"
 #include "ui/share_card.hpp"
 #include "ui/ui.hpp"
@@ -26,22 +27,10 @@ class ShareCardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::kit_setup();
-    // one folder per test: ctest runs the cases side by side
-    dir = fs::path(QV_BINARY_DIR) / "share_card_test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir / "pictures");
-    auto d = std::make_unique<FakeDevice>();
-    dev = d.get();
-    dev->pictures = dir / "pictures";
-    Device::set(std::move(d));
-    files::set_user_dir(dir / "user");
     ShareCard::clear_cache();
     ShareCard::hush();
   }
   void TearDown() override {
-    Device::set(nullptr);
-    files::set_user_dir({});
     share::run_script = nullptr;
     ShareCard::render_with = nullptr;
     ShareCard::clear_cache();
@@ -61,8 +50,9 @@ class ShareCardTest : public ::testing::Test {
   }
   std::string share(const Json& d) { return wait(ShareCard::share(tree.root(), d)); }
   bool prepare(const Json& d) { return wait(ShareCard::prepare(tree.root(), d)); }
-  fs::path dir;
-  FakeDevice* dev = nullptr;
+  test::DeviceFolder folder{"share_card_test"};
+  const fs::path& dir = folder.dir;
+  FakeDevice* dev = folder.dev;
   FrameLoop loop;
   SceneTree tree{&loop};
 };
