@@ -1,5 +1,5 @@
-// Arena grounds: the key dispatch, the yard frame and its helpers, the ember
-// ground, the mine yard, the moonlit ruins and the cover measure.
+// Arena grounds: the yard frame and its helpers, the ember ground, the mine
+// yard, the moonlit ruins and the cover measure.
 #include "sim/map_arena.hpp"
 
 #include <algorithm>
@@ -7,30 +7,6 @@
 #include "core/qmath.hpp"
 
 namespace qv {
-
-void MapData::_arena(MapData& m, Rng& rng) {
-  const std::string& n = m.name;
-  if (n == "arena") mapb::_reed_yard(m, rng);
-  else if (n == "arena2") mapb::_moon_ruins(m, rng);
-  else if (n == "arena_ford") mapb::_ford(m, rng);
-  else if (n == "arena_souq") mapb::_alleys(m, rng);
-  else if (n == "arena_dunes") mapb::_dunes(m, rng);
-  else if (n == "arena_town") mapb::_town(m, rng);
-  else if (n == "arena_caravan") mapb::_caravan(m, rng);
-  else mapb::_ember(m, rng);
-}
-
-bool MapData::_arena_markers(MapData& m, Rng& rng) {
-  if (m.name == "arena_town") {
-    mapb::_town_markers(m, rng);
-    return true;
-  }
-  if (m.name == "arena_caravan") {
-    mapb::_caravan_markers(m, rng);
-    return true;
-  }
-  return false;  // the frame's yard spawns
-}
 
 double MapData::cover_share() {
   const double ax = yard.x, ay = yard.y;

@@ -55,8 +55,7 @@ void _wadi_bridge(MapData& m, Vec2 at);
 // The standard squad markers (oasis, ruins, film ground).
 void standard_markers(MapData& m, Rng& rng);
 
-// Arena layouts live in sim/map_arena*.cpp (their helpers in sim/map_arena.hpp),
-// hooked in at the two marked lines of MapData::build; the frame still places
-// the yards' spawns itself.
+// Arena layouts live in sim/map_arena*.cpp (their helpers in sim/map_arena.hpp);
+// MapData::build's table of layout keys names them all.
 
 }  // namespace qv::mapb
