@@ -42,23 +42,6 @@ void _big_ground(MapData& m, double half, const ThemeColours& theme) {
   m.theme = theme_of(theme);
 }
 
-Json theme_of(const ThemeColours& t) {
-  Json j = Json::object();
-  j["sand_a"] = t.sand_a;
-  j["sand_b"] = t.sand_b;
-  j["sand_c"] = t.sand_c;
-  j["sand_d"] = t.sand_d;
-  j["sand_out"] = t.sand_out;
-  j["sky"] = t.sky;
-  j["ambient"] = t.ambient;
-  j["ambient_energy"] = t.ambient_energy;
-  j["sun"] = t.sun;
-  j["sun_energy"] = t.sun_energy;
-  j["sun_rot"] = Json::array({t.rot_x, t.rot_y, t.rot_z});
-  if (t.night) j["night"] = true;
-  return j;
-}
-
 void yard_walls(MapData& m) {
   const double ax = m.yard.x, ay = m.yard.y;
   rect(m, Vec2(0.0, -ay - 0.6), Vec2(ax + 1.2, 0.6), "wall").tall = true;

@@ -322,6 +322,23 @@ Vec2 dir_deg(double deg) {
   return Vec2(m::cos(a), m::sin(a));
 }
 
+Json theme_of(const ThemeColours& t) {
+  Json j = Json::object();
+  j["sand_a"] = t.sand_a;
+  j["sand_b"] = t.sand_b;
+  j["sand_c"] = t.sand_c;
+  j["sand_d"] = t.sand_d;
+  j["sand_out"] = t.sand_out;
+  j["sky"] = t.sky;
+  j["ambient"] = t.ambient;
+  j["ambient_energy"] = t.ambient_energy;
+  j["sun"] = t.sun;
+  j["sun_energy"] = t.sun_energy;
+  j["sun_rot"] = Json::array({t.rot_x, t.rot_y, t.rot_z});
+  if (t.night) j["night"] = true;
+  return j;
+}
+
 MapCircle& circle(MapData& m, Vec2 c, double r, std::string_view kind) {
   MapCircle& o = m.circles.emplace_back();
   o.c = c;
