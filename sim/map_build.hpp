@@ -33,9 +33,8 @@ void torch(MapData& m, Vec2 pos);
 // A pot or barrels item: rot 360 x draw, then variant whole draw mod 2.
 void pot_like(MapData& m, Rng& rng, std::string_view kind, Vec2 pos);
 
-// The map's theme record, for every layout.
-// Colours and light of a ground; theme_of writes its record, keys in the
-// order the view documents them.
+// Colours and light of a ground, for every layout; theme_of writes its
+// record, keys in the order the view documents them.
 struct ThemeColours {
   const char* sand_a;
   const char* sand_b;
