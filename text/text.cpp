@@ -9,7 +9,7 @@
 
 namespace qv {
 
-constinit std::string T::lang{"ar"};
+QV_TEXT_CONSTINIT std::string T::lang{"ar"};
 constinit bool T::lang_locked = false;
 const TextTable T::S{};
 

@@ -11,6 +11,14 @@
 
 #include "core/format.hpp"
 
+// clang 14 cannot constant-initialise libstdc++ 12's string (the server
+// libraries and the fuzzers build with it): there it is set before main.
+#if defined(__clang__) && __clang_major__ < 15
+#define QV_TEXT_CONSTINIT
+#else
+#define QV_TEXT_CONSTINIT constinit
+#endif
+
 namespace qv {
 
 class Args;
@@ -43,7 +51,7 @@ class T {
 
   // "ar" at start; set_lang stores only "ar" or "en". Every lookup treats
   // "ar" as Arabic and any other value as English.
-  static constinit std::string lang;
+  static QV_TEXT_CONSTINIT std::string lang;
   // Set when the language came from the command line ("--en", "--ar"):
   // the settings then never change it for the rest of the run.
   static constinit bool lang_locked;
