@@ -403,6 +403,9 @@ namespace {
 
 Json wire_real(double v) {
   if (!std::isfinite(v)) return nullptr;
+  // Past 1e12 a double holds no thousandths to round away, and scaling it
+  // could overflow.
+  if (std::fabs(v) >= 1e12) return v;
   return std::round(v * 1000.0) / 1000.0;
 }
 

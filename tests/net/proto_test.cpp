@@ -364,6 +364,7 @@ TEST(NetProtoJson, WireAndUnwire) {
   EXPECT_EQ(NetProto::wire(Vec2(1.234, -5.678)), Json::parse(R"({"_v":[1.23,-5.68]})"));
   EXPECT_EQ(NetProto::wire(V(2.00049)), Json(2.0));
   EXPECT_EQ(NetProto::wire(V(std::nan(""))), Json(nullptr));
+  EXPECT_EQ(NetProto::wire(V(8.8e300)), Json(8.8e300));  // no overflow to infinity
   EXPECT_EQ(NetProto::wire(V(int64_t(7))), Json(7));
 
   Json nested = {{"pts", Json::array({NetProto::point_json(Vec2(0.125, 3.0)), 1.23456})},
