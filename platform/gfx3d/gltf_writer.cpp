@@ -122,7 +122,21 @@ void put_pose(tinygltf::Node& n, const BonePose& p) {
 
 }  // namespace
 
-std::string GltfWriter::glb() const {
+void GltfWriter::set_texture(const MaterialPtr& material, const Image& picture) {
+  if (!material) return;
+  std::string png = encode_png(picture);
+  for (auto& t : textures_)
+    if (t.first == material) {
+      t.second = png;
+      return;
+    }
+  textures_.emplace_back(material, std::move(png));
+}
+
+std::string GltfWriter::glb() const { return encode(true); }
+std::string GltfWriter::gltf() const { return encode(false); }
+
+std::string GltfWriter::encode(bool binary) const {
   Out o;
   o.g.asset.version = "2.0";
   o.g.asset.generator = "qorvane";
@@ -149,6 +163,18 @@ std::string GltfWriter::glb() const {
       }
     }
     if (m->unshaded) gm.extensions["KHR_materials_unlit"] = tinygltf::Value(tinygltf::Value::Object());
+    for (const auto& [tm, png] : textures_) {
+      if (tm != m || png.empty()) continue;
+      tinygltf::Image im;
+      im.name = m->name;
+      im.mimeType = "image/png";
+      im.bufferView = o.view(png.data(), png.size(), 0);
+      o.g.images.push_back(im);
+      tinygltf::Texture tx;
+      tx.source = int(o.g.images.size()) - 1;
+      o.g.textures.push_back(tx);
+      gm.pbrMetallicRoughness.baseColorTexture.index = int(o.g.textures.size()) - 1;
+    }
     o.g.materials.push_back(gm);
     mats[m.get()] = int(o.g.materials.size()) - 1;
     return mats[m.get()];
@@ -257,7 +283,7 @@ std::string GltfWriter::glb() const {
 
   tinygltf::TinyGLTF w;
   std::ostringstream ss;
-  if (!w.WriteGltfSceneToStream(&o.g, ss, false, true)) {
+  if (!w.WriteGltfSceneToStream(&o.g, ss, false, binary)) {
     log::line("MODEL", "glTF write failed");
     return {};
   }
@@ -266,6 +292,16 @@ std::string GltfWriter::glb() const {
 
 bool GltfWriter::write_glb(const std::filesystem::path& path) const {
   std::string bytes = glb();
+  if (bytes.empty()) return false;
+  if (!files::atomic_write(path, bytes)) {
+    log::f("MODEL", "cannot write %s", path.string());
+    return false;
+  }
+  return true;
+}
+
+bool GltfWriter::write(const std::filesystem::path& path) const {
+  std::string bytes = path.extension() == ".gltf" ? gltf() : glb();
   if (bytes.empty()) return false;
   if (!files::atomic_write(path, bytes)) {
     log::f("MODEL", "cannot write %s", path.string());

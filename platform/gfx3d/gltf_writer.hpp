@@ -1,14 +1,16 @@
 #pragma once
-// Writes rigged models as glTF binary (.glb) through tinygltf: bones, meshes
-// skinned to them, rigid meshes held by bones, named materials and named
-// animations. The asset generators build their characters with it.
+// Writes rigged models as glTF through tinygltf, binary (.glb) or text
+// (.gltf with its buffers embedded): bones, meshes skinned to them, rigid
+// meshes held by bones, named materials (with embedded base-colour pictures)
+// and named animations. The asset generators build their models with it.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/anim/animation.hpp"
 #include "platform/anim/skeleton.hpp"
-#include "platform/gfx3d/mesh.hpp"
+#include "platform/image/image.hpp"
+#include "platform/scene/mesh.hpp"
 
 namespace qv {
 
@@ -17,6 +19,7 @@ class GltfWriter {
   // Bones in order; a parent comes before its children. Returns the index.
   int add_bone(const std::string& name, int parent, const BonePose& rest);
   int find_bone(const std::string& name) const;
+  std::string bone_name(int bone) const { return bone >= 0 && bone < int(bones_.size()) ? bones_[size_t(bone)].name : ""; }
   // The bone's rest transform in model space.
   glm::mat4 bone_rest_global(int bone) const;
   // A mesh skinned to the bones: every surface's joints hold bone indices.
@@ -26,9 +29,15 @@ class GltfWriter {
   // Tracks name bones.
   void add_animation(const Animation& a);
 
+  // The material's base colour comes from this picture (embedded as PNG).
+  void set_texture(const MaterialPtr& material, const Image& picture);
+
   // The file's bytes; empty on failure.
   std::string glb() const;
+  std::string gltf() const;
   bool write_glb(const std::filesystem::path& path) const;
+  // .gltf text or .glb binary by the path's ending.
+  bool write(const std::filesystem::path& path) const;
 
  private:
   struct BoneRec {
@@ -46,6 +55,9 @@ class GltfWriter {
   std::vector<BoneRec> bones_;
   std::vector<MeshRec> meshes_;
   std::vector<Animation> anims_;
+  std::vector<std::pair<MaterialPtr, std::string>> textures_;  // material, PNG bytes
+
+  std::string encode(bool binary) const;
 };
 
 // Skins every vertex of `mesh` fully to `bone` (rigid parts of a rig).

@@ -12,27 +12,6 @@ BonePose at(float x, float y, float z) {
   return p;
 }
 
-// A box around `center` (model space), skinned to `bone`, appended to a
-// surface of `mesh` (one surface per material).
-void part(Mesh& mesh, const MaterialPtr& mat, glm::vec3 size, glm::vec3 center, int bone) {
-  MeshPtr b = prim::box(size);
-  Surface* dst = nullptr;
-  for (auto& s : mesh.surfaces)
-    if (s.material == mat) dst = &s;
-  if (!dst) dst = &mesh.add_surface(mat);
-  const Surface& src = b->surfaces[0];
-  auto base = uint32_t(dst->positions.size());
-  for (size_t i = 0; i < src.positions.size(); ++i) {
-    dst->positions.push_back(src.positions[i] + center);
-    dst->normals.push_back(src.normals[i]);
-    dst->uvs.push_back(src.uvs[i]);
-    dst->joints.emplace_back(float(bone), 0, 0, 0);
-    dst->weights.emplace_back(1, 0, 0, 0);
-  }
-  for (uint32_t i : src.indices) dst->indices.push_back(base + i);
-  mesh.changed();
-}
-
 MaterialPtr named(const char* name, Color c, float emission = 0) {
   MaterialPtr m = flat_material(c, emission);
   m->name = name;
@@ -55,19 +34,24 @@ AnimTrack rotation_track(const std::string& bone, glm::vec3 axis, const std::vec
 }
 
 GltfWriter build_test_character() {
-  GltfWriter w;
-  int root = w.add_bone("root", -1, at(0, 0, 0));
-  int hips = w.add_bone("hips", root, at(0, 0.95f, 0));
-  int chest = w.add_bone("chest", hips, at(0, 0.3f, 0));
-  int head = w.add_bone("head", chest, at(0, 0.42f, 0));
-  int ua_r = w.add_bone("upperarm.r", chest, at(-0.34f, 0.32f, 0));
-  int la_r = w.add_bone("lowerarm.r", ua_r, at(0, -0.3f, 0));
-  int hs_r = w.add_bone("handslot.r", la_r, at(0, -0.3f, 0));
-  int ua_l = w.add_bone("upperarm.l", chest, at(0.34f, 0.32f, 0));
-  int la_l = w.add_bone("lowerarm.l", ua_l, at(0, -0.3f, 0));
-  w.add_bone("handslot.l", la_l, at(0, -0.3f, 0));
-  int leg_r = w.add_bone("leg.r", hips, at(-0.13f, 0, 0));
-  int leg_l = w.add_bone("leg.l", hips, at(0.13f, 0, 0));
+  RigBuilder rig;
+  GltfWriter& w = rig.writer;
+  rig.bone("root", "", {0, 0, 0});
+  int hips = rig.bone("hips", "root", {0, 0.95f, 0});
+  int chest = rig.bone("chest", "hips", {0, 0.3f, 0});
+  int head = rig.bone("head", "chest", {0, 0.42f, 0});
+  int ua_r = rig.bone("upperarm.r", "chest", {-0.34f, 0.32f, 0});
+  int la_r = rig.bone("lowerarm.r", "upperarm.r", {0, -0.3f, 0});
+  int hs_r = rig.bone("handslot.r", "lowerarm.r", {0, -0.3f, 0});
+  int ua_l = rig.bone("upperarm.l", "chest", {0.34f, 0.32f, 0});
+  int la_l = rig.bone("lowerarm.l", "upperarm.l", {0, -0.3f, 0});
+  rig.bone("handslot.l", "lowerarm.l", {0, -0.3f, 0});
+  int leg_r = rig.bone("leg.r", "hips", {-0.13f, 0, 0});
+  int leg_l = rig.bone("leg.l", "hips", {0.13f, 0, 0});
+  // A box around `center` (model space), skinned to `bone`.
+  auto part = [&](const char* mesh, const MaterialPtr& mat, glm::vec3 size, glm::vec3 center, int bone) {
+    rig.part(mesh, mat, prim::box(size), glm::translate(glm::mat4(1.0f), center), w.bone_name(bone), {});
+  };
 
   auto cloth = named("Cloth", Color::rgb(0x2F6FD0));
   auto trim = named("Trim", Color::rgb(0xF2C14E));
@@ -75,29 +59,21 @@ GltfWriter build_test_character() {
   auto glow = named("Glow", Color::rgb(0x7CFFC0), 2.0f);
   auto g = [&](int b) { return glm::vec3(w.bone_rest_global(b)[3]); };
 
-  auto body = std::make_shared<Mesh>();
-  body->name = "Body";
-  part(*body, cloth, {0.42f, 0.26f, 0.26f}, g(hips) + glm::vec3(0, 0.05f, 0), hips);
-  part(*body, cloth, {0.56f, 0.5f, 0.32f}, g(chest) + glm::vec3(0, 0.12f, 0), chest);
-  part(*body, trim, {0.58f, 0.08f, 0.34f}, g(chest) + glm::vec3(0, -0.08f, 0), chest);
-  part(*body, cloth, {0.17f, 0.9f, 0.18f}, g(leg_r) + glm::vec3(0, -0.47f, 0), leg_r);
-  part(*body, cloth, {0.17f, 0.9f, 0.18f}, g(leg_l) + glm::vec3(0, -0.47f, 0), leg_l);
-  w.add_skinned_mesh("Body", body);
+  part("Body", cloth, {0.42f, 0.26f, 0.26f}, g(hips) + glm::vec3(0, 0.05f, 0), hips);
+  part("Body", cloth, {0.56f, 0.5f, 0.32f}, g(chest) + glm::vec3(0, 0.12f, 0), chest);
+  part("Body", trim, {0.58f, 0.08f, 0.34f}, g(chest) + glm::vec3(0, -0.08f, 0), chest);
+  part("Body", cloth, {0.17f, 0.9f, 0.18f}, g(leg_r) + glm::vec3(0, -0.47f, 0), leg_r);
+  part("Body", cloth, {0.17f, 0.9f, 0.18f}, g(leg_l) + glm::vec3(0, -0.47f, 0), leg_l);
 
-  auto headm = std::make_shared<Mesh>();
-  headm->name = "Head";
-  part(*headm, skin, {0.36f, 0.36f, 0.34f}, g(head) + glm::vec3(0, 0.2f, 0), head);
-  part(*headm, glow, {0.07f, 0.05f, 0.03f}, g(head) + glm::vec3(-0.08f, 0.24f, 0.17f), head);
-  part(*headm, glow, {0.07f, 0.05f, 0.03f}, g(head) + glm::vec3(0.08f, 0.24f, 0.17f), head);
-  w.add_skinned_mesh("Head", headm);
+  part("Head", skin, {0.36f, 0.36f, 0.34f}, g(head) + glm::vec3(0, 0.2f, 0), head);
+  part("Head", glow, {0.07f, 0.05f, 0.03f}, g(head) + glm::vec3(-0.08f, 0.24f, 0.17f), head);
+  part("Head", glow, {0.07f, 0.05f, 0.03f}, g(head) + glm::vec3(0.08f, 0.24f, 0.17f), head);
 
-  auto arms = std::make_shared<Mesh>();
-  arms->name = "Arms";
-  part(*arms, cloth, {0.15f, 0.32f, 0.15f}, g(ua_r) + glm::vec3(0, -0.15f, 0), ua_r);
-  part(*arms, skin, {0.13f, 0.32f, 0.13f}, g(la_r) + glm::vec3(0, -0.15f, 0), la_r);
-  part(*arms, cloth, {0.15f, 0.32f, 0.15f}, g(ua_l) + glm::vec3(0, -0.15f, 0), ua_l);
-  part(*arms, skin, {0.13f, 0.32f, 0.13f}, g(la_l) + glm::vec3(0, -0.15f, 0), la_l);
-  w.add_skinned_mesh("Arms", arms);
+  part("Arms", cloth, {0.15f, 0.32f, 0.15f}, g(ua_r) + glm::vec3(0, -0.15f, 0), ua_r);
+  part("Arms", skin, {0.13f, 0.32f, 0.13f}, g(la_r) + glm::vec3(0, -0.15f, 0), la_r);
+  part("Arms", cloth, {0.15f, 0.32f, 0.15f}, g(ua_l) + glm::vec3(0, -0.15f, 0), ua_l);
+  part("Arms", skin, {0.13f, 0.32f, 0.13f}, g(la_l) + glm::vec3(0, -0.15f, 0), la_l);
+  rig.finish();
 
   // The sword points forward out of the right hand.
   auto steel = named("Steel", Color::rgb(0xC9D0D8));
@@ -140,7 +116,7 @@ GltfWriter build_test_character() {
   run.tracks.push_back(rotation_track("upperarm.l", {1, 0, 0}, t, {0.5f, 0, -0.5f, 0, 0.5f}, rest_ua_l));
   run.tracks.push_back(rotation_track("chest", {1, 0, 0}, {0, 0.6f}, {0.15f, 0.15f}, rest_chest));
   w.add_animation(run);
-  return w;
+  return std::move(rig.writer);
 }
 
 bool write_test_character(const std::filesystem::path& path) { return build_test_character().write_glb(path); }

@@ -5,10 +5,11 @@
 // "Cloth", "Skin" and "Glow" (the eyes); a rigid "Sword" held by
 // "handslot.r"; animations "Idle" and "Running_A" (loops) and "Wave".
 // Faces +Z, stands on y = 0, about 2.05 m tall. The character art builds
-// on the same steps (bones, rigid parts, keyed tracks).
+// on the same builder (RigBuilder: bones, skinned parts, rigid items).
 #include <filesystem>
 
 #include "platform/gfx3d/gltf_writer.hpp"
+#include "platform/gfx3d/rig_builder.hpp"
 
 namespace qv {
 

@@ -1,0 +1,31 @@
+#pragma once
+// The art kit's process-wide caches (private to view/art_*.cpp).
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gfx3d/model.hpp"
+
+namespace qv {
+
+struct ArtCaches {
+  struct FusedPart {
+    MeshPtr mesh;
+    MaterialPtr material;
+    bool shadow;
+  };
+  std::map<std::string, ModelPtr> scenes;                  // path -> model (null: failed)
+  std::map<std::string, MaterialPtr> mats;                 // "hex|alpha|emission|unshaded"
+  std::map<std::pair<const Material*, std::string>, std::pair<MaterialPtr, MaterialPtr>> tinted;  // -> (base, copy)
+  std::map<std::string, std::vector<FusedPart>> fused;
+  std::map<std::string, MeshPtr> slashes;                  // "#RRGGBBAA|reach"
+  std::map<std::string, MaterialPtr> skins;                // texture name -> skin material
+  std::map<std::string, MeshPtr> bodies;                   // model|material|part names -> merged body
+  std::set<std::string> looped;                            // models whose loops are set
+};
+
+ArtCaches& art_caches();
+
+}  // namespace qv
