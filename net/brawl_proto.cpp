@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "sim/brawl.hpp"
+#include "sim/defs.hpp"
+#include "sim/map_data.hpp"
+
 namespace qv {
 
 bool BrawlProto::is_battle(std::string_view battle) {
@@ -22,6 +26,31 @@ WireTable BrawlProto::build_words(std::span<const std::string_view> ids) {
   WireTable t = WireTable::of(EVENT_NAMES);
   for (auto s : rest) t.add(s);
   return t;
+}
+
+const WireTable& BrawlProto::words() {
+  static const WireTable table = [] {
+    std::vector<std::string_view> ids;
+    for (const auto& u : Defs::UNITS) ids.push_back(u.id);
+    for (const auto& g : Brawl::GUARDS) ids.push_back(g.id);
+    ids.insert(ids.end(), Brawl::TOOLS.begin(), Brawl::TOOLS.end());
+    ids.insert(ids.end(), Brawl::OATHS.begin(), Brawl::OATHS.end());
+    ids.insert(ids.end(), Brawl::MOODS.begin(), Brawl::MOODS.end());
+    for (const auto& r : Brawl::RELICS) ids.push_back(r.id);
+    ids.insert(ids.end(), Brawl::TWIST_ORDER.begin(), Brawl::TWIST_ORDER.end());
+    ids.insert(ids.end(), Brawl::LAST_MAPS.begin(), Brawl::LAST_MAPS.end());
+    ids.insert(ids.end(), MapData::ARENAS.begin(), MapData::ARENAS.end());
+    for (const auto& k : Brawl::KITS) {
+      for (const Brawl::Move* mv : {&k.attack, &k.super}) {
+        if (!mv->kind.empty()) ids.push_back(mv->kind);
+        if (mv->proj) ids.push_back(*mv->proj);
+        if (mv->fx) ids.push_back(*mv->fx);
+      }
+    }
+    ids.insert(ids.end(), FIXED_WORDS.begin(), FIXED_WORDS.end());
+    return build_words(ids);
+  }();
+  return table;
 }
 
 int BrawlProto::key_index(std::string_view k) {

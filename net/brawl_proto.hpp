@@ -6,8 +6,8 @@
 // signed byte. Framing, points, angle bytes and the value tags 0 to 10 are
 // NetProto's.
 //
-// The word-table operations take the table they code against, so both ends
-// use exactly the table they built from their arena tables (`build_words`).
+// The word-table operations take the table they code against (`words()`, the
+// one built from this build's arena tables, unless a caller has another).
 #include <array>
 #include <cstdint>
 #include <span>
@@ -100,6 +100,12 @@ class BrawlProto {
   // and FIXED_WORDS, in any order, repeats allowed) sorted by code point,
   // leaving out what stands already; at most 255 entries.
   static WireTable build_words(std::span<const std::string_view> ids);
+  // The word table of this build's arena tables: the fighter ids, the guard,
+  // tool, oath, mood, relic and twist ids, the last-standing and arena map
+  // keys, every fighter kit's attack and super "kind", "proj" and "fx", and
+  // FIXED_WORDS. Built on first use.
+  static const WireTable& words();
+  static int word_index(std::string_view s) { return words().index(s); }
 
   static int key_index(std::string_view k);
 

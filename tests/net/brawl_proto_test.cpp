@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,8 +19,9 @@ using V = BrawlProto::Value;
 using testing::arena_words;
 using testing::arena_words_golden;
 
-TEST(BrawlProtoWords, BuiltInOrderFromTheIdsSortedByCodePoint) {
-  const WireTable& t = arena_words();
+// A source change that moves an index fails here, and must bump VERSION.
+TEST(BrawlProtoWords, WordTableIsTheGoldenListBuiltFromTheLiveTables) {
+  const WireTable& t = BrawlProto::words();
   const auto& golden = arena_words_golden();
   ASSERT_EQ(t.size(), golden.size());
   ASSERT_EQ(t.size(), 156u);
@@ -31,6 +33,24 @@ TEST(BrawlProtoWords, BuiltInOrderFromTheIdsSortedByCodePoint) {
   EXPECT_LT(t.index("gem_rush"), t.index("gems"));
   EXPECT_EQ(t.index("tailwind"), -1);
   EXPECT_EQ(t.index("chest_rush"), -1);
+  EXPECT_EQ(BrawlProto::VERSION, 1);
+}
+
+TEST(BrawlProtoWords, IdsAreSortedByCodePointAfterTheEventNames) {
+  const auto& golden = arena_words_golden();
+  std::vector<std::string_view> ids(golden.begin() + 74, golden.end());
+  std::reverse(ids.begin(), ids.end());
+  // Repeats, and ids that are event names too, keep their first places.
+  for (std::string_view s : {"gem", "heart", "night", "power", "heal", "crate", "", "duo"})
+    ids.push_back(s);
+  const WireTable t = BrawlProto::build_words(ids);
+  ASSERT_EQ(t.size(), golden.size());
+  for (std::size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(t.at(int(i)), golden[i]) << i;
+  // At most 255 words, whatever the tables grow to.
+  std::vector<std::string> many;
+  for (int i = 0; i < 400; ++i) many.push_back("w" + std::to_string(1000 + i));
+  std::vector<std::string_view> views(many.begin(), many.end());
+  EXPECT_EQ(BrawlProto::build_words(views).size(), 255u);
 }
 
 TEST(BrawlProtoValues, GoldenBytesOfTheEdgeCases) {

@@ -1,7 +1,5 @@
 #include "tests/net/proto_fixture.hpp"
 
-#include <algorithm>
-
 namespace qv::testing {
 
 const std::vector<std::string_view>& arena_words_golden() {
@@ -28,19 +26,7 @@ const std::vector<std::string_view>& arena_words_golden() {
   return words;
 }
 
-const WireTable& arena_words() {
-  static const WireTable table = [] {
-    const auto& g = arena_words_golden();
-    std::vector<std::string_view> ids(g.begin() + 74, g.end());
-    std::reverse(ids.begin(), ids.end());
-    // Repeats, and ids that are event names too, as the live tables have them.
-    for (std::string_view s : {"gem", "heart", "boot", "night", "power", "heal", "crate", "", "duo"})
-      ids.push_back(s);
-    for (auto s : BrawlProto::FIXED_WORDS) ids.push_back(s);
-    return BrawlProto::build_words(ids);
-  }();
-  return table;
-}
+const WireTable& arena_words() { return BrawlProto::words(); }
 
 void SnapWriter::head(uint32_t tick, float time, uint8_t flags, int hold_team, double hold_left,
                       int winner, int g0, int g1) {

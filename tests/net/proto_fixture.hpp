@@ -1,7 +1,7 @@
 #pragma once
-// Shared by the protocol tests and the fuzz seed writer: the arena word table
-// as the arena tables give it today, and hand-built arena snapshots written
-// field by field in the server's byte layout.
+// Shared by the protocol tests and the fuzz targets: the arena word table's
+// golden list, and hand-built arena snapshots written field by field in the
+// server's byte layout.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,7 +14,7 @@ namespace qv::testing {
 
 // The 156 words of today's arena tables, index by index.
 const std::vector<std::string_view>& arena_words_golden();
-// build_words over today's ids (in a scrambled order, with repeats).
+// The live word table (BrawlProto::words()).
 const WireTable& arena_words();
 
 // Writes an arena snapshot block by block; counts are written as given, so a
