@@ -9,8 +9,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/geom/types.hpp"
 #include "platform/gfx/texture.hpp"
-#include "platform/gfx/types.hpp"
 
 namespace qv {
 
