@@ -643,3 +643,19 @@ TEST(BrawlFight, LineTestsAndReach) {
   EXPECT_GT(end.x, r.c.x - r.h.x - 0.12 - 0.41);
   EXPECT_EQ(b._reach_end(out, Vec2(-1, 0), 1.0).x, float(out.x - 0.8));
 }
+
+TEST(BrawlFight, SealedCrateTakesNoDamageUntilItsTime) {
+  Brawl b(3, -1, {}, opts("last"));
+  ASSERT_FALSE(b.sealed.empty());
+  Brawl::Hero& c = *b.sealed[0].crate;
+  const double at = b.sealed[0].at;
+  Brawl::Hero& k = *b.heroes[0];
+  b.events.clear();
+  EXPECT_FALSE(b._damage(c, 100, &k));
+  EXPECT_EQ(kinds(b), (std::vector<std::string>{"blocked"}));
+  EXPECT_EQ(b.nearest_enemy(k, 1e4, false) == &c, false);
+  b.time = at - 0.5 / 30.0;
+  b.step(1.0 / 30.0);  // the step that reaches its time unseals it
+  EXPECT_EQ(c.shield, 0.0);
+  EXPECT_TRUE(b._damage(c, 100, &k));
+}
