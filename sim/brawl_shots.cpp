@@ -90,10 +90,11 @@ bool Brawl::_touch(Shot& s) {
   const double reach = s.width + HERO_R;
   for (std::size_t i = 0; i < heroes.size(); ++i) {
     Hero& o = *heroes[i];
-    if (!o.alive || !o.unit || o.idx == s.src || airborne(o)) continue;
+    // The distance first: it turns away nearly everyone.
+    if (!o.unit || o.unit->pos.distance_squared_to(s.pos) > reach * reach) continue;
+    if (!o.alive || o.idx == s.src || airborne(o)) continue;
     if (guard_shot && !o.is_knight()) continue;
     if (std::find(s.hit.begin(), s.hit.end(), o.unit->id) != s.hit.end()) continue;
-    if (o.unit->pos.distance_squared_to(s.pos) > reach * reach) continue;
     s.hit.push_back(o.unit->id);
     if (friends(s.team, o.team)) {
       if (s.mend > 0.0) _heal(o, s.mend, shooter);
