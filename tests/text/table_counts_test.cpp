@@ -151,7 +151,7 @@ std::vector<Fixed> fixed_rows() {
 class TableCounts : public ::testing::Test {
  protected:
   void SetUp() override {
-    lang_ = T::lang;
+    lang_ = std::string(T::lang());
     T::set_lang("ar");
   }
   void TearDown() override { T::set_lang(lang_); }
