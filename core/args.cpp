@@ -77,11 +77,25 @@ Args& user_args() {
 const Args& Args::user() { return user_args(); }
 void Args::set_user(Args a) { user_args() = std::move(a); }
 
+namespace {
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the run of decimal digits at s[i].
+size_t digits_at(std::string_view s, size_t i) {
+  size_t n = 0;
+  while (i + n < s.size() && is_digit(s[i + n])) ++n;
+  return n;
+}
+}  // namespace
+
 bool parse_int(std::string_view s, int64_t& out) {
-  if (s.empty()) return false;
-  if (s[0] == '+') s.remove_prefix(1);
+  // One optional sign, then decimal digits: from_chars alone would take the
+  // "-" of "+-5" after a stripped "+".
+  size_t i = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
+  if (digits_at(s, i) == 0 || i + digits_at(s, i) != s.size()) return false;
+  const char* first = s.data() + (s[0] == '+' ? 1 : 0);
   int64_t v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  auto [p, ec] = std::from_chars(first, s.data() + s.size(), v);
   if (ec != std::errc() || p != s.data() + s.size()) return false;
   out = v;
   return true;
@@ -89,10 +103,29 @@ bool parse_int(std::string_view s, int64_t& out) {
 
 bool parse_real(std::string_view s, double& out) {
   if (s.empty() || s.size() > 64) return false;
-  std::string t(s);
-  char* end = nullptr;
-  double v = std::strtod(t.c_str(), &end);
-  if (end != t.c_str() + t.size() || !std::isfinite(v)) return false;
+  // sign? digits [. digits] [e sign? digits], at least one mantissa digit;
+  // no blanks, no hexadecimal, no "inf" or "nan".
+  size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+  const size_t whole = digits_at(s, i);
+  i += whole;
+  size_t frac = 0;
+  if (i < s.size() && s[i] == '.') {
+    frac = digits_at(s, i + 1);
+    i += 1 + frac;
+  }
+  if (whole + frac == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    const size_t exp = digits_at(s, j);
+    if (exp == 0) return false;
+    i = j + exp;
+  }
+  if (i != s.size()) return false;
+  const char* first = s.data() + (s[0] == '+' ? 1 : 0);
+  double v = 0;
+  auto [p, ec] = std::from_chars(first, s.data() + s.size(), v, std::chars_format::general);
+  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return false;
   out = v;
   return true;
 }

@@ -1,7 +1,10 @@
 #include "core/files.hpp"
 
+#include "core/log.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,31 @@ std::mutex g_mu;
 fs::path g_override;
 fs::path g_resolved;
 std::atomic<int64_t> g_crash_after{-1};
+
+// The claim on the user folder: the folder it is for, the lock file's
+// descriptor (-1 none), and whether another copy was found holding it.
+fs::path g_claim_dir;
+int g_claim_fd = -1;
+bool g_locked_out = false;
+
+void drop_claim() {
+  if (g_claim_fd >= 0) ::close(g_claim_fd);
+  g_claim_fd = -1;
+  g_locked_out = false;
+  g_claim_dir.clear();
+}
+
+// Whether `path` lies in `dir` or below it (lexically).
+bool inside(const fs::path& path, const fs::path& dir) {
+  const fs::path p = path.lexically_normal();
+  const fs::path d = dir.lexically_normal();
+  auto pi = p.begin();
+  for (auto di = d.begin(); di != d.end(); ++di, ++pi) {
+    if (di->empty() && std::next(di) == d.end()) break;  // trailing separator
+    if (pi == p.end() || *pi != *di) return false;
+  }
+  return true;
+}
 
 fs::path default_dir() {
   if (const char* e = std::getenv("QORVANE_USER_DIR"); e && *e) return fs::path(e);
@@ -52,6 +80,18 @@ bool write_all(int fd, std::string_view data) {
 
 }  // namespace
 
+// The folder user_dir() gives, without creating it.
+static fs::path absolute_or_same(const fs::path& p) {
+  std::error_code ec;
+  fs::path a = fs::absolute(p, ec);
+  return ec ? p : a;
+}
+
+static fs::path configured_dir() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  return absolute_or_same(g_override.empty() ? default_dir() : g_override);
+}
+
 fs::path user_dir() {
   std::lock_guard<std::mutex> lock(g_mu);
   fs::path dir = g_override.empty() ? default_dir() : g_override;
@@ -67,6 +107,44 @@ void set_user_dir(const fs::path& dir) {
   std::lock_guard<std::mutex> lock(g_mu);
   g_override = dir;
   g_resolved.clear();
+  drop_claim();
+}
+
+bool claim_user_dir() {
+  user_dir();  // creates it
+  const fs::path dir = configured_dir();
+  bool first_refusal = false;
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (g_claim_dir != dir) {
+      drop_claim();
+      g_claim_dir = dir;
+    }
+    if (g_claim_fd >= 0) return true;
+    const fs::path file = dir / LOCK_NAME;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // No lock file (a read-only folder): nothing can be saved there anyway,
+    // and the writes say why themselves.
+    if (fd < 0) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      g_claim_fd = fd;
+      g_locked_out = false;
+      return true;
+    }
+    ::close(fd);
+    first_refusal = !g_locked_out;
+    g_locked_out = true;
+  }
+  if (first_refusal)
+    log::line("FILES", "the user folder " + dir.string() +
+                           " is in use by another copy of the game: this copy writes nothing there");
+  return false;
+}
+
+bool user_dir_locked_out() {
+  const fs::path dir = configured_dir();
+  std::lock_guard<std::mutex> lock(g_mu);
+  return g_locked_out && g_claim_dir == dir;
 }
 
 fs::path user_path(std::string_view name) { return user_dir() / fs::path(std::string(name)); }
@@ -78,6 +156,10 @@ bool atomic_write(const fs::path& path, std::string_view data, std::string* why)
     return false;
   };
   fs::path dir = path.parent_path();
+  if (inside(absolute_or_same(path), configured_dir()) && !claim_user_dir()) {
+    errno = EBUSY;
+    return fail("the user folder is in use by another copy of the game");
+  }
   if (dir.empty()) dir = ".";
   std::string tmp = (dir / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                             std::to_string(counter.fetch_add(1))))

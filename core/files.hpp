@@ -15,6 +15,18 @@ std::filesystem::path user_dir();
 void set_user_dir(const std::filesystem::path& dir);  // empty: back to the default
 std::filesystem::path user_path(std::string_view name);
 
+// One running game per user folder. The first process to claim the folder
+// holds an advisory lock on its LOCK_NAME file for as long as it lives (the
+// system drops it when the process dies, however it ends). A second copy on
+// the same folder is refused: claim_user_dir() logs one line and answers
+// false, and every atomic_write into the folder fails, so the second copy can
+// never replace the first one's saves. Writes into the folder claim it on
+// their own; callers that clean up the folder claim it first.
+inline constexpr std::string_view LOCK_NAME = "qorvane.lock";
+bool claim_user_dir();
+// True when a claim on the current user folder was refused.
+bool user_dir_locked_out();
+
 // Writes data to a temporary file in the same folder, flushes it to disk and
 // renames it over `path`: a reader sees the old file or the new one, never a
 // mix, even if the writer dies mid-way. On failure `why` says what failed and

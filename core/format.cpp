@@ -57,6 +57,25 @@ std::string real_text(double v) {
   return buf;
 }
 
+namespace {
+// One printf conversion appended whole, however wide (widths stop at 9999 and
+// precisions at 999 when the format is read, so this stays bounded).
+template <class V>
+void append_printf(std::string& out, const std::string& spec, V v) {
+  char buf[128];
+  const int n = std::snprintf(buf, sizeof buf, spec.c_str(), v);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof buf) {
+    out.append(buf, static_cast<size_t>(n));
+    return;
+  }
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(n) + 1);
+  std::snprintf(out.data() + at, static_cast<size_t>(n) + 1, spec.c_str(), v);
+  out.resize(at + static_cast<size_t>(n));
+}
+}  // namespace
+
 std::string format_args(std::string_view fmt, std::span<const FmtArg> args) {
   std::string out;
   out.reserve(fmt.size() + 16);
@@ -110,7 +129,6 @@ std::string format_args(std::string_view fmt, std::span<const FmtArg> args) {
     bool left = flags.find('-') != std::string::npos;
     std::string cspec = "%" + flags + (width ? std::to_string(width) : "") +
                         (prec >= 0 ? "." + std::to_string(prec) : "");
-    char buf[512];
     switch (conv) {
       case 'd':
       case 'i':
@@ -134,9 +152,7 @@ std::string format_args(std::string_view fmt, std::span<const FmtArg> args) {
           break;
         }
         const char* letter = conv == 'i' ? "lld" : conv == 'd' ? "lld" : conv == 'x' ? "llx" : conv == 'X' ? "llX" : "llo";
-        std::string f = cspec + letter;
-        std::snprintf(buf, sizeof buf, f.c_str(), v);
-        out += buf;
+        append_printf(out, cspec + letter, v);
         break;
       }
       case 'f': {
@@ -156,8 +172,7 @@ std::string format_args(std::string_view fmt, std::span<const FmtArg> args) {
         }
         std::string f = cspec + (prec < 0 ? ".6f" : "f");
         if (prec < 0) f = "%" + flags + (width ? std::to_string(width) : "") + ".6f";
-        std::snprintf(buf, sizeof buf, f.c_str(), v);
-        out += buf;
+        append_printf(out, f, v);
         break;
       }
       case 's': {

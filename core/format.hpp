@@ -2,6 +2,8 @@
 // Checked printf-style formatting for table texts.
 // Conversions: %d %i (whole), %f (real), %s (anything as text), %x %X %o, %c,
 // %%; flags "-+ 0", a width and a precision ("%-9s", "%5.1f", "%.2f").
+// Conversions come out whole however wide; widths are read up to 9999 and
+// precisions up to 999 (further digits are ignored), so output stays bounded.
 // A format can never crash: an argument of the wrong kind is shown as it is
 // (a real under %d is cut toward zero), a missing argument leaves the
 // conversion text in place, and each such fault logs once per format text.

@@ -1,6 +1,7 @@
 #include "core/json.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -47,6 +48,15 @@ const Json* find(const Json& j, std::string_view key) {
 int64_t json_int(const Json& j, std::string_view key, int64_t def) {
   const Json* v = find(j, key);
   if (!v) return def;
+  if (v->is_number_unsigned()) {
+    // Above 2^63 - 1 the signed read would wrap to a negative number.
+    const uint64_t u = v->get<uint64_t>();
+    if (u > static_cast<uint64_t>(INT64_MAX)) {
+      log::f("JSON", "whole number out of range under \"%s\": the default is used", std::string(key));
+      return def;
+    }
+    return static_cast<int64_t>(u);
+  }
   if (v->is_number_integer()) return v->get<int64_t>();
   if (v->is_number_float()) {
     double d = v->get<double>();

@@ -24,6 +24,9 @@ namespace {
 std::FILE* g_file = nullptr;
 
 std::FILE* open_log() {
+  // The log is the folder owner's: a second copy on the same folder keeps its
+  // events in memory only.
+  if (!files::claim_user_dir()) return nullptr;
   const std::filesystem::path path = files::user_path(Analytics::PATH);
   std::FILE* f = std::fopen(path.c_str(), "ab");
   if (!f) return nullptr;

@@ -10,8 +10,8 @@
 #include "core/log.hpp"
 #include "core/rng.hpp"
 #include "game/profile.hpp"
+#include "game/season_rules.hpp"
 #include "sim/brawl_rules.hpp"
-#include "sim/season_rules.hpp"
 #include "text/text.hpp"
 
 namespace qv {

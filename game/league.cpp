@@ -8,9 +8,9 @@
 #include "core/log.hpp"
 #include "core/rng.hpp"
 #include "game/backend.hpp"
+#include "game/league_rules.hpp"
 #include "game/profile.hpp"
 #include "sim/defs.hpp"
-#include "sim/league_rules.hpp"
 
 namespace qv {
 

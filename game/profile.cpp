@@ -124,7 +124,10 @@ void read_file() {
   if (!Profile::enabled) return;
   const fs::path path = save_path();
   std::error_code ec;
-  remove_stale_temps(path);
+  // Another running copy owns the folder (and the temp files in it): read
+  // its save, but clean nothing and write nothing.
+  if (files::claim_user_dir()) remove_stale_temps(path);
+  else log::line("PROFILE", "another copy of the game is running on this user folder: progress is not saved");
   if (!fs::exists(path, ec)) return;
   auto text = files::read_text(path);
   if (!text) {
@@ -242,28 +245,72 @@ Json Profile::defaults() {
   return d;
 }
 
-void Profile::typed_merge(Json& target, const Json& source) {
+namespace {
+// A whole number above 2^63 - 1 has no place in the record: every reader
+// takes whole numbers as signed 64-bit values.
+bool too_big(const Json& v) {
+  return v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+}
+
+// The value with every too-big number taken out (null inside a list, so the
+// other entries keep their places); counts what it took.
+Json without_too_big(const Json& v, int& dropped) {
+  if (too_big(v)) {
+    ++dropped;
+    return nullptr;
+  }
+  if (v.is_object()) {
+    Json out = Json::object();
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (too_big(it.value())) {
+        ++dropped;
+        continue;
+      }
+      out[it.key()] = without_too_big(it.value(), dropped);
+    }
+    return out;
+  }
+  if (v.is_array()) {
+    Json out = Json::array();
+    for (const auto& e : v) out.push_back(without_too_big(e, dropped));
+    return out;
+  }
+  return v;
+}
+
+void merge_into(Json& target, const Json& source, int& dropped) {
   if (!target.is_object() || !source.is_object()) return;
   for (auto it = source.begin(); it != source.end(); ++it) {
+    const Json& v = it.value();
     auto t = target.find(it.key());
-    if (t == target.end()) {
-      target[it.key()] = it.value();
+    if (too_big(v)) {
+      ++dropped;  // the record's own value (or none) stays
       continue;
     }
-    const Json& v = it.value();
+    if (t == target.end()) {
+      target[it.key()] = without_too_big(v, dropped);
+      continue;
+    }
     if (t->is_object() && v.is_object()) {
-      typed_merge(*t, v);
+      merge_into(*t, v, dropped);
     } else if (t->is_number_integer() && v.is_number_float()) {
       *t = cut_whole(v.get<double>());
-    } else if (t->is_number_integer() && v.is_number_unsigned() &&
-               v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+    } else if (t->is_number_integer() && v.is_number_unsigned()) {
       *t = static_cast<int64_t>(v.get<uint64_t>());  // keep whole numbers of one kind
     } else if (t->is_boolean()) {
       *t = truthy(v);
     } else {
-      *t = v;
+      *t = without_too_big(v, dropped);
     }
   }
+}
+}  // namespace
+
+void Profile::typed_merge(Json& target, const Json& source) {
+  int dropped = 0;
+  merge_into(target, source, dropped);
+  if (dropped > 0)
+    log::f("PROFILE", "%d whole numbers above the 64-bit range were ignored (the record's values stay)", dropped);
 }
 
 void Profile::unlock(std::string_view fighter) {
@@ -317,6 +364,7 @@ bool Profile::save() {
     log::line("PROFILE", "save held back: the unreadable save file could not be moved aside");
     return false;
   }
+  if (files::user_dir_locked_out()) return false;  // said once at load
   std::string why;
   if (!files::atomic_write(save_path(), json_dump(data), &why)) {
     ++g_failed_writes;
@@ -330,7 +378,7 @@ bool Profile::save() {
   return true;
 }
 
-bool Profile::save_failed() { return g_write_failed || g_hold_writes; }
+bool Profile::save_failed() { return g_write_failed || g_hold_writes || files::user_dir_locked_out(); }
 
 bool Profile::server_owned() { return profile_links::backend_known(); }
 

@@ -12,8 +12,8 @@
 
 #include "core/json.hpp"
 #include "core/rng.hpp"
-#include "sim/season_rules.hpp"
-#include "sim/sim.hpp"
+#include "game/season_rules.hpp"
+#include "sim/squad_stats.hpp"
 
 namespace qv {
 
@@ -202,7 +202,7 @@ class Profile {
   // key: "trophies", "cards", "tribe" or "coins"; 0 for an unknown mode or key.
   static int battle_pay(std::string_view mode, std::string_view key, int rank);
   static int64_t battle_coins(std::string_view mode, int rank, double seconds, int64_t kos, int64_t gems);
-  static Json match_stats(const Sim::Squad& squad, double seconds, bool survived);
+  static Json match_stats(const SquadStats& squad, double seconds, bool survived);
 
   // ---- daily content, quests, shop, trophy road, leagues ----
   struct LoginDay {

@@ -6,8 +6,8 @@
 #include "core/clock.hpp"
 #include "game/profile.hpp"
 #include "game/profile_links.hpp"
+#include "game/skin_rules.hpp"
 #include "sim/defs.hpp"
-#include "sim/skin_rules.hpp"
 #include "text/text.hpp"
 
 namespace qv {

@@ -278,7 +278,7 @@ void Profile::record_battle(std::string_view mode, int rank, const Json& stats_i
   save();
 }
 
-Json Profile::match_stats(const Sim::Squad& s, double seconds, bool survived) {
+Json Profile::match_stats(const SquadStats& s, double seconds, bool survived) {
   Json picks = Json::object();
   for (const auto& [id, n] : s.stat_picks) picks[id] = n;
   const int64_t secs = std::isfinite(seconds) && seconds > 0 ? static_cast<int64_t>(std::trunc(seconds)) : 0;

@@ -7,7 +7,7 @@
 #include "core/log.hpp"
 #include "game/profile.hpp"
 #include "game/profile_links.hpp"
-#include "sim/style_rules.hpp"
+#include "game/style_rules.hpp"
 
 namespace qv {
 namespace {

@@ -4,8 +4,8 @@
 #include "core/clock.hpp"
 #include "game/profile.hpp"
 #include "game/profile_links.hpp"
-#include "sim/skin_rules.hpp"
-#include "sim/style_rules.hpp"
+#include "game/skin_rules.hpp"
+#include "game/style_rules.hpp"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/clock.hpp"
 #include "game/profile.hpp"
-#include "sim/streak_rules.hpp"
+#include "game/streak_rules.hpp"
 #include "text/text.hpp"
 
 namespace qv {

@@ -26,6 +26,7 @@
 #include "sim/defs.hpp"
 #include "sim/map_data.hpp"
 #include "sim/sim_event.hpp"
+#include "sim/squad_stats.hpp"
 
 namespace qv {
 
@@ -111,7 +112,9 @@ class Sim {
     bool fused = false;       // a royal chest: the fighter joins fused
   };
 
-  struct Squad {
+  // A squad in the battle; the player's records read its counters
+  // (SquadStats) after the match.
+  struct Squad : SquadStats {
     int idx = 0;
     std::string name;
     bool is_bot = true;
@@ -142,23 +145,9 @@ class Sim {
     bool discount = false;
     double sprint = 0.0;
     int last_killer = NOBODY;
-    int stat_fusions = 0;
-    int stat_chests = 0;
-    int stat_busts = 0;
-    int stat_monsters = 0;
-    int stat_gems = 0;
-    int stat_powers = 0;
     UnitRef captain2;
     double power_cd2 = Defs::POWER_START + 2.0;
     std::vector<double> kill_times;
-    std::map<std::string, int> stat_picks;
-    int stat_rampages = 0;
-    int stat_bosses = 0;
-    int stat_most = 0;
-    int stat_spells = 0;
-    int stat_coins = 0;
-    int stat_thieves = 0;
-    int stat_royal = 0;
     bool wet = false;
     double storm_t = 0.0;
     double slowed = 0.0;

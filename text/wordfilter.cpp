@@ -71,6 +71,30 @@ std::unordered_set<std::string> WordFilter::_ar;
 std::unordered_set<std::string> WordFilter::_en;
 std::unordered_map<std::string, std::vector<std::vector<std::string>>> WordFilter::_phrases;
 bool WordFilter::_loaded = false;
+WordFilter::Trie WordFilter::_en_trie, WordFilter::_en_part_trie, WordFilter::_ar_trie, WordFilter::_ar_part_trie;
+size_t WordFilter::_run_bound = 0;
+
+void WordFilter::Trie::add(std::u32string_view word) {
+  int n = 0;
+  for (char32_t c : word) {
+    int m = step(n, c);
+    if (m < 0) {
+      m = static_cast<int>(nodes.size());
+      auto& next = nodes[static_cast<size_t>(n)].next;
+      // Kept sorted so that a step is a binary search.
+      next.insert(std::lower_bound(next.begin(), next.end(), std::pair<char32_t, int>(c, -1)), {c, m});
+      nodes.emplace_back();
+    }
+    n = m;
+  }
+  nodes[static_cast<size_t>(n)].end = true;
+}
+
+int WordFilter::Trie::step(int node, char32_t c) const {
+  const auto& next = nodes[static_cast<size_t>(node)].next;
+  auto it = std::lower_bound(next.begin(), next.end(), std::pair<char32_t, int>(c, -1));
+  return (it != next.end() && it->first == c) ? it->second : -1;
+}
 
 namespace {
 
@@ -175,6 +199,29 @@ std::vector<std::string> phrase_keys(std::string_view phrase) {
   return keys;
 }
 
+std::u32string to_u32(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) out += next_cp(s, i);
+  return out;
+}
+
+char32_t unleet_cp(char32_t c) {
+  for (auto [k, v] : WordFilter::LEET)
+    if (static_cast<char32_t>(static_cast<unsigned char>(k)) == c) return static_cast<char32_t>(v);
+  return c;
+}
+
+std::u32string squeezed(std::u32string s, bool unleet) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (char32_t c : s) {
+    if (unleet) c = unleet_cp(c);
+    if (out.empty() || out.back() != c) out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 void WordFilter::_load() {
@@ -192,6 +239,29 @@ void WordFilter::_load() {
   for (auto p : AR_PHRASES) file(p);
   for (auto p : EN_PHRASES) file(p);
   for (auto p : WordList::EN_PHRASES) file(p);
+
+  size_t longest = 0;
+  auto note = [&](const std::u32string& w) { longest = std::max(longest, w.size()); };
+  for (const auto& k : _en) {
+    _en_trie.add(squeezed(to_u32(k), true));
+    note(to_u32(k));
+  }
+  for (auto p : EN_PARTS) {
+    _en_part_trie.add(squeezed(to_u32(p), true));
+    note(to_u32(p));
+  }
+  for (const auto& k : _ar) {
+    _ar_trie.add(to_u32(k));
+    note(to_u32(k));
+  }
+  for (auto p : AR_PARTS) {
+    _ar_part_trie.add(squeezed(to_u32(p), false));
+    note(to_u32(p));
+  }
+  size_t prefix = 0, ending = 0;
+  for (auto p : AR_PREFIXES) prefix = std::max(prefix, cp_count(p));
+  for (auto e : AR_ENDINGS) ending = std::max(ending, cp_count(e));
+  _run_bound = longest + prefix + ending;
   _loaded = true;
 }
 
@@ -250,8 +320,9 @@ std::string WordFilter::_unleet(std::string_view s) {
   return out;
 }
 
-std::string WordFilter::_key(std::string_view word) {
-  std::string plain = _letters(word);
+std::string WordFilter::_key(std::string_view word) { return key_of_letters(_letters(word)); }
+
+std::string WordFilter::key_of_letters(const std::string& plain) {
   if (_is_arabic(plain)) return _squeeze(plain, 1);
   return _unleet(plain);
 }
@@ -279,9 +350,12 @@ bool WordFilter::_bad_arabic(std::string_view w) {
 
 bool WordFilter::_bad(std::string_view word) {
   _load();
+  return bad_word(word, _letters(word));
+}
+
+bool WordFilter::bad_word(std::string_view word, const std::string& plain) {
   for (auto sign : SIGNS)
     if (contains(word, sign)) return true;
-  const std::string plain = _letters(word);
   if (cp_count(plain) < 2) return false;
   if (_is_arabic(plain)) return _bad_arabic(_squeeze(plain, 1));
   if (holds(ALLOWED, plain) || holds(ALLOWED, _squeeze(plain, 2))) return false;
@@ -306,6 +380,154 @@ bool WordFilter::_bad(std::string_view word) {
   }
   return false;
 }
+
+namespace {
+
+// The runs of one-letter parts of one text, scanned once each so that every
+// start in a run is tested in time bounded by the longest entry, not by the
+// run's length. A run's letters are reduced twice: Latin (leet decoded, every
+// letter once) and Arabic (every letter once); a candidate's reduced form is
+// then a slice of the run's, which the tries test without building strings.
+// The tries only say when a candidate might offend: _bad decides.
+class SpelledRuns {
+ public:
+  size_t begin = 0, end = 0;  // the run scanned last: parts [begin, end)
+
+  void scan(const std::vector<bool>& single, const std::vector<std::string>& letters, size_t from) {
+    begin = from;
+    end = from;
+    while (end < single.size() && single[end]) ++end;
+    const size_t n = end - begin;
+    cps_.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      size_t at = 0;
+      cps_[k] = next_cp(letters[begin + k], at);
+    }
+    reduce(true, latin_, latin_at_);
+    reduce(false, arabic_, arabic_at_);
+    part_starts(WordFilter::_en_part_trie, latin_, latin_part_);
+    part_starts(WordFilter::_ar_part_trie, arabic_, arabic_part_);
+    arabic_before_.assign(n + 1, 0);
+    for (size_t k = 0; k < n; ++k) arabic_before_[k + 1] = arabic_before_[k] + (is_arabic_letter(cps_[k]) ? 1 : 0);
+    stretch_end_.resize(n);
+    for (size_t k = n; k-- > 0;)
+      stretch_end_[k] = (k + 1 < n && cps_[k + 1] == cps_[k]) ? stretch_end_[k + 1] : k + 1;
+  }
+
+  // One past the last part of the longest offending run of at least three
+  // parts that starts at part i (inside the scanned run); 0 when none.
+  size_t longest_bad(size_t i, const std::vector<std::string>& letters) {
+    const size_t k0 = i - begin;
+    const size_t n = end - begin;
+    if (n - k0 < 3) return 0;
+    // The furthest end: up to the bound, a repeated letter counted once.
+    const size_t bound = WordFilter::_run_bound;
+    size_t far = k0, kept = 0;
+    while (far < n && kept < bound) {
+      far = stretch_end_[far];
+      ++kept;
+    }
+    if (far - k0 < 3) return 0;
+    whole_words(WordFilter::_en_trie, latin_, latin_at_[k0], latin_ends_);
+    arabic_ends_.clear();
+    if (arabic_before_[far] == arabic_before_[k0]) {
+      // Latin letters only, as most runs: nothing can offend when no listed
+      // word starts here and no listed part lies inside the longest one.
+      const size_t h = latin_at_[far - 1];
+      if (latin_ends_.empty() && (latin_part_[h] == NONE || latin_part_[h] < latin_at_[k0])) return 0;
+    } else {
+      static const std::vector<std::u32string> prefixes = [] {
+        std::vector<std::u32string> v;
+        for (auto p : WordFilter::AR_PREFIXES) v.push_back(to_u32(p));
+        return v;
+      }();
+      const size_t a0 = arabic_at_[k0];
+      whole_words(WordFilter::_ar_trie, arabic_, a0, arabic_ends_, true);
+      for (const auto& pre : prefixes)
+        if (arabic_.compare(a0, pre.size(), pre) == 0)
+          whole_words(WordFilter::_ar_trie, arabic_, a0 + pre.size(), arabic_ends_, true);
+    }
+    // Ends to try: every end of a stretch of one repeated letter up to the
+    // bound, and the stretch's own end (more repeats change nothing once
+    // longer than any entry).
+    ends_.clear();
+    for (size_t k = k0; k < far; k = stretch_end_[k]) {
+      const size_t stop = stretch_end_[k];
+      for (size_t e = k + 1; e <= stop && e - k <= bound; ++e) ends_.push_back(e);
+      if (stop - k > bound) ends_.push_back(stop);
+    }
+    for (size_t x = ends_.size(); x-- > 0;) {
+      const size_t e = ends_[x];
+      if (e - k0 < 3) break;
+      if (!might_offend(k0, e - 1)) continue;
+      joined_.clear();
+      for (size_t k = k0; k < e; ++k) joined_ += letters[begin + k];
+      if (WordFilter::_bad(joined_)) return begin + e;
+    }
+    return 0;
+  }
+
+ private:
+  bool might_offend(size_t first, size_t last) const {
+    if (arabic_before_[last + 1] > arabic_before_[first]) {
+      const size_t g = arabic_at_[first], h = arabic_at_[last];
+      if (arabic_part_[h] != NONE && arabic_part_[h] >= g) return true;
+      // A stem may stop one or two letters short of the end (an ending).
+      for (size_t t : arabic_ends_)
+        if (t <= h && h - t <= 2) return true;
+      return false;
+    }
+    const size_t g = latin_at_[first], h = latin_at_[last];
+    if (latin_part_[h] != NONE && latin_part_[h] >= g) return true;
+    return std::find(latin_ends_.begin(), latin_ends_.end(), h) != latin_ends_.end();
+  }
+
+  void reduce(bool unleet, std::u32string& out, std::vector<size_t>& at) const {
+    out.clear();
+    at.resize(cps_.size());
+    for (size_t k = 0; k < cps_.size(); ++k) {
+      const char32_t c = unleet ? unleet_cp(cps_[k]) : cps_[k];
+      if (out.empty() || out.back() != c) out += c;
+      at[k] = out.size() - 1;
+    }
+  }
+
+  // part[t]: the latest start of a listed part that ends at or before t.
+  static void part_starts(const WordFilter::Trie& trie, const std::u32string& s, std::vector<size_t>& part) {
+    part.assign(s.size(), NONE);
+    for (size_t st = 0; st < s.size(); ++st) {
+      int node = 0;
+      for (size_t t = st; t < s.size(); ++t) {
+        node = trie.step(node, s[t]);
+        if (node < 0) break;
+        if (trie.nodes[static_cast<size_t>(node)].end && (part[t] == NONE || part[t] < st)) part[t] = st;
+      }
+    }
+    for (size_t t = 1; t < s.size(); ++t)
+      if (part[t - 1] != NONE && (part[t] == NONE || part[t] < part[t - 1])) part[t] = part[t - 1];
+  }
+
+  // The last letters of every listed word that starts at s[from].
+  static void whole_words(const WordFilter::Trie& trie, const std::u32string& s, size_t from,
+                          std::vector<size_t>& ends, bool keep = false) {
+    if (!keep) ends.clear();
+    int node = 0;
+    for (size_t t = from; t < s.size(); ++t) {
+      node = trie.step(node, s[t]);
+      if (node < 0) return;
+      if (trie.nodes[static_cast<size_t>(node)].end) ends.push_back(t);
+    }
+  }
+
+  static constexpr size_t NONE = static_cast<size_t>(-1);
+  std::vector<char32_t> cps_;
+  std::u32string latin_, arabic_;
+  std::vector<size_t> latin_at_, arabic_at_, latin_part_, arabic_part_, arabic_before_, stretch_end_;
+  std::vector<size_t> latin_ends_, arabic_ends_, ends_;
+  std::string joined_;
+};
+
+}  // namespace
 
 std::string WordFilter::mask(std::string_view text) {
   _load();
@@ -335,11 +557,12 @@ std::string WordFilter::mask(std::string_view text) {
   std::vector<std::string> keys(count), letters(count);
   std::vector<bool> single(count);
   for (size_t i = 0; i < count; ++i) {
-    keys[i] = _key(parts[i]);
     letters[i] = _letters(parts[i]);
+    keys[i] = key_of_letters(letters[i]);
     single[i] = cp_count(letters[i]) == 1;
   }
 
+  SpelledRuns runs;
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
@@ -362,17 +585,19 @@ std::string WordFilter::mask(std::string_view text) {
       i += phrase_len;
       continue;
     }
-    // Spelled-out words: the longest run of one-letter parts from here.
-    size_t run = 0;
-    std::string joined;
-    while (i + run < count && single[i + run]) joined += letters[i + run++];
-    if (run >= 3 && _bad(joined)) {
-      out += MASK;
-      out += seps[i + run - 1];
-      i += run;
-      continue;
+    // Spelled-out words: the longest offending run of one-letter parts that
+    // starts here.
+    if (single[i]) {
+      if (i >= runs.end) runs.scan(single, letters, i);
+      const size_t end = runs.longest_bad(i, letters);
+      if (end > 0) {
+        out += MASK;
+        out += seps[end - 1];
+        i = end;
+        continue;
+      }
     }
-    if (_bad(parts[i]))
+    if (bad_word(parts[i], letters[i]))
       out += MASK;
     else
       out += parts[i];

@@ -54,8 +54,28 @@ class WordFilter {
   static bool _bad(std::string_view word);
   // For a squeezed Arabic word.
   static bool _bad_arabic(std::string_view w);
+  // _key and _bad for a word whose _letters are known.
+  static std::string key_of_letters(const std::string& plain);
+  static bool bad_word(std::string_view word, const std::string& plain);
 
   // Lookup state (built by _load).
+  // A prefix tree of code points: node 0 is the root.
+  struct Trie {
+    struct Node {
+      std::vector<std::pair<char32_t, int>> next;
+      bool end = false;
+    };
+    std::vector<Node> nodes{Node{}};
+    void add(std::u32string_view word);
+    int step(int node, char32_t c) const;  // -1 when no entry goes on with c
+  };
+  // Necessary conditions for a spelled-out run to offend, so that most runs
+  // are passed over without _bad. Latin: keys of _en and the EN_PARTS, each
+  // leet-decoded with every letter once; Arabic: keys of _ar and AR_PARTS.
+  static Trie _en_trie, _en_part_trie, _ar_trie, _ar_part_trie;
+  // Spelled-out runs are tested up to this many letters (a repeated letter
+  // counted once): the longest entry plus an Arabic prefix and ending.
+  static size_t _run_bound;
   static std::unordered_set<std::string> _ar;
   static std::unordered_set<std::string> _en;
   static std::unordered_map<std::string, std::vector<std::vector<std::string>>> _phrases;

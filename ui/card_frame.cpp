@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "sim/style_rules.hpp"
+#include "game/style_rules.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 

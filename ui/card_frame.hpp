@@ -4,8 +4,8 @@
 // are comes from StyleRules; the look of each frame lives here.
 #include <string_view>
 
+#include "platform/geom/types.hpp"
 #include "platform/gfx/canvas.hpp"
-#include "platform/gfx/types.hpp"
 
 namespace qv {
 

@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/geom/types.hpp"
 #include "platform/gfx/canvas.hpp"
-#include "platform/gfx/types.hpp"
 
 namespace qv {
 

@@ -10,8 +10,8 @@
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
-#include "platform/gfx/offscreen.hpp"
 #include "platform/os/device.hpp"
+#include "platform/window/offscreen.hpp"
 #include "text/text.hpp"
 #include "view/arena_hud_face.hpp"
 

@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "core/json.hpp"
+#include "platform/geom/types.hpp"
 #include "platform/gfx/canvas.hpp"
-#include "platform/gfx/image.hpp"
 #include "platform/gfx/texture.hpp"
-#include "platform/gfx/types.hpp"
+#include "platform/image/image.hpp"
 #include "platform/loop/loop.hpp"
 #include "platform/scene/node.hpp"
 #include "ui/ui.hpp"

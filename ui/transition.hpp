@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/geom/types.hpp"
 #include "platform/gfx/canvas.hpp"
-#include "platform/gfx/types.hpp"
 #include "platform/scene/node.hpp"
 
 namespace qv {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/geom/types.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "platform/gfx/texture.hpp"
-#include "platform/gfx/types.hpp"
 #include "platform/text/font.hpp"
 
 namespace qv {

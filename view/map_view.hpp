@@ -17,9 +17,9 @@
 
 #include "core/json.hpp"
 #include "core/rng.hpp"
-#include "platform/gfx/image.hpp"
+#include "platform/image/image.hpp"
 #include "platform/gfx/texture.hpp"
-#include "platform/gfx3d/material.hpp"
+#include "platform/scene/material.hpp"
 #include "platform/gfx3d/particles.hpp"
 #include "platform/scene/visual.hpp"
 #include "sim/map_data.hpp"

@@ -1,5 +1,5 @@
 // The map world's shader texts (GLSL in the common subset of 3.30 core and
-// ES 3.00, hooked into the standard pipeline: see platform/gfx3d/material.hpp).
+// ES 3.00, hooked into the standard pipeline: see platform/scene/material.hpp).
 #include "view/map_view.hpp"
 
 namespace qv {

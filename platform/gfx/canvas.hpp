@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/geom/types.hpp"
 #include "platform/gfx/texture.hpp"
-#include "platform/gfx/types.hpp"
 #include "platform/text/font.hpp"
 
 namespace qv {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/gfx/image.hpp"
 #include "platform/gfx/texture.hpp"
+#include "platform/image/image.hpp"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/gfx/image.hpp"
+#include "platform/image/image.hpp"
 
 namespace qv {
 

@@ -9,8 +9,8 @@
 
 #include "platform/anim/animation.hpp"
 #include "platform/anim/skeleton.hpp"
-#include "platform/gfx/image.hpp"
-#include "platform/gfx3d/mesh.hpp"
+#include "platform/image/image.hpp"
+#include "platform/scene/mesh.hpp"
 
 namespace qv {
 

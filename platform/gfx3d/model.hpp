@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/anim/animation.hpp"
-#include "platform/gfx3d/material.hpp"
-#include "platform/gfx3d/mesh.hpp"
+#include "platform/scene/material.hpp"
+#include "platform/scene/mesh.hpp"
 #include "platform/scene/node.hpp"
 #include "platform/scene/visual.hpp"
 

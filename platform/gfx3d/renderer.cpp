@@ -14,6 +14,7 @@
 #include "platform/anim/skeleton.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/shader.hpp"
+#include "platform/gfx3d/renderer_shaders.hpp"
 #include "platform/gfx3d/viewport.hpp"
 #include "platform/window/window.hpp"
 
@@ -21,317 +22,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kMaxBones = 64;
-constexpr int kMaxPoints = 8;
-
-// ---- shader text ---------------------------------------------------------------
-
-const char* kVertexHead = R"(
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_color;
-layout(location = 3) in vec2 a_uv;
-layout(location = 4) in vec4 a_joints;
-layout(location = 5) in vec4 a_weights;
-layout(location = 6) in vec4 i_row0;
-layout(location = 7) in vec4 i_row1;
-layout(location = 8) in vec4 i_row2;
-layout(location = 9) in vec4 i_color;
-layout(location = 10) in vec4 i_custom;
-uniform mat4 u_model;
-uniform mat3 u_normal_mat;
-uniform mat4 u_view_proj;
-uniform float u_time;
-uniform vec3 u_camera_pos;
-uniform int u_vcolor_srgb;
-uniform vec3 u_cam_right;
-uniform vec3 u_cam_up;
-uniform vec3 u_cam_fwd;
-uniform int u_facing;
-mat4 g_model;  // the node's transform times the instance's (hooks read it)
-#ifdef SKINNED
-uniform vec4 u_bones[192];
-mat4 bone_matrix(float j) {
-  int i = int(j + 0.5) * 3;
-  return transpose(mat4(u_bones[i], u_bones[i + 1], u_bones[i + 2], vec4(0.0, 0.0, 0.0, 1.0)));
-}
-#endif
-out vec3 v_world;
-out vec3 v_local;
-out vec3 v_normal;
-out vec4 v_color;
-out vec2 v_uv;
-out vec4 v_custom;
-vec3 srgb_to_linear(vec3 c) {
-  return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
-}
-)";
-
-const char* kVertexMain = R"(
-void main() {
-  vec3 pos = a_pos;
-  vec3 nrm = a_normal;
-#ifdef SKINNED
-  mat4 sk = bone_matrix(a_joints.x) * a_weights.x + bone_matrix(a_joints.y) * a_weights.y +
-            bone_matrix(a_joints.z) * a_weights.z + bone_matrix(a_joints.w) * a_weights.w;
-  pos = (sk * vec4(pos, 1.0)).xyz;
-  nrm = mat3(sk) * nrm;
-#endif
-  v_color = a_color;
-  if (u_vcolor_srgb == 1) v_color.rgb = srgb_to_linear(v_color.rgb);
-  v_custom = vec4(0.0);
-  mat4 model = u_model;
-#ifdef INSTANCED
-  mat4 inst = transpose(mat4(i_row0, i_row1, i_row2, vec4(0.0, 0.0, 0.0, 1.0)));
-  model = u_model * inst;
-  v_color *= i_color;
-  v_custom = i_custom;
-#endif
-  g_model = model;
-  v_local = pos;
-#ifdef USER_VERTEX
-  vertex(pos, nrm);
-#endif
-  vec4 w = model * vec4(pos, 1.0);
-#ifdef INSTANCED
-  // Rotation times scale: the inverse transpose is the basis over the
-  // squared scales (no inverse per vertex).
-  mat3 b = mat3(inst);
-  nrm = b * (nrm / max(vec3(dot(b[0], b[0]), dot(b[1], b[1]), dot(b[2], b[2])), vec3(1e-8)));
-#endif
-  v_normal = u_normal_mat * nrm;
-  if (u_facing != 0) {
-    vec3 right = u_cam_right, up = u_cam_up;
-    if (u_facing == 2) {
-      right = normalize(vec3(u_cam_right.x, 0.0, u_cam_right.z) + vec3(1e-6, 0.0, 0.0));
-      up = vec3(0.0, 1.0, 0.0);
-    }
-    vec3 c = (model * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
-    float sx = length(model[0].xyz), sy = length(model[1].xyz);
-    w = vec4(c + right * pos.x * sx + up * pos.y * sy, 1.0);
-    v_normal = normalize(cross(right, up));
-  }
-#ifdef USER_WORLD
-  world_vertex(w.xyz, v_normal);
-#endif
-  v_world = w.xyz;
-  v_uv = a_uv;
-  gl_Position = u_view_proj * w;
-}
-)";
-
-// Colour output shared by the lit surfaces and the final composite.
-const char* kColourFns = R"(
-uniform int u_tonemap;
-vec3 linear_to_srgb(vec3 c) {
-  c = clamp(c, 0.0, 1.0);
-  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
-}
-vec3 tone(vec3 c) {
-  if (u_tonemap == 1) return c / (c + 1.0);
-  if (u_tonemap == 2) {
-    vec3 x = max(vec3(0.0), c - 0.004);
-    return pow((x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06), vec3(2.2));
-  }
-  if (u_tonemap == 3) return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
-  return c;
-}
-)";
-
-const char* kFragmentHead = R"(
-in vec3 v_world;
-in vec3 v_local;
-in vec3 v_normal;
-in vec4 v_color;
-in vec2 v_uv;
-in vec4 v_custom;
-uniform float u_time;
-uniform vec3 u_camera_pos;
-out vec4 o_color;
-struct Frag {
-  vec3 albedo;
-  float alpha;
-  vec3 emission;
-  float roughness;
-  float specular;
-  vec3 normal;
-};
-vec3 srgb_to_linear(vec3 c) {
-  return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
-}
-)";
-
-const char* kFragmentMain = R"(
-uniform vec4 u_albedo;
-uniform sampler2D u_albedo_tex;
-uniform int u_use_tex;
-uniform int u_use_vcolor;
-uniform vec3 u_emission;
-uniform float u_roughness;
-uniform float u_specular;
-uniform int u_unshaded;
-uniform float u_alpha_mul;
-uniform vec3 u_ambient;
-uniform int u_sun_on;
-uniform vec3 u_sun_dir;
-uniform vec3 u_sun_color;
-uniform int u_point_count;
-uniform vec4 u_point_pos[8];
-uniform vec4 u_point_color[8];
-uniform int u_shadow_on;
-uniform highp sampler2DShadow u_shadow_map;
-uniform mat4 u_shadow_mat[2];
-uniform vec4 u_shadow_info;
-uniform vec2 u_shadow_bias;
-uniform vec3 u_cam_fwd;
-uniform int u_fog_on;
-uniform vec3 u_fog_color;
-uniform vec2 u_fog;
-uniform int u_direct;
-uniform float u_exposure;
-
-float shadow_at(vec3 p, vec3 n, float ndl) {
-  float depth = dot(p - u_camera_pos, u_cam_fwd);
-  int split = (u_shadow_info.x > 1.5 && depth > u_shadow_info.y) ? 1 : 0;
-  float nb = split == 0 ? u_shadow_bias.x : u_shadow_bias.y;
-  vec4 c = u_shadow_mat[split] * vec4(p + n * nb * (1.5 - ndl), 1.0);
-  vec3 s = c.xyz / c.w;
-  if (s.z >= 1.0 || s.y < 0.0 || s.y > 1.0) return 1.0;
-  float lo = split == 0 ? 0.0 : 0.5;
-  float hi = u_shadow_info.x > 1.5 ? lo + 0.5 : 1.0;
-  if (s.x < lo || s.x > hi) return 1.0;
-  float t = u_shadow_info.w;
-  float z = s.z - 0.0015;
-  float sum = texture(u_shadow_map, vec3(s.xy + vec2(-t, -t), z)) + texture(u_shadow_map, vec3(s.xy + vec2(t, -t), z)) +
-              texture(u_shadow_map, vec3(s.xy + vec2(-t, t), z)) + texture(u_shadow_map, vec3(s.xy + vec2(t, t), z));
-  return mix(1.0, sum * 0.25, u_shadow_info.z);
-}
-void main() {
-  Frag f;
-  vec3 n = normalize(v_normal);
-  if (!gl_FrontFacing) n = -n;
-  f.albedo = u_albedo.rgb;
-  f.alpha = u_albedo.a;
-  if (u_use_vcolor == 1) {
-    f.albedo *= v_color.rgb;
-    f.alpha *= v_color.a;
-  }
-  if (u_use_tex == 1) {
-    vec4 t = texture(u_albedo_tex, v_uv);
-    f.albedo *= srgb_to_linear(t.rgb);
-    f.alpha *= t.a;
-  }
-  f.emission = u_emission;
-  f.roughness = u_roughness;
-  f.specular = u_specular;
-  f.normal = n;
-#ifdef USER_FRAGMENT
-  fragment(f);
-#endif
-  vec3 col;
-  if (u_unshaded == 1) {
-    col = f.albedo + f.emission;
-  } else {
-    vec3 N = normalize(f.normal);
-    vec3 V = normalize(u_camera_pos - v_world);
-    vec3 light = u_ambient;
-    vec3 spec = vec3(0.0);
-    float shin = exp2(10.0 * (1.0 - clamp(f.roughness, 0.0, 1.0)) + 1.0);
-    // Rough surfaces scatter the highlight away: none at roughness 1.
-    float sk = f.specular * (1.0 - clamp(f.roughness, 0.0, 1.0)) * (shin + 2.0) / 8.0 * 0.25;
-    if (u_sun_on == 1) {
-      vec3 L = -u_sun_dir;
-      float d = max(dot(N, L), 0.0);
-      float sh = (u_shadow_on == 1 && d > 0.0) ? shadow_at(v_world, N, d) : 1.0;
-      light += u_sun_color * d * sh;
-      vec3 H = normalize(L + V);
-      spec += u_sun_color * pow(max(dot(N, H), 0.0), shin) * sk * sh * (d > 0.0 ? 1.0 : 0.0);
-    }
-    for (int i = 0; i < 8; ++i) {
-      if (i >= u_point_count) break;
-      vec3 dv = u_point_pos[i].xyz - v_world;
-      float dist = length(dv);
-      float range = u_point_pos[i].w;
-      if (dist >= range) continue;
-      vec3 L = dv / max(dist, 1e-4);
-      float att = pow(max(0.0, 1.0 - dist / range), u_point_color[i].w);
-      float d = max(dot(N, L), 0.0);
-      light += u_point_color[i].rgb * d * att;
-      vec3 H = normalize(L + V);
-      spec += u_point_color[i].rgb * pow(max(dot(N, H), 0.0), shin) * sk * att * (d > 0.0 ? 1.0 : 0.0);
-    }
-    col = f.albedo * light + spec + f.emission;
-  }
-  if (u_fog_on == 1) {
-    float dist = length(v_world - u_camera_pos);
-    float k = 1.0 - exp(-u_fog.x * max(0.0, dist - u_fog.y));
-    col = mix(col, u_fog_color, clamp(k, 0.0, 1.0));
-  }
-  if (u_direct == 1) col = linear_to_srgb(tone(col * u_exposure));
-  o_color = vec4(col, clamp(f.alpha * u_alpha_mul, 0.0, 1.0));
-}
-)";
-
-const char* kShadowFragment = R"(
-void main() {}
-)";
-
-const char* kQuadVertex = R"(
-out vec2 v_uv;
-uniform int u_flip;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  v_uv = p;
-  if (u_flip == 1) v_uv.y = 1.0 - v_uv.y;
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* kCompositeFragment = R"(
-in vec2 v_uv;
-uniform sampler2D u_scene;
-uniform sampler2D u_glow;
-uniform int u_glow_on;
-uniform float u_glow_intensity;
-uniform int u_hdr;
-uniform float u_exposure;
-out vec4 o_color;
-void main() {
-  vec4 c = texture(u_scene, v_uv);
-  vec3 col = c.rgb;
-  if (u_hdr == 1) {
-    if (u_glow_on == 1) col += texture(u_glow, v_uv).rgb * u_glow_intensity;
-    col = linear_to_srgb(tone(col * u_exposure));
-  }
-  o_color = vec4(col, c.a);
-}
-)";
-
-// Bright pass (on the way down) and a separable blur.
-const char* kGlowFragment = R"(
-in vec2 v_uv;
-uniform sampler2D u_src;
-uniform vec2 u_texel;
-uniform vec2 u_dir;
-uniform int u_bright;
-uniform float u_threshold;
-uniform float u_bloom;
-out vec4 o_color;
-void main() {
-  if (u_bright == 1) {
-    vec3 c = (texture(u_src, v_uv + u_texel * vec2(-0.5, -0.5)).rgb + texture(u_src, v_uv + u_texel * vec2(0.5, -0.5)).rgb +
-              texture(u_src, v_uv + u_texel * vec2(-0.5, 0.5)).rgb + texture(u_src, v_uv + u_texel * vec2(0.5, 0.5)).rgb) * 0.25;
-    float l = max(c.r, max(c.g, c.b));
-    vec3 g = c * (max(0.0, l - u_threshold) / max(l, 1e-4)) + c * u_bloom;
-    o_color = vec4(g, 1.0);
-    return;
-  }
-  vec3 sum = texture(u_src, v_uv).rgb * 0.227;
-  sum += (texture(u_src, v_uv + u_dir * u_texel * 1.38).rgb + texture(u_src, v_uv - u_dir * u_texel * 1.38).rgb) * 0.316;
-  sum += (texture(u_src, v_uv + u_dir * u_texel * 3.23).rgb + texture(u_src, v_uv - u_dir * u_texel * 3.23).rgb) * 0.07;
-  o_color = vec4(sum, 1.0);
-}
-)";
+using namespace shaders3d;
 
 std::string user_vertex(const ShaderCode* c) {
   if (!c || c->vertex.empty()) return "";
@@ -553,6 +244,98 @@ void frustum_planes(const glm::mat4& m, glm::vec4 (&out)[6]) {
   glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
       r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
   out[0] = r3 + r0; out[1] = r3 - r0; out[2] = r3 + r1; out[3] = r3 - r1; out[4] = r3 + r2; out[5] = r3 - r2;
+}
+
+
+// Shader inputs on a bound program; textures take the units from `unit` on.
+void set_params(const Program& p, const std::map<std::string, ShaderParam>& params, int& unit) {
+  for (const auto& [key, val] : params) {
+    int loc = p.sp.uniform(key);
+    if (loc < 0) continue;
+    std::visit(
+        [&](const auto& v) {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, float>) glUniform1f(loc, v);
+          else if constexpr (std::is_same_v<V, int>) glUniform1i(loc, v);
+          else if constexpr (std::is_same_v<V, glm::vec2>) glUniform2fv(loc, 1, glm::value_ptr(v));
+          else if constexpr (std::is_same_v<V, glm::vec3>) glUniform3fv(loc, 1, glm::value_ptr(v));
+          else if constexpr (std::is_same_v<V, glm::vec4>) glUniform4fv(loc, 1, glm::value_ptr(v));
+          else if constexpr (std::is_same_v<V, glm::mat4>) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(v));
+          else if constexpr (std::is_same_v<V, TextureArrayPtr>) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D_ARRAY, v ? v->gl_id() : 0);
+            glUniform1i(loc, unit++);
+          } else {
+            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D, v && v->on_gpu() ? v->id() : 0);
+            glUniform1i(loc, unit++);
+          }
+        },
+        val);
+  }
+}
+
+// A material's uniforms, textures and render state on a bound program.
+void set_material(const Program& p, const Material& m, const Item& it) {
+  glm::vec3 a = lin(m.albedo);
+  glUniform4f(p.albedo, a.x, a.y, a.z, m.albedo.a);
+  bool tex = m.albedo_texture && m.albedo_texture->on_gpu();
+  glUniform1i(p.use_tex, tex ? 1 : 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, tex ? m.albedo_texture->id() : 0);
+  glUniform1i(p.use_vc, (m.vertex_color || it.force_vcolor) ? 1 : 0);
+  glUniform1i(p.vsrgb, m.vertex_color_srgb ? 1 : 0);
+  glm::vec3 e = m.emission_on ? lin(m.emission) * m.emission_energy : glm::vec3(0.0f);
+  glUniform3fv(p.emission, 1, glm::value_ptr(e));
+  glUniform1f(p.rough, m.roughness);
+  glUniform1f(p.spec, m.specular);
+  glUniform1i(p.unshaded, m.unshaded ? 1 : 0);
+  int unit = 2;
+  set_params(p, m.params, unit);
+  if (it.geo && !it.geo->shader_params.empty()) set_params(p, it.geo->shader_params, unit);
+  // Render state.
+  if (m.both_faces) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+  }
+  if (m.depth_test) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+}
+
+// The camera of one frame, and the shadow map the shadow pass leaves for the
+// main pass.
+struct FrameView {
+  const Camera3D* camera = nullptr;
+  glm::mat4 vp{1.0f};
+  glm::vec3 cam_pos{0.0f}, cam_fwd{0.0f}, cam_right{1.0f, 0.0f, 0.0f}, cam_up{0.0f, 1.0f, 0.0f};
+  bool shadow_on = false;
+  glm::mat4 shadow_mat[2] = {glm::mat4(1.0f), glm::mat4(1.0f)};
+  float split_at = 0, shadow_bias[2] = {0, 0};
+  int splits = 1;
+};
+
+// The buffers the main pass drew into, at the render scale.
+struct SceneBuffers {
+  Targets* T = nullptr;
+  int w = 0, h = 0, samples = 0;
+  bool hdr = false, glow = false;
+};
+
+// The camera a render uses when none is given: the first current one in the
+// world, else the first one (the walk stops at other viewports).
+Camera3D* find_camera(Node& world) {
+  Camera3D* camera = nullptr;
+  Camera3D* first = nullptr;
+  world.walk([&](Node& n) {
+    if (camera || n.is_freed() || dynamic_cast<Viewport3D*>(&n)) return false;
+    if (auto* c = dynamic_cast<Camera3D*>(&n)) {
+      if (!first) first = c;
+      if (c->current) camera = c;
+    }
+    return true;
+  });
+  return camera ? camera : first;
 }
 
 }  // namespace
@@ -1036,6 +819,13 @@ struct Renderer::Impl {
     nodes = culled = 0;
     batch.clear();
   }
+
+  // The passes of one frame, in order.
+  void gather(Node& world, const FrameView& f, Renderer& r);
+  void shadow_pass(FrameView& f, const RenderSettings& rs, double time, RenderStats& stats);
+  bool main_pass(const FrameView& f, const Environment& env, const RenderSettings& rs, int w, int h, double time,
+                 RenderStats& stats, SceneBuffers& buf);
+  void compose(const SceneBuffers& buf, const Environment& env, const RenderOutput& out);
 };
 
 // ---- Renderer --------------------------------------------------------------------------
@@ -1143,19 +933,7 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
   float scale = std::clamp(rs.render_scale, 0.25f, 2.0f);
   int w = std::max(1, int(std::lround(out.w * scale))), h = std::max(1, int(std::lround(out.h * scale)));
 
-  // A camera first: the walk needs its frustum, so find it ahead when not given.
-  if (!camera) {
-    Camera3D* first = nullptr;
-    world.walk([&](Node& n) {
-      if (camera || n.is_freed() || dynamic_cast<Viewport3D*>(&n)) return false;
-      if (auto* c = dynamic_cast<Camera3D*>(&n)) {
-        if (!first) first = c;
-        if (c->current) camera = c;
-      }
-      return true;
-    });
-    if (!camera) camera = first;
-  }
+  if (!camera) camera = find_camera(world);
   if (!camera) {
     log::line("RENDER", "no camera in the scene: nothing drawn");
     return false;
@@ -1163,154 +941,147 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
   camera->viewport_size = {float(out.w), float(out.h)};
   float aspect = float(out.w) / float(out.h);
   glm::mat4 cam_world = camera->global();
-  glm::mat4 view = glm::inverse(cam_world);
-  glm::mat4 proj = camera->projection_matrix(aspect);
-  glm::mat4 vp = proj * view;
-  glm::vec3 cam_pos = glm::vec3(cam_world[3]);
-  glm::vec3 cam_fwd = -glm::normalize(glm::vec3(cam_world[2]));
-  glm::vec3 cam_right = glm::normalize(glm::vec3(cam_world[0]));
-  glm::vec3 cam_up = glm::normalize(glm::vec3(cam_world[1]));
-  glm::vec4 planes[6];
-  frustum_planes(vp, planes);
+  FrameView f;
+  f.camera = camera;
+  f.vp = camera->projection_matrix(aspect) * glm::inverse(cam_world);
+  f.cam_pos = glm::vec3(cam_world[3]);
+  f.cam_fwd = -glm::normalize(glm::vec3(cam_world[2]));
+  f.cam_right = glm::normalize(glm::vec3(cam_world[0]));
+  f.cam_up = glm::normalize(glm::vec3(cam_world[1]));
 
-  I.clear_lists();
-  I.collect(world, glm::mat4(1.0f), planes, cam_pos, *this);
+  I.gather(world, f, *this);
   Environment default_env;
   const Environment& env = I.env ? *I.env : default_env;
-
-  std::sort(I.opaque.begin(), I.opaque.end(), [](const Item& a, const Item& b) {
-    if (a.ps != b.ps) return a.ps < b.ps;
-    if (a.mat != b.mat) return a.mat < b.mat;
-    return a.gs < b.gs;
-  });
-  std::stable_sort(I.blended.begin(), I.blended.end(), [](const Item& a, const Item& b) {
-    int pa = a.mat ? a.mat->render_priority : 0, pb = b.mat ? b.mat->render_priority : 0;
-    if (pa != pb) return pa < pb;
-    return a.dist > b.dist;
-  });
-
-  std::sort(I.casters.begin(), I.casters.end(), [](const Item& a, const Item& b) {
-    if (a.ps != b.ps) return a.ps < b.ps;
-    return a.gs < b.gs;
-  });
-  // Casters draw depth only: runs may mix materials of one program.
-  for (auto& c : I.casters) c.mat = nullptr;
-  I.make_runs(I.opaque);
-  I.make_runs(I.casters);
-  I.upload_batch();
   stats_.collect_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   GLint prev_fbo = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev_fbo);
   glDisable(GL_SCISSOR_TEST);
 
-  // ---- shadow map ----
-  bool shadow_on = false;
-  glm::mat4 shadow_mat[2] = {glm::mat4(1.0f), glm::mat4(1.0f)};
-  float split_at = 0, shadow_bias[2] = {0, 0};
-  int splits = 1;
-  if (I.sun && I.sun->shadows && rs.shadows && rs.shadow_size > 0) {
-    splits = std::clamp(std::min(I.sun->shadow_splits, rs.shadow_splits), 1, 2);
-    int size = std::clamp(rs.shadow_size, 256, 8192);
-    if (I.ensure_shadow(size * splits, size)) {
-      shadow_on = true;
-      glm::vec3 L = -glm::normalize(glm::vec3(I.sun_xf[2]));
-      float dist = std::min(I.sun->shadow_distance, camera->far);
-      float nearz = camera->near;
-      split_at = splits == 2 ? nearz + (dist - nearz) * 0.3f : dist;
-      // Frustum corners at the near and far planes, for slicing by depth.
-      glm::mat4 inv = glm::inverse(vp);
-      glm::vec3 cn[4], cf[4];
-      for (int k = 0; k < 4; ++k) {
-        glm::vec2 nd(k & 1 ? 1 : -1, k & 2 ? 1 : -1);
-        glm::vec4 a = inv * glm::vec4(nd, -1, 1), b = inv * glm::vec4(nd, 1, 1);
-        cn[k] = glm::vec3(a) / a.w;
-        cf[k] = glm::vec3(b) / b.w;
+  I.shadow_pass(f, rs, time, stats_);
+  SceneBuffers buf;
+  if (!I.main_pass(f, env, rs, w, h, time, stats_, buf)) {
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev_fbo));
+    return false;
+  }
+  I.compose(buf, env, out);
+  // Leave the state the 2D canvas expects.
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev_fbo));
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+  stats_.nodes = I.nodes;
+  stats_.culled = I.culled;
+  stats_.cpu_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  gl::check("render 3d");
+  return true;
+}
+
+// Depth from the sun, one or two splits side by side in one map. Leaves the
+// map's matrices in `f` for the main pass; nothing when the sun casts none.
+void Renderer::Impl::shadow_pass(FrameView& f, const RenderSettings& rs, double time, RenderStats& stats) {
+  if (!(sun && sun->shadows && rs.shadows && rs.shadow_size > 0)) return;
+  f.splits = std::clamp(std::min(sun->shadow_splits, rs.shadow_splits), 1, 2);
+  int size = std::clamp(rs.shadow_size, 256, 8192);
+  if (!ensure_shadow(size * f.splits, size)) return;
+  f.shadow_on = true;
+  glm::vec3 L = -glm::normalize(glm::vec3(sun_xf[2]));
+  float dist = std::min(sun->shadow_distance, f.camera->far);
+  float nearz = f.camera->near;
+  f.split_at = f.splits == 2 ? nearz + (dist - nearz) * 0.3f : dist;
+  // Frustum corners at the near and far planes, for slicing by depth.
+  glm::mat4 inv = glm::inverse(f.vp);
+  glm::vec3 cn[4], cf[4];
+  for (int k = 0; k < 4; ++k) {
+    glm::vec2 nd(k & 1 ? 1 : -1, k & 2 ? 1 : -1);
+    glm::vec4 a = inv * glm::vec4(nd, -1, 1), b = inv * glm::vec4(nd, 1, 1);
+    cn[k] = glm::vec3(a) / a.w;
+    cf[k] = glm::vec3(b) / b.w;
+  }
+  auto at_depth = [&](int k, float d) {
+    float t = (d - nearz) / std::max(1e-4f, f.camera->far - nearz);
+    return glm::mix(cn[k], cf[k], t);
+  };
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+  glViewport(0, 0, size * f.splits, size);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glDisable(GL_CULL_FACE);
+  for (int s = 0; s < f.splits; ++s) {
+    float d0 = s == 0 ? nearz : f.split_at, d1 = s == 0 ? f.split_at : dist;
+    glm::vec3 pts[8];
+    glm::vec3 c(0.0f);
+    for (int k = 0; k < 4; ++k) {
+      pts[k] = at_depth(k, d0);
+      pts[k + 4] = at_depth(k, d1);
+    }
+    for (auto& p : pts) c += p * 0.125f;
+    float r = 0;
+    for (auto& p : pts) r = std::max(r, glm::length(p - c));
+    r = std::max(r, 1.0f);
+    // Snap the centre to whole texels so the shadows keep still as the camera moves.
+    glm::vec3 up = std::fabs(L.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lv = glm::lookAt(glm::vec3(0.0f), L, up);
+    float texel = 2 * r / float(size);
+    glm::vec3 lc = glm::vec3(lv * glm::vec4(c, 1));
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    glm::vec3 snapped = glm::vec3(glm::inverse(lv) * glm::vec4(lc, 1));
+    float back = r + 80.0f;
+    glm::mat4 light_view = glm::lookAt(snapped - L * back, snapped, up);
+    glm::mat4 light_proj = glm::ortho(-r, r, -r, r, 0.0f, back + r);
+    glm::mat4 lvp = light_proj * light_view;
+    float sx = f.splits == 2 ? 0.5f : 1.0f;
+    glm::mat4 bias(1.0f);
+    bias = glm::translate(bias, glm::vec3(sx * 0.5f + float(s) * 0.5f, 0.5f, 0.5f));
+    bias = glm::scale(bias, glm::vec3(sx * 0.5f, 0.5f, 0.5f));
+    f.shadow_mat[s] = bias * lvp;
+    f.shadow_bias[s] = texel * 1.2f * std::max(1.0f, sun->shadow_blur);
+    glViewport(s * size, 0, size, size);
+    glm::vec4 lplanes[6];
+    frustum_planes(lvp, lplanes);
+    const Program* last = nullptr;
+    for (const Item& it : casters) {
+      if (it.run < 0) continue;
+      if (it.run == 1 && !it.sk && !it.multi && it.mi && it.mi->mesh) {
+        Aabb b = it.mi->mesh->bounds().transformed(it.model);
+        if (b.valid && !frustum_hit(lplanes, b)) continue;
       }
-      auto at_depth = [&](int k, float d) {
-        float t = (d - nearz) / std::max(1e-4f, camera->far - nearz);
-        return glm::mix(cn[k], cf[k], t);
-      };
-      glBindFramebuffer(GL_FRAMEBUFFER, I.shadow_fbo);
-      glViewport(0, 0, size * splits, size);
-      glDepthMask(GL_TRUE);
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LEQUAL);
-      glDisable(GL_BLEND);
-      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(1.5f, 2.0f);
-      glDisable(GL_CULL_FACE);
-      for (int s = 0; s < splits; ++s) {
-        float d0 = s == 0 ? nearz : split_at, d1 = s == 0 ? split_at : dist;
-        glm::vec3 pts[8];
-        glm::vec3 c(0.0f);
-        for (int k = 0; k < 4; ++k) {
-          pts[k] = at_depth(k, d0);
-          pts[k + 4] = at_depth(k, d1);
-        }
-        for (auto& p : pts) c += p * 0.125f;
-        float r = 0;
-        for (auto& p : pts) r = std::max(r, glm::length(p - c));
-        r = std::max(r, 1.0f);
-        // Snap the centre to whole texels so the shadows keep still as the camera moves.
-        glm::vec3 up = std::fabs(L.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        glm::mat4 lv = glm::lookAt(glm::vec3(0.0f), L, up);
-        float texel = 2 * r / float(size);
-        glm::vec3 lc = glm::vec3(lv * glm::vec4(c, 1));
-        lc.x = std::floor(lc.x / texel) * texel;
-        lc.y = std::floor(lc.y / texel) * texel;
-        glm::vec3 snapped = glm::vec3(glm::inverse(lv) * glm::vec4(lc, 1));
-        float back = r + 80.0f;
-        glm::mat4 light_view = glm::lookAt(snapped - L * back, snapped, up);
-        glm::mat4 light_proj = glm::ortho(-r, r, -r, r, 0.0f, back + r);
-        glm::mat4 lvp = light_proj * light_view;
-        float sx = splits == 2 ? 0.5f : 1.0f;
-        glm::mat4 bias(1.0f);
-        bias = glm::translate(bias, glm::vec3(sx * 0.5f + float(s) * 0.5f, 0.5f, 0.5f));
-        bias = glm::scale(bias, glm::vec3(sx * 0.5f, 0.5f, 0.5f));
-        shadow_mat[s] = bias * lvp;
-        shadow_bias[s] = texel * 1.2f * std::max(1.0f, I.sun->shadow_blur);
-        glViewport(s * size, 0, size, size);
-        glm::vec4 lplanes[6];
-        frustum_planes(lvp, lplanes);
-        const Program* last = nullptr;
-        for (const Item& it : I.casters) {
-          if (it.run < 0) continue;
-          if (it.run == 1 && !it.sk && !it.multi && it.mi && it.mi->mesh) {
-            Aabb b = it.mi->mesh->bounds().transformed(it.model);
-            if (b.valid && !frustum_hit(lplanes, b)) continue;
-          }
-          bool run = it.run > 1;
-          Program* p = I.program(it.ps, it.sk != nullptr, it.multi != nullptr || run, true);
-          if (!p) continue;
-          if (p != last) {
-            p->sp.use();
-            glUniformMatrix4fv(p->view_proj, 1, GL_FALSE, glm::value_ptr(lvp));
-            glUniform1f(p->time, float(time));
-            glUniform3fv(p->cam_right, 1, glm::value_ptr(cam_right));
-            glUniform3fv(p->cam_up, 1, glm::value_ptr(cam_up));
-            glUniform3fv(p->cam_fwd, 1, glm::value_ptr(cam_fwd));
-            last = p;
-          }
-          glUniform1i(p->facing, it.geo ? int(it.geo->facing) : 0);
-          glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(run ? glm::mat4(1.0f) : it.model));
-          I.upload_bones(it, *p);
-          if (run)
-            I.draw_run(it);
-          else
-            I.draw_item(it);
-          ++stats_.shadow_draws;
-        }
+      bool run = it.run > 1;
+      Program* p = program(it.ps, it.sk != nullptr, it.multi != nullptr || run, true);
+      if (!p) continue;
+      if (p != last) {
+        p->sp.use();
+        glUniformMatrix4fv(p->view_proj, 1, GL_FALSE, glm::value_ptr(lvp));
+        glUniform1f(p->time, float(time));
+        last = p;
       }
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glUniform1i(p->facing, 0);  // casters draw as placed
+      glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(run ? glm::mat4(1.0f) : it.model));
+      upload_bones(it, *p);
+      if (run)
+        draw_run(it);
+      else
+        draw_item(it);
+      ++stats.shadow_draws;
     }
   }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
 
-  // ---- main pass ----
-  bool want_glow = rs.glow && env.glow && I.hdr_ok() && I.ensure_post();
-  bool hdr = want_glow;
+// The opaque surfaces, then the see-through ones back to front, into the
+// scene buffers at the render scale (multisampled when asked). False, with
+// nothing drawn, when the buffers can't be had.
+bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const RenderSettings& rs, int w, int h,
+                               double time, RenderStats& stats, SceneBuffers& buf) {
+  bool want_glow = rs.glow && env.glow && hdr_ok() && ensure_post();
+  bool use_hdr = want_glow;
   int samples = 0;
   if (rs.msaa > 0) {
     GLint max_samples = 0;
@@ -1318,20 +1089,15 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
     samples = std::min(rs.msaa >= 8 ? 8 : rs.msaa >= 4 ? 4 : 2, int(max_samples));
     if (samples < 2) samples = 0;
   }
-  if (!I.ensure_post()) {
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev_fbo));
-    return false;
-  }
-  Targets* T = I.targets_for(w, h, samples, hdr);
-  if (!T && samples) T = I.targets_for(w, h, samples = 0, hdr);
-  if (!T) {
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev_fbo));
-    return false;
-  }
+  if (!ensure_post()) return false;
+  Targets* T = targets_for(w, h, samples, use_hdr);
+  if (!T && samples) T = targets_for(w, h, samples = 0, use_hdr);
+  if (!T) return false;
+  buf = {T, w, h, samples, use_hdr, want_glow};
   glBindFramebuffer(GL_FRAMEBUFFER, samples ? T->ms_fbo : T->fbo);
   glViewport(0, 0, w, h);
   glm::vec3 bg = lin(env.background);
-  if (!hdr) {
+  if (!use_hdr) {
     bg = {linear_to_srgb(bg.x), linear_to_srgb(bg.y), linear_to_srgb(bg.z)};
     if (env.fog) {
       // The sky is as far as fog goes.
@@ -1349,114 +1115,62 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
 
   glm::vec3 ambient = lin(env.ambient) * env.ambient_energy;
   glm::vec3 sun_dir(0, -1, 0), sun_col(0.0f);
-  if (I.sun) {
-    sun_dir = -glm::normalize(glm::vec3(I.sun_xf[2]));
-    sun_col = lin(I.sun->color) * I.sun->energy;
+  if (sun) {
+    sun_dir = -glm::normalize(glm::vec3(sun_xf[2]));
+    sun_col = lin(sun->color) * sun->energy;
   }
   float ppos[kMaxPoints * 4] = {}, pcol[kMaxPoints * 4] = {};
-  for (size_t i = 0; i < I.points.size(); ++i) {
-    glm::vec3 p = glm::vec3(I.point_xf[i][3]);
-    glm::vec3 c = lin(I.points[i]->color) * I.points[i]->energy;
-    ppos[i * 4] = p.x; ppos[i * 4 + 1] = p.y; ppos[i * 4 + 2] = p.z; ppos[i * 4 + 3] = std::max(0.01f, I.points[i]->range);
-    pcol[i * 4] = c.x; pcol[i * 4 + 1] = c.y; pcol[i * 4 + 2] = c.z; pcol[i * 4 + 3] = std::max(0.01f, I.points[i]->attenuation);
+  for (size_t i = 0; i < points.size(); ++i) {
+    glm::vec3 p = glm::vec3(point_xf[i][3]);
+    glm::vec3 c = lin(points[i]->color) * points[i]->energy;
+    ppos[i * 4] = p.x; ppos[i * 4 + 1] = p.y; ppos[i * 4 + 2] = p.z; ppos[i * 4 + 3] = std::max(0.01f, points[i]->range);
+    pcol[i * 4] = c.x; pcol[i * 4 + 1] = c.y; pcol[i * 4 + 2] = c.z; pcol[i * 4 + 3] = std::max(0.01f, points[i]->attenuation);
   }
   glm::vec3 fog_col = lin(env.fog_color);
-  if (!hdr) fog_col = glm::vec3(env.fog_color.r, env.fog_color.g, env.fog_color.b);
+  if (!use_hdr) fog_col = glm::vec3(env.fog_color.r, env.fog_color.g, env.fog_color.b);
 
   const Program* bound = nullptr;
   const Material* bound_mat = nullptr;
   bool first_of_program = true;
   Material fallback;
   auto set_frame_uniforms = [&](const Program& p) {
-    glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(f.vp));
     glUniform1f(p.time, float(time));
-    glUniform3fv(p.cam, 1, glm::value_ptr(cam_pos));
-    glUniform3fv(p.cam_fwd, 1, glm::value_ptr(cam_fwd));
-    glUniform3fv(p.cam_right, 1, glm::value_ptr(cam_right));
-    glUniform3fv(p.cam_up, 1, glm::value_ptr(cam_up));
+    glUniform3fv(p.cam, 1, glm::value_ptr(f.cam_pos));
+    glUniform3fv(p.cam_fwd, 1, glm::value_ptr(f.cam_fwd));
+    glUniform3fv(p.cam_right, 1, glm::value_ptr(f.cam_right));
+    glUniform3fv(p.cam_up, 1, glm::value_ptr(f.cam_up));
     glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
-    glUniform1i(p.sun_on, I.sun ? 1 : 0);
+    glUniform1i(p.sun_on, sun ? 1 : 0);
     glUniform3fv(p.sun_dir, 1, glm::value_ptr(sun_dir));
     glUniform3fv(p.sun_col, 1, glm::value_ptr(sun_col));
-    glUniform1i(p.pcount, int(I.points.size()));
+    glUniform1i(p.pcount, int(points.size()));
     glUniform4fv(p.ppos, kMaxPoints, ppos);
     glUniform4fv(p.pcol, kMaxPoints, pcol);
-    glUniform1i(p.sh_on, shadow_on ? 1 : 0);
+    glUniform1i(p.sh_on, f.shadow_on ? 1 : 0);
     glUniform1i(p.sh_map, 1);
-    glUniformMatrix4fv(p.sh_mat, 2, GL_FALSE, glm::value_ptr(shadow_mat[0]));
-    float tex = shadow_on ? 0.6f / float(I.shadow_w) * std::max(0.5f, I.sun->shadow_blur) : 0.0f;
-    glUniform4f(p.sh_info, float(splits), split_at, I.sun ? std::clamp(I.sun->shadow_opacity, 0.0f, 1.0f) : 0.0f, tex);
-    glUniform2f(p.sh_bias, shadow_bias[0], shadow_bias[1]);
+    glUniformMatrix4fv(p.sh_mat, 2, GL_FALSE, glm::value_ptr(f.shadow_mat[0]));
+    float tex = f.shadow_on ? 0.6f / float(shadow_w) * std::max(0.5f, sun->shadow_blur) : 0.0f;
+    glUniform4f(p.sh_info, float(f.splits), f.split_at, sun ? std::clamp(sun->shadow_opacity, 0.0f, 1.0f) : 0.0f, tex);
+    glUniform2f(p.sh_bias, f.shadow_bias[0], f.shadow_bias[1]);
     glUniform1i(p.fog_on, env.fog ? 1 : 0);
     glUniform3fv(p.fog_col, 1, glm::value_ptr(fog_col));
     glUniform2f(p.fog, env.fog_density, env.fog_begin);
-    glUniform1i(p.direct, hdr ? 0 : 1);
+    glUniform1i(p.direct, use_hdr ? 0 : 1);
     glUniform1i(p.tonemap, int(env.tonemap));
     glUniform1f(p.exposure, env.exposure);
     glUniform1i(p.tex, 0);
   };
-  auto set_params = [&](const Program& p, const std::map<std::string, ShaderParam>& params, int& unit) {
-    for (const auto& [key, val] : params) {
-      int loc = p.sp.uniform(key);
-      if (loc < 0) continue;
-      std::visit(
-          [&](const auto& v) {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, float>) glUniform1f(loc, v);
-            else if constexpr (std::is_same_v<V, int>) glUniform1i(loc, v);
-            else if constexpr (std::is_same_v<V, glm::vec2>) glUniform2fv(loc, 1, glm::value_ptr(v));
-            else if constexpr (std::is_same_v<V, glm::vec3>) glUniform3fv(loc, 1, glm::value_ptr(v));
-            else if constexpr (std::is_same_v<V, glm::vec4>) glUniform4fv(loc, 1, glm::value_ptr(v));
-            else if constexpr (std::is_same_v<V, glm::mat4>) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(v));
-            else if constexpr (std::is_same_v<V, TextureArrayPtr>) {
-              glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-              glBindTexture(GL_TEXTURE_2D_ARRAY, v ? v->gl_id() : 0);
-              glUniform1i(loc, unit++);
-            } else {
-              glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-              glBindTexture(GL_TEXTURE_2D, v && v->on_gpu() ? v->id() : 0);
-              glUniform1i(loc, unit++);
-            }
-          },
-          val);
-    }
-  };
-  auto set_material = [&](const Program& p, const Material& m, const Item& it) {
-    glm::vec3 a = lin(m.albedo);
-    glUniform4f(p.albedo, a.x, a.y, a.z, m.albedo.a);
-    bool tex = m.albedo_texture && m.albedo_texture->on_gpu();
-    glUniform1i(p.use_tex, tex ? 1 : 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex ? m.albedo_texture->id() : 0);
-    glUniform1i(p.use_vc, (m.vertex_color || it.force_vcolor) ? 1 : 0);
-    glUniform1i(p.vsrgb, m.vertex_color_srgb ? 1 : 0);
-    glm::vec3 e = m.emission_on ? lin(m.emission) * m.emission_energy : glm::vec3(0.0f);
-    glUniform3fv(p.emission, 1, glm::value_ptr(e));
-    glUniform1f(p.rough, m.roughness);
-    glUniform1f(p.spec, m.specular);
-    glUniform1i(p.unshaded, m.unshaded ? 1 : 0);
-    int unit = 2;
-    set_params(p, m.params, unit);
-    if (it.geo && !it.geo->shader_params.empty()) set_params(p, it.geo->shader_params, unit);
-    // Render state.
-    if (m.both_faces) {
-      glDisable(GL_CULL_FACE);
-    } else {
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
-    }
-    if (m.depth_test) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
-  };
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadow_on ? I.shadow_tex : 0);
+  glBindTexture(GL_TEXTURE_2D, f.shadow_on ? shadow_tex : 0);
   glActiveTexture(GL_TEXTURE0);
 
-  bool own_params = false;
+  bool own_params = false;  // the last item laid its own inputs over its material's
   auto draw_list = [&](const std::vector<Item>& list, bool blend) {
     for (const Item& it : list) {
       if (it.run < 0) continue;
       bool run = it.run > 1;
-      Program* p = I.program(it.ps, it.sk != nullptr, it.multi != nullptr || run, false);
+      Program* p = program(it.ps, it.sk != nullptr, it.multi != nullptr || run, false);
       if (!p) continue;
       if (p != bound) {
         p->sp.use();
@@ -1490,87 +1204,111 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
       } else {
         glDepthMask(m.depth_write ? GL_TRUE : GL_FALSE);
       }
-      I.upload_bones(it, *p);
+      upload_bones(it, *p);
       if (run)
-        I.draw_run(it);
+        draw_run(it);
       else
-        I.draw_item(it);
-      ++stats_.draws;
-      stats_.triangles += it.tris * (run ? it.run : 1);
+        draw_item(it);
+      ++stats.draws;
+      stats.triangles += it.tris * (run ? it.run : 1);
     }
   };
   glDisable(GL_BLEND);
-  draw_list(I.opaque, false);
-  draw_list(I.blended, true);
+  draw_list(opaque, false);
+  draw_list(blended, true);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
 
-  // ---- resolve, glow, compose ----
-  if (samples) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, T->ms_fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, T->fbo);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  return true;
+}
+
+// Resolves the multisampled buffer, runs the glow chain and composes the
+// scene (glow, tone mapping) into the output.
+void Renderer::Impl::compose(const SceneBuffers& buf, const Environment& env, const RenderOutput& out) {
+  if (buf.samples) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, buf.T->ms_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, buf.T->fbo);
+    glBlitFramebuffer(0, 0, buf.w, buf.h, 0, 0, buf.w, buf.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-  glBindVertexArray(I.empty_vao);
-  if (want_glow) {
-    I.glow.use();
-    I.glow.set("u_flip", 0);
-    I.glow.set("u_src", 0);
-    I.glow.set("u_threshold", env.glow_threshold);
-    I.glow.set("u_bloom", env.glow_bloom);
+  glBindVertexArray(empty_vao);
+  if (buf.glow) {
+    glow.use();
+    glow.set("u_flip", 0);
+    glow.set("u_src", 0);
+    glow.set("u_threshold", env.glow_threshold);
+    glow.set("u_bloom", env.glow_bloom);
     glActiveTexture(GL_TEXTURE0);
     // Down to a quarter with the bright pass, then blur across and down.
-    glBindFramebuffer(GL_FRAMEBUFFER, T->glow_fbo[0]);
-    glViewport(0, 0, T->gw, T->gh);
-    glBindTexture(GL_TEXTURE_2D, T->color);
-    I.glow.set("u_bright", 1);
-    I.glow.set("u_texel", 1.0f / float(w), 1.0f / float(h));
+    glBindFramebuffer(GL_FRAMEBUFFER, buf.T->glow_fbo[0]);
+    glViewport(0, 0, buf.T->gw, buf.T->gh);
+    glBindTexture(GL_TEXTURE_2D, buf.T->color);
+    glow.set("u_bright", 1);
+    glow.set("u_texel", 1.0f / float(buf.w), 1.0f / float(buf.h));
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    I.glow.set("u_bright", 0);
-    I.glow.set("u_texel", 1.0f / float(T->gw), 1.0f / float(T->gh));
+    glow.set("u_bright", 0);
+    glow.set("u_texel", 1.0f / float(buf.T->gw), 1.0f / float(buf.T->gh));
     for (int pass = 0; pass < 2; ++pass) {
-      glBindFramebuffer(GL_FRAMEBUFFER, T->glow_fbo[1]);
-      glBindTexture(GL_TEXTURE_2D, T->glow_tex[0]);
-      I.glow.set("u_dir", 1.0f, 0.0f);
+      glBindFramebuffer(GL_FRAMEBUFFER, buf.T->glow_fbo[1]);
+      glBindTexture(GL_TEXTURE_2D, buf.T->glow_tex[0]);
+      glow.set("u_dir", 1.0f, 0.0f);
       glDrawArrays(GL_TRIANGLES, 0, 3);
-      glBindFramebuffer(GL_FRAMEBUFFER, T->glow_fbo[0]);
-      glBindTexture(GL_TEXTURE_2D, T->glow_tex[1]);
-      I.glow.set("u_dir", 0.0f, 1.0f);
+      glBindFramebuffer(GL_FRAMEBUFFER, buf.T->glow_fbo[0]);
+      glBindTexture(GL_TEXTURE_2D, buf.T->glow_tex[1]);
+      glow.set("u_dir", 0.0f, 1.0f);
       glDrawArrays(GL_TRIANGLES, 0, 3);
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
   glViewport(out.x, out.y, out.w, out.h);
-  I.composite.use();
-  I.composite.set("u_flip", out.flip ? 1 : 0);
-  I.composite.set("u_scene", 0);
-  I.composite.set("u_glow", 1);
-  I.composite.set("u_glow_on", want_glow ? 1 : 0);
-  I.composite.set("u_glow_intensity", env.glow_intensity);
-  I.composite.set("u_hdr", hdr ? 1 : 0);
-  I.composite.set("u_tonemap", int(env.tonemap));
-  I.composite.set("u_exposure", env.exposure);
+  composite.use();
+  composite.set("u_flip", out.flip ? 1 : 0);
+  composite.set("u_scene", 0);
+  composite.set("u_glow", 1);
+  composite.set("u_glow_on", buf.glow ? 1 : 0);
+  composite.set("u_glow_intensity", env.glow_intensity);
+  composite.set("u_hdr", buf.hdr ? 1 : 0);
+  composite.set("u_tonemap", int(env.tonemap));
+  composite.set("u_exposure", env.exposure);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, want_glow ? T->glow_tex[0] : 0);
+  glBindTexture(GL_TEXTURE_2D, buf.glow ? buf.T->glow_tex[0] : 0);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, T->color);
+  glBindTexture(GL_TEXTURE_2D, buf.T->color);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);
-  // Leave the state the 2D canvas expects.
-  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev_fbo));
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
 
-  stats_.nodes = I.nodes;
-  stats_.culled = I.culled;
-  stats_.cpu_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  gl::check("render 3d");
-  return true;
+// Walks the scene into the frame's lists (culled by the camera's frustum),
+// sorts them for few state changes and batches runs of like items.
+void Renderer::Impl::gather(Node& world, const FrameView& f, Renderer& r) {
+  glm::vec4 planes[6];
+  frustum_planes(f.vp, planes);
+  clear_lists();
+  collect(world, glm::mat4(1.0f), planes, f.cam_pos, r);
+  std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+    if (a.ps != b.ps) return a.ps < b.ps;
+    if (a.mat != b.mat) return a.mat < b.mat;
+    return a.gs < b.gs;
+  });
+  std::stable_sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) {
+    int pa = a.mat ? a.mat->render_priority : 0, pb = b.mat ? b.mat->render_priority : 0;
+    if (pa != pb) return pa < pb;
+    return a.dist > b.dist;
+  });
+
+  std::sort(casters.begin(), casters.end(), [](const Item& a, const Item& b) {
+    if (a.ps != b.ps) return a.ps < b.ps;
+    return a.gs < b.gs;
+  });
+  // Casters draw depth only: runs may mix materials of one program.
+  for (auto& c : casters) c.mat = nullptr;
+  make_runs(opaque);
+  make_runs(casters);
+  upload_batch();
 }
 
 }  // namespace qv

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gfx3d/material.hpp"
+#include "platform/scene/material.hpp"
 #include "platform/scene/node.hpp"
 #include "platform/scene/visual.hpp"
 

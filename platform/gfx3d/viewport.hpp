@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/gfx/image.hpp"
 #include "platform/gfx/texture.hpp"
 #include "platform/gfx3d/renderer.hpp"
+#include "platform/image/image.hpp"
 #include "platform/scene/node.hpp"
 
 namespace qv {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/signal.hpp"
-#include "platform/gfx/types.hpp"
+#include "platform/geom/types.hpp"
 #include "platform/loop/easing.hpp"
 
 namespace qv {

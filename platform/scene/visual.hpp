@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/gfx3d/material.hpp"
-#include "platform/gfx3d/mesh.hpp"
+#include "platform/scene/material.hpp"
+#include "platform/scene/mesh.hpp"
 #include "platform/scene/node.hpp"
 
 namespace qv {

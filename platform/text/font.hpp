@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gfx/types.hpp"
+#include "platform/geom/types.hpp"
 
 namespace qv {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/geom/types.hpp"
 #include "platform/gfx/gl_canvas.hpp"
-#include "platform/gfx/image.hpp"
-#include "platform/gfx/types.hpp"
+#include "platform/image/image.hpp"
 #include "platform/input/input.hpp"
 
 namespace qv {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using qv::Args;
 
 TEST(Args, ParsesFlagsAndValues) {
@@ -33,24 +35,66 @@ TEST(Args, Bools) {
   EXPECT_FALSE(a.get_bool("z", false));
 }
 
-TEST(Args, StrictNumbers) {
+TEST(Args, StrictWholeNumbers) {
   struct Case {
     const char* text;
     bool ok;
     int64_t value;
   };
-  const Case cases[] = {{"12", true, 12},  {"-3", true, -3}, {"+4", true, 4}, {"", false, 0},
-                        {"1.5", false, 0}, {"x", false, 0},  {"99999999999999999999", false, 0}};
+  const Case cases[] = {
+      {"12", true, 12},
+      {"-3", true, -3},
+      {"+4", true, 4},
+      {"0", true, 0},
+      {"-9223372036854775808", true, INT64_MIN},
+      {"9223372036854775807", true, INT64_MAX},
+      {"9223372036854775808", false, 0},
+      {"99999999999999999999", false, 0},
+      {"", false, 0},
+      {"+", false, 0},
+      {"-", false, 0},
+      {"+-5", false, 0},
+      {"-+5", false, 0},
+      {"--5", false, 0},
+      {" 5", false, 0},
+      {"5 ", false, 0},
+      {"\t5", false, 0},
+      {"0x10", false, 0},
+      {"1.5", false, 0},
+      {"1e3", false, 0},
+      {"x", false, 0},
+      {"٥", false, 0},  // Arabic-Indic digit
+  };
   for (const auto& c : cases) {
-    int64_t v = 0;
+    int64_t v = 77;
     EXPECT_EQ(qv::parse_int(c.text, v), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(v, c.value);
-    }
+    EXPECT_EQ(v, c.ok ? c.value : 77) << c.text << ": a refused text leaves the value alone";
   }
-  double d = 0;
-  EXPECT_TRUE(qv::parse_real("2.5", d));
-  EXPECT_FALSE(qv::parse_real("inf", d));
-  EXPECT_FALSE(qv::parse_real("nan", d));
-  EXPECT_FALSE(qv::parse_real("1e999", d));
+  // The reader behind every whole-number flag.
+  EXPECT_EQ(Args({"--seed=+-5"}).get_int("seed", 1), 1);
+  EXPECT_EQ(Args({"--seed=+5"}).get_int("seed", 1), 5);
+}
+
+TEST(Args, StrictRealNumbers) {
+  struct Case {
+    const char* text;
+    bool ok;
+    double value;
+  };
+  const Case cases[] = {
+      {"2.5", true, 2.5},   {"-2.5", true, -2.5},  {"+2.5", true, 2.5}, {"3", true, 3.0},
+      {".5", true, 0.5},    {"5.", true, 5.0},     {"1e3", true, 1000}, {"1E-2", true, 0.01},
+      {"-1.5e+2", true, -150},
+      {"", false, 0},       {".", false, 0},       {"e5", false, 0},    {"1e", false, 0},
+      {"1e+", false, 0},    {"+-1", false, 0},     {"--1", false, 0},   {" 1", false, 0},
+      {"\n1", false, 0},    {"\t1", false, 0},     {"1 ", false, 0},    {"0x10", false, 0},
+      {"0x1p3", false, 0},  {"inf", false, 0},     {"-inf", false, 0},  {"nan", false, 0},
+      {"infinity", false, 0}, {"1e999", false, 0}, {"1,5", false, 0},   {"1.2.3", false, 0},
+  };
+  for (const auto& c : cases) {
+    double v = 77;
+    EXPECT_EQ(qv::parse_real(c.text, v), c.ok) << c.text;
+    EXPECT_DOUBLE_EQ(v, c.ok ? c.value : 77) << c.text;
+  }
+  EXPECT_DOUBLE_EQ(Args({"--tick=0x10"}).get_float("tick", 0.5), 0.5);
 }

@@ -42,7 +42,8 @@ TEST_F(FilesTest, AtomicWriteReplacesAndReports) {
   EXPECT_EQ(qv::files::read_text(p).value_or(""), "two");
   // No temporary files are left behind.
   int n = 0;
-  for (auto& e : fs::directory_iterator(p.parent_path())) n += e.is_regular_file();
+  for (auto& e : fs::directory_iterator(p.parent_path()))
+    n += e.is_regular_file() && e.path().filename() != qv::files::LOCK_NAME;
   EXPECT_EQ(n, 1);
   // A folder that doesn't exist is a failure, reported, and nothing is written.
   EXPECT_FALSE(qv::files::atomic_write(dir / "nope" / "x.json", "z", &why));

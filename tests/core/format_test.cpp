@@ -38,6 +38,30 @@ TEST(Format, Conversions) {
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
+TEST(Format, WideConversionsComeOutWhole) {
+  struct Case {
+    std::string got;
+    size_t size;
+    char first, last;
+  };
+  const Case cases[] = {
+      {format("%600d", 42), 600, ' ', '2'},
+      {format("%-600d|", 42), 601, '4', '|'},
+      {format("%0600d", 7), 600, '0', '7'},
+      {format("%700.2f", 1.5), 700, ' ', '0'},
+      {format("%.600f", 0.5), 602, '0', '0'},
+      {format("%9999x", 255), 9999, ' ', 'f'},
+      {format("%600s", "ab"), 600, ' ', 'b'},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.got.size(), c.size);
+    EXPECT_EQ(c.got.front(), c.first);
+    EXPECT_EQ(c.got.back(), c.last);
+  }
+  // Widths stop at four digits, so a runaway width stays bounded.
+  EXPECT_EQ(format("%99999999d", 1).size(), 9999u);
+}
+
 TEST(Format, FaultsNeverCrashAndStayVisible) {
   std::vector<std::string> lines;
   qv::log::set_sink([&](std::string_view l) { lines.emplace_back(l); });
@@ -54,7 +78,7 @@ TEST(Format, FaultsNeverCrashAndStayVisible) {
       {format("50%"), "50%"},                      // lone percent at the end
       {format("%q", 1), "%q"},                     // unknown conversion
       {format("%d", 1, 2), "1"},                   // extra argument dropped
-      {format("%99999999999d", 1).size() < 2000 ? std::string("ok") : std::string("huge"), "ok"},
+      {format("%99999999999d", 1).size() <= 9999 ? std::string("ok") : std::string("huge"), "ok"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
   // Logged once per format text, not once per call.

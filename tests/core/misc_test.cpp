@@ -1,6 +1,7 @@
 // Signals, JSON reads, logging and redaction, clocks, math and the plane vector.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,25 @@ TEST(Signal, GoneReceiverIsSkippedAndOnceRunsOnce) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(once, 1);
   EXPECT_EQ(s.count(), 0u);
+}
+
+TEST(Json, WholeNumbersAtTheEdgesOf64Bits) {
+  struct Case {
+    const char* text;
+    int64_t want;
+  };
+  const Case cases[] = {
+      {"9223372036854775807", INT64_MAX},   // 2^63 - 1
+      {"-9223372036854775808", INT64_MIN},  // -2^63
+      {"9223372036854775808", -7},          // 2^63: the default, not a negative
+      {"18446744073709551615", -7},         // 2^64 - 1 would read as -1
+      {"18446744073709551616", -7},         // past 2^64 the parser makes it a real
+      {"1e19", -7},
+  };
+  for (const auto& c : cases) {
+    qv::Json j = qv::json_parse(std::string(R"({"coins": )") + c.text + "}");
+    EXPECT_EQ(qv::json_int(j, "coins", -7), c.want) << c.text;
+  }
 }
 
 TEST(Json, TypedReads) {

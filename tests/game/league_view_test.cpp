@@ -4,7 +4,7 @@
 
 #include "game/fake_backend.hpp"
 #include "game/league.hpp"
-#include "sim/league_rules.hpp"
+#include "game/league_rules.hpp"
 
 namespace profile2 {
 namespace {

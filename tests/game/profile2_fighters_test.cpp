@@ -1,6 +1,6 @@
 // Upgrades, unlocks, name, avatar, battle words and the end of the tutorial.
 #include "game/fake_backend.hpp"
-#include "sim/skin_rules.hpp"
+#include "game/skin_rules.hpp"
 #include "tests/game/profile2_fixture.hpp"
 #include "text/wordfilter.hpp"
 

@@ -1,6 +1,6 @@
 // Paying squad and arena battles into the save.
 #include "game/fake_backend.hpp"
-#include "sim/season_rules.hpp"
+#include "game/season_rules.hpp"
 #include "sim/sim.hpp"
 #include "tests/game/profile2_fixture.hpp"
 
@@ -262,7 +262,7 @@ TEST_F(Results, MatchStatsOfASquad) {
                       {"royal", 1},
                       {"most", 6},
                       {"survived", 1}}));
-  EXPECT_EQ(Profile::match_stats(qv::Sim::Squad{}, -3, false)["survived"], 0);
+  EXPECT_EQ(Profile::match_stats(qv::SquadStats{}, -3, false)["survived"], 0);
   // The record feeds record_match as it is.
   Profile::data["quests"]["list"] = Json::array({quest("coins"), quest("big_squad"), quest("royal")});
   Profile::record_match(1, 31, st);

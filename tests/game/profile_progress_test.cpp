@@ -14,7 +14,7 @@
 #include "game/analytics.hpp"
 #include "game/fake_backend.hpp"
 #include "game/profile.hpp"
-#include "sim/skin_rules.hpp"
+#include "game/skin_rules.hpp"
 
 namespace fs = std::filesystem;
 using qv::Json;

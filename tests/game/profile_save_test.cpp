@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <filesystem>
@@ -114,6 +116,13 @@ TEST_F(ProfileSave, TypedMerge) {
       {R"({"coins": 0})", R"({"coins": "lots"})", R"({"coins": "lots"})"},
       {R"({"name": ""})", R"({"extra": {"k": 1}})", R"({"name": "", "extra": {"k": 1}})"},
       {R"({"a": {"x": 1}})", R"({"a": 3})", R"({"a": 3})"},
+      // Whole numbers past 2^63 - 1 never enter the record.
+      {R"({"coins": 5})", R"({"coins": 18446744073709551615})", R"({"coins": 5})"},
+      {R"({"coins": 5})", R"({"coins": 9223372036854775808})", R"({"coins": 5})"},
+      {R"({"coins": 5})", R"({"coins": 9223372036854775807})", R"({"coins": 9223372036854775807})"},
+      {R"({})", R"({"gems": 18446744073709551615})", R"({})"},
+      {R"({"a": {}})", R"({"a": {"b": {"c": 18446744073709551615, "d": 1}}})", R"({"a": {"b": {"d": 1}}})"},
+      {R"({"list": []})", R"({"list": [1, 18446744073709551615, 3]})", R"({"list": [1, null, 3]})"},
   };
   for (const auto& c : cases) {
     Json t = Json::parse(c.target);
@@ -125,6 +134,14 @@ TEST_F(ProfileSave, TypedMerge) {
       EXPECT_TRUE(t["coins"].is_number_integer());
     }
   }
+}
+
+TEST_F(ProfileSave, TooBigWholeNumberInTheFileKeepsTheRecordsValue) {
+  write(R"({"v": 3, "coins": 18446744073709551615, "trophies": 12})");
+  Profile::load_data();
+  EXPECT_EQ(Profile::data["coins"], Profile::defaults()["coins"]);
+  EXPECT_EQ(Profile::data["trophies"], 12);
+  EXPECT_TRUE(logged("64-bit range"));
 }
 
 TEST_F(ProfileSave, FileLoadsTypedAndKeepsUnknownKeys) {
@@ -222,9 +239,82 @@ TEST_F(ProfileSave, InterruptedWriteKeepsPreviousSave) {
     EXPECT_EQ(Profile::data["coins"], 100) << cut;
     EXPECT_TRUE(kept_aside().empty());
     size_t files = 0;  // the dead writer's temporary file is cleared on load
-    for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+    for (auto& e : fs::directory_iterator(dir))
+      files += e.is_regular_file() && e.path().filename() != qv::files::LOCK_NAME;
     EXPECT_EQ(files, 1u) << cut;
   }
+}
+
+// Two copies of the game on one folder: the first keeps it, the second reads
+// but never writes, and a killed first copy leaves the folder free.
+TEST_F(ProfileSave, SecondCopyOnTheFolderWritesNothing) {
+  write(R"({"v": 3, "coins": 5})");
+  // The fixture's write claimed the folder for this process; start over so
+  // the child can be the first copy.
+  qv::files::set_user_dir({});
+  qv::files::set_user_dir(dir);
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    qv::log::set_sink([](std::string_view) {});
+    Profile::data = Json();
+    Profile::load_data();
+    bool all = true;
+    for (int i = 1; i <= 50; ++i) {
+      Profile::data["coins"] = i;
+      all = Profile::save() && all;
+    }
+    char c = 1;
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(go[0], &c, 1);
+    for (int i = 51; i <= 100; ++i) {
+      Profile::data["coins"] = i;
+      all = Profile::save() && all;
+    }
+    ::_exit(all ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  // The second copy: reads the first one's progress, says so, saves nothing.
+  Profile::data = Json();
+  Profile::load_data();
+  EXPECT_EQ(Profile::data["coins"], 50);
+  EXPECT_TRUE(logged("another copy of the game"));
+  Profile::data["coins"] = 999;
+  EXPECT_FALSE(Profile::save());
+  EXPECT_TRUE(Profile::save_failed());
+  EXPECT_FALSE(qv::files::atomic_write(qv::files::user_path("other.json"), "{}"));
+  EXPECT_EQ(on_disk()["coins"], 50);
+  (void)!::write(go[1], &c, 1);
+  int status = 0;
+  ::waitpid(first, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "every save of the first copy landed";
+  EXPECT_EQ(on_disk()["coins"], 100);
+  EXPECT_FALSE(fs::exists(qv::files::user_path("other.json")));
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+
+  // A first copy killed while it holds the folder frees it for the next start.
+  const pid_t killed = ::fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    qv::files::set_user_dir({});
+    qv::files::set_user_dir(dir);
+    if (!qv::files::claim_user_dir()) ::_exit(3);
+    ::kill(::getpid(), SIGKILL);
+  }
+  ::waitpid(killed, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  qv::files::set_user_dir({});
+  qv::files::set_user_dir(dir);
+  Profile::data = Json();
+  Profile::load_data();
+  Profile::data["coins"] = 101;
+  EXPECT_TRUE(Profile::save());
+  EXPECT_EQ(on_disk()["coins"], 101);
 }
 
 TEST_F(ProfileSave, FailedWriteIsReportedAndRetried) {

@@ -5,8 +5,8 @@
 #include "tests/game/profile2_fixture.hpp"
 
 #include "game/arena_rank.hpp"
+#include "game/season_rules.hpp"
 #include "sim/brawl_rules.hpp"
-#include "sim/season_rules.hpp"
 
 namespace profile2 {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "game/fake_backend.hpp"
 #include "game/streak.hpp"
-#include "sim/streak_rules.hpp"
+#include "game/streak_rules.hpp"
 
 namespace profile2 {
 namespace {

@@ -10,15 +10,15 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "tests/platform/test_window.hpp"
 #include "platform/anim/animation.hpp"
-#include "platform/gfx/offscreen.hpp"
 #include "platform/gfx/shader.hpp"
 #include "platform/gfx3d/model.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "platform/gfx3d/test_character.hpp"
 #include "platform/gfx3d/viewport.hpp"
+#include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
+#include "tests/platform/test_window.hpp"
 
 namespace qv {
 namespace {

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/platform/test_window.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/gl_canvas.hpp"
-#include "platform/gfx/offscreen.hpp"
 #include "platform/gfx/shader.hpp"
 #include "platform/text/font.hpp"
+#include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
+#include "tests/platform/test_window.hpp"
 
 namespace qv {
 namespace {

@@ -9,12 +9,12 @@
 
 #include "core/files.hpp"
 #include "platform/audio/mixer.hpp"
-#include "platform/gfx/image.hpp"
 #include "platform/gfx/recording_canvas.hpp"
+#include "platform/image/image.hpp"
 #include "platform/input/input.hpp"
+#include "platform/loop/fixed_step.hpp"
 #include "platform/os/device.hpp"
 #include "platform/text/font.hpp"
-#include "platform/window/fixed_step.hpp"
 #include "platform/window/window.hpp"
 
 namespace qv {

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "game/style_rules.hpp"
 #include "sim/defs.hpp"
-#include "sim/style_rules.hpp"
 #include "text/text.hpp"
 
 using qv::Defs;

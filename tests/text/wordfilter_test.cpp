@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "core/rng.hpp"
 #include "sim/defs.hpp"
 #include "text/wordlist.hpp"
 
@@ -102,6 +103,75 @@ TEST(WordFilterTest, MasksTheCasesOfTheTable) {
     EXPECT_EQ(WordFilter::mask(c.text), c.masked) << "text: " << c.text;
     EXPECT_EQ(WordFilter::is_clean(c.text), std::string(c.text) == c.masked) << c.text;
   }
+}
+
+// A spelled-out word inside a longer run of single letters is found wherever
+// it starts and however it is stretched; the longest offending run is masked.
+TEST(WordFilterTest, SpelledOutWordsInsideLongerRuns) {
+  const Case cases[] = {
+      {"p o r n x", "*** x"},
+      {"k y s a", "*** a"},
+      {"s e x y z", "*** z"},
+      {"ن ي ك ا", "*** ا"},
+      {"x p o r n x", "x *** x"},
+      {"a b k y s c d", "a b *** c d"},
+      {"ا ل ن ي ك ة", "***"},  // the article and the ending come off the spelled word too
+      {"ن ي ك ك ك ا", "*** ا"},
+      // Stretched: a repeated letter counts once, however long the stretch.
+      {"p o o o o o o o o o o o o o o o o o o o o o o o o r n", "***"},
+      {"ن ي ي ي ي ي ي ي ي ي ي ي ي ي ي ي ي ي ي ي ي ي ك ا", "*** ا"},
+      {"k k k y y s s", "***"},
+      // Leet letters spelled out.
+      {"p 0 r n x", "*** x"},
+      // The sign in a run's last part: the word and the sign each go.
+      {"p o r n \xF0\x9F\x96\x95h", "*** ***"},
+      // Runs that spell nothing stay, however long.
+      {"a b c d e f g h i j k l m n o p q r s t u v w x y z", "a b c d e f g h i j k l m n o p q r s t u v w x y z"},
+      {"ا ب ت ث ج ح خ د ذ", "ا ب ت ث ج ح خ د ذ"},
+      {"x y z", "x y z"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WordFilter::mask(c.text), c.masked) << "text: " << c.text;
+    EXPECT_EQ(WordFilter::is_clean(c.text), std::string(c.text) == c.masked) << c.text;
+  }
+}
+
+// Masking a masked text changes nothing more.
+TEST(WordFilterTest, MaskingIsIdempotent) {
+  const char* table[] = {
+      "p o r n \xF0\x9F\x96\x95h", "p o r n x", "c o c k c o c k", "s c u n t h o r p e", "k i l l y o u r s e l f",
+      "kill yourself kill yourself", "ن ي ك ن ي ك", "a s s a s s", "hi (\xF0\x9F\x96\x95)! you", "c l a s s",
+  };
+  for (const char* t : table) {
+    const std::string once = WordFilter::mask(t);
+    EXPECT_EQ(WordFilter::mask(once), once) << t;
+  }
+  // Random texts from pieces that make runs, words, phrases and signs.
+  const char* pieces[] = {"p", "o", "r", "n", "s", "e", "x", "k", "y", "c", "a", "i", "l", "0", "$", "@",
+                          "ن", "ي", "ك", "ل", "ب", "ا", "و", "ز", "porn", "kill", "yourself", "cock", "class",
+                          "الكلب", "***", "\xF0\x9F\x96\x95", "\xF0\x9F\x96\x95h", "hello", "", "."};
+  Rng rng(11);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int parts = static_cast<int>(rng.randi_range(1, 24));
+    for (int k = 0; k < parts; ++k) {
+      if (k) text += ' ';
+      text += pieces[rng.randi_range(0, std::size(pieces) - 1)];
+    }
+    const std::string once = WordFilter::mask(text);
+    ASSERT_EQ(WordFilter::mask(once), once) << "text: " << text;
+  }
+}
+
+// The cost of a text grows with its length, not its square: a long run of
+// single letters is masked whole and stays correct at the far end.
+TEST(WordFilterTest, LongRunsOfSingleLettersStayCorrect) {
+  std::string text;
+  for (int k = 0; k < 16000; ++k) text += "q ";
+  text += "p o r n";
+  const std::string masked = WordFilter::mask(text);
+  EXPECT_EQ(masked.substr(masked.size() - 3), WordFilter::MASK);
+  EXPECT_EQ(masked.substr(0, 32000), text.substr(0, 32000));
 }
 
 TEST(WordFilterTest, NormalisesKeys) {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "platform/gfx/offscreen.hpp"
 #include "platform/text/font.hpp"
+#include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
 #include "text/text.hpp"
 #include "ui/card_frame.hpp"

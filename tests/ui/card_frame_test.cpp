@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "game/style_rules.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/text/font.hpp"
-#include "sim/style_rules.hpp"
 #include "text/text.hpp"
 #include "ui/card_frame.hpp"
 #include "ui/ui.hpp"

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/gfx/offscreen.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/loop/loop.hpp"
 #include "platform/scene/node.hpp"
 #include "platform/text/font.hpp"
+#include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
 #include "text/text.hpp"
 #include "ui/share_card.hpp"

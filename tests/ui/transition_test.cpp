@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/image.hpp"
 #include "platform/gfx/recording_canvas.hpp"
+#include "platform/image/image.hpp"
 #include "platform/loop/loop.hpp"
 #include "platform/scene/node.hpp"
 #include "platform/text/font.hpp"

@@ -5,7 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/gfx/image.hpp"
+#include "platform/image/image.hpp"
 #include "view/skin_data.hpp"
 
 #include "tests/view/art_fixture.hpp"

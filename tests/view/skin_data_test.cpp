@@ -2,7 +2,7 @@
 // looks its naming rule builds.
 #include <gtest/gtest.h>
 
-#include "sim/skin_rules.hpp"
+#include "game/skin_rules.hpp"
 #include "sim/defs.hpp"
 #include "view/skin_data.hpp"
 

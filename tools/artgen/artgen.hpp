@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/image.hpp"
 #include "platform/gfx3d/gltf_writer.hpp"
 #include "platform/gfx3d/rig_builder.hpp"
+#include "platform/image/image.hpp"
 
 namespace artgen {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/image.hpp"
+#include "platform/image/image.hpp"
 #include "platform/text/font.hpp"
 
 namespace qv::uigen {

@@ -12,7 +12,7 @@
 
 #include "core/args.hpp"
 #include "core/files.hpp"
-#include "platform/gfx/image.hpp"
+#include "platform/image/image.hpp"
 #include "platform/text/font.hpp"
 #include "text/text.hpp"
 #include "tools/uigen/art.hpp"

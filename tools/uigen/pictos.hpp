@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/image.hpp"
+#include "platform/image/image.hpp"
 
 namespace qv::uigen {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gfx/image.hpp"
+#include "platform/image/image.hpp"
 #include "platform/text/font.hpp"
 
 namespace qv::uigen {

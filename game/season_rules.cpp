@@ -1,4 +1,4 @@
-#include "sim/season_rules.hpp"
+#include "game/season_rules.hpp"
 
 #include <algorithm>
 #include <cstdio>

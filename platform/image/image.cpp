@@ -1,4 +1,4 @@
-#include "platform/gfx/image.hpp"
+#include "platform/image/image.hpp"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gfx/image.hpp"
+#include "platform/image/image.hpp"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/offscreen.hpp"
+#include "platform/window/offscreen.hpp"
 
 #include "core/log.hpp"
 #include "platform/gfx/gl.hpp"

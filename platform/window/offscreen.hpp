@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/gfx/canvas.hpp"
-#include "platform/gfx/image.hpp"
+#include "platform/image/image.hpp"
 
 namespace qv {
 

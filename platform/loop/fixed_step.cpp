@@ -1,4 +1,4 @@
-#include "platform/window/fixed_step.hpp"
+#include "platform/loop/fixed_step.hpp"
 
 #include <cmath>
 

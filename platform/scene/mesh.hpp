@@ -9,7 +9,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/gfx3d/material.hpp"
+#include "platform/scene/material.hpp"
 
 namespace qv {
 

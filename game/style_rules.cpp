@@ -1,4 +1,4 @@
-#include "sim/style_rules.hpp"
+#include "game/style_rules.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "core/clock.hpp"
 #include "core/hash.hpp"
 #include "core/rng.hpp"
-#include "sim/season_rules.hpp"
+#include "game/season_rules.hpp"
 
 namespace qv {
 namespace {

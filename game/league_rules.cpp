@@ -1,4 +1,4 @@
-#include "sim/league_rules.hpp"
+#include "game/league_rules.hpp"
 
 #include <string>
 

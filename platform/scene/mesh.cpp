@@ -1,4 +1,4 @@
-#include "platform/gfx3d/mesh.hpp"
+#include "platform/scene/mesh.hpp"
 
 #include <algorithm>
 #include <cmath>

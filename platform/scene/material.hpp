@@ -9,9 +9,9 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/geom/types.hpp"
 #include "platform/gfx/texture.hpp"
-#include "platform/gfx/types.hpp"
-#include "platform/gfx3d/texture_array.hpp"
+#include "platform/gfx/texture_array.hpp"
 
 namespace qv {
 
@@ -22,11 +22,10 @@ enum class BlendMode { Opaque, Alpha, Additive };
 //
 // vertex: may define  void vertex(inout vec3 pos, inout vec3 normal)
 //   in model space, before the node and instance transforms; reads a_color,
-//   v_custom (the instance's four floats), u_time; and/or
+//   v_custom (the instance's four floats), u_time, g_model (the node's
+//   transform times the instance's); and/or
 //   void world_vertex(inout vec3 wpos, inout vec3 wnormal)  in world space,
-//   after them (and after camera facing); reads u_cam_right, u_cam_up,
-//   u_cam_fwd and u_model (the node's transform; times the instance's one
-//   for instanced meshes: u_instance).
+//   after them and after camera facing; reads u_cam_right, u_cam_up, u_cam_fwd.
 // A sampler2DArray uniform takes a TextureArray input.
 // fragment: may define  void fragment(inout Frag f)  with
 //   struct Frag { vec3 albedo; float alpha; vec3 emission; float roughness;

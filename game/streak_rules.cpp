@@ -1,4 +1,4 @@
-#include "sim/streak_rules.hpp"
+#include "game/streak_rules.hpp"
 
 namespace qv {
 

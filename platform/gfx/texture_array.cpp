@@ -1,4 +1,4 @@
-#include "platform/gfx3d/texture_array.hpp"
+#include "platform/gfx/texture_array.hpp"
 
 #include "platform/gfx/gl.hpp"
 

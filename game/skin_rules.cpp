@@ -1,4 +1,4 @@
-#include "sim/skin_rules.hpp"
+#include "game/skin_rules.hpp"
 
 #include <algorithm>
 #include <cmath>

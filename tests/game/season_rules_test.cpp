@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "sim/season_rules.hpp"
+#include "game/season_rules.hpp"
 
 using qv::SeasonRules;
 

@@ -1,0 +1,52 @@
+# qv_window_free_check(): one test (label unit) that reads the shared
+# libraries every server program needs and fails on SDL, GL, EGL or a font
+# library. Its subjects: every executable made in server/, and every
+# executable linking qv_net or qv_server directly (not the platform's own
+# tests, which link qv_platform beside its network library). Called at the
+# end of the top CMakeLists, once every target is defined.
+function(qv_collect_executables dir out)
+  set(found "")
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(kind ${t} TYPE)
+    if(kind STREQUAL "EXECUTABLE")
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(s ${subdirs})
+    qv_collect_executables(${s} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(qv_window_free_check)
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  find_program(QV_READELF NAMES readelf ${CMAKE_READELF})
+  qv_collect_executables(${PROJECT_SOURCE_DIR} all)
+  set(subjects "")
+  foreach(t ${all})
+    get_target_property(src ${t} SOURCE_DIR)
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    set(take FALSE)
+    if(src MATCHES "^${PROJECT_SOURCE_DIR}/server(/|$)")
+      set(take TRUE)
+    endif()
+    foreach(l qv_net qv_server)
+      if(l IN_LIST libs)
+        set(take TRUE)
+      endif()
+    endforeach()
+    if(take)
+      list(APPEND subjects $<TARGET_FILE:${t}>)
+    endif()
+  endforeach()
+  list(JOIN subjects "|" subjects_arg)
+  add_test(NAME server_links_no_window
+           COMMAND ${CMAKE_COMMAND} "-DBINARIES=${subjects_arg}" -DREADELF=${QV_READELF}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/check_window_free.cmake)
+  set_tests_properties(server_links_no_window PROPERTIES LABELS unit)
+endfunction()

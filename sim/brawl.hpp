@@ -1,0 +1,554 @@
+#pragma once
+// The arena battle: gems (two teams of three race for ten gems), last (sixteen
+// knights, the last one standing wins) and duo (last in eight pairs). A plain
+// object built from a seed, the human's index, the fighter picks and the
+// options; its owner steps it at Defs::TICK and drains `events`.
+//
+// Heroes live behind shared pointers in `heroes`, so a reference taken before
+// an NPC is appended stays valid; every pass walks by index and re-reads the
+// length. The client replica of an online match derives from this class: the
+// operations it replaces are virtual. Failures are values: a refused action
+// returns false, a query on a bad index answers false or nothing.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/rng.hpp"
+#include "core/vec2.hpp"
+#include "sim/brawl_rules.hpp"
+#include "sim/defs.hpp"
+#include "sim/map_data.hpp"
+#include "sim/sim.hpp"
+#include "sim/sim_event.hpp"
+
+namespace qv {
+
+class Brawl {
+ public:
+  // ---- table rows ----------------------------------------------------------
+  // An attack or super row. Keys a row does not have stay absent: their
+  // defaults differ by use.
+  struct Move {
+    std::string_view kind{};
+    std::optional<double> range{}, arc{}, dmg{}, lock{}, burst{}, gap{}, speed{}, width{}, n{},
+        spread{}, radius{}, delay{}, stun_every{}, stun{}, mend{}, heal{}, time{}, cut{}, push{};
+    std::optional<std::string_view> proj{}, fx{};
+    bool pierce = false;
+
+    constexpr bool empty() const { return kind.empty(); }
+    constexpr double lock_or() const { return lock.value_or(0.3); }
+    constexpr double speed_or() const { return speed.value_or(14.0); }
+    constexpr double width_or() const { return width.value_or(0.3); }
+    constexpr std::string_view proj_or() const { return proj.value_or("bolt"); }
+    // A volley without "fx" shows arrows; any other kind shows nothing.
+    constexpr std::string_view fx_or() const {
+      return fx ? *fx : (kind == "volley" ? std::string_view("arrows") : std::string_view());
+    }
+  };
+
+  // A fighter's, a guard's or an NPC's kit. Guards carry aggro and loot.
+  struct Kit {
+    std::string_view id{};
+    double hp = 0.0;
+    double speed = 0.0;
+    double reload = 9.0;
+    double charge = 1000000000.0;
+    std::optional<double> armor{};  // damage-taken factor; 1.0 when absent
+    Move attack{};
+    Move super{};
+    std::optional<double> aggro{}, loot{};
+
+    constexpr double armor_or() const { return armor.value_or(1.0); }
+  };
+
+  struct Tune {
+    std::string_view id{};
+    double hp = 1.0;
+    double dmg = 1.0;
+  };
+  struct IdWord {
+    std::string_view id{};
+    std::string_view word{};
+  };
+  struct Relic {
+    std::string_view id{};
+    int cap = 0;
+  };
+  struct Odds {
+    std::string_view id{};
+    int w = 0;
+  };
+  // One storm plan row: seconds waiting, seconds shrinking, half side after.
+  struct ZoneRow {
+    double wait, shrink, half;
+  };
+
+  // ---- tables --------------------------------------------------------------
+  static constexpr std::array<std::string_view, 12> ORDER = {
+      "sayyaf", "rami",     "faris",  "saqqar", "hakeem", "kashshaf",
+      "rammah", "tajir",    "tabbal", "haddad", "bahhar", "naffat"};
+  static const DefTable<Kit, 12> KITS;
+  static const std::array<Tune, 12> GEMS_TUNE;
+  static const std::array<Tune, 12> LAST_TUNE;
+  static const std::array<IdWord, 12> SIGNATURE;
+  static constexpr std::array<Relic, 6> RELICS = {
+      {{"might", 3}, {"haste", 3}, {"vigor", 3}, {"swift", 3}, {"leech", 2}, {"armor", 3}}};
+  static constexpr std::array<Odds, 8> RELIC_ODDS = {{{"might", 17},
+                                                      {"haste", 13},
+                                                      {"vigor", 15},
+                                                      {"swift", 11},
+                                                      {"leech", 8},
+                                                      {"armor", 14},
+                                                      {"kit", 22},
+                                                      {"tool", 16}}};
+  static const DefTable<Kit, 4> GUARDS;
+  static constexpr std::array<std::string_view, 10> OATHS = {
+      "wind", "storm", "ambush", "hunter", "iron", "stand", "plunder", "falcon", "water", "wrath"};
+  static constexpr std::array<std::string_view, 4> TOOLS = {"smoke", "flask", "snare", "horn"};
+  static constexpr std::array<std::string_view, 3> MOODS = {"stars", "haboob", "flood"};
+  // One source of truth for the twists: the progression reads them too.
+  static constexpr const auto& TWISTS = BrawlRules::TWISTS;
+  static constexpr const auto& TWIST_ORDER = BrawlRules::TWIST_ORDER;
+  static constexpr std::string_view TWIST_UNDRAWN = BrawlRules::TWIST_UNDRAWN;
+  static constexpr std::array<ZoneRow, 5> ZONES = {
+      {{28, 22, 42}, {20, 20, 27}, {16, 17, 16}, {13, 14, 8}, {9, 22, 0}}};
+  static constexpr std::array<ZoneRow, 5> WADI_ZONES = {
+      {{30, 26, 56}, {20, 20, 34}, {16, 17, 18}, {13, 14, 8}, {9, 22, 0}}};
+
+  // ---- constants -------------------------------------------------------------
+  static constexpr int LAST = 16;
+  static constexpr int GEMS_HEROES = 6;
+  static constexpr std::array<std::string_view, 4> LAST_MAPS = {"oasis+big", "wadi", "arena_town",
+                                                                "arena_caravan"};
+  static constexpr std::string_view LAST_MAP = "oasis+big";
+  static constexpr std::string_view GEMS_MAP = "arena";
+  static constexpr double MATCH_TIME = 150.0, HOLD = 12.0, RESPAWN = 4.0, GEM_EVERY = 5.5;
+  static constexpr double LARGE_TIME = 210.0, LARGE_HOLD = 15.0, LARGE_RESPAWN = 5.0;
+  static constexpr double LARGE_GEM_EVERY = 8.0, GEM_FIRST = 4.0, LARGE_GEM_FIRST = 6.0;
+  static constexpr std::array<double, 3> DROPS = {48.0, 96.0, 136.0};
+  static constexpr std::array<double, 6> TWIST_BOUNTY = {26.0, 46.0, 66.0, 88.0, 108.0, 128.0};
+  static constexpr std::array<double, 2> CARAVAN_DROPS = {48.0, 136.0};
+  static constexpr double TWIST_STORM = 0.72, TWIST_GEM_EVERY = 2.75;
+  static constexpr double TWIST_GLASS_HP = 0.62, TWIST_GLASS_DMG = 1.3;
+  static constexpr int TWIST_TOOL_ODDS = 3;
+  static constexpr double TWIST_ROLL_CD = 2.0, ROLL_CD = 5.0;
+  static constexpr double LAST_HP = 1.25;
+  static constexpr double HERO_R = 0.55;
+  static constexpr double AMMO = 3.0;
+  static constexpr double MIGHT = 0.12, HASTE = 0.14, VIGOR = 0.12, SWIFT = 0.05, LEECH = 0.08;
+  static constexpr double ARMOR = 700.0;
+  static constexpr int SIGN_ONE = 10, SIGN_TWO = 20;
+  static constexpr double JAR_HP = 260.0, GOODS_HP = 1500.0;
+  static constexpr std::array<double, 4> CRATE_HP = {1100.0, 1700.0, 2600.0, 3600.0};
+  static constexpr double NPC_RELOAD = 9.0, NPC_CHARGE = 1000000000.0;
+  static constexpr int OATH_OFFER = 3, OATH_IRON_PLATES = 2;
+  static constexpr double MOOD_AT = 58.0;
+  static constexpr double NIGHT_SIGHT = 13.0, DUSK_SIGHT = 34.0, HABOOB_SIGHT = 8.5;
+  static constexpr double BUSH_NEAR = 2.8, OATH_FALCON_SIGHT = 1.5, OATH_FALCON_NEAR = 7.5;
+  static constexpr double REVEAL = 1.2, HORN_R = 22.0, HORN_TIME = 5.0;
+  static constexpr double EASE_TAKEN = 0.72, EASE_DEALT = 1.2;
+  static constexpr std::array<int, 2> SEALED = {4, 4};
+  static constexpr int JARS = 18, WINDS = 7, TWIST_WINDS = 14;
+  static constexpr double WIND_R = 1.5, SPRING_R = 2.3;
+  static constexpr std::array<Vec2, 6> SPRINGS = {Vec2{-26.0f, 0.0f}, Vec2{2.0f, 36.0f},
+                                                  Vec2{37.0f, -4.0f}, Vec2{-4.0f, -36.0f},
+                                                  Vec2{31.0f, 31.0f}, Vec2{-31.0f, -30.0f}};
+  static constexpr std::array<Vec2, 6> WADI_SPRINGS = {Vec2{-34.0f, -30.0f}, Vec2{32.0f, -58.0f},
+                                                       Vec2{38.0f, 6.0f},    Vec2{-38.0f, 14.0f},
+                                                       Vec2{34.0f, 60.0f},   Vec2{-32.0f, 72.0f}};
+  static constexpr double PROP_CELL = 4.0;
+  static constexpr double FLAME_TIME = 3.0, LAND_FALL = 2.2;
+  static constexpr double FLOOD_INTO = 6.0, FLOOD_HORN = 8.0;
+  static constexpr int FLOOD_STEPS = 3;
+  static constexpr int CAMELS = 4;
+  static constexpr double CARAVAN_SPEED = 2.4, CARAVAN_GAP = 3.8, CAMEL_R = 0.62, CAMEL_LEN = 1.1;
+  static constexpr double LOAD_HP = 1700.0, LOAD_R = 0.95, CARAVAN_REST = 7.0;
+  static constexpr double CARAVAN_FIRST_REST = 13.0;
+  static constexpr double CARAVAN_SPRING_OUT = 13.0;
+  // A timer due at t fires in the step whose summed time reaches t within this
+  // slack, so sums of 1/30 never make it one step late.
+  static constexpr double TIME_EPS = 1e-6;
+
+  // ---- records -------------------------------------------------------------
+  using Unit = Sim::Unit;
+  using UnitRef = Sim::UnitRef;
+  using Pickup = Sim::Pickup;
+  using PickupRef = Sim::PickupRef;
+  using Event = BattleEvent;
+
+  struct Hero {
+    // identity
+    int idx = 0;
+    int team = 0;
+    std::string name;
+    bool is_bot = true;
+    std::string def_id;
+    Kit kit;
+    UnitRef unit;
+    std::string npc;  // "" for knights, else "crate", "jar" or "guard"
+    int tier = 0;
+    Vec2 home;
+    int prey = -1;
+    double rest = 0.0;
+    // motion
+    Vec2 spawn, move, walk, vel, push;
+    double rolling = 0.0;
+    Vec2 roll_dir;
+    double roll_cd = 0.0;
+    double falling = 0.0;
+    double flying = 0.0, fly_dur = 1.0;
+    Vec2 fly_from, fly_to;
+    double wind_cd = 0.0;
+    double under = 0.0;
+    Vec2 under_from, under_to;
+    int under_pair = -1;
+    double tunnel_cd = 0.0;
+    bool mouth_armed = true;
+    int tunnels = 0;
+    bool soaked = false, on_bed = false;
+    int swept = 0;
+    double swept_at = -1000.0;
+    int winched = 0;
+    bool bogged = false, wading = false;
+    // combat
+    bool alive = true;
+    double respawn_t = 0.0;
+    double shield = 0.0;
+    double quiet = 99.0;
+    double reveal = 0.0;
+    bool in_bush = false;
+    double lock = 0.0, haste = 0.0, guard = 0.0, guard_cut = 1.0, slow = 0.0;
+    int swings = 0;
+    int last_by = -1;
+    double ammo = AMMO;
+    double power = 0.0;
+    int gems = 0;
+    bool springing = false;
+    // last-mode gear
+    int kits = 0;
+    double mending = 0.0;
+    std::array<int, 6> relics{};  // stacks by RELICS order
+    double armor = 0.0;
+    int level = 1;
+    int signed_ = 0;  // signature relics granted
+    int boost = 0;
+    int boots = 0;
+    std::string tool;
+    std::string oath;
+    std::vector<std::string> offers;
+    bool stand_used = false;
+    double ambush_t = 0.0, plate_t = 0.0;
+    // knock-out
+    int place = 0;
+    double survived = 0.0;
+    bool down = false;
+    int downs = 0, down_by = -1;
+    double bleed_max = 1.0, lift = 0.0;
+    int lifts = 0;
+    double vendetta = 0.0;
+    int vendetta_on = -1;
+    double back_t = 0.0;
+    bool returned = false;
+    double storm_t = 0.0;
+    // counters
+    int kos = 0, deaths = 0;
+    double dealt = 0.0, healed = 0.0;
+    int taken = 0, opened = 0, rolls = 0, jars = 0;
+    double sprung = 0.0;
+    int flights = 0, tools_used = 0, gathered = 0, stars = 0;
+    bool crowned = false;
+
+    bool is_knight() const { return npc.empty(); }
+    bool is_prop() const { return npc == "crate" || npc == "jar"; }
+    int stacks(std::string_view relic) const;
+  };
+  using HeroRef = std::shared_ptr<Hero>;
+
+  struct Shot {
+    int64_t id = 0;
+    std::string kind = "bolt";
+    int src = -1, team = -1;
+    Vec2 pos, dir;
+    double speed = 14.0;
+    double left = 0.0;
+    double dmg = 0.0;
+    double width = 0.3;
+    bool pierce = false;
+    double mend = 0.0;
+    bool steal = false;
+    double charge = 1.0;
+    std::vector<int64_t> hit;  // unit ids already touched
+    bool amb = false;
+    bool lob = false;
+    Vec2 from, to;
+    double t = 0.0, dur = 1.0, radius = 0.0;
+  };
+  using ShotRef = std::shared_ptr<Shot>;
+
+  struct Delayed {
+    double t = 0.0;
+    Vec2 pos;
+    double radius = 0.0, dmg = 0.0;
+    int by = -1, team = -1;
+    std::string fx;
+  };
+
+  // One storm step: the square after it and before it, and when it shrinks.
+  struct Zone {
+    Vec2 c;
+    double half = 0.0;
+    double from = 0.0, to = 0.0;
+    Vec2 c0;
+    double half0 = 0.0;
+  };
+  struct StormAt {
+    Vec2 c;
+    double half = 0.0;
+    int zone = 0;
+    double next = 0.0;  // seconds until the next shrink starts
+  };
+  struct Seal {
+    HeroRef crate;
+    double at = 0.0;
+  };
+  struct Spring {
+    Vec2 c;
+    double water = 1.0;
+  };
+  struct Cloud {
+    Vec2 c;
+    double t = 0.0;
+    int by = -1;
+  };
+  struct Flame {
+    Vec2 c;
+    double r = 0.0, t = 0.0;
+    int by = -1;
+  };
+  struct Snare {
+    int64_t id = 0;
+    Vec2 c;
+    double t = 0.0;
+    int by = -1;
+  };
+  struct Sluice {
+    std::string kind = "sluice";
+    Vec2 pos;
+    double progress = 0.0, cooldown = 1.0;
+  };
+  struct Camel {
+    double at = 0.0;
+    Vec2 pos;
+    double face = 0.0;
+    int load = -1;
+  };
+  struct Star {
+    Vec2 pos;
+    double radius = 0.0, t = 0.0;
+  };
+
+  // The arena options. Keys that were absent and keys that were given differ
+  // (a drawn mood, the swift storm's mood time, the "you" name), so those are
+  // optional.
+  struct Options {
+    std::string mode = "gems";
+    bool duo = false;
+    std::string twist;
+    std::string map;
+    std::vector<double> levels;  // non-numbers are NaN and give level 1
+    std::optional<std::string> player_name;
+    std::optional<std::string> mood;
+    std::optional<double> mood_at;
+    std::optional<double> flood_at;
+    double ease = 0.0;
+
+    // Ill-typed keys keep their defaults (and count as absent).
+    static Options from_json(const Json& j);
+  };
+
+  // ---- the event vocabulary -------------------------------------------------
+  struct EventSpec {
+    std::string_view kind{};
+    FixedList<std::string_view, 8> keys{};  // after "t", in order
+    std::string_view cond{};                // a key present only in some cases
+    bool server = false;                    // sent by the match server, not the rules
+  };
+  struct VariantSpec {
+    std::string_view what{};
+    FixedList<std::string_view, 5> keys{};
+  };
+  static const std::array<EventSpec, 76> EVENTS;
+  static const std::array<VariantSpec, 10> POWER_KEYS;  // after t, kind, squad, hero, id
+  static const std::array<VariantSpec, 4> TOOL_KEYS;    // after t, what, hero, id, pos
+  // The 74 kinds the rules emit, in table order.
+  static std::vector<std::string_view> rule_kinds();
+  // Whether an event carries exactly its kind's keys in their order.
+  static bool event_fits(const Event& e);
+
+  // ---- creation --------------------------------------------------------------
+  Brawl(int64_t seed, int human, std::vector<std::string> picks, Options opts);
+  explicit Brawl(int64_t seed = 1, int human = -1);
+  virtual ~Brawl();
+  Brawl(const Brawl&) = delete;
+  Brawl& operator=(const Brawl&) = delete;
+
+  // ---- driving (the replica replaces these) -------------------------------
+  virtual void step(double dt);
+  virtual bool set_move(int idx, Vec2 dir);
+  virtual bool fire(int idx, Vec2 aim);
+  virtual bool use_super(int idx, Vec2 aim);
+  virtual bool roll(int idx, Vec2 dir);
+  virtual bool use_kit(int idx);
+  virtual bool use_tool(int idx, Vec2 aim);
+  bool swear(int idx, std::string_view oath);
+
+  // ---- queries ---------------------------------------------------------------
+  virtual int team_gems(int team) const;
+  virtual bool sees(int team, int hero) const;
+  bool _eyes(int team, int hero) const;
+  double remaining() const;
+  bool safe(Vec2 p, double margin = 0.0) const;
+  bool safe_next(Vec2 p, double margin = 0.0) const;
+  static const Kit& kit_of(std::string_view def_id);
+  static int signs(int level);
+  static std::string_view twist_draw(std::string_view mode, Rng& rng) {
+    return BrawlRules::twist_draw(mode, rng);
+  }
+  bool friends(int a, int b) const;
+  // The duo mate of a knight; null outside duo or for a bad index.
+  Hero* mate_of(int idx) const;
+  static bool up(const Hero& h) { return h.alive && !h.down; }
+  static bool airborne(const Hero& h) { return h.falling > 0 || h.flying > 0 || h.under > 0; }
+  StormAt storm_at(double t) const;
+  // The hero at an index; null when out of range.
+  Hero* hero(int idx) const;
+  // Deterministic hash of the state (names excepted: they follow the language).
+  uint64_t signature() const;
+
+  // ---- world set-up pieces shared with the later rules ----------------------
+  bool _solid(Vec2 p, double radius);
+  Vec2 _open_place(Vec2 c, double r, const std::vector<Vec2>& others, double apart);
+  Vec2 _spring_place(Vec2 p);
+  int _bed_tier(Vec2 at, int tier) const;
+  int _road_in(Vec2 c, double r) const;
+  std::vector<Vec2> _caravan_springs() const;
+  void _camels_place();
+  HeroRef _npc(std::string_view kind, std::string_view def, Vec2 at, int tier = 0);
+  void _stand(Hero& h);
+  void _carry(Hero& h);
+  void _unseal();
+  BattleEvent& _emit(std::string_view kind);
+
+  // ---- state -----------------------------------------------------------------
+  std::string mode = "gems";
+  bool duo = false;
+  std::string twist;
+  std::string idea;
+  bool large = false;
+  double match_time = MATCH_TIME;
+  double hold = HOLD;
+  double respawn = RESPAWN;
+  double gem_every = GEM_EVERY;
+  std::vector<double> drops{DROPS.begin(), DROPS.end()};
+  MapData map;
+  Rng rng;
+  Rng luck;
+  Rng die;
+  double time = 0.0;
+  bool over = false;
+  int winner = -1;
+  bool overtime = false;
+  int hold_team = -1;
+  double hold_left = 0.0;
+  int human = -1;
+  std::vector<Event> events;
+  std::vector<HeroRef> heroes;
+  std::vector<HeroRef> knights;
+  std::vector<ShotRef> shots;
+  std::vector<PickupRef> pickups;
+  std::vector<Delayed> delayed;
+  int crown = -1;
+  std::vector<Seal> sealed;
+  std::vector<Zone> zones;
+  int zone_i = 0;
+  Vec2 storm_c;
+  double storm_half = 0.0;
+  bool closing = false;
+  std::optional<Vec2> drop_at;
+  double dark = 0.0;
+  double sight = MapData::INF;
+  double dark_ask = -1.0;
+  std::string mood;
+  double mood_t = 0.0;
+  bool mood_on = false;
+  double mood_at = MOOD_AT;
+  std::vector<Star> stars;
+  double ease = 0.0;
+  std::vector<Spring> springs;
+  std::vector<Vec2> winds;
+  bool sand = false;
+  double sand_y = MapData::INF;
+  double sand_way = 1.0;
+  std::vector<Cloud> clouds;
+  std::vector<Flame> flames;
+  std::vector<Snare> snares;
+  bool flood = false;
+  std::vector<double> flood_plan;
+  int flood_by = -1;
+  std::vector<Sluice> sluices;
+  bool aflaj = false;
+  std::vector<bool> channels;
+  bool caravan = false;
+  std::vector<Camel> camels;
+  double van_dir = 1.0;
+  double van_rest = 0.0;
+  int van_stop = -1;
+  double van_rested = -100.0;
+  double van_end = MapData::INF;
+  bool van_done = false, van_halt = false, van_gone = false;
+
+  // Private working state (public for the tests, the replica and the tools).
+  int64_t _next_id = 1;
+  double _gem_t = GEM_FIRST;
+  int _van_aimed = 0;
+  bool _van_filled = false;
+  double _van_chest = -1.0;
+  bool _dusk_told = false, _night_told = false;
+  // Crates and jars (not loads) by the prop cell that holds them.
+  std::unordered_map<int64_t, std::vector<HeroRef>> _prop_cells;
+
+ protected:
+  // For the replica that builds its own state.
+  struct NoSetup {};
+  explicit Brawl(NoSetup) {}
+
+ public:
+  // The creation passes, in their order (open to the tests and the tools).
+  void _lay_zones();
+  void _last_spawns();
+  void _tune(Hero& h) const;
+  void _world_gems();
+  void _world_last();
+  void _crates();
+  void _seal_crates();
+  void _guards();
+  void _caravan_start();
+  void _load_up(Camel& c);
+  void _springs_place();
+  void _jars();
+  void _winds();
+
+ private:
+  void _init(int64_t seed, std::vector<std::string> picks, const Options& o);
+  static int64_t _cell_key(int64_t cx, int64_t cy) { return (cx + 1024) * 4096 + (cy + 1024); }
+  void _prop_add(const HeroRef& h);
+  bool _due(double at) const { return time >= at - TIME_EPS; }
+};
+
+}  // namespace qv
