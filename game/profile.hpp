@@ -14,6 +14,7 @@
 #include "core/rng.hpp"
 #include "game/season_rules.hpp"
 #include "sim/squad_stats.hpp"
+#include "sim/trail_rules.hpp"
 
 namespace qv {
 
@@ -25,7 +26,7 @@ class Profile {
   static constexpr int DAY_OFFSET_HOURS = 3;
   static constexpr std::string_view FILE_NAME = "profile.json";
 
-  static constexpr std::array<std::string_view, 4> STARTERS = {"sayyaf", "rami", "tajir", "kashshaf"};
+  static constexpr auto STARTERS = TrailRules::STARTERS;
   static constexpr std::array<std::string_view, 3> EMOTES_DEFAULT = {"هلا", "كفو", "ههه"};
   static constexpr std::array<std::string_view, 3> EMOTES_DEFAULT_EN = {"Hi!", "Nice!", "Haha"};
 
@@ -316,8 +317,8 @@ class Profile {
   static std::string trim_cut(std::string_view text, size_t max_chars);
 
   // ---- trail progress and trail pass ----
-  static constexpr int TRAIL_STAGES = 20;
-  static constexpr int TRAIL_CHAPTERS = 3;
+  static constexpr int TRAIL_STAGES = TrailRules::STAGES;
+  static constexpr int TRAIL_CHAPTERS = TrailRules::CHAPTERS;
   static const std::array<std::vector<std::string_view>, 3> TRAIL_CAPTIVES;
   struct TrailNeed {
     std::string_view id;
@@ -334,15 +335,14 @@ class Profile {
   static constexpr int TRAIL_NEED_OTHER = 5;
   static constexpr int TRAIL_PIECE_AT = 10;
   static constexpr std::array<int, 3> TRAIL_LEVELS = {1, 4, 7};
-  static constexpr std::array<int, 3> TRAIL_COIN_CAP = {15, 25, 35};
+  static constexpr auto TRAIL_COIN_CAP = TrailRules::COIN_CAP;
   struct TrailChest {
     int stages, cards;
   };
   static constexpr std::array<TrailChest, 4> TRAIL_CHESTS = {{{20, 8}, {15, 5}, {10, 4}, {5, 3}}};
   static constexpr int TRAIL_DAILY_TRIES = 3;
-  static constexpr int TRAIL_RAID_STAGE = 12;
-  static constexpr std::array<std::string_view, 5> TRAIL_CURSES = {"swarm", "swift_foes", "frail", "no_hearts",
-                                                                   "glass"};
+  static constexpr int TRAIL_RAID_STAGE = TrailRules::RAID_STAGE;
+  static constexpr auto TRAIL_CURSES = TrailRules::CURSES;
   struct TrailPassStep {
     int at;
     std::string_view kind;

@@ -116,10 +116,7 @@ std::string Profile::trail_curse(int64_t day) {
 int64_t Profile::trail_day() { return server_day_number(); }
 
 int64_t Profile::trail_cap(int chapter, int cleared, bool doubled, bool daily) {
-  const int64_t stages = std::clamp(cleared, 0, TRAIL_STAGES);
-  int64_t cap = TRAIL_COIN_CAP[static_cast<size_t>(chapter_of(chapter) - 1)] * stages;
-  if (daily) cap = cap * 3 / 2;
-  return doubled ? cap * 2 : cap;
+  return TrailRules::cap(chapter, cleared, doubled, daily);
 }
 
 bool Profile::trail_take_try(int64_t day) {
