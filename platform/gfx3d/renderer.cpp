@@ -24,7 +24,13 @@ namespace {
 
 using namespace shaders3d;
 
-std::string user_vertex(const ShaderCode* c) { return c && !c->vertex.empty() ? "#define USER_VERTEX\n" + c->vertex + "\n" : ""; }
+std::string user_vertex(const ShaderCode* c) {
+  if (!c || c->vertex.empty()) return "";
+  std::string s;
+  if (c->vertex.find("world_vertex(") != std::string::npos) s += "#define USER_WORLD\n";
+  if (c->vertex.find("void vertex(") != std::string::npos) s += "#define USER_VERTEX\n";
+  return s + c->vertex + "\n";
+}
 std::string user_fragment(const ShaderCode* c) {
   return c && !c->fragment.empty() ? "#define USER_FRAGMENT\n" + c->fragment + "\n" : "";
 }
@@ -154,7 +160,8 @@ struct Program {
   bool tried = false, ok = false;
   // Locations looked up once.
   int normal_mat = -1;
-  int model = -1, view_proj = -1, time = -1, cam = -1, vsrgb = -1, bones = -1;
+  int model = -1, view_proj = -1, time = -1, cam = -1, vsrgb = -1, bones = -1, cam_right = -1, cam_up = -1,
+      facing = -1;
   int albedo = -1, tex = -1, use_tex = -1, use_vc = -1, emission = -1, rough = -1, spec = -1, unshaded = -1,
       alpha_mul = -1, ambient = -1, sun_on = -1, sun_dir = -1, sun_col = -1, pcount = -1, ppos = -1, pcol = -1,
       sh_on = -1, sh_map = -1, sh_mat = -1, sh_info = -1, sh_bias = -1, cam_fwd = -1, fog_on = -1, fog_col = -1,
@@ -165,6 +172,7 @@ struct Program {
     normal_mat = L("u_normal_mat");
     model = L("u_model"); view_proj = L("u_view_proj"); time = L("u_time"); cam = L("u_camera_pos");
     vsrgb = L("u_vcolor_srgb"); bones = L("u_bones");
+    cam_right = L("u_cam_right"); cam_up = L("u_cam_up"); facing = L("u_facing");
     albedo = L("u_albedo"); tex = L("u_albedo_tex"); use_tex = L("u_use_tex"); use_vc = L("u_use_vcolor");
     emission = L("u_emission"); rough = L("u_roughness"); spec = L("u_specular"); unshaded = L("u_unshaded");
     alpha_mul = L("u_alpha_mul"); ambient = L("u_ambient"); sun_on = L("u_sun_on"); sun_dir = L("u_sun_dir");
@@ -187,6 +195,7 @@ struct Item {
   ProgramSet* ps = nullptr;
   glm::mat4 model{1.0f};
   const MeshInstance* mi = nullptr;   // skinned: for the bones
+  const GeometryNode* geo = nullptr;  // per-node shader inputs and facing
   const Skeleton* sk = nullptr;
   GpuMulti* multi = nullptr;
   size_t surface = 0;
@@ -238,6 +247,34 @@ void frustum_planes(const glm::mat4& m, glm::vec4 (&out)[6]) {
 }
 
 
+// Shader inputs on a bound program; textures take the units from `unit` on.
+void set_params(const Program& p, const std::map<std::string, ShaderParam>& params, int& unit) {
+  for (const auto& [key, val] : params) {
+    int loc = p.sp.uniform(key);
+    if (loc < 0) continue;
+    std::visit(
+        [&](const auto& v) {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, float>) glUniform1f(loc, v);
+          else if constexpr (std::is_same_v<V, int>) glUniform1i(loc, v);
+          else if constexpr (std::is_same_v<V, glm::vec2>) glUniform2fv(loc, 1, glm::value_ptr(v));
+          else if constexpr (std::is_same_v<V, glm::vec3>) glUniform3fv(loc, 1, glm::value_ptr(v));
+          else if constexpr (std::is_same_v<V, glm::vec4>) glUniform4fv(loc, 1, glm::value_ptr(v));
+          else if constexpr (std::is_same_v<V, glm::mat4>) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(v));
+          else if constexpr (std::is_same_v<V, TextureArrayPtr>) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D_ARRAY, v ? v->gl_id() : 0);
+            glUniform1i(loc, unit++);
+          } else {
+            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D, v && v->on_gpu() ? v->id() : 0);
+            glUniform1i(loc, unit++);
+          }
+        },
+        val);
+  }
+}
+
 // A material's uniforms, textures and render state on a bound program.
 void set_material(const Program& p, const Material& m, const Item& it) {
   glm::vec3 a = lin(m.albedo);
@@ -254,26 +291,8 @@ void set_material(const Program& p, const Material& m, const Item& it) {
   glUniform1f(p.spec, m.specular);
   glUniform1i(p.unshaded, m.unshaded ? 1 : 0);
   int unit = 2;
-  for (const auto& [key, val] : m.params) {
-    int loc = p.sp.uniform(key);
-    if (loc < 0) continue;
-    std::visit(
-        [&](const auto& v) {
-          using V = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<V, float>) glUniform1f(loc, v);
-          else if constexpr (std::is_same_v<V, int>) glUniform1i(loc, v);
-          else if constexpr (std::is_same_v<V, glm::vec2>) glUniform2fv(loc, 1, glm::value_ptr(v));
-          else if constexpr (std::is_same_v<V, glm::vec3>) glUniform3fv(loc, 1, glm::value_ptr(v));
-          else if constexpr (std::is_same_v<V, glm::vec4>) glUniform4fv(loc, 1, glm::value_ptr(v));
-          else if constexpr (std::is_same_v<V, glm::mat4>) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(v));
-          else {
-            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-            glBindTexture(GL_TEXTURE_2D, v && v->on_gpu() ? v->id() : 0);
-            glUniform1i(loc, unit++);
-          }
-        },
-        val);
-  }
+  set_params(p, m.params, unit);
+  if (it.geo && !it.geo->shader_params.empty()) set_params(p, it.geo->shader_params, unit);
   // Render state.
   if (m.both_faces) {
     glDisable(GL_CULL_FACE);
@@ -289,7 +308,7 @@ void set_material(const Program& p, const Material& m, const Item& it) {
 struct FrameView {
   const Camera3D* camera = nullptr;
   glm::mat4 vp{1.0f};
-  glm::vec3 cam_pos{0.0f}, cam_fwd{0.0f};
+  glm::vec3 cam_pos{0.0f}, cam_fwd{0.0f}, cam_right{1.0f, 0.0f, 0.0f}, cam_up{0.0f, 1.0f, 0.0f};
   bool shadow_on = false;
   glm::mat4 shadow_mat[2] = {glm::mat4(1.0f), glm::mat4(1.0f)};
   float split_at = 0, shadow_bias[2] = {0, 0};
@@ -360,7 +379,9 @@ struct Renderer::Impl {
     if (batch_vbo) glDeleteBuffers(1, &batch_vbo);
   }
 
-  static bool batchable(const Item& a) { return !a.sk && !a.multi && a.alpha_mul >= 1.0f; }
+  static bool batchable(const Item& a) {
+    return !a.sk && !a.multi && a.alpha_mul >= 1.0f && (!a.geo || (a.geo->shader_params.empty() && a.geo->facing == Facing::None));
+  }
   static bool same_run(const Item& a, const Item& b) {
     return batchable(a) && batchable(b) && a.gs == b.gs && a.mat == b.mat && a.ps == b.ps;
   }
@@ -669,6 +690,7 @@ struct Renderer::Impl {
       it.ps = set_for(mat ? mat->shader : nullptr);
       it.model = model;
       it.mi = &mi;
+      it.geo = &mi;
       it.sk = gs.skinned && mi.skin ? sk : nullptr;
       it.surface = i;
       it.alpha_mul = 1.0f - std::clamp(mi.transparency, 0.0f, 1.0f);
@@ -744,6 +766,7 @@ struct Renderer::Impl {
       it.ps = set_for(mat ? mat->shader : nullptr);
       it.model = m;
       it.multi = gm;
+      it.geo = &mm;
       it.surface = i;
       it.instances = GLsizei(mu->drawn());
       it.alpha_mul = 1.0f - std::clamp(mm.transparency, 0.0f, 1.0f);
@@ -809,6 +832,13 @@ struct Renderer::Impl {
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
+
+namespace {
+int g_fake_compat = -1;
+}
+
+bool Renderer::compatibility() { return g_fake_compat == 1; }
+void Renderer::fake_compatibility(int on) { g_fake_compat = on < 0 ? -1 : on ? 1 : 0; }
 
 Renderer& Renderer::shared() {
   static Renderer r;
@@ -916,6 +946,8 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
   f.vp = camera->projection_matrix(aspect) * glm::inverse(cam_world);
   f.cam_pos = glm::vec3(cam_world[3]);
   f.cam_fwd = -glm::normalize(glm::vec3(cam_world[2]));
+  f.cam_right = glm::normalize(glm::vec3(cam_world[0]));
+  f.cam_up = glm::normalize(glm::vec3(cam_world[1]));
 
   I.gather(world, f, *this);
   Environment default_env;
@@ -1029,6 +1061,7 @@ void Renderer::Impl::shadow_pass(FrameView& f, const RenderSettings& rs, double 
         glUniform1f(p->time, float(time));
         last = p;
       }
+      glUniform1i(p->facing, 0);  // casters draw as placed
       glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(run ? glm::mat4(1.0f) : it.model));
       upload_bones(it, *p);
       if (run)
@@ -1105,6 +1138,8 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
     glUniform1f(p.time, float(time));
     glUniform3fv(p.cam, 1, glm::value_ptr(f.cam_pos));
     glUniform3fv(p.cam_fwd, 1, glm::value_ptr(f.cam_fwd));
+    glUniform3fv(p.cam_right, 1, glm::value_ptr(f.cam_right));
+    glUniform3fv(p.cam_up, 1, glm::value_ptr(f.cam_up));
     glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
     glUniform1i(p.sun_on, sun ? 1 : 0);
     glUniform3fv(p.sun_dir, 1, glm::value_ptr(sun_dir));
@@ -1130,6 +1165,7 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
   glBindTexture(GL_TEXTURE_2D, f.shadow_on ? shadow_tex : 0);
   glActiveTexture(GL_TEXTURE0);
 
+  bool own_params = false;  // the last item laid its own inputs over its material's
   auto draw_list = [&](const std::vector<Item>& list, bool blend) {
     for (const Item& it : list) {
       if (it.run < 0) continue;
@@ -1147,10 +1183,13 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
         first_of_program = false;
       }
       const Material& m = it.mat ? *it.mat : fallback;
-      if (&m != bound_mat || it.force_vcolor || blend) {
+      bool own = it.geo && !it.geo->shader_params.empty();
+      if (&m != bound_mat || it.force_vcolor || blend || own || own_params) {
         set_material(*p, m, it);
         bound_mat = &m;
       }
+      own_params = own;
+      glUniform1i(p->facing, it.geo ? int(it.geo->facing) : 0);
       glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(run ? glm::mat4(1.0f) : it.model));
       glm::mat3 nm = run ? glm::mat3(1.0f) : glm::transpose(glm::inverse(glm::mat3(it.model)));
       glUniformMatrix3fv(p->normal_mat, 1, GL_FALSE, glm::value_ptr(nm));

@@ -64,6 +64,11 @@ class Renderer {
 
   // The renderer of the game's GL context.
   static Renderer& shared();
+  // Whether the simpler renderer of weak devices runs, which lights more
+  // brightly. There is one renderer here, lighting alike everywhere: false,
+  // unless a test fakes the answer (-1 clears the fake).
+  static bool compatibility();
+  static void fake_compatibility(int on);
 
   RenderSettings settings;
   // Running time handed to shaders as u_time; advanced by the caller.

@@ -20,6 +20,11 @@ uniform mat4 u_view_proj;
 uniform float u_time;
 uniform vec3 u_camera_pos;
 uniform int u_vcolor_srgb;
+uniform vec3 u_cam_right;
+uniform vec3 u_cam_up;
+uniform vec3 u_cam_fwd;
+uniform int u_facing;
+mat4 g_model;  // the node's transform times the instance's (hooks read it)
 #ifdef SKINNED
 uniform vec4 u_bones[192];
 mat4 bone_matrix(float j) {
@@ -58,12 +63,12 @@ void main() {
   v_color *= i_color;
   v_custom = i_custom;
 #endif
+  g_model = model;
   v_local = pos;
 #ifdef USER_VERTEX
   vertex(pos, nrm);
 #endif
   vec4 w = model * vec4(pos, 1.0);
-  v_world = w.xyz;
 #ifdef INSTANCED
   // Rotation times scale: the inverse transpose is the basis over the
   // squared scales (no inverse per vertex).
@@ -71,6 +76,23 @@ void main() {
   nrm = b * (nrm / max(vec3(dot(b[0], b[0]), dot(b[1], b[1]), dot(b[2], b[2])), vec3(1e-8)));
 #endif
   v_normal = u_normal_mat * nrm;
+  if (u_facing != 0) {
+    // Camera-facing quads: the mesh's x and y laid along the camera's right
+    // and up (or its level right and the world's up), keeping place and scale.
+    vec3 right = u_cam_right, up = u_cam_up;
+    if (u_facing == 2) {
+      right = normalize(vec3(u_cam_right.x, 0.0, u_cam_right.z) + vec3(1e-6, 0.0, 0.0));
+      up = vec3(0.0, 1.0, 0.0);
+    }
+    vec3 c = (model * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
+    float sx = length(model[0].xyz), sy = length(model[1].xyz);
+    w = vec4(c + right * pos.x * sx + up * pos.y * sy, 1.0);
+    v_normal = normalize(cross(right, up));
+  }
+#ifdef USER_WORLD
+  world_vertex(w.xyz, v_normal);
+#endif
+  v_world = w.xyz;
   v_uv = a_uv;
   gl_Position = u_view_proj * w;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/geom/types.hpp"
 #include "platform/gfx/texture.hpp"
+#include "platform/gfx/texture_array.hpp"
 
 namespace qv {
 
@@ -21,7 +22,11 @@ enum class BlendMode { Opaque, Alpha, Additive };
 //
 // vertex: may define  void vertex(inout vec3 pos, inout vec3 normal)
 //   in model space, before the node and instance transforms; reads a_color,
-//   v_custom (the instance's four floats), u_time.
+//   v_custom (the instance's four floats), u_time, g_model (the node's
+//   transform times the instance's); and/or
+//   void world_vertex(inout vec3 wpos, inout vec3 wnormal)  in world space,
+//   after them and after camera facing; reads u_cam_right, u_cam_up, u_cam_fwd.
+// A sampler2DArray uniform takes a TextureArray input.
 // fragment: may define  void fragment(inout Frag f)  with
 //   struct Frag { vec3 albedo; float alpha; vec3 emission; float roughness;
 //                 float specular; vec3 normal; };
@@ -33,7 +38,7 @@ struct ShaderCode {
 };
 using ShaderCodePtr = std::shared_ptr<const ShaderCode>;
 
-using ShaderParam = std::variant<float, int, glm::vec2, glm::vec3, glm::vec4, glm::mat4, TexturePtr>;
+using ShaderParam = std::variant<float, int, glm::vec2, glm::vec3, glm::vec4, glm::mat4, TexturePtr, TextureArrayPtr>;
 
 struct Material {
   std::string name;

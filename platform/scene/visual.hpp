@@ -2,7 +2,9 @@
 // The drawn nodes of a 3D scene: meshes, instanced meshes, camera, lights,
 // environment. Plain data; the renderer (platform/gfx3d/renderer.hpp) reads
 // them each frame.
+#include <map>
 #include <memory>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -21,9 +23,19 @@ struct Skin {
 };
 using SkinPtr = std::shared_ptr<const Skin>;
 
+// Camera-facing quads: the mesh's x and y axes are laid along the camera's
+// right and up (Screen), or along its right kept level and the world's up
+// (Upright, turning about the vertical only); the node's or instance's
+// position and scale stay.
+enum class Facing : uint8_t { None, Screen, Upright };
+
 class GeometryNode : public Node3D {
  public:
   using Node3D::Node3D;
+  Facing facing = Facing::None;
+  // Shader inputs of this node laid over its material's: one shared material
+  // drawn with a value per node (a flame's phase).
+  std::map<std::string, ShaderParam> shader_params;
   MaterialPtr material_override;  // wins over everything
   bool cast_shadow = true;
   // 0 opaque .. 1 invisible; above 0 the node draws blended.

@@ -1,0 +1,201 @@
+#pragma once
+// The 3D world of one built map: sky and sun, the sand ground with its
+// props-ground mask, reed beds, quicksand, lakes, rivers and ford water,
+// rocks, palms, the gem mine, fires and dunes; the static pieces welded into
+// one mesh per 30 m cell, material and shadow setting. Everything it makes
+// is its child, so freeing the view frees the world. `build` needs no GL
+// context (pictures upload when first drawn).
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "core/json.hpp"
+#include "core/rng.hpp"
+#include "platform/image/image.hpp"
+#include "platform/gfx/texture.hpp"
+#include "platform/scene/material.hpp"
+#include "platform/gfx3d/particles.hpp"
+#include "platform/scene/visual.hpp"
+#include "sim/map_data.hpp"
+
+namespace qv {
+
+// A surface shader: its text and how its material draws.
+struct SurfaceShader {
+  const char* vertex = "";
+  const char* fragment = "";
+  bool unshaded = false;
+  bool both_faces = false;
+  bool depth_write = true;
+  BlendMode blend = BlendMode::Opaque;
+  bool vertex_color = false;
+};
+
+class MapView : public Node3D {
+ public:
+  using Recolor = std::map<std::string, Color>;
+
+  MapView();
+  ~MapView() override;
+
+  // ---- process-wide switches
+  static bool PHONE;
+  static bool WELD;
+  static bool PROPS_GROUND;
+
+  // ---- palette
+  static constexpr Color MUD = Color::rgb(0xC9895A), MUD_DARK = Color::rgb(0xAE7149), ROOF = Color::rgb(0xD79C6B),
+                         TRIM = Color::rgb(0xF6EBD6), WOOD = Color::rgb(0x5F3A22), VENT = Color::rgb(0x7A4B30),
+                         STONE = Color::rgb(0x9AA0BE), STONE_DARK = Color::rgb(0x6C7294),
+                         STONE_LIGHT = Color::rgb(0xBCC2DC);
+  static const Recolor ROCK_SAND, ROCK_NIGHT, BOULDER_SAND, BOULDER_NIGHT, PALM, GREEN, DRY, POT;
+  static constexpr const char* MAP = "assets/map/";
+  static constexpr int PROPS_PX = 512;
+  static constexpr float NIGHT_SAND = 0.6f, COMPAT_AMBIENT = 0.5f, COMPAT_SUN = 0.5f;
+  static constexpr std::array<const char*, 5> SANDS = {"sand_a", "sand_b", "sand_c", "sand_d", "sand_out"};
+  static constexpr glm::vec2 CARAVAN_WIND{0.6f, 0.8f};
+  static constexpr std::array<float, 3> DUNE_TALL = {0.42f, 0.36f, 0.48f};
+  static const SurfaceShader WATER, SWIRL, TURF, GRASS, FLAME, GLOW, GROUND, RIVER, FORD_WATER;
+
+  // ---- fields
+  std::shared_ptr<MapData> map;
+  Rng rng{5};
+  std::shared_ptr<Node3D> mine;
+  std::vector<std::shared_ptr<MeshInstance>> mine_crystals;
+  TexturePtr noise_tex;
+  EnvironmentPtr env;
+  std::shared_ptr<DirectionalLight> sun;
+  MaterialPtr ground_mat;
+  std::shared_ptr<MeshInstance> storm_edge, storm_haze;  // made by the storm pieces
+  Recolor ROCK = ROCK_SAND, BOULDER = BOULDER_SAND;
+
+  static glm::vec3 v3(Vec2 p, float h = 0.0f) { return {p.x, h, p.y}; }
+  static glm::vec3 v3(float x, float y, float h = 0.0f) { return {x, h, y}; }
+
+  // Builds the world of a built map, once per view.
+  void build(const MapData& m);
+  std::shared_ptr<Node3D> _add(const std::shared_ptr<Node3D>& n, Vec2 p, float scale = 1.0f, float rot_deg = 0.0f);
+  bool _knights() const;
+  bool _wide() const;
+  Json theme() const;
+  bool night() const;
+
+  // ---- welding
+  struct WeldPart {
+    const Mesh* mesh;
+    int surface;
+    glm::mat4 xf;
+  };
+  struct WeldGroup {
+    glm::ivec2 cell;
+    MaterialPtr material;
+    bool shadow;
+    std::vector<WeldPart> parts;
+    std::vector<MeshPtr> keep;
+  };
+  // The cell of a point relative to the view (x, z).
+  glm::ivec2 weld_cell(float x, float z) const;
+  void _weld();
+  void _gather(Node& n, const glm::mat4& xf, std::vector<WeldGroup>& groups, std::vector<Node*>& taken);
+
+  // ---- light
+  void _light();
+  void set_dusk(float k);
+  static glm::vec3 night_ratio(Color sand_a);
+
+  // ---- ground
+  static const Image& noise_image();
+  void _ground();
+  void _props_ground(const MaterialPtr& mat, const Json& theme);
+  std::shared_ptr<MeshInstance> _disc(Vec2 p, float rx, float ry, float h, Color col, int sides = 36);
+  // The mask as painted (1024 x 512 RGBA), empty until painted.
+  Image props_mask;
+  float props_ext = 0.0f;
+  glm::vec3 night_tint{1.0f};
+  float clouds = 1.0f;
+  std::array<Color, 5> sands{};
+  float ground_side = 0.0f;
+  // A stamp into the mask: ellipse radii in metres, channel 0..2, set 0..1.
+  void _stamp(Vec2 p, float rx, float ry, int channel, float strength, int set);
+  void set_sand(int i, Color c);
+
+  // ---- surfaces
+  std::map<std::string, ShaderCodePtr> _surface_shaders;
+  std::vector<MaterialPtr> _surface_mats;
+  struct GrassCell {
+    glm::ivec2 key;
+    std::vector<std::pair<std::string, std::vector<glm::mat4>>> files;
+  };
+  std::vector<GrassCell> _grass_cells;
+  MaterialPtr _grass_m;
+  static std::map<std::string, MeshPtr>& _meshes();
+  ShaderCodePtr _code(const SurfaceShader& s);
+  MaterialPtr _shader(const SurfaceShader& s, const std::map<std::string, ShaderParam>& inputs = {});
+  std::shared_ptr<MeshInstance> _surface(Vec2 p, float rx, float ry, float h, const SurfaceShader& s,
+                                         const std::map<std::string, ShaderParam>& params);
+  void _reeds(const MapZone& z);
+  static glm::ivec2 grass_cell(Vec2 c);
+  std::shared_ptr<MultiMeshInstance> _scatter(const std::string& file, const std::vector<glm::mat4>& xfs);
+  static MeshPtr _mesh_of(const std::string& file);
+  MaterialPtr _grass_mat();
+  void _quicksand(const MapZone& z);
+  void _lake(const MapCircle& c);
+
+  // ---- nature
+  MaterialPtr _flame_m, _ember_m;
+  void _rock(const MapCircle& c);
+  void _boulder(const MapCircle& c);
+  void _palm(const MapCircle& c);
+  void _mine(const MapCircle& c);
+  static void set_mine_glow(float energy);
+  std::shared_ptr<MeshInstance> _flame(Node& parent, glm::vec3 pos, float s);
+  std::shared_ptr<CpuParticles> _embers(Node& parent, glm::vec3 pos, float s);
+  std::shared_ptr<MeshInstance> _glow_pool(Vec2 p, float r, Color col = Color(1.0f, 0.72f, 0.36f));
+  void _river();
+  void _ford_water();
+  void _dune(const MapCircle& c);
+  std::shared_ptr<Node3D> _caravan_dune(Vec2 p, float r, float turn, float height);
+
+  // ---- painted models
+  static std::shared_ptr<Node3D> painted(const std::string& file);
+  std::shared_ptr<Node3D> _landmark(const std::string& file) { return painted(file); }
+  static MeshPtr srgb_painted(const MeshPtr& mesh);
+  void _mesa(const MapCircle& c);
+  MaterialPtr _caravan_m;
+  std::shared_ptr<Node3D> _caravan_piece(const std::string& file, bool shadow);
+
+ private:
+  struct Day {
+    Color sky, ambient, sun;
+    float ambient_energy = 0, sun_energy = 0;
+    bool has_sands = false;
+    std::array<Color, 5> sands{};
+  };
+  std::optional<Day> _day;
+  bool glow_changed_ = false;
+};
+
+// The gem mine's centrepiece in one of three styles.
+class MineArt {
+ public:
+  MineArt() = delete;
+  static constexpr const char* STYLE = "mine";
+  static constexpr Color GEM = Color::rgb(0x3DDFC0), GEM_LIGHT = Color::rgb(0x9DF5E2), GEM_DEEP = Color::rgb(0x1FA892),
+                         WOOD = Color::rgb(0x7A4B2E), WOOD_DARK = Color::rgb(0x5A3520), IRON = Color::rgb(0x4A4F5A),
+                         STONE = Color::rgb(0xB9A98E), STONE_DARK = Color::rgb(0x96866C);
+  static const MapView::Recolor ROCK, ROCK_DARK;
+
+  struct Record {
+    std::shared_ptr<Node3D> node;
+    std::vector<std::shared_ptr<MeshInstance>> crystals;
+  };
+  static Record build(const std::string& style, Rng& rng);
+};
+
+}  // namespace qv
