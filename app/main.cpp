@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     const Sim::Squad* s = sim.squad(order[r]);
     if (!s) continue;
     if (order[r] == 0) my_rank = static_cast<int>(r) + 1;
-    const std::string shown = order[r] == 0 ? s->name : Defs::shown_name(s->name, T::lang != "ar");
+    const std::string shown = order[r] == 0 ? s->name : Defs::shown_name(s->name, !T::arabic());
     std::printf("%s\n", format("%2d. %-18s %3d gems%s", static_cast<int>(r) + 1, shown, s->gems,
                                order[r] == 0 ? "   <- you" : "")
                              .c_str());

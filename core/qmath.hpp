@@ -8,6 +8,9 @@ namespace qv::m {
 
 inline constexpr double PI = 3.14159265358979323846;
 inline constexpr double TAU = 6.28318530717958647692;
+// The same for float drawing code (screens, canvas, generators).
+inline constexpr float PI_F = float(PI);
+inline constexpr float TAU_F = float(TAU);
 
 double sin(double x);
 double cos(double x);

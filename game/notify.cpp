@@ -287,7 +287,7 @@ bool one_a_day(int minute, const std::vector<Json>& rows) {
 }
 
 void print_rows(int minute, const std::vector<Json>& rows) {
-  const std::string was(T::lang);
+  const std::string was(T::lang());
   for (const auto& r : rows) {
     const int64_t at = int64_t{minute} * 60 + json_int(r, "delay", 0);
     const int64_t clock_min = (at % Notify::DAY) / 60;

@@ -223,7 +223,7 @@ void Sim::setup(int64_t seed, int human_idx, Options o) {
   }
 
   // 7. Squads, each with its first offer right after it joins the list.
-  const bool english = T::lang == "en";
+  const bool english = !T::arabic();
   std::size_t next_name = 0;
   const int made = opts.solo ? 1 : count;
   for (int i = 0; i < made; ++i) {

@@ -9,7 +9,7 @@
 
 namespace qv {
 
-constinit std::string T::lang{"ar"};
+constinit bool T::arabic_ = true;
 constinit bool T::lang_locked = false;
 const TextTable T::S{};
 
@@ -91,12 +91,12 @@ std::string T::count(int64_t n, std::string_view noun) {
   return num + " " + std::string(form(pick));
 }
 
-void T::set_lang(std::string_view l) { lang = l == "en" ? "en" : "ar"; }
+void T::set_lang(std::string_view l) { arabic_ = l != "en"; }
 
 bool T::lock_from_args(const Args& args) {
   bool en = args.has("en");
   if (!en && !args.has("ar")) return false;
-  lang = en ? "en" : "ar";
+  arabic_ = !en;
   lang_locked = true;
   return true;
 }

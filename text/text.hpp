@@ -41,16 +41,17 @@ class T {
  public:
   T() = delete;
 
-  // "ar" at start; set_lang stores only "ar" or "en". Every lookup treats
-  // "ar" as Arabic and any other value as English.
-  static constinit std::string lang;
   // Set when the language came from the command line ("--en", "--ar"):
   // the settings then never change it for the rest of the run.
   static constinit bool lang_locked;
 
   static const TextTable S;
 
-  static bool arabic() { return lang == "ar"; }
+  // The one way to ask the language: Arabic at start, changed only through
+  // set_lang and the two start-up and settings calls below.
+  static bool arabic() { return arabic_; }
+  // "ar" or "en", for file names and records that carry the language.
+  static std::string_view lang() { return arabic_ ? "ar" : "en"; }
   static bool has(std::string_view key) { return S.contains(key); }
 
   // The key's text in the current language; the key itself when the table
@@ -89,6 +90,9 @@ class T {
   // The settings' "lang": English for "en", Arabic for anything else;
   // nothing while the language is locked.
   static void apply_setting(std::string_view setting_lang);
+
+ private:
+  static constinit bool arabic_;
 };
 
 }  // namespace qv

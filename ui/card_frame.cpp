@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/qmath.hpp"
 #include "game/style_rules.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
@@ -13,8 +14,6 @@
 namespace qv {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTau = 2 * kPi;
 
 constexpr std::array<CardFrame::Look, 9> LOOKS = {{
     {"f_sadu", Color::rgb(0xB0302A), Color::rgb(0xF4E6C8)},
@@ -116,9 +115,9 @@ void CardFrame::ring(Canvas& ci, Vec2 c, float r, std::string_view id, float t) 
 
   if (id == "f_sadu") {
     int n = std::clamp(int(0.5f * r), 8, 36);
-    float along = 0.32f * (kTau * m / float(n));
+    float along = 0.32f * (m::TAU_F * m / float(n));
     for (int i = 0; i < n; ++i) {
-      float a = kTau * (float(i) + 0.5f) / float(n);
+      float a = m::TAU_F * (float(i) + 0.5f) / float(n);
       Vec2 d = polar(a), tan(-d.y, d.x);
       Vec2 p[4] = {c + d * (m + 0.42f * w), c + d * m + tan * along, c + d * (m - 0.42f * w),
                    c + d * m - tan * along};
@@ -128,13 +127,13 @@ void CardFrame::ring(Canvas& ci, Vec2 c, float r, std::string_view id, float t) 
     float lw = std::max(1.5f, 0.34f * w);
     ci.circle_line(c, r + 0.18f * w, GOLD, lw, seg);
     ci.circle_line(c, r + 0.82f * w, GLINT, lw, seg);
-    float g = std::fmod(1.3f * t, kTau) - kPi / 2;
+    float g = std::fmod(1.3f * t, m::TAU_F) - m::PI_F / 2;
     ci.arc(c, m, g, g + 0.5f, Color(1, 1, 0.92f, 0.85f), std::max(1.5f, 0.5f * w), 10);
     if (!small) Ui::star(ci, c + polar(g + 0.5f) * m, 0.9f * w, Color(1, 1, 0.9f, 0.9f), t);
   } else if (id == "f_blades") {
-    ci.arc(c, m - 0.18f * w, 1.05f * kPi, 1.9f * kPi, Color::rgb(0xDDE6EE), std::max(1.2f, 0.3f * w), 24);
+    ci.arc(c, m - 0.18f * w, 1.05f * m::PI_F, 1.9f * m::PI_F, Color::rgb(0xDDE6EE), std::max(1.2f, 0.3f * w), 24);
     if (!small)
-      for (int k = 0; k < 8; ++k) ci.circle(c + polar(float(k) * kTau / 8) * m, 0.18f * w, Color::rgb(0x3A4652));
+      for (int k = 0; k < 8; ++k) ci.circle(c + polar(float(k) * m::TAU_F / 8) * m, 0.18f * w, Color::rgb(0x3A4652));
   } else if (id == "f_crown") {
     float lw = std::max(1.2f, 0.24f * w);
     ci.circle_line(c, r + 0.12f * w, GOLD, lw, seg);
@@ -151,13 +150,13 @@ void CardFrame::ring(Canvas& ci, Vec2 c, float r, std::string_view id, float t) 
   } else if (id == "f_cv_rope") {
     int n = std::clamp(int(0.9f * r), 10, 64);
     for (int k = 0; k < n; ++k) {
-      Vec2 d = polar(float(k) * kTau / float(n)), along(-d.y, d.x);
+      Vec2 d = polar(float(k) * m::TAU_F / float(n)), along(-d.y, d.x);
       ci.line(c + d * (m - 0.45f * w) - along * (0.25f * w), c + d * (m + 0.45f * w) + along * (0.25f * w), ROPE,
               std::max(1.0f, 0.18f * w));
     }
     Vec2 knots[4];
     for (int k = 0; k < 4; ++k) {
-      knots[k] = c + polar(kPi / 4 + float(k) * kPi / 2) * m;
+      knots[k] = c + polar(m::PI_F / 4 + float(k) * m::PI_F / 2) * m;
       ci.circle(knots[k], 0.72f * w, INK);
       ci.circle(knots[k], 0.58f * w, KNOT);
       ci.circle(knots[k] + Vec2(-0.15f * w, -0.18f * w), 0.2f * w, KNOT_LIGHT);
@@ -180,25 +179,25 @@ void CardFrame::ring(Canvas& ci, Vec2 c, float r, std::string_view id, float t) 
       float start = t * (0.5f + 0.18f * float(k)) * (k == 1 ? -0.8f : 1.0f) + 2.1f * float(k);
       Color col = SAND.blend(Color::rgb(0xFFF0C8), 0.4f * float(k));
       for (int j = 0; j < 3; ++j) {
-        float a0 = start + float(j) * kTau / 3;
+        float a0 = start + float(j) * m::TAU_F / 3;
         ci.arc(c, rad, a0, a0 + 1.1f, col, std::max(1.0f, 0.22f * w), 16);
       }
     }
     if (!small)
-      for (int j = 0; j < 5; ++j) ci.circle(c + polar(-0.9f * t + float(j) * kTau / 5) * (r + 1.35f * w), 0.14f * w, SAND);
+      for (int j = 0; j < 5; ++j) ci.circle(c + polar(-0.9f * t + float(j) * m::TAU_F / 5) * (r + 1.35f * w), 0.14f * w, SAND);
   } else if (id == "f_nt_sky") {
     ci.circle_line(c, r + 0.85f * w, Color::rgb(0x5A7AD0), std::max(1.0f, 0.2f * w), seg);
     int n = small ? 5 : 12;
     for (int k = 0; k < n; ++k) {
       float tw = 0.55f + 0.45f * std::sin(2.4f * t + 1.7f * float(k));
       float size = w * (small ? 0.75f : 0.55f + 0.35f * float((7 * k) % 3) / 2) * (0.7f + 0.3f * tw);
-      Ui::star(ci, c + polar(float(k) * kTau / float(n) + 0.3f) * m, size, Color(0.92f, 0.96f, 1, 0.55f + 0.45f * tw));
+      Ui::star(ci, c + polar(float(k) * m::TAU_F / float(n) + 0.3f) * m, size, Color(0.92f, 0.96f, 1, 0.55f + 0.45f * tw));
     }
   } else if (id == "f_week") {
     int zn = std::clamp(int(0.45f * r), 8, 32);
     std::vector<Vec2> zig(size_t(2 * zn + 1));
     for (int i = 0; i <= 2 * zn; ++i)
-      zig[size_t(i)] = c + polar(float(i) * kTau / float(2 * zn)) * (i % 2 == 0 ? m + 0.28f * w : m - 0.28f * w);
+      zig[size_t(i)] = c + polar(float(i) * m::TAU_F / float(2 * zn)) * (i % 2 == 0 ? m + 0.28f * w : m - 0.28f * w);
     ci.polyline(zig, WEEK, std::max(1.2f, 0.22f * w));
     ci.circle_line(c, r + 0.06f * w, GOLD_DARK, std::max(1.0f, 0.14f * w), seg);
     _cup(ci, c + Vec2(0.0f, -(m + 0.1f * w)), small ? 1.5f * w : 1.25f * w);
@@ -210,7 +209,7 @@ void CardFrame::ring(Canvas& ci, Vec2 c, float r, std::string_view id, float t) 
     for (int side : {-1, 1}) {
       for (int i = 0; i < n; ++i) {
         float f = float(i) / float(n - 1);
-        float a = kPi / 2 + float(side) * (0.3f + 2.3f * f);
+        float a = m::PI_F / 2 + float(side) * (0.3f + 2.3f * f);
         Vec2 d = polar(a);
         Vec2 along = Vec2(-d.y, d.x) * double(-side);
         Vec2 base = c + d * (m - 0.2f * w);
@@ -269,7 +268,7 @@ void CardFrame::rect(Canvas& ci, const Rect& r, std::string_view id, float t, fl
     }
   } else if (id == "f_st_dune") {
     for (int k = 0; k < 2; ++k) {
-      float a = 0.6f * t + float(k) * kPi;
+      float a = 0.6f * t + float(k) * m::PI_F;
       ci.arc(tl, 2.2f * w, a, a + 1.6f, SAND, 0.4f * w, 10);
       ci.arc(br, 2.2f * w, -a, -a + 1.6f, SAND, 0.4f * w, 10);
     }
@@ -326,8 +325,8 @@ void CardFrame::_cup(Canvas& ci, Vec2 base, float u) {
   auto at = [&](float x, float y) { return base + Vec2(x * u, y * u); };
   for (int side : {-1, 1}) {
     Vec2 hc = at(1.25f * float(side), -2.05f);
-    float a0 = side > 0 ? -kPi / 2 : kPi / 2;
-    float a1 = side > 0 ? kPi / 2 : 3 * kPi / 2;
+    float a0 = side > 0 ? -m::PI_F / 2 : m::PI_F / 2;
+    float a1 = side > 0 ? m::PI_F / 2 : 3 * m::PI_F / 2;
     ci.arc(hc, 0.5f * u, a0, a1, INK, std::max(2.0f, 0.45f * u), 10);
     ci.arc(hc, 0.5f * u, a0, a1, GOLD, std::max(1.0f, 0.22f * u), 10);
   }

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/qmath.hpp"
 #include "core/rng.hpp"
 #include "ui/ui.hpp"
 
 namespace qv {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 float U(float a, float b) { return float(Rng::unseeded().randf_range(a, b)); }
 
@@ -21,12 +21,12 @@ void Fx2D::burst(Vec2 c, int n, const std::vector<Color>& colors, float speed, f
   for (int i = 0; i < n; ++i) {
     Item it;
     it.kind = "star";
-    float a = U(0, 2 * kPi);
+    float a = U(0, 2 * m::PI_F);
     it.vel = Vec2(std::cos(a), std::sin(a)) * (speed * U(0.35f, 1.0f));
     it.life = U(0.45f, 0.8f);
     it.size = size * U(0.6f, 1.3f);
     it.col = colors[size_t(Rng::unseeded().randi_range(0, int64_t(colors.size()) - 1))];
-    it.rot = U(0, 2 * kPi);
+    it.rot = U(0, 2 * m::PI_F);
     it.vr = U(-6, 6);
     it.grav = 700;
     it.pos = c;
@@ -43,7 +43,7 @@ void Fx2D::confetti(float width, int n) {
     it.life = U(2.0f, 3.2f);
     it.size = U(8, 15);
     it.col = CONFETTI[size_t(Rng::unseeded().randi_range(0, int64_t(CONFETTI.size()) - 1))];
-    it.rot = U(0, 2 * kPi);
+    it.rot = U(0, 2 * m::PI_F);
     it.vr = U(-8, 8);
     it.grav = 120;
     items.push_back(std::move(it));
@@ -107,14 +107,14 @@ void Fx2D::draw(Canvas& ci) const {
     float t = it.life > 0 ? it.age / it.life : 1.0f;
     const std::string& k = it.kind;
     if (k == "coin") {
-      Ui::coin(ci, it.pos, it.size * (1 + 0.4f * std::sin(kPi * t)));
+      Ui::coin(ci, it.pos, it.size * (1 + 0.4f * std::sin(m::PI_F * t)));
     } else if (k == "gem") {
-      Ui::gem(ci, it.pos, it.size * (1 + 0.4f * std::sin(kPi * t)));
+      Ui::gem(ci, it.pos, it.size * (1 + 0.4f * std::sin(m::PI_F * t)));
     } else if (k == "trophy") {
       Ui::trophy(ci, it.pos, it.size);
     } else if (k == "card") {
       ci.set_transform(Affine::translate(it.pos) * Affine::rotate(0.5f * std::sin(9 * t)));
-      Ui::card_icon(ci, {0.0f, 0.0f}, 2 * it.size * (1 + 0.5f * std::sin(kPi * t)));
+      Ui::card_icon(ci, {0.0f, 0.0f}, 2 * it.size * (1 + 0.5f * std::sin(m::PI_F * t)));
       ci.set_transform(Affine::identity());
     } else if (k == "star") {
       Ui::star(ci, it.pos, it.size * (1 - 0.6f * t), it.col.with_alpha(1 - t * t), it.rot);

@@ -7,18 +7,18 @@
 #include <system_error>
 
 #include "core/clock.hpp"
-#include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "platform/os/device.hpp"
+#include "platform/os/share.hpp"
 #include "platform/window/offscreen.hpp"
 #include "text/text.hpp"
-#include "view/arena_hud_face.hpp"
+#include "ui/fighter_face.hpp"
 
 namespace qv {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr std::string_view JOIN = "   ·   ";
 constexpr Color DUSK = Color(0.11f, 0.06f, 0.04f, 1.0f);
 
@@ -74,19 +74,6 @@ void civil(int64_t days, int64_t& y, int& m, int& d) {
   d = int(doy - (153 * mp + 2) / 5 + 1);
   m = int(mp < 10 ? mp + 3 : mp - 9);
   if (m <= 2) ++y;
-}
-
-std::string js_string(std::string_view s) {
-  // ASCII-only JSON text with "<" escaped too: safe inside any script, and
-  // inside a page's script tag, whatever the value holds.
-  std::string j = Json(std::string(s)).dump(-1, ' ', true, Json::error_handler_t::replace);
-  std::string out;
-  out.reserve(j.size());
-  for (char c : j) {
-    if (c == '<') out += "\\u003c";
-    else out += c;
-  }
-  return out;
 }
 
 void band(Canvas& ci, float y0, float y1, Color c0, Color c1) {
@@ -190,7 +177,7 @@ void ShareCard::draw(Canvas& ci) {
 
   // where the hero stands
   if (hero_ && hero_->width() > 0 && hero_->height() > 0) {
-    ArenaHud::Face f = ArenaHud::face_of(hero);
+    FighterFaces::Face f = FighterFaces::face_of(hero);
     float k = std::min(760.0f / float(hero_->height()), 960.0f / float(hero_->width()));
     float w = float(hero_->width()) * k, h = float(hero_->height()) * k;
     float left = 540 - w / 2 + (0.5f - f.x) * w * 0.5f;
@@ -205,7 +192,7 @@ void ShareCard::draw(Canvas& ci) {
   // sun
   Vec2 sun(0.55f * face_.x + 0.45f * 540, face_.y - 30);
   for (int i = 0; i < 24; ++i) {
-    float a0 = 2 * kPi * float(i) / 24 + 0.06f, a1 = a0 + 2 * kPi / 48;
+    float a0 = 2 * m::PI_F * float(i) / 24 + 0.06f, a1 = a0 + 2 * m::PI_F / 48;
     Vec2 tri[3] = {sun, sun + Vec2(std::cos(a0), std::sin(a0)) * 1500.0, sun + Vec2(std::cos(a1), std::sin(a1)) * 1500.0};
     ci.polygon(tri, Color(1.0f, 0.86f, 0.55f, 0.07f));
   }
@@ -438,22 +425,6 @@ std::string ShareCard::file_name(int64_t local_seconds) {
   return qv::format("talvek_%04d-%02d-%02d_%02d-%02d-%02d.png", y, m, d, sec / 3600, (sec / 60) % 60, sec % 60);
 }
 
-std::filesystem::path ShareCard::save_to(const std::filesystem::path& folder, std::string_view png) {
-  std::string name = file_name(clock::unix_now() + clock::local_offset());
-  std::filesystem::path path = folder / name;
-  std::error_code ec;
-  // A second share within the same second gets its own file.
-  std::string stem = name.substr(0, name.size() - 4);
-  for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n)
-    path = folder / qv::format("%s_%d.png", stem, n);
-  std::string why;
-  if (png.empty() || !files::atomic_write(path, png, &why)) {
-    log::f("SHARE", "could not write %s: %s", path.string(), png.empty() ? std::string("no picture") : why);
-    return {};
-  }
-  return path;
-}
-
 Completion<std::string> ShareCard::_deliver(Node& host, const Json& data) {
   State& s = st();
   FrameLoop& loop = loop_of(host);
@@ -470,70 +441,17 @@ Completion<std::string> ShareCard::_deliver(Node& host, const Json& data) {
 
 std::string ShareCard::deliver_cached() {
   State& s = st();
-  std::string name = file_name(clock::unix_now() + clock::local_offset());
-  DeviceServices& dev = Device::get();
-  if (dev.is_web()) {
-    if (_web_share(s.png, name) == "share") return "shared";
-    std::string ok = run_script ? run_script(web_download_script(base64_encode(s.png), name)) : std::string();
-    if (ok != "ok") {
-      say(T::t("share_failed"), "");
-      return "failed";
-    }
+  const std::string name = file_name(clock::unix_now() + clock::local_offset());
+  const Shared out = share_file(s.png, name, "image/png", T::f("share_text", SITE));
+  if (out.word == "saved") {
+    log::f("SHARE", "saved %s", out.path.string());
+    say(T::t("share_saved"), out.path.string());
+  } else if (out.word == "downloaded") {
     say(T::t("share_downloaded"), "");
-    return "downloaded";
-  }
-  std::filesystem::path folder = dev.pictures_dir();
-  std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = files::user_dir();
-  std::filesystem::path path = save_to(folder, s.png);
-  if (path.empty()) {
+  } else if (out.word == "failed") {
     say(T::t("share_failed"), "");
-    return "failed";
   }
-  log::f("SHARE", "saved %s", path.string());
-  say(T::t("share_saved"), path.string());
-  return "saved";
-}
-
-std::string ShareCard::web_share_script(std::string_view png_base64, std::string_view file, std::string_view text) {
-  static constexpr std::string_view BODY = R"JS((function (b64, name, text) {
-  try {
-    var bin = atob(b64), bytes = new Uint8Array(bin.length);
-    for (var i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
-    var file = new File([bytes], name, { type: "image/png" });
-    if (!navigator.share || !navigator.canShare || !navigator.canShare({ files: [file] })) return "none";
-    navigator.share({ files: [file], text: text }).catch(function (e) {
-      if (e && e.name === "AbortError") return;
-      try {
-        var url = URL.createObjectURL(file), a = document.createElement("a");
-        a.href = url; a.download = name; document.body.appendChild(a); a.click(); a.remove();
-        setTimeout(function () { URL.revokeObjectURL(url); }, 5000);
-      } catch (e2) {}
-    });
-    return "share";
-  } catch (e) { return "none"; }
-}))JS";
-  return std::string(BODY) + "(" + js_string(png_base64) + ", " + js_string(file) + ", " + js_string(text) + ")";
-}
-
-std::string ShareCard::web_download_script(std::string_view png_base64, std::string_view file) {
-  static constexpr std::string_view BODY = R"JS((function (b64, name) {
-  try {
-    var bin = atob(b64), bytes = new Uint8Array(bin.length);
-    for (var i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
-    var url = URL.createObjectURL(new Blob([bytes], { type: "image/png" })), a = document.createElement("a");
-    a.href = url; a.download = name; document.body.appendChild(a); a.click(); a.remove();
-    setTimeout(function () { URL.revokeObjectURL(url); }, 5000);
-    return "ok";
-  } catch (e) { return "none"; }
-}))JS";
-  return std::string(BODY) + "(" + js_string(png_base64) + ", " + js_string(file) + ")";
-}
-
-std::string ShareCard::_web_share(std::string_view png, std::string_view file) {
-  if (!run_script) return "none";
-  std::string answer = run_script(web_share_script(base64_encode(png), file, T::f("share_text", SITE)));
-  return answer == "share" ? "share" : "none";
+  return out.word;
 }
 
 // ---------------------------------------------------------------- toast and button
@@ -576,9 +494,9 @@ void ShareCard::draw_toast(Canvas& ci, Vec2 screen, Vec2 at) {
             line_font);
 }
 
-void ShareCard::draw_button(Canvas& ci, const Rect& r, int px, Color col) {
-  Ui::button(ci, r, col);
-  Rect f = Ui::face(r);
+bool ShareCard::button(Canvas& ci, int id, const Rect& r, int px, Color col) {
+  const bool pressed = Ui::button(ci, id, r, col);
+  Rect f = Ui::face(r, ci.held(id));
   FontPtr disp = Ui::display();
   std::string_view word = T::t("share");
   float tw = disp ? Ui::ink(disp, word, px).w : 0.0f;
@@ -589,6 +507,7 @@ void ShareCard::draw_button(Canvas& ci, const Rect& r, int px, Color col) {
   float mx = ar ? x0 + tw + gap + mw / 2 : x0 + mw / 2;
   Ui::put(ci, Rect(wx, f.y, tw, f.h), word, px, Color::white(), float(std::max(3, px / 6)), true, disp);
   share_mark(ci, {mx, f.center().y}, 0.45f * float(px), Color::white());
+  return pressed;
 }
 
 void ShareCard::share_mark(Canvas& ci, Vec2 c, float s, Color col) {
@@ -600,28 +519,6 @@ void ShareCard::share_mark(Canvas& ci, Vec2 c, float s, Color col) {
   };
   pass(Ui::INK, 0.42f * s, 0.36f * s);
   pass(col, 0.18f * s, 0.24f * s);
-}
-
-std::string base64_encode(std::string_view bytes) {
-  static constexpr char A[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
-    out += A[v >> 18];
-    out += A[(v >> 12) & 63];
-    out += A[(v >> 6) & 63];
-    out += A[v & 63];
-  }
-  if (size_t rest = bytes.size() - i; rest > 0) {
-    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | (rest > 1 ? uint32_t(uint8_t(bytes[i + 1])) << 8 : 0);
-    out += A[v >> 18];
-    out += A[(v >> 12) & 63];
-    out += rest > 1 ? A[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
 }
 
 }  // namespace qv

@@ -4,7 +4,7 @@
 // chips and the site line. An instance is the drawing surface; the static
 // side renders it off screen, caches the PNG, delivers it (pictures folder on
 // desktop, the page's share sheet or a download on the web) and owns the
-// toast that says what happened and the share button's look.
+// toast that says what happened and the share button.
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -86,16 +86,8 @@ class ShareCard {
   // (a delivery is under way) or "" (nothing to deliver).
   static Completion<std::string> share(Node& host, const Json& data);
   static Completion<std::string> _deliver(Node& host, const Json& data);
-  // Writes the PNG into `folder` under a fresh name; the full path, or empty on failure.
-  static std::filesystem::path save_to(const std::filesystem::path& folder, std::string_view png);
   // "talvek_2026-11-22_18-30-00.png" for a local wall time in seconds.
   static std::string file_name(int64_t local_seconds);
-  // The page script that shares the PNG (base64), with its three values as JSON strings.
-  static std::string web_share_script(std::string_view png_base64, std::string_view file, std::string_view text);
-  static std::string web_download_script(std::string_view png_base64, std::string_view file);
-  static std::string _web_share(std::string_view png, std::string_view file);
-  // Runs a script in the hosting page and gives its answer; the web build sets it.
-  static inline std::function<std::string(const std::string&)> run_script;
 
   static std::string cache_key(const Json& data);
   static const std::string& cached_key();
@@ -115,7 +107,9 @@ class ShareCard {
   static void tick(double dt);
   static const Toast* toast();
   static void draw_toast(Canvas& ci, Vec2 screen, Vec2 at);
-  static void draw_button(Canvas& ci, const Rect& r, int px = 26, Color col = Ui::GOLD);
+  // The share button (a Ui::button with the word and the mark, in reading
+  // order): true when the last frame's press landed on it.
+  static bool button(Canvas& ci, int id, const Rect& r, int px = 26, Color col = Ui::GOLD);
   static void share_mark(Canvas& ci, Vec2 c, float s, Color col);
 
  private:
@@ -145,7 +139,5 @@ class ShareCard::View : public Node {
   Image picture_;
   int frames_ = 0;
 };
-
-std::string base64_encode(std::string_view bytes);
 
 }  // namespace qv

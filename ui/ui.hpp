@@ -4,7 +4,13 @@
 // and outlined text, buttons, easing curves, coach marks, icons, drawn
 // pictograms and glows. Static only; call it from draw routines, canvas
 // first. Content-space pixels with y down, angles clockwise on screen,
-// colours RGBA 0..1. Callers mirror their own layouts for Arabic.
+// colours RGBA 0..1. Callers mirror their own layouts for Arabic (`flip`).
+//
+// Controls own their hit areas: a control draws, registers its rectangle
+// under the caller's id on the canvas's hit list and answers whether the
+// press of the last frame landed on it, all in one call. The screen attaches
+// one HitRects to the canvas and hands it each frame's input (`take_input`)
+// before drawing.
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -22,6 +28,7 @@
 namespace qv {
 
 struct FighterPower;
+class Input;
 
 class Ui {
  public:
@@ -109,9 +116,19 @@ class Ui {
   }};
   // The button art nearest to `col` (sum of channel differences).
   static std::string_view button_art(Color col);
-  static void button(Canvas& ci, const Rect& r, Color col, bool pressed = false, std::string_view text = {},
-                     int px = 26, Color text_col = Color::white());
+  // A button of the art nearest `col`: true when the last frame's press
+  // landed on it. It sinks while held, or always with `down` (a toggle that
+  // is on, a coach mark's demonstration).
+  static bool button(Canvas& ci, int id, const Rect& r, Color col, std::string_view text = {}, int px = 26,
+                     Color text_col = Color::white(), bool down = false);
+  // The part of a button's art above its lip (where its face is drawn).
   static Rect face(const Rect& r, bool pressed = false);
+  // Between frames: the presses of this input frame and the points held down
+  // go to the controls `hits` holds from the frame just drawn, which then
+  // empties for the next.
+  static void take_input(HitRects& hits, const Input& in);
+  // `r` in a row of `width` from the left: as is in English, mirrored in Arabic.
+  static Rect flip(const Rect& r, float width);
   static float back(float t);
   static float cubic(float t);
   static float spring(float age);

@@ -2,13 +2,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include <vector>
+
+#include "core/qmath.hpp"
+#include "platform/input/input.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 
 namespace qv {
 
 namespace {
-constexpr float kPi = 3.14159265358979323846f;
 Vec2 unit(Vec2 v) {
   float l = std::sqrt(v.x * v.x + v.y * v.y);
   return l > 1e-9f ? Vec2(v.x / l, v.y / l) : Vec2();
@@ -28,12 +31,28 @@ std::string_view Ui::button_art(Color col) {
   return best;
 }
 
-void Ui::button(Canvas& ci, const Rect& r, Color col, bool pressed, std::string_view text, int px,
-                Color text_col) {
+bool Ui::button(Canvas& ci, int id, const Rect& r, Color col, std::string_view text, int px, Color text_col,
+                bool down) {
+  const bool pressed = down || ci.held(id);
   std::string_view art = button_art(col);
   shadow(ci, r, std::min(0.3f * r.h, 30.0f), pressed ? 3.0f : 8.0f);
   nine(ci, art, pressed ? r.moved({0, 4}) : r);
   if (!text.empty()) put(ci, face(r, pressed), text, px, text_col, float(std::max(3, px / 6)), true);
+  ci.hit(r, id);
+  return ci.pressed(id);
+}
+
+void Ui::take_input(HitRects& hits, const Input& in) {
+  static std::vector<Vec2> held;  // kept: a held frame allocates nothing
+  held.clear();
+  for (const auto& [finger, at] : in.touches()) held.push_back(at);
+  if (in.mouse_down(1)) held.push_back(in.mouse());
+  hits.next_frame(in.taps(), held);
+}
+
+Rect Ui::flip(const Rect& r, float width) {
+  if (!T::arabic()) return r;
+  return {width - r.x - r.w, r.y, r.w, r.h};
 }
 
 Rect Ui::face(const Rect& r, bool pressed) {
@@ -114,7 +133,7 @@ void Ui::spot(Canvas& ci, Vec2 centre, float radius, float a, float clock, float
   const int n = 48;
   float soft = radius + 70;
   for (int i = 0; i < n; ++i) {
-    float a0 = 2 * kPi * float(i) / float(n), a1 = 2 * kPi * float(i + 1) / float(n);
+    float a0 = 2 * m::PI_F * float(i) / float(n), a1 = 2 * m::PI_F * float(i + 1) / float(n);
     Vec2 u0(std::cos(a0), std::sin(a0)), u1(std::cos(a1), std::sin(a1));
     const Vec2 inner[4] = {centre + u0 * radius, centre + u1 * radius, centre + u1 * soft, centre + u0 * soft};
     const Color ic[4] = {clear, clear, dark, dark};

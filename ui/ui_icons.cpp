@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qmath.hpp"
 #include "sim/defs.hpp"
 #include "ui/ui.hpp"
 
@@ -13,7 +14,6 @@ namespace qv {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 
 Vec2 unit(Vec2 v) {
   float l = std::sqrt(v.x * v.x + v.y * v.y);
@@ -101,12 +101,12 @@ void pict_power(Pen& p, std::string_view key) {
     p.ring({0, 0}, 0.86f, 0.15f, 32);
     p.ring({0, 0}, 0.46f, 0.12f, 24);
     for (int k = 0; k < 4; ++k) {
-      float a = float(k) * kPi / 4;
+      float a = float(k) * m::PI_F / 4;
       Vec2 d(std::cos(a), std::sin(a));
       p.stroke(d * -0.86f, d * 0.86f, 0.1f);
     }
     for (int k = 0; k < 8; ++k) {
-      float a = float(k) * kPi / 4;
+      float a = float(k) * m::PI_F / 4;
       p.dot(Vec2(std::cos(a), std::sin(a)) * 0.86f, 0.15f);
     }
   } else if (key == "discount") {
@@ -178,7 +178,7 @@ void pict_power(Pen& p, std::string_view key) {
     }
   } else if (key == "freeze") {
     for (int k = 0; k < 6; ++k) {
-      float a = float(k) * kPi / 3 + kPi / 6;
+      float a = float(k) * m::PI_F / 3 + m::PI_F / 6;
       Vec2 d(std::cos(a), std::sin(a));
       p.stroke({0, 0}, d * 0.95f, 0.15f);
       Vec2 m = d * 0.56f;
@@ -275,7 +275,7 @@ void Ui::trait_icon(Canvas& ci, std::string_view id, Vec2 c, float s, Color col)
   } else if (id == "haddad") {
     std::vector<Vec2> cog;
     for (int k = 0; k < 16; ++k) {
-      float a = float(k) * 2 * kPi / 16;
+      float a = float(k) * 2 * m::PI_F / 16;
       float r = k % 2 == 0 ? 1.05f : 0.5f;
       cog.push_back({r * std::cos(a), r * std::sin(a)});
     }
@@ -290,7 +290,7 @@ void Ui::trait_icon(Canvas& ci, std::string_view id, Vec2 c, float s, Color col)
 void Ui::star5(Canvas& ci, Vec2 c, float r, Color col) {
   Vec2 pts[10];
   for (int k = 0; k < 10; ++k) {
-    float a = -kPi / 2 + float(k) * kPi / 5;
+    float a = -m::PI_F / 2 + float(k) * m::PI_F / 5;
     float rr = k % 2 == 0 ? r : 0.46f * r;
     pts[k] = c + Vec2(std::cos(a), std::sin(a)) * rr;
   }
@@ -300,7 +300,7 @@ void Ui::star5(Canvas& ci, Vec2 c, float r, Color col) {
 void Ui::star(Canvas& ci, Vec2 c, float r, Color col, float rot) {
   Vec2 pts[8];
   for (int k = 0; k < 8; ++k) {
-    float a = rot + float(k) * 2 * kPi / 8;
+    float a = rot + float(k) * 2 * m::PI_F / 8;
     float rr = k % 2 == 0 ? r : 0.4f * r;
     pts[k] = c + Vec2(std::cos(a), std::sin(a)) * rr;
   }
@@ -337,7 +337,7 @@ void Ui::orb(Canvas& ci, Vec2 c, float r, Color col, bool sunk) {
   ci.circle(c + Vec2(0.0f, 0.08f * r), r, col.darkened(0.4f));
   ci.circle(c + Vec2(0.0f, d - 0.02f * r), 0.97f * r, col);
   ci.circle(c + Vec2(0.0f, d - 0.3f * r), 0.6f * r, Color(1, 1, 1, 0.13f));
-  ci.arc(c + Vec2(0.0f, d - 0.02f * r), 0.84f * r, 1.15f * kPi, 1.85f * kPi, Color(1, 1, 1, 0.42f),
+  ci.arc(c + Vec2(0.0f, d - 0.02f * r), 0.84f * r, 1.15f * m::PI_F, 1.85f * m::PI_F, Color(1, 1, 1, 0.42f),
          std::max(2.0f, 0.07f * r), 20);
 }
 
@@ -348,7 +348,7 @@ void Ui::medal(Canvas& ci, Vec2 c, int place, float r) {
                            : Color::rgb(0x5A4638);
   ci.circle(c, r + 3, INK);
   ci.circle(c, r, col);
-  if (place >= 1 && place <= 3) ci.arc(c, 0.72f * r, 1.1f * kPi, 1.9f * kPi, Color(1, 1, 1, 0.55f), 2, 12);
+  if (place >= 1 && place <= 3) ci.arc(c, 0.72f * r, 1.1f * m::PI_F, 1.9f * m::PI_F, Color(1, 1, 1, 0.55f), 2, 12);
   put(ci, {c.x - r, c.y - r, 2 * r, 2 * r}, std::to_string(place), int(r * 1.45f), Color::white(), 4, false,
       display());
 }
@@ -369,7 +369,7 @@ void Ui::campfire(Canvas& ci, Vec2 c, float s, bool lit, float clock) {
     pts.push_back(b + Vec2(x, -h));
     pts.push_back(b + Vec2(0.55f * w + 0.5f * x, -0.5f * h));
     for (int i = 0; i <= 6; ++i) {
-      float th = float(i) * kPi / 6;
+      float th = float(i) * m::PI_F / 6;
       pts.push_back(b + Vec2(std::cos(th) * w, std::sin(th) * 0.8f * w));
     }
     pts.push_back(b + Vec2(-0.55f * w + 0.5f * x, -0.5f * h));
@@ -403,8 +403,8 @@ void Ui::sparkles(Canvas& ci, Vec2 c, Vec2 half, float time, int n, Color col) {
     float v = frac(std::sin(double(i) * 78.233) * 12543.123);
     float along = frac(double(time) * (0.1 + 0.12 * double(v)) + double(u));
     Vec2 p(c.x + (2 * u - 1) * half.x + 8 * std::sin(1.3f * time + float(i)), c.y + half.y - 2 * along * half.y);
-    float a = std::sin(along * kPi) * (0.55f + 0.45f * std::sin(5 * time + 1.7f * float(i)));
-    if (a > 0.02f) star(ci, p, 6 + 9 * v, col.with_alpha(col.a * a), kPi / 4);
+    float a = std::sin(along * m::PI_F) * (0.55f + 0.45f * std::sin(5 * time + 1.7f * float(i)));
+    if (a > 0.02f) star(ci, p, 6 + 9 * v, col.with_alpha(col.a * a), m::PI_F / 4);
   }
 }
 

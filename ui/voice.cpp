@@ -54,7 +54,7 @@ std::string Voice::pick(std::string_view line) {
     if (n > 1 && prev->second == k) k = k % n + 1;
     prev->second = k;
   }
-  return qv::format(T::lang == "en" ? "el_en/%s_%d" : "el/%s_%d", std::string(line), k);
+  return qv::format(T::arabic() ? "el/%s_%d" : "el_en/%s_%d", std::string(line), k);
 }
 
 void Voice::reset_for_tests() { last_k().clear(); }

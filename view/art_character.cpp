@@ -6,14 +6,13 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "view/art.hpp"
 #include "view/art_caches.hpp"
 
 namespace qv {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 bool has_name(const Json& look, const char* key, const std::string& name) {
   auto it = look.find(key);
@@ -290,7 +289,7 @@ Character Art::character(std::string_view def_id, std::string_view skin) {
     std::string bird = str(look, "bird");
     if (flag(look, "falcon") || !bird.empty()) {
       auto b = bird.empty() ? falcon() : instance(std::string(TRAIL) + bird + ".glb");
-      _attach(*skel, "lowerarm.l", b, place_of({0.62f, 1.32f, 0.05f}, {0, kPi / 2, 0}, 1.5f));
+      _attach(*skel, "lowerarm.l", b, place_of({0.62f, 1.32f, 0.05f}, {0, m::PI_F / 2, 0}, 1.5f));
     }
     // 11. The loot sack.
     if (flag(look, "sack")) {

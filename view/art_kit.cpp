@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "ui/ui.hpp"
 #include "view/art.hpp"
 #include "view/art_caches.hpp"
@@ -25,8 +26,6 @@ std::string num(double v) {
   std::snprintf(buf, sizeof buf, "%g", v);
   return buf;
 }
-
-constexpr float kPi = 3.14159265358979f;
 
 }  // namespace
 
@@ -319,7 +318,7 @@ std::shared_ptr<MeshInstance> Art::slash(Color col, float reach) {
       float k = float(i) / 18.0f;
       float a = glm::radians(-82.0f + 164.0f * k);
       glm::vec3 d(std::sin(a), 0, std::cos(a));
-      float w = std::pow(std::sin(kPi * k), 0.7f) * 0.5f;
+      float w = std::pow(std::sin(m::PI_F * k), 0.7f) * 0.5f;
       float g = std::pow(k, 1.4f);
       float h = k * k * k * 0.8f;
       s.positions.push_back(d * reach * (1 - w));

@@ -1,12 +1,11 @@
 // The look table of the twelve fighters and the monsters, and skins laid over it.
+#include "core/qmath.hpp"
 #include "view/art.hpp"
 #include "view/skin_data.hpp"
 
 namespace qv {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 LookPtr row(Json j) { return std::make_shared<const Json>(std::move(j)); }
 
@@ -17,7 +16,7 @@ Json boss_gear(const char* kind, bool pauldrons, double pauldron_scale, bool col
   g.push_back(Json::array({"head", std::string(kind) + "_crown", v3(0, 2.2, 0.02), v3(0, 0, 0), 0.97}));
   if (pauldrons) {
     g.push_back(Json::array({"chest", std::string(kind) + "_pauldron", v3(0.62, 1.36, 0), v3(0, 0, 0), pauldron_scale}));
-    g.push_back(Json::array({"chest", std::string(kind) + "_pauldron", v3(-0.62, 1.36, 0), v3(0, kPi, 0), pauldron_scale}));
+    g.push_back(Json::array({"chest", std::string(kind) + "_pauldron", v3(-0.62, 1.36, 0), v3(0, m::PI, 0), pauldron_scale}));
   }
   if (collar) g.push_back(Json::array({"chest", std::string(kind) + "_collar", v3(0, 1.4, -0.22), v3(0, 0, 0), 0.9}));
   g.push_back(Json::array({"chest", std::string(kind) + "_cape", v3(0, 1.42, -0.3), v3(0, 0, 0), 0.56}));
@@ -81,7 +80,7 @@ std::vector<Art::LookRow> make_looks() {
   add("splitter", {{"model", "Skeleton_Minion"}, {"tex", "tex_warlock"}, {"glow", "#C77DFF"}, {"scale", 1.5}, {"run", "Running_C"},
                    {"attack", {"Unarmed_Melee_Attack_Punch_A", "Unarmed_Melee_Attack_Kick"}}});
   add("boss_sand", {{"model", "Skeleton_Warrior"}, {"tex", "tex_giant"}, {"glow", "#3DDFC0"}, {"scale", 2.2},
-                    {"hand", {"guard_axe", 0.74, kPi / 2}}, {"gear", boss_gear("guard", true, 0.6, false)},
+                    {"hand", {"guard_axe", 0.74, m::PI / 2}}, {"gear", boss_gear("guard", true, 0.6, false)},
                     {"hide", {"Skeleton_Warrior_Helmet", "Skeleton_Warrior_Cloak"}},
                     {"attack", {"2H_Melee_Attack_Chop", "2H_Melee_Attack_Spin"}}});
   add("boss_horde", {{"model", "Skeleton_Mage"}, {"tex", "tex_warlock"}, {"glow", "#6FB8FF"}, {"scale", 2.2},

@@ -1,11 +1,11 @@
 // The 36 skins, built by one naming rule from a compact table.
 #include "view/skin_data.hpp"
 
+#include "core/qmath.hpp"
+
 namespace qv {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Compact {
   const char* fighter;
@@ -108,7 +108,7 @@ SkinData::Skin build(const Compact& c) {
     else if (p == "orbit") { gear.push_back(place("head", stem + "orbit", 0, h, 0, 0)); orbit = true; }
     else if (p == "shoulders") {
       gear.push_back(place("chest", stem + "shoulders", 0.46, 1.28, 0, 0));
-      gear.push_back(place("chest", stem + "shoulders", -0.46, 1.28, 0, kPi));
+      gear.push_back(place("chest", stem + "shoulders", -0.46, 1.28, 0, m::PI));
     } else if (p == "back") gear.push_back(place("chest", stem + "back", 0, 1.2, -0.28, 0));
     else if (p == "cape") gear.push_back(place("chest", stem + "cape", 0, 1.3, -0.3, 0));
     else if (p == "low") gear.push_back(place("chest", stem + "low", 0, 0.75, -0.25, 0));

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "core/qmath.hpp"
+
 namespace qv {
 
 namespace {
-constexpr float kPi = 3.14159265358979323846f;
 
 float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 Vec2 norm(Vec2 v) {
@@ -83,6 +84,16 @@ void Canvas::hit(const Rect& r, int id, std::string_view name) {
   if (hits_) hits_->add(xf_.map_rect(r), id, name);
 }
 
+void HitRects::next_frame(std::span<const Vec2> presses, std::span<const Vec2> held) {
+  pressed_.clear();
+  held_.clear();
+  for (Vec2 p : presses)
+    if (const HitRect* h = at(p)) pressed_.push_back(h->id);
+  for (Vec2 p : held)
+    if (const HitRect* h = at(p)) held_.push_back(h->id);
+  rects_.clear();
+}
+
 // ---- helpers ---------------------------------------------------------------
 
 float Canvas::fringe() const { return aa_ > 0 ? aa_ / std::max(device_scale_, 1e-3f) : 0.0f; }
@@ -111,10 +122,10 @@ int Canvas::arc_points(float r, float sweep) const {
   if (!std::isfinite(rd) || !std::isfinite(sweep) || rd < 0.5f) return 3;
   // Segments so that the chord never strays more than ~0.3 device px.
   float step = 2.0f * std::acos(std::clamp(1.0f - 0.3f / rd, -1.0f, 1.0f));
-  int full = int(std::ceil(2 * kPi / std::max(step, 1e-3f)));
+  int full = int(std::ceil(2 * m::PI_F / std::max(step, 1e-3f)));
   full = std::clamp(full, 12, 256);
-  if (std::fabs(sweep) > 2 * kPi) sweep = 2 * kPi;
-  return std::max(2, int(std::ceil(full * std::fabs(sweep) / (2 * kPi))));
+  if (std::fabs(sweep) > 2 * m::PI_F) sweep = 2 * m::PI_F;
+  return std::max(2, int(std::ceil(full * std::fabs(sweep) / (2 * m::PI_F))));
 }
 
 DrawItem Canvas::item(DrawItem::Kind k, const Rect& local_bounds, Color c) const {
@@ -296,13 +307,13 @@ void Canvas::round_rect_path(const Rect& r, float radius, std::vector<Vec2>& out
     out.insert(out.end(), {Vec2(r.x, r.y), Vec2(r.right(), r.y), Vec2(r.right(), r.bottom()), Vec2(r.x, r.bottom())});
     return;
   }
-  int seg = std::max(2, arc_points(rad, kPi * 0.5f));
+  int seg = std::max(2, arc_points(rad, m::PI_F * 0.5f));
   const Vec2 centres[4] = {{r.x + rad, r.y + rad}, {r.right() - rad, r.y + rad},
                            {r.right() - rad, r.bottom() - rad}, {r.x + rad, r.bottom() - rad}};
-  const float starts[4] = {kPi, 1.5f * kPi, 0.0f, 0.5f * kPi};
+  const float starts[4] = {m::PI_F, 1.5f * m::PI_F, 0.0f, 0.5f * m::PI_F};
   for (int c = 0; c < 4; ++c)
     for (int k = 0; k <= seg; ++k) {
-      float a = starts[c] + 0.5f * kPi * float(k) / float(seg);
+      float a = starts[c] + 0.5f * m::PI_F * float(k) / float(seg);
       out.push_back({centres[c].x + rad * std::cos(a), centres[c].y + rad * std::sin(a)});
     }
 }
@@ -417,10 +428,10 @@ void Canvas::circle(Vec2 c, float r, Color col, int segments) {
     note(std::move(it));
   }
   if (!wants_geometry()) return;
-  int n = segments > 2 ? std::min(segments, 4096) : arc_points(r, 2 * kPi);
+  int n = segments > 2 ? std::min(segments, 4096) : arc_points(r, 2 * m::PI_F);
   path2_.clear();
   for (int i = 0; i < n; ++i) {
-    float a = 2 * kPi * float(i) / float(n);
+    float a = 2 * m::PI_F * float(i) / float(n);
     path2_.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
   }
   fill_poly(path2_, std::span<const Color>(&col, 1), true);
@@ -437,10 +448,10 @@ void Canvas::circle_line(Vec2 c, float r, Color col, float width, int segments) 
     note(std::move(it));
   }
   if (!wants_geometry()) return;
-  int n = segments > 2 ? std::min(segments, 4096) : arc_points(r, 2 * kPi);
+  int n = segments > 2 ? std::min(segments, 4096) : arc_points(r, 2 * m::PI_F);
   path2_.clear();
   for (int i = 0; i < n; ++i) {
-    float a = 2 * kPi * float(i) / float(n);
+    float a = 2 * m::PI_F * float(i) / float(n);
     path2_.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
   }
   stroke_path(path2_, col, width, true);
@@ -463,7 +474,7 @@ void Canvas::arc(Vec2 c, float r, float a0, float a1, Color col, float width, in
     note(std::move(it));
   }
   if (!wants_geometry()) return;
-  bool full = std::fabs(a1 - a0) >= 2 * kPi - 1e-4f;
+  bool full = std::fabs(a1 - a0) >= 2 * m::PI_F - 1e-4f;
   if (full) path2_.pop_back();
   stroke_path(path2_, col, width, full);
   flush_mesh();

@@ -71,7 +71,10 @@ struct HitRect {
   std::string name;
 };
 
-// Rectangles registered while drawing; a press runs the last one that holds it.
+// Rectangles registered while drawing; a press runs the last one that holds
+// it. Between two frames next_frame() hands the presses (and the points held
+// down) to the rectangles of the frame just drawn and empties the list; while
+// the next frame draws, each control asks by its id whether one landed on it.
 class HitRects {
  public:
   void clear() { rects_.clear(); }
@@ -83,8 +86,20 @@ class HitRects {
   }
   const std::vector<HitRect>& all() const { return rects_; }
 
+  void next_frame(std::span<const Vec2> presses, std::span<const Vec2> held = {});
+  // A press given to the last next_frame landed on a rectangle of `id`.
+  bool pressed(int id) const { return has(pressed_, id); }
+  // A held point rests on one.
+  bool held(int id) const { return has(held_, id); }
+
  private:
+  static bool has(const std::vector<int>& ids, int id) {
+    for (int i : ids)
+      if (i == id) return true;
+    return false;
+  }
   std::vector<HitRect> rects_;
+  std::vector<int> pressed_, held_;
 };
 
 class Canvas {
@@ -119,6 +134,9 @@ class Canvas {
   void set_hits(HitRects* hits) { hits_ = hits; }
   HitRects* hits() const { return hits_; }
   void hit(const Rect& r, int id, std::string_view name = {});
+  // What the attached list says of the control `id` (false without one).
+  bool pressed(int id) const { return hits_ && hits_->pressed(id); }
+  bool held(int id) const { return hits_ && hits_->held(id); }
 
   // ---- shapes ----
   void fill_rect(const Rect& r, Color c);

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/qmath.hpp"
+
 namespace qv {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
 
 float bounce_out(float t) {
   const float n = 7.5625f, d = 2.75f;
@@ -21,7 +22,7 @@ float bounce_out(float t) {
 float in(float t, Trans tr) {
   switch (tr) {
     case Trans::Linear: return t;
-    case Trans::Sine: return 1 - std::cos(t * kPi / 2);
+    case Trans::Sine: return 1 - std::cos(t * m::PI_F / 2);
     case Trans::Quad: return t * t;
     case Trans::Cubic: return t * t * t;
     case Trans::Quart: return t * t * t * t;
@@ -31,7 +32,7 @@ float in(float t, Trans tr) {
     case Trans::Back: { const float c = 1.70158f; return (c + 1) * t * t * t - c * t * t; }
     case Trans::Elastic:
       if (t <= 0 || t >= 1) return t;
-      return -std::pow(2.0f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * (2 * kPi / 3));
+      return -std::pow(2.0f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * (2 * m::PI_F / 3));
     case Trans::Bounce: return 1 - bounce_out(1 - t);
   }
   return t;

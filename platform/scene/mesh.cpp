@@ -4,11 +4,9 @@
 #include <cmath>
 #include <map>
 
-namespace qv {
+#include "core/qmath.hpp"
 
-namespace {
-constexpr float kPi = 3.14159265358979f;
-}
+namespace qv {
 
 // ---- colour and materials ------------------------------------------------------
 
@@ -185,7 +183,7 @@ MeshPtr cylinder(float top, float bottom, float height, int sides, int rings) {
   auto ring_at = [&](int r, int i) {
     float t = float(r) / float(rings);
     float rad = bottom + (top - bottom) * t;
-    float a = 2 * kPi * float(i) / float(sides);
+    float a = 2 * m::PI_F * float(i) / float(sides);
     return glm::vec3(std::sin(a) * rad, -hh + height * t, std::cos(a) * rad);
   };
   // Side: flat-shaded facets, each quad its own normal.
@@ -212,10 +210,10 @@ MeshPtr sphere(float radius, int radial, int rings) {
   Surface& s = m->surfaces[0];
   for (int r = 0; r <= rings; ++r) {
     float v = float(r) / float(rings);
-    float phi = v * kPi;
+    float phi = v * m::PI_F;
     for (int i = 0; i <= radial; ++i) {
       float u = float(i) / float(radial);
-      float th = u * 2 * kPi;
+      float th = u * 2 * m::PI_F;
       glm::vec3 n(std::sin(phi) * std::sin(th), std::cos(phi), std::sin(phi) * std::cos(th));
       s.positions.push_back(n * radius);
       s.normals.push_back(n);
@@ -238,10 +236,10 @@ MeshPtr torus(float inner, float outer, int rings, int segments) {
   Surface& s = m->surfaces[0];
   float tube = (outer - inner) * 0.5f, mid = (outer + inner) * 0.5f;
   for (int r = 0; r <= rings; ++r) {
-    float a = 2 * kPi * float(r) / float(rings);
+    float a = 2 * m::PI_F * float(r) / float(rings);
     glm::vec3 dir(std::sin(a), 0, std::cos(a));
     for (int k = 0; k <= segments; ++k) {
-      float b = 2 * kPi * float(k) / float(segments);
+      float b = 2 * m::PI_F * float(k) / float(segments);
       glm::vec3 n = dir * std::cos(b) + glm::vec3(0, std::sin(b), 0);
       s.positions.push_back(dir * mid + n * tube);
       s.normals.push_back(n);

@@ -285,15 +285,15 @@ TEST(Brawl, SignatureRelicsByLevel) {
 }
 
 TEST(Brawl, NamesFollowTheLanguage) {
-  const std::string keep = qv::T::lang;
+  const std::string keep(qv::T::lang());
   auto o = opts("last");
   o.player_name = "Layla";
-  qv::T::lang = "ar";
+  qv::T::set_lang("ar");
   Brawl ar(8, 0, {}, o);
-  qv::T::lang = "en";
+  qv::T::set_lang("en");
   Brawl en(8, 0, {}, o);
   Brawl nameless(8, 0, {}, opts("last"));
-  qv::T::lang = keep;
+  qv::T::set_lang(keep);
   EXPECT_EQ(ar.knights[0]->name, "Layla");
   EXPECT_EQ(nameless.knights[0]->name, "You");
   for (const auto& k : en.knights) {

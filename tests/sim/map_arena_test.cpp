@@ -9,31 +9,17 @@
 #include "sim/map_arena.hpp"
 #include "sim/map_data.hpp"
 
+#include "map_fixture.hpp"
+
 using qv::MapData;
+using qv::test::circles_of;
+using qv::test::decor_of;
 using qv::Vec2;
 
 namespace {
 
 Vec2 V(double x, double y) { return Vec2(x, y); }
-
-const MapData& arena_map(const std::string& key) {
-  static std::map<std::string, MapData> maps;
-  auto it = maps.find(key);
-  if (it == maps.end()) it = maps.emplace(key, MapData::build(1, key)).first;
-  return it->second;
-}
-
-int circles_of(const MapData& m, std::string_view kind) {
-  int n = 0;
-  for (const auto& c : m.circles) n += c.kind == kind;
-  return n;
-}
-
-int decor_of(const MapData& m, std::string_view kind) {
-  int n = 0;
-  for (const auto& d : m.decor) n += d.kind == kind;
-  return n;
-}
+constexpr auto& arena_map = qv::test::built;
 
 void expect_at(Vec2 got, Vec2 want, double tol = 1e-4) {
   EXPECT_NEAR(got.x, want.x, tol);

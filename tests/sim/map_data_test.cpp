@@ -5,35 +5,16 @@
 #include "sim/map_build.hpp"
 #include "sim/map_data.hpp"
 
+#include "map_fixture.hpp"
+
 using qv::MapData;
+using qv::test::built;
 using qv::Vec2;
 
 namespace {
 Vec2 V(double x, double y) { return Vec2(x, y); }
-}  // namespace
-
-namespace {
-
-// Built once per key: several tests read the same maps.
-const MapData& built(const std::string& key) {
-  static std::map<std::string, MapData> maps;
-  auto it = maps.find(key);
-  if (it == maps.end()) it = maps.emplace(key, MapData::build(1, key)).first;
-  return it->second;
-}
-
-int count_kind(const MapData& m, std::string_view kind) {
-  int n = 0;
-  for (const auto& d : m.decor) n += d.kind == kind;
-  return n;
-}
-
-int count_circles(const MapData& m, std::string_view kind) {
-  int n = 0;
-  for (const auto& c : m.circles) n += c.kind == kind;
-  return n;
-}
-
+constexpr auto& count_kind = qv::test::decor_of;
+constexpr auto& count_circles = qv::test::circles_of;
 }  // namespace
 
 TEST(MapData, KeysAndNames) {

@@ -6,18 +6,14 @@
 #include "sim/map_build.hpp"
 #include "sim/map_data.hpp"
 
+#include "map_fixture.hpp"
+
 using qv::MapData;
+using qv::test::built;
 using qv::Vec2;
 
 namespace {
 Vec2 V(double x, double y) { return Vec2(x, y); }
-
-const MapData& built(const std::string& key) {
-  static std::map<std::string, MapData> maps;
-  auto it = maps.find(key);
-  if (it == maps.end()) it = maps.emplace(key, MapData::build(1, key)).first;
-  return it->second;
-}
 
 std::vector<const qv::MapCircle*> of_kind(const MapData& m, std::string_view kind) {
   std::vector<const qv::MapCircle*> out;

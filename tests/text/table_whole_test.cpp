@@ -277,7 +277,7 @@ TEST(TextTableWhole, CountedNounsHaveTheirForms) {
   EXPECT_EQ(seen.size(), nouns.size());
 
   // Every noun counts through the lookup in both languages.
-  const std::string lang = qv::T::lang;
+  const std::string lang(qv::T::lang());
   for (const auto& [key, forms] : nouns) {
     std::vector<std::string> ar, en;
     for (auto [text, out] : {std::pair{&forms.first, &ar}, std::pair{&forms.second, &en}}) {

@@ -14,12 +14,12 @@ namespace {
 class TextLookup : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = T::lang;
+    saved_ = T::lang();
     locked_ = T::lang_locked;
     T::lang_locked = false;
   }
   void TearDown() override {
-    T::lang = saved_;
+    T::set_lang(saved_);
     T::lang_locked = locked_;
   }
   std::string saved_;
@@ -33,11 +33,12 @@ TEST_F(TextLookup, StartsArabicAndPicksColumnByLanguage) {
   EXPECT_EQ(T::t("n_day"), "يوم|يومين|أيام|يومًا");
   T::set_lang("en");
   EXPECT_EQ(T::t("title"), "Qorvane");
-  // Any value but "ar" reads English.
+  EXPECT_EQ(T::count(1, "n_day"), "1 day");
+  // Any other value reads Arabic: the language is one of the two.
   for (const char* other : {"xx", "", "AR", "fr"}) {
-    T::lang = other;
-    EXPECT_EQ(T::t("title"), "Qorvane") << other;
-    EXPECT_EQ(T::count(1, "n_day"), "1 day") << other;
+    T::set_lang(other);
+    EXPECT_TRUE(T::arabic()) << other;
+    EXPECT_EQ(T::t("title"), "قورفان") << other;
   }
 }
 
@@ -74,11 +75,11 @@ TEST_F(TextLookup, MissingKeyLogsOnceInDebugBuildsOnly) {
 
 TEST_F(TextLookup, SetLangStoresOnlyTheTwoLanguages) {
   T::set_lang("en");
-  EXPECT_EQ(T::lang, "en");
+  EXPECT_EQ(T::lang(), "en");
   T::set_lang("de");
-  EXPECT_EQ(T::lang, "ar");
+  EXPECT_EQ(T::lang(), "ar");
   T::set_lang("");
-  EXPECT_EQ(T::lang, "ar");
+  EXPECT_EQ(T::lang(), "ar");
 }
 
 TEST_F(TextLookup, ArgumentsLockTheLanguage) {
@@ -96,27 +97,27 @@ TEST_F(TextLookup, ArgumentsLockTheLanguage) {
       {{}, false, "ar"},
   };
   for (const Case& c : cases) {
-    T::lang = "ar";
+    T::set_lang("ar");
     T::lang_locked = false;
     EXPECT_EQ(T::lock_from_args(qv::Args(c.args)), c.locks);
-    EXPECT_EQ(T::lang, c.lang);
+    EXPECT_EQ(T::lang(), c.lang);
     EXPECT_EQ(T::lang_locked, c.locks);
     // Later settings never switch a locked language.
-    std::string before = T::lang;
+    std::string before(T::lang());
     T::apply_setting(before == "en" ? "ar" : "en");
-    if (c.locks) EXPECT_EQ(T::lang, before);
-    else EXPECT_NE(T::lang, before);
+    if (c.locks) EXPECT_EQ(T::lang(), before);
+    else EXPECT_NE(T::lang(), before);
   }
 }
 
 TEST_F(TextLookup, SettingsLanguage) {
   T::apply_setting("en");
-  EXPECT_EQ(T::lang, "en");
+  EXPECT_EQ(T::lang(), "en");
   T::apply_setting("ar");
-  EXPECT_EQ(T::lang, "ar");
+  EXPECT_EQ(T::lang(), "ar");
   T::apply_setting("en");
   T::apply_setting("klingon");  // anything but "en" is Arabic
-  EXPECT_EQ(T::lang, "ar");
+  EXPECT_EQ(T::lang(), "ar");
 }
 
 TEST_F(TextLookup, FormatFillsAndNeverCrashes) {

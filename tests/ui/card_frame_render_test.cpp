@@ -10,16 +10,14 @@
 #include "text/text.hpp"
 #include "ui/card_frame.hpp"
 #include "ui/ui.hpp"
+#include "ui_kit_fixture.hpp"
 
 namespace qv {
 namespace {
 
 TEST(CardFrameRender, SheetOfFramesAndTitles) {
   ASSERT_TRUE(ensure_gl_context());
-  Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
-  Ui::set_asset_dir(QV_ASSET_DIR);
-  Ui::clear_caches();
-  T::set_lang("en");
+  test::kit_setup(QV_ASSET_DIR);
   const char* ids[] = {"f_sadu", "f_gold", "f_blades", "f_crown", "f_cv_rope", "f_st_dune", "f_nt_sky", "f_palm", "f_week"};
   Image img = render_canvas(1400, 760, [&](Canvas& ci) {
     ci.fill_rect({0, 0, 1400, 760}, Color::rgb(0x3B2A22));
@@ -42,8 +40,7 @@ TEST(CardFrameRender, SheetOfFramesAndTitles) {
   ASSERT_FALSE(img.empty());
   std::filesystem::create_directories(std::filesystem::path(QV_BINARY_DIR) / "share_cards");
   EXPECT_TRUE(write_png(std::filesystem::path(QV_BINARY_DIR) / "share_cards" / "frames_sheet.png", img));
-  Ui::set_asset_dir("assets");
-  T::set_lang("ar");
+  test::kit_teardown();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "text/text.hpp"
 #include "ui/card_frame.hpp"
 #include "ui/ui.hpp"
+#include "ui_kit_fixture.hpp"
 
 namespace qv {
 namespace {
@@ -17,16 +18,9 @@ namespace {
 constexpr const char* FRAMES[] = {"f_sadu",    "f_gold",   "f_blades", "f_crown", "f_cv_rope",
                                   "f_st_dune", "f_nt_sky", "f_palm",   "f_week"};
 
-class CardFrameTest : public ::testing::Test {
+class CardFrameTest : public test::KitTest {
  protected:
-  void SetUp() override {
-    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
-    Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "card_frame_test_no_assets");
-    T::set_lang("en");
-  }
-  void TearDown() override { T::set_lang("ar"); }
   size_t count(DrawItem::Kind k) const { return ci.of(k).size(); }
-  RecordingCanvas ci;
 };
 
 TEST_F(CardFrameTest, EveryFrameOfTheTableHasALookAndDraws) {

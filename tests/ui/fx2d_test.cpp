@@ -8,16 +8,13 @@
 #include "platform/text/font.hpp"
 #include "ui/fx2d.hpp"
 #include "ui/ui.hpp"
+#include "ui_kit_fixture.hpp"
 
 namespace qv {
 namespace {
 
-class Fx2DTest : public ::testing::Test {
+class Fx2DTest : public test::KitTest {
  protected:
-  void SetUp() override {
-    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
-    Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "fx2d_test_no_assets");
-  }
   Fx2D fx;
 };
 

@@ -79,7 +79,7 @@ TEST_F(SettingsRecord, FreshSaveGivesTheDefaultsAndTheLocaleLanguage) {
     load();
     const Json& s = Settings::all();
     EXPECT_EQ(s["lang"], c.lang);
-    EXPECT_EQ(T::lang, c.lang);
+    EXPECT_EQ(T::lang(), c.lang);
     EXPECT_EQ(s["sound_v"], 1);
     const Json& d = Settings::DEFAULTS();
     for (auto it = d.begin(); it != d.end(); ++it) {
@@ -262,18 +262,18 @@ TEST_F(SettingsRecord, ForcedValuesWinAndAreWritten) {
 
 TEST_F(SettingsRecord, LanguageFollowsTheRecordUnlessLocked) {
   load(Json{{"v", 3}, {"settings", {{"sound_v", 1}, {"lang", "en"}}}});
-  EXPECT_EQ(T::lang, "en");
+  EXPECT_EQ(T::lang(), "en");
   Settings::change("lang", "fr", false);  // anything but "en" is Arabic
-  EXPECT_EQ(T::lang, "ar");
+  EXPECT_EQ(T::lang(), "ar");
 
   Settings::from_args(Args({"--en"}));
   EXPECT_TRUE(Settings::lang_locked);
   EXPECT_TRUE(T::lang_locked);
-  EXPECT_EQ(T::lang, "en");
+  EXPECT_EQ(T::lang(), "en");
   Settings::change("lang", "ar", false);
-  EXPECT_EQ(T::lang, "en");
+  EXPECT_EQ(T::lang(), "en");
   load();
-  EXPECT_EQ(T::lang, "en");
+  EXPECT_EQ(T::lang(), "en");
 }
 
 TEST_F(SettingsRecord, FrameCap) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/qmath.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/loop/loop.hpp"
 #include "platform/scene/node.hpp"
@@ -13,23 +14,23 @@
 #include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
 #include "text/text.hpp"
+#include "ui/fighter_face.hpp"
 #include "ui/share_card.hpp"
 #include "ui/title.hpp"
 #include "ui/ui.hpp"
-#include "view/arena_hud_face.hpp"
+#include "ui_kit_fixture.hpp"
 
 namespace qv {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 // Stand-in pictures for the ones the asset generators will make: a soft
 // glow, the two logos and a few fighter splashes.
 class ShareCardRender : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
+    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");  // the stand-in logos are drawn in it
     assets = fs::path(QV_BINARY_DIR) / "share_card_render_assets";
     out = fs::path(QV_BINARY_DIR) / "share_cards";
     fs::create_directories(assets / "ui");
@@ -39,14 +40,9 @@ class ShareCardRender : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(ensure_gl_context()) << "render tests need a GL context (Mesa, SDL offscreen driver)";
     if (!fs::exists(assets / "splash" / "rami.png")) make_assets();
-    Ui::set_asset_dir(assets);
-    Ui::clear_caches();
+    test::kit_setup(assets, "ar");
   }
-  void TearDown() override {
-    Ui::set_asset_dir("assets");
-    Ui::clear_caches();
-    T::set_lang("ar");
-  }
+  void TearDown() override { test::kit_teardown(); }
 
   static void make_assets() {
     // the kit's generated pictures (glow, logos, sadu), or stand-ins where the
@@ -93,7 +89,7 @@ class ShareCardRender : public ::testing::Test {
   // A robed fighter whose face sits where the face table says.
   static void splash(const std::string& id, Color robe, Color cloth, bool sword) {
     const int w = 640, h = 880;
-    ArenaHud::Face f = ArenaHud::face_of(id);
+    FighterFaces::Face f = FighterFaces::face_of(id);
     Image img = render_canvas(w, h, [&](Canvas& ci) {
       Vec2 face(f.x * w, f.y * h);
       float u = 0.11f * w;  // head radius
@@ -138,7 +134,7 @@ class ShareCardRender : public ::testing::Test {
       ci.circle(face + Vec2(0.0f, -0.55f * u), 1.05f * u, cloth);
       ci.circle(face + Vec2(-0.35f * u, 0.1f * u), 0.1f * u, Ui::INK);
       ci.circle(face + Vec2(0.35f * u, 0.1f * u), 0.1f * u, Ui::INK);
-      ci.arc(face + Vec2(0.0f, 0.15f * u), 0.45f * u, 0.5f, kPi - 0.5f, Ui::INK, 3, 10);
+      ci.arc(face + Vec2(0.0f, 0.15f * u), 0.45f * u, 0.5f, m::PI_F - 0.5f, Ui::INK, 3, 10);
       ci.line(face + Vec2(-1.1f * u, -0.45f * u), face + Vec2(1.1f * u, -0.45f * u), Ui::INK, 0.25f * u);
     });
     ASSERT_FALSE(img.empty());

@@ -1,5 +1,5 @@
-// The share card's texts, chips and layout, the PNG delivery to the pictures
-// folder, the page script's values, and the toast.
+// The share card's texts, chips and layout, its button, the PNG delivery (to
+// the pictures folder, or the page on the web) and the toast.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,10 +11,13 @@
 #include "platform/loop/loop.hpp"
 #include "platform/scene/node.hpp"
 #include "platform/os/device.hpp"
+#include "platform/os/share.hpp"
 #include "platform/text/font.hpp"
+#include "tests/platform/device_fixture.hpp"
 #include "text/text.hpp"
 #include "ui/share_card.hpp"
 #include "ui/ui.hpp"
+#include "ui_kit_fixture.hpp"
 
 namespace qv {
 namespace fs = std::filesystem;
@@ -23,30 +26,16 @@ namespace {
 class ShareCardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
-    Ui::set_asset_dir(fs::path(QV_BINARY_DIR) / "share_card_test_no_assets");
-    T::set_lang("en");
-    // one folder per test: ctest runs the cases side by side
-    dir = fs::path(QV_BINARY_DIR) / "share_card_test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir / "pictures");
-    auto d = std::make_unique<FakeDevice>();
-    dev = d.get();
-    dev->pictures = dir / "pictures";
-    Device::set(std::move(d));
-    files::set_user_dir(dir / "user");
+    test::kit_setup();
     ShareCard::clear_cache();
     ShareCard::hush();
   }
   void TearDown() override {
-    Device::set(nullptr);
-    files::set_user_dir({});
-    ShareCard::run_script = nullptr;
+    share::run_script = nullptr;
     ShareCard::render_with = nullptr;
     ShareCard::clear_cache();
     ShareCard::hush();
-    T::set_lang("ar");
+    test::kit_teardown();
   }
   static std::string read(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -61,8 +50,9 @@ class ShareCardTest : public ::testing::Test {
   }
   std::string share(const Json& d) { return wait(ShareCard::share(tree.root(), d)); }
   bool prepare(const Json& d) { return wait(ShareCard::prepare(tree.root(), d)); }
-  fs::path dir;
-  FakeDevice* dev = nullptr;
+  test::DeviceFolder folder{"share_card_test"};
+  const fs::path& dir = folder.dir;
+  FakeDevice* dev = folder.dev;
   FrameLoop loop;
   SceneTree tree{&loop};
 };
@@ -214,9 +204,6 @@ TEST_F(ShareCardTest, AFailedWriteSaysFailedAndLeavesNoFile) {
   // a plain file where the folder should be: nothing can be written under it
   fs::path blocker = dir / "blocker";
   std::ofstream(blocker) << "x";
-  EXPECT_TRUE(ShareCard::save_to(blocker, "PNG").empty());
-  EXPECT_TRUE(ShareCard::save_to(dir / "pictures", "").empty());
-
   dev->pictures = blocker / "pictures";
   files::set_user_dir(blocker / "user");
   Json d = json_parse(R"({"mode":"duo"})");
@@ -236,31 +223,11 @@ TEST_F(ShareCardTest, CacheKeyFollowsDataAndLanguage) {
   EXPECT_NE(ShareCard::cache_key(json_parse(R"({"mode":"last","place":3})")), en);
 }
 
-TEST_F(ShareCardTest, PageScriptGetsItsValuesAsJsonStrings) {
-  std::string nasty = "a\"b');alert(1);//\n</script>\\ \xD8\xB9";
-  std::string s = ShareCard::web_share_script("QUJD", nasty, "text with \"quotes\" and `ticks` ${x}");
-  // the values appear only as the call's JSON arguments
-  size_t open = s.rfind("})(");
-  ASSERT_NE(open, std::string::npos);
-  std::string args = "[" + s.substr(open + 3, s.size() - open - 4) + "]";
-  ASSERT_EQ(s.back(), ')');
-  bool ok = false;
-  Json list = json_parse(args, &ok);
-  ASSERT_TRUE(ok) << args;
-  ASSERT_EQ(list.size(), 3u);
-  EXPECT_EQ(list[0], "QUJD");
-  EXPECT_EQ(list[1], nasty);
-  EXPECT_EQ(list[2], "text with \"quotes\" and `ticks` ${x}");
-  EXPECT_EQ(s.find("alert(1)"), s.rfind("alert(1)"));  // once, inside its string
-  EXPECT_EQ(s.find('\n', open), std::string::npos);     // the newline went escaped
-  EXPECT_EQ(s.find("</script>"), std::string::npos);    // "<" goes as \u003c
-}
-
 TEST_F(ShareCardTest, WebDeliverySharesOrDownloads) {
   dev->web = true;
   std::vector<std::string> scripts;
   std::string answer = "share";
-  ShareCard::run_script = [&](const std::string& s) {
+  share::run_script = [&](const std::string& s) {
     scripts.push_back(s);
     return answer;
   };
@@ -275,7 +242,7 @@ TEST_F(ShareCardTest, WebDeliverySharesOrDownloads) {
   answer = "none";
   EXPECT_EQ(share(d), "failed");  // the download answered "none" too
   answer = "";
-  ShareCard::run_script = [&](const std::string& s) {
+  share::run_script = [&](const std::string& s) {
     scripts.push_back(s);
     return s.find("navigator.share") != std::string::npos ? std::string("none") : std::string("ok");
   };
@@ -416,15 +383,36 @@ TEST_F(ShareCardTest, ToastLivesFourAndAHalfSeconds) {
   EXPECT_EQ(ShareCard::toast(), nullptr);
 }
 
-TEST_F(ShareCardTest, SplashPathsAndBase64) {
+TEST_F(ShareCardTest, TheShareButtonReadsInTheLanguageAndTakesPressesOnItsWholeFace) {
+  const Rect r(400, 500, 260, 80);
+  for (const char* lang : {"en", "ar"}) {
+    T::set_lang(lang);
+    RecordingCanvas ci;
+    HitRects hits;
+    ci.set_hits(&hits);
+    EXPECT_FALSE(ShareCard::button(ci, 5, r));
+    ASSERT_EQ(hits.all().size(), 1u);
+    EXPECT_EQ(hits.all()[0].rect, r);
+    // the word after the mark in reading order
+    auto words = ci.texts(T::t("share"));
+    auto lines = ci.of(DrawItem::Kind::Polyline);
+    ASSERT_EQ(words.size(), 1u);
+    ASSERT_FALSE(lines.empty());
+    const bool word_right = words[0]->bounds.center().x > lines[0]->bounds.center().x;
+    EXPECT_EQ(word_right, !T::arabic()) << lang;
+    for (Vec2 p : {Vec2(405, 505), Vec2(655, 575)}) {
+      hits.next_frame(std::vector<Vec2>{p});
+      ci.clear();
+      EXPECT_TRUE(ShareCard::button(ci, 5, r)) << lang;
+    }
+    hits.next_frame(std::vector<Vec2>{Vec2(660, 540)});
+    EXPECT_FALSE(ShareCard::button(ci, 5, r)) << lang;
+  }
+}
+
+TEST_F(ShareCardTest, SplashPaths) {
   EXPECT_EQ(ShareCard::splash_path("rami").filename(), "rami.png");
   for (std::string_view bad : {"", "../etc/passwd", "a/b", "Rami", "x y"}) EXPECT_TRUE(ShareCard::splash_path(bad).empty()) << bad;
-  EXPECT_EQ(base64_encode(""), "");
-  EXPECT_EQ(base64_encode("f"), "Zg==");
-  EXPECT_EQ(base64_encode("fo"), "Zm8=");
-  EXPECT_EQ(base64_encode("foo"), "Zm9v");
-  EXPECT_EQ(base64_encode("foobar"), "Zm9vYmFy");
-  EXPECT_EQ(base64_encode(std::string("\xff\x00\x10", 3)), "/wAQ");
 }
 
 }  // namespace

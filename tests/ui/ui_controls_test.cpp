@@ -1,30 +1,25 @@
 // Buttons, easing curves and coach marks, drawn on the recording canvas.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/qmath.hpp"
 #include "platform/gfx/recording_canvas.hpp"
+#include "platform/input/input.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
+#include "ui_kit_fixture.hpp"
 
 namespace qv {
 namespace {
 
 using Kind = DrawItem::Kind;
 
-class UiControls : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
-    Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "ui_kit_test_no_assets");
-    Ui::clear_caches();
-    T::lang = "en";
-  }
-  void TearDown() override { T::lang = "ar"; }
-  RecordingCanvas ci;
-};
+class UiControls : public test::KitTest {};
 
 float dist(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
 
@@ -66,7 +61,7 @@ TEST_F(UiControls, PressedButtonSinksAndItsShadowShortens) {
   Rect r{100, 100, 240, 88};
   for (bool pressed : {false, true}) {
     ci.clear();
-    Ui::button(ci, r, Ui::GOLD, pressed, "Play", 30);
+    Ui::button(ci, 1, r, Ui::GOLD, "Play", 30, Color::white(), pressed);
     auto boxes = ci.of(Kind::RoundBox);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0]->bounds.y, r.y + (pressed ? 3 : 8));  // the shadow
@@ -82,6 +77,142 @@ TEST_F(UiControls, PressedButtonSinksAndItsShadowShortens) {
     EXPECT_EQ(t[0]->width, 5.0f);  // max(3, 30 / 6)
     EXPECT_TRUE(t[0]->shadow);
   }
+}
+
+// Three buttons, one frame: A, then B over A's right end, then C under a
+// transform. Presses go to the rectangles of the frame before.
+struct Row {
+  static constexpr Rect A{100, 100, 200, 80}, B{250, 120, 200, 80}, C{0, 0, 100, 50};
+  bool a = false, b = false, c = false;
+  void draw(Canvas& ci) {
+    a = Ui::button(ci, 1, A, Ui::GOLD, "A");
+    b = Ui::button(ci, 2, B, Ui::GREEN, "B");
+    ci.push_transform(Affine::translate({600, 0}));
+    c = Ui::button(ci, 3, C, Ui::BLUE, "C");
+    ci.pop_transform();
+  }
+};
+
+TEST_F(UiControls, AButtonReportsThePressOfTheLastFrameAndTheLastRegisteredWins) {
+  struct Case {
+    const char* what;
+    std::vector<Vec2> presses;
+    bool a, b, c;
+  } cases[] = {
+      {"inside A alone", {{120, 110}}, true, false, false},
+      {"where B lies over A", {{280, 150}}, false, true, false},
+      {"inside B alone", {{440, 190}}, false, true, false},
+      {"outside every button", {{50, 50}}, false, false, false},
+      {"on A's left and top edges", {{100, 100}}, true, false, false},
+      {"just past B's right edge", {{450, 150}}, false, false, false},
+      {"C where it was drawn, moved", {{650, 25}}, false, false, true},
+      {"C where its rectangle is unmoved", {{50, 25}}, false, false, false},
+      {"two presses in one frame", {{120, 110}, {650, 25}}, true, false, true},
+      {"no press", {}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    HitRects hits;
+    ci.set_hits(&hits);
+    Row row;
+    row.draw(ci);
+    EXPECT_FALSE(row.a || row.b || row.c) << c.what << ": nothing pressed before the first frame";
+    ASSERT_EQ(hits.all().size(), 3u);
+    EXPECT_EQ(hits.all()[2].rect, Rect(600, 0, 100, 50));
+    hits.next_frame(c.presses);
+    EXPECT_TRUE(hits.all().empty());
+    row.draw(ci);
+    EXPECT_EQ(row.a, c.a) << c.what;
+    EXPECT_EQ(row.b, c.b) << c.what;
+    EXPECT_EQ(row.c, c.c) << c.what;
+    // a press is told once, in the frame after it
+    hits.next_frame({});
+    row.draw(ci);
+    EXPECT_FALSE(row.a || row.b || row.c) << c.what;
+  }
+  ci.set_hits(nullptr);
+  ci.clear();
+  Row row;
+  row.draw(ci);  // no hit list: draws, never pressed
+  EXPECT_FALSE(row.a || row.b || row.c);
+  EXPECT_EQ(ci.texts("A").size(), 1u);
+}
+
+TEST_F(UiControls, ButtonsTakeInjectedTouchesAndClicksAndSinkWhileHeld) {
+  HitRects hits;
+  ci.set_hits(&hits);
+  Input in;
+  Row row;
+  // the shadow drops 8 under a resting button, 3 under a sunk one
+  auto shadow_drop = [&](size_t i) { return ci.of(Kind::RoundBox)[i]->bounds.y - (i == 0 ? Row::A.y : Row::B.y); };
+  auto frame = [&] {
+    in.begin_frame();
+    Ui::take_input(hits, in);
+    ci.clear();
+    row.draw(ci);
+  };
+  row.draw(ci);
+  in.inject_touch(InputEvent::Kind::TouchDown, 7, {120, 110});
+  frame();
+  EXPECT_TRUE(row.a);
+  EXPECT_FALSE(row.b);
+  EXPECT_EQ(shadow_drop(0), 3);
+  EXPECT_EQ(shadow_drop(1), 8);
+  frame();  // the finger stays: no new press, still sunk
+  EXPECT_FALSE(row.a);
+  EXPECT_EQ(shadow_drop(0), 3);
+  in.inject_touch(InputEvent::Kind::TouchMove, 7, {440, 190});
+  frame();  // slid onto B: B sinks, nothing is pressed
+  EXPECT_FALSE(row.a || row.b);
+  EXPECT_EQ(shadow_drop(0), 8);
+  EXPECT_EQ(shadow_drop(1), 3);
+  in.inject_touch(InputEvent::Kind::TouchUp, 7, {440, 190});
+  frame();
+  EXPECT_FALSE(row.a || row.b);
+  EXPECT_EQ(shadow_drop(1), 8);
+
+  in.inject_click({440, 190});  // down and up within the frame
+  frame();
+  EXPECT_TRUE(row.b);
+  EXPECT_EQ(shadow_drop(1), 8);
+  in.inject_click({440, 190}, 3);  // the right button presses nothing
+  frame();
+  EXPECT_FALSE(row.b);
+  ci.set_hits(nullptr);
+}
+
+TEST_F(UiControls, AMirroredRowTakesPressesAtItsMirroredPlaces) {
+  for (const char* lang : {"en", "ar"}) {
+    T::set_lang(lang);
+    const bool ar = T::arabic();
+    HitRects hits;
+    ci.set_hits(&hits);
+    std::array<bool, 3> got{};
+    auto draw = [&] {
+      ci.clear();
+      for (int i = 0; i < 3; ++i)
+        got[size_t(i)] = Ui::button(ci, 10 + i, Ui::flip({40.0f + 220.0f * float(i), 600, 200, 80}, 1280), Ui::GOLD);
+    };
+    draw();
+    EXPECT_EQ(hits.all()[0].rect.x, ar ? 1040 : 40) << lang;
+    // the first button sits at the start of the reading direction
+    using Got = std::array<bool, 3>;
+    const struct {
+      float x;
+      Got en, ar;
+    } presses[] = {
+        {100, {true, false, false}, {}},
+        {1180, {}, {true, false, false}},
+        {300, {false, true, false}, {}},
+        {900, {}, {false, true, false}},
+        {700, {}, {false, false, true}},
+    };
+    for (const auto& p : presses) {
+      hits.next_frame(std::vector<Vec2>{Vec2(p.x, 640.0f)});
+      draw();
+      EXPECT_EQ(got, ar ? p.ar : p.en) << lang << " at " << p.x;
+    }
+  }
+  ci.set_hits(nullptr);
 }
 
 TEST_F(UiControls, FaceLipFollowsTheArtSize) {
@@ -138,7 +269,7 @@ TEST_F(UiControls, MatScalesAndTurnsAboutTheCentre) {
   EXPECT_NEAR(m.apply(c).y, 200, 1e-4);
   EXPECT_NEAR(m.apply(c + Vec2(1.0f, 0.0f)).x, 302, 1e-4);
   // A quarter turn is clockwise on screen: +x goes to +y (down).
-  Affine q = Ui::mat(c, 1, 3.14159265f / 2, {10, 0});
+  Affine q = Ui::mat(c, 1, m::PI_F / 2, {10, 0});
   Vec2 p = q.apply(c + Vec2(1.0f, 0.0f));
   EXPECT_NEAR(p.x, 310, 1e-4);
   EXPECT_NEAR(p.y, 201, 1e-4);
@@ -214,7 +345,7 @@ TEST_F(UiControls, CoachBubbleShrinksTextAndPopsIn) {
 
 TEST_F(UiControls, CoachBadgeSideFollowsTheLanguage) {
   for (const char* lang : {"en", "ar"}) {
-    T::lang = lang;
+    T::set_lang(lang);
     ci.clear();
     Rect b = Ui::coach(ci, {640, 300}, "Tap the card", 30, 0);
     Vec2 badge(-1.0f, -1.0f);

@@ -8,21 +8,14 @@
 #include "platform/gfx/recording_canvas.hpp"
 #include "sim/defs.hpp"
 #include "ui/ui.hpp"
+#include "ui_kit_fixture.hpp"
 
 namespace qv {
 namespace {
 
 using Kind = DrawItem::Kind;
 
-class UiIcons : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
-    Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "ui_kit_test_no_assets");
-    Ui::clear_caches();
-  }
-  RecordingCanvas ci;
-};
+class UiIcons : public test::KitTest {};
 
 TEST_F(UiIcons, PowerKeyPrefersTheVariant) {
   FighterPower quake;

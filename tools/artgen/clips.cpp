@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include "core/qmath.hpp"
+
 namespace artgen {
 
 using namespace qv;
@@ -13,7 +15,6 @@ using namespace qv;
 namespace {
 
 using P = std::map<std::string, glm::vec3>;
-constexpr float PI = 3.14159265f;
 
 glm::vec3 v(float x, float y = 0, float z = 0) { return {x, y, z}; }
 
@@ -165,11 +166,11 @@ std::vector<Clip> make() {
     clip("2H_Melee_Attack_Spin", 1.2f)
         .k(0, H, LOW)
         .k(0.2f, spin(0.6f), LOW * 2.0f)
-        .k(0.4f, spin(-PI * 0.4f), LOW * 2.0f)
-        .k(0.6f, spin(-PI * 0.9f), LOW * 2.0f)
-        .k(0.8f, spin(-PI * 1.4f), LOW * 2.0f)
-        .k(0.95f, spin(-PI * 1.9f), LOW * 1.5f)
-        .k(1.2f, H + P{{"hips", v(0, -2 * PI)}}, LOW);
+        .k(0.4f, spin(-qv::m::PI_F * 0.4f), LOW * 2.0f)
+        .k(0.6f, spin(-qv::m::PI_F * 0.9f), LOW * 2.0f)
+        .k(0.8f, spin(-qv::m::PI_F * 1.4f), LOW * 2.0f)
+        .k(0.95f, spin(-qv::m::PI_F * 1.9f), LOW * 1.5f)
+        .k(1.2f, H + P{{"hips", v(0, -2 * qv::m::PI_F)}}, LOW);
   }
   // ---- two blades ----
   P D = CROUCH + P{{"upperarm.r", v(-0.5f, 0, -0.2f)}, {"lowerarm.r", v(-0.8f)}, {"upperarm.l", v(-0.5f, 0, 0.2f)},
@@ -303,9 +304,9 @@ std::vector<Clip> make() {
     clip("Dodge_Forward", 0.7f)
         .k(0, CROUCH, LOW)
         .k(0.12f, tuck + P{{"hips", v(0.9f)}}, {0, -0.45f, 0.3f})
-        .k(0.3f, tuck + P{{"hips", v(PI * 0.9f)}}, {0, -0.5f, 0.8f})
-        .k(0.45f, tuck + P{{"hips", v(PI * 1.5f)}}, {0, -0.45f, 1.2f})
-        .k(0.7f, CROUCH + P{{"hips", v(2 * PI)}}, LOW + glm::vec3(0, 0, 1.4f));
+        .k(0.3f, tuck + P{{"hips", v(qv::m::PI_F * 0.9f)}}, {0, -0.5f, 0.8f})
+        .k(0.45f, tuck + P{{"hips", v(qv::m::PI_F * 1.5f)}}, {0, -0.45f, 1.2f})
+        .k(0.7f, CROUCH + P{{"hips", v(2 * qv::m::PI_F)}}, LOW + glm::vec3(0, 0, 1.4f));
   }
   P GU = CROUCH + P{{"upperarm.l", v(-1.3f, 0, -0.2f)}, {"lowerarm.l", v(-1.2f)}, {"upperarm.r", v(-0.9f, 0, 0.1f)},
                     {"lowerarm.r", v(-1.3f)}, {"chest", v(0.1f, 0.3f)}, {"head", v(0.1f)}};

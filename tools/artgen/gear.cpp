@@ -3,6 +3,7 @@
 // three bosses. Hand items lie along +z from the grip.
 #include <cmath>
 
+#include "core/qmath.hpp"
 #include "tools/artgen/shapes.hpp"
 
 namespace artgen {
@@ -11,7 +12,6 @@ using namespace qv;
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 
 std::string turban() {
   Piece p("gear_turban");
@@ -77,7 +77,7 @@ std::string drum() {
   p.add(cyl(0.31f, 0.31f, 0.04f, 12), at({0, -0.17f, 0}), hex("#1E9C96"));
   p.add(cyl(0.28f, 0.28f, 0.01f, 12), at({0, 0.19f, 0}), hex("#F3EAD6"));
   for (int i = 0; i < 6; ++i) {
-    float a = 2 * PI * float(i) / 6.0f;
+    float a = 2 * qv::m::PI_F * float(i) / 6.0f;
     p.add(box(0.03f, 0.3f, 0.03f), at({std::sin(a) * 0.305f, 0, std::cos(a) * 0.305f}, {0, glm::degrees(a), 12}), hex("#F7D070"));
   }
   return p.bytes();

@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/qmath.hpp"
 #include "tools/artgen/shapes.hpp"
 #include "tools/artgen/skin_themes.hpp"
 #include "view/skin_data.hpp"
@@ -17,7 +18,6 @@ using namespace qv;
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 
 void accent(Piece& p, const SkinTheme& t, const MeshPtr& m, const glm::mat4& xf) {
   if (t.rarity >= 3)
@@ -236,7 +236,7 @@ void low(Piece& p, const SkinTheme& t) {
 void root(Piece& p, const SkinTheme& t) {
   if (t.root == "cloud") {
     for (int i = 0; i < 7; ++i) {
-      float a = 2 * PI * float(i) / 7.0f;
+      float a = 2 * qv::m::PI_F * float(i) / 7.0f;
       p.add(ball(0.24f + 0.05f * float(i % 3), 8, 4), at({std::sin(a) * 0.38f, 0.02f, std::cos(a) * 0.38f}, {}, {1, 0.55f, 1}), i % 2 ? Color(0.97f, 0.97f, 1.0f) : Color(0.86f, 0.9f, 1.0f));
     }
     p.glow(ring(0.42f, 0.5f, 16, 3), at({0, -0.04f, 0}), t.glow, 1.2f);

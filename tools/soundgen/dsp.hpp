@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/qmath.hpp"
 #include "core/rng.hpp"
 
 namespace qv::snd {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double TAU = 2.0 * PI;
+using m::PI;
+using m::TAU;
 constexpr int RATE = 44100;
 
 using Mono = std::vector<float>;

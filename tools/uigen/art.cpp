@@ -3,13 +3,13 @@
 #include <cmath>
 #include <map>
 
+#include "core/qmath.hpp"
 #include "tools/uigen/raster.hpp"
 
 namespace qv::uigen {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 const Col INK = Col::hex(0x2A1A12);
 
 float smooth(float a, float b, float x) {
@@ -63,7 +63,7 @@ Sdf rim(Sdf s, V2 off) { return minus(s, moved(s, off)); }
 std::vector<V2> star_pts(V2 c, float r, float inner, int points, float rot) {
   std::vector<V2> v;
   for (int k = 0; k < 2 * points; ++k) {
-    float a = rot + float(k) * kPi / float(points);
+    float a = rot + float(k) * m::PI_F / float(points);
     float rr = k % 2 == 0 ? r : inner * r;
     v.push_back({c.x + std::cos(a) * rr, c.y + std::sin(a) * rr});
   }
@@ -242,7 +242,7 @@ Image coin_icon() {
   Sdf face = circ({64, 61}, 44);
   l.fill(face, vgrad({{17, Col::hex(0xFFEA7A)}, {64, Col::hex(0xFFCC33)}, {105, Col::hex(0xF5A81C)}}));
   l.fill([](V2 p) { return std::fabs(sd_circle(p, {64, 61}, 36)) - 1.6f; }, Col::hex(0xE08E12, 0.85f));
-  auto star = star_pts({64, 61}, 23, 0.45f, 5, -kPi / 2);
+  auto star = star_pts({64, 61}, 23, 0.45f, 5, -m::PI_F / 2);
   l.fill(moved(poly(star), {0, 2.5f}), Col::hex(0xC26E0A));
   l.fill(poly(star), vgrad({{38, Col::hex(0xFFF6C4)}, {84, Col::hex(0xFFD446)}}));
   l.fill(minus(circ({64, 61}, 44), circ({70, 67}, 44)), Col(1, 1, 1, 0.45f));
@@ -274,7 +274,7 @@ Image trophy_icon() {
   Layer l(128, 128, 1);
   std::vector<V2> bowl = {{24, 16}, {104, 16}};
   for (int i = 0; i <= 16; ++i) {
-    float a = float(i) * kPi / 16;
+    float a = float(i) * m::PI_F / 16;
     bowl.push_back({64 + 40 * std::cos(a), 44 + 38 * std::sin(a) * 0.95f});
   }
   Sdf cup = poly(bowl);
@@ -295,7 +295,7 @@ Image trophy_icon() {
   l.fill(rim(cup, {-5, -4}), Col::hex(0xB86C0C, 0.5f));
   l.fill(base, vgrad({{104, Col::hex(0x8A5430)}, {120, Col::hex(0x5A3219)}}));
   l.fill(rim(base, {0, 3}), Col(1, 1, 1, 0.25f));
-  auto star = star_pts({64, 42}, 16, 0.45f, 5, -kPi / 2);
+  auto star = star_pts({64, 42}, 16, 0.45f, 5, -m::PI_F / 2);
   l.fill(moved(poly(star), {0, 2}), Col::hex(0xC47A10));
   l.fill(poly(star), Col::hex(0xFFF6C8));
   l.fill(rrect(30, 20, 10, 34, 5), Col(1, 1, 1, 0.4f));
@@ -323,7 +323,7 @@ Image cards_icon() {
   l.fill(grow(front, 4), INK);
   l.fill(front, vgrad({{24, Col::hex(0xFFFAEC)}, {108, Col::hex(0xF1DDB4)}}));
   l.fill(minus(grow(front, -3), grow(front, -8)), Col::hex(0xF39A2D));
-  auto star = star_pts({76, 66}, 17, 0.45f, 5, -kPi / 2 + 0.16f);
+  auto star = star_pts({76, 66}, 17, 0.45f, 5, -m::PI_F / 2 + 0.16f);
   l.fill(moved(poly(star), {0, 2}), Col::hex(0xB45C10, 0.6f));
   l.fill(poly(star), vgrad({{50, Col::hex(0xFFE066)}, {82, Col::hex(0xF5A11C)}}));
   return l.image();

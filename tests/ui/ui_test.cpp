@@ -8,24 +8,14 @@
 #include "platform/gfx/recording_canvas.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
+#include "ui_kit_fixture.hpp"
 
 namespace qv {
 namespace {
 
 using Kind = DrawItem::Kind;
 
-class UiKit : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
-    // No pictures: every texture is a remembered miss, so runs don't depend
-    // on a GL context or on the generated art.
-    Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "ui_kit_test_no_assets");
-    Ui::clear_caches();
-    T::lang = "en";
-  }
-  RecordingCanvas ci;
-};
+class UiKit : public test::KitTest {};
 
 TEST_F(UiKit, NineVariantFollowsTheRectangleSize) {
   struct Case {
@@ -111,7 +101,7 @@ TEST_F(UiKit, MissingArtDrawsNothingButItsShadow) {
   Ui::sadu(ci, {0, 0, 300, 20});
   EXPECT_TRUE(ci.items().empty());
   // a button and a plate keep their shadow
-  Ui::button(ci, {0, 0, 200, 88}, Ui::GOLD, false, "Go");
+  Ui::button(ci, 1, {0, 0, 200, 88}, Ui::GOLD, "Go");
   Ui::plate(ci, {0, 0, 120, 40});
   auto boxes = ci.of(Kind::RoundBox);
   ASSERT_EQ(boxes.size(), 2u);

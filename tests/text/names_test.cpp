@@ -15,8 +15,8 @@ namespace {
 
 class TextNames : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = T::lang; }
-  void TearDown() override { T::lang = saved_; }
+  void SetUp() override { saved_ = T::lang(); }
+  void TearDown() override { T::set_lang(saved_); }
   std::string saved_;
 };
 
@@ -36,7 +36,7 @@ TEST_F(TextNames, FighterNamesAndTraitsFollowTheLanguage) {
     T::set_lang("ar");
     EXPECT_EQ(T::unit_name(c.id), c.ar);
     EXPECT_EQ(T::unit_trait(c.id), Defs::UNITS.find(c.id)->trait_ar);
-    T::lang = "xx";  // anything but "ar" is English
+    T::set_lang("en");
     EXPECT_EQ(T::unit_name(c.id), c.en);
     EXPECT_EQ(T::unit_trait(c.id), c.trait_en);
   }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/qmath.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/gl_canvas.hpp"
 #include "platform/gfx/shader.hpp"
@@ -19,7 +20,6 @@
 namespace qv {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 const Color INK = Color::rgb(0x2A1A12);
 const Color CREAM = Color::rgb(0xFFF4DC);
@@ -102,7 +102,7 @@ void draw_sheet(Canvas& c, const TexturePtr& checker, const TexturePtr& frame) {
   c.polygon(tri, tri_c);
   std::vector<Vec2> star;
   for (int i = 0; i < 10; ++i) {
-    float a = -kPi / 2 + i * kPi / 5, r = i % 2 ? 16.0f : 36.0f;
+    float a = -m::PI_F / 2 + i * m::PI_F / 5, r = i % 2 ? 16.0f : 36.0f;
     star.push_back({930 + r * std::cos(a), 76 + r * std::sin(a)});
   }
   c.polygon(star, GOLD);
@@ -116,8 +116,8 @@ void draw_sheet(Canvas& c, const TexturePtr& checker, const TexturePtr& frame) {
   caption(20, 144, "circles, arcs, sectors, polylines");
   c.circle({60, 200}, 38, GEM);
   c.circle_line({150, 200}, 36, CREAM, 3);
-  c.arc({240, 200}, 34, -kPi / 2, kPi, GOLD, 8);
-  c.sector({330, 200}, 38, 0, kPi * 1.5f, RED);
+  c.arc({240, 200}, 34, -m::PI_F / 2, m::PI_F, GOLD, 8);
+  c.sector({330, 200}, 38, 0, m::PI_F * 1.5f, RED);
   for (int w = 0; w < 5; ++w) {
     std::vector<Vec2> zig;
     for (int i = 0; i < 8; ++i) zig.push_back({400.0f + i * 22, 168.0f + w * 16 + (i % 2) * 12});
@@ -138,7 +138,7 @@ void draw_sheet(Canvas& c, const TexturePtr& checker, const TexturePtr& frame) {
   c.image(checker, {250, 290, 100, 100}, Color::white(), {0, 0, 16, 16});
   c.nine_patch(frame, {370, 290, 200, 100}, {12, 12, 12, 12});
   c.nine_patch(frame, {585, 290, 60, 100}, {12, 12, 12, 12}, BLUE);
-  c.push_transform(Affine::about({720, 340}, 1.0f, kPi / 8));
+  c.push_transform(Affine::about({720, 340}, 1.0f, m::PI_F / 8));
   c.round_box({680, 300, 80, 80}, 10, GREEN, INK, 3);
   c.pop_transform();
   c.push_transform(Affine::about({830, 340}, 1.6f));

@@ -11,17 +11,18 @@
 #include <vector>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
+#include "ui_kit_fixture.hpp"
 
 namespace qv {
 namespace {
 
 using Kind = DrawItem::Kind;
-constexpr float kPi = 3.14159265f;
 
 class UiKitRender : public ::testing::Test {
  protected:
@@ -29,11 +30,9 @@ class UiKitRender : public ::testing::Test {
     ASSERT_TRUE(ensure_gl_context()) << "no GL context: render tests need Mesa and SDL's offscreen driver; "
                                         "SDL_VIDEODRIVER="
                                      << (std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "");
-    Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
-    Ui::set_asset_dir(QV_ASSET_DIR);
-    Ui::clear_caches();
+    test::kit_setup(QV_ASSET_DIR, "ar");
   }
-  void TearDown() override { T::lang = "ar"; }
+  void TearDown() override { test::kit_teardown(); }
 };
 
 struct Words {
@@ -90,7 +89,7 @@ void draw_sheet(Canvas& ci, bool ar, float clock) {
   };
   for (size_t i = 0; i < std::size(bs); ++i) {
     const B& b = bs[i];
-    Ui::button(ci, R(b.x, b.y, b.w, b.h), b.c, i % 2 == 1, b.t, b.px);
+    Ui::button(ci, int(i), R(b.x, b.y, b.w, b.h), b.c, b.t, b.px, Color::white(), i % 2 == 1);
   }
 
   // Guided play on a little "screen": the spotlight dims it around a card,
@@ -107,7 +106,7 @@ void draw_sheet(Canvas& ci, bool ar, float clock) {
   Ui::card(ci, card_r, Ui::RARITY[2]);
   Ui::trait_icon(ci, "haddad", card_r.center() + Vec2(0.0f, -16.0f), 15, Ui::RARITY[2].darkened(0.2f));
   Ui::put(ci, {card_r.x, card_r.bottom() - 48, card_r.w, 36}, ar ? "حدّاد" : "Haddad", 22, Color::white(), 4);
-  Ui::button(ci, R(1080, 240, 160, 70), Ui::GREEN, false, w.play, 30);
+  Ui::button(ci, 99, R(1080, 240, 160, 70), Ui::GREEN, w.play, 30);
   ci.push_clip(scr.grown(-4));
   Ui::spot(ci, card_r.center(), 90, 1.0f, clock);
   ci.pop_clip();
@@ -254,7 +253,7 @@ TEST_F(UiKitRender, CloseUpOfPictogramsAndArt) {
 
 TEST_F(UiKitRender, SheetInBothLanguages) {
   for (const char* lang : {"ar", "en"}) {
-    T::lang = lang;
+    T::set_lang(lang);
     bool ar = T::arabic();
     OffscreenOptions opt;
     opt.clear = Color(0, 0, 0, 1);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qmath.hpp"
 #include "platform/scene/node.hpp"
 #include "platform/scene/visual.hpp"
 
@@ -132,7 +133,7 @@ TEST(Plat3dTree, TopmostLayerThatTakesPressesCapturesThem) {
 TEST(Plat3dTree, TransformsAndCamera) {
   auto root = std::make_shared<Node3D>("root");
   root->position = {10, 0, 0};
-  root->rotate_y(3.14159265f / 2);  // +x turns to -z
+  root->rotate_y(m::PI_F / 2);  // +x turns to -z
   auto plain = root->add<Node>("plain");  // no transform of its own
   auto leaf = std::make_shared<Node3D>("leaf");
   plain->add_child(leaf);
