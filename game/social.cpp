@@ -289,7 +289,7 @@ void Social::seen() {
 int Social::unread_count() { return live() ? side().unread() : unread; }
 
 std::string Social::bot_word() {
-  const auto& pool = T::lang == "en" ? EMOTE_POOL_EN : EMOTE_POOL;
+  const auto& pool = !T::arabic() ? EMOTE_POOL_EN : EMOTE_POOL;
   return std::string(pool[static_cast<size_t>(Rng::unseeded().randi_range(0, pool.size() - 1))]);
 }
 

@@ -273,7 +273,7 @@ Json Social::profile_of(const std::string& id, const std::string& name, const st
     const int64_t gems = r.randi_range(0, 60);
     history.push_back(Json{{"rank", rank}, {"gems", gems}, {"trophies", Profile::TROPHIES_BY_RANK[rank - 1]}});
   }
-  auto pool = T::lang == "en" ? EMOTE_POOL_EN : EMOTE_POOL;
+  auto pool = !T::arabic() ? EMOTE_POOL_EN : EMOTE_POOL;
   Json emotes = Json::array();
   for (size_t k = 0; k < 3; ++k) {
     std::swap(pool[k], pool[static_cast<size_t>(r.randi_range(static_cast<int64_t>(k), 9))]);
