@@ -16,7 +16,7 @@
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "game/profile.hpp"
-#include "sim/bot.hpp"
+#include "sim/battle_driver.hpp"
 #include "sim/defs.hpp"
 #include "sim/sim.hpp"
 #include "text/text.hpp"
@@ -57,18 +57,12 @@ int main(int argc, char** argv) {
   const int64_t seed = args.get_int("seed", clock::unix_now());
   Sim sim(seed, 0, opts);
 
-  std::vector<BotBrain> bots;
-  bots.reserve(sim.squads.size());
-  for (int i = 0; i < static_cast<int>(sim.squads.size()); ++i) bots.emplace_back(sim, i, seed * 31 + i);
-
+  // The headless game lets a bot play the player's squad too.
+  BattleDriver driver(sim, seed);
   std::map<std::string, int> seen;
+  driver.on_event([&seen](const Sim::Event& e) { ++seen[std::string(e.kind())]; });
   const int64_t start_us = clock::mono_usec();
-  while (!sim.over) {
-    for (auto& b : bots) b.update(Defs::TICK);
-    sim.step(Defs::TICK);
-    for (const auto& e : sim.events) ++seen[std::string(e.kind())];
-    sim.events.clear();
-  }
+  while (!sim.over) driver.step();
   const double cpu_ms = (clock::mono_usec() - start_us) / 1000.0;
 
   std::printf("%s  (%s, seed %lld, %.0f s of battle in %.0f ms)\n", std::string(T::t("map_" + opts.map)).c_str(),

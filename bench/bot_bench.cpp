@@ -6,29 +6,19 @@
 
 #include <chrono>
 #include <memory>
-#include <vector>
 
-#include "sim/bot.hpp"
+#include "sim/battle_driver.hpp"
 
 namespace {
 
-using qv::BotBrain;
 using qv::Defs;
 using qv::Sim;
 
 struct Battle {
-  explicit Battle(int64_t seed) : sim(std::make_unique<Sim>(seed, -1)) {
-    for (int i = 0; i < static_cast<int>(sim->squads.size()); ++i) {
-      bots.emplace_back(*sim, i, seed * 31 + i);
-    }
-  }
-  void tick() {
-    for (auto& b : bots) b.update(Defs::TICK);
-    sim->step(Defs::TICK);
-    sim->events.clear();
-  }
+  explicit Battle(int64_t seed) : sim(std::make_unique<Sim>(seed, -1)), driver(*sim, seed) {}
+  void tick() { driver.step(); }
   std::unique_ptr<Sim> sim;
-  std::vector<BotBrain> bots;
+  qv::BattleDriver driver;
 };
 
 void BM_BotBattleTick(benchmark::State& state) {
@@ -53,10 +43,10 @@ void BM_BotUpdate(benchmark::State& state) {
   for (auto _ : state) {
     if (battle->sim->over) battle = std::make_unique<Battle>(++seed);
     const auto t0 = std::chrono::steady_clock::now();
-    for (auto& b : battle->bots) b.update(Defs::TICK);
+    for (auto& b : battle->driver.bots()) b.update(Defs::TICK);
     const auto t1 = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count() /
-                           static_cast<double>(battle->bots.size()));
+                           static_cast<double>(battle->driver.bots().size()));
     battle->sim->step(Defs::TICK);
     battle->sim->events.clear();
   }

@@ -3,10 +3,27 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "sim/brawl.hpp"
+
+// Counts heap allocations, to show what a step allocates besides the records
+// the rules create (shots, pickups, events past the list's room).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<long> g_allocs{0};
+void* operator new(std::size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -73,5 +90,105 @@ void BM_BrawlStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BrawlStep)->Unit(benchmark::kMicrosecond);
+
+// Target choice over a last battle's heroes (16 knights and every NPC).
+void BM_BrawlNearestEnemy(benchmark::State& state) {
+  qv::Brawl b(1, -1, {}, opts(YARDS[5]));
+  const qv::Brawl::Hero& h = *b.heroes[0];
+  for (size_t i = 1; i < qv::Brawl::LAST; ++i)
+    b.heroes[i]->unit->pos = h.unit->pos + qv::Vec2(double(i % 5) - 2.0, double(i / 5) + 1.0);
+  for (auto _ : state) benchmark::DoNotOptimize(b.nearest_enemy(h, 12.0));
+  state.counters["heroes"] = double(b.heroes.size());
+}
+BENCHMARK(BM_BrawlNearestEnemy)->ComputeStatistics("min", least)->Unit(benchmark::kNanosecond);
+
+// Twenty straight shots in flight among a last battle's heroes, one step.
+void BM_BrawlShotsFly(benchmark::State& state) {
+  qv::Brawl b(1, -1, {}, opts(YARDS[5]));
+  std::vector<qv::Brawl::Shot> made;
+  for (int i = 0; i < 20; ++i) {
+    qv::Brawl::Hero& h = *b.heroes[size_t(i % qv::Brawl::LAST)];
+    qv::Brawl::Move row = qv::Brawl::kit_of("rami").attack;
+    row.range = 1e6;  // never runs out
+    row.dmg = 0.0;
+    auto s = b._shot(h, row, qv::facing_dir(i * 0.3), 1.0);
+    s->team = -3;  // a side of its own: every hero is touched
+    made.push_back(*s);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (size_t i = 0; i < made.size(); ++i) *b.shots[i] = made[i];
+    state.ResumeTiming();
+    b._fly(qv::Defs::TICK);
+    benchmark::DoNotOptimize(b.shots.data());
+  }
+}
+BENCHMARK(BM_BrawlShotsFly)->ComputeStatistics("min", least)->Unit(benchmark::kMicrosecond);
+
+// A six-knight gems fight on "arena": every knight asks an attack and a super
+// whenever allowed; ammo and charge are refilled and the clock kept mid-match.
+void BM_BrawlGemsFight(benchmark::State& state) {
+  qv::Brawl::Options o;
+  o.mode = "gems";
+  o.map = "arena";
+  qv::Brawl b(3, -1, {}, o);
+  const qv::Vec2 c = b.map.centre;
+  for (size_t i = 0; i < b.knights.size(); ++i)
+    b.knights[i]->unit->pos = c + qv::Vec2(i < 3 ? -1.5 : 1.5, double(i % 3) * 1.5 - 1.5);
+  long allocs = 0, steps = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < b.knights.size(); ++i) {
+      qv::Brawl::Hero& h = *b.knights[i];
+      if (!h.alive) b._stand(h);
+      h.ammo = 3.0;
+      h.lock = 0.0;
+      h.power = 1.0;
+      h.unit->hp = h.unit->max_hp;
+      b.fire(int(i), {});
+      b.use_super(int(i), {});
+    }
+    b.time = 60.0;
+    b.over = false;
+    b.events.clear();
+    b.pickups.clear();
+    const long before = g_allocs.load();
+    b.step(qv::Defs::TICK);
+    allocs += g_allocs.load() - before;
+    ++steps;
+  }
+  state.counters["allocs/step"] = double(allocs) / double(std::max(1L, steps));
+}
+BENCHMARK(BM_BrawlGemsFight)->ComputeStatistics("min", least)->Unit(benchmark::kMicrosecond);
+
+// A full last battle of sixteen knights fighting mid-match.
+void BM_BrawlLastFight(benchmark::State& state) {
+  qv::Brawl b(1, -1, {}, opts(YARDS[5]));
+  const qv::Vec2 c = b.knights[0]->unit->pos;
+  for (size_t i = 0; i < b.knights.size(); ++i)
+    b.knights[i]->unit->pos = c + qv::Vec2(double(i % 4) * 2.0, double(i / 4) * 2.0);
+  long allocs = 0, steps = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < b.knights.size(); ++i) {
+      qv::Brawl::Hero& h = *b.knights[i];
+      if (!h.alive) {
+        b._stand(h);
+        h.place = 0;
+      }
+      h.ammo = 3.0;
+      h.lock = 0.0;
+      h.unit->hp = h.unit->max_hp;
+      b.fire(int(i), {});
+    }
+    b.over = false;
+    b.events.clear();
+    b.pickups.clear();
+    const long before = g_allocs.load();
+    b.step(qv::Defs::TICK);
+    allocs += g_allocs.load() - before;
+    ++steps;
+  }
+  state.counters["allocs/step"] = double(allocs) / double(std::max(1L, steps));
+}
+BENCHMARK(BM_BrawlLastFight)->ComputeStatistics("min", least)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -22,11 +22,12 @@ function(qv_library name)
   endif()
 endfunction()
 
-# qv_tests(<folder> DEPS ...): tests/<folder>/*_test.cpp become one executable per
-# label: files ending _render_test.cpp get label render, _net_test.cpp label net,
-# the rest label unit.
+# qv_tests(<folder> DEPS ... [NET_DEPS ...]): tests/<folder>/*_test.cpp become one
+# executable per label: files ending _render_test.cpp get label render,
+# _net_test.cpp label net, the rest label unit. NET_DEPS, when given, replaces
+# DEPS for the net label, so servers' tests can link no window library.
 function(qv_tests folder)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;NET_DEPS" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_fixture.cpp)
   set(render "")
@@ -44,8 +45,12 @@ function(qv_tests folder)
   foreach(label unit render net)
     if(${label})
       set(exe test_${folder}_${label})
+      set(deps ${A_DEPS})
+      if(label STREQUAL "net" AND A_NET_DEPS)
+        set(deps ${A_NET_DEPS})
+      endif()
       add_executable(${exe} ${${label}} ${helpers})
-      target_link_libraries(${exe} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      target_link_libraries(${exe} PRIVATE ${deps} GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${exe} PRIVATE QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                  QV_BINARY_DIR="${PROJECT_BINARY_DIR}"
                                  QV_ASSET_DIR="${QV_ASSET_DIR}")

@@ -149,7 +149,7 @@ bool user_dir_locked_out() {
 
 fs::path user_path(std::string_view name) { return user_dir() / fs::path(std::string(name)); }
 
-bool atomic_write(const fs::path& path, std::string_view data, std::string* why) {
+bool atomic_write(const fs::path& path, std::string_view data, std::string* why, unsigned mode) {
   static std::atomic<uint64_t> counter{0};
   auto fail = [&](const std::string& what) {
     if (why) *why = what + ": " + std::strerror(errno);
@@ -164,7 +164,9 @@ bool atomic_write(const fs::path& path, std::string_view data, std::string* why)
   std::string tmp = (dir / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                             std::to_string(counter.fetch_add(1))))
                         .string();
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A fresh file, never a leftover one whose looser mode O_CREAT would keep.
+  ::unlink(tmp.c_str());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_t(mode));
   if (fd < 0) return fail("open " + tmp);
   if (!write_all(fd, data)) {
     int e = errno;

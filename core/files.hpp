@@ -30,9 +30,10 @@ bool user_dir_locked_out();
 // Writes data to a temporary file in the same folder, flushes it to disk and
 // renames it over `path`: a reader sees the old file or the new one, never a
 // mix, even if the writer dies mid-way. On failure `why` says what failed and
-// the old file is untouched.
+// the old file is untouched. The new file has `mode` (less the umask) from
+// its creation, so a secret is never readable by others, not even briefly.
 bool atomic_write(const std::filesystem::path& path, std::string_view data,
-                  std::string* why = nullptr);
+                  std::string* why = nullptr, unsigned mode = 0644);
 
 std::optional<std::string> read_text(const std::filesystem::path& path);
 

@@ -1,7 +1,9 @@
 #pragma once
-// Math wrappers for the simulations and map builders. Simulation code calls
-// trigonometric, power and root functions only through here, so a portable
-// implementation can replace libm where platforms disagree (the web build).
+// Math for the simulations and map builders, of the project's own: the system
+// libraries of the desktop, the browser and the server can differ in the last
+// bit, and a battle must not drift between them. Simulation code calls
+// trigonometric, power, exponential and rounding functions only through here;
+// every result is the same bits on every build (bounds in qmath.cpp).
 #include <cstdint>
 
 namespace qv::m {

@@ -51,7 +51,7 @@ void BotBrain::update(double dt) {
   if (!s || !s->alive) return;
   if (s->pending) {
     _choose_wait += dt;
-    if (_choose_wait > 0.6 + 2.0 * ease) {
+    if (Sim::past(_choose_wait, 0.6 + 2.0 * ease)) {
       _choose_wait = 0.0;
       const int count = static_cast<int>(s->pending->options.size());
       int pick = 0;
@@ -64,8 +64,8 @@ void BotBrain::update(double dt) {
     }
   }
   if (!s->started) return;
-  _think -= dt;
-  _hold -= dt;
+  _think = Sim::count_down(_think, dt);
+  _hold = Sim::count_down(_hold, dt);
   if (_think <= 0.0) {
     _think = (0.3 + rng.randf() * 0.15) * (1.0 + 2.0 * ease);
     decide();
@@ -521,7 +521,7 @@ void BotBrain::steer(double dt) {
   MapData& map = sim->map;
   Vec2 way = dest;
   if (pos.distance_to(dest) > 5.0 || !line_clear(pos, dest)) {
-    _repath -= dt;
+    _repath = Sim::count_down(_repath, dt);
     if (_repath <= 0.0 || !_pathed || dest.distance_to(_path_dest) > 2.5) {
       map.path(pos, dest, _path);
       _path_i = 1;

@@ -355,14 +355,6 @@ bool Brawl::set_move(int idx, Vec2 dir) {
   return true;
 }
 
-// Attacks, supers, rolls, kits and tools are resolved by the fighting rules;
-// until those exist every ask is refused.
-bool Brawl::fire(int, Vec2) { return false; }
-bool Brawl::use_super(int, Vec2) { return false; }
-bool Brawl::roll(int, Vec2) { return false; }
-bool Brawl::use_kit(int) { return false; }
-bool Brawl::use_tool(int, Vec2) { return false; }
-
 bool Brawl::swear(int idx, std::string_view oath) {
   Hero* h = hero(idx);
   if (!h || !h->is_knight() || !h->oath.empty()) return false;
@@ -428,7 +420,17 @@ void Brawl::step(double dt) {
   // pickups; the end check; gem carriers shown; the town's tunnels emptied at
   // the end. Only the systems that exist so far run here.
   time += dt;
-  if (mode == "last") _unseal();
+  _answer();
+  _loose(dt);
+  _fly(dt);
+  _blasts(dt);
+  if (mode == "last") {
+    _unseal();
+    if (duo) _lifts(dt);
+  }
+  _gems(dt);
+  _end_check(dt);
+  _count_shows();
 }
 
 void Brawl::_unseal() {
@@ -529,6 +531,11 @@ uint64_t Brawl::signature() const {
   for (const auto& f : flames) pt(f.c), real(f.r), real(f.t), num(f.by);
   for (const auto& s : snares) num(s.id), pt(s.c), real(s.t), num(s.by);
   for (const auto& s : stars) pt(s.pos), real(s.radius), real(s.t);
+  // The fighting state adds nothing while it is empty, so a fresh battle
+  // hashes as before.
+  for (const Ask& a : _asks) num(a.hero), flag(a.great), pt(a.aim);
+  for (const Burst& b : _bursts) num(b.hero), num(b.left), real(b.t), pt(b.dir), num(b.life);
+  if (_duel) h.add("duel");
   for (double f : flood_plan) real(f);
   for (const auto& s : sluices) pt(s.pos), real(s.progress), real(s.cooldown);
   for (bool c : channels) flag(c);

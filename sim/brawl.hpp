@@ -171,6 +171,35 @@ class Brawl {
   static constexpr double LOAD_HP = 1700.0, LOAD_R = 0.95, CARAVAN_REST = 7.0;
   static constexpr double CARAVAN_FIRST_REST = 13.0;
   static constexpr double CARAVAN_SPRING_OUT = 13.0;
+  // fighting
+  static constexpr double SUPER_SHARE = 0.35;
+  static constexpr double OATH_WRATH_AT = 0.5, OATH_WRATH_DMG = 1.3, OATH_PLUNDER_HIT = 3.0;
+  static constexpr double OATH_AMBUSH = 1.75, OATH_STAND_HP = 0.2, OATH_STAND_SAFE = 1.3;
+  static constexpr double OATH_FALCON_POWER = 1.35, AMBUSH_TIME = 0.4;
+  static constexpr double ROLL_TIME = 0.26, ROLL_SAFE = 0.22, ROLL_SPEED = 17.0;
+  static constexpr double OATH_ROLL_CD = 3.4, DOWN_LATER = 5.0;
+  // knock-outs
+  static constexpr double DOWN_POOL = 0.3;
+  static constexpr std::array<double, 4> BLEED = {20.0, 14.0, 9.0, 6.0};
+  static constexpr double DOWN_SAFE = 2.5, LIFT_TIME = 3.0, LIFT_R = 1.9, LIFT_CALM = 0.3;
+  static constexpr double LIFT_HP = 0.34, LIFT_SHIELD = 1.5;
+  static constexpr int CROWN_KOS = 2, CROWN_LOOT = 3, LOAD_LOOT = 3;
+  static constexpr double JAR_R = 3.3, JAR_DMG = 1250.0, GOODS_BACK = 40.0, GOODS_CLEAR = 2.6;
+  static constexpr double OATH_HUNTER_HEAL = 0.4;
+  static constexpr double VENDETTA = 15.0;
+  static constexpr int VENDETTA_LEFT = 4, VENDETTA_ZONE = 1, RETURN_LEFT = 2;
+  static constexpr double RETURN_WAIT = 1.6;
+  // gear
+  static constexpr int KITS_MAX = 3;
+  static constexpr double KIT_HEAL = 0.42, KIT_TIME = 2.5, OATH_WATER_KIT = 0.62;
+  static constexpr double SMOKE_R = 4.2, SMOKE_TIME = 6.5, FLASK_RANGE = 8.5, FLASK_R = 2.4;
+  static constexpr double FLASK_DMG = 950.0, FLASK_FLIGHT = 0.7, SNARE_TIME = 45.0;
+  static constexpr double HORN_HASTE = 3.0, WIND_FAR = 18.0;
+  static constexpr int STAR_MARK = 5;
+  // gems
+  static constexpr int GOAL = 10, GEM_LOOSE = 9;
+  static constexpr double OVERTIME = 45.0, TAKE_R = 1.35, COUNT_SHOW = 0.2;
+  static constexpr double PICK_AGE = 0.45, PICK_BOUNCE = 0.4, PICK_FRICTION = 4.5;
   // A timer due at t fires in the step whose summed time reaches t within this
   // slack, so sums of 1/30 never make it one step late.
   static constexpr double TIME_EPS = 1e-6;
@@ -291,6 +320,25 @@ class Brawl {
   };
   using ShotRef = std::shared_ptr<Shot>;
 
+  // An attack or super asked for; carried out at the start of the next step.
+  struct Ask {
+    int hero = -1;
+    bool great = false;
+    Vec2 aim;
+  };
+  // The later shots of a multi-shot attack.
+  struct Burst {
+    int hero = -1;
+    int left = 0;
+    double t = 0.0;
+    Vec2 dir;
+    int64_t life = 0;  // the unit id the hero had; the burst dies with it
+  };
+  struct Aim {
+    Vec2 dir;
+    double strength = 1.0;
+  };
+
   struct Delayed {
     double t = 0.0;
     Vec2 pos;
@@ -407,6 +455,12 @@ class Brawl {
   virtual bool use_kit(int idx);
   virtual bool use_tool(int idx, Vec2 aim);
   bool swear(int idx, std::string_view oath);
+  void give_up(int idx);
+  bool can_fire(int idx) const;
+  bool can_super(int idx) const;
+  bool can_roll(int idx) const;
+  bool can_kit(int idx) const;
+  bool can_tool(int idx) const;
 
   // ---- queries ---------------------------------------------------------------
   virtual int team_gems(int team) const;
@@ -428,6 +482,26 @@ class Brawl {
   StormAt storm_at(double t) const;
   // The hero at an index; null when out of range.
   Hero* hero(int idx) const;
+  // fighting
+  Hero* nearest_enemy(const Hero& h, double reach, bool knights_only = false) const;
+  bool clear_line(Vec2 a, Vec2 b);
+  bool wide_line(Vec2 a, Vec2 b);
+  bool walk_line(Vec2 a, Vec2 b);
+  Aim _aimed(const Hero& h, Vec2 aim, double reach) const;
+  Vec2 _reach_end(Vec2 from, Vec2 dir, double reach);
+  // knock-outs
+  int standing() const;
+  int returning() const;
+  int sides_left() const;
+  double bleed_left(int idx) const;
+  // gear
+  static int has(const Hero& h, std::string_view relic) { return h.stacks(relic); }
+  bool can_take(const Hero& h, const Pickup& p) const;
+  double roll_wait(const Hero& h) const;
+  bool in_smoke(Vec2 p) const;
+  double wind_reach() const;
+  // The knights' indices in result order; equal keys keep index order.
+  std::vector<int> ranking() const;
   // Deterministic hash of the state (names excepted: they follow the language).
   uint64_t signature() const;
 
@@ -444,6 +518,37 @@ class Brawl {
   void _carry(Hero& h);
   void _unseal();
   BattleEvent& _emit(std::string_view kind);
+
+  // ---- the fighting rules (open to the tests, the bot and the tools) --------
+  void _answer();
+  void _do_fire(int idx, Vec2 aim);
+  void _do_super(int idx, Vec2 aim);
+  ShotRef _shot(Hero& h, const Move& row, Vec2 dir, double charge);
+  void _volley(Hero& h, const Move& row, Vec2 dir, double charge);
+  void _line(Vec2 a, Vec2 b, double width, double dmg, Hero& by, double charge, double shove);
+  void _stun(Hero& h, double secs);
+  void _heal(Hero& o, double amount, Hero* by);
+  bool _damage(Hero& o, double amount, Hero* by, double charge = 1.0, double shove = 0.0);
+  void _loose(double dt);
+  void _fly(double dt);
+  bool _touch(Shot& s);
+  void _burst_at(Vec2 c, double radius, double dmg, Hero* by, double charge);
+  void _blasts(double dt);
+  void _down(Hero& h);
+  void _lifts(double dt);
+  void _fall(Hero& h);
+  void _jar_burst(Hero& jar, int by);
+  void _crown_check();
+  void _restack(Hero& h, double dt);
+  void _goods_gone();
+  void _loot(Vec2 at, std::string_view forced = "", int mark = 1);
+  int _odds(const Odds& row) const;
+  PickupRef _gem(Vec2 at, double speed, int value = 1, std::string_view kind = "gem",
+                 std::string_view relic = "");
+  void _spill(Hero& h, int n);
+  void _gems(double dt);
+  void _end_check(double dt);
+  void _count_shows();
 
   // ---- state -----------------------------------------------------------------
   std::string mode = "gems";
@@ -519,6 +624,11 @@ class Brawl {
   int _van_aimed = 0;
   bool _van_filled = false;
   double _van_chest = -1.0;
+  std::vector<Ask> _asks;
+  std::vector<Ask> _asking;  // the asks being carried out
+  std::vector<Burst> _bursts;
+  bool _amb_now = false, _from_sky = false;
+  bool _duel = false;
   bool _dusk_told = false, _night_told = false;
   // Crates and jars (not loads) by the prop cell that holds them.
   std::unordered_map<int64_t, std::vector<HeroRef>> _prop_cells;

@@ -218,6 +218,11 @@ class Defs {
 
   // --- Timing of a battle
   static constexpr double TICK = 1.0 / 30.0;
+  static constexpr int STEPS_PER_SECOND = 30;
+  // A countdown that falls by TICK runs out once it is within DUE of zero:
+  // 0.5 s less fifteen steps still leaves a rounding crumb above zero, and a
+  // timer of T seconds must run out after exactly round(30 T) steps.
+  static constexpr double DUE = 1e-9;
   static constexpr double MATCH_TIME = 180.0;
   static constexpr int SQUAD_COUNT = 10;
   static constexpr double INTRO_TIME = 5.6;

@@ -1,5 +1,5 @@
-// Arena grounds: the key dispatch, the yard frame and its helpers, the ember
-// ground, the mine yard, the moonlit ruins and the cover measure.
+// Arena grounds: the yard frame and its helpers, the ember ground, the mine
+// yard, the moonlit ruins and the cover measure.
 #include "sim/map_arena.hpp"
 
 #include <algorithm>
@@ -7,30 +7,6 @@
 #include "core/qmath.hpp"
 
 namespace qv {
-
-void MapData::_arena(MapData& m, Rng& rng) {
-  const std::string& n = m.name;
-  if (n == "arena") mapb::_reed_yard(m, rng);
-  else if (n == "arena2") mapb::_moon_ruins(m, rng);
-  else if (n == "arena_ford") mapb::_ford(m, rng);
-  else if (n == "arena_souq") mapb::_alleys(m, rng);
-  else if (n == "arena_dunes") mapb::_dunes(m, rng);
-  else if (n == "arena_town") mapb::_town(m, rng);
-  else if (n == "arena_caravan") mapb::_caravan(m, rng);
-  else mapb::_ember(m, rng);
-}
-
-bool MapData::_arena_markers(MapData& m, Rng& rng) {
-  if (m.name == "arena_town") {
-    mapb::_town_markers(m, rng);
-    return true;
-  }
-  if (m.name == "arena_caravan") {
-    mapb::_caravan_markers(m, rng);
-    return true;
-  }
-  return false;  // the frame's yard spawns
-}
 
 double MapData::cover_share() {
   const double ax = yard.x, ay = yard.y;
@@ -64,23 +40,6 @@ void _big_ground(MapData& m, double half, const ThemeColours& theme) {
   m.bound = half - 2.5;
   m.match_time = MapData::BIG_TIME;
   m.theme = theme_of(theme);
-}
-
-Json theme_of(const ThemeColours& t) {
-  Json j = Json::object();
-  j["sand_a"] = t.sand_a;
-  j["sand_b"] = t.sand_b;
-  j["sand_c"] = t.sand_c;
-  j["sand_d"] = t.sand_d;
-  j["sand_out"] = t.sand_out;
-  j["sky"] = t.sky;
-  j["ambient"] = t.ambient;
-  j["ambient_energy"] = t.ambient_energy;
-  j["sun"] = t.sun;
-  j["sun_energy"] = t.sun_energy;
-  j["sun_rot"] = Json::array({t.rot_x, t.rot_y, t.rot_z});
-  if (t.night) j["night"] = true;
-  return j;
 }
 
 void yard_walls(MapData& m) {

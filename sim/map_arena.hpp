@@ -16,23 +16,6 @@ namespace qv::mapb {
 std::array<Vec2, 4> _four(double x, double y);
 std::array<Vec2, 2> _two(double x, double y);
 
-// One theme record; keys in the order the view documents them.
-struct ThemeColours {
-  const char* sand_a;
-  const char* sand_b;
-  const char* sand_c;
-  const char* sand_d;
-  const char* sand_out;
-  const char* sky;
-  const char* ambient;
-  double ambient_energy;
-  const char* sun;
-  double sun_energy;
-  double rot_x, rot_y, rot_z;
-  bool night = false;
-};
-Json theme_of(const ThemeColours& t);
-
 // Frame of the two big grounds (town, caravan): a square of half size `half`,
 // bounds 2.5 m inside, the long match and the ground's theme.
 void _big_ground(MapData& m, double half, const ThemeColours& theme);

@@ -33,6 +33,24 @@ void torch(MapData& m, Vec2 pos);
 // A pot or barrels item: rot 360 x draw, then variant whole draw mod 2.
 void pot_like(MapData& m, Rng& rng, std::string_view kind, Vec2 pos);
 
+// Colours and light of a ground, for every layout; theme_of writes its
+// record, keys in the order the view documents them.
+struct ThemeColours {
+  const char* sand_a;
+  const char* sand_b;
+  const char* sand_c;
+  const char* sand_d;
+  const char* sand_out;
+  const char* sky;
+  const char* ambient;
+  double ambient_energy;
+  const char* sun;
+  double sun_energy;
+  double rot_x, rot_y, rot_z;
+  bool night = false;
+};
+Json theme_of(const ThemeColours& t);
+
 // ---- layouts ----------------------------------------------------------------
 void _oasis(MapData& m, Rng& rng);
 // The oasis village (houses, tower, walls), shared by the film ground.
@@ -55,8 +73,7 @@ void _wadi_bridge(MapData& m, Vec2 at);
 // The standard squad markers (oasis, ruins, film ground).
 void standard_markers(MapData& m, Rng& rng);
 
-// Arena layouts live in sim/map_arena*.cpp (their helpers in sim/map_arena.hpp),
-// hooked in at the two marked lines of MapData::build; the frame still places
-// the yards' spawns itself.
+// Arena layouts live in sim/map_arena*.cpp (their helpers in sim/map_arena.hpp);
+// MapData::build's table of layout keys names them all.
 
 }  // namespace qv::mapb

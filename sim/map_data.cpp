@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/qmath.hpp"
+#include "sim/map_arena.hpp"
 #include "sim/map_build.hpp"
 
 namespace qv {
@@ -141,6 +142,58 @@ void yard_spawns(MapData& m) {
   }
 }
 
+
+void trail_layout(MapData& m, Rng& rng) { mapb::_trail(m, rng, trail_chapter(m.name)); }
+void trail_markers(MapData& m, Rng&) { m.spawns.assign(10, Vec2(0.0f, 5.0f)); }
+void tutorial_markers(MapData& m, Rng&) {
+  m.spawns.assign(10, Vec2(0.0f, 3.0f));
+  m.camps.push_back({Vec2(-9.0f, -1.0f), {"ghoul", "ghoul", "ghoul"}});
+  m.chests.push_back({Vec2(9.0f, -1.0f), 0});
+}
+void training_markers(MapData& m, Rng&) {
+  m.spawns.assign(10, Vec2(0.0f, 2.0f));
+  m.chests.push_back({Vec2(7.0f, -3.5f), 0});
+  m.chests.push_back({Vec2(10.5f, 0.5f), 1});
+}
+void yard_markers(MapData& m, Rng&) { yard_spawns(m); }
+
+// Every layout key's builders: the ground, then its markers. A key is matched
+// whole, or by its start where `prefix` is set; the first row that matches
+// builds it, and names no row matches build the oasis.
+struct LayoutRow {
+  std::string_view key;
+  bool prefix;
+  void (*layout)(MapData&, Rng&);
+  void (*markers)(MapData&, Rng&);
+};
+
+constexpr LayoutRow LAYOUT_ROWS[] = {
+    {"training", false, mapb::_training, training_markers},
+    {"tutorial", false, mapb::_training, tutorial_markers},
+    {"trail", true, trail_layout, trail_markers},
+    {"arena", false, mapb::_reed_yard, yard_markers},
+    {"arena2", false, mapb::_moon_ruins, yard_markers},
+    {"arena_ford", false, mapb::_ford, yard_markers},
+    {"arena_souq", false, mapb::_alleys, yard_markers},
+    {"arena_dunes", false, mapb::_dunes, yard_markers},
+    {"arena_town", false, mapb::_town, mapb::_town_markers},
+    {"arena_caravan", false, mapb::_caravan, mapb::_caravan_markers},
+    {"arena", true, mapb::_ember, yard_markers},  // any other arena key
+    {"ruins", false, mapb::_ruins, mapb::standard_markers},
+    {"souq", false, mapb::_souq, mapb::_souq_markers},
+    {"film", false, mapb::_film, mapb::standard_markers},
+    {"deera", false, mapb::_deera, mapb::_deera_markers},
+    {"wadi", false, mapb::_wadi, mapb::_wadi_markers},
+    {"oasis", false, mapb::_oasis, mapb::standard_markers},
+};
+
+const LayoutRow& layout_row(std::string_view name) {
+  for (const LayoutRow& r : LAYOUT_ROWS) {
+    if (r.prefix ? starts_with(name, r.key) : name == r.key) return r;
+  }
+  return LAYOUT_ROWS[std::size(LAYOUT_ROWS) - 1];
+}
+
 }  // namespace
 
 bool MapData::is_yard(std::string_view n) {
@@ -162,51 +215,9 @@ MapData MapData::build(uint64_t seed_value, std::string_view layout) {
   m.name = name;
   m.key = wide ? name + std::string(WIDE) : name;
 
-  // Layout.
-  if (name == "training" || name == "tutorial") {
-    mapb::_training(m, rng);
-  } else if (starts_with(name, "trail")) {
-    mapb::_trail(m, rng, trail_chapter(name));
-  } else if (starts_with(name, "arena")) {
-    // Arena hook (layout): the arena grounds.
-    _arena(m, rng);
-  } else if (name == "ruins") {
-    mapb::_ruins(m, rng);
-  } else if (name == "souq") {
-    mapb::_souq(m, rng);
-  } else if (name == "film") {
-    mapb::_film(m, rng);
-  } else if (name == "deera") {
-    mapb::_deera(m, rng);
-  } else if (name == "wadi") {
-    mapb::_wadi(m, rng);
-  } else {
-    mapb::_oasis(m, rng);
-  }
-
-  // Markers.
-  if (name == "souq") {
-    mapb::_souq_markers(m, rng);
-  } else if (name == "deera") {
-    mapb::_deera_markers(m, rng);
-  } else if (name == "wadi") {
-    mapb::_wadi_markers(m, rng);
-  } else if (starts_with(name, "arena")) {
-    // Arena hook (markers): the town and caravan have their own, the yards the spawns.
-    if (!_arena_markers(m, rng)) yard_spawns(m);
-  } else if (starts_with(name, "trail")) {
-    m.spawns.assign(10, Vec2(0.0f, 5.0f));
-  } else if (name == "tutorial") {
-    m.spawns.assign(10, Vec2(0.0f, 3.0f));
-    m.camps.push_back({Vec2(-9.0f, -1.0f), {"ghoul", "ghoul", "ghoul"}});
-    m.chests.push_back({Vec2(9.0f, -1.0f), 0});
-  } else if (name == "training") {
-    m.spawns.assign(10, Vec2(0.0f, 2.0f));
-    m.chests.push_back({Vec2(7.0f, -3.5f), 0});
-    m.chests.push_back({Vec2(10.5f, 0.5f), 1});
-  } else {
-    mapb::standard_markers(m, rng);
-  }
+  const LayoutRow& row = layout_row(name);
+  row.layout(m, rng);
+  row.markers(m, rng);
 
   // Widening.
   if (wide) {
@@ -309,6 +320,23 @@ namespace mapb {
 Vec2 dir_deg(double deg) {
   double a = m::deg_to_rad(deg);
   return Vec2(m::cos(a), m::sin(a));
+}
+
+Json theme_of(const ThemeColours& t) {
+  Json j = Json::object();
+  j["sand_a"] = t.sand_a;
+  j["sand_b"] = t.sand_b;
+  j["sand_c"] = t.sand_c;
+  j["sand_d"] = t.sand_d;
+  j["sand_out"] = t.sand_out;
+  j["sky"] = t.sky;
+  j["ambient"] = t.ambient;
+  j["ambient_energy"] = t.ambient_energy;
+  j["sun"] = t.sun;
+  j["sun_energy"] = t.sun_energy;
+  j["sun_rot"] = Json::array({t.rot_x, t.rot_y, t.rot_z});
+  if (t.night) j["night"] = true;
+  return j;
 }
 
 MapCircle& circle(MapData& m, Vec2 c, double r, std::string_view kind) {

@@ -442,11 +442,6 @@ class MapData {
   static constexpr std::array<double, 2> DUNE_GAP = {14.25, 20.25};
   static constexpr double DUNE_FAR = 18.0;
 
-  // Builder entries for every key that begins with "arena": the layout, and the
-  // markers (true when the key has markers of its own, the town and the caravan).
-  static void _arena(MapData& m, Rng& rng);
-  static bool _arena_markers(MapData& m, Rng& rng);
-
   // Share of the yard under cover: blocked, in reeds or in deep water.
   double cover_share();
 

@@ -8,23 +8,6 @@ namespace qv::mapb {
 namespace {
 constexpr std::string_view kCloth[4] = {"#C9452F", "#EDBB3B", "#2F9488", "#3F6FE0"};
 
-void set_theme(MapData& m, bool night, const char* a, const char* b, const char* c, const char* d,
-               const char* out, const char* sky, const char* amb, double amb_e, const char* sun,
-               double sun_e, std::array<int, 3> rot) {
-  m.theme = Json::object();
-  if (night) m.theme["night"] = true;
-  m.theme["sand_a"] = a;
-  m.theme["sand_b"] = b;
-  m.theme["sand_c"] = c;
-  m.theme["sand_d"] = d;
-  m.theme["sand_out"] = out;
-  m.theme["sky"] = sky;
-  m.theme["ambient"] = amb;
-  m.theme["ambient_energy"] = amb_e;
-  m.theme["sun"] = sun;
-  m.theme["sun_energy"] = sun_e;
-  m.theme["sun_rot"] = Json::array({rot[0], rot[1], rot[2]});
-}
 }  // namespace
 
 void _training(MapData& m, Rng& rng) {
@@ -44,11 +27,11 @@ void _training(MapData& m, Rng& rng) {
 void _trail(MapData& m, Rng& rng, int chapter) {
   m.stage.push_back({Vec2(-19.0f, -15.0f), Vec2(38.0f, 30.0f)});
   if (chapter == 2) {
-    set_theme(m, true, "#34466F", "#3F5484", "#2B3B60", "#3A4C7A", "#1B2542", "#141A33", "#A9B6EA",
-              0.9, "#E2EAFF", 1.0, {-58, 28, 0});
+    m.theme = theme_of({"#34466F", "#3F5484", "#2B3B60", "#3A4C7A", "#1B2542", "#141A33", "#A9B6EA",
+                        0.9, "#E2EAFF", 1.0, -58.0, 28.0, 0.0, true});
   } else if (chapter >= 3) {
-    set_theme(m, false, "#B8603E", "#A8523A", "#984832", "#C46C44", "#5A2A22", "#3A1420", "#FFC8A8",
-              0.9, "#FF9A5A", 1.25, {-30, 60, 0});
+    m.theme = theme_of({"#B8603E", "#A8523A", "#984832", "#C46C44", "#5A2A22", "#3A1420", "#FFC8A8",
+                        0.9, "#FF9A5A", 1.25, -30.0, 60.0, 0.0});
   }
   rect(m, Vec2(0.0, -14.6), Vec2(19.0, 0.6), "wall");
   rect(m, Vec2(0.0, 14.6), Vec2(19.0, 0.6), "wall");

@@ -6,19 +6,8 @@
 namespace qv::mapb {
 
 void _ruins(MapData& m, Rng& rng) {
-  m.theme = Json::object();
-  m.theme["night"] = true;
-  m.theme["sand_a"] = "#34466F";
-  m.theme["sand_b"] = "#3F5484";
-  m.theme["sand_c"] = "#2B3B60";
-  m.theme["sand_d"] = "#3A4C7A";
-  m.theme["sand_out"] = "#1B2542";
-  m.theme["sky"] = "#141A33";
-  m.theme["ambient"] = "#A9B6EA";
-  m.theme["ambient_energy"] = 0.9;
-  m.theme["sun"] = "#E2EAFF";
-  m.theme["sun_energy"] = 1.0;
-  m.theme["sun_rot"] = Json::array({-58, 28, 0});
+  m.theme = theme_of({"#34466F", "#3F5484", "#2B3B60", "#3A4C7A", "#1B2542", "#141A33", "#A9B6EA",
+                      0.9, "#E2EAFF", 1.0, -58.0, 28.0, 0.0, true});
 
   static constexpr double river[4][2] = {{-36, 9}, {-16, 5}, {16, 5}, {36, 9}};
   for (const auto& r : river) rect(m, Vec2(r[0], 0.0), Vec2(r[1], 2.5), "river");

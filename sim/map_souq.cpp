@@ -20,18 +20,8 @@ Vec2 out(Vec2 p) {
 
 void _souq(MapData& m, Rng& rng) {
   const double w = MapData::SOUQ_HALF;
-  m.theme = Json::object();
-  m.theme["sand_a"] = "#ECBE7E";
-  m.theme["sand_b"] = "#E2B070";
-  m.theme["sand_c"] = "#D6A262";
-  m.theme["sand_d"] = "#F2CA90";
-  m.theme["sand_out"] = "#C08A56";
-  m.theme["sky"] = "#F2B98A";
-  m.theme["ambient"] = "#FFE6CC";
-  m.theme["ambient_energy"] = 1.0;
-  m.theme["sun"] = "#FFD9B4";
-  m.theme["sun_energy"] = 1.15;
-  m.theme["sun_rot"] = Json::array({-34, 42, 0});
+  m.theme = theme_of({"#ECBE7E", "#E2B070", "#D6A262", "#F2CA90", "#C08A56", "#F2B98A", "#FFE6CC",
+                      1.0, "#FFD9B4", 1.15, -34.0, 42.0, 0.0});
 
   item(m, "paving", Vec2(0.0, 0.0), 0.0, w);
   item(m, "square", Vec2(0.0, 0.0), 0.0, 8.5);

@@ -18,21 +18,6 @@ std::vector<Vec2> pts(std::initializer_list<std::pair<double, double>> list) {
   return out;
 }
 
-void set_wadi_theme(MapData& m) {
-  m.theme = Json::object();
-  m.theme["sand_a"] = "#D9B97F";
-  m.theme["sand_b"] = "#E4C78F";
-  m.theme["sand_c"] = "#C49F63";
-  m.theme["sand_d"] = "#CEAF75";
-  m.theme["sand_out"] = "#B08A58";
-  m.theme["sky"] = "#A9C4D2";
-  m.theme["ambient"] = "#E6EEF2";
-  m.theme["ambient_energy"] = 1.0;
-  m.theme["sun"] = "#FFE0AC";
-  m.theme["sun_energy"] = 1.25;
-  m.theme["sun_rot"] = Json::array({-46, -34, 0});
-}
-
 void river(MapData& m) {
   double d = m._flow_run(pts({{0, -98.5}, {0, -92.5}}), MapData::WADI_POOL, 0.0);
   d = m._flow_run(MapData::_smooth(pts({{0, -92.5}, {4, -86}, {12, -77}, {12.5, -66}, {4, -57},
@@ -76,7 +61,8 @@ void _wadi(MapData& m, Rng& rng) {
   m.half = MapData::WADI_HALF;
   m.bound = MapData::WADI_HALF - 2.5;
   m.match_time = MapData::WADI_TIME;
-  set_wadi_theme(m);
+  m.theme = theme_of({"#D9B97F", "#E4C78F", "#C49F63", "#CEAF75", "#B08A58", "#A9C4D2", "#E6EEF2",
+                      1.0, "#FFE0AC", 1.25, -46.0, -34.0, 0.0});
   river(m);
 
   for (Vec2 at : pts({{12.5, -71}, {-13.5, -34}, {14, 47}, {-12, 74}, {-17, 0}, {17, 0}})) {

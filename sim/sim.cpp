@@ -315,6 +315,10 @@ Sim::UnitRef Sim::_spawn_monster(std::string_view id, int camp) {
 void Sim::step(double dt) {
   if (over) return;
   time += dt;
+  // Back onto the step grid: summed steps drift (5400 of them come to just
+  // under 180 s), and every rule that reads the clock would fire a step late.
+  const double steps = m::round(time * Defs::STEPS_PER_SECOND);
+  if (m::abs(time - steps / Defs::STEPS_PER_SECOND) <= Defs::DUE) time = steps / Defs::STEPS_PER_SECOND;
   if (opts.tutorial || opts.trail) time = std::min(time, 50.0);
 
   const bool prof = prof_on && !opts.tutorial;

@@ -284,6 +284,19 @@ class Sim {
   virtual void choose(int idx, int n);
   virtual void reroll(int idx);
 
+  // ---- countdowns -----------------------------------------------------------
+  // One step off a countdown: what is left, 0 once it is within Defs::DUE of
+  // zero. Every timer of the battle falls through here, so one of T seconds
+  // runs out after exactly round(30 T) steps.
+  static double count_down(double left, double dt) {
+    const double v = left - dt;
+    return v <= Defs::DUE ? 0.0 : v;
+  }
+  // A count-up of `held` seconds has passed `limit`, by the same measure.
+  static bool past(double held, double limit) { return held > limit + Defs::DUE; }
+  // ... has reached `limit`.
+  static bool reached(double held, double limit) { return held >= limit - Defs::DUE; }
+
   // ---- read-only questions -----------------------------------------------
   double remaining() const;
   bool final_stretch() const;

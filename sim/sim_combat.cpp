@@ -31,7 +31,7 @@ void Sim::_update_projs(double dt) {
     if (p.target && p.target->alive) p.aim = p.target->pos;
     // 2. Flight.
     if (p.speed <= 0.0) {
-      p.timer -= dt;
+      p.timer = count_down(p.timer, dt);
       if (p.timer > 0.0) {
         ++i;
         continue;
@@ -138,9 +138,9 @@ void Sim::_damage(Unit& t, double amount, int src_team, const UnitRef& src, doub
     if (ts->guard > 0.0) amount *= ts->guard_cut;
     if (ts->beat > 0.0) amount *= ts->beat_cut;
   }
-  if (t.marked > time) amount *= 1.08;
+  if (past(t.marked, time)) amount *= 1.08;
   if (ts && t.d && t.level >= Defs::PERK_LEVELS[0]) {
-    if (ts->idle_time > 0.3) amount *= _perk_of(t, "braced", 1.0);
+    if (past(ts->idle_time, 0.3)) amount *= _perk_of(t, "braced", 1.0);
     if (su && !su->def_proj().empty()) amount *= _perk_of(t, "plated", 1.0);
     if (from_monster) amount *= _perk_of(t, "monster_ward", 1.0);
     amount *= _perk_of(t, "bulwark", 1.0);
@@ -261,7 +261,7 @@ void Sim::_kill(Unit& t) {
       if (t.def_id == "runner") ++s->stat_thieves;
       s->kill_times.push_back(time);
       std::size_t old = 0;
-      while (old < s->kill_times.size() && time - s->kill_times[old] > Defs::RAMPAGE_WINDOW) ++old;
+      while (old < s->kill_times.size() && past(time - s->kill_times[old], Defs::RAMPAGE_WINDOW)) ++old;
       if (old > 0) s->kill_times.erase(s->kill_times.begin(), s->kill_times.begin() + std::ptrdiff_t(old));
       const double need = s->perk("squad_rampage", double(Defs::RAMPAGE_KILLS));
       if (double(s->kill_times.size()) >= need) {
@@ -321,7 +321,7 @@ void Sim::_cleanup(double dt) {
   }
   // 3. Camp respawns, only inside the storm square.
   for (std::size_t j = 0; j < respawns.size();) {
-    respawns[j].timer -= dt;
+    respawns[j].timer = count_down(respawns[j].timer, dt);
     if (respawns[j].timer > 0.0) {
       ++j;
       continue;

@@ -41,6 +41,12 @@ class BattleEvent {
     return set(key, std::string_view(v));
   }
 
+  // Empties the record but keeps its storage, for readers that reuse one.
+  void clear() {
+    n_ = 0;
+    more_.clear();
+  }
+
   std::size_t size() const { return n_ + more_.size(); }
   const Entry& at(std::size_t i) const { return i < INLINE ? inl_[i] : more_[i - INLINE]; }
   const Value* find(std::string_view key) const;

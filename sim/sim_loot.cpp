@@ -47,12 +47,12 @@ void Sim::_update_pickups(double dt) {
     PickupRef pr = pickups[i];
     Pickup& p = *pr;
     p.age += dt;
-    if (p.age < FLY_TIME) {
+    if (!reached(p.age, FLY_TIME)) {
       p.pos += p.vel * dt;
       ++i;
       continue;
     }
-    bool gone = p.age > Defs::PICKUP_LIFE;
+    bool gone = past(p.age, Defs::PICKUP_LIFE);
     if (!gone) {
       for (std::size_t k = 0; k < squads.size() && k < _reach_scratch.size(); ++k) {
         Squad& s = *squads[k];
@@ -134,7 +134,7 @@ void Sim::_update_chests(double dt) {
     Chest& c = chests[i];
     // 1. Refill, only inside the storm.
     if (!c.ready) {
-      c.timer -= dt;
+      c.timer = count_down(c.timer, dt);
       if (c.timer <= 0.0 && in_storm_square(c.pos)) {
         c.ready = true;
         ev_chest_ready(c.idx);
@@ -207,7 +207,7 @@ void Sim::_update_caches(double dt) {
     }
     // 2. Cooling down.
     if (c.cooldown > 0.0) {
-      c.cooldown -= dt;
+      c.cooldown = count_down(c.cooldown, dt);
       if (c.cooldown <= 0.0) {
         c.cooldown = 0.0;
         if (c.kind == "glimmer" && c.zone >= 0 && std::size_t(c.zone) < map.reeds.size())

@@ -25,13 +25,13 @@ void Sim::_update_monster(Unit& m, double dt) {
   }
   // 4. Frozen.
   if (m.frozen > 0.0) {
-    m.frozen -= dt;
+    m.frozen = count_down(m.frozen, dt);
     m.moving = false;
     return;
   }
   // 5. Timers.
-  m.cd = std::max(0.0, m.cd - dt);
-  m.retarget -= dt;
+  m.cd = count_down(m.cd, dt);
+  m.retarget = count_down(m.retarget, dt);
   if (!has_living(m.target)) m.target.reset();
   // 6. Hunting anywhere on the map.
   if (m.hunts) {
@@ -125,7 +125,7 @@ bool Sim::_charge(Unit& m, double dt) {
     ev_warn_line(m.pos, m.pos + m.roam * c.dist, m.radius + 0.5, c.windup);
     return true;
   }
-  m.state_t -= dt;
+  m.state_t = count_down(m.state_t, dt);
   if (m.state == 1) {
     m.moving = false;
     if (m.state_t <= 0.0) {
@@ -170,7 +170,7 @@ bool Sim::_bomb(Unit& m, double dt) {
     ev_warn_ring(m.pos, b.radius, b.fuse);
     return true;
   }
-  m.state_t -= dt;
+  m.state_t = count_down(m.state_t, dt);
   m.moving = false;
   if (m.state_t <= 0.0) {
     m.last_hit_team = NOBODY;
@@ -180,7 +180,7 @@ bool Sim::_bomb(Unit& m, double dt) {
 }
 
 void Sim::_boss_tricks(Unit& m, double dt) {
-  m.ability_t -= dt;
+  m.ability_t = count_down(m.ability_t, dt);
   if (m.ability_t > 0.0 || !m.target) return;
   const MonsterDef& md = *m.md;
   const bool summon = !md.slam_every || (md.summon_every && m.ability_n % 2 == 1);

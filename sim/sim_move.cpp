@@ -99,7 +99,7 @@ void Sim::_units_near(Vec2 p, double r, std::vector<Unit*>& out) const {
 void Sim::_update_squad(Squad& s, double dt) {
   // 1. Offer timer.
   if (s.pending) {
-    s.pending->timer -= dt;
+    s.pending->timer = count_down(s.pending->timer, dt);
     if (s.pending->timer <= 0.0) choose(s.idx, 0);
   }
   // 2. Nothing more before the first card.
@@ -107,18 +107,18 @@ void Sim::_update_squad(Squad& s, double dt) {
   // 3. Hero spells whose fighter is gone.
   _drop_lost_heroes(s);
   // 4. Rage.
-  s.rage = std::max(0.0, s.rage - dt);
+  s.rage = count_down(s.rage, dt);
   // 5. Tutorial rescue of the local player's squad.
   if (opts.tutorial && s.idx == human && !s.units.empty() && squad_health(s) < 0.35) {
     for (const auto& u : s.units) u->hp = u->max_hp;
     ev_spell("heal", s.pos, 3.0, s.idx);
   }
   // 6. Timers.
-  s.sprint = std::max(0.0, s.sprint - dt);
-  s.guard = std::max(0.0, s.guard - dt);
-  s.beat = std::max(0.0, s.beat - dt);
-  s.power_cd = std::max(0.0, s.power_cd - dt);
-  s.power_cd2 = std::max(0.0, s.power_cd2 - dt);
+  s.sprint = count_down(s.sprint, dt);
+  s.guard = count_down(s.guard, dt);
+  s.beat = count_down(s.beat, dt);
+  s.power_cd = count_down(s.power_cd, dt);
+  s.power_cd2 = count_down(s.power_cd2, dt);
   // 7. Captains.
   _elect_captains(s);
   // 8. Scout.
@@ -146,7 +146,7 @@ void Sim::_update_squad(Squad& s, double dt) {
   s.wet = water.z >= 0.0;
   if (s.zone == "bed" && !sprinting) sp *= s.wet ? MapData::FLOOD_WADE : MapData::BED_SPEED;
   // 13. Hit slow.
-  s.slowed = std::max(0.0, s.slowed - dt);
+  s.slowed = count_down(s.slowed, dt);
   if (s.slowed > 0.0 && !sprinting) sp *= Defs::HIT_SLOW;
   // 14. Rage.
   if (s.rage > 0.0) sp *= 1.2;
@@ -161,7 +161,7 @@ void Sim::_update_squad(Squad& s, double dt) {
       --s.boots;
       s.turbo_fuel = Defs::TURBO_SECONDS;
     }
-    s.turbo_fuel = std::max(0.0, s.turbo_fuel - dt);
+    s.turbo_fuel = count_down(s.turbo_fuel, dt);
     s.turbo_on = true;
     sp *= Defs::TURBO_MULT;
   } else if (!s.turbo_held && s.turbo_fuel < Defs::TURBO_SECONDS) {
@@ -200,15 +200,15 @@ void Sim::_update_squad_unit(Squad& s, Unit& u, double dt) {
   _shove(u, dt);
   // 2. Frozen.
   if (u.frozen > 0.0) {
-    u.frozen -= dt * s.perk("squad_grit", 1.0);
+    u.frozen = count_down(u.frozen, dt * s.perk("squad_grit", 1.0));
     u.moving = false;
     return;
   }
   // 3. Attack cooldown.
-  u.cd = std::max(0.0, u.cd - dt * (s.rage > 0.0 ? 1.4 : 1.0) * (1.0 + s.haste));
+  u.cd = count_down(u.cd, dt * (s.rage > 0.0 ? 1.4 : 1.0) * (1.0 + s.haste));
   // 4. Healing pulse.
   if (u.d && u.d->heal) {
-    u.heal_cd -= dt;
+    u.heal_cd = count_down(u.heal_cd, dt);
     if (u.heal_cd <= 0.0) {
       u.heal_cd = u.d->heal_every.value_or(1.0);
       const double amount =
@@ -224,8 +224,8 @@ void Sim::_update_squad_unit(Squad& s, Unit& u, double dt) {
     }
   }
   // 5. Fighting: only while the squad stands.
-  if (s.idle_time >= 0.05) {
-    u.retarget -= dt;
+  if (reached(s.idle_time, 0.05)) {
+    u.retarget = count_down(u.retarget, dt);
     if (u.retarget <= 0.0 || !u.target || !u.target->alive) {
       u.retarget = 0.25;
       u.target = _pick_target(s, u);

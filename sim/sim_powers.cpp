@@ -247,7 +247,7 @@ void Sim::_line_damage(Vec2 a, Vec2 b, double width, double dmg, int team, const
 
 void Sim::_update_delayed(double dt) {
   for (std::size_t i = 0; i < delayed.size();) {
-    delayed[i].timer -= dt;
+    delayed[i].timer = count_down(delayed[i].timer, dt);
     if (delayed[i].timer > 0.0) {
       ++i;
       continue;

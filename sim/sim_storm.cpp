@@ -46,7 +46,7 @@ void Sim::_timed_events(double dt) {
       ev_mine_open();
     }
     if (!mine_done) {
-      _mine_timer -= dt;
+      _mine_timer = count_down(_mine_timer, dt);
       if (_mine_timer <= 0.0) {
         _mine_timer = Defs::MINE_INTERVAL;
         for (int i = 0; i < 2; ++i) _drop("gem", 1, map.centre, 5.5, 2.4);
@@ -62,7 +62,7 @@ void Sim::_timed_events(double dt) {
   // 4. Storm.
   storm_radius = storm_plan(time)[0];
   if (!storm_on()) return;
-  _storm_tick -= dt;
+  _storm_tick = count_down(_storm_tick, dt);
   if (_storm_tick > 0.0) return;
   _storm_tick = 0.5;
   for (std::size_t i = 0; i < squads.size(); ++i) {
@@ -125,7 +125,7 @@ bool Sim::in_storm_square(Vec2 p, std::optional<double> half, double margin) con
 // ---- map events -------------------------------------------------------------
 
 void Sim::_update_event(double dt) {
-  if (!opts.tutorial && !opts.trail) _event_timer -= dt;
+  if (!opts.tutorial && !opts.trail) _event_timer = count_down(_event_timer, dt);
   if (event.empty()) {
     if (_event_timer <= 0.0 && !final_stretch() && !opts.tutorial) {
       _event_timer = Defs::EVENT_EVERY;
@@ -133,7 +133,7 @@ void Sim::_update_event(double dt) {
     }
     return;
   }
-  event.left -= dt;
+  event.left = count_down(event.left, dt);
   bool ends = false;
   if (event.kind == "runner") {
     Unit* thief = _runner && _runner->alive ? _runner.get() : nullptr;
@@ -145,8 +145,8 @@ void Sim::_update_event(double dt) {
       ends = true;
     }
   } else if (event.kind == "gem_rain") {
-    if (event.left <= Defs::RAIN_TIME) {
-      _rain_tick -= dt;
+    if (event.left <= Defs::RAIN_TIME + Defs::DUE) {
+      _rain_tick = count_down(_rain_tick, dt);
       if (_rain_tick <= 0.0) {
         _rain_tick = 0.33;
         _drop("gem", 1, event.pos, Defs::RAIN_RADIUS, 0.4);
@@ -228,12 +228,12 @@ Vec2 Sim::_free_spot(double rmin, double rmax) {
 void Sim::_update_runner(Unit& m, double dt) {
   // 1. Frozen.
   if (m.frozen > 0.0) {
-    m.frozen -= dt;
+    m.frozen = count_down(m.frozen, dt);
     m.moving = false;
     return;
   }
   // 2. The nearest fighter strictly within 7.5 m.
-  m.roam_t -= dt;
+  m.roam_t = count_down(m.roam_t, dt);
   _units_near(m.pos, 8.5, _seek_scratch);
   Unit* threat = nullptr;
   double best = 0.0;
@@ -274,7 +274,7 @@ void Sim::_flood(double dt) {
     open_dam(-1);
   // 2. Water running.
   if (map.flood_clock(time) >= 0.0) {
-    _flood_tick -= dt;
+    _flood_tick = count_down(_flood_tick, dt);
     const bool hurt = _flood_tick <= 0.0;
     if (hurt) {
       _flood_tick = 0.5;

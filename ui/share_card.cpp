@@ -257,14 +257,55 @@ void ShareCard::draw_name(Canvas& ci) {
   Ui::put(ci, tag, hero_name, 20, Ui::INK, 0, false, body);
 }
 
+namespace {
+
+// The box a text put centred in `band` inks, grown by its outline and, below,
+// by the drop of its shadow (as Ui::put draws them).
+Rect drawn_box(const FontPtr& f, std::string_view s, int px, const Rect& band, float outline, bool shadow) {
+  Rect ink = Ui::ink(f, s, px);
+  Rect at = ink.moved(band.center() - ink.center()).grown(outline);
+  if (shadow && outline > 0) at.h += std::max(2.0f, 0.09f * float(px));
+  return at;
+}
+
+}  // namespace
+
+ShareCard::ResultLayout ShareCard::result_layout(const Json& data) {
+  FontPtr disp = Ui::display(), body = Ui::font();
+  const std::string head = headline(data);
+  ResultLayout l;
+  l.sub_box = drawn_box(body, subline(data), 30, SUB_BAND, 0, false);
+  // Centred by its ink box, a tall Arabic headline (dots and tails below the
+  // line) reaches as far down as up, and the subline's ink rises into the
+  // headline's band: the headline is centred and fitted whole in the band
+  // above the subline's ink.
+  const float floor = std::min(HEAD_BAND.bottom(), l.sub_box.y - 4);
+  l.head_band = Rect(HEAD_BAND.x, HEAD_BAND.y, HEAD_BAND.w, floor - HEAD_BAND.y);
+  l.head_px = 100;
+  for (;;) {
+    l.head_box = drawn_box(disp, head, l.head_px, l.head_band, HEAD_OUTLINE, true);
+    // the shadow hangs below the centred box: lift the text by half of it
+    const float lift = (l.head_box.bottom() - l.head_band.bottom()) - (l.head_band.y - l.head_box.y);
+    if (lift > 0) {
+      l.head_band.y -= lift / 2;
+      l.head_box.y -= lift / 2;
+    }
+    const bool fits = l.head_box.w - 2 * HEAD_OUTLINE <= 940 && l.head_box.h <= floor - HEAD_BAND.y;
+    if (fits || l.head_px - 4 < 48) break;
+    l.head_band.y = HEAD_BAND.y;
+    l.head_px -= 4;
+  }
+  return l;
+}
+
 void ShareCard::draw_result(Canvas& ci) {
   FontPtr disp = Ui::display(), body = Ui::font();
   const bool first = place_of(info) == 1 || mode_of(info) == "gems";
-  std::string head = headline(info);
-  int px = fit(disp, head, 100, 48, 4, 940);
+  const ResultLayout l = result_layout(info);
   if (first) Ui::halo(ci, {540.0f, 1110.0f}, 260, Color(1.0f, 0.8f, 0.3f, 0.12f), 0);
-  Ui::put(ci, Rect(0, 1064, float(W), 96), head, px, first ? Ui::GOLD : Color::rgb(0xFFE3A0), 12, true, disp);
-  Ui::put(ci, Rect(0, 1156, float(W), 40), subline(info), 30, Color::rgb(0xF4E4C8), 0, false, body);
+  Ui::put(ci, l.head_band, headline(info), l.head_px, first ? Ui::GOLD : Color::rgb(0xFFE3A0), HEAD_OUTLINE, true,
+          disp);
+  Ui::put(ci, SUB_BAND, subline(info), 30, Color::rgb(0xF4E4C8), 0, false, body);
 
   auto cs = chips(info);
   const bool ar = T::arabic();

@@ -61,6 +61,19 @@ class ShareCard {
   };
   // The two chips in English order (Arabic draws them swapped).
   static std::array<Chip, 2> chips(const Json& data);
+  // Where the headline and the subline land, by their ink boxes in card
+  // pixels; the headline's box takes in its outline and shadow. The headline
+  // takes the largest size whose box fits 940 px and the band down to the
+  // subline's ink, so Arabic dots and tails below the line never reach it.
+  static constexpr Rect HEAD_BAND = Rect(0, 1064, 1080, 96);
+  static constexpr Rect SUB_BAND = Rect(0, 1156, 1080, 40);
+  static constexpr float HEAD_OUTLINE = 12;
+  struct ResultLayout {
+    int head_px = 0;
+    Rect head_band;  // where the headline is centred
+    Rect head_box, sub_box;
+  };
+  static ResultLayout result_layout(const Json& data);
   // The splash picture of a fighter id (ids are plain words; anything else has none).
   static std::filesystem::path splash_path(std::string_view hero);
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/bot.hpp"
+#include "sim/battle_driver.hpp"
 
 namespace qv {
 namespace {
@@ -27,30 +27,25 @@ Tally play(std::string_view map, int64_t seed) {
   Sim::Options o;
   o.map = std::string(map);
   Sim sim(seed, -1, o);
-  std::vector<BotBrain> bots;
-  for (int i = 0; i < static_cast<int>(sim.squads.size()); ++i) {
-    bots.emplace_back(sim, i, seed * 31 + i);
-  }
+  BattleDriver driver(sim, seed);
   Tally t;
   const size_t n = sim.squads.size();
   std::vector<int> outside(n, 0);
   std::vector<int> flood_state(n, 0);  // 0 none, 1 warned in the bed, 2 settled
-  for (int tick = 0; tick < 9000 && !sim.over; ++tick) {
-    for (auto& b : bots) b.update(Defs::TICK);
-    sim.step(Defs::TICK);
-    for (const auto& e : sim.events) {
-      if (e.is("join")) ++t.joins;
-      if (e.is("fuse")) ++t.fusions;
-      if (e.is("chest_open") && e.num_i("squad", -1) >= 0) ++t.chests;
-      if (e.is("die") && !e.has("silent") && e.num_i("team") == Sim::TEAM_MONSTER &&
-          e.num_i("by", -9) >= 0) {
-        ++t.monster_kos;
-        if (e.str("def") == "boss") ++t.boss_kos;
-      }
-      if (e.is("bust") && e.num_i("by", -9) >= 0) ++t.busts_by_squads;
-      if (e.is("flood") && e.num_i("squad", -1) >= 0) ++t.sluices;
+  driver.on_event([&t](const Sim::Event& e) {
+    if (e.is("join")) ++t.joins;
+    if (e.is("fuse")) ++t.fusions;
+    if (e.is("chest_open") && e.num_i("squad", -1) >= 0) ++t.chests;
+    if (e.is("die") && !e.has("silent") && e.num_i("team") == Sim::TEAM_MONSTER &&
+        e.num_i("by", -9) >= 0) {
+      ++t.monster_kos;
+      if (e.str("def") == "boss") ++t.boss_kos;
     }
-    sim.events.clear();
+    if (e.is("bust") && e.num_i("by", -9) >= 0) ++t.busts_by_squads;
+    if (e.is("flood") && e.num_i("squad", -1) >= 0) ++t.sluices;
+  });
+  while (driver.steps() < 9000 && !sim.over) {
+    driver.step();
     const MapData& m = sim.map;
     const double k = m.flood_clock(sim.time);
     for (size_t i = 0; i < n; ++i) {

@@ -346,18 +346,18 @@ TEST(MapLayouts, ScatterKeepsOffCentres) {
 TEST(MapLayouts, GoldenHashes) {
   const std::pair<const char*, uint64_t> golden[] = {
       {"oasis", 11103010607650090438ull},
-      {"ruins", 13662926916553778509ull},
-      {"souq", 2881364770664131712ull},
+      {"ruins", 910988082596326247ull},
+      {"souq", 16313690805685733056ull},
       {"oasis+big", 2503674180621681397ull},
-      {"ruins+big", 14413451685649095432ull},
-      {"souq+big", 961506748325426025ull},
+      {"ruins+big", 6990059530834292342ull},
+      {"souq+big", 4801294204359969985ull},
       {"deera", 3478628866343113201ull},
-      {"wadi", 18421990865305953717ull},
+      {"wadi", 5598173385627182105ull},
       {"training", 15187762567058590939ull},
       {"tutorial", 6817622098467646737ull},
       {"trail1", 4020287647148976283ull},
-      {"trail2", 15082761048948731996ull},
-      {"trail3", 14428848042021016248ull},
+      {"trail2", 12697607061977955362ull},
+      {"trail3", 16743367605448014556ull},
       {"film", 418966010859165754ull},
   };
   for (const auto& [key, h] : golden) EXPECT_EQ(built(key).content_hash(), h) << key;

@@ -1166,9 +1166,9 @@ TEST(TrailWholeRun, GoldenReports) {
     const char* report;
   };
   for (const Golden& g : std::initializer_list<Golden>{
-           {1, R"({"chapter":1,"stage":20,"cleared":19,"outcome":"lost","bag":96,"payout":29,"rescued":true,"raid_won":true,"revived":true,"kills":169,"seconds":347,"daily":"","score":2096,"roster":[["kashshaf",true],["sayyaf",true],["tajir",true],["rammah",false]],"run":""})"},
-           {2, R"({"chapter":2,"stage":16,"cleared":15,"outcome":"lost","bag":91,"payout":27,"rescued":true,"raid_won":true,"revived":true,"kills":103,"seconds":253,"daily":"","score":1691,"roster":[["sayyaf",true],["sayyaf",false],["tajir",false]],"run":""})"},
-           {3, R"({"chapter":3,"stage":7,"cleared":6,"outcome":"lost","bag":31,"payout":9,"rescued":true,"raid_won":false,"revived":true,"kills":32,"seconds":128,"daily":"","score":731,"roster":[["rami",false],["kashshaf",true],["sayyaf",false],["tajir",false]],"run":""})"},
+           {1, R"({"chapter":1,"stage":20,"cleared":19,"outcome":"lost","bag":93,"payout":28,"rescued":true,"raid_won":true,"revived":true,"kills":181,"seconds":295,"daily":"","score":2093,"roster":[["tajir",false],["kashshaf",true],["sayyaf",true],["rammah",true],["tajir",false]],"run":""})"},
+           {2, R"({"chapter":2,"stage":14,"cleared":13,"outcome":"lost","bag":76,"payout":23,"rescued":true,"raid_won":true,"revived":true,"kills":64,"seconds":204,"daily":"","score":1476,"roster":[["rami",false],["tajir",true],["rammah",false],["kashshaf",false]],"run":""})"},
+           {3, R"({"chapter":3,"stage":15,"cleared":14,"outcome":"lost","bag":123,"payout":37,"rescued":true,"raid_won":true,"revived":true,"kills":87,"seconds":220,"daily":"","score":1623,"roster":[["sayyaf",true],["tajir",false]],"run":""})"},
        }) {
     Bed b(auto_cfg(g.chapter), 1);
     b.until([&] { return b.run.state == "end"; }, 60.0 * 40);

@@ -363,6 +363,181 @@ TEST(TextTableWhole, NoRowFallsBackToItsKeyOrLosesItsText) {
   EXPECT_EQ(breaks, kLineBreaks);
 }
 
+// Canonical combining classes of the marks the table may hold (Arabic
+// harakat and Quranic marks); any other mark counts as foreign.
+int combining_class(char32_t c) {
+  if (c >= 0x064B && c <= 0x0652) return 27 + int(c - 0x064B);  // fathatan 27 ... sukun 34
+  if (c == 0x0670) return 35;                                    // superscript alef
+  if (c == 0x0653 || c == 0x0654 || c == 0x0657 || c == 0x0658) return 230;
+  if (c == 0x0655 || c == 0x0656) return 220;
+  if (c >= 0x0300 && c <= 0x036F) return 230;  // Latin marks: never needed, see below
+  return 0;
+}
+
+// A letter and a mark that Unicode composes into one letter (alef with madda
+// or hamza, waw and yeh with hamza, ...): NFC writes the composed letter.
+bool composes(char32_t base, char32_t mark) {
+  switch (mark) {
+    case 0x0653: return base == 0x0627;
+    case 0x0654: return base == 0x0627 || base == 0x0648 || base == 0x064A || base == 0x06D5 ||
+                        base == 0x06C1 || base == 0x06D2;
+    case 0x0655: return base == 0x0627;
+    default: return false;
+  }
+}
+
+std::string utf8(std::u32string_view cps) {
+  std::string out;
+  for (char32_t c : cps) {
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+    } else {
+      out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    }
+  }
+  return out;
+}
+
+// Why a text is not in NFC, or "" when it is (for the scripts the table uses).
+std::string not_nfc(std::string_view s) {
+  auto cp = code_points(s);
+  for (size_t i = 0; i < cp.size(); ++i) {
+    if (cp[i] >= 0x0300 && cp[i] <= 0x036F) return "a decomposed Latin letter";
+    if (i == 0) continue;
+    int a = combining_class(cp[i - 1]), b = combining_class(cp[i]);
+    if (a > 0 && b > 0 && a > b) return "marks out of canonical order";
+    if (composes(cp[i - 1], cp[i])) return "a letter and hamza or madda not composed";
+  }
+  return "";
+}
+
+TEST(TextTableWhole, PunctuationIsOneFormAndEveryRowIsNfc) {
+  std::vector<std::string> bad;
+  for (const auto& r : table().rows) {
+    for (const std::string* s : {&r.ar, &r.en}) {
+      if (s->find("...") != std::string::npos) bad.push_back(r.where + ": \"...\" for \"…\" in " + r.key);
+      std::string why = not_nfc(*s);
+      if (!why.empty()) bad.push_back(r.where + ": not NFC (" + why + ") " + r.key);
+    }
+    // Arabic prints its own percent sign "٪"; a '%' left after the
+    // conversions would show the Latin one.
+    if (without_conversions(r.ar).find('%') != std::string::npos || r.ar.find("%%") != std::string::npos) {
+      bad.push_back(r.where + ": Latin '%' printed by Arabic " + r.key);
+    }
+  }
+  EXPECT_TRUE(bad.empty()) << join(bad);
+
+  // The checks see the faults they are for.
+  EXPECT_EQ(not_nfc(utf8(U"\u0631\u0642\u0650\u0651")), "");  // kasra, then shadda
+  EXPECT_EQ(not_nfc(utf8(U"\u0631\u0642\u0651\u0650")), "marks out of canonical order");
+  EXPECT_EQ(not_nfc(utf8(U"\u0623")), "");
+  EXPECT_EQ(not_nfc(utf8(U"\u0627\u0654")), "a letter and hamza or madda not composed");
+  EXPECT_EQ(not_nfc("cafe\xCC\x81"), "a decomposed Latin letter");
+}
+
+// Texts shown together on one screen say different things, so no two of its
+// keys share an Arabic text, unless the rows are the same by design (the
+// same quoted words serving two places of one screen, listed per screen).
+TEST(TextTableWhole, NoTwoKeysOfOneScreenShareTheirArabic) {
+  struct Screen {
+    const char* name;
+    std::vector<std::string> prefixes;  // a key belongs when it starts with one ("=" marks a whole key)
+    std::set<std::set<std::string>> same;  // groups allowed to share
+  };
+  const std::vector<Screen> screens = {
+      {"fighter page",
+       {"=trait", "=power", "=melee", "=level_n", "=max", "=locked", "=upgrade", "tab_", "perk", "scope_",
+        "stack_", "ft_", "=per_sec", "=need_coins", "=up_need_coins", "=cards_name", "fuse_", "pw_", "=tr_armor",
+        "=tr_monster", "=tr_shot", "=tr_gems", "=tr_coins", "=tr_heal", "=tr_speed", "=tr_pierce", "=tr_haste",
+        "=tr_stun", "=tr_aoe", "skin_", "role_"},
+       // the skins tab's level and the page's level; the power's and the trait's stun
+       {{"level_n", "skin_at_level"}, {"pw_stun", "tr_stun"}}},
+      {"party panel", {"=pt_title", "pt_i", "pt_l", "pt_a", "pt_here", "pt_s", "pt_f", "pt_n", "pt_c", "pt_r",
+                       "pt_w", "pt_p", "pt_d", "pt_g", "pt_o", "pt_j", "pt_e"}, {}},
+      {"custom room", {"cg_"}, {}},
+      {"trail pick", {"tr_choose", "tr_kind_", "=tr_joins", "=tr_have", "=tr_fuses", "=tr_spell_note",
+                      "tr_reroll", "tr_b_", "tr_bd_"}, {}},
+      {"settings", {"set_"}, {}},
+      {"battle picker", {"bt_"}, {}},
+      {"arena results", {"=ar_win", "=ar_last_one", "=ar_last_pair", "=ar_lose", "=ar_draw", "=ar_kos",
+                         "=ar_dealt", "=ar_gems", "=ar_marks", "=ar_lobby", "=ar_results", "=again", "=ar_place",
+                         "=ar_best", "=ar_survived", "=ar_best_duo", "=ar_last_kos"}, {}},
+      {"share card", {"share_", "=ar_win", "=ar_last_one", "=ar_last_pair", "=ar_kos", "=ar_gems", "=ar_mode_duo"},
+       {}},
+      // two quests of one wording each: the matches to play and the time to stay
+      {"quest list", {"q_", "bonus_"}, {{"q_matches", "q_play"}, {"q_stay", "q_minutes"}}},
+      {"weekly league", {"lgw_", "lg_"}, {}},
+      {"streak", {"sk_"}, {}},
+      {"tribe", {"tribe_", "week_", "req_", "asks_", "give_", "gave_"}, {}},
+      {"squad results", {"bm_", "friendly_", "practice_", "guided_", "lgr_", "=won_chest", "=open_chest", "=again",
+                         "=menu", "=share"}, {}},
+  };
+  std::vector<std::string> bad;
+  for (const Screen& sc : screens) {
+    std::map<std::string, std::set<std::string>> by_text;
+    for (const auto& r : table().rows) {
+      bool in = std::any_of(sc.prefixes.begin(), sc.prefixes.end(), [&](const std::string& p) {
+        return p.starts_with("=") ? r.key == p.substr(1) : r.key.starts_with(p);
+      });
+      if (in) by_text[r.ar].insert(r.key);
+    }
+    for (const auto& [text, keys] : by_text) {
+      if (keys.size() > 1 && !sc.same.contains(keys)) {
+        std::string list;
+        for (const auto& k : keys) list += " " + k;
+        bad.push_back(std::string(sc.name) + ": \"" + text + "\" for" + list);
+      }
+    }
+  }
+  EXPECT_TRUE(bad.empty()) << join(bad);
+}
+
+// One concept, one word: the fighter's trait is not a perk, the pairs of the
+// arena are one word everywhere, the lobby and the custom room's map size do
+// not share a word, and the trail's info card names the picks as they are named.
+TEST(TextTableWhole, OneWordPerConcept) {
+  std::map<std::string, std::string> ar;
+  for (const auto& r : table().rows) ar[r.key] = r.ar;
+  struct Rule {
+    std::vector<std::string> keys;
+    std::string word;
+    bool holds;
+  };
+  const std::vector<Rule> rules = {
+      {{"trait", "rv_trait", "scope_squad_long", "scope_self_long", "stack_self"}, "سم", true},
+      {{"trait", "rv_trait", "scope_squad_long", "scope_self_long", "stack_self"}, "ميز", false},
+      {{"perk_upcoming", "perk_new", "perk_new_big", "perk_all_open", "perks_head"}, "ميز", true},
+      {{"bt_duo", "bt_duo_d", "bt_f_pairs", "ar_mode_duo", "ar_duo_goal", "ar_last_pair", "ar_pairs_left",
+        "ar_best_duo", "share_mode_duo", "pt_duo_three"},
+       "ثنائي", true},
+      {{"bt_duo_d", "ar_duo_goal", "ar_last_pair", "ar_pairs_left"}, "زوج", false},
+      {{"ar_lobby", "tut_go", "sk_milestone"}, "الساحة", true},
+      {{"cg_size", "cg_size_normal", "cg_size_big"}, "الساحة", false},
+      {{"tr_info_run"}, "ميزة", false},
+  };
+  for (const Rule& rule : rules) {
+    for (const std::string& k : rule.keys) {
+      ASSERT_TRUE(ar.contains(k)) << k;
+      std::string text = ar[k];
+      // "السِّمة" and "سمته" both hold the root; compare without the marks.
+      std::u32string bare;
+      for (char32_t c : code_points(text)) {
+        if (combining_class(c) == 0) bare += c;
+      }
+      const std::string plain = utf8(bare);
+      bool has = plain.find(rule.word) != std::string::npos;
+      EXPECT_EQ(has, rule.holds) << k << ": \"" << text << "\" " << (rule.holds ? "lacks " : "holds ") << rule.word;
+    }
+  }
+  // the trail's picks as the info card names them
+  for (const char* k : {"tr_kind_fighter", "tr_kind_spell", "tr_kind_bless"}) {
+    std::string w = ar[k];
+    EXPECT_NE(ar["tr_info_run"].find(w.substr(0, w.size() - 2)), std::string::npos) << k << " " << w;
+  }
+}
+
 // The table compiled into the program is the one in the files, row for row.
 TEST(TextTableWhole, BuiltTableMatchesTheFiles) {
   ASSERT_TRUE(table().errors.empty());

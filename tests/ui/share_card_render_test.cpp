@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/qmath.hpp"
 #include "platform/gfx/recording_canvas.hpp"
@@ -194,6 +196,52 @@ TEST_F(ShareCardRender, CardsForModesPlacesAndLanguages) {
     EXPECT_LT(gold[2], 120);
     auto sky = px(img, 100, 120);
     EXPECT_LT(sky[1], 80);  // deep violet at the top
+  }
+}
+
+// Centred by its ink box, a tall Arabic headline (dots and tails below the
+// line) once spilled onto the subline. Every mode and place, and a long name,
+// keep the headline's inked box (with outline and shadow) inside its band,
+// clear of the subline, the name tag and the frames.
+TEST_F(ShareCardRender, ArabicHeadlinesStayInTheirBandForEveryModeAndPlace) {
+  struct Mode {
+    const char* mode;
+    int of;
+  } modes[] = {{"squad", 10}, {"gems", 3}, {"last", 16}, {"duo", 8}};
+  struct Look {
+    std::string file;
+    Json data;
+  };
+  std::vector<Look> looks;
+  for (const Mode& m : modes) {
+    for (int place : {1, 2, 3, 5}) {
+      Json d = json_parse(R"({"hero":"rami","name":"ليلى","kos":4,"gems":23,"lasted":131,"score":[9,4],"mate":"faris"})");
+      d["mode"] = m.mode;
+      d["place"] = place;
+      d["of"] = m.of;
+      looks.push_back({std::string("ar_") + m.mode + "_p" + std::to_string(place), d});
+    }
+  }
+  looks.push_back({"ar_squad_p2_long_name",
+                   json_parse(R"({"hero":"faris","mode":"squad","place":2,"of":10,"kos":7,"gems":88,)"
+                              R"("name":"عبد الرحمن بن سليمان الجزيري الكبير"})")});
+
+  T::set_lang("ar");
+  const float tag_bottom = 952 + 74 - 10 + 34;  // the name tag under the plate
+  for (const Look& l : looks) {
+    SCOPED_TRACE(l.file + "  " + ShareCard::headline(l.data) + "  /  " + ShareCard::subline(l.data));
+    ShareCard::ResultLayout r = ShareCard::result_layout(l.data);
+    const Rect head = r.head_box, sub = r.sub_box;
+    EXPECT_GE(head.y, ShareCard::HEAD_BAND.y);
+    EXPECT_LE(head.bottom(), ShareCard::HEAD_BAND.bottom());
+    EXPECT_GT(head.y, tag_bottom);
+    EXPECT_TRUE(head.intersect(sub).empty()) << "headline bottom " << head.bottom() << ", subline top " << sub.y;
+    EXPECT_GE(head.x, 22.0f);  // inside the inner edge of the gold frame
+    EXPECT_LE(head.right(), float(ShareCard::W) - 22);
+    EXPECT_GE(r.head_px, 48);
+    Image img = wait(ShareCard::render(tree.root(), l.data));
+    ASSERT_FALSE(img.empty());
+    ASSERT_TRUE(write_png(out / (l.file + ".png"), img));
   }
 }
 

@@ -13,13 +13,12 @@
 #include "core/clock.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
-#include "sim/bot.hpp"
+#include "sim/battle_driver.hpp"
 #include "sim/defs.hpp"
 #include "sim/sim.hpp"
 
 namespace {
 
-using qv::BotBrain;
 using qv::Defs;
 using qv::Sim;
 using qv::Vec2;
@@ -97,15 +96,6 @@ void duels() {
   for (const Row& r : rows) say("  %-9s %-10s %3.0f%%   %s", r.id, r.role, 100.0 * r.share, r.marks);
 }
 
-// One whole match: a bot per squad, updated in squad order before every step.
-void play(Sim& sim, std::vector<BotBrain>& bots) {
-  for (int tick = 0; tick < 9000 && !sim.over; ++tick) {
-    for (auto& b : bots) b.update(Defs::TICK);
-    sim.step(Defs::TICK);
-    sim.events.clear();
-  }
-}
-
 void captains(int matches) {
   struct Tally {
     double finish = 0.0, gems = 0.0;
@@ -116,11 +106,9 @@ void captains(int matches) {
   const int64_t t0 = qv::clock::mono_usec();
   for (int mi = 0; mi < matches; ++mi) {
     Sim sim(500 + mi, -1);
-    std::vector<BotBrain> bots;
+    qv::BattleDriver driver(sim, [mi](int i) { return 9000 + 31 * mi + i; });
     std::vector<int> captain(sim.squads.size(), 0);
-    bots.reserve(sim.squads.size());
     for (int i = 0; i < static_cast<int>(sim.squads.size()); ++i) {
-      bots.emplace_back(sim, i, 9000 + 31 * mi + i);
       const int c = (7 * mi + 5 * i + mi / n) % n;
       captain[static_cast<size_t>(i)] = c;
       Sim::Offer offer;
@@ -129,7 +117,7 @@ void captains(int matches) {
       sim.squads[static_cast<size_t>(i)]->pending = offer;
       sim.choose(i, 0);
     }
-    play(sim, bots);
+    driver.run(9000);
     for (size_t r = 0; r < sim.results.size(); ++r) {
       const int i = sim.results[r];
       const Sim::Squad* s = sim.squad(i);

@@ -17,13 +17,12 @@
 #include "core/format.hpp"
 #include "core/log.hpp"
 #include "core/qmath.hpp"
-#include "sim/bot.hpp"
+#include "sim/battle_driver.hpp"
 #include "sim/defs.hpp"
 #include "sim/sim.hpp"
 
 namespace {
 
-using qv::BotBrain;
 using qv::Defs;
 using qv::Sim;
 
@@ -56,14 +55,6 @@ std::vector<std::pair<int, int>> parse_pairs(std::string_view text) {
   return out;
 }
 
-void play(Sim& sim, std::vector<BotBrain>& bots) {
-  for (int tick = 0; tick < 9000 && !sim.over; ++tick) {
-    for (auto& b : bots) b.update(Defs::TICK);
-    sim.step(Defs::TICK);
-    sim.events.clear();
-  }
-}
-
 void pair_line(int a, int b, int n, int64_t first) {
   double place_sum = 0.0;
   int wins = 0;
@@ -74,12 +65,7 @@ void pair_line(int a, int b, int n, int64_t first) {
     opts.team_levels = levels;
     opts.bot_level = b;
     Sim sim(first + mi, -1, opts);
-    std::vector<BotBrain> bots;
-    bots.reserve(sim.squads.size());
-    for (int i = 0; i < static_cast<int>(sim.squads.size()); ++i) {
-      bots.emplace_back(sim, i, 7000 + 31 * mi + i);
-    }
-    play(sim, bots);
+    qv::BattleDriver(sim, [mi](int i) { return 7000 + 31 * mi + i; }).run(9000);
     for (size_t r = 0; r < sim.results.size(); ++r) {
       if ((sim.results[r] + mi) % 2 == 0) place_sum += static_cast<double>(r + 1);
     }

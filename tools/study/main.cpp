@@ -13,13 +13,12 @@
 #include "core/format.hpp"
 #include "core/log.hpp"
 #include "core/qmath.hpp"
-#include "sim/bot.hpp"
+#include "sim/battle_driver.hpp"
 #include "sim/defs.hpp"
 #include "sim/sim.hpp"
 
 namespace {
 
-using qv::BotBrain;
 using qv::Defs;
 using qv::Sim;
 using qv::Vec2;
@@ -334,33 +333,27 @@ void matches(int n) {
   const int sample_ticks[3] = {1800, 3600, 5370};
   for (int mi = 0; mi < n; ++mi) {
     Sim sim(4000 + mi, -1);
-    std::vector<BotBrain> bots;
-    bots.reserve(sim.squads.size());
-    for (int i = 0; i < static_cast<int>(sim.squads.size()); ++i) {
-      bots.emplace_back(sim, i, 700 + 13 * mi + i);
-    }
-    for (int tick = 1; tick <= 9000 && !sim.over; ++tick) {
-      for (auto& b : bots) b.update(Defs::TICK);
-      sim.step(Defs::TICK);
-      for (const auto& e : sim.events) {
-        if (!e.is("bust")) continue;
-        const int bin = static_cast<int>(qv::m::clamp(qv::m::floor(sim.time / 30.0), 0.0, 5.0));
-        bins[bin] += 1;
-        const int64_t by = e.num_i("by", Sim::NOBODY);
-        // The bust names only a squad that still stands; a fighter's last
-        // knock-out tells monsters from the storm.
-        const Sim::Squad* out = sim.squad(static_cast<int>(e.num_i("squad", -1)));
-        if (by >= 0) {
-          by_squad += 1;
-        } else if (out && out->last_killer == Sim::TEAM_MONSTER) {
-          by_monsters += 1;
-        } else {
-          by_other += 1;
-        }
+    qv::BattleDriver driver(sim, [mi](int i) { return 700 + 13 * mi + i; });
+    driver.on_event([&](const Sim::Event& e) {
+      if (!e.is("bust")) return;
+      const int bin = static_cast<int>(qv::m::clamp(qv::m::floor(sim.time / 30.0), 0.0, 5.0));
+      bins[bin] += 1;
+      const int64_t by = e.num_i("by", Sim::NOBODY);
+      // The bust names only a squad that still stands; a fighter's last
+      // knock-out tells monsters from the storm.
+      const Sim::Squad* out = sim.squad(static_cast<int>(e.num_i("squad", -1)));
+      if (by >= 0) {
+        by_squad += 1;
+      } else if (out && out->last_killer == Sim::TEAM_MONSTER) {
+        by_monsters += 1;
+      } else {
+        by_other += 1;
       }
-      sim.events.clear();
+    });
+    while (driver.steps() < 9000 && !sim.over) {
+      driver.step();
       for (int k = 0; k < 3; ++k) {
-        if (tick != sample_ticks[k]) continue;
+        if (driver.steps() != sample_ticks[k]) continue;
         for (const auto& s : sim.squads) {
           if (!s->alive) continue;
           size_sum[k] += static_cast<double>(s->units.size());

@@ -1,0 +1,166 @@
+// Loopback throughput of the network layer, both ends on one thread: HTTP
+// keep-alive and fresh connections, HTTPS, WebSocket one way and round trip,
+// a broadcast to 1,000 peers and a poll with 1,000 idle peers.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/net/http.hpp"
+#include "platform/net/server.hpp"
+#include "platform/net/websocket.hpp"
+#include "tests/platform/net_fixture.hpp"
+
+using namespace qv::net;
+
+namespace {
+
+using nettest::pump;
+
+// The test chain maker: a CA and a certificate for the loopback address.
+const nettest::Chain& pems() {
+  static nettest::Chain c = nettest::make_chain("IP:127.0.0.1");
+  return c;
+}
+
+struct HttpRig {
+  explicit HttpRig(bool tls) {
+    ServerHandlers h;
+    h.request = [](const ServerRequest&, Responder r) { r.send(200, "{\"ok\":true}"); };
+    server.set_handlers(h);
+    ServerOptions o;
+    if (tls) {
+      o.tls_cert_pem = pems().cert_pem;
+      o.tls_key_pem = pems().key_pem;
+      client.trust_ca(pems().ca_pem);
+    }
+    server.listen(o);
+    url = std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(server.port()) + "/v2/rpc/x";
+  }
+  Loop loop;
+  Server server{loop};
+  HttpClient client{loop};
+  std::string url;
+};
+
+void run_http(benchmark::State& state, bool tls, bool fresh) {
+  HttpRig rig(tls);
+  const int inflight = int(state.range(0));
+  int done = 0, failed = 0;
+  HttpRequest req;
+  req.url = rig.url;
+  if (fresh) req.headers = {{"Connection", "close"}};
+  for (auto _ : state) {
+    int target = done + inflight;
+    for (int i = 0; i < inflight; ++i)
+      rig.client.request(req, [&](HttpResult r) {
+        ++done;
+        failed += !r.ok();
+      });
+    pump(rig.loop, [&] { return done >= target; });
+  }
+  state.SetItemsProcessed(done);
+  state.counters["failed"] = failed;
+  state.counters["connections"] = double(rig.client.connections_made());
+}
+
+void BM_HttpKeepAlive(benchmark::State& s) { run_http(s, false, false); }
+void BM_HttpNewConnection(benchmark::State& s) { run_http(s, false, true); }
+void BM_HttpsKeepAlive(benchmark::State& s) { run_http(s, true, false); }
+void BM_TlsHandshake(benchmark::State& s) { run_http(s, true, true); }
+BENCHMARK(BM_HttpKeepAlive)->Arg(1)->Arg(16)->UseRealTime();
+BENCHMARK(BM_HttpNewConnection)->Arg(1)->UseRealTime();
+BENCHMARK(BM_HttpsKeepAlive)->Arg(1)->Arg(16)->UseRealTime();
+BENCHMARK(BM_TlsHandshake)->Arg(1)->UseRealTime();
+
+struct WsRig {
+  explicit WsRig(int clients, bool echo) {
+    ServerHandlers h;
+    h.upgrade = [](const UpgradeRequest&) { return 101; };
+    h.opened = [this](PeerId p) { peers.push_back(p); };
+    h.message = [this, echo](PeerId p, std::string_view d, bool) {
+      ++received;
+      if (echo) server.send_binary(p, d);
+    };
+    server.set_handlers(h);
+    ServerOptions o;
+    o.max_connections = 5000;
+    server.listen(o);
+    std::string url = "ws://127.0.0.1:" + std::to_string(server.port()) + "/ws";
+    for (int i = 0; i < clients; ++i) {
+      sockets.push_back(std::make_unique<WebSocket>(loop));
+      sockets.back()->open(url);
+    }
+    pump(loop, [&] { return int(peers.size()) == clients; });
+  }
+  Loop loop;
+  Server server{loop};
+  std::vector<std::unique_ptr<WebSocket>> sockets;
+  std::vector<PeerId> peers;
+  int64_t received = 0;
+};
+
+void BM_WsOneWay64(benchmark::State& state) {
+  WsRig rig(1, false);
+  const std::string msg(64, 'm');
+  const int batch = 1000;
+  for (auto _ : state) {
+    int64_t target = rig.received + batch;
+    for (int i = 0; i < batch; ++i)
+      if (!rig.sockets[0]->send_binary(msg)) rig.loop.poll();
+    pump(rig.loop, [&] { return rig.received >= target; });
+  }
+  state.SetItemsProcessed(rig.received);
+}
+BENCHMARK(BM_WsOneWay64)->UseRealTime();
+
+void BM_WsRoundTrip64(benchmark::State& state) {
+  WsRig rig(1, true);
+  const std::string msg(64, 'r');
+  WsMessage m;
+  int64_t trips = 0;
+  for (auto _ : state) {
+    rig.sockets[0]->send_binary(msg);
+    pump(rig.loop, [&] { return rig.sockets[0]->take(m); });
+    ++trips;
+  }
+  state.SetItemsProcessed(trips);
+}
+BENCHMARK(BM_WsRoundTrip64)->UseRealTime();
+
+// One round of 200-byte messages to each of 1,000 peers; at 15 rounds a
+// second the share of a core is 15 times the round's time.
+void BM_Broadcast1000Peers(benchmark::State& state) {
+  WsRig rig(1000, false);
+  const std::string msg(200, 'b');
+  WsMessage m;
+  double seconds = 0;
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (PeerId p : rig.peers) rig.server.send_binary(p, msg);
+    size_t got = 0;
+    pump(rig.loop, [&] {
+      for (auto& s : rig.sockets)
+        while (s->take(m)) ++got;
+      return got >= rig.peers.size();
+    });
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++rounds;
+  }
+  state.counters["peers"] = double(rig.peers.size());
+  state.counters["core_share_at_15Hz"] = rounds ? seconds / double(rounds) * 15.0 : 0;
+  state.SetItemsProcessed(rounds * int64_t(rig.peers.size()));
+}
+BENCHMARK(BM_Broadcast1000Peers)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_PollIdle1000Peers(benchmark::State& state) {
+  WsRig rig(1000, false);
+  for (auto _ : state) benchmark::DoNotOptimize(rig.loop.poll());
+  state.counters["peers"] = double(rig.peers.size());
+}
+BENCHMARK(BM_PollIdle1000Peers)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

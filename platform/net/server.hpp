@@ -1,0 +1,118 @@
+#pragma once
+// An HTTP/1.1 and WebSocket server on one port, driven by the loop's poll or
+// wait. Every size and time below is a limit: nothing a client sends makes
+// the server crash or grow without bound.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/net/coding.hpp"
+#include "platform/net/http.hpp"
+#include "platform/net/loop.hpp"
+
+namespace qv::net {
+
+struct ServerOptions {
+  std::string bind = "127.0.0.1";  // "*" binds every address
+  int port = 0;                    // 0 picks a free port (see Server::port)
+  size_t max_header = 16 * 1024;
+  size_t max_body = 1u << 20;       // larger bodies get 413 from the headers alone
+  int request_ms = 10000;           // to finish a begun request (and a TLS handshake)
+  int idle_ms = 60000;              // a keep-alive connection with nothing begun
+  size_t max_connections = 3000;    // beyond it new connections close at once
+  size_t ws_max_message = 1u << 20;  // inbound; above it the peer is closed with 1009
+  size_t ws_max_outbound = 262144;   // bytes queued per peer
+  int ws_stuck_ms = 10000;           // a peer over its outbound limit this long is closed
+  int ws_silence_ms = 30000;         // closed after this much silence; pinged at half of it
+  // TLS: both PEM texts set serves https and wss.
+  std::string tls_cert_pem;
+  std::string tls_key_pem;
+};
+
+struct ServerRequest {
+  std::string method;
+  std::string path;   // decoded
+  Query query;        // ordered, repeated keys kept
+  Headers headers;
+  std::string body;
+  std::string remote;  // peer address
+  std::string header(std::string_view name) const { return header_value(headers, name); }
+};
+
+struct ServerResponse {
+  int status = 200;
+  Headers headers;
+  std::string body;
+};
+
+// Answers one request, now or later; later calls do nothing. A responder
+// dropped without answering answers 500.
+class Responder {
+ public:
+  struct State;
+  Responder() = default;
+  explicit Responder(std::shared_ptr<State> s) : _s(std::move(s)) {}
+  void send(ServerResponse r);
+  void send(int status, std::string body, std::string content_type = "application/json");
+  bool answered() const;
+
+ private:
+  std::shared_ptr<State> _s;
+};
+
+using PeerId = uint64_t;
+
+struct UpgradeRequest {
+  PeerId peer = 0;  // the key the peer gets when accepted
+  std::string path;
+  Query query;
+  Headers headers;
+  std::string remote;
+  std::string header(std::string_view name) const { return header_value(headers, name); }
+};
+
+struct ServerHandlers {
+  std::function<void(const ServerRequest&, Responder)> request;  // unset: 404
+  // 101 accepts; any other status is sent as the answer. Unset: 404.
+  std::function<int(const UpgradeRequest&)> upgrade;
+  std::function<void(PeerId)> opened;
+  std::function<void(PeerId, std::string_view data, bool binary)> message;
+  // code 1006 when no close frame came; reason as the peer gave it.
+  std::function<void(PeerId, int code, std::string_view reason)> closed;
+};
+
+class Server {
+ public:
+  explicit Server(Loop& loop = Loop::main());
+  ~Server();  // closes everything; no handler runs afterwards
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  void set_handlers(ServerHandlers h);
+  // False with `why` (the system's error text) when it cannot listen.
+  bool listen(const ServerOptions& opt, std::string* why = nullptr);
+  int port() const;  // the bound port, 0 before listen
+  void stop();       // closes the listener and every connection
+
+  // False when the peer is unknown or closing, or when the message would
+  // pass its outbound limit.
+  bool send_text(PeerId peer, std::string_view text);
+  bool send_binary(PeerId peer, std::string_view bytes);
+  // Sends what is queued, then the close frame.
+  void close(PeerId peer, int code = 1000, std::string_view reason = {});
+  size_t queued_bytes(PeerId peer) const;
+
+  size_t connections() const;  // HTTP connections and peers
+  size_t peers() const;
+  uint64_t accepted() const;   // connections taken in so far (refused ones too)
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> _s;
+};
+
+}  // namespace qv::net

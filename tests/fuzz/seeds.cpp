@@ -1,0 +1,103 @@
+// Writes the seed corpora of the protocol targets from the codec itself and
+// the golden cases: qv_fuzz_seeds <folder> makes <folder>/<target>/seed_<n>.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "net/brawl_proto.hpp"
+#include "net/proto.hpp"
+#include "tests/net/proto_fixture.hpp"
+
+using namespace qv;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+Bytes with_mode(uint8_t mode, const ByteWriter& w) {
+  Bytes b = {mode};
+  b.insert(b.end(), w.bytes().begin(), w.bytes().end());
+  return b;
+}
+
+std::vector<NetProto::Value> sample_values() {
+  return {NetProto::Value(), NetProto::Value(true), NetProto::Value(int64_t(127)),
+          NetProto::Value(int64_t(128)), NetProto::Value(int64_t(40000)),
+          NetProto::Value(0.04), NetProto::Value(3275.9), NetProto::Value(3276.0),
+          NetProto::Value(Vec2(1.5, -2.25)), NetProto::Value(std::string("bust")),
+          NetProto::Value(std::string("chest_rush")), NetProto::Value(std::string("سيف"))};
+}
+
+std::vector<BattleEvent> sample_events() {
+  BattleEvent bust("bust");
+  bust.set("by", 3);
+  BattleEvent hit("hit");
+  hit.set("id", 4012).set("pos", Vec2(12.5, -3.25)).set("dmg", 87.5).set("by", 7);
+  BattleEvent odd("emote");
+  odd.set("zz", true).set("word", "gg").set("squad", 9);
+  BattleEvent land("landing");
+  land.set("at", NetProto::Value(Json::array(
+                     {Json::array({0, NetProto::point_json(Vec2(3, 4)), 2.2}),
+                      Json::array({1, NetProto::point_json(Vec2(-3.0, 4.5)), 2.4})})));
+  return {bust, hit, odd, land};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const std::filesystem::path root = argv[1];
+  const WireTable& words = testing::arena_words();
+  std::map<std::string, std::vector<Bytes>> seeds;
+
+  {
+    ByteWriter values, words_w, events;
+    for (const auto& v : sample_values()) NetProto::put_value(values, v);
+    for (auto s : {"", "flood", "tailwind", "chest_rush", "kashshaf"}) NetProto::put_word(words_w, s);
+    for (const auto& e : sample_events()) NetProto::put_event(events, e);
+    seeds["proto_value"] = {with_mode(0, values), with_mode(1, words_w), with_mode(2, events)};
+  }
+  {
+    ByteWriter values, events;
+    for (const auto& v : sample_values()) BrawlProto::put_value(values, v, words);
+    std::vector<int> many(300, 7);
+    BrawlProto::put_value(values, NetProto::Value(Json(many)), words);
+    BrawlProto::put_value(values, NetProto::Value(Json::array()), words);
+    for (const auto& e : sample_events()) BrawlProto::put_event(events, e, words);
+    seeds["brawl_value"] = {with_mode(0, values), with_mode(1, events)};
+  }
+  {
+    auto& js = seeds["proto_json"];
+    js.push_back(NetProto::json_msg(NetProto::C_ACTION, Json{{"a", "power"}, {"s", 1}, {"x", 0.25}}));
+    js.push_back(NetProto::json_msg(NetProto::S_FULL, Json{{"reason", "version"}}));
+    for (const auto& e : sample_events()) js.push_back(NetProto::json_msg(NetProto::S_TRAIL, NetProto::wire(e)));
+    js.push_back(NetProto::json_msg(NetProto::S_TRAIL,
+                                    Json{{"run", {{"p", NetProto::wire(Vec2(1, 2))}, {"l", {1, 2.5}}}}}));
+  }
+  {
+    auto& zs = seeds["proto_unzip"];
+    Bytes snap(400);
+    snap[0] = NetProto::S_SNAP;
+    for (std::size_t i = 1; i < snap.size(); ++i) snap[i] = uint8_t(i * 7 % 13);
+    zs.push_back(NetProto::zip(snap));
+    zs.push_back(NetProto::zip(Bytes{NetProto::S_SNAP}));
+  }
+  {
+    auto& in = seeds["brawl_input"];
+    for (const auto& m : {BrawlProto::input_msg(Vec2(3, 0), 2, 300, 123456, Vec2(0, -1)),
+                          BrawlProto::input_msg(Vec2(0.6, 0.6), 63, 1, 0, Vec2(-0.3, 0.2))})
+      in.emplace_back(m.begin(), m.end());
+  }
+  for (auto& s : testing::sample_snaps()) seeds["brawl_snap"].push_back(s.bytes);
+
+  for (const auto& [name, list] : seeds) {
+    const auto dir = root / name;
+    std::filesystem::create_directories(dir);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      std::ofstream f(dir / ("seed_" + std::to_string(i)), std::ios::binary);
+      f.write(reinterpret_cast<const char*>(list[i].data()), std::streamsize(list[i].size()));
+    }
+  }
+  return 0;
+}

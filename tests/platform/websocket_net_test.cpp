@@ -1,0 +1,294 @@
+// WebSocket both ends: our client against our server, and raw peers that
+// fragment, overrun, stall or fall silent.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/log.hpp"
+#include "net_fixture.hpp"
+#include "platform/net/server.hpp"
+#include "platform/net/websocket.hpp"
+
+using namespace qv::net;
+using nettest::pump;
+using nettest::RawClient;
+
+namespace {
+
+struct Event {
+  std::string kind;  // "open", "msg", "close"
+  PeerId peer = 0;
+  std::string data;
+  bool binary = false;
+  int code = 0;
+};
+
+class WsTest : public ::testing::Test {
+ protected:
+  void start(ServerOptions o = {}) {
+    ServerHandlers h;
+    h.upgrade = [this](const UpgradeRequest& u) {
+      upgrade = u;
+      if (u.path != "/ws") return 404;
+      const std::string* t = query_get(u.query, "token");
+      return t && *t == "good" ? 101 : 401;
+    };
+    h.opened = [this](PeerId p) { events.push_back({"open", p, "", false, 0}); };
+    h.message = [this](PeerId p, std::string_view d, bool bin) {
+      events.push_back({"msg", p, std::string(d), bin, 0});
+      if (echo) bin ? server.send_binary(p, d) : server.send_text(p, d);
+    };
+    h.closed = [this](PeerId p, int code, std::string_view reason) {
+      events.push_back({"close", p, std::string(reason), false, code});
+    };
+    server.set_handlers(h);
+    o.ws_max_message = o.ws_max_message == (1u << 20) ? 1000 : o.ws_max_message;
+    ASSERT_TRUE(server.listen(o));
+    url = "ws://127.0.0.1:" + std::to_string(server.port()) + "/ws?token=good";
+  }
+  int count(const std::string& kind) const {
+    int n = 0;
+    for (const auto& e : events) n += e.kind == kind;
+    return n;
+  }
+  const Event* find(const std::string& kind) const {
+    for (const auto& e : events)
+      if (e.kind == kind) return &e;
+    return nullptr;
+  }
+  bool open_client(WebSocket& ws, WsOptions o = {}) {
+    if (!ws.open(url, o)) return false;
+    return pump(loop, [&] { return ws.state() != "connecting"; }) && ws.state() == "open";
+  }
+
+  Loop loop;
+  Server server{loop};
+  std::string url;
+  UpgradeRequest upgrade;
+  std::vector<Event> events;
+  bool echo = true;
+};
+
+}  // namespace
+
+TEST_F(WsTest, MessagesBothWaysInOrderWithTheirKind) {
+  start();
+  WebSocket ws(loop);
+  ASSERT_TRUE(open_client(ws));
+  EXPECT_EQ(upgrade.peer, 1u);
+  EXPECT_EQ(upgrade.remote, "127.0.0.1");
+  ASSERT_TRUE(ws.send_text("hello"));
+  ASSERT_TRUE(ws.send_binary(std::string("\0\x01\x02", 3)));
+  ASSERT_TRUE(ws.send_text("مرحبا"));
+  ASSERT_TRUE(pump(loop, [&] { return ws.unread() == 3; }));
+  std::vector<WsMessage> got(3);
+  for (auto& m : got) ASSERT_TRUE(ws.take(m));
+  WsMessage none;
+  EXPECT_FALSE(ws.take(none));
+  EXPECT_EQ(got[0].data, "hello");
+  EXPECT_FALSE(got[0].binary);
+  EXPECT_EQ(got[1].data, std::string("\0\x01\x02", 3));
+  EXPECT_TRUE(got[1].binary);
+  EXPECT_EQ(got[2].data, "مرحبا");
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].kind, "open");
+  EXPECT_EQ(events[1].data, "hello");
+  EXPECT_TRUE(events[2].binary);
+  EXPECT_EQ(server.peers(), 1u);
+}
+
+TEST_F(WsTest, UpgradeRefusalsAreStatuses) {
+  start();
+  struct Case {
+    std::string path;
+    const char* status;
+  };
+  for (Case c : {Case{"/ws?token=bad", "HTTP/1.1 401"}, Case{"/other", "HTTP/1.1 404"}}) {
+    RawClient raw(server.port());
+    raw.send(loop, nettest::ws_upgrade(server.port(), c.path));
+    raw.read_until_closed(loop);
+    EXPECT_EQ(raw.got.substr(0, 12), c.status) << c.path;
+  }
+  WebSocket ws(loop);
+  ASSERT_TRUE(ws.open("ws://127.0.0.1:" + std::to_string(server.port()) + "/ws?token=bad"));
+  ASSERT_TRUE(pump(loop, [&] { return ws.state() == "closed"; }));
+  EXPECT_EQ(ws.error(), "protocol");
+  EXPECT_EQ(count("open"), 0);
+}
+
+TEST_F(WsTest, CloseCodesBothWaysAndCloseFlushesTheQueue) {
+  start();
+  echo = false;
+  WebSocket a(loop);
+  ASSERT_TRUE(open_client(a));
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(a.send_text("m" + std::to_string(i)));
+  a.close(4001, "bye");
+  EXPECT_EQ(a.state(), "closing");
+  EXPECT_FALSE(a.send_text("after close"));
+  ASSERT_TRUE(pump(loop, [&] { return a.state() == "closed" && count("close") == 1; }));
+  EXPECT_EQ(count("msg"), 50);
+  EXPECT_EQ(events.back().kind, "close");
+  EXPECT_EQ(events.back().code, 4001);
+  EXPECT_EQ(events.back().data, "bye");
+  EXPECT_EQ(a.error(), "");
+
+  WebSocket b(loop);
+  ASSERT_TRUE(open_client(b));
+  PeerId pb = events.back().peer;
+  server.send_text(pb, "last words");
+  server.close(pb, 4002, "later");
+  EXPECT_FALSE(server.send_text(pb, "too late"));
+  ASSERT_TRUE(pump(loop, [&] { return b.state() == "closed" && count("close") == 2; }));
+  WsMessage m;
+  ASSERT_TRUE(b.take(m));
+  EXPECT_EQ(m.data, "last words");
+  EXPECT_EQ(b.close_code(), 4002);
+  EXPECT_EQ(b.close_reason(), "later");
+  EXPECT_EQ(b.error(), "");
+
+  WebSocket c(loop);
+  ASSERT_TRUE(open_client(c));
+  c.drop();
+  EXPECT_EQ(c.state(), "closed");
+  EXPECT_EQ(c.error(), "cancelled");
+  ASSERT_TRUE(pump(loop, [&] { return count("close") == 3; }));
+  EXPECT_EQ(events.back().code, 1006);
+  EXPECT_EQ(server.peers(), 0u);
+}
+
+TEST_F(WsTest, InboundLimitsCloseWith1009) {
+  start();  // server takes at most 1000 bytes a message
+  WebSocket ws(loop);
+  ASSERT_TRUE(open_client(ws));
+  ASSERT_TRUE(ws.send_text(std::string(1000, 'a')));
+  ASSERT_TRUE(ws.send_text(std::string(1001, 'b')));
+  ASSERT_TRUE(pump(loop, [&] { return ws.state() == "closed" && count("close") == 1; }));
+  EXPECT_EQ(count("msg"), 1);
+  EXPECT_EQ(find("close")->code, 1009);
+  EXPECT_EQ(ws.close_code(), 1009);
+
+  // And the client's own limit.
+  WebSocket small(loop);
+  WsOptions o;
+  o.max_message = 10;
+  ASSERT_TRUE(open_client(small, o));
+  ASSERT_TRUE(small.send_text("0123456789"));
+  ASSERT_TRUE(small.send_text("0123456789!"));  // echoed: one byte over
+  ASSERT_TRUE(pump(loop, [&] { return small.state() == "closed"; }));
+  EXPECT_EQ(small.error(), "too_large");
+  EXPECT_EQ(small.close_code(), 1009);
+  EXPECT_EQ(small.unread(), 1u);
+}
+
+TEST_F(WsTest, RawFramesFragmentsPingsAndGarbage) {
+  ServerOptions o;
+  o.ws_silence_ms = 300;
+  start(o);
+  echo = false;
+  RawClient raw(server.port());
+  raw.send(loop, nettest::ws_upgrade(server.port(), "/ws?token=good"));
+  ASSERT_TRUE(raw.read_until(loop, "\r\n\r\n"));
+  EXPECT_EQ(raw.got.substr(0, 12), "HTTP/1.1 101");
+  raw.send(loop, nettest::ws_frame(0x01, "frag") + nettest::ws_frame(0x89, "ping!") +
+                     nettest::ws_frame(0x00, "ment") + nettest::ws_frame(0x80, "ed"));
+  ASSERT_TRUE(pump(loop, [&] { return count("msg") == 1; }));
+  EXPECT_EQ(find("msg")->data, "fragmented");
+  // An unmasked client frame breaks the protocol: the server sends close
+  // 1002, and the peer is gone once it hangs up.
+  raw.send(loop, nettest::ws_frame(0x81, "bare", false));
+  ASSERT_TRUE(raw.read_until(loop, std::string("\x88\x02\x03\xea", 4)));
+  ::shutdown(raw.fd, SHUT_WR);
+  ASSERT_TRUE(pump(loop, [&] { return count("close") == 1; }));
+  EXPECT_EQ(find("close")->code, 1002);
+  EXPECT_TRUE(raw.read_until_closed(loop));
+  // One that never hangs up is cut off at the silence limit.
+  RawClient stubborn(server.port());
+  stubborn.send(loop, nettest::ws_upgrade(server.port(), "/ws?token=good"));
+  ASSERT_TRUE(stubborn.read_until(loop, "\r\n\r\n"));
+  stubborn.send(loop, nettest::ws_frame(0x81, "bare", false));
+  EXPECT_TRUE(stubborn.read_until_closed(loop));
+  ASSERT_TRUE(pump(loop, [&] { return count("close") == 2; }));
+}
+
+TEST_F(WsTest, SlowPeerIsClosedAndSilentPeerToo) {
+  ServerOptions o;
+  o.ws_max_outbound = 64 * 1024;
+  o.ws_stuck_ms = 100;
+  o.ws_silence_ms = 300;
+  start(o);
+  std::vector<std::string> lines;
+  qv::log::set_sink([&](std::string_view l) { lines.emplace_back(l); });
+  // Never reads: the kernel buffers fill, then the peer's queue, then it
+  // stays over its limit and is closed.
+  RawClient slow(server.port(), 4096);
+  slow.send(loop, nettest::ws_upgrade(server.port(), "/ws?token=good"));
+  ASSERT_TRUE(pump(loop, [&] { return count("open") == 1; }));
+  PeerId p = find("open")->peer;
+  std::string chunk(16 * 1024, 'z');
+  int refused = 0;
+  ASSERT_TRUE(pump(loop, [&] {
+    if (!server.send_binary(p, chunk)) ++refused;
+    return count("close") == 1;
+  }, 20000));
+  EXPECT_GT(refused, 0);
+  bool logged = false;
+  for (const auto& l : lines) logged |= l.find("stuck over its outbound limit") != std::string::npos;
+  EXPECT_TRUE(logged);
+
+  // Reads but never answers pings: closed after the silence.
+  RawClient silent(server.port());
+  silent.send(loop, nettest::ws_upgrade(server.port(), "/ws?token=good"));
+  ASSERT_TRUE(pump(loop, [&] {
+    silent.drain();
+    return count("close") == 2;
+  }));
+  silent.drain();
+  EXPECT_NE(silent.got.find("\x89\x00", 0, 2), std::string::npos) << "a ping came first";
+  EXPECT_EQ(events.back().code, 1006);
+
+  // Our client answers pings, so it outlives several silences.
+  WebSocket ws(loop);
+  ASSERT_TRUE(open_client(ws));
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+  while (std::chrono::steady_clock::now() < until) loop.wait(10);
+  EXPECT_EQ(ws.state(), "open");
+  qv::log::set_sink({});
+}
+
+TEST_F(WsTest, ConnectFailuresAreWords) {
+  start();
+  WebSocket ws(loop);
+  EXPECT_FALSE(ws.open("http://127.0.0.1/ws"));
+  EXPECT_EQ(ws.error(), "bad_url");
+  EXPECT_FALSE(ws.send_text("x"));
+  ASSERT_TRUE(ws.open("ws://127.0.0.1:" + std::to_string(nettest::refused_port()) + "/"));
+  ASSERT_TRUE(pump(loop, [&] { return ws.state() == "closed"; }));
+  EXPECT_EQ(ws.error(), "connect");
+  nettest::SilentListener silent;
+  WsOptions o;
+  o.connect_timeout_ms = 100;
+  ASSERT_TRUE(ws.open("ws://127.0.0.1:" + std::to_string(silent.port) + "/", o));
+  ASSERT_TRUE(pump(loop, [&] { return ws.state() == "closed"; }));
+  EXPECT_EQ(ws.error(), "timeout");
+}
+
+TEST_F(WsTest, UnreadMessagesPauseReading) {
+  start();
+  WebSocket ws(loop);
+  WsOptions o;
+  o.max_unread = 2000;
+  ASSERT_TRUE(open_client(ws, o));
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(ws.send_text(std::string(500, char('a' + i))));
+  ASSERT_TRUE(pump(loop, [&] { return ws.unread() >= 4; }));
+  for (int i = 0; i < 30; ++i) loop.wait(2);
+  EXPECT_LE(ws.unread(), 5u);
+  int taken = 0;
+  WsMessage m;
+  ASSERT_TRUE(pump(loop, [&] {
+    while (ws.take(m)) {
+      EXPECT_EQ(m.data[0], char('a' + taken));
+      ++taken;
+    }
+    return taken == 20;
+  }));
+}
