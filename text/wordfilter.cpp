@@ -529,15 +529,26 @@ class SpelledRuns {
 
 }  // namespace
 
+namespace {
+// A single space splits words; tabs, line breaks and no-break spaces join
+// their neighbours into one word (so they can't cut a listed word in two) and
+// split it into pieces only for the second look below.
+size_t space_at(std::string_view s, size_t i) { return s[i] == ' ' ? 1 : 0; }
+}  // namespace
+
 std::string WordFilter::mask(std::string_view text) {
   _load();
+  return mask_split(text, false);
+}
+
+std::string WordFilter::mask_split(std::string_view text, bool pieces) {
   // Parts between separators; seps[i] is the separator after part i ("" for
   // the last), so parts and separators together give back the exact text.
   std::vector<std::string_view> parts;
   std::vector<std::string_view> seps;
   size_t start = 0;
   for (size_t i = 0; i < text.size();) {
-    size_t n = separator_at(text, i);
+    size_t n = pieces ? separator_at(text, i) : space_at(text, i);
     if (n == 0) {
       // Step over the whole code point so a separator is never found inside one.
       size_t j = i;
@@ -597,7 +608,7 @@ std::string WordFilter::mask(std::string_view text) {
         continue;
       }
     }
-    if (bad_word(parts[i], letters[i]))
+    if (bad_word(parts[i], letters[i]) || (!pieces && offends_in_pieces(parts[i])))
       out += MASK;
     else
       out += parts[i];
@@ -605,6 +616,17 @@ std::string WordFilter::mask(std::string_view text) {
     ++i;
   }
   return out;
+}
+
+// A word joined by tabs or line breaks also offends when its pieces, read as
+// words of their own, hold an offending word, phrase or spelled-out word.
+bool WordFilter::offends_in_pieces(std::string_view part) {
+  bool joined = false;
+  for (size_t i = 0; i < part.size() && !joined;) {
+    if (separator_at(part, i) > 0) joined = true;
+    else next_cp(part, i);
+  }
+  return joined && mask_split(part, true) != part;
 }
 
 bool WordFilter::is_clean(std::string_view text) { return mask(text) == text; }

@@ -36,8 +36,9 @@ class WordFilter {
   // True when mask(text) == text.
   static bool is_clean(std::string_view text);
   // The text with every offending word, phrase or spelled-out word replaced
-  // by MASK. Words are separated by spaces, and for matching also by tabs,
-  // line breaks and no-break spaces; every other character is kept as typed.
+  // by MASK. Words are separated by single spaces; tabs, line breaks and
+  // no-break spaces are dropped inside a word's key, and a word whose pieces
+  // between them offend is masked whole. Every other character is kept.
   static std::string mask(std::string_view text);
 
   // --- Building blocks, public for tests.
@@ -57,6 +58,9 @@ class WordFilter {
   // _key and _bad for a word whose _letters are known.
   static std::string key_of_letters(const std::string& plain);
   static bool bad_word(std::string_view word, const std::string& plain);
+  // mask with words split at single spaces only, or (pieces) at every blank.
+  static std::string mask_split(std::string_view text, bool pieces);
+  static bool offends_in_pieces(std::string_view part);
 
   // Lookup state (built by _load).
   // A prefix tree of code points: node 0 is the root.

@@ -89,13 +89,22 @@ TEST(WordFilterTest, MasksTheCasesOfTheTable) {
       // Digits alone stand for letters too; numbers that spell nothing stay.
       {"455 7175", "*** ***"},
       {"I got 2024 and 100", "I got 2024 and 100"},
-      // Tabs, line breaks and no-break spaces separate words too, and stay.
-      {"hello\tcock", "hello\t***"},
-      {"ok\ncock\r\nbye", "ok\n***\r\nbye"},
-      {"nice\xC2\xA0" "cock", "nice\xC2\xA0***"},
+      // Tabs, line breaks and no-break spaces join their neighbours into one
+      // word and are dropped inside its key, so they can't cut a listed word.
+      {"sh\tit", "***"},
+      {"f\nuck", "***"},
+      {"co\xC2\xA0" "ck", "***"},
+      {"ok sh\r\nit bye", "ok *** bye"},
+      // A joined word also goes whole when one of its pieces offends alone.
+      {"hello\tcock", "***"},
+      {"ok\ncock\r\nbye", "***"},
+      {"nice\xC2\xA0" "cock", "***"},
       {"kill\tyourself", "***"},
-      {"kill\t\tyourself", "kill\t\tyourself"},
+      {"c\to\tc\tk", "***"},
+      // Two tabs no longer keep the phrase apart: the joined word reads "killyourself".
+      {"kill\t\tyourself", "***"},
       {"\t \n", "\t \n"},
+      {"good\tday\nfriend", "good\tday\nfriend"},
       // Malformed text never breaks the filter.
       {"\xFF\xFE ok", "\xFF\xFE ok"},
   };
