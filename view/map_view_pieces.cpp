@@ -108,7 +108,9 @@ void MapView::_reeds(const MapZone& z) {
       c = _grass_cells.end() - 1;
     }
     for (auto& [file, xfs] : files) {
-      auto f = std::find_if(c->files.begin(), c->files.end(), [&](const auto& x) { return x.first == file; });
+      // A lambda may not capture a structured binding under clang 14.
+      const auto& name = file;
+      auto f = std::find_if(c->files.begin(), c->files.end(), [&](const auto& x) { return x.first == name; });
       if (f == c->files.end()) c->files.push_back({file, xfs});
       else f->second.insert(f->second.end(), xfs.begin(), xfs.end());
     }
