@@ -11,19 +11,7 @@
 
 #include "sim/brawl.hpp"
 
-// Counts heap allocations, to show what a step allocates besides the records
-// the rules create (shots, pickups, events past the list's room).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> g_allocs{0};
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "bench/alloc_counter.hpp"
 
 namespace {
 
