@@ -184,6 +184,7 @@ class Social {
   static void _build_tribes();
   static void _befriend(const std::string& name, const std::string& face, int64_t trophies);
   static void _enter_week(const Json& tribe);
+  static void _forget_board();  // the board is made once a process; this makes it again
   static uint64_t name_hash(std::string_view s);
   // Pending replies, by channel (seconds left).
   static std::map<std::string, double> pending;

@@ -209,6 +209,8 @@ void Social::tick_goals(double dt) {
 
 // ---- board and cards ----
 
+void Social::_forget_board() { board_rows = Json(); }
+
 Json Social::board() {
   if (live()) return side().board();
   if (board_rows.empty()) {

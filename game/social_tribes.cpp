@@ -2,6 +2,7 @@
 // search, joining, founding and the members.
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "core/hash.hpp"
 #include "game/analytics.hpp"
@@ -70,7 +71,9 @@ char32_t next_cp(std::string_view s, size_t& i) {
 }
 
 std::string searchable(const Json& tribe) {
-  const Json& n = tribe["name"];
+  const auto at = tribe.find("name");
+  if (at == tribe.end()) return {};
+  const Json& n = *at;
   if (n.is_array() && n.size() == 2 && n[0].is_string() && n[1].is_string())
     return n[0].get<std::string>() + " " + n[1].get<std::string>();
   return n.is_string() ? n.get<std::string>() : std::string();
@@ -155,7 +158,6 @@ void Social::_build_tribes() {
 Json Social::tribe_list() { return live() ? side().tribes() : tribes; }
 
 Json Social::find_tribes(std::string_view query) {
-  const Json list = tribe_list();
   std::vector<std::string> words;
   const std::string q = fold(query);
   for (size_t i = 0; i < q.size();) {
@@ -164,12 +166,24 @@ Json Social::find_tribes(std::string_view query) {
     if (end > i) words.push_back(q.substr(i, end - i));
     i = end + 1;
   }
-  if (words.empty()) return list;
+  if (words.empty()) return tribe_list();
+  // Offline the list is ours: read it in place. Folding is the costly part and
+  // names rarely change, so folded names are kept by their raw text.
+  const Json live_list = live() ? side().tribes() : Json::array();
+  const Json& list = live() ? live_list : tribes;
+  static std::unordered_map<std::string, std::string> folded;
+  if (folded.size() > 1024) folded.clear();
   Json out = Json::array();
   for (const auto& t : list) {
-    const std::string name = fold(searchable(t));
+    if (!t.is_object()) continue;
+    std::string raw = searchable(t);
+    auto it = folded.find(raw);
+    if (it == folded.end()) {
+      std::string f = fold(raw);
+      it = folded.emplace(std::move(raw), std::move(f)).first;
+    }
     bool all = true;
-    for (const auto& w : words) all = all && name.find(w) != std::string::npos;
+    for (const auto& w : words) all = all && it->second.find(w) != std::string::npos;
     if (all) out.push_back(t);
   }
   return out;

@@ -8,6 +8,7 @@
 
 #include "core/clock.hpp"
 #include "core/files.hpp"
+#include "core/hash.hpp"
 #include "core/log.hpp"
 #include "game/analytics.hpp"
 #include "game/profile.hpp"
@@ -72,6 +73,8 @@ TEST_F(SocialWorld, SixtyTribesComeOutTheSameOnEveryStart) {
   ASSERT_EQ(first.size(), 60u);
   Social::reset();
   EXPECT_EQ(Social::tribe_list(), first);
+  // Pinned: the world a player knows must not change under them between versions.
+  EXPECT_EQ(qv::Hasher().add(first.dump()).value(), 0x1aef7732ede8bbc8ull) << std::hex << qv::Hasher().add(first.dump()).value();
   std::set<std::string> names;
   for (const auto& t : first) {
     const int i = std::stoi(qv::json_str(t, "id").substr(1));
@@ -181,7 +184,9 @@ TEST_F(SocialWorld, CreateCutsFiltersAndCharges) {
     Profile::data["coins"] = 1000;
     EXPECT_EQ(Social::create(c.name, "gem", "#2F8CE8"), c.founded) << c.name;
     EXPECT_EQ(qv::json_int(Profile::data, "coins"), c.founded ? 700 : 1000) << c.name;
-    if (c.founded) EXPECT_EQ(Social::tribe_name(Social::my_tribe()), c.as);
+    if (c.founded) {
+      EXPECT_EQ(Social::tribe_name(Social::my_tribe()), c.as);
+    }
   }
   Social::leave();
   Profile::data["coins"] = 299;
@@ -247,11 +252,12 @@ TEST_F(SocialWorld, TextOfNotesAndBlockedSenders) {
   qv::T::set_lang("ar");
   EXPECT_TRUE(Social::is_note(Json{{"sys", "joined"}, {"n", "x"}}));
 
-  Social::_push("global", Json{{"n", "Zed_x"}, {"t", "hi"}});
-  Social::_push("global", Json{{"sys", "joined"}, {"n", "Zed_x"}});
+  // Not one of the made-up players: the chat they prefill must not hold this sender.
+  Social::_push("global", Json{{"n", "Nobody_42"}, {"t", "hi"}});
+  Social::_push("global", Json{{"sys", "joined"}, {"n", "Nobody_42"}});
   EXPECT_EQ(Social::chat_shown("global"), Social::chat_list("global"));
-  ASSERT_TRUE(Social::block("Zed_x"));
-  EXPECT_FALSE(Social::block("Zed_x"));
+  ASSERT_TRUE(Social::block("Nobody_42"));
+  EXPECT_FALSE(Social::block("Nobody_42"));
   EXPECT_FALSE(Social::block(""));
   EXPECT_EQ(logged("block"), 1);
   const Json shown = Social::chat_shown("global");
@@ -328,6 +334,75 @@ TEST_F(SocialWorld, BoardRankAndCards) {
   EXPECT_LE(qv::json_int(c["d"], "peak"), 465);
   EXPECT_EQ(c["emotes"].size(), 3u);
   EXPECT_EQ(c["d"]["history"].size(), 8u);
+}
+
+TEST_F(SocialWorld, BoardNamesFollowTheLanguageItWasMadeIn) {
+  Profile::data["trophies"] = 0;
+  qv::T::set_lang("en");
+  Social::_forget_board();
+  const Json en = Social::board();
+  qv::T::set_lang("ar");
+  EXPECT_EQ(Social::board(), en);  // made once: a language switch doesn't rebuild it
+  for (const auto& row : en) {
+    const std::string name = qv::json_str(row, "name");
+    ASSERT_FALSE(name.empty());
+    for (unsigned char ch : name) EXPECT_LT(ch, 0x80) << name;
+  }
+  Social::_forget_board();
+  const Json ar = Social::board();
+  ASSERT_EQ(ar.size(), en.size());
+  int differ = 0;
+  for (size_t i = 0; i < ar.size(); ++i) {
+    differ += ar[i]["name"] != en[i]["name"];
+    EXPECT_EQ(ar[i]["trophies"], en[i]["trophies"]);
+  }
+  EXPECT_GT(differ, 0);
+  Social::_forget_board();
+}
+
+TEST_F(SocialWorld, JoiningMidWeekStartsWithHalfTheMembersHours) {
+  // Thursday noon: 3 days and 12 hours into the week.
+  Social::store()["week"] = Json::object();
+  EXPECT_EQ(Social::days_left(), 4);
+  Profile::data["trophies"] = 5000;
+  Json tribe;
+  for (const auto& t : Social::tribe_list())
+    if (Social::can_join(t) && qv::json_int(t, "members") < 20) tribe = t;
+  ASSERT_FALSE(tribe.empty());
+  ASSERT_TRUE(Social::join(qv::json_str(tribe, "id")));
+  const double others = static_cast<double>(qv::json_int(tribe, "members"));  // before the player came in
+  EXPECT_NEAR(qv::json_num(Social::week(), "points"), std::min(1500.0, others * 1.2 * 84.0 * 0.5), 1e-6);
+  EXPECT_EQ(qv::json_int(Social::week(), "mine"), 0);
+}
+
+TEST_F(SocialWorld, OnlyOnlineFriendsAnswerDirectMessages) {
+  std::string on, off;
+  for (auto n : Social::PLAYERS) {
+    const std::string name(n);
+    const std::string st = Social::status_of(name);
+    if (st == "online" && on.empty()) on = name;
+    if (st == "offline" && off.empty()) off = name;
+  }
+  ASSERT_FALSE(on.empty());
+  ASSERT_FALSE(off.empty());
+  Social::_befriend(on, "sayyaf", 100);
+  Social::_befriend(off, "sayyaf", 100);
+  EXPECT_FALSE(Social::send("dm:stranger", "hello"));
+  ASSERT_TRUE(Social::send("dm:" + on, "مرحبًا"));
+  ASSERT_TRUE(Social::send("dm:" + off, "مرحبًا"));
+  Social::watching = "dm:" + off;
+  // Short ticks so the friend clock's own lines can't come in first.
+  for (double t = 0; t < 3.7; t += 0.05) Social::tick(0.05);
+  const Json a = Social::chat_list("dm:" + on);
+  ASSERT_GE(a.size(), 2u);
+  EXPECT_TRUE(qv::json_bool(a[0], "me"));
+  EXPECT_EQ(qv::json_str(a[1], "n"), on);
+  EXPECT_EQ(qv::json_str(a[1], "k"), "r");
+  EXPECT_GE(Social::dm_unread(on), 1);
+  const Json b = Social::chat_list("dm:" + off);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(Social::dm_unread(off), 0);
+  Social::watching.clear();
 }
 
 TEST_F(SocialWorld, FriendsRequestsStatusAndBlocking) {
@@ -431,7 +506,9 @@ TEST_F(SocialWorld, BotWordFollowsTheLanguage) {
 TEST_F(SocialWorld, EveryArabicPlayerHasALatinForm) {
   for (auto n : Social::PLAYERS) {
     const bool latin = static_cast<unsigned char>(n[0]) < 0x80;
-    if (!latin) EXPECT_FALSE(qv::Defs::latin_of(n).empty()) << n;
+    if (!latin) {
+      EXPECT_FALSE(qv::Defs::latin_of(n).empty()) << n;
+    }
   }
 }
 
