@@ -79,6 +79,8 @@ class MultiMesh {
   int visible_count = -1;
   void set_transform(size_t i, const glm::mat4& m);
   void set_color(size_t i, Color c);
+  // A colour already in linear light (pools that convert once per item).
+  void set_color_linear(size_t i, glm::vec4 c);
   void set_custom(size_t i, glm::vec4 v);
   const glm::mat4& transform(size_t i) const { return xf_[i]; }
   Color color(size_t i) const;
