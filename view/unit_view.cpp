@@ -30,6 +30,28 @@ void no_shadows(Node& n, const MaterialPtr& m) {
   }
 }
 
+// The blue crate: every plain material of the box becomes a copy coloured
+// #6FB4FF. Our boxes draw their wood from a palette picture, which the copy
+// drops (tinting the picture would only darken it).
+void blue_box(Node& box) {
+  static MaterialPtr blue;
+  for (MeshInstance* mi : Art::meshes(box))
+    for (size_t s = 0; mi->mesh && s < mi->mesh->surfaces.size(); ++s) {
+      MaterialPtr base = mi->material_for(s);
+      if (!base || base->shader) continue;
+      if (!blue) {
+        blue = base->copy();
+        blue->albedo_texture.reset();
+        blue->albedo = Color::rgb(0x6FB4FF);
+      }
+      mi->set_surface_override(s, blue);
+    }
+}
+
+// The jar's stretch was set for a pot 0.24 m tall; ours may differ, so the
+// factors are taken relative to the pot's own height.
+constexpr float JAR_POT_HEIGHT = 0.24f;
+
 }  // namespace
 
 ActorUnit ActorUnit::of(const Sim::Unit& u) {
@@ -143,23 +165,13 @@ std::shared_ptr<UnitView> UnitView::create(const ActorUnit& u, Color ring) {
     v->base_scale = 0.9f;
   } else if (id == "crate") {
     v->model = Art::prop(std::string(Art::PROPS) + "box_large.glb");
-    auto blue = Color::rgb(0x6FB4FF);
-    for (MeshInstance* mi : Art::meshes(*v->model))
-      for (size_t s = 0; mi->mesh && s < mi->mesh->surfaces.size(); ++s) {
-        MaterialPtr base = mi->material_for(s);
-        if (base && !base->shader && !base->albedo_texture) mi->set_surface_override(s, Art::_tint_mat(base, blue));
-      }
+    blue_box(*v->model);
     v->head_height = 1.5f;
     v->base_scale = 0.9f;
   } else if (id == "load") {
     v->model = std::make_shared<Node3D>("load");
     auto box = Art::prop(std::string(Art::PROPS) + "box_large.glb");
-    for (MeshInstance* mi : Art::meshes(*box))
-      for (size_t s = 0; mi->mesh && s < mi->mesh->surfaces.size(); ++s) {
-        MaterialPtr base = mi->material_for(s);
-        if (base && !base->shader && !base->albedo_texture)
-          mi->set_surface_override(s, Art::_tint_mat(base, Color::rgb(0x6FB4FF)));
-      }
+    blue_box(*box);
     box->scale = glm::vec3(0.58f);
     box->position = {0.0f, 2.0f, -0.06f};
     v->model->add_child(box);
@@ -180,7 +192,10 @@ std::shared_ptr<UnitView> UnitView::create(const ActorUnit& u, Color ring) {
     v->model = std::make_shared<Node3D>("jar");
     auto pot = Art::prop(std::string(Art::NATURE) + "pot_large.glb",
                          {{"wood", Color::rgb(0xD8462A)}, {"woodBarkDark", Color::rgb(0x7A2414)}});
-    pot->scale = {2.2f, 6.0f, 2.2f};
+    float h = 0;
+    for (MeshInstance* mi : Art::meshes(*pot))
+      if (mi->mesh) h = std::max(h, mi->mesh->bounds().max.y);
+    pot->scale = glm::vec3(2.2f, 6.0f, 2.2f) * (h > 0.01f ? JAR_POT_HEIGHT / h : 1.0f);
     v->model->add_child(pot);
     auto flame = Art::ball(*v, 0.3f, {0.0f, 1.55f, 0.0f}, Color::rgb(0xFF8A2A), {1.0f, 1.8f, 1.0f}, 1.4f);
     auto core = Art::ball(*v, 0.16f, {0.0f, 1.5f, 0.0f}, Color::rgb(0xFFD060), {1.0f, 1.6f, 1.0f}, 2.0f);
