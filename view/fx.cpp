@@ -179,9 +179,7 @@ void Fx::Bits::step(float dt) {
     if (age[i] < 0.0f) {
       glm::mat4 m(0.0001f);
       m[3] = glm::vec4(pos[i], 1.0f);
-      mm.set_transform(size_t(i), m);
-      mm.set_color_linear(size_t(i), glm::vec4(0.0f));
-      mm.set_custom(size_t(i), {cell[i], turn[i], held[i], solid[i]});
+      mm.set_instance(size_t(i), m, glm::vec4(0.0f), {cell[i], turn[i], held[i], solid[i]});
       ++i;
       continue;
     }
@@ -198,11 +196,9 @@ void Fx::Bits::step(float dt) {
     m[0][0] = w;
     m[1][1] = w * tall[i];
     m[3] = glm::vec4(pos[i], 1.0f);
-    mm.set_transform(size_t(i), m);
-    mm.set_custom(size_t(i), {cell[i], turn[i], held[i], solid[i]});
     float out = std::clamp((1.0f - k) / std::max(1.0f - hold[i], 0.001f), 0.0f, 1.0f);
     float a = col[i].a * std::min(1.0f, 14.0f * k + 0.3f) * out * out;
-    mm.set_color_linear(size_t(i), glm::vec4(lin[i], a));
+    mm.set_instance(size_t(i), m, glm::vec4(lin[i], a), {cell[i], turn[i], held[i], solid[i]});
     ++i;
   }
   mm.visible_count = n;

@@ -205,37 +205,33 @@ void NetFx::place(float t, float dt) {
     const glm::vec3 *a = f->frame(i0), *b = f->frame(i1);
     for (int i = 0; i < N; ++i) pts[size_t(i)] = glm::mix(a[i], b[i], fr) * radius;
     // Tents over the caught.
-    glm::vec3 me = global_position();
-    struct Active {
-      float x, z, h, inner, outer;
-    };
-    Active act[16];
-    int na = 0;
-    float beta_t = t;
+    const glm::vec3 me = global_position();
     for (Tent& tn : tents) {
       auto v = tn.view.lock();
       bool shown = v && !v->is_freed() && v->visible_in_tree();
-      tn.presence += (shown ? 1.0f : -1.0f) * 5.0f * dt;
-      tn.presence = std::clamp(tn.presence, 0.0f, 1.0f);
+      tn.presence = std::clamp(tn.presence + (shown ? 1.0f : -1.0f) * 5.0f * dt, 0.0f, 1.0f);
       if (shown) {
         tn.at = v->global_position() - me;
         tn.seen = true;
       }
-      if (tn.seen && tn.presence > 0.01f && na < 16) {
-        float beta = std::sin(17 * beta_t + 3 * tn.tall);
-        act[na++] = {tn.at.x + 0.05f * std::sin(26 * beta_t), tn.at.z, tn.tall * tn.presence * (1 + 0.035f * beta),
-                     tn.inner, tn.outer * (1 + 0.03f * beta)};
-      }
+      tn.active = tn.seen && tn.presence > 0.01f;
+      if (!tn.active) continue;
+      float beta = std::sin(17 * t + 3 * tn.tall);
+      tn.cx = tn.at.x + 0.05f * std::sin(26 * t);
+      tn.cz = tn.at.z;
+      tn.h = tn.tall * tn.presence * (1 + 0.035f * beta);
+      tn.reach = tn.outer * (1 + 0.03f * beta);
     }
     float settle = std::clamp((ft - float(f->landing)) / 12.0f, 0.0f, 1.0f);
     for (int i = 0; i < N; ++i) {
       glm::vec3& p = pts[size_t(i)];
       float top = -1e9f;
-      for (int k = 0; k < na; ++k) {
-        float dx = p.x - act[k].x, dz = p.z - act[k].z, d = std::sqrt(dx * dx + dz * dz);
-        if (d >= act[k].outer) continue;
-        float x = std::clamp((d - act[k].inner) / std::max(act[k].outer - act[k].inner, 1e-4f), 0.0f, 1.0f);
-        top = std::max(top, act[k].h * (1 - x) * (1 - 0.45f * x));
+      for (const Tent& tn : tents) {
+        if (!tn.active) continue;
+        float dx = p.x - tn.cx, dz = p.z - tn.cz, d = std::sqrt(dx * dx + dz * dz);
+        if (d >= tn.reach) continue;
+        float x = std::clamp((d - tn.inner) / std::max(tn.reach - tn.inner, 1e-4f), 0.0f, 1.0f);
+        top = std::max(top, tn.h * (1 - x) * (1 - 0.45f * x));
       }
       if (top > p.y)
         p.y = top;

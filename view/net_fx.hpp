@@ -72,6 +72,9 @@ class NetFx : public Node3D {
     float tall = 0, inner = 0, outer = 0, presence = 1;
     bool seen = false;
     glm::vec3 at{0.0f};
+    // This frame's shape: active, centre, height and outer radius.
+    bool active = false;
+    float cx = 0, cz = 0, h = 0, reach = 0;
   };
   std::vector<Tent> tents;
   std::vector<glm::vec3> pts;  // current points, node space

@@ -123,8 +123,7 @@ void Sparks::step(float dt) {
     float s = size[i] * (0.4f + 0.6f * k) * DRAWN;
     glm::mat4 m(s);
     m[3] = glm::vec4(p, 1.0f);
-    mm.set_transform(size_t(i), m);
-    mm.set_color_linear(size_t(i), glm::vec4(lin[i], col[i].a * std::min(1.0f, 2.5f * k)));
+    mm.set_instance(size_t(i), m, glm::vec4(lin[i], col[i].a * std::min(1.0f, 2.5f * k)), glm::vec4(0.0f));
     ++i;
   }
   mm.visible_count = n;
