@@ -133,6 +133,10 @@ void BM_OasisBattleFrame(benchmark::State& state) {
   r.settings.shadows = q >= 1;
   r.settings.glow = q >= 2;
   RenderOutput out{rt.fbo(), 0, 0, 1280, 720, false};
+  for (int i = 0; i < 2; ++i) {  // shaders and uploads before the timing
+    r.render(world, nullptr, out);
+    glFinish();
+  }
   for (auto _ : state) {
     sync_all();
     world.walk([](Node& n) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "tests/view/art_fixture.hpp"
 #include "view/unit_view.hpp"
@@ -125,6 +127,25 @@ TEST_F(NetThrow, TheGeneratedFileLandsAndTheHoldIsRaised) {
   EXPECT_FALSE(plain.ropes->cast_shadow);
   EXPECT_FALSE(plain.weights->cast_shadow);
   EXPECT_FLOAT_EQ(plain.hold, 3.0f);
+}
+
+TEST_F(NetThrow, EveryCutOrBentCopyOfTheFileReadsWholeOrNotAtAll) {
+  std::ifstream in(Art::file(NetFx::PATH), std::ios::binary);
+  std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 16u);
+  for (size_t n = 0; n < good.size(); n += 7) {
+    auto f = NetFile::parse(std::string_view(good).substr(0, n));
+    if (f) EXPECT_EQ(f->points.size(), size_t(f->frames) * size_t(f->count()));
+  }
+  for (size_t at = 4; at < 16; ++at)
+    for (int v : {0, 1, 0x7F, 0xFF}) {
+      std::string bent = good;
+      bent[at] = char(v);
+      auto f = NetFile::parse(bent);
+      if (!f) continue;
+      EXPECT_LT(f->landing, f->frames);
+      EXPECT_LE(16 + uint64_t(f->frames) * uint64_t(f->count()) * 6, uint64_t(bent.size()));
+    }
 }
 
 TEST_F(NetThrow, AMissingFileRefusesAndIsReadAgainLater) {
