@@ -46,14 +46,6 @@ void MultiMesh::set_color_linear(size_t i, glm::vec4 c) {
   ++version_;
 }
 
-void MultiMesh::set_instance(size_t i, const glm::mat4& m, glm::vec4 c, glm::vec4 custom) {
-  if (i >= xf_.size()) return;
-  xf_[i] = m;
-  col_[i] = c;
-  custom_[i] = custom;
-  ++version_;
-}
-
 Color MultiMesh::color(size_t i) const {
   const glm::vec4& c = col_[i];
   return {linear_to_srgb(c.r), linear_to_srgb(c.g), linear_to_srgb(c.b), c.a};
