@@ -1198,6 +1198,8 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
         glEnable(GL_BLEND);
         if (m.blend == BlendMode::Additive)
           glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else if (m.blend == BlendMode::Premultiplied)
+          glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         else
           glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(m.depth_write && m.blend == BlendMode::Opaque && it.alpha_mul >= 1.0f ? GL_TRUE : GL_FALSE);

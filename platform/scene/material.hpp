@@ -15,7 +15,9 @@
 
 namespace qv {
 
-enum class BlendMode { Opaque, Alpha, Additive };
+// Premultiplied: the colour is added to what lies behind, which the alpha
+// first dims (glows that may also cover).
+enum class BlendMode { Opaque, Alpha, Additive, Premultiplied };
 
 // Custom shader code given as source text (GLSL in the common subset of
 // 3.30 core and ES 3.00). Compiled once per text. Either part may be empty.

@@ -40,6 +40,12 @@ void MultiMesh::set_color(size_t i, Color c) {
   ++version_;
 }
 
+void MultiMesh::set_color_linear(size_t i, glm::vec4 c) {
+  if (i >= col_.size()) return;
+  col_[i] = c;
+  ++version_;
+}
+
 Color MultiMesh::color(size_t i) const {
   const glm::vec4& c = col_[i];
   return {linear_to_srgb(c.r), linear_to_srgb(c.g), linear_to_srgb(c.b), c.a};

@@ -79,6 +79,16 @@ class MultiMesh {
   int visible_count = -1;
   void set_transform(size_t i, const glm::mat4& m);
   void set_color(size_t i, Color c);
+  // A colour already in linear light (pools that convert once per item).
+  void set_color_linear(size_t i, glm::vec4 c);
+  // Transform, linear colour and custom floats at once (pools rewritten every frame).
+  void set_instance(size_t i, const glm::mat4& m, glm::vec4 linear_color, glm::vec4 custom) {
+    if (i >= xf_.size()) return;
+    xf_[i] = m;
+    col_[i] = linear_color;
+    custom_[i] = custom;
+    ++version_;
+  }
   void set_custom(size_t i, glm::vec4 v);
   const glm::mat4& transform(size_t i) const { return xf_[i]; }
   Color color(size_t i) const;

@@ -360,13 +360,16 @@ TEST_F(ArtTest, TheGeneratedFoldersHoldExactlyWhatTheTablesName) {
   }
   // The monsters' hand props that no look names yet are still part of the set.
   want.insert("props/Skeleton_Staff.gltf");
+  // The battle actor's cage and daze stars.
+  want.insert("trail/cage.glb");
+  want.insert("trail/fx_burst.glb");
   std::set<std::string> have;
   for (const char* dir : {"chars", "trail", "props"})
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(QV_ASSET_DIR) / dir))
       have.insert(std::string(dir) + "/" + e.path().filename().string());
   for (const auto& w : want) EXPECT_TRUE(have.count(w)) << "missing " << w;
   for (const auto& h : have) EXPECT_TRUE(want.count(h)) << "extra " << h;
-  EXPECT_EQ(have.size(), 263u);
+  EXPECT_EQ(have.size(), 265u);
 }
 
 TEST_F(ArtTest, HandItemsLieAlongZFromTheGripInOneMaterial) {

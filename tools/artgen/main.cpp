@@ -14,6 +14,7 @@
 #include "core/log.hpp"
 #include "platform/gfx3d/model.hpp"
 #include "tools/artgen/artgen.hpp"
+#include "view/net_fx.hpp"
 
 namespace fs = std::filesystem;
 using namespace qv;
@@ -40,6 +41,7 @@ std::string read(const fs::path& p) {
 
 bool loads(const artgen::File& f) {
   if (f.path.ends_with(".png")) return !decode_image(f.bytes, f.path).empty();
+  if (f.path.ends_with(".bin")) return NetFile::parse(f.bytes).has_value();
   return Model::load_memory(f.bytes, f.path) != nullptr;
 }
 
