@@ -165,8 +165,9 @@ void NetClient::trail_choice(const Json& a) {
 
 void NetClient::_send_back() {
   const Json j = {{"v", NetProto::VERSION}, {"back", {{"match", match_id}, {"ticket", ticket}}}};
-  _put(NetProto::json_msg(NetProto::C_JOIN, j));
+  send(NetProto::json_msg(NetProto::C_JOIN, j));
   _back_sent = true;
+  _back_sent_us = _now_us();
 }
 
 void NetClient::poll(double dt) {
@@ -217,7 +218,7 @@ void NetClient::poll(double dt) {
   const int64_t age_ms = (now - _made_us) / 1000;
   if (state == "connecting") {
     if (connected) {
-      _put(NetProto::json_msg(NetProto::C_JOIN, join));
+      send(NetProto::json_msg(NetProto::C_JOIN, join));
       state = "queued";
     } else if (sock_closed || age_ms >= CONNECT_MS) {
       state = "failed";
@@ -257,11 +258,13 @@ void NetClient::poll(double dt) {
       if (!_back_sent) _send_back();
       // A server that takes the socket but never seats us again is as good
       // as none: close it and try again on the countdown.
-      if (age_ms >= CONNECT_MS) {
+      if ((now - _back_sent_us) / 1000 >= CONNECT_MS) {
         _sock->drop();
         log::f("NET", "match %d: no start within %d ms of rejoining, trying again", match_id, CONNECT_MS);
       }
     } else {
+      if (!sock_closed && _sock && age_ms >= CONNECT_MS) _sock->drop();  // never connected
+      const bool gone = !_sock || _sock->status() == NetSocket::Status::closed;
       _back_next -= dt;
       if (_back_time >= back_max) {
         state = "failed";
@@ -269,7 +272,7 @@ void NetClient::poll(double dt) {
         log::f("NET", "match %d: rejoin gave up after %s s", match_id, back_max);
         return;
       }
-      if (_back_next <= 0.0 && sock_closed) {
+      if (_back_next <= 0.0 && gone) {
         _back_next = BACK_EVERY;
         _back_sent = false;
         _make_socket();

@@ -125,6 +125,7 @@ class NetClient {
   int64_t _step_us = 0;
   bool _stepped = false;
   bool _back_sent = false;
+  int64_t _back_sent_us = 0;
   bool _closing = false;
   double _grace = -1.0;
   std::deque<Due> _out_q, _in_q;

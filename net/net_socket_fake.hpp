@@ -54,7 +54,9 @@ class FakeSocket final : public NetSocket {
 class FakeNet {
  public:
   bool refuse = false;                       // the next sockets cannot be made
-  bool auto_open = false;                    // new sockets start open
+  // How new sockets start: connecting (the script opens them), open, or
+  // closed (a dead server).
+  NetSocket::Status start = NetSocket::Status::connecting;
   std::vector<std::shared_ptr<FakeSocketState>> made;
 
   SocketMaker maker() {
@@ -63,7 +65,7 @@ class FakeNet {
       auto s = std::make_shared<FakeSocketState>();
       s->url = url;
       s->max_in = max_in;
-      if (auto_open) s->status = NetSocket::Status::open;
+      s->status = start;
       made.push_back(s);
       return std::make_unique<FakeSocket>(s);
     };
