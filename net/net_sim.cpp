@@ -250,7 +250,7 @@ void NetSim::update(double dt) {
   if (!map.gates.empty()) map.shut_gates(map.gates_due(remaining()));
   if (interpolate_on) {
     const double a = clamp01(_since / glide_span());
-    for (auto& [id, u] : units_by_id) {
+    for (NetUnit* u : _order) {
       u->pos = u->from.lerp(u->to, a);
       u->facing = turn_lerp(u->face_from, u->face_to, a);
     }
@@ -382,6 +382,7 @@ void NetSim::_reconcile(Vec2 server) {
 NetSim::Squad& NetSim::_add_squad() {
   auto s = std::make_shared<Squad>();
   s->idx = int(squads.size());
+  _members_dirty = true;
   s->is_bot = true;
   s->started = true;
   s->name.clear();
@@ -548,7 +549,7 @@ void NetSim::apply(std::span<const uint8_t> msg) {
   }
 
   // 7. Units.
-  for (auto& [id, u] : units_by_id) {
+  for (NetUnit* u : _order) {
     u->from = u->team == you && _have_pred ? u->pos - _offset : u->pos;
     u->face_from = u->facing;
   }
@@ -590,12 +591,14 @@ void NetSim::apply(std::span<const uint8_t> msg) {
       nu->id = id;
       u = nu.get();
       units_by_id.emplace(id, std::move(nu));
+      _members_dirty = true;
     } else {
       u = it->second.get();
     }
     bool restat = fresh;
     if (d || md) {
       if (team != u->team || name != u->def_id || level != u->level) restat = true;
+      if (team != u->team) _members_dirty = true;
       u->team = team;
       u->def_id.assign(name);
       u->d = d;
@@ -634,6 +637,7 @@ void NetSim::apply(std::span<const uint8_t> msg) {
   auto drop_unit = [&](std::map<int64_t, NetUnitRef>::iterator it) {
     it->second->alive = false;
     removed.push_back(it->first);
+    _members_dirty = true;
     return units_by_id.erase(it);
   };
   for (int i = 0, n = r.u16(); i < n && r.entry(); ++i) {
@@ -645,13 +649,18 @@ void NetSim::apply(std::span<const uint8_t> msg) {
       it = it->second->listed == _snap_no ? std::next(it) : drop_unit(it);
 
   // 9. Unit lists in ascending id order; captains by id.
-  for (auto& s : squads) s->units.clear();
-  monsters.clear();
-  for (auto& [id, u] : units_by_id) {
-    if (u->team >= 0 && u->team < int(squads.size()))
-      squads[std::size_t(u->team)]->units.push_back(u);
-    else
-      monsters.push_back(u);
+  if (_members_dirty) {
+    _members_dirty = false;
+    for (auto& s : squads) s->units.clear();
+    monsters.clear();
+    _order.clear();
+    for (auto& [id, u] : units_by_id) {
+      _order.push_back(u.get());
+      if (u->team >= 0 && u->team < int(squads.size()))
+        squads[std::size_t(u->team)]->units.push_back(u);
+      else
+        monsters.push_back(u);
+    }
   }
   {
     Squad& me = *squads[std::size_t(you)];

@@ -146,6 +146,10 @@ class NetSim : public Sim {
   std::array<double, 256> _seq_t{};
   std::string _srv_zone;
   uint32_t _snap_no = 0;
+  // Units in id order; rebuilt with the squads' lists when a unit comes,
+  // goes or changes team.
+  std::vector<NetUnit*> _order;
+  bool _members_dirty = true;
   double _log_tokens = 10.0;
   std::vector<uint8_t> _msg;
 };
