@@ -607,3 +607,74 @@ TEST(NetSimStats, EndStatisticsOfTheOwnSquad) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// One predicted step from a point outside every zone: the server's speed is
+// first freed of the factors of the zone and turbo it reports, then the
+// local ones are applied.
+TEST(NetSimPredict, GroundFactors) {
+  struct Case {
+    const char* name;
+    std::string zone;
+    bool turbo_on, turbo_wanted, scout;
+    double sprint;
+    double factor;
+  };
+  const Case cases[] = {
+      {"plain", "", false, false, false, 0, 1.0},
+      {"quicksand", "quicksand", false, false, false, 0, 1 / 0.65},
+      {"reeds", "reeds", false, false, false, 0, 1 / 0.8},
+      {"reeds with a squad-speed fighter", "reeds", false, false, true, 0, 1.0},
+      {"dry river bed", "bed", false, false, false, 0, 1 / 1.12},
+      {"sprinting", "quicksand", false, false, false, 2.0, 1.0},
+      {"turbo reported", "", true, false, false, 0, 1 / 1.7},
+      {"turbo wanted", "", false, true, false, 0, 1.7},
+      {"turbo reported and wanted", "", true, true, false, 0, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Replica r;
+    const Vec2 p0 = r->squads[0]->pos;
+    ASSERT_TRUE(r->map.zone_at(p0).empty());
+    SquadSnap s = own_at(p0);
+    if (c.scout) s.units[0].def = "kashshaf";
+    s.zone = c.zone;
+    s.sprint = c.sprint;
+    s.speed = 4.0;
+    if (c.turbo_on) s.squads[0].flags |= NetProto::Q_TURBO;
+    r.apply(s);
+    const Vec2 dir = (Vec2() - p0).normalized();
+    r->set_move(0, dir, c.turbo_wanted);
+    r->update(0.05);
+    EXPECT_NEAR(r->predicted().distance_to(p0), 4.0 * c.factor * 0.05, 0.01);
+  }
+}
+
+TEST(NetSimPredict, SettlesAfterAStop) {
+  Replica r;
+  const Vec2 p0 = r->squads[0]->pos;
+  SquadSnap s = own_at(p0);
+  s.units[0].flags = NetProto::F_MOVING;  // the server still shows it walking
+  r.apply(s);
+  const Vec2 dir = (Vec2() - p0).normalized();
+  for (int i = 0; i < 20; ++i) {
+    r->set_move(0, dir);
+    r->update(FRAME);
+  }
+  ASSERT_TRUE(r->squads[0]->units[0]->moving);
+  r->set_move(0, Vec2());
+  r->update(FRAME);
+  // rtt 0.12 + one snapshot interval: it stands, whatever the server said.
+  const double settle = r->rtt + r->snap_interval;
+  double stood = 0.0;
+  while (!r->squads[0]->units[0]->moving && stood < 1.0) {
+    r->update(FRAME);
+    stood += FRAME;
+  }
+  EXPECT_NEAR(stood, settle, 2 * FRAME);
+}
+
+}  // namespace
+}  // namespace qv
