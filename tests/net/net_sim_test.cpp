@@ -297,6 +297,14 @@ TEST(NetSimApply, DecodeErrors) {
   r->apply(b);
   EXPECT_EQ(r->decode_errors, 0);
   EXPECT_EQ(r->snaps, 1);
+
+  // A stream of faulty snapshots is counted in full but logged sparingly.
+  SquadSnap bad;
+  bad.tail = {9};
+  for (int i = 0; i < 200; ++i) r.apply(bad);
+  EXPECT_EQ(r->decode_errors, 200);
+  EXPECT_LE(r->log_lines, 10);
+  EXPECT_EQ(r->log_lines + r->log_held, 200);
 }
 
 TEST(NetSimApply, UnitsStatsListsAndRemoval) {
