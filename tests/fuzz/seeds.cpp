@@ -9,6 +9,7 @@
 #include "net/brawl_proto.hpp"
 #include "net/proto.hpp"
 #include "tests/net/proto_fixture.hpp"
+#include "tests/net/net_snap_fixture.hpp"
 
 using namespace qv;
 using Bytes = std::vector<uint8_t>;
@@ -90,6 +91,38 @@ int main(int argc, char** argv) {
       in.emplace_back(m.begin(), m.end());
   }
   for (auto& s : testing::sample_snaps()) seeds["brawl_snap"].push_back(s.bytes);
+  {
+    // Squad snapshots: a whole one with units, pickups, shots and events, then
+    // a delta; the replica's target takes them without their kind byte.
+    testing::SquadSnap a;
+    a.flags = 8;
+    a.squads.resize(11);
+    a.options = {"faris", "rami"};
+    a.units = {{1, 63, 0, "sayyaf", 2, 3, Vec2(1, 2), 9, 200, 1}, {2, 63, -1, "ghoul", 1, 0, Vec2(5, 5), 0, 255, 0}};
+    a.picks = {{1, true, "spell:fire", Vec2(3, 3), 20}};
+    a.shots = {{1, "arrow", Vec2(1, 1), Vec2(4, 4)}};
+    a.events = sample_events();
+    testing::SquadSnap b;
+    b.units = {{1, qv::NetProto::U_POS | qv::NetProto::U_HP, 0, "", 0, 0, Vec2(2, 2), 0, 100, 0}};
+    b.gone = {2};
+    const Bytes ab = a.bytes(), bb = b.bytes();
+    Bytes sim = {0x13, 0x0c};
+    sim.insert(sim.end(), ab.begin() + 1, ab.end());
+    sim.insert(sim.end(), {0xFE, 0xFE});
+    sim.insert(sim.end(), bb.begin() + 1, bb.end());
+    seeds["net_sim"].push_back(sim);
+    // The client's target: one-byte lengths, 0 for a frame.
+    Bytes cl;
+    for (const Bytes& m : {bb, NetProto::json_msg(NetProto::S_FULL, Json{{"reason", "version"}}),
+                           NetProto::json_msg(NetProto::S_TRAIL, Json{{"run", {{"ground", 1}}}}),
+                           Bytes{NetProto::S_PONG, 1, 2, 3, 4}, NetProto::zip(bb)}) {
+      if (m.size() > 255) continue;
+      cl.push_back(uint8_t(m.size()));
+      cl.insert(cl.end(), m.begin(), m.end());
+      cl.push_back(0);
+    }
+    seeds["net_client"].push_back(cl);
+  }
 
   for (const auto& [name, list] : seeds) {
     const auto dir = root / name;

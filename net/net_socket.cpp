@@ -1,0 +1,52 @@
+#include "net/net_socket.hpp"
+
+#include "platform/net/websocket.hpp"
+
+namespace qv {
+namespace {
+
+class WsSocket final : public NetSocket {
+ public:
+  bool open(const std::string& url, std::size_t max_in) {
+    net::WsOptions o;
+    o.max_message = max_in;
+    o.connect_timeout_ms = 6000;
+    return ws_.open(url, o);
+  }
+  Status poll() override {
+    net::Loop::main().poll();
+    return status();
+  }
+  Status status() const override {
+    const std::string& s = ws_.state();
+    if (s == "open") return Status::open;
+    if (s == "connecting") return Status::connecting;
+    return Status::closed;
+  }
+  bool send(std::span<const uint8_t> msg) override {
+    return ws_.send_binary({reinterpret_cast<const char*>(msg.data()), msg.size()});
+  }
+  bool take(std::vector<uint8_t>& out) override {
+    if (!ws_.take(m_)) return false;
+    out.assign(m_.data.begin(), m_.data.end());
+    return true;
+  }
+  void close() override { ws_.close(); }
+  void drop() override { ws_.drop(); }
+
+ private:
+  net::WebSocket ws_;
+  net::WsMessage m_;
+};
+
+}  // namespace
+
+SocketMaker websocket_maker() {
+  return [](const std::string& url, std::size_t max_in) -> std::unique_ptr<NetSocket> {
+    auto s = std::make_unique<WsSocket>();
+    if (!s->open(url, max_in)) return nullptr;
+    return s;
+  };
+}
+
+}  // namespace qv

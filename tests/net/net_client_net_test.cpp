@@ -1,0 +1,134 @@
+// The client against the platform's WebSocket server on loopback: a scripted
+// match server plays a start, snapshots, a killed socket and the rejoin.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "net/net_client.hpp"
+#include "net/net_sim.hpp"
+#include "net/proto.hpp"
+#include "platform/net/server.hpp"
+#include "tests/net/net_snap_fixture.hpp"
+
+namespace qv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Script {
+  net::Server server;
+  std::vector<net::PeerId> peers;
+  std::vector<Json> joins;
+  int leaves = 0, pings = 0, inputs = 0;
+
+  bool listen() {
+    net::ServerHandlers h;
+    h.upgrade = [](const net::UpgradeRequest&) { return 101; };
+    h.opened = [this](net::PeerId p) { peers.push_back(p); };
+    h.message = [this](net::PeerId p, std::string_view d, bool) {
+      const std::vector<uint8_t> m(d.begin(), d.end());
+      if (m.empty()) return;
+      if (m[0] == NetProto::C_JOIN) joins.push_back(NetProto::json_of(m));
+      if (m[0] == NetProto::C_LEAVE) ++leaves;
+      if (m[0] == NetProto::C_INPUT) ++inputs;
+      if (m[0] == NetProto::C_PING) {
+        ++pings;
+        std::string pong(d);
+        pong[0] = char(NetProto::S_PONG);
+        server.send_binary(p, pong);
+      }
+    };
+    server.set_handlers(h);
+    net::ServerOptions o;
+    o.port = 0;
+    return server.listen(o);
+  }
+  void send(const std::vector<uint8_t>& m) {
+    server.send_binary(peers.back(), std::string_view(reinterpret_cast<const char*>(m.data()), m.size()));
+  }
+};
+
+// Polls the client frame by frame on the wall clock until `done` holds; the
+// deadline only keeps a broken build from hanging the suite.
+bool run(NetClient& c, const std::function<bool()>& done, int deadline_ms = 10000) {
+  const auto end = Clock::now() + std::chrono::milliseconds(deadline_ms);
+  auto last = Clock::now();
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    net::Loop::main().wait(2);
+    const auto now = Clock::now();
+    c.poll(std::chrono::duration<double>(now - last).count());
+    last = now;
+  }
+  return true;
+}
+
+TEST(NetClientLoopback, StartSnapshotsKilledSocketAndRejoin) {
+  Script s;
+  ASSERT_TRUE(s.listen());
+  NetClient c("ws://127.0.0.1:" + std::to_string(s.server.port()) + "/", Json{{"battle", "squad"}});
+  c.open();
+  ASSERT_TRUE(run(c, [&] { return s.joins.size() == 1; })) << c.state << " " << c.error << " peers " << s.peers.size();
+  EXPECT_EQ(c.state, "queued");
+  EXPECT_EQ(s.joins[0]["v"], 7);
+
+  s.send(NetProto::json_msg(NetProto::S_START, Json{{"match", 12}, {"ticket", "00ff00ff00ff00ff"}, {"battle", "squad"}}));
+  testing::SquadSnap snap;
+  snap.squads[0].pos = Vec2(10.0f, 10.0f);
+  s.send(snap.bytes());
+  snap.tick = 2;
+  s.send(NetProto::zip(snap.bytes()));
+  ASSERT_TRUE(run(c, [&] { return c.sim && c.sim->snaps == 2 && s.pings > 0 && c.rtt_ms >= 0; }));
+  EXPECT_EQ(c.state, "playing");
+  EXPECT_EQ(c.match_id, 12);
+  NetSim* replica = c.sim.get();
+  c.sim->set_move(0, Vec2(1.0f, 0.0f));
+  ASSERT_TRUE(run(c, [&] { return s.inputs > 0; }));
+
+  // The server kills the socket: the client comes back with its ticket.
+  s.server.close(s.peers.back(), 1011);
+  ASSERT_TRUE(run(c, [&] { return s.joins.size() == 2; }));
+  EXPECT_EQ(c.state, "rejoining");
+  EXPECT_EQ(s.joins[1], (Json{{"v", 7}, {"back", {{"match", 12}, {"ticket", "00ff00ff00ff00ff"}}}}));
+  s.send(NetProto::json_msg(NetProto::S_START, Json{{"match", 12}, {"ticket", "00ff00ff00ff00ff"}, {"battle", "squad"}}));
+  snap.tick = 9;
+  s.send(snap.bytes());
+  ASSERT_TRUE(run(c, [&] { return c.sim && c.sim->snaps == 3; }));
+  EXPECT_EQ(c.state, "playing");
+  EXPECT_EQ(c.rejoins, 1);
+  EXPECT_EQ(c.sim.get(), replica);
+  EXPECT_EQ(c.sim->last_tick, 9);
+
+  s.send(NetProto::json_msg(NetProto::S_OVER, Json{{"results", {0, 1}}}));
+  ASSERT_TRUE(run(c, [&] { return c.state == "over"; }));
+  EXPECT_EQ(c.results, Json::array({0, 1}));
+  c.close();
+  EXPECT_EQ(c.state, "closed");
+  ASSERT_TRUE(run(c, [&] { return s.leaves == 1 && s.server.peers() == 0; }));
+  EXPECT_GT(c.bytes_in, 0u);
+  EXPECT_GT(c.bytes_out, 0u);
+  s.server.stop();
+}
+
+TEST(NetClientLoopback, NoServerOnThePort) {
+  // A port that was just free: nothing listens there any more.
+  int port = 0;
+  {
+    Script s;
+    ASSERT_TRUE(s.listen());
+    port = s.server.port();
+    s.server.stop();
+  }
+  NetClient c("ws://127.0.0.1:" + std::to_string(port) + "/", Json::object());
+  c.open();
+  ASSERT_TRUE(run(c, [&] { return c.state != "connecting"; }));
+  EXPECT_EQ(c.state, "failed");
+  EXPECT_EQ(c.error, "no_server");
+  NetClient bad("not a url", Json::object());
+  bad.open();
+  EXPECT_EQ(bad.error, "connect");
+}
+
+}  // namespace
+}  // namespace qv
