@@ -45,7 +45,8 @@ std::string signature(Node& root) {
     if (n.kind() == NodeKind::MultiMesh) {
       auto& m = static_cast<MultiMeshInstance&>(n);
       o << m.multimesh->size();
-      if (m.multimesh->size()) o << m.multimesh->transform(0)[3].x;
+      // Embers move from the process's generator: only their count is the build's.
+      if (m.multimesh->size() && n.name != "Embers") o << m.multimesh->transform(0)[3].x;
     }
     o << ';';
     return true;
