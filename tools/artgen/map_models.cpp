@@ -455,9 +455,9 @@ std::string ground_brine() {
     float a0 = 2 * PI * float(i) / n, a1 = 2 * PI * float(i + 1) / n;
     float w0 = 1.0f + 0.06f * jitter(i, 31), w1 = 1.0f + 0.06f * jitter((i + 1) % n, 31);
     auto Q = [](float a, float r, float y) { return glm::vec3(std::cos(a) * r, y, std::sin(a) * r); };
-    p.quad(Q(a0, 0.92f * w0, 0.02f), Q(a0, 1.22f * w0, 0.0f), Q(a1, 1.22f * w1, 0.0f), Q(a1, 0.92f * w1, 0.02f), hex("#F1EDE2"));
-    p.quad(Q(a0, 0.8f, 0.012f), Q(a0, 0.92f * w0, 0.02f), Q(a1, 0.92f * w1, 0.02f), Q(a1, 0.8f, 0.012f), hex("#CFE6DC"));
-    p.tri(Q(a0, 0.0f, 0.005f), Q(a1, 0.8f, 0.012f), Q(a0, 0.8f, 0.012f), hex("#6E9C98"));
+    p.ground(Q(a0, 0.92f * w0, 0.02f), Q(a0, 1.22f * w0, 0.0f), Q(a1, 1.22f * w1, 0.0f), Q(a1, 0.92f * w1, 0.02f), hex("#F1EDE2"));
+    p.ground(Q(a0, 0.8f, 0.012f), Q(a0, 0.92f * w0, 0.02f), Q(a1, 0.92f * w1, 0.02f), Q(a1, 0.8f, 0.012f), hex("#CFE6DC"));
+    p.ground(Q(a0, 0.0f, 0.005f), Q(a1, 0.8f, 0.012f), Q(a0, 0.8f, 0.012f), hex("#6E9C98"));
   }
   for (int i = 0; i < 7; ++i) {
     float a = 2 * PI * float(i) / 7 + jitter(i, 33);

@@ -4,6 +4,7 @@
 // emissive material "glow" of its own for the parts that light up.
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -30,6 +31,15 @@ struct Painted {
   void quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, Color col) {
     tri(a, b, c, col);
     tri(a, c, d, col);
+  }
+  // A face of the ground, turned to look up whichever way its corners run.
+  void ground(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, Color col) {
+    if (glm::cross(b - a, c - a).y < 0) std::swap(b, d);
+    quad(a, b, c, d, col);
+  }
+  void ground(glm::vec3 a, glm::vec3 b, glm::vec3 c, Color col) {
+    if (glm::cross(b - a, c - a).y < 0) std::swap(b, c);
+    tri(a, b, c, col);
   }
   // A primitive moved by xf in one colour; `shade` darkens faces looking down
   // and lightens those looking up a little, for a hand-painted feel.

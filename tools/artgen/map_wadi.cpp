@@ -105,9 +105,10 @@ Surface strip(const MapData& m, float step, const std::vector<Cross>& cross, boo
         s.uvs.emplace_back(r.dist[i] / L, 1.0f - std::fabs(o) / w);
         if (colours) {
           float k = std::clamp(std::fabs(o) / w, 0.0f, 1.6f);
-          Color mid = hex("#C9B08A"), bank = hex("#B08E64"), out = hex("#D2B27C");
+          Color mid = hex("#B4A082"), bank = hex("#9A7E5E"), out = hex("#D2B27C");
           Color col = k < 1 ? mid.blend(bank, k * k) : bank.blend(out, std::min(1.0f, (k - 1) / 0.6f));
-          float j = 0.06f * jitter(int(i), int(c), int(r.dist[0]));
+          // Pebbly patches: some stations darker, some paler.
+          float j = 0.09f * jitter(int(i), int(c), int(r.dist[0]));
           col = j > 0 ? col.lightened(j) : col.darkened(-j);
           s.colors.push_back({srgb_to_linear(col.r), srgb_to_linear(col.g), srgb_to_linear(col.b), 1.0f});
         }
@@ -116,7 +117,7 @@ Surface strip(const MapData& m, float step, const std::vector<Cross>& cross, boo
     for (uint32_t i = 0; i + 1 < uint32_t(r.pts.size()); ++i)
       for (uint32_t c = 0; c + 1 < nc; ++c) {
         uint32_t a = base + i * nc + c, b = a + 1, d = a + nc, e = d + 1;
-        for (uint32_t v : {a, d, b, b, d, e}) s.indices.push_back(v);
+        for (uint32_t v : {a, b, d, b, e, d}) s.indices.push_back(v);
       }
   }
   return s;
@@ -276,7 +277,7 @@ std::string wadi_sink_water() {
   const int nr = 8, na = 32;
   for (int i = 0; i <= nr; ++i) {
     float t = float(i) / nr;
-    float r = 5.8f * (1 - t) + 0.5f * t, y = 0.12f - 2.6f * t * t;
+    float r = 5.8f * (1 - t) + 0.5f * t, y = 0.16f - 0.1f * t;
     for (int j = 0; j <= na; ++j) {
       float a = 2 * PI * float(j) / na;
       s.positions.push_back({r * std::cos(a), y, r * std::sin(a)});
@@ -304,8 +305,8 @@ std::string wadi_sink() {
   for (int i = 0; i < n; ++i) {
     float a0 = 2 * PI * float(i) / n, a1 = 2 * PI * float(i + 1) / n;
     auto Q = [](float a, float r, float y) { return glm::vec3(std::cos(a) * r, y, std::sin(a) * r); };
-    p.quad(Q(a0, 5.7f, 0.02f), Q(a0, 7.6f, 0.01f), Q(a1, 7.6f, 0.01f), Q(a1, 5.7f, 0.02f), hex("#7A6248"));
-    p.quad(Q(a0, 0.4f, -2.7f), Q(a0, 5.8f, 0.0f), Q(a1, 5.8f, 0.0f), Q(a1, 0.4f, -2.7f), hex("#3A2E24"));
+    p.ground(Q(a0, 5.7f, 0.02f), Q(a0, 7.6f, 0.01f), Q(a1, 7.6f, 0.01f), Q(a1, 5.7f, 0.02f), hex("#7A6248"));
+    p.ground(Q(a0, 0.0f, 0.03f), Q(a0, 5.8f, 0.02f), Q(a1, 5.8f, 0.02f), Q(a1, 0.0f, 0.03f), hex("#3A2E24"));
   }
   return p.bytes("wadi_sink");
 }
@@ -323,7 +324,7 @@ std::string wadi_island() {
   for (int i = 0; i < n; ++i) {
     float a0 = 2 * PI * float(i) / n, a1 = 2 * PI * float(i + 1) / n;
     auto Q = [](float a, float r, float y) { return glm::vec3(std::cos(a) * r, y, std::sin(a) * r); };
-    p.quad(Q(a0, 11.2f, 0.03f), Q(a0, 12.8f, 0.05f), Q(a1, 12.8f, 0.05f), Q(a1, 11.2f, 0.03f), hex("#8FA65A"));
+    p.ground(Q(a0, 11.2f, 0.03f), Q(a0, 12.8f, 0.05f), Q(a1, 12.8f, 0.05f), Q(a1, 11.2f, 0.03f), hex("#8FA65A"));
   }
   return p.bytes("wadi_island");
 }
