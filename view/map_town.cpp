@@ -198,6 +198,21 @@ void MapView::_paint_one(Node3D& holder) {
   }
   Surface groups[2];  // casting shadows, not casting
   std::vector<Node*> parts;
+  size_t verts[2] = {0, 0}, idx[2] = {0, 0};
+  holder.for_children([&](Node& ch) {
+    if (ch.kind() != NodeKind::Mesh) return;
+    auto& mi = static_cast<MeshInstance&>(ch);
+    if (!mi.mesh || mi.mesh->surfaces.empty()) return;
+    const Surface& s = mi.mesh->surfaces[0];
+    verts[mi.cast_shadow ? 0 : 1] += s.positions.size();
+    idx[mi.cast_shadow ? 0 : 1] += s.indices.empty() ? s.positions.size() : s.indices.size();
+  });
+  for (int i = 0; i < 2; ++i) {
+    groups[i].positions.reserve(verts[i]);
+    groups[i].normals.reserve(verts[i]);
+    groups[i].colors.reserve(verts[i]);
+    groups[i].indices.reserve(idx[i]);
+  }
   holder.for_children([&](Node& ch) {
     if (ch.kind() != NodeKind::Mesh) return;
     auto& mi = static_cast<MeshInstance&>(ch);

@@ -397,12 +397,13 @@ void MapView::_stamp(Vec2 p, float rx, float ry, int channel, float strength, in
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
       float dx = (float(x) + 0.5f - cx) / hx, dy = (float(y) + 0.5f - cy) / hy;
-      float d = std::sqrt(dx * dx + dy * dy);
-      if (d >= 1) continue;
+      float d2 = dx * dx + dy * dy;
+      if (d2 >= 1) continue;
+      float d = std::sqrt(d2);
       // The blob: white at the centre, 0.62 at 55 % of the radius, black at the rim.
       float b = d < 0.55f ? 1.0f - 0.38f * d / 0.55f : 0.62f * (1.0f - (d - 0.55f) / 0.45f);
       uint8_t* q = props_mask.at(x, y);
-      int add = int(std::lround(b * strength * 255));
+      int add = int(b * strength * 255 + 0.5f);  // lround for these non-negative values
       q[channel] = uint8_t(std::min(255, int(q[channel]) + add));
     }
 }
