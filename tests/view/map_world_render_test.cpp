@@ -199,6 +199,35 @@ TEST_F(MapWorldRender, FloodInEightFrames) {
   ASSERT_TRUE(s.save("wadi_valley.png"));
 }
 
+TEST_F(MapWorldRender, QuietWaterDrawsNothing) {
+  // A sheet with no head, tail or trickle and jets and a swirl at flow 0 are
+  // fully transparent: shown or hidden, the picture is the same.
+  Shot s(640, 360, MapData::build(1, "wadi"));
+  s.look({0, -92}, 26, 30, 10, 40);
+  s.map->update_wadi(5, 0.0);
+  Image hidden = (s.view.render(), s.view.image(false));
+  s.map->flood_sheet->visible = true;
+  for (auto& j : s.map->jets) j->visible = true;
+  Image shown = (s.view.render(), s.view.image(false));
+  EXPECT_EQ(Shot::changed(hidden, shown), 0.0);
+  s.look(MapData::WADI_SINK, 20, 50, 0, 40);
+  s.map->funnel->visible = false;
+  hidden = (s.view.render(), s.view.image(false));
+  s.map->funnel->visible = true;
+  shown = (s.view.render(), s.view.image(false));
+  EXPECT_EQ(Shot::changed(hidden, shown), 0.0);
+  // A bed never opened shows its dry colours: the same as one long dry.
+  s.look({0, -60}, 26, 50, 0, 40);
+  s.map->bed_mat->set_param("opened", -1000.0f);
+  Image never = (s.view.render(), s.view.image(false));
+  s.map->bed_mat->set_param("opened", 5000.0f);
+  Image dry = (s.view.render(), s.view.image(false));
+  EXPECT_EQ(Shot::changed(never, dry), 0.0);
+  s.map->bed_mat->set_param("opened", 30.0f);
+  Image wet = (s.view.render(), s.view.image(false));
+  EXPECT_GT(Shot::changed(never, wet), 0.01);
+}
+
 TEST_F(MapWorldRender, SheetOfThingBuilders) {
   Viewport3D view(1920, 1080);
   auto map = std::make_shared<MapView>();
