@@ -99,8 +99,11 @@ TEST_F(RendererHooks, CameraFacingQuadsOnMeshesAndInstances) {
       ASSERT_TRUE(view.render());
       Cover c = cover(view.image(false), 255, 0, 0);
       // A 2 m square is 50 x 50 pixels at 25 px a metre.
-      if (k.seen) EXPECT_NEAR(c.count, 2500, 400);
-      else EXPECT_LT(c.count, 200);
+      if (k.seen) {
+        EXPECT_NEAR(c.count, 2500, 400);
+      } else {
+        EXPECT_LT(c.count, 200);
+      }
     }
 }
 
@@ -127,7 +130,9 @@ TEST_F(RendererHooks, WorldVertexHookMovesAfterTheNodeTransform) {
       view.world->add_child(node);
       camera(*view.world, {0, 0, 20}, {0, 0, 0});
       ASSERT_TRUE(view.render());
-      if (shift > 0 && scale > 1) ASSERT_TRUE(view.save_png(out("world_vertex_hook.png")));
+      if (shift > 0 && scale > 1) {
+        ASSERT_TRUE(view.save_png(out("world_vertex_hook.png")));
+      }
       Cover c = cover(view.image(false), 0, 255, 0);
       ASSERT_GT(c.count, 100);
       EXPECT_NEAR(c.count, 625 * scale * scale, 120 * scale * scale);
