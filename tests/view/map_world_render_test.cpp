@@ -240,13 +240,14 @@ TEST_F(MapWorldRender, SheetOfThingBuilders) {
       {"column_down", 1.0}, {"bones", 1.0}, {"crystal", 1.0}, {"dead_tree", 1.0}, {"wreck", 1.0}, {"salt", 1.0},
       {"stonewall", 4.6}, {"fountain", 1.0}, {"pool", 2.0}, {"tuft", 1.0}, {"bush", 1.0}, {"banner", 1.0},
       {"carpet", 1.0}, {"flowers", 1.0}, {"lily", 1.0}, {"boat", 1.0}, {"lanterns", 5.0}, {"planks", 5.0},
-      {"dune", 3.0}, {"gate", 1.0}, {"torch", 1.0}, {"plaza", 3.5}, {"square", 3.5}, {"paving", 3.0}};
+      {"dune", 3.0}, {"gate", 1.0}, {"torch", 1.0}, {"plaza", 3.5}, {"square", 3.5}, {"paving", 3.0},
+      {"edge_rock", 1.5}, {"dry_grass", 1.0}, {"pebble", 1.0}, {"cactus", 1.0}, {"pot", 1.0}, {"barrels", 1.0}};
   const int cols = 6;
   for (size_t i = 0; i < kinds.size(); ++i) {
     DecorItem d;
     d.kind = kinds[i].first;
     d.scale = kinds[i].second;
-    d.pos = {(float(i % cols) - 2.5f) * 11.0f, (float(i / cols) - 2.0f) * 11.0f};
+    d.pos = {(float(i % cols) - 2.5f) * 11.0f, (float(i / cols) - 2.5f) * 11.0f};
     d.variant = int(i % 2);
     map->_decor(d);
   }
@@ -255,9 +256,48 @@ TEST_F(MapWorldRender, SheetOfThingBuilders) {
   cam->current = true;
   cam->fov = 34;
   cam->far = 500;
-  cam->position = {0, 62, 72};
+  cam->position = {0, 70, 80};
   cam->look_at({0, 0, 4});
   ASSERT_TRUE(view.render() && view.save_png(out("things_sheet.png")));
+}
+
+TEST_F(MapWorldRender, SheetOfFloodValleyBuilders) {
+  Viewport3D view(1920, 1080);
+  auto map = std::make_shared<MapView>();
+  view.world->add_child(map);
+  map->map = std::make_shared<MapData>(MapData::build(1, "wadi"));
+  map->_light();
+  map->_ground();
+  struct Item {
+    const char* kind;
+    Vec2 pos;
+    double rot, scale;
+    int variant;
+  };
+  const Item items[] = {{"winch", {-36, -14}, 0, 1, 0},      {"sink", {-18, -14}, 0, 1, 0},   {"wadi_bridge", {0, -14}, 90, 1, 0},
+                        {"noria", {18, -14}, 0, 1, 0},       {"cistern", {36, -14}, 0, 1, 0}, {"aqueduct", {-27, 8}, 0, 13.5, 0},
+                        {"facade", {-4, 8}, 0, 1, 0},        {"facade", {12, 8}, 0, 1, 1},    {"flood_post", {26, 8}, 0, 1, 0},
+                        {"island", {0, 40}, 0, 1, 0},        {"dam", {0, -60}, 0, 1, 0}};
+  for (const Item& it : items) map->_decor(DecorItem{it.kind, it.pos, it.rot, it.scale, it.variant});
+  map->_weld();
+  // The wheel and capstans are the live pieces' (after the weld).
+  for (auto& w : map->winches) {
+    w.capstan = MapView::painted("wadi_capstan.glb");
+    w.capstan->position = MapView::v3(w.pos);
+    map->add_child(w.capstan);
+  }
+  auto wheel = MapView::painted("wadi_noria_wheel.glb");
+  wheel->position = MapView::v3(Vec2{18, -14}, 2.9f);
+  map->add_child(wheel);
+  auto cam = view.world->add<Camera3D>("cam");
+  cam->current = true;
+  cam->fov = 40;
+  cam->far = 500;
+  cam->position = {0, 55, 70};
+  cam->look_at({0, 0, -6});
+  ASSERT_TRUE(view.render() && view.save_png(out("wadi_things_sheet.png")));
+  EXPECT_EQ(map->winches.size(), 1u);
+  EXPECT_TRUE(map->post_glow);
 }
 
 }  // namespace
