@@ -347,6 +347,7 @@ MapView::Loop MapView::_loop_player(const std::string& file) {
   mx.set_loop(l.player, true);
   mx.set_volume_db(l.player, -60.0f);
   _loops.push_back(l.player);
+  _loop_mixer = &mx;
   return l;
 }
 

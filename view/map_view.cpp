@@ -96,10 +96,9 @@ MapView::MapView() : Node3D("MapView") {}
 MapView::~MapView() {
   // The glow material is the process's: leave it resting for the next view.
   if (mine) set_mine_glow(0.6f);
-  if (!_loops.empty()) {
-    Mixer& mx = Sfx::mixer();
-    for (Mixer::PlayerId p : _loops) mx.destroy_player(p);
-  }
+  // Only on the mixer that made them: a mixer made since has players of its own.
+  if (!_loops.empty() && &Sfx::mixer() == _loop_mixer)
+    for (Mixer::PlayerId p : _loops) _loop_mixer->destroy_player(p);
 }
 
 std::shared_ptr<Node3D> MapView::_add(const std::shared_ptr<Node3D>& n, Vec2 p, float scale, float rot_deg) {

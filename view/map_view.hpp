@@ -299,6 +299,7 @@ class MapView : public Node3D {
   std::shared_ptr<Node3D> funnel, wheel;
   Vec2 wheel_at;
   std::vector<Mixer::PlayerId> _loops;
+  Mixer* _loop_mixer = nullptr;  // the mixer the loops were made on
   std::vector<Winch> winches;
   std::vector<Log> debris;
   std::vector<Spray> spray;
