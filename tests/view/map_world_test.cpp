@@ -163,6 +163,20 @@ TEST_F(MapWorldTest, CrenelsAndWalls) {
     EXPECT_EQ(crenels(*h, 3.94f), 2 * k.front) << k.w;
     EXPECT_GT(h->child_count(), 20u);  // separate parts
   }
+  // Row houses space their crenels 1.6 m apart: 5 m wide has 2 a side, 3.3 m
+  // has 1, so the painted meshes differ by two prisms.
+  auto painted_vertices = [&](float w) {
+    MapData m = blank();
+    MapRect r = rect({0, 0}, {w / 2, 1.15f}, "house");
+    r.height = 3.0;
+    r.lean = true;
+    m.rects.push_back(r);
+    auto h = holder(m)->_house(r);
+    size_t n = 0;
+    for (MeshInstance* mi : direct_meshes(*h)) n += mi->mesh->surfaces[0].positions.size();
+    return n;
+  };
+  EXPECT_EQ(painted_vertices(5.0f) - painted_vertices(3.3f), 2 * prim::prism({1, 1, 1})->surfaces[0].positions.size());
   // A wall 4 m long: five crenels at -1.6 .. 1.6.
   auto w = v->_wall(rect({0, 0}, {2.0f, 0.3f}, "wall"));
   std::vector<float> xs;
