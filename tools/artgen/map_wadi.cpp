@@ -282,7 +282,8 @@ std::string wadi_sink_water() {
       float a = 2 * PI * float(j) / na;
       s.positions.push_back({r * std::cos(a), y, r * std::sin(a)});
       s.normals.emplace_back(0, 1, 0);
-      s.uvs.emplace_back(t, float(j) / na);
+      // Across runs there and back round the funnel, so the swirl has no seam.
+      s.uvs.emplace_back(t, 1.0f - std::fabs(2.0f * float(j) / na - 1.0f));
     }
   }
   for (uint32_t i = 0; i < uint32_t(nr); ++i)
