@@ -259,6 +259,10 @@ TEST_F(MapWorldRender, SheetOfThingBuilders) {
   cam->position = {0, 70, 80};
   cam->look_at({0, 0, 4});
   ASSERT_TRUE(view.render() && view.save_png(out("things_sheet.png")));
+  // The first two rows up close.
+  cam->position = {0, 16, 2};
+  cam->look_at({0, 0, -22});
+  ASSERT_TRUE(view.render() && view.save_png(out("things_close.png")));
 }
 
 TEST_F(MapWorldRender, SheetOfFloodValleyBuilders) {

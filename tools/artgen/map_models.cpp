@@ -338,13 +338,16 @@ std::string canyon_skeleton() {
   for (int i = 0; i < 7; ++i) {
     float x = -1.6f + 0.45f * float(i);
     float r = 0.95f - 0.06f * std::fabs(float(i) - 3.0f);
-    for (float s : {-1.0f, 1.0f})
-      for (int k = 0; k < 4; ++k) {
-        float a0 = PI * 0.5f * float(k) / 4, a1 = PI * 0.5f * float(k + 1) / 4;
-        float am = (a0 + a1) / 2;
-        glm::vec3 c(x, 0.8f - r * std::sin(am) + r * 0.3f, s * r * std::cos(am) * 0.9f);
-        B(p, {0.09f, 0.42f, 0.09f}, c, BONE, {0, 0, 0});
+    float y0 = 0.5f + 0.35f * std::sin(PI * (x + 3.2f) / 6.3f);
+    for (float s : {-1.0f, 1.0f}) {
+      glm::vec3 prev(x, y0, 0);
+      for (int k = 1; k <= 4; ++k) {
+        float a = PI * 0.55f * float(k) / 4;
+        glm::vec3 q(x + 0.05f * float(k), y0 - r * (1 - std::cos(a)) * 0.9f + 0.1f, s * r * std::sin(a));
+        p.limb(prev, q, 0.05f, 0.04f, BONE, 4);
+        prev = q;
       }
+    }
   }
   S(p, 0.45f, {3.6f, 0.42f, 0.1f}, BONE, {1.6f, 0.7f, 0.9f}, 8, 5);
   B(p, {0.7f, 0.12f, 0.3f}, {4.2f, 0.2f, 0.1f}, dark, {0, 0, -10});
@@ -378,20 +381,26 @@ std::string canyon_crystal(bool violet) {
 std::string marsh_tree(bool b) {
   Painted p;
   const Color bark = hex("#5B4A3C"), pale = hex("#7A6A58");
-  float H = b ? 3.2f : 4.0f;
-  C(p, 0.16f, 0.3f, H, {0, H / 2, 0}, bark, 7, {b ? 6.0f : 0.0f, 0, b ? 4.0f : -3.0f});
-  for (int i = 0; i < 3; ++i) S(p, 0.28f, {0.25f * std::cos(2.1f * float(i)), 0.1f, 0.25f * std::sin(2.1f * float(i))}, bark,
-                                {1.2f, 0.4f, 0.6f}, 6, 3);
+  const float H = b ? 3.2f : 4.0f;
+  const glm::vec3 top(b ? 0.35f : -0.2f, H, b ? -0.2f : 0.1f);
+  p.limb({0, 0, 0}, top, 0.3f, 0.12f, bark, 7);
+  for (int i = 0; i < 3; ++i) {
+    float a = 2.1f * float(i) + 0.3f;
+    p.limb({0, 0.25f, 0}, {0.75f * std::cos(a), 0.0f, 0.75f * std::sin(a)}, 0.12f, 0.04f, bark);
+  }
   const int n = b ? 4 : 5;
   for (int i = 0; i < n; ++i) {
     float a = 2 * PI * float(i) / float(n) + (b ? 0.6f : 0.0f);
-    float y = H * (0.45f + 0.12f * float(i));
-    float l = 1.4f - 0.15f * float(i);
-    glm::vec3 dir(std::cos(a), 0.9f, std::sin(a));
-    glm::vec3 c = glm::vec3(0, y, 0) + glm::normalize(dir) * (l / 2);
-    C(p, 0.04f, 0.09f, l, c, i % 2 ? pale : bark, 5, {glm::degrees(std::atan2(std::sin(a), 1.0f)) * 0.6f, glm::degrees(-a), 45});
-    C(p, 0.02f, 0.04f, 0.6f, c + glm::normalize(dir) * (l / 2) + glm::vec3(0, 0.25f, 0), pale, 4, {0, glm::degrees(-a), 20});
+    float t = 0.45f + 0.11f * float(i);
+    glm::vec3 from = top * t;
+    float l = 1.5f - 0.15f * float(i);
+    glm::vec3 out(std::cos(a), 0.8f + 0.15f * jitter(i, 5, b), std::sin(a));
+    glm::vec3 to = from + glm::normalize(out) * l;
+    p.limb(from, to, 0.09f, 0.035f, i % 2 ? pale : bark);
+    glm::vec3 twig(std::cos(a + 0.8f), 1.2f, std::sin(a + 0.8f));
+    p.limb(to - glm::normalize(out) * 0.3f, to - glm::normalize(out) * 0.3f + glm::normalize(twig) * 0.5f, 0.035f, 0.015f, pale, 4);
   }
+  p.limb(top, top + glm::vec3(0.3f, 0.6f, -0.1f), 0.1f, 0.03f, bark);
   return p.bytes(b ? "marsh_tree_b" : "marsh_tree_a");
 }
 

@@ -62,6 +62,19 @@ struct Painted {
         for (size_t i = 0; i + 2 < s.positions.size(); i += 3) put(P(uint32_t(i)), P(uint32_t(i + 1)), P(uint32_t(i + 2)));
     }
   }
+  // A tapered rod from `a` to `b` (radius ra at a, rb at b).
+  void limb(glm::vec3 a, glm::vec3 b, float ra, float rb, Color col, int sides = 5) {
+    glm::vec3 d = b - a;
+    float len = glm::length(d);
+    if (len < 1e-5f) return;
+    glm::vec3 dir = d / len, up(0, 1, 0);
+    glm::mat4 xf = glm::translate(glm::mat4(1.0f), (a + b) * 0.5f);
+    glm::vec3 axis = glm::cross(up, dir);
+    float s = glm::length(axis), c = glm::dot(up, dir);
+    if (s > 1e-6f) xf = glm::rotate(xf, std::atan2(s, c), axis / s);
+    else if (c < 0) xf = glm::rotate(xf, 3.14159265f, glm::vec3(1, 0, 0));
+    add(qv::prim::cylinder(rb, ra, len, sides, 1), xf, col, 0.18f);
+  }
   void glow(const qv::MeshPtr& prim, const glm::mat4& xf, Color col, float energy = 2.0f) {
     lamp_col = col;
     lamp_energy = energy;
