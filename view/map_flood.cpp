@@ -17,7 +17,6 @@ namespace qv {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 glm::vec3 lin3(Color c) { return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)}; }
 
 // Cosmetic draws (a loop's start offset) come from the process's generator.
