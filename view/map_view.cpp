@@ -8,6 +8,7 @@
 #include "core/log.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "ui/settings.hpp"
+#include "ui/sfx.hpp"
 #include "view/art.hpp"
 
 namespace qv {
@@ -95,6 +96,9 @@ MapView::MapView() : Node3D("MapView") {}
 MapView::~MapView() {
   // The glow material is the process's: leave it resting for the next view.
   if (mine) set_mine_glow(0.6f);
+  // Only on the mixer that made them: a mixer made since has players of its own.
+  if (!_loops.empty() && &Sfx::mixer() == _loop_mixer)
+    for (Mixer::PlayerId p : _loops) _loop_mixer->destroy_player(p);
 }
 
 std::shared_ptr<Node3D> MapView::_add(const std::shared_ptr<Node3D>& n, Vec2 p, float scale, float rot_deg) {
@@ -119,6 +123,7 @@ bool MapView::night() const {
 
 void MapView::build(const MapData& m) {
   map = std::make_shared<MapData>(m);
+  _town_looks.clear();
   rng.seed(5);
   if (night()) {
     ROCK = ROCK_NIGHT;
@@ -126,29 +131,45 @@ void MapView::build(const MapData& m) {
   }
   _light();
   _ground();
-  // Market awnings belong to the town pieces; the rest are reed beds.
   _grass_cells.clear();
-  for (const MapZone& z : map->reeds)
-    if (!z.awning) _reeds(z);
+  for (const MapZone& z : map->reeds) {
+    if (z.awning) _awning(z);
+    else _reeds(z);
+  }
   for (const GrassCell& c : _grass_cells)
     for (const auto& [file, xfs] : c.files) _scatter(file, xfs);
   _grass_cells.clear();
   for (const MapZone& z : map->quicksand) _quicksand(z);
   _river();
   if (!map->deep.empty() || !map->shallows.empty()) _ford_water();
-  // Houses, walls, stalls and ruins are the town pieces' (not built here).
+  for (const MapRect& r : map->rects) {
+    if (r.kind == "house") _house(r);
+    else if (r.kind == "wall") _wall(r);
+    else if (r.kind == "stall") _stall(r);
+    else if (r.kind == "ruin") _ruin(r);
+  }
   for (const MapCircle& c : map->circles) {
-    if (c.kind == "lake") _lake(c);
+    if (c.kind == "tower") _tower(c);
+    else if (c.kind == "lake") _lake(c);
     else if (c.kind == "rock") _rock(c);
     else if (c.kind == "boulder") _boulder(c);
     else if (c.kind == "palm") _palm(c);
     else if (c.kind == "mine") _mine(c);
     else if (c.kind == "dune") _dune(c);
-    // Towers, pillars, rubble, tents and fires: the town and camp pieces.
+    else if (c.kind == "pillar") _pillar(c);
+    else if (c.kind == "rubble") _rubble(c);
+    else if (c.kind == "tent") _tent(c);
+    else if (c.kind == "fire") _fire(c);
   }
-  // Decor, the caravan dressing and the wadi floor pieces come with the decor pieces.
+  for (const DecorItem& d : map->decor) _decor(d);
+  if (map->name == "arena_caravan") _caravan_dress();
+  const bool flow = !map->flow.empty();
+  if (flow) _wadi_ground();
   if (WELD) _weld();
-  // The wadi's live water, gate doors and the storm come after the weld.
+  // What moves from here on stays out of the weld.
+  if (flow) _wadi_live();
+  _gate_doors();
+  _storm();
 }
 
 // ---- welding ------------------------------------------------------------------------
@@ -375,12 +396,13 @@ void MapView::_stamp(Vec2 p, float rx, float ry, int channel, float strength, in
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
       float dx = (float(x) + 0.5f - cx) / hx, dy = (float(y) + 0.5f - cy) / hy;
-      float d = std::sqrt(dx * dx + dy * dy);
-      if (d >= 1) continue;
+      float d2 = dx * dx + dy * dy;
+      if (d2 >= 1) continue;
+      float d = std::sqrt(d2);
       // The blob: white at the centre, 0.62 at 55 % of the radius, black at the rim.
       float b = d < 0.55f ? 1.0f - 0.38f * d / 0.55f : 0.62f * (1.0f - (d - 0.55f) / 0.45f);
       uint8_t* q = props_mask.at(x, y);
-      int add = int(std::lround(b * strength * 255));
+      int add = int(b * strength * 255 + 0.5f);  // lround for these non-negative values
       q[channel] = uint8_t(std::min(255, int(q[channel]) + add));
     }
 }

@@ -6,10 +6,12 @@
 // is its child, so freeing the view frees the world. `build` needs no GL
 // context (pictures upload when first drawn).
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "platform/gfx/texture.hpp"
 #include "platform/scene/material.hpp"
 #include "platform/gfx3d/particles.hpp"
+#include "platform/audio/mixer.hpp"
 #include "platform/scene/visual.hpp"
 #include "sim/map_data.hpp"
 
@@ -43,6 +46,8 @@ class MapView : public Node3D {
 
   MapView();
   ~MapView() override;
+  MapView(const MapView&) = delete;
+  MapView& operator=(const MapView&) = delete;
 
   // ---- process-wide switches
   static bool PHONE;
@@ -169,6 +174,166 @@ class MapView : public Node3D {
   void _mesa(const MapCircle& c);
   MaterialPtr _caravan_m;
   std::shared_ptr<Node3D> _caravan_piece(const std::string& file, bool shadow);
+
+  // ---- buildings and town looks
+  struct Tone {
+    Color wall, foot, roof;
+  };
+  static const std::array<Tone, 4> TOWN_TONES;
+  static const std::array<Color, 5> TOWN_DOORS;
+  std::map<std::pair<float, float>, int> _town_looks;
+  MaterialPtr _paint_mat;
+  static int house_look(Vec2 c);
+  static std::map<std::pair<float, float>, int> town_looks(const MapData& m);
+  std::shared_ptr<Node3D> _house(const MapRect& r);
+  std::shared_ptr<Node3D> _wall(const MapRect& r);
+  std::shared_ptr<Node3D> _stall(const MapRect& r);
+  std::shared_ptr<Node3D> _tower(const MapCircle& c);
+  void _paint_one(Node3D& holder);
+
+  // ---- decor, camp and ruin pieces
+  void _decor(const DecorItem& d);
+  // The builder of a decor kind the dispatcher has no case for (null: none).
+  using Thing = void (MapView::*)(const DecorItem&);
+  static Thing thing_builder(std::string_view kind);
+  std::shared_ptr<Node3D> _ruin(const MapRect& r);
+  std::shared_ptr<Node3D> _pillar(const MapCircle& c);
+  std::shared_ptr<Node3D> _rubble(const MapCircle& c);
+  std::shared_ptr<Node3D> _tent(const MapCircle& c);
+  std::shared_ptr<Node3D> _fire(const MapCircle& c);
+  std::shared_ptr<Node3D> _awning(const MapZone& z);
+  std::shared_ptr<Node3D> _torch(Vec2 p);
+  std::shared_ptr<Node3D> _bridge(Vec2 p);
+  std::shared_ptr<Node3D> _plaza(Vec2 p, float r);
+  std::shared_ptr<MeshInstance> _fort_floor(Vec2 p);
+  void _caravan_dress();
+  // Pieces placed by the last dressing (tests count them).
+  int dressed_bones = 0, dressed_bushes = 0, dressing_tries_bones = 0, dressing_tries_bushes = 0;
+
+  // ---- thing builders
+  std::shared_ptr<Node3D> _one(const DecorItem& d, const std::string& file, float scale, bool nature = false,
+                               const Recolor& recolor = {});
+  void _thing_dune(const DecorItem& d);
+  void _thing_rock_arch(const DecorItem& d);
+  void _thing_hoodoo(const DecorItem& d);
+  void _thing_well(const DecorItem& d);
+  void _thing_cart(const DecorItem& d);
+  void _thing_arch(const DecorItem& d);
+  void _thing_statue(const DecorItem& d);
+  void _thing_column_down(const DecorItem& d);
+  void _thing_bones(const DecorItem& d);
+  void _thing_crystal(const DecorItem& d);
+  void _thing_dead_tree(const DecorItem& d);
+  void _thing_wreck(const DecorItem& d);
+  void _thing_salt(const DecorItem& d);
+  void _thing_stonewall(const DecorItem& d);
+  void _thing_fountain(const DecorItem& d);
+  void _thing_pool(const DecorItem& d);
+  void _thing_tuft(const DecorItem& d);
+  void _thing_bush(const DecorItem& d);
+  void _thing_banner(const DecorItem& d);
+  void _thing_carpet(const DecorItem& d);
+  void _thing_flowers(const DecorItem& d);
+  void _thing_lily(const DecorItem& d);
+  void _thing_boat(const DecorItem& d);
+  void _thing_lanterns(const DecorItem& d);
+  void _thing_planks(const DecorItem& d);
+
+  // ---- souq gates
+  struct GateDoor {
+    std::shared_ptr<Node3D> node;
+    double clock = -1.0;
+  };
+  std::vector<GateDoor> gate_doors;
+  std::shared_ptr<Node3D> _gate_arch(const DecorItem& d);
+  void _gate_doors();
+  // Indices of the gates whose door appeared in this call, ascending; `out`
+  // is cleared and refilled (no allocation once it has room).
+  void update_gates(double dt, std::vector<int>& out);
+  std::vector<int> update_gates(double dt);
+
+  // ---- storm
+  static constexpr float WALL_LEAN = 0.66f;
+  static const SurfaceShader HAZE, CURTAIN;
+  std::array<std::shared_ptr<MeshInstance>, 4> storm_sides, storm_next, storm_walls;
+  MaterialPtr storm_next_m;
+  std::array<MaterialPtr, 4> storm_wall_m;
+  void _storm();
+  void set_storm(bool active, float radius, bool square = false, float next = -1.0f, Vec2 centre = {},
+                 Vec2 next_centre = {});
+  void wall_param(const std::string& name, ShaderParam value);
+  static void _square_strips(const std::array<std::shared_ptr<MeshInstance>, 4>& strips, float half, bool shown,
+                             float height, Vec2 c);
+  // Seconds since the program started (the next strips' pulse).
+  static double wall_clock();
+  bool _storm_logged = false;
+
+  // ---- flood valley
+  static constexpr std::array<float, 3> GATE_X = {-6.0f, 0.0f, 6.0f};
+  static constexpr int DEBRIS = 7;
+  static constexpr float RUSH_DB = -4.0f, CRANK_DB = -3.0f;
+  static const SurfaceShader SHEET, BED, CLIFF, JET, LAKE;
+  struct Winch {
+    Vec2 pos, house;
+    double last = 0.0, spin = 0.0, now = 0.0;
+    std::shared_ptr<Node3D> capstan, pulley;
+  };
+  struct Log {
+    std::shared_ptr<Node3D> node;
+    float lag = 0, side = 1, off = 0, spin = 0;
+  };
+  struct Spray {
+    std::shared_ptr<MeshInstance> node;
+    float side = 1, across = 0;
+  };
+  struct Loop {
+    Mixer::PlayerId player = -1;
+    ClipPtr clip;
+  };
+  std::shared_ptr<MeshInstance> flood_water;
+  std::shared_ptr<Node3D> flood_sheet;
+  MaterialPtr sheet_mat, bed_mat, cliff_mat, lake_mat, funnel_mat, spray_mat, post_glow;
+  std::vector<std::shared_ptr<Node3D>> dam_gates, jets;
+  std::vector<MaterialPtr> jet_mats;
+  std::shared_ptr<MeshInstance> lake;
+  std::shared_ptr<Node3D> funnel, wheel;
+  Vec2 wheel_at;
+  std::vector<Mixer::PlayerId> _loops;
+  Mixer* _loop_mixer = nullptr;  // the mixer the loops were made on
+  std::vector<Winch> winches;
+  std::vector<Log> debris;
+  std::vector<Spray> spray;
+  std::string_view told;
+  Loop rush, crank;
+  float rush_level = 0.0f, crank_level = 0.0f;
+  void _thing_dam(const DecorItem& d);
+  void _thing_winch(const DecorItem& d);
+  void _thing_sink(const DecorItem& d);
+  void _thing_island(const DecorItem& d);
+  void _thing_wadi_bridge(const DecorItem& d);
+  void _thing_noria(const DecorItem& d);
+  void _thing_aqueduct(const DecorItem& d);
+  void _thing_cistern(const DecorItem& d);
+  void _thing_facade(const DecorItem& d);
+  void _thing_flood_post(const DecorItem& d);
+  void _wadi_ground();
+  void _wadi_live();
+  // The flood's frame: returns "warn", "open" or "left" once each per flood, else "".
+  std::string_view update_wadi(double time, double dt, std::optional<Vec2> ear = std::nullopt);
+  // With the battle's caches (rows with kind, pos and progress; only "sluice" rows count).
+  template <class Rows>
+  std::string_view update_wadi(double time, double dt, const Rows& caches, std::optional<Vec2> ear) {
+    for (Winch& w : winches) {
+      w.now = 0.0;
+      for (const auto& c : caches)
+        if (c.kind == "sluice" && std::hypot(double(c.pos.x - w.pos.x), double(c.pos.y - w.pos.y)) <= 1.0) w.now = c.progress;
+    }
+    return _update_wadi(time, dt, ear);
+  }
+  std::string_view _update_wadi(double time, double dt, std::optional<Vec2> ear);
+  void set_bed_alarm(float k);
+  Loop _loop_player(const std::string& path);
+  float _loop_level(const Loop& p, float level, float want, float dt, float base_db);
 
  private:
   struct Day {

@@ -18,6 +18,14 @@
 namespace qv {
 namespace {
 
+MapCircle circle(Vec2 c, double r, const std::string& kind) {
+  MapCircle k;
+  k.c = c;
+  k.r = r;
+  k.kind = kind;
+  return k;
+}
+
 std::filesystem::path out(const std::string& name) {
   auto d = std::filesystem::path(QV_BINARY_DIR) / "mapview";
   std::filesystem::create_directories(d);
@@ -158,7 +166,7 @@ TEST_F(MapViewRender, SheetOfPieces) {
   std::vector<std::function<void(Vec2)>> pieces;
   auto rock = [&](double r, bool mesa) {
     return [=](Vec2 p) {
-      MapCircle c{p, r, "rock"};
+      MapCircle c = circle(p, r, "rock");
       c.mesa = mesa;
       map->_rock(c);
     };
@@ -167,21 +175,21 @@ TEST_F(MapViewRender, SheetOfPieces) {
   pieces.push_back(rock(3.2, true));
   for (int v = 0; v < 6; ++v)
     pieces.push_back([=](Vec2 p) {
-      MapCircle c{p, 1.0, "palm"};
+      MapCircle c = circle(p, 1.0, "palm");
       c.variant = v;
       map->_palm(c);
     });
   for (int v = 0; v < 3; ++v)
     pieces.push_back([=](Vec2 p) {
-      MapCircle c{p, 0.9, "boulder"};
+      MapCircle c = circle(p, 0.9, "boulder");
       c.variant = v;
       map->map->name = "arena";
       map->_boulder(c);
       map->map->name = "arena_caravan";
     });
-  pieces.push_back([=](Vec2 p) { map->_boulder({p, 0.8, "boulder"}); });
+  pieces.push_back([=](Vec2 p) { map->_boulder(circle(p, 0.8, "boulder")); });
   pieces.push_back([=](Vec2 p) { map->_caravan_dune(p, 3.0f, 0.4f, 0.33f); });
-  pieces.push_back([=](Vec2 p) { map->_lake({p, 3.0, "lake"}); });
+  pieces.push_back([=](Vec2 p) { map->_lake(circle(p, 3.0, "lake")); });
   pieces.push_back([=](Vec2 p) {
     MapZone z;
     z.c = p;

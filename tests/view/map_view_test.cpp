@@ -45,7 +45,8 @@ std::string signature(Node& root) {
     if (n.kind() == NodeKind::MultiMesh) {
       auto& m = static_cast<MultiMeshInstance&>(n);
       o << m.multimesh->size();
-      if (m.multimesh->size()) o << m.multimesh->transform(0)[3].x;
+      // Embers move from the process's generator: only their count is the build's.
+      if (m.multimesh->size() && n.name != "Embers") o << m.multimesh->transform(0)[3].x;
     }
     o << ';';
     return true;
@@ -81,6 +82,13 @@ class MapViewTest : public ArtTest {
     m.half = half;
     return m;
   }
+  static MapCircle circle(Vec2 c, double r, const std::string& kind) {
+    MapCircle k;
+    k.c = c;
+    k.r = r;
+    k.kind = kind;
+    return k;
+  }
   static size_t count_kind(Node& n, NodeKind k) {
     size_t c = 0;
     n.walk([&](Node& x) {
@@ -106,7 +114,9 @@ TEST_F(MapViewTest, EveryLayoutBuildsTheSameWorldTwiceAndHeadless) {
     EXPECT_GT(a->child_count(), 3u);
     // No shader material was merged.
     a->walk([&](Node& n) {
-      if (n.name == "Weld") EXPECT_FALSE(static_cast<MeshInstance&>(n).material_override->shader);
+      if (n.name == "Weld") {
+        EXPECT_FALSE(static_cast<MeshInstance&>(n).material_override->shader);
+      }
       return true;
     });
   }
@@ -131,7 +141,7 @@ TEST_F(MapViewTest, WeldCellsCountFromTheMapCorner) {
 
 TEST_F(MapViewTest, WeldMergesByCellMaterialAndShadowAndKeepsTheRest) {
   MapData m = blank();
-  m.circles.push_back({Vec2{0, 0}, 3.0, "mine"});
+  m.circles.push_back(circle(Vec2{0, 0}, 3.0, "mine"));
   auto v = built(m);
   Color c = Color::rgb(0xFF0000);
   MaterialPtr red = Art::flat(c);
@@ -311,8 +321,8 @@ TEST_F(MapViewTest, GroundPlaneMaskExtentAndNightTint) {
 
 TEST_F(MapViewTest, StampsLandUnderTheirItemAndSaturate) {
   MapData m = blank();
-  m.circles.push_back({Vec2{20, -10}, 1.0, "palm"});
-  m.circles.push_back({Vec2{-30, 30}, 2.0, "lake"});
+  m.circles.push_back(circle(Vec2{20, -10}, 1.0, "palm"));
+  m.circles.push_back(circle(Vec2{-30, 30}, 2.0, "lake"));
   auto v = built(m);
   float E = v->props_ext, px = 512 / (2 * E);
   auto at = [&](Vec2 p, int set) { return v->props_mask.at(int((p.x + E) * px) + 512 * set, int((p.y + E) * px)); };
@@ -403,13 +413,13 @@ TEST_F(MapViewTest, RocksBouldersPalmsAndMesas) {
   auto rock_height = [&](double r) {
     MapView v;
     v.map = std::make_shared<MapData>(blank());
-    v._rock({Vec2{0, 0}, r, "rock"});
+    v._rock(circle(Vec2{0, 0}, r, "rock"));
     EXPECT_EQ(v.child_count(), 4u);  // the main rock and three side stones
     return static_cast<Node3D*>(v.child(0))->scale.y;
   };
   EXPECT_FLOAT_EQ(rock_height(4), 3.6f);
   EXPECT_FLOAT_EQ(rock_height(2), 2.3f);
-  MapCircle mesa{Vec2{0, 0}, 3.2, "rock"};
+  MapCircle mesa = circle(Vec2{0, 0}, 3.2, "rock");
   mesa.mesa = true;
   MapView v;
   v.map = std::make_shared<MapData>(blank());
@@ -419,14 +429,14 @@ TEST_F(MapViewTest, RocksBouldersPalmsAndMesas) {
   wide.name = "deera";
   MapView w;
   w.map = std::make_shared<MapData>(wide);
-  w._rock({Vec2{0, 0}, 3.2, "rock"});
+  w._rock(circle(Vec2{0, 0}, 3.2, "rock"));
   EXPECT_EQ(w.child_count(), 1u);
   MapData car = blank();
   car.name = "arena_caravan";
   MapView c;
   c.map = std::make_shared<MapData>(car);
   uint64_t before = c.rng.state();
-  MapCircle bo{Vec2{1, 2}, 0.8, "boulder"};
+  MapCircle bo = circle(Vec2{1, 2}, 0.8, "boulder");
   bo.rot = 30.0;
   c._boulder(bo);
   EXPECT_EQ(c.rng.state(), before);  // boulders draw nothing
@@ -437,7 +447,7 @@ TEST_F(MapViewTest, RocksBouldersPalmsAndMesas) {
   EXPECT_EQ(b.rng.state(), before);
   auto palms = built(MapData::build(1, "oasis"));
   size_t n = palms->child_count();
-  MapCircle p{Vec2{3, 3}, 1.0, "palm"};
+  MapCircle p = circle(Vec2{3, 3}, 1.0, "palm");
   p.variant = 2;
   palms->_palm(p);
   EXPECT_EQ(palms->child_count(), n + 1);  // exactly one direct child
@@ -445,7 +455,7 @@ TEST_F(MapViewTest, RocksBouldersPalmsAndMesas) {
 
 TEST_F(MapViewTest, MineGlowIsSharedAndRestoredWhenTheViewGoes) {
   MapData m = blank();
-  m.circles.push_back({Vec2{0, 0}, 3.0, "mine"});
+  m.circles.push_back(circle(Vec2{0, 0}, 3.0, "mine"));
   {
     auto v = built(m);
     EXPECT_EQ(v->mine_crystals.size(), 22u);
@@ -481,7 +491,13 @@ TEST_F(MapViewTest, FireParts) {
 
 TEST_F(MapViewTest, RiverFordAndDunes) {
   MapData r = blank();
-  for (float x : {-30.0f, 0.0f, 30.0f}) r.rects.push_back({Vec2{x, 4.0f}, Vec2{15.0f, 3.0f}, "river"});
+  for (float x : {-30.0f, 0.0f, 30.0f}) {
+    MapRect river;
+    river.c = {x, 4.0f};
+    river.h = {15.0f, 3.0f};
+    river.kind = "river";
+    r.rects.push_back(river);
+  }
   MapView v;
   v.map = std::make_shared<MapData>(r);
   v._river();
@@ -506,7 +522,7 @@ TEST_F(MapViewTest, RiverFordAndDunes) {
   EXPECT_EQ(std::get<glm::vec2>(p.at("river")), glm::vec2(9, 26.2f));
 
   MapView d;
-  MapCircle dune{Vec2{10, 5}, 2.0, "dune"};
+  MapCircle dune = circle(Vec2{10, 5}, 2.0, "dune");
   dune.rot = 0.0;
   dune.long_ = 1.4;
   d._dune(dune);

@@ -206,14 +206,14 @@ std::string bush(float r, int seed) {
 
 std::string cactus() {
   Build b;
-  b.add("grass", prim::cylinder(0.12f, 0.14f, 0.7f, 7), glm::translate(glm::mat4(1), {0, 0.35f, 0}));
-  b.add("grass", prim::sphere(0.12f, 7, 3), glm::translate(glm::mat4(1), {0, 0.7f, 0}));
+  b.add("leafsGreen", prim::cylinder(0.12f, 0.14f, 0.7f, 7), glm::translate(glm::mat4(1), {0, 0.35f, 0}));
+  b.add("leafsGreen", prim::sphere(0.12f, 7, 3), glm::translate(glm::mat4(1), {0, 0.7f, 0}));
   for (float s : {1.0f, -1.0f}) {
-    b.add("grass", prim::cylinder(0.07f, 0.07f, 0.22f, 6), glm::translate(glm::mat4(1), {0.2f * s, 0.42f, 0}) *
+    b.add("leafsGreen", prim::cylinder(0.07f, 0.07f, 0.22f, 6), glm::translate(glm::mat4(1), {0.2f * s, 0.42f, 0}) *
                                                               glm::rotate(glm::mat4(1), PI / 2, {0, 0, 1}));
-    b.add("grass", prim::cylinder(0.07f, 0.08f, 0.28f, 6), glm::translate(glm::mat4(1), {0.3f * s, 0.56f, 0}));
+    b.add("leafsGreen", prim::cylinder(0.07f, 0.08f, 0.28f, 6), glm::translate(glm::mat4(1), {0.3f * s, 0.56f, 0}));
   }
-  b.add("dirt", prim::cylinder(0.22f, 0.25f, 0.06f, 7), glm::translate(glm::mat4(1), {0, 0.03f, 0}));
+  b.add("_defaultMat", prim::cylinder(0.22f, 0.25f, 0.06f, 7), glm::translate(glm::mat4(1), {0, 0.03f, 0}));
   return b.bytes("cactus");
 }
 
