@@ -131,16 +131,19 @@ void BM_WsRoundTrip64(benchmark::State& state) {
 BENCHMARK(BM_WsRoundTrip64)->UseRealTime();
 
 // One round of 200-byte messages to each of 1,000 peers; at 15 rounds a
-// second the share of a core is 15 times the round's time.
+// second the share of a core is 15 times the round's time. Both ends run
+// here; the sends alone (each writes at once, the kernel's loopback delivery
+// included) are the server's part, the rest is mostly the clients' reads.
 void BM_Broadcast1000Peers(benchmark::State& state) {
   WsRig rig(1000, false);
   const std::string msg(200, 'b');
   WsMessage m;
-  double seconds = 0;
+  double seconds = 0, sending = 0;
   int64_t rounds = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     for (PeerId p : rig.peers) rig.server.send_binary(p, msg);
+    sending += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     size_t got = 0;
     pump(rig.loop, [&] {
       for (auto& s : rig.sockets)
@@ -152,6 +155,7 @@ void BM_Broadcast1000Peers(benchmark::State& state) {
   }
   state.counters["peers"] = double(rig.peers.size());
   state.counters["core_share_at_15Hz"] = rounds ? seconds / double(rounds) * 15.0 : 0;
+  state.counters["sends_share_at_15Hz"] = rounds ? sending / double(rounds) * 15.0 : 0;
   state.SetItemsProcessed(rounds * int64_t(rig.peers.size()));
 }
 BENCHMARK(BM_Broadcast1000Peers)->UseRealTime()->Unit(benchmark::kMillisecond);

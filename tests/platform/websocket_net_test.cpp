@@ -33,7 +33,10 @@ class WsTest : public ::testing::Test {
       const std::string* t = query_get(u.query, "token");
       return t && *t == "good" ? 101 : 401;
     };
-    h.opened = [this](PeerId p) { events.push_back({"open", p, "", false, 0}); };
+    h.opened = [this](PeerId p) {
+      events.push_back({"open", p, "", false, 0});
+      if (greet) server.send_text(p, "welcome");
+    };
     h.message = [this](PeerId p, std::string_view d, bool bin) {
       events.push_back({"msg", p, std::string(d), bin, 0});
       if (echo) bin ? server.send_binary(p, d) : server.send_text(p, d);
@@ -67,6 +70,7 @@ class WsTest : public ::testing::Test {
   UpgradeRequest upgrade;
   std::vector<Event> events;
   bool echo = true;
+  bool greet = false;
 };
 
 }  // namespace
@@ -291,4 +295,55 @@ TEST_F(WsTest, UnreadMessagesPauseReading) {
     }
     return taken == 20;
   }));
+}
+
+TEST_F(WsTest, FramesRightBehindTheHandshakeBothWays) {
+  start();
+  greet = true;
+  // The client's first frame in the same write as its upgrade request, and
+  // the server's greeting in the same write as its answer.
+  RawClient raw(server.port());
+  raw.send(loop, nettest::ws_upgrade(server.port(), "/ws?token=good") + nettest::ws_frame(0x81, "early"));
+  ASSERT_TRUE(pump(loop, [&] { return count("msg") == 1; }));
+  EXPECT_EQ(find("msg")->data, "early");
+  ASSERT_TRUE(raw.read_until(loop, "welcome"));
+  WebSocket ws(loop);
+  ASSERT_TRUE(open_client(ws));
+  ASSERT_TRUE(pump(loop, [&] { return ws.unread() == 1; }));
+  WsMessage m;
+  ASSERT_TRUE(ws.take(m));
+  EXPECT_EQ(m.data, "welcome");
+  // Text that is not UTF-8 is refused with 1007.
+  raw.send(loop, nettest::ws_frame(0x81, "\xC3\x28"));
+  EXPECT_TRUE(raw.read_until(loop, std::string("\x88\x02\x03\xef", 4)));
+}
+
+TEST_F(WsTest, BurstsOfEverySizeArriveWholeAndInOrder) {
+  ServerOptions o;
+  o.ws_max_message = 1u << 17;
+  o.ws_max_outbound = 16u << 20;
+  start(o);
+  WebSocket ws(loop);
+  ASSERT_TRUE(open_client(ws));
+  // Sizes across the three length forms, queued faster than they are
+  // written, so writes carry many frames and reads cut frames anywhere.
+  std::vector<std::string> sent;
+  for (int i = 0; i < 100; ++i) {
+    size_t n = i < 4 ? size_t(124 + i) : size_t(i) * 7919 % 70001;
+    std::string msg(n, char('A' + i % 26));
+    if (n > 0) msg[n - 1] = char(i);
+    ASSERT_TRUE(ws.send_binary(msg)) << i;
+    sent.push_back(std::move(msg));
+  }
+  std::vector<std::string> back;
+  WsMessage m;
+  ASSERT_TRUE(pump(loop, [&] {
+    while (ws.take(m)) back.push_back(m.data);
+    return back.size() == sent.size();
+  }));
+  ASSERT_EQ(count("msg"), 100);
+  for (size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(events[i + 1].data, sent[i]) << i;
+    EXPECT_EQ(back[i], sent[i]) << i;
+  }
 }
