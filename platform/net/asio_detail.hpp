@@ -10,6 +10,7 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/system/error_code.hpp>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ using error_code = boost::system::error_code;
 struct Loop::Impl {
   asio::io_context io{1};
   asio::executor_work_guard<asio::io_context::executor_type> guard{io.get_executor()};
+  // A call of poll or wait is a turn, and so is the caller's time between
+  // two calls. A socket writes at once the first time in a turn; what it
+  // sends again in the same turn leaves together, from the loop.
+  uint64_t turn = 1;
 };
 
 namespace detail {

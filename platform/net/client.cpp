@@ -41,15 +41,19 @@ Loop& Loop::main() {
 }
 
 size_t Loop::poll() {
+  ++_impl->turn;
   size_t n = _impl->io.poll();
   if (_impl->io.stopped()) _impl->io.restart();
+  ++_impl->turn;  // what the caller does until the next call is a turn too
   return n;
 }
 
 size_t Loop::wait(int max_ms) {
+  ++_impl->turn;
   size_t n = _impl->io.run_one_for(std::chrono::milliseconds(max_ms < 0 ? 0 : max_ms));
   n += _impl->io.poll();
   if (_impl->io.stopped()) _impl->io.restart();
+  ++_impl->turn;
   return n;
 }
 
@@ -516,6 +520,8 @@ struct Link : detail::EitherStream<tcp::socket, beast::ssl_stream<tcp::socket>> 
   bool stopped = false;
   bool reading = false;
   bool resume_posted = false;
+  bool due_posted = false;
+  uint64_t wrote_turn = 0;  // the loop's turn of the last write made at once
   bool close_sent = false;
   bool got_close = false;
   int peer_code = 1006;
@@ -532,7 +538,8 @@ bool reserved_handshake_header(std::string_view k) {
 }  // namespace
 
 struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
-  explicit State(Loop& l) : io(l.impl().io) {}
+  explicit State(Loop& l) : loop(l.impl()), io(l.impl().io) {}
+  Loop::Impl& loop;
   asio::io_context& io;
   std::string state = "closed";
   int code = 1006;
@@ -652,6 +659,10 @@ struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
     std::string().swap(l->request);
     l->timer.cancel();
     state = "open";
+    if (l->plain) {
+      error_code e;
+      l->plain->non_blocking(true, e);  // for the writes made at once
+    }
     process(l);
     read(l);
     pump(l);
@@ -749,8 +760,26 @@ struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
     fail(l, "lost");
   }
 
-  void pump(const L& l) {
-    if (l->stopped || state == "connecting" || !l->out.start()) return;
+  void pump(const L& l, bool batch = false) {
+    if (l->stopped || state == "connecting" || l->out.writing || l->out.pending.empty()) return;
+    if (l->plain && !l->close_sent) {
+      if (!batch && l->wrote_turn == loop.turn) return defer(l);
+      l->wrote_turn = loop.turn;
+      // Straight to the socket while it takes everything (see the server's
+      // peers); a failure is left to the loop.
+      error_code ec;
+      size_t n = l->plain->write_some(asio::buffer(l->out.pending), ec);
+      if (ec && ec != asio::error::would_block && ec != asio::error::try_again) {
+        l->out.took_now(l->out.pending.size());
+        auto self = shared_from_this();
+        asio::post(io, [self, l] { self->lost(l); });
+        return;
+      }
+      l->out.took_now(n);
+      if (!l->out.writing) return;
+    } else if (!l->out.start()) {
+      return;
+    }
     auto self = shared_from_this();
     l->with([&](auto& w) {
       asio::async_write(w, asio::buffer(l->out.flight), [self, l](const error_code& ec, size_t) {
@@ -764,6 +793,18 @@ struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
         }
         self->pump(l);
       });
+    });
+  }
+
+  // A second write in one turn waits for the loop, so a burst of sends
+  // leaves as one.
+  void defer(const L& l) {
+    if (l->due_posted) return;
+    l->due_posted = true;
+    auto self = shared_from_this();
+    asio::post(io, [self, l] {
+      l->due_posted = false;
+      self->pump(l, true);
     });
   }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "core/log.hpp"
 #include "platform/net/asio_detail.hpp"
@@ -58,7 +59,8 @@ Headers headers_of(const Fields& f) {
 }  // namespace
 
 struct Server::State : std::enable_shared_from_this<Server::State> {
-  explicit State(Loop& l) : io(l.impl().io) {}
+  explicit State(Loop& l) : loop(l.impl()), io(l.impl().io) {}
+  Loop::Impl& loop;
   asio::io_context& io;
   ServerOptions opt;
   ServerHandlers h;
@@ -72,8 +74,13 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
   PeerId next_peer = 1;
   std::unordered_map<PeerId, std::shared_ptr<Peer>> peers;
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+  // Peers that wrote once this turn of the loop keep further frames for one
+  // batch, written from the loop.
+  std::vector<std::shared_ptr<Peer>> due;
+  bool due_posted = false;
 
   void accept_next();
+  void defer(const std::shared_ptr<Peer>& p);
 };
 
 struct Responder::State {
@@ -122,6 +129,8 @@ struct Peer : std::enable_shared_from_this<Peer>,
   bool pinged = false;
   bool silent = false;
   bool over = false;
+  bool due = false;          // in the server's batch
+  uint64_t wrote_turn = 0;  // the loop's turn of the last write made at once
   int close_code = 1000;  // the one we sent
   int peer_code = 1006;   // the one the peer sent
   int fail_code = 0;      // the peer broke the protocol or a limit
@@ -294,22 +303,44 @@ struct Peer : std::enable_shared_from_this<Peer>,
     return true;
   }
 
-  void flush() {
-    if (ended || killed || !out.start()) return;
+  void flush(bool batch = false) {
+    if (ended || killed || out.writing || out.pending.empty()) return;
+    if (plain && !closing) {
+      auto s = server.lock();
+      if (!s) return;
+      if (!batch && wrote_turn == s->loop.turn) return s->defer(shared_from_this());
+      wrote_turn = s->loop.turn;
+      // Straight to the socket while it takes everything: no operation to
+      // start and no handler to run afterwards.
+      error_code ec;
+      size_t n = plain->write_some(asio::buffer(out.pending), ec);
+      if (ec && ec != asio::error::would_block && ec != asio::error::try_again) return kill();  // the read ends it
+      out.took_now(n);
+      if (!out.writing) return relieve();
+      return write_flight();
+    }
+    if (out.start()) write_flight();
+  }
+
+  void write_flight() {
     auto self = shared_from_this();
     with([&](auto& stream) {
       asio::async_write(stream, asio::buffer(out.flight), [self](const error_code& ec, size_t) {
         self->out.written();
         if (self->ended) return;
         if (ec) return self->end();
-        if (self->over && self->out.bytes() <= self->limit / 2) {
-          self->over = false;
-          self->stuck.cancel();
-        }
+        self->relieve();
         if (self->got_close && self->out.pending.empty()) return self->end();  // our answer went out
         self->flush();
       });
     });
+  }
+
+  void relieve() {
+    if (over && out.bytes() <= limit / 2) {
+      over = false;
+      stuck.cancel();
+    }
   }
 
   void close(int code, std::string_view reason) {
@@ -523,10 +554,13 @@ struct Session : std::enable_shared_from_this<Session>,
     p->silence_ms = std::max(2, s->opt.ws_silence_ms);
     p->closing_ms = std::max(1, std::min(s->opt.request_ms, s->opt.ws_silence_ms));
     p->ctx = ctx;
-    if (tls)
+    if (tls) {
       p->tls.emplace(std::move(*tls));
-    else
+    } else {
       p->plain.emplace(std::move(*plain));
+      error_code e;
+      p->plain->non_blocking(true, e);  // for the writes made at once
+    }
     done = true;  // the socket now belongs to the peer
     // A client may send its first frames right behind the request.
     auto rest = buf.data();
@@ -540,6 +574,27 @@ struct Session : std::enable_shared_from_this<Session>,
 };
 
 }  // namespace
+
+void Server::State::defer(const std::shared_ptr<Peer>& p) {
+  if (p->due) return;
+  p->due = true;
+  due.push_back(p);
+  if (due_posted) return;
+  due_posted = true;
+  std::weak_ptr<State> ws = shared_from_this();
+  asio::post(io, [ws] {
+    auto s = ws.lock();
+    if (!s) return;
+    s->due_posted = false;
+    auto list = std::move(s->due);
+    s->due.clear();
+    for (auto& p : list) {
+      p->due = false;
+      p->flush(true);
+    }
+    if (s->due.empty() && list.capacity() > s->due.capacity()) s->due.swap(list);  // keep the room
+  });
+}
 
 Responder::State::~State() {
   if (answered || !session) return;

@@ -220,7 +220,9 @@ Event Reader::next(char* data, size_t size, size_t& used) {
 
 void Inbox::consume(size_t n) {
   _begin += n;
-  if (_begin >= _end) _begin = _end = 0;
+  if (_begin < _end) return;
+  _begin = _end = 0;
+  if (_buf.size() > (256u << 10)) std::vector<char>().swap(_buf);  // one big message keeps no memory
 }
 
 char* Inbox::prepare(size_t n) {

@@ -98,6 +98,18 @@ struct Outbox {
     flight.clear();
     if (flight.capacity() > (64u << 10)) std::string().swap(flight);  // a burst keeps no memory
   }
+  // A write made at once took `n` bytes of what waits: all of it is gone, or
+  // the rest becomes the batch under way.
+  void took_now(size_t n) {
+    if (n < pending.size()) {
+      flight.assign(pending, n, std::string::npos);
+      flight_payload = pending_payload;
+      writing = true;
+    }
+    pending.clear();
+    pending_payload = 0;
+    if (pending.capacity() > (64u << 10)) std::string().swap(pending);
+  }
 };
 
 // Masking keys for a client, drawn from the system's secure source in

@@ -104,15 +104,26 @@ TEST_F(WsTest, MessagesBothWaysInOrderWithTheirKind) {
 TEST_F(WsTest, UpgradeRefusalsAreStatuses) {
   start();
   struct Case {
-    std::string path;
+    std::string request;
     const char* status;
   };
-  for (Case c : {Case{"/ws?token=bad", "HTTP/1.1 401"}, Case{"/other", "HTTP/1.1 404"}}) {
+  auto with = [&](std::string_view from, std::string_view to) {
+    std::string r = nettest::ws_upgrade(server.port(), "/ws?token=good");
+    return r.replace(r.find(from), from.size(), to);
+  };
+  const Case cases[] = {
+      {nettest::ws_upgrade(server.port(), "/ws?token=bad"), "HTTP/1.1 401"},
+      {nettest::ws_upgrade(server.port(), "/other"), "HTTP/1.1 404"},
+      {with("Sec-WebSocket-Version: 13", "Sec-WebSocket-Version: 8"), "HTTP/1.1 426"},
+      {with("dGhlIHNhbXBsZSBub25jZQ==", "c2hvcnQ="), "HTTP/1.1 400"},
+  };
+  for (const Case& c : cases) {
     RawClient raw(server.port());
-    raw.send(loop, nettest::ws_upgrade(server.port(), c.path));
+    raw.send(loop, c.request);
     raw.read_until_closed(loop);
-    EXPECT_EQ(raw.got.substr(0, 12), c.status) << c.path;
+    EXPECT_EQ(raw.got.substr(0, 12), c.status) << c.request;
   }
+  EXPECT_EQ(upgrade.path, "/other") << "malformed upgrades never reach the handler";
   WebSocket ws(loop);
   ASSERT_TRUE(ws.open("ws://127.0.0.1:" + std::to_string(server.port()) + "/ws?token=bad"));
   ASSERT_TRUE(pump(loop, [&] { return ws.state() == "closed"; }));
@@ -231,7 +242,9 @@ TEST_F(WsTest, SlowPeerIsClosedAndSilentPeerToo) {
   std::string chunk(16 * 1024, 'z');
   int refused = 0;
   ASSERT_TRUE(pump(loop, [&] {
-    if (!server.send_binary(p, chunk)) ++refused;
+    while (server.send_binary(p, chunk)) {
+    }
+    ++refused;
     return count("close") == 1;
   }, 20000));
   EXPECT_GT(refused, 0);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "net_fixture.hpp"
+
 using namespace qv::net::ws;
 
 namespace {
@@ -46,24 +48,10 @@ Got read_all(Reader& r, const std::string& bytes, size_t step) {
   return g;
 }
 
+// Frames built by the test's own maker, so the reader is not checked only
+// against our writer.
 std::string frame(uint8_t first, std::string_view payload, bool masked) {
-  // Built by hand so the reader is not checked only against our writer.
-  std::string f(1, char(first));
-  uint8_t m = masked ? 0x80 : 0;
-  if (payload.size() < 126) {
-    f += char(m | payload.size());
-  } else if (payload.size() < 65536) {
-    f += char(m | 126);
-    f += char(payload.size() >> 8);
-    f += char(payload.size() & 0xFF);
-  } else {
-    f += char(m | 127);
-    for (int i = 7; i >= 0; --i) f += char((uint64_t(payload.size()) >> (8 * i)) & 0xFF);
-  }
-  const char key[4] = {char(0xA1), 0x22, char(0xC3), 0x04};
-  if (masked) f.append(key, 4);
-  for (size_t i = 0; i < payload.size(); ++i) f += masked ? char(payload[i] ^ key[i % 4]) : payload[i];
-  return f;
+  return nettest::ws_frame(first, payload, masked);
 }
 
 }  // namespace
