@@ -2,6 +2,7 @@
 // keep-alive and fresh connections, HTTPS, WebSocket one way and round trip,
 // a broadcast to 1,000 peers and a poll with 1,000 idle peers.
 #include <benchmark/benchmark.h>
+#include <netinet/tcp.h>
 
 #include <chrono>
 #include <memory>
@@ -131,16 +132,19 @@ void BM_WsRoundTrip64(benchmark::State& state) {
 BENCHMARK(BM_WsRoundTrip64)->UseRealTime();
 
 // One round of 200-byte messages to each of 1,000 peers; at 15 rounds a
-// second the share of a core is 15 times the round's time.
+// second the share of a core is 15 times the round's time. Both ends run
+// here; the sends alone (each writes at once, the kernel's loopback delivery
+// included) are the server's part, the rest is mostly the clients' reads.
 void BM_Broadcast1000Peers(benchmark::State& state) {
   WsRig rig(1000, false);
   const std::string msg(200, 'b');
   WsMessage m;
-  double seconds = 0;
+  double seconds = 0, sending = 0;
   int64_t rounds = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     for (PeerId p : rig.peers) rig.server.send_binary(p, msg);
+    sending += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     size_t got = 0;
     pump(rig.loop, [&] {
       for (auto& s : rig.sockets)
@@ -152,9 +156,41 @@ void BM_Broadcast1000Peers(benchmark::State& state) {
   }
   state.counters["peers"] = double(rig.peers.size());
   state.counters["core_share_at_15Hz"] = rounds ? seconds / double(rounds) * 15.0 : 0;
+  state.counters["sends_share_at_15Hz"] = rounds ? sending / double(rounds) * 15.0 : 0;
   state.SetItemsProcessed(rounds * int64_t(rig.peers.size()));
 }
 BENCHMARK(BM_Broadcast1000Peers)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The machine's own floor, no loop and no framing: one blocking send and
+// one receive over a loopback connection, then the same both ways. What the
+// WebSocket figures above pay beyond these is ours.
+void BM_LoopbackFloor(benchmark::State& state) {
+  const bool round_trip = state.range(0) == 1;
+  nettest::SilentListener l;
+  int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(uint16_t(l.port));
+  ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  int s = ::accept(l.fd, nullptr, nullptr);
+  int one = 1;
+  ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  char buf[512] = {};
+  for (auto _ : state) {
+    ::send(c, buf, 200, 0);
+    ::recv(s, buf, sizeof buf, 0);
+    if (round_trip) {
+      ::send(s, buf, 66, 0);
+      ::recv(c, buf, sizeof buf, 0);
+    }
+  }
+  ::close(c);
+  ::close(s);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LoopbackFloor)->ArgName("round_trip")->Arg(0)->Arg(1)->UseRealTime();
 
 void BM_PollIdle1000Peers(benchmark::State& state) {
   WsRig rig(1000, false);

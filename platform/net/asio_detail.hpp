@@ -1,13 +1,16 @@
 #pragma once
 // Private to the two Asio sources of this folder (client and server): the
-// loop's innards and the TLS set-up both sides share. No public header
-// includes it.
-#include <boost/asio/io_context.hpp>
+// loop's innards, the names both use for Boost's namespaces and the TLS
+// set-up both sides share. No public header includes it.
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core/stream_traits.hpp>
-#include <boost/beast/websocket/rfc6455.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/system/error_code.hpp>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,9 +20,20 @@
 
 namespace qv::net {
 
+namespace asio = boost::asio;
+namespace ssl = boost::asio::ssl;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+using tcp = boost::asio::ip::tcp;
+using error_code = boost::system::error_code;
+
 struct Loop::Impl {
-  boost::asio::io_context io{1};
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard{io.get_executor()};
+  asio::io_context io{1};
+  asio::executor_work_guard<asio::io_context::executor_type> guard{io.get_executor()};
+  // A call of poll or wait is a turn, and so is the caller's time between
+  // two calls. A socket writes at once the first time in a turn; what it
+  // sends again in the same turn leaves together, from the loop.
+  uint64_t turn = 1;
 };
 
 namespace detail {
@@ -28,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 // A client context: TLS 1.2 or later, peers checked against the system store
 // plus `extra_ca_pem` when given. Nothing when the extra CA does not load.
-std::shared_ptr<boost::asio::ssl::context> client_tls(const std::string& extra_ca_pem);
+std::shared_ptr<ssl::context> client_tls(const std::string& extra_ca_pem);
 
 // A stream that is plain or under TLS, chosen when the connection is made;
 // `with` hands the one in use to generic code.
@@ -44,20 +58,17 @@ struct EitherStream {
       f(*plain);
   }
   auto& lowest() {
-    if (tls) return boost::beast::get_lowest_layer(*tls);
-    return boost::beast::get_lowest_layer(*plain);
+    if (tls) return beast::get_lowest_layer(*tls);
+    return beast::get_lowest_layer(*plain);
   }
 };
 
-// The close code and reason a WebSocket peer sent; 1006 and "" when none came.
-template <class WebSocketStream>
-std::pair<int, std::string> close_of(const WebSocketStream& w) {
-  if (w.reason().code == boost::beast::websocket::close_code::none) return {1006, {}};
-  return {int(w.reason().code), std::string(w.reason().reason.data(), w.reason().reason.size())};
+// Close codes a peer may be sent (the ones a reader accepts); anything else
+// becomes a normal close.
+inline int sendable_close(int code) {
+  bool ok = (code >= 3000 && code <= 4999) || (code >= 1000 && code <= 1014 && code != 1004 && code != 1005 && code != 1006);
+  return ok ? code : 1000;
 }
-
-// Close codes a peer may be sent; anything else becomes a normal close.
-inline int sendable_close(int code) { return code >= 1000 && code <= 4999 && code != 1005 && code != 1006 ? code : 1000; }
 
 }  // namespace detail
 }  // namespace qv::net

@@ -12,12 +12,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <tuple>
 #include <unordered_map>
 
 #include "core/log.hpp"
@@ -26,16 +25,9 @@
 #include "platform/net/inflate.hpp"
 #include "platform/net/url.hpp"
 #include "platform/net/websocket.hpp"
+#include "platform/net/ws_frame.hpp"
 
 namespace qv::net {
-
-namespace asio = boost::asio;
-namespace ssl = boost::asio::ssl;
-namespace beast = boost::beast;
-namespace http = boost::beast::http;
-namespace websocket = boost::beast::websocket;
-using tcp = boost::asio::ip::tcp;
-using error_code = boost::system::error_code;
 
 // ---------------------------------------------------------------- loop
 
@@ -49,15 +41,19 @@ Loop& Loop::main() {
 }
 
 size_t Loop::poll() {
+  ++_impl->turn;
   size_t n = _impl->io.poll();
   if (_impl->io.stopped()) _impl->io.restart();
+  ++_impl->turn;  // what the caller does until the next call is a turn too
   return n;
 }
 
 size_t Loop::wait(int max_ms) {
+  ++_impl->turn;
   size_t n = _impl->io.run_one_for(std::chrono::milliseconds(max_ms < 0 ? 0 : max_ms));
   n += _impl->io.poll();
   if (_impl->io.stopped()) _impl->io.restart();
+  ++_impl->turn;
   return n;
 }
 
@@ -504,34 +500,46 @@ uint64_t HttpClient::connections_made() const { return _s->made; }
 // ---------------------------------------------------------------- WebSocket client
 
 namespace {
-struct Link : detail::EitherStream<websocket::stream<tcp::socket>,
-                                    websocket::stream<beast::ssl_stream<tcp::socket>>> {
-  explicit Link(asio::io_context& io) : resolver(io), timer(io) {}
+// Beast's HTTP reads the handshake's answer; the frames after it are our own
+// (ws_frame), so queued messages leave in one write.
+struct Link : detail::EitherStream<tcp::socket, beast::ssl_stream<tcp::socket>> {
+  Link(asio::io_context& io, size_t max_message) : resolver(io), timer(io), reader(false, max_message) {}
   ~Link() { tls.reset(); }  // before the context it was made from
   std::shared_ptr<ssl::context> ctx;
   tcp::resolver resolver;
-  asio::steady_timer timer;
-  beast::flat_buffer rbuf;
-  std::deque<WsMessage> out;
-  size_t out_bytes = 0;
+  asio::steady_timer timer;  // connecting, then the closing handshake
+  std::string key;
+  std::string request;
+  beast::flat_buffer hbuf;
+  std::optional<http::response_parser<http::empty_body>> head;
+  ws::Inbox in;
+  ws::Reader reader;
+  ws::Outbox out;
+  ws::MaskSource masks;
+  size_t read_size = 4096;
   bool stopped = false;
-  bool writing = false;
   bool reading = false;
-  bool close_asked = false;
+  bool resume_posted = false;
+  bool due_posted = false;
+  uint64_t wrote_turn = 0;  // the loop's turn of the last write made at once
   bool close_sent = false;
-  int close_code = 1000;
-  std::string close_reason;
+  bool got_close = false;
+  int peer_code = 1006;
+  std::string peer_reason;
+  int fail_code = 0;
+  std::string fail_word;
 };
 
-std::string ws_error_word(const error_code& ec) {
-  if (ec == websocket::error::message_too_big || ec == http::error::buffer_overflow) return "too_large";
-  if (ec.category() == websocket::make_error_code(websocket::error::closed).category()) return "protocol";
-  return "lost";
+bool reserved_handshake_header(std::string_view k) {
+  for (const char* r : {"host", "upgrade", "connection", "sec-websocket-key", "sec-websocket-version"})
+    if (lower_trim(k) == r) return true;
+  return false;
 }
 }  // namespace
 
 struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
-  explicit State(Loop& l) : io(l.impl().io) {}
+  explicit State(Loop& l) : loop(l.impl()), io(l.impl().io) {}
+  Loop::Impl& loop;
   asio::io_context& io;
   std::string state = "closed";
   int code = 1006;
@@ -576,7 +584,7 @@ struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
       error_code e;
       l->lowest().set_option(tcp::no_delay(true), e);
       if (!l->tls) return self->handshake(l);
-      l->tls->next_layer().async_handshake(ssl::stream_base::client, [self, l](const error_code& hec) {
+      l->tls->async_handshake(ssl::stream_base::client, [self, l](const error_code& hec) {
         if (l->stopped) return;
         if (hec) return self->fail(l, "tls");
         self->handshake(l);
@@ -601,110 +609,247 @@ struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
   }
 
   void handshake(const L& l) {
+    l->key = ws::new_key();
+    if (l->key.empty()) return fail(l, "protocol");
+    std::string& r = l->request;
+    r = "GET " + url.target + " HTTP/1.1\r\nHost: " + url.host_header() +
+        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + l->key +
+        "\r\nSec-WebSocket-Version: 13\r\n";
+    bool agent = false;
+    for (const auto& [k, v] : opt.headers) {
+      if (reserved_handshake_header(k)) continue;
+      agent |= lower_trim(k) == "user-agent";
+      r += k + ": " + v + "\r\n";
+    }
+    if (!agent) r += "User-Agent: qorvane\r\n";
+    r += "\r\n";
     auto self = shared_from_this();
-    Headers extra = opt.headers;
-    l->with([&](auto& w) {
-      w.set_option(websocket::stream_base::decorator([extra](websocket::request_type& req) {
-        req.set(http::field::user_agent, "qorvane");
-        for (const auto& [k, v] : extra) req.set(k, v);
-      }));
-      w.read_message_max(opt.max_message);
-      w.async_handshake(url.host_header(), url.target, [self, l](const error_code& ec) {
+    l->with([&](auto& stream) {
+      asio::async_write(stream, asio::buffer(l->request), [self, l](const error_code& ec, size_t) {
         if (l->stopped) return;
         if (ec) return self->fail(l, "protocol");
-        l->timer.cancel();
+        l->head.emplace();
+        l->head->header_limit(16 * 1024);
         l->with([&](auto& s) {
-          websocket::stream_base::timeout t{};
-          t.handshake_timeout = std::chrono::seconds(5);  // the closing handshake
-          t.idle_timeout = websocket::stream_base::none();
-          t.keep_alive_pings = false;
-          s.set_option(t);
+          http::async_read_header(s, l->hbuf, *l->head, [self, l](const error_code& e, size_t) {
+            if (l->stopped) return;
+            if (e) return self->fail(l, "protocol");
+            self->answered(l);
+          });
         });
-        self->state = "open";
-        self->read(l);
-        self->pump(l);
       });
     });
+  }
+
+  void answered(const L& l) {
+    auto& res = l->head->get();
+    auto field = [&](http::field f) {
+      auto v = res[f];
+      return std::string_view(v.data(), v.size());
+    };
+    if (res.result_int() != 101 || !ws::has_token(field(http::field::upgrade), "websocket") ||
+        !ws::has_token(field(http::field::connection), "upgrade") ||
+        field(http::field::sec_websocket_accept) != ws::accept_key(l->key))
+      return fail(l, "protocol");
+    // A server may send its first frames right behind the answer.
+    auto rest = l->hbuf.data();
+    l->in.append(static_cast<const char*>(rest.data()), rest.size());
+    l->hbuf = {};
+    l->head.reset();
+    std::string().swap(l->request);
+    l->timer.cancel();
+    state = "open";
+    if (l->plain) {
+      error_code e;
+      l->plain->non_blocking(true, e);  // for the writes made at once
+    }
+    process(l);
+    read(l);
+    pump(l);
   }
 
   void read(const L& l) {
-    if (l->stopped || l->reading) return;
+    if (l->stopped || l->reading || l->got_close) return;
     if (in_bytes >= opt.max_unread) return;  // take() starts it again
     l->reading = true;
+    size_t room = make_room(l);
+    char* at = l->in.data() + l->in.size();
     auto self = shared_from_this();
-    l->with([&](auto& w) {
-      w.async_read(l->rbuf, [self, l, &w](const error_code& ec, size_t) {
+    l->with([&](auto& stream) {
+      stream.async_read_some(asio::buffer(at, room), [self, l, room](const error_code& ec, size_t n) {
         l->reading = false;
         if (l->stopped) return;
-        if (ec) return self->closed(l, ec);
-        WsMessage m;
-        m.binary = !w.got_text();
-        m.data = beast::buffers_to_string(l->rbuf.data());
-        l->rbuf.consume(l->rbuf.size());
-        self->in_bytes += m.data.size();
-        self->in.push_back(std::move(m));
+        if (ec) return self->lost(l);
+        self->took(l, n, room);
         self->read(l);
       });
     });
   }
 
-  void closed(const L& l, const error_code& ec) {
-    int c = 1006;
-    std::string why;
-    l->with([&](auto& w) { std::tie(c, why) = detail::close_of(w); });
-    // After our own close frame the read may end as aborted: still clean
-    // once the peer has answered it.
-    if (ec == websocket::error::closed || (l->close_sent && c != 1006)) return end(l, "", c, why);
-    if (ec == websocket::error::message_too_big) return end(l, "too_large", 1009, why);
-    end(l, ws_error_word(ec), c, why);
+  size_t make_room(const L& l) {
+    size_t want = l->read_size;
+    if (l->reader.wanted() > l->in.size()) want = std::max(want, l->reader.wanted() - l->in.size());
+    l->in.prepare(want);
+    return l->in.room();
   }
 
-  void pump(const L& l) {
-    if (l->stopped || l->writing || state == "connecting") return;
-    auto self = shared_from_this();
-    if (l->out.empty()) {
-      if (!l->close_asked || l->close_sent) return;
-      l->close_sent = true;
-      l->writing = true;
-      l->with([&](auto& w) {
-        w.async_close(websocket::close_reason(websocket::close_code(l->close_code), l->close_reason),
-                      [self, l](const error_code& ec) {
-                        l->writing = false;
-                        if (l->stopped) return;
-                        if (ec) return self->closed(l, ec);
-                        if (!l->reading) self->closed(l, websocket::error::closed);
-                      });
-      });
+  void took(const L& l, size_t n, size_t room) {
+    l->in.commit(n);
+    if (n == room && l->read_size < (64u << 10)) l->read_size *= 2;
+    process(l);
+  }
+
+  // Queues a control frame; false (and the socket closed) when no masking
+  // key can be drawn.
+  bool queue(const L& l, ws::Op op, std::string_view payload) {
+    uint32_t key;
+    if (!l->masks.next(key)) {
+      fail(l, "lost");
+      return false;
+    }
+    l->out.add(op, payload, true, key);
+    return true;
+  }
+
+  void process(const L& l) {
+    while (!l->stopped) {
+      if (l->reader.failed() || l->got_close) return l->in.consume(l->in.size());
+      if (in_bytes >= opt.max_unread) return;  // take() goes on from here
+      size_t used = 0;
+      ws::Event e = l->reader.next(l->in.data(), l->in.size(), used);
+      switch (e.kind) {
+        case ws::Event::kNone:
+          l->in.consume(used);
+          return;
+        case ws::Event::kMessage:
+          in_bytes += e.data.size();
+          in.push_back(WsMessage{e.binary, std::string(e.data)});
+          break;
+        case ws::Event::kPing:
+          if (!l->close_sent && queue(l, ws::kPong, e.data)) pump(l);
+          break;
+        case ws::Event::kPong:
+          break;
+        case ws::Event::kClose:
+          l->got_close = true;
+          l->peer_code = e.code;
+          l->peer_reason = std::string(e.data);
+          l->in.consume(used);
+          if (l->close_sent) return end(l, "", l->peer_code, l->peer_reason);  // the answer to ours
+          l->close_sent = true;
+          if (queue(l, ws::kClose, e.code == 1005 ? std::string() : ws::close_payload(e.code, {}))) pump(l);
+          return;  // closed once the answer is written
+        case ws::Event::kFail:
+          l->fail_code = e.code;
+          l->fail_word = e.code == 1009 ? "too_large" : "protocol";
+          l->in.consume(l->in.size());
+          if (!l->close_sent) {
+            l->close_sent = true;
+            if (!queue(l, ws::kClose, ws::close_payload(e.code, {}))) return;
+          }
+          return pump(l);
+      }
+      l->in.consume(used);
+    }
+  }
+
+  // The connection broke: clean only when the close frames were exchanged.
+  void lost(const L& l) {
+    if (l->fail_code) return end(l, l->fail_word, l->fail_code, {});
+    if (l->got_close) return end(l, "", l->peer_code, l->peer_reason);
+    fail(l, "lost");
+  }
+
+  void pump(const L& l, bool batch = false) {
+    if (l->stopped || state == "connecting" || l->out.writing || l->out.pending.empty()) return;
+    if (l->plain && !l->close_sent) {
+      if (!batch && l->wrote_turn == loop.turn) return defer(l);
+      l->wrote_turn = loop.turn;
+      // Straight to the socket while it takes everything (see the server's
+      // peers); a failure is left to the loop.
+      error_code ec;
+      size_t n = l->plain->write_some(asio::buffer(l->out.pending), ec);
+      if (ec && ec != asio::error::would_block && ec != asio::error::try_again) {
+        l->out.took_now(l->out.pending.size());
+        auto self = shared_from_this();
+        asio::post(io, [self, l] { self->lost(l); });
+        return;
+      }
+      l->out.took_now(n);
+      if (!l->out.writing) return;
+    } else if (!l->out.start()) {
       return;
     }
-    l->writing = true;
+    auto self = shared_from_this();
     l->with([&](auto& w) {
-      w.binary(l->out.front().binary);
-      w.async_write(asio::buffer(l->out.front().data), [self, l](const error_code& ec, size_t) {
-        l->writing = false;
+      asio::async_write(w, asio::buffer(l->out.flight), [self, l](const error_code& ec, size_t) {
+        l->out.written();
         if (l->stopped) return;
-        if (ec) return self->closed(l, ec);
-        l->out_bytes -= l->out.front().data.size();
-        l->out.pop_front();
+        if (ec) return self->lost(l);
+        if (l->out.pending.empty()) {
+          // Our failure's close frame, or the answer to the server's, is out.
+          if (l->fail_code) return self->end(l, l->fail_word, l->fail_code, {});
+          if (l->got_close) return self->end(l, "", l->peer_code, l->peer_reason);
+        }
         self->pump(l);
       });
+    });
+  }
+
+  // A second write in one turn waits for the loop, so a burst of sends
+  // leaves as one.
+  void defer(const L& l) {
+    if (l->due_posted) return;
+    l->due_posted = true;
+    auto self = shared_from_this();
+    asio::post(io, [self, l] {
+      l->due_posted = false;
+      self->pump(l, true);
     });
   }
 
   bool send(std::string_view data, bool binary) {
-    if (state != "open" || !link) return false;
-    if (link->out_bytes + data.size() > opt.max_outbound) return false;
-    link->out.push_back(WsMessage{binary, std::string(data)});
-    link->out_bytes += data.size();
+    if (state != "open" || !link || link->close_sent) return false;
+    if (link->out.bytes() + data.size() > opt.max_outbound) return false;
+    uint32_t key;
+    if (!link->masks.next(key)) return false;
+    link->out.add(binary ? ws::kBinary : ws::kText, data, true, key);
     pump(link);
     return true;
   }
 
+  void close(int close_code, std::string_view why) {
+    const L l = link;
+    state = "closing";
+    l->close_sent = true;
+    if (!queue(l, ws::kClose, ws::close_payload(detail::sendable_close(close_code), why))) return;
+    l->timer.expires_after(std::chrono::seconds(5));  // for the server's answer
+    auto self = shared_from_this();
+    l->timer.async_wait([self, l](const error_code& ec) {
+      if (ec || l->stopped) return;
+      self->fail(l, "timeout");
+    });
+    pump(l);
+  }
+
+  // take() made room: go on with what waits, from the loop.
+  void resume() {
+    const L l = link;
+    if (!l || l->stopped || l->reading || l->resume_posted || state == "connecting" || in_bytes >= opt.max_unread)
+      return;
+    l->resume_posted = true;
+    auto self = shared_from_this();
+    asio::post(io, [self, l] {
+      l->resume_posted = false;
+      if (l->stopped || self->link != l) return;
+      self->process(l);
+      self->read(l);
+    });
+  }
+
   void drop() {
     if (!link) return;
-    bool was = state != "closed";
     end(link, "cancelled", 1006, {});
-    if (!was) return;
   }
 };
 
@@ -736,7 +881,7 @@ bool WebSocket::open(const std::string& text, WsOptions opt) {
     }
   }
   _s->url = *url;
-  auto l = std::make_shared<Link>(_s->io);
+  auto l = std::make_shared<Link>(_s->io, _s->opt.max_message);
   if (url->secure()) {
     auto ctx = detail::client_tls(_s->opt.ca_pem);
     if (!ctx) {
@@ -746,7 +891,7 @@ bool WebSocket::open(const std::string& text, WsOptions opt) {
     }
     l->ctx = ctx;
     l->tls.emplace(_s->io, *ctx);
-    if (!detail::bind_host(l->tls->next_layer().native_handle(), *url)) {
+    if (!detail::bind_host(l->tls->native_handle(), *url)) {
       _s->state = "closed";
       _s->error = "tls";
       return false;
@@ -772,23 +917,18 @@ bool WebSocket::take(WsMessage& out) {
   out = std::move(_s->in.front());
   _s->in.pop_front();
   _s->in_bytes -= out.data.size();
-  if (_s->link && !_s->link->stopped && !_s->link->reading && _s->state != "connecting" &&
-      _s->in_bytes < _s->opt.max_unread)
-    _s->read(_s->link);
+  _s->resume();
   return true;
 }
 
 size_t WebSocket::unread() const { return _s->in.size(); }
-size_t WebSocket::queued_bytes() const { return _s->link ? _s->link->out_bytes : 0; }
+size_t WebSocket::queued_bytes() const { return _s->link ? _s->link->out.bytes() : 0; }
 
 void WebSocket::close(int code, std::string_view reason) {
   if (!_s->link || _s->state == "closed" || _s->state == "closing") return;
   if (_s->state == "connecting") return _s->drop();
-  _s->state = "closing";
-  _s->link->close_asked = true;
-  _s->link->close_code = detail::sendable_close(code);
-  _s->link->close_reason = std::string(reason.substr(0, 123));
-  _s->pump(_s->link);
+  if (_s->link->close_sent) return;  // already answering the server's close
+  _s->close(code, reason);
 }
 
 void WebSocket::drop() { _s->drop(); }

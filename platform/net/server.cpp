@@ -1,5 +1,6 @@
 // The Asio side of the server: HTTP/1.1 with keep-alive and WebSocket peers
-// on one listener. Beast is compiled here and in client.cpp only.
+// on one listener. Beast is compiled here and in client.cpp only; its HTTP
+// parser reads the upgrade, the frames after it are our own (ws_frame).
 #include <openssl/ssl.h>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -10,25 +11,17 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <deque>
+#include <algorithm>
 #include <optional>
-#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "core/log.hpp"
 #include "platform/net/asio_detail.hpp"
 #include "platform/net/server.hpp"
+#include "platform/net/ws_frame.hpp"
 
 namespace qv::net {
-
-namespace asio = boost::asio;
-namespace ssl = boost::asio::ssl;
-namespace beast = boost::beast;
-namespace http = boost::beast::http;
-namespace websocket = boost::beast::websocket;
-using tcp = boost::asio::ip::tcp;
-using error_code = boost::system::error_code;
 
 namespace {
 
@@ -66,7 +59,8 @@ Headers headers_of(const Fields& f) {
 }  // namespace
 
 struct Server::State : std::enable_shared_from_this<Server::State> {
-  explicit State(Loop& l) : io(l.impl().io) {}
+  explicit State(Loop& l) : loop(l.impl()), io(l.impl().io) {}
+  Loop::Impl& loop;
   asio::io_context& io;
   ServerOptions opt;
   ServerHandlers h;
@@ -80,8 +74,13 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
   PeerId next_peer = 1;
   std::unordered_map<PeerId, std::shared_ptr<Peer>> peers;
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+  // Peers that wrote once this turn of the loop keep further frames for one
+  // batch, written from the loop.
+  std::vector<std::shared_ptr<Peer>> due;
+  bool due_posted = false;
 
   void accept_next();
+  void defer(const std::shared_ptr<Peer>& p);
 };
 
 struct Responder::State {
@@ -102,83 +101,190 @@ namespace {
 
 // ---------------------------------------------------------------- WebSocket peer
 
+// After the upgrade the peer speaks frames of our own making: whatever is
+// queued while a write is under way goes out in one write, and nothing is
+// allocated or re-armed per message.
 struct Peer : std::enable_shared_from_this<Peer>,
-              detail::EitherStream<websocket::stream<tcp::socket>,
-                                   websocket::stream<beast::ssl_stream<tcp::socket>>> {
-  explicit Peer(asio::io_context& io) : stuck(io) {}
+              detail::EitherStream<tcp::socket, beast::ssl_stream<tcp::socket>> {
+  Peer(asio::io_context& io, size_t max_message) : reader(true, max_message), stuck(io), tick(io) {}
   ~Peer() { tls.reset(); }  // before the context it was made from
   PeerId id = 0;
   std::weak_ptr<Server::State> server;
   std::shared_ptr<Slot> slot;
   std::shared_ptr<ssl::context> ctx;
-  beast::flat_buffer rbuf;
-  std::deque<std::pair<std::string, bool>> out;
-  size_t out_bytes = 0;
+  ws::Inbox in;
+  ws::Reader reader;
+  ws::Outbox out;
+  size_t read_size = 4096;
   size_t limit = 0;
   int stuck_ms = 10000;
-  bool opened = false;
+  int silence_ms = 30000;
+  int closing_ms = 10000;  // for the peer to answer our close frame
   bool ended = false;
-  bool writing = false;
+  bool killed = false;
   bool reading = false;
-  bool closing = false;
-  bool close_sent = false;
+  bool closing = false;     // nothing more may be sent
+  bool close_sent = false;  // our close frame is queued
+  bool got_close = false;
+  bool pinged = false;
+  bool silent = false;
   bool over = false;
-  int close_code = 1000;
-  std::string close_reason;
+  bool due = false;          // in the server's batch
+  uint64_t wrote_turn = 0;  // the loop's turn of the last write made at once
+  int close_code = 1000;  // the one we sent
+  int peer_code = 1006;   // the one the peer sent
+  int fail_code = 0;      // the peer broke the protocol or a limit
+  std::string peer_reason;
+  detail::Clock::time_point heard;
   asio::steady_timer stuck;
+  asio::steady_timer tick;  // silence, then the closing handshake
 
   void kill() {
+    killed = true;
     error_code e;
     lowest().close(e);
     stuck.cancel();
+    tick.cancel();
   }
 
-  void end(const error_code& ec) {
+  void end() {
     if (ended) return;
     ended = true;
-    int code = 1006;
-    std::string why;
-    with([&](auto& w) { std::tie(code, why) = detail::close_of(w); });
-    if (ec == websocket::error::message_too_big) code = 1009;
-    if (ec == websocket::condition::protocol_violation) code = 1002;
+    int code = got_close ? peer_code : 1006;
+    if (fail_code) code = fail_code;
     if (code == 1006 && close_sent) code = close_code;
     kill();
     auto s = server.lock();
     if (!s) return;
     s->peers.erase(id);
     slot.reset();
-    if (ec == beast::error::timeout) qv::log::f("NET", "peer %d closed: silent", int(id));
-    if (ec == websocket::error::message_too_big) qv::log::f("NET", "peer %d closed: message over the limit", int(id));
-    if (opened && s->alive && s->h.closed) s->h.closed(id, code, why);
+    if (silent) qv::log::f("NET", "peer %d closed: silent", int(id));
+    if (fail_code == 1009) qv::log::f("NET", "peer %d closed: message over the limit", int(id));
+    if (s->alive && s->h.closed) s->h.closed(id, code, peer_reason);
+  }
+
+  void start(const std::shared_ptr<Server::State>& s) {
+    heard = detail::Clock::now();
+    arm(heard + std::chrono::milliseconds(silence_ms / 2));
+    if (s->h.opened) s->h.opened(id);
+    if (ended || killed) return;
+    process();  // frames that came right behind the upgrade request
+    read();
+    flush();
+  }
+
+  void arm(detail::Clock::time_point at) {
+    tick.expires_at(at);
+    std::weak_ptr<Peer> wp = shared_from_this();
+    tick.async_wait([wp](const error_code& ec) {
+      auto p = wp.lock();
+      if (ec || !p || p->ended || p->killed) return;
+      p->on_tick();
+    });
+  }
+
+  // Pinged after half the silence limit, cut off at the whole; one timer a
+  // peer, moved on only when it fires.
+  void on_tick() {
+    if (close_sent) return kill();  // the closing handshake ran out
+    auto now = detail::Clock::now();
+    auto half = std::chrono::milliseconds(silence_ms / 2);
+    if (now - heard >= std::chrono::milliseconds(silence_ms)) {
+      silent = true;
+      return kill();
+    }
+    if (now - heard >= half) {
+      if (!pinged) {
+        pinged = true;
+        out.add(ws::kPing, {});
+        flush();
+      }
+      return arm(heard + std::chrono::milliseconds(silence_ms));
+    }
+    arm(heard + half);
   }
 
   void read() {
     if (ended || reading) return;
     reading = true;
+    size_t room = make_room();
+    char* at = in.data() + in.size();
     auto self = shared_from_this();
-    with([&](auto& w) {
-      w.async_read(rbuf, [self, &w](const error_code& ec, size_t) {
+    with([&](auto& stream) {
+      stream.async_read_some(asio::buffer(at, room), [self, room](const error_code& ec, size_t n) {
         self->reading = false;
         if (self->ended) return;
-        if (ec) return self->end(ec);
-        auto s = self->server.lock();
-        if (!s || !s->alive) return;
-        auto data = rbuf_view(self->rbuf);
-        if (s->h.message) s->h.message(self->id, data, !w.got_text());
-        self->rbuf.consume(self->rbuf.size());
+        if (ec) return self->end();
+        self->took(n, room);
         self->read();
       });
     });
   }
 
-  static std::string_view rbuf_view(beast::flat_buffer& b) {
-    auto d = b.data();
-    return std::string_view(static_cast<const char*>(d.data()), d.size());
+  size_t make_room() {
+    size_t want = read_size;
+    if (reader.wanted() > in.size()) want = std::max(want, reader.wanted() - in.size());
+    in.prepare(want);
+    return in.room();
+  }
+
+  void took(size_t n, size_t room) {
+    in.commit(n);
+    heard = detail::Clock::now();
+    pinged = false;
+    if (n == room && read_size < (64u << 10)) read_size *= 2;
+    process();
+  }
+
+  void process() {
+    auto s = server.lock();
+    while (!ended && !killed) {
+      if (reader.failed() || got_close) return in.consume(in.size());  // nothing more is taken
+      size_t used = 0;
+      ws::Event e = reader.next(in.data(), in.size(), used);
+      switch (e.kind) {
+        case ws::Event::kNone:
+          in.consume(used);
+          return;
+        case ws::Event::kMessage:
+          if (s && s->alive && s->h.message) s->h.message(id, e.data, e.binary);
+          break;
+        case ws::Event::kPing:
+          if (!close_sent) {
+            out.add(ws::kPong, e.data);
+            flush();
+          }
+          break;
+        case ws::Event::kPong:
+          break;
+        case ws::Event::kClose:
+          got_close = true;
+          peer_code = e.code;
+          peer_reason = std::string(e.data);
+          in.consume(used);
+          if (close_sent) return end();  // the answer to ours
+          closing = close_sent = true;
+          close_code = peer_code;
+          out.add(ws::kClose, peer_code == 1005 ? std::string() : ws::close_payload(peer_code, {}));
+          return flush();  // ends once the answer is written
+        case ws::Event::kFail:
+          fail_code = e.code;
+          in.consume(in.size());
+          if (!close_sent) {
+            closing = close_sent = true;
+            close_code = e.code;
+            out.add(ws::kClose, ws::close_payload(e.code, {}));
+            arm(detail::Clock::now() + std::chrono::milliseconds(closing_ms));
+          }
+          return flush();
+      }
+      in.consume(used);
+    }
   }
 
   bool send(std::string_view data, bool binary) {
-    if (ended || !opened || closing) return false;
-    if (out_bytes + data.size() > limit) {
+    if (ended || killed || closing) return false;
+    if (out.bytes() + data.size() > limit) {
       if (!over) {
         over = true;
         stuck.expires_after(std::chrono::milliseconds(stuck_ms));
@@ -192,53 +298,58 @@ struct Peer : std::enable_shared_from_this<Peer>,
       }
       return false;
     }
-    out.emplace_back(std::string(data), binary);
-    out_bytes += data.size();
-    pump();
+    out.add(binary ? ws::kBinary : ws::kText, data);
+    flush();
     return true;
   }
 
-  void pump() {
-    if (ended || writing) return;
-    auto self = shared_from_this();
-    if (out.empty()) {
-      if (!closing || close_sent) return;
-      close_sent = true;
-      writing = true;
-      with([&](auto& w) {
-        w.async_close(websocket::close_reason(websocket::close_code(close_code), close_reason),
-                      [self](const error_code& ec) {
-                        self->writing = false;
-                        if (self->ended) return;
-                        if (ec || !self->reading) self->end(ec ? ec : websocket::error::closed);
-                      });
-      });
-      return;
+  void flush(bool batch = false) {
+    if (ended || killed || out.writing || out.pending.empty()) return;
+    if (plain && !closing) {
+      auto s = server.lock();
+      if (!s) return;
+      if (!batch && wrote_turn == s->loop.turn) return s->defer(shared_from_this());
+      wrote_turn = s->loop.turn;
+      // Straight to the socket while it takes everything: no operation to
+      // start and no handler to run afterwards.
+      error_code ec;
+      size_t n = plain->write_some(asio::buffer(out.pending), ec);
+      if (ec && ec != asio::error::would_block && ec != asio::error::try_again) return kill();  // the read ends it
+      out.took_now(n);
+      if (!out.writing) return relieve();
+      return write_flight();
     }
-    writing = true;
-    with([&](auto& w) {
-      w.binary(out.front().second);
-      w.async_write(asio::buffer(out.front().first), [self](const error_code& ec, size_t) {
-        self->writing = false;
+    if (out.start()) write_flight();
+  }
+
+  void write_flight() {
+    auto self = shared_from_this();
+    with([&](auto& stream) {
+      asio::async_write(stream, asio::buffer(out.flight), [self](const error_code& ec, size_t) {
+        self->out.written();
         if (self->ended) return;
-        if (ec) return self->end(ec);
-        self->out_bytes -= self->out.front().first.size();
-        self->out.pop_front();
-        if (self->over && self->out_bytes <= self->limit / 2) {
-          self->over = false;
-          self->stuck.cancel();
-        }
-        self->pump();
+        if (ec) return self->end();
+        self->relieve();
+        if (self->got_close && self->out.pending.empty()) return self->end();  // our answer went out
+        self->flush();
       });
     });
   }
 
+  void relieve() {
+    if (over && out.bytes() <= limit / 2) {
+      over = false;
+      stuck.cancel();
+    }
+  }
+
   void close(int code, std::string_view reason) {
-    if (ended || closing) return;
-    closing = true;
+    if (ended || killed || closing) return;
+    closing = close_sent = true;
     close_code = detail::sendable_close(code);
-    close_reason = std::string(reason.substr(0, 123));
-    pump();
+    out.add(ws::kClose, ws::close_payload(close_code, reason));
+    arm(detail::Clock::now() + std::chrono::milliseconds(closing_ms));
+    flush();
   }
 };
 
@@ -344,7 +455,7 @@ struct Session : std::enable_shared_from_this<Session>,
       return close();
     if (ec) return reply(400, "", false);
     auto& req = head->get();
-    if (websocket::is_upgrade(req)) return upgrade(s);
+    if (is_upgrade(req)) return upgrade(s);
     if (head->content_length() && *head->content_length() > s->opt.max_body) return reply(413, "", false);
     full.emplace(std::move(*head));
     head.reset();
@@ -410,10 +521,22 @@ struct Session : std::enable_shared_from_this<Session>,
     });
   }
 
+  static bool is_upgrade(const http::request<http::empty_body>& req) {
+    auto conn = req[http::field::connection];
+    auto up = req[http::field::upgrade];
+    return req.method() == http::verb::get && req.version() == 11 &&
+           ws::has_token(std::string_view(conn.data(), conn.size()), "upgrade") &&
+           ws::has_token(std::string_view(up.data(), up.size()), "websocket");
+  }
+
   void upgrade(const std::shared_ptr<Server::State>& s) {
     auto& req = head->get();
     UpgradeRequest u;
     if (!split_target(sv(req.target()), u.path, u.query)) return reply(400, "", false);
+    std::string key(sv(req[http::field::sec_websocket_key]));
+    if (!ws::key_ok(key)) return reply(400, "", false);
+    if (sv(req[http::field::sec_websocket_version]) != "13")
+      return reply(426, "", false, {{"Sec-WebSocket-Version", "13"}});
     u.headers = headers_of(req);
     u.remote = remote;
     u.peer = s->next_peer;
@@ -422,47 +545,56 @@ struct Session : std::enable_shared_from_this<Session>,
     if (status != 101) return reply(status < 100 || status > 999 ? 403 : status, "", false);
     ++s->next_peer;
     timer.cancel();
-    auto p = std::make_shared<Peer>(s->io);
+    auto p = std::make_shared<Peer>(s->io, s->opt.ws_max_message);
     p->id = u.peer;
     p->server = s;
     p->slot = std::move(slot);
     p->limit = s->opt.ws_max_outbound;
     p->stuck_ms = s->opt.ws_stuck_ms;
+    p->silence_ms = std::max(2, s->opt.ws_silence_ms);
+    p->closing_ms = std::max(1, std::min(s->opt.request_ms, s->opt.ws_silence_ms));
     p->ctx = ctx;
-    if (tls)
+    if (tls) {
       p->tls.emplace(std::move(*tls));
-    else
+    } else {
       p->plain.emplace(std::move(*plain));
+      error_code e;
+      p->plain->non_blocking(true, e);  // for the writes made at once
+    }
     done = true;  // the socket now belongs to the peer
+    // A client may send its first frames right behind the request.
+    auto rest = buf.data();
+    p->in.append(static_cast<const char*>(rest.data()), rest.size());
+    buf.consume(buf.size());
+    p->out.pending = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     "Sec-WebSocket-Accept: " + ws::accept_key(key) + "\r\n\r\n";
     s->peers[p->id] = p;
-    websocket::stream_base::timeout t{};
-    t.handshake_timeout = std::chrono::milliseconds(s->opt.request_ms);
-    t.idle_timeout = std::chrono::milliseconds(s->opt.ws_silence_ms);
-    t.keep_alive_pings = true;
-    size_t max_message = s->opt.ws_max_message;
-    auto taken = head->release();
-    p->with([&](auto& w) {
-      w.set_option(t);
-      w.read_message_max(max_message);
-      w.async_accept(taken, [p](const error_code& ec) {
-        if (p->ended) return;
-        auto srv = p->server.lock();
-        if (ec || !srv || !srv->alive) {
-          p->ended = true;
-          p->kill();
-          if (srv) srv->peers.erase(p->id);
-          return;
-        }
-        p->opened = true;
-        if (srv->h.opened) srv->h.opened(p->id);
-        p->read();
-        p->pump();
-      });
-    });
+    p->start(s);
   }
 };
 
 }  // namespace
+
+void Server::State::defer(const std::shared_ptr<Peer>& p) {
+  if (p->due) return;
+  p->due = true;
+  due.push_back(p);
+  if (due_posted) return;
+  due_posted = true;
+  std::weak_ptr<State> ws = shared_from_this();
+  asio::post(io, [ws] {
+    auto s = ws.lock();
+    if (!s) return;
+    s->due_posted = false;
+    auto list = std::move(s->due);
+    s->due.clear();
+    for (auto& p : list) {
+      p->due = false;
+      p->flush(true);
+    }
+    if (s->due.empty() && list.capacity() > s->due.capacity()) s->due.swap(list);  // keep the room
+  });
+}
 
 Responder::State::~State() {
   if (answered || !session) return;
@@ -621,7 +753,7 @@ void Server::close(PeerId peer, int code, std::string_view reason) {
 
 size_t Server::queued_bytes(PeerId peer) const {
   auto it = _s->peers.find(peer);
-  return it == _s->peers.end() ? 0 : it->second->out_bytes;
+  return it == _s->peers.end() ? 0 : it->second->out.bytes();
 }
 
 size_t Server::connections() const { return _s->conns; }

@@ -33,7 +33,10 @@ class WsTest : public ::testing::Test {
       const std::string* t = query_get(u.query, "token");
       return t && *t == "good" ? 101 : 401;
     };
-    h.opened = [this](PeerId p) { events.push_back({"open", p, "", false, 0}); };
+    h.opened = [this](PeerId p) {
+      events.push_back({"open", p, "", false, 0});
+      if (greet) server.send_text(p, "welcome");
+    };
     h.message = [this](PeerId p, std::string_view d, bool bin) {
       events.push_back({"msg", p, std::string(d), bin, 0});
       if (echo) bin ? server.send_binary(p, d) : server.send_text(p, d);
@@ -67,6 +70,7 @@ class WsTest : public ::testing::Test {
   UpgradeRequest upgrade;
   std::vector<Event> events;
   bool echo = true;
+  bool greet = false;
 };
 
 }  // namespace
@@ -100,15 +104,26 @@ TEST_F(WsTest, MessagesBothWaysInOrderWithTheirKind) {
 TEST_F(WsTest, UpgradeRefusalsAreStatuses) {
   start();
   struct Case {
-    std::string path;
+    std::string request;
     const char* status;
   };
-  for (Case c : {Case{"/ws?token=bad", "HTTP/1.1 401"}, Case{"/other", "HTTP/1.1 404"}}) {
+  auto with = [&](std::string_view from, std::string_view to) {
+    std::string r = nettest::ws_upgrade(server.port(), "/ws?token=good");
+    return r.replace(r.find(from), from.size(), to);
+  };
+  const Case cases[] = {
+      {nettest::ws_upgrade(server.port(), "/ws?token=bad"), "HTTP/1.1 401"},
+      {nettest::ws_upgrade(server.port(), "/other"), "HTTP/1.1 404"},
+      {with("Sec-WebSocket-Version: 13", "Sec-WebSocket-Version: 8"), "HTTP/1.1 426"},
+      {with("dGhlIHNhbXBsZSBub25jZQ==", "c2hvcnQ="), "HTTP/1.1 400"},
+  };
+  for (const Case& c : cases) {
     RawClient raw(server.port());
-    raw.send(loop, nettest::ws_upgrade(server.port(), c.path));
+    raw.send(loop, c.request);
     raw.read_until_closed(loop);
-    EXPECT_EQ(raw.got.substr(0, 12), c.status) << c.path;
+    EXPECT_EQ(raw.got.substr(0, 12), c.status) << c.request;
   }
+  EXPECT_EQ(upgrade.path, "/other") << "malformed upgrades never reach the handler";
   WebSocket ws(loop);
   ASSERT_TRUE(ws.open("ws://127.0.0.1:" + std::to_string(server.port()) + "/ws?token=bad"));
   ASSERT_TRUE(pump(loop, [&] { return ws.state() == "closed"; }));
@@ -227,7 +242,9 @@ TEST_F(WsTest, SlowPeerIsClosedAndSilentPeerToo) {
   std::string chunk(16 * 1024, 'z');
   int refused = 0;
   ASSERT_TRUE(pump(loop, [&] {
-    if (!server.send_binary(p, chunk)) ++refused;
+    while (server.send_binary(p, chunk)) {
+    }
+    ++refused;
     return count("close") == 1;
   }, 20000));
   EXPECT_GT(refused, 0);
@@ -291,4 +308,55 @@ TEST_F(WsTest, UnreadMessagesPauseReading) {
     }
     return taken == 20;
   }));
+}
+
+TEST_F(WsTest, FramesRightBehindTheHandshakeBothWays) {
+  start();
+  greet = true;
+  // The client's first frame in the same write as its upgrade request, and
+  // the server's greeting in the same write as its answer.
+  RawClient raw(server.port());
+  raw.send(loop, nettest::ws_upgrade(server.port(), "/ws?token=good") + nettest::ws_frame(0x81, "early"));
+  ASSERT_TRUE(pump(loop, [&] { return count("msg") == 1; }));
+  EXPECT_EQ(find("msg")->data, "early");
+  ASSERT_TRUE(raw.read_until(loop, "welcome"));
+  WebSocket ws(loop);
+  ASSERT_TRUE(open_client(ws));
+  ASSERT_TRUE(pump(loop, [&] { return ws.unread() == 1; }));
+  WsMessage m;
+  ASSERT_TRUE(ws.take(m));
+  EXPECT_EQ(m.data, "welcome");
+  // Text that is not UTF-8 is refused with 1007.
+  raw.send(loop, nettest::ws_frame(0x81, "\xC3\x28"));
+  EXPECT_TRUE(raw.read_until(loop, std::string("\x88\x02\x03\xef", 4)));
+}
+
+TEST_F(WsTest, BurstsOfEverySizeArriveWholeAndInOrder) {
+  ServerOptions o;
+  o.ws_max_message = 1u << 17;
+  o.ws_max_outbound = 16u << 20;
+  start(o);
+  WebSocket ws(loop);
+  ASSERT_TRUE(open_client(ws));
+  // Sizes across the three length forms, queued faster than they are
+  // written, so writes carry many frames and reads cut frames anywhere.
+  std::vector<std::string> sent;
+  for (int i = 0; i < 100; ++i) {
+    size_t n = i < 4 ? size_t(124 + i) : size_t(i) * 7919 % 70001;
+    std::string msg(n, char('A' + i % 26));
+    if (n > 0) msg[n - 1] = char(i);
+    ASSERT_TRUE(ws.send_binary(msg)) << i;
+    sent.push_back(std::move(msg));
+  }
+  std::vector<std::string> back;
+  WsMessage m;
+  ASSERT_TRUE(pump(loop, [&] {
+    while (ws.take(m)) back.push_back(m.data);
+    return back.size() == sent.size();
+  }));
+  ASSERT_EQ(count("msg"), 100);
+  for (size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(events[i + 1].data, sent[i]) << i;
+    EXPECT_EQ(back[i], sent[i]) << i;
+  }
 }
