@@ -1,0 +1,41 @@
+#pragma once
+// The procedures and REST calls behind Service: accounts' records run
+// through the game's own rules (game/backend_rules), the league's groups,
+// and the match server's calls.
+#include <string>
+#include <string_view>
+
+#include "core/json.hpp"
+#include "platform/net/server.hpp"
+#include "server/backend/service.hpp"
+
+namespace qv::backend {
+
+// What the procedures keep in memory only (parties, presence, tickets).
+struct ProcState {};
+
+struct Account {
+  std::string id, name;
+  Json record;
+  uint64_t rng = 0;
+};
+
+struct Procs {
+  static bool open(Service& s);
+  static void close(Service& s);
+
+  static bool is_server(std::string_view name);
+  static bool is_player(std::string_view name);
+  static Reply server_call(Service& s, std::string_view name, const Json& body);
+  static Reply player_call(Service& s, std::string_view name, const std::string& uid, const Json& body);
+  static Reply rest(Service& s, const net::ServerRequest& req, const std::string& uid);
+
+  // {"f": face, "t": trophies, "ti": title, "fr": frame}
+  static Json metadata_of(const Json& record);
+  static bool drop_account(Service& s, const std::string& uid);
+
+  static bool load(Service& s, const std::string& uid, Account& a);
+  static bool store(Service& s, const Account& a);
+};
+
+}  // namespace qv::backend
