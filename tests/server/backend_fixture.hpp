@@ -23,6 +23,9 @@ namespace backendtest {
 
 inline constexpr const char* kServerKey = "server-key-for-tests";
 inline constexpr const char* kHttpKey = "http-key-for-tests";
+// Sunday 2027-01-03 12:00 UTC; its league week ends Saturday 2027-01-09 21:00 UTC.
+inline constexpr int64_t kSunday = 1798977600;
+inline constexpr int64_t kWeekEnd = 1799528400;
 
 struct Answer {
   int status = 0;
@@ -33,7 +36,7 @@ struct Answer {
 class Stand {
  public:
   // Sunday 2027-01-03 12:00 UTC unless told.
-  explicit Stand(int64_t unix_now = 1798718400) : clock_(unix_now) {
+  explicit Stand(int64_t unix_now = kSunday) : clock_(unix_now) {
     static int n = 0;
     dir_ = std::filesystem::temp_directory_path() /
            ("qv_backend_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
@@ -115,6 +118,27 @@ class Stand {
     rpc(token, "act", qv::Json{{"do", "begin"}, {"name", name}, {"avatar", "sayyaf"},
                                {"emotes", qv::Json::array({"a", "b", "c"})}, {"tutorial", tutorial}});
     return {token, uid};
+  }
+
+  // The account's stored record, read and written straight in the database
+  // (operator content and test set-ups).
+  qv::Json record(const std::string& uid) {
+    qv::backend::Stmt* q = server->service().db().q("SELECT record FROM accounts WHERE id=?");
+    if (!q || !q->bind(uid).step()) return qv::Json::object();
+    return qv::json_parse(q->col_text(0));
+  }
+  void set_record(const std::string& uid, const qv::Json& record) {
+    qv::backend::Stmt* q = server->service().db().q("UPDATE accounts SET record=? WHERE id=?");
+    ASSERT_TRUE(q && q->bind(qv::json_dump(record)).bind(uid).run());
+  }
+  void set_rng(const std::string& uid, uint64_t state) {
+    qv::backend::Stmt* q = server->service().db().q("UPDATE accounts SET rng=? WHERE id=?");
+    ASSERT_TRUE(q && q->bind(static_cast<int64_t>(state)).bind(uid).run());
+  }
+  // One ranked result as the match server reports it.
+  Answer result(const std::string& match, const std::string& uid, int rank, const std::string& mode = "squad") {
+    qv::Json r{{"user", uid}, {"rank", rank}, {"gems", 3}, {"stats", qv::Json::object()}, {"mode", mode}};
+    return server_rpc("match_result", qv::Json{{"match", match}, {"mode", mode}, {"results", qv::Json::array({r})}});
   }
 
   qv::net::Loop loop;

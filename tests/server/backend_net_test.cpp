@@ -31,7 +31,7 @@ TEST(BackendNet, RefusalsAnswerTheirStatusWithCodeAndMessage) {
   ASSERT_EQ(st.call("DELETE", "/v2/account", "", Stand::bearer(gone_token)).status, 200);
   std::string expired;
   {
-    qv::clock::FakeClock earlier(1798718400 - 8000);
+    qv::clock::FakeClock earlier(backendtest::kSunday - 8000);
     expired = st.server->service().make_token(uid);
   }
   const std::string big(256 * 1024 + 1, ' ');
