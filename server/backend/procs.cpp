@@ -10,6 +10,7 @@
 #include "game/league_rules.hpp"
 #include "game/profile.hpp"
 #include "server/backend/league_table.hpp"
+#include "server/backend/social.hpp"
 
 namespace qv::backend {
 
@@ -166,12 +167,13 @@ Reply Procs::player_call(Service& s, std::string_view name, const std::string& u
   if (name == "social") {
     const std::string w = json_str(body, "do");
     if (w == "league") return league_table::view(s, uid);
+    if (w == "chat") return social::chat(s, uid, body);
     return refused("unknown");
   }
   return error(404, "no such procedure");
 }
 
-Reply Procs::rest(Service&, const net::ServerRequest&, const std::string&) { return error(404, "no such path"); }
+Reply Procs::rest(Service& s, const net::ServerRequest& req, const std::string& uid) { return social::rest(s, req, uid); }
 
 Json Procs::metadata_of(const Json& record) {
   const Json& on = json_obj(json_obj(record, "style"), "on");

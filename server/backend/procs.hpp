@@ -2,6 +2,9 @@
 // The procedures and REST calls behind Service: accounts' records run
 // through the game's own rules (game/backend_rules), the league's groups,
 // and the match server's calls.
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -12,7 +15,9 @@
 namespace qv::backend {
 
 // What the procedures keep in memory only (parties, presence, tickets).
-struct ProcState {};
+struct ProcState {
+  std::map<std::string, std::deque<int64_t>> lines;  // user -> times of recent chat lines (ms)
+};
 
 struct Account {
   std::string id, name;

@@ -4,6 +4,7 @@
 
 #include "core/log.hpp"
 #include "server/backend/realtime.hpp"
+#include "server/backend/social.hpp"
 
 namespace qv::backend {
 
@@ -46,6 +47,15 @@ bool BackendServer::start(const Config& cfg, const std::string& bind, int port) 
   if (!service_.open(cfg)) return false;
   rt_ = std::make_unique<Rt>(server_, service_);
   service_.on_deleted = [this](const std::string& uid) { rt_->rt.drop_user(uid); };
+  service_.deliver = [this](const Service::Out& o) {
+    if (o.note) {
+      rt_->rt.notify(o.to, o.body);
+    } else {
+      rt_->rt.publish(o.to, o.body);
+    }
+  };
+  service_.online = [this](const std::string& uid) { return rt_->rt.present(uid); };
+  rt_->rt.friends = [this](const std::string& a, const std::string& b) { return social::are_friends(service_, a, b); };
   net::ServerHandlers h;
   h.request = [this](const net::ServerRequest& req, net::Responder r) {
     const std::string origin = req.header("origin");

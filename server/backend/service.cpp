@@ -168,11 +168,15 @@ void Service::failed(const std::string& addr, int64_t now) {
 Reply Service::handle(const net::ServerRequest& req) {
   if (!db_.begin()) return error(500, "storage unavailable");
   gone_.clear();
+  out_.clear();
   Reply r = route(req);
   if (r.status == 200) {
     if (!db_.commit()) {
       db_.rollback();
       return error(500, "not stored");
+    }
+    for (const auto& o : out_) {
+      if (deliver) deliver(o);
     }
     for (const auto& uid : gone_) {
       if (on_deleted) on_deleted(uid);
@@ -181,6 +185,7 @@ Reply Service::handle(const net::ServerRequest& req) {
     db_.rollback();
   }
   gone_.clear();
+  out_.clear();
   return r;
 }
 

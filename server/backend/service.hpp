@@ -45,6 +45,7 @@ class Service {
   bool open(const Config& cfg);
   const Config& config() const { return cfg_; }
   Db& db() { return db_; }
+  struct ProcState& state() { return *st_; }
 
   // Everything but CORS, which the server adds.
   Reply handle(const net::ServerRequest& req);
@@ -57,6 +58,19 @@ class Service {
   // config. False when the file is missing or not a JSON object.
   bool load_seed(const std::string& path);
   const Json& seed() const { return seed_; }
+
+  // What a request sends on the realtime socket, delivered only after its
+  // commit: a channel message to a channel's sockets, or a notification to
+  // a user's sockets.
+  struct Out {
+    bool note;
+    std::string to;  // channel id or user id
+    Json body;
+  };
+  void post(Out o) { out_.push_back(std::move(o)); }
+  std::function<void(const Out&)> deliver;
+  // Whether a user has a present socket; unset: nobody is.
+  std::function<bool(const std::string& uid)> online;
 
   // Called after the commit that deleted an account.
   std::function<void(const std::string& uid)> on_deleted;
@@ -82,7 +96,8 @@ class Service {
   Db db_;
   std::unique_ptr<struct ProcState> st_;
   std::vector<std::string> gone_;
-  Json seed_ = Json::object();  // accounts deleted by the running request
+  Json seed_ = Json::object();
+  std::vector<Out> out_;  // accounts deleted by the running request
   std::string token_secret_;
   std::map<std::string, std::deque<int64_t>> fails_;
   std::map<std::string, int64_t> blocked_until_;
