@@ -11,6 +11,7 @@
 #include "game/profile.hpp"
 #include "server/backend/league_table.hpp"
 #include "server/backend/social.hpp"
+#include "server/backend/trail.hpp"
 
 namespace qv::backend {
 
@@ -151,6 +152,8 @@ Reply Procs::server_call(Service& s, std::string_view name, const Json& body) {
     return ok_json(Json{{"ok", true}});
   }
   if (name == "party_seat") return ok_json(Json{{"party", ""}, {"size", 1}});
+  if (name == "trail_seat") return trail::seat(s, body);
+  if (name == "trail_report") return trail::report(s, body);
   return refused("later");
 }
 
@@ -168,6 +171,10 @@ Reply Procs::player_call(Service& s, std::string_view name, const std::string& u
     const std::string w = json_str(body, "do");
     if (w == "league") return league_table::view(s, uid);
     if (w == "chat") return social::chat(s, uid, body);
+    if (w == "trail_state") return trail::state(s, uid);
+    if (w == "trail_start") return trail::start(s, uid, body);
+    if (w == "trail_end") return trail::end(s, uid, body);
+    if (w == "ad_ticket") return trail::ad_ticket(s, uid, body);
     return refused("unknown");
   }
   return error(404, "no such procedure");

@@ -17,6 +17,12 @@ namespace qv::backend {
 // What the procedures keep in memory only (parties, presence, tickets).
 struct ProcState {
   std::map<std::string, std::deque<int64_t>> lines;  // user -> times of recent chat lines (ms)
+  struct Ticket {
+    std::string uid, purpose;
+    int64_t issued_ms;
+    bool used = false;
+  };
+  std::map<std::string, Ticket> tickets;
 };
 
 struct Account {

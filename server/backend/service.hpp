@@ -27,6 +27,8 @@ struct Config {
   // Origins a browser page may call from; empty: loopback origins only.
   std::vector<std::string> origins;
   size_t max_body = 256 * 1024;
+  // An ad ticket counts as confirmed this long after it was issued.
+  int64_t ad_confirm_ms = 3000;
 };
 
 struct Reply {

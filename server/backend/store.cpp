@@ -81,6 +81,11 @@ const std::vector<std::string_view>& Db::migrations() {
       "CREATE TABLE messages(id INTEGER PRIMARY KEY, channel TEXT NOT NULL, sender TEXT NOT NULL,"
       " content TEXT NOT NULL, at INTEGER NOT NULL);"
       "CREATE INDEX messages_channel ON messages(channel, id);",
+      // 4: trail runs.
+      "CREATE TABLE trail_runs(id TEXT PRIMARY KEY, uid TEXT NOT NULL, chapter INTEGER NOT NULL, daily TEXT NOT NULL,"
+      " captive TEXT NOT NULL, raider TEXT NOT NULL, seated INTEGER NOT NULL DEFAULT 0,"
+      " paid TEXT, created INTEGER NOT NULL);"
+      "CREATE INDEX trail_runs_uid ON trail_runs(uid);",
   };
   return list;
 }
