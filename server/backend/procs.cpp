@@ -9,6 +9,8 @@
 #include "game/league.hpp"
 #include "game/league_rules.hpp"
 #include "game/profile.hpp"
+#include "platform/net/crypto.hpp"
+#include "server/backend/content.hpp"
 #include "server/backend/league_table.hpp"
 #include "server/backend/social.hpp"
 #include "server/backend/trail.hpp"
@@ -153,6 +155,7 @@ Reply Procs::server_call(Service& s, std::string_view name, const Json& body) {
   }
   if (name == "party_seat") return ok_json(Json{{"party", ""}, {"size", 1}});
   if (name == "trail_seat") return trail::seat(s, body);
+  if (name == "admin") return content::admin(s, body);
   if (name == "trail_report") return trail::report(s, body);
   return refused("later");
 }
@@ -175,6 +178,11 @@ Reply Procs::player_call(Service& s, std::string_view name, const std::string& u
     if (w == "trail_start") return trail::start(s, uid, body);
     if (w == "trail_end") return trail::end(s, uid, body);
     if (w == "ad_ticket") return trail::ad_ticket(s, uid, body);
+    if (w == "news") return content::news(s, uid);
+    if (w == "news_image") return content::news_image(s, body);
+    if (w == "news_take") return content::news_take(s, uid, body);
+    if (w == "contact_list") return content::contact_list(s, uid);
+    if (w == "contact_send") return content::contact_send(s, uid, body);
     return refused("unknown");
   }
   return error(404, "no such procedure");
@@ -203,6 +211,36 @@ bool Procs::drop_account(Service& s, const std::string& uid) {
   }
   s.gone_.push_back(uid);
   return true;
+}
+
+std::string Procs::create_account(Service& s, const std::string& device, const std::string& custom) {
+  auto b = net::random_bytes(16);
+  if (!b) return {};
+  std::string& r = *b;
+  r[6] = static_cast<char>((r[6] & 0x0f) | 0x40);
+  r[8] = static_cast<char>((r[8] & 0x3f) | 0x80);
+  const std::string h = net::to_hex(r);
+  const std::string uid =
+      h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
+  uint64_t rng = 0;
+  if (!net::random_fill(&rng, sizeof rng)) return {};
+  Json record = Json::object();
+  backend_rules::run(record, rng, [] {});
+  Stmt* ins = s.db().q("INSERT INTO accounts(id, device, custom, name, created, record, rng) VALUES(?, ?, ?, '', ?, ?, ?)");
+  if (!ins) return {};
+  ins->bind(uid);
+  if (device.empty()) {
+    ins->bind_null();
+  } else {
+    ins->bind(device);
+  }
+  if (custom.empty()) {
+    ins->bind_null();
+  } else {
+    ins->bind(custom);
+  }
+  if (!ins->bind(clock::unix_now()).bind(json_dump(record)).bind(static_cast<int64_t>(rng)).run()) return {};
+  return uid;
 }
 
 bool Procs::load(Service& s, const std::string& uid, Account& a) {

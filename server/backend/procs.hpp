@@ -45,6 +45,9 @@ struct Procs {
   static Json metadata_of(const Json& record);
   static bool drop_account(Service& s, const std::string& uid);
 
+  // A new account with a fresh record; "" on failure. device is the
+  // digest kept for a device id, custom the custom id ("" for none).
+  static std::string create_account(Service& s, const std::string& device, const std::string& custom);
   static bool load(Service& s, const std::string& uid, Account& a);
   static bool store(Service& s, const Account& a);
 };

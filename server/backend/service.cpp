@@ -5,6 +5,7 @@
 #include "game/backend_rules.hpp"
 #include "platform/net/coding.hpp"
 #include "platform/net/crypto.hpp"
+#include "server/backend/content.hpp"
 #include "server/backend/procs.hpp"
 
 namespace qv::backend {
@@ -12,22 +13,6 @@ namespace qv::backend {
 namespace {
 
 constexpr size_t kDeviceMin = 10, kDeviceMax = 128, kCustomMin = 6, kCustomMax = 128;
-
-std::string uuid4() {
-  auto b = net::random_bytes(16);
-  if (!b) return {};
-  std::string& s = *b;
-  s[6] = static_cast<char>((s[6] & 0x0f) | 0x40);
-  s[8] = static_cast<char>((s[8] & 0x3f) | 0x80);
-  const std::string h = net::to_hex(s);
-  return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
-}
-
-uint64_t random_seed() {
-  uint64_t v = 0;
-  if (!net::random_fill(&v, sizeof v)) v = static_cast<uint64_t>(clock::mono_usec()) * 0x9E3779B97F4A7C15ull;
-  return v;
-}
 
 bool query_has(const net::Query& q, std::string_view key) {
   for (const auto& [k, v] : q) {
@@ -97,6 +82,12 @@ bool Service::load_seed(const std::string& path) {
     return false;
   }
   seed_ = std::move(j);
+  if (!db_.begin()) return false;
+  if (!content::seed_house(*this) || !db_.commit()) {
+    db_.rollback();
+    log::line("BACKEND", "house accounts of the seed not made");
+    return false;
+  }
   return true;
 }
 
@@ -243,20 +234,8 @@ Reply Service::authenticate(const net::ServerRequest& req, bool device) {
       if (!device) failed(req.remote, now);
       return error(404, "no such account");
     }
-    uid = uuid4();
-    if (uid.empty()) return error(500, "no random source");
-    Json record = Json::object();
-    uint64_t rng = random_seed();
-    backend_rules::run(record, rng, [] {});
-    Stmt* ins = db_.q("INSERT INTO accounts(id, device, custom, name, created, record, rng) VALUES(?, ?, ?, '', ?, ?, ?)");
-    if (!ins) return error(500, "storage");
-    ins->bind(uid);
-    if (device) {
-      ins->bind(device_key(id)).bind_null();
-    } else {
-      ins->bind_null().bind(id);
-    }
-    if (!ins->bind(now).bind(json_dump(record)).bind(static_cast<int64_t>(rng)).run()) return error(500, "storage");
+    uid = Procs::create_account(*this, device ? device_key(id) : std::string(), device ? std::string() : id);
+    if (uid.empty()) return error(500, "storage");
     created = true;
   }
   const std::string token = make_token(uid);

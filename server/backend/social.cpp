@@ -149,6 +149,12 @@ bool are_friends(Service& s, const std::string& a, const std::string& b) {
   return state_of(s, a, b) == 0 && state_of(s, b, a) == 0;
 }
 
+bool accept(Service& s, const std::string& uid, const std::string& from) {
+  if (state_of(s, uid, from) != 2) return false;
+  return set_state(s, uid, from, 0) && set_state(s, from, uid, 0) &&
+         note(s, from, NOTE_ACCEPTED, "accepted", Json::object(), uid);
+}
+
 Json user_record(Service& s, const std::string& uid) {
   Account a;
   if (!Procs::load(s, uid, a)) return Json{{"id", uid}};

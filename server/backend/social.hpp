@@ -17,6 +17,8 @@ bool are_friends(Service& s, const std::string& a, const std::string& b);
 Reply rest(Service& s, const net::ServerRequest& req, const std::string& uid);
 // The social procedure's "chat": {"to", "text"}.
 Reply chat(Service& s, const std::string& uid, const Json& body);
+// Accepts a friend request that `from` sent to uid; false when none waits.
+bool accept(Service& s, const std::string& uid, const std::string& from);
 // A user record as the friend list carries it.
 Json user_record(Service& s, const std::string& uid);
 // Stores a notification (and sends it on the socket after the commit).
