@@ -12,6 +12,7 @@
 #include "platform/net/crypto.hpp"
 #include "server/backend/content.hpp"
 #include "server/backend/league_table.hpp"
+#include "server/backend/mini_board.hpp"
 #include "server/backend/social.hpp"
 #include "server/backend/trail.hpp"
 
@@ -179,6 +180,10 @@ Reply Procs::player_call(Service& s, std::string_view name, const std::string& u
     if (w == "trail_end") return trail::end(s, uid, body);
     if (w == "ad_ticket") return trail::ad_ticket(s, uid, body);
     if (w == "news") return content::news(s, uid);
+    if (w == "mini_state") return mini_board::state(s, uid);
+    if (w == "mini_start") return mini_board::start(s, uid);
+    if (w == "mini_score") return mini_board::score(s, uid, body);
+    if (w == "mini_ad") return mini_board::ad(s, uid, body);
     if (w == "news_image") return content::news_image(s, body);
     if (w == "news_take") return content::news_take(s, uid, body);
     if (w == "contact_list") return content::contact_list(s, uid);

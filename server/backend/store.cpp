@@ -86,6 +86,12 @@ const std::vector<std::string_view>& Db::migrations() {
       " captive TEXT NOT NULL, raider TEXT NOT NULL, seated INTEGER NOT NULL DEFAULT 0,"
       " paid TEXT, created INTEGER NOT NULL);"
       "CREATE INDEX trail_runs_uid ON trail_runs(uid);",
+      // 5: the daily minigame boards.
+      "CREATE TABLE mini_runs(id TEXT PRIMARY KEY, uid TEXT NOT NULL, day INTEGER NOT NULL, created INTEGER NOT NULL,"
+      " scored INTEGER NOT NULL DEFAULT 0);"
+      "CREATE TABLE mini_scores(day INTEGER NOT NULL, uid TEXT NOT NULL, best INTEGER NOT NULL, at INTEGER NOT NULL,"
+      " PRIMARY KEY(day, uid));"
+      "CREATE TABLE mini_days(day INTEGER PRIMARY KEY, paid INTEGER NOT NULL DEFAULT 0);",
   };
   return list;
 }

@@ -6,6 +6,7 @@
 #include "game/analytics.hpp"
 #include "game/backend_rules.hpp"
 #include "game/fake_backend.hpp"
+#include "game/mini_games.hpp"
 #include "game/profile.hpp"
 
 using qv::Json;
@@ -58,4 +59,29 @@ TEST(BackendRulesSeam, ProgressCarriesOnlyTheServerSections) {
   for (const char* k : {"v", "audio", "intro_seen", "tips", "settings", "social"}) EXPECT_FALSE(p.contains(k)) << k;
   EXPECT_TRUE(qv::json_bool(p, "begun"));
   EXPECT_EQ(p.size(), qv::Profile::defaults().size() - 4 + 1);
+}
+
+TEST(MiniGamesRegistry, DaysSeedsAndPrizes) {
+  qv::clock::FakeClock clock(1798923600 - 1);  // 2027-01-02 20:59:59 UTC
+  const int64_t day = qv::MiniGames::day_number();
+  const std::string game = qv::MiniGames::today();
+  clock.advance_sec(1);
+  EXPECT_EQ(qv::MiniGames::day_number(), day + 1);
+  EXPECT_EQ(qv::MiniGames::today(), qv::MiniGames::ORDER[static_cast<size_t>((day + 1) % 12)]);
+  EXPECT_EQ(game, qv::MiniGames::ORDER[static_cast<size_t>(day % 12)]);
+  EXPECT_EQ(qv::MiniGames::try_seed(day, 1), 16 * day + 1);
+  EXPECT_EQ(qv::MiniGames::try_seed(day, 16), qv::MiniGames::try_seed(day, 15));
+  EXPECT_EQ(qv::MiniGames::try_seed(day, -3), qv::MiniGames::try_seed(day, 0));
+  EXPECT_EQ(qv::MiniGames::rewards(29).size(), 3u);
+  EXPECT_EQ(qv::MiniGames::rewards(30).size(), 4u);
+  struct Case {
+    int64_t players, place;
+    int coins, cards;
+  } cases[] = {{30, 1, 1500, 30}, {30, 4, 300, 8}, {30, 10, 300, 8}, {30, 11, 0, 0},
+               {29, 1, 400, 10},  {29, 3, 150, 4}, {29, 4, 0, 0},    {5, 0, 0, 0}};
+  for (const auto& c : cases) {
+    const auto p = qv::MiniGames::prize(c.players, c.place);
+    EXPECT_EQ(p.coins, c.coins) << c.players << " " << c.place;
+    EXPECT_EQ(p.cards, c.cards) << c.players << " " << c.place;
+  }
 }
