@@ -13,6 +13,7 @@
 #include "server/backend/content.hpp"
 #include "server/backend/league_table.hpp"
 #include "server/backend/mini_board.hpp"
+#include "server/backend/party.hpp"
 #include "server/backend/social.hpp"
 #include "server/backend/trail.hpp"
 
@@ -154,7 +155,7 @@ Reply Procs::server_call(Service& s, std::string_view name, const Json& body) {
     log::f("BACKEND", "flag %s from %s", json_str(body, "kind"), json_str(body, "from"));
     return ok_json(Json{{"ok", true}});
   }
-  if (name == "party_seat") return ok_json(Json{{"party", ""}, {"size", 1}});
+  if (name == "party_seat") return party::seat(s, body);
   if (name == "trail_seat") return trail::seat(s, body);
   if (name == "admin") return content::admin(s, body);
   if (name == "trail_report") return trail::report(s, body);
@@ -179,6 +180,7 @@ Reply Procs::player_call(Service& s, std::string_view name, const std::string& u
     if (w == "trail_start") return trail::start(s, uid, body);
     if (w == "trail_end") return trail::end(s, uid, body);
     if (w == "ad_ticket") return trail::ad_ticket(s, uid, body);
+    if (w.rfind("party", 0) == 0) return party::call(s, uid, w, body);
     if (w == "news") return content::news(s, uid);
     if (w == "mini_state") return mini_board::state(s, uid);
     if (w == "mini_start") return mini_board::start(s, uid);
@@ -214,6 +216,7 @@ bool Procs::drop_account(Service& s, const std::string& uid) {
     Stmt* q = s.db().q(sql);
     if (!q || !q->bind(uid).run()) return false;
   }
+  party::forget(s, uid);
   s.gone_.push_back(uid);
   return true;
 }

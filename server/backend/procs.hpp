@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "core/json.hpp"
@@ -23,6 +24,18 @@ struct ProcState {
     bool used = false;
   };
   std::map<std::string, Ticket> tickets;
+  struct Party {
+    std::string id, code, leader, battle = "squad";
+    std::vector<std::string> members;
+    std::map<std::string, int64_t> polled_ms;     // member -> last poll
+    std::map<std::string, std::string> heroes;    // member -> arena hero
+    std::map<std::string, int64_t> invites;       // user -> when invited (ms)
+    int64_t go_n = 0, go_ms = 0;
+    std::string go_battle;
+    std::vector<std::string> go_members;
+  };
+  std::map<std::string, Party> parties;
+  std::map<std::string, std::string> party_of;  // user -> party id
 };
 
 struct Account {
