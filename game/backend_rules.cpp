@@ -68,9 +68,14 @@ void run(Json& record, uint64_t& rng_state, const std::function<void()>& fn) {
   Profile::skin_opened.clear();
   Profile::last = Json::object();
   Profile::rng.set_state(rng_state);
-  Json fresh = Profile::defaults();
-  if (record.is_object()) Profile::typed_merge(fresh, record);
-  Profile::data = std::move(fresh);
+  if (record.is_object() && record.contains("v")) {
+    // A record that went through here before is whole already.
+    Profile::data = std::move(record);
+  } else {
+    Json fresh = Profile::defaults();
+    if (record.is_object()) Profile::typed_merge(fresh, record);
+    Profile::data = std::move(fresh);
+  }
   Profile::today_override = Profile::server_day();
   fn();
   record = std::move(Profile::data);

@@ -62,39 +62,38 @@ Reply act(Service& s, const std::string& uid, const Json& body) {
   } else {
     const Json& moves = json_list(body, "moves");
     if (moves.size() > kMovesMax) return error(400, "too many moves");
-    for (const auto& m : moves) {
-      const std::string mid = json_str(m, "mid");
-      if (!mid.empty()) {
-        Stmt* q = s.db().q("SELECT answer FROM moves WHERE uid=? AND mid=?");
-        if (q && q->bind(uid).bind(mid).step()) {
-          answers.push_back(json_parse(q->col_text(0)));
-          continue;
+    bool failed = false;
+    // One rules run for the whole batch, in order; a known mid answers what
+    // it answered the first time and changes nothing.
+    backend_rules::run(a.record, a.rng, [&] {
+      backend_rules::deal();
+      for (const auto& m : moves) {
+        const std::string mid = json_str(m, "mid");
+        if (!mid.empty()) {
+          Stmt* q = s.db().q("SELECT answer FROM moves WHERE uid=? AND mid=?");
+          if (q && q->bind(uid).bind(mid).step()) {
+            answers.push_back(json_parse(q->col_text(0)));
+            continue;
+          }
         }
-      }
-      std::string why;
-      if (!m.is_object()) {
-        why = "refused";
-      } else if (json_str(m, "do") == "rename" && name_taken(s, uid, stored_name(m))) {
-        why = "taken";
-      } else {
-        backend_rules::run(a.record, a.rng, [&] {
-          backend_rules::deal();
+        std::string why;
+        if (!m.is_object()) {
+          why = "refused";
+        } else if (json_str(m, "do") == "rename" && name_taken(s, uid, stored_name(m))) {
+          why = "taken";
+        } else {
           why = backend_rules::apply_move(m);
-        });
-        if (why == "unknown") why = "refused";
+          if (why == "unknown") why = "refused";
+        }
+        const Json ans = answer_of(why);
+        if (!mid.empty()) {
+          Stmt* w = s.db().q("INSERT INTO moves(uid, mid, answer) VALUES(?, ?, ?)");
+          if (!w || !w->bind(uid).bind(mid).bind(json_dump(ans)).run()) failed = true;
+        }
+        answers.push_back(ans);
       }
-      // The name column follows the record at once, so the next rename in
-      // the batch sees it.
-      a.name = json_str(a.record, "name");
-      Stmt* n = s.db().q("UPDATE accounts SET name=? WHERE id=?");
-      if (n) n->bind(a.name).bind(uid).run();
-      const Json ans = answer_of(why);
-      if (!mid.empty()) {
-        Stmt* w = s.db().q("INSERT INTO moves(uid, mid, answer) VALUES(?, ?, ?)");
-        if (!w || !w->bind(uid).bind(mid).bind(json_dump(ans)).run()) return error(500, "storage");
-      }
-      answers.push_back(ans);
-    }
+    });
+    if (failed) return error(500, "storage");
   }
   if (!Procs::store(s, a)) return error(500, "storage");
   return ok_json(Json{{"ok", true}, {"progress", backend_rules::progress_of(a.record)}, {"answers", answers}});
