@@ -1,5 +1,7 @@
 #include "server/backend/store.hpp"
 
+#include <sys/stat.h>
+
 #include "core/log.hpp"
 
 namespace qv::backend {
@@ -104,6 +106,8 @@ bool Db::open(const std::string& path) {
     db_ = nullptr;
     return false;
   }
+  // Sessions and device digests live here: the owner's alone.
+  ::chmod(path.c_str(), 0600);
   sqlite3_busy_timeout(db_, 2000);
   if (!exec("PRAGMA journal_mode=WAL;") || !exec("PRAGMA synchronous=NORMAL;") || !exec("PRAGMA foreign_keys=ON;")) {
     return false;
