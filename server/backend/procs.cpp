@@ -14,6 +14,7 @@
 #include "server/backend/league_table.hpp"
 #include "server/backend/mini_board.hpp"
 #include "server/backend/party.hpp"
+#include "server/backend/tribes.hpp"
 #include "server/backend/social.hpp"
 #include "server/backend/trail.hpp"
 
@@ -170,7 +171,16 @@ Reply Procs::player_call(Service& s, std::string_view name, const std::string& u
     if (!league_table::close_due(s)) return error(500, "storage");
     return act(s, uid, body);
   }
-  if (name == "events") return ok_json(Json{{"ok", true}});
+  if (name == "events") {
+    // Stored as sent, capped per call; the uploader retries what fails.
+    const Json& rows = json_list(body, "events");
+    if (rows.size() > 200) return error(400, "too many rows");
+    for (const auto& r : rows) {
+      Stmt* q = s.db().q("INSERT INTO events(uid, at, row) VALUES(?, ?, ?)");
+      if (!q || !q->bind(uid).bind(clock::unix_now()).bind(json_dump(r)).run()) return error(500, "storage");
+    }
+    return ok_json(Json{{"ok", true}});
+  }
   if (name == "social") {
     const std::string w = json_str(body, "do");
     if (w == "league") return league_table::view(s, uid);
@@ -180,6 +190,7 @@ Reply Procs::player_call(Service& s, std::string_view name, const std::string& u
     if (w == "trail_end") return trail::end(s, uid, body);
     if (w == "ad_ticket") return trail::ad_ticket(s, uid, body);
     if (w.rfind("party", 0) == 0) return party::call(s, uid, w, body);
+    if (w == "tribe" || w == "tribes" || w.rfind("tribe_", 0) == 0) return tribes::call(s, uid, w, body);
     if (w == "news") return content::news(s, uid);
     if (w == "mini_state") return mini_board::state(s, uid);
     if (w == "mini_start") return mini_board::start(s, uid);
@@ -211,6 +222,7 @@ bool Procs::drop_account(Service& s, const std::string& uid) {
       "DELETE FROM league_members WHERE uid=?", "DELETE FROM notes WHERE uid=?",
       "DELETE FROM friends WHERE uid=?",       "DELETE FROM friends WHERE other=?",
   };
+  if (!tribes::leave(s, uid, false)) return false;
   for (auto sql : kDrops) {
     Stmt* q = s.db().q(sql);
     if (!q || !q->bind(uid).run()) return false;

@@ -5,6 +5,7 @@
 #include "core/log.hpp"
 #include "server/backend/realtime.hpp"
 #include "server/backend/social.hpp"
+#include "server/backend/tribes.hpp"
 
 namespace qv::backend {
 
@@ -55,6 +56,9 @@ bool BackendServer::start(const Config& cfg, const std::string& bind, int port) 
     }
   };
   service_.online = [this](const std::string& uid) { return rt_->rt.present(uid); };
+  rt_->rt.member_of = [this](const std::string& uid, const std::string& tribe) {
+    return tribes::tribe_of(service_, uid) == tribe;
+  };
   rt_->rt.friends = [this](const std::string& a, const std::string& b) { return social::are_friends(service_, a, b); };
   net::ServerHandlers h;
   h.request = [this](const net::ServerRequest& req, net::Responder r) {

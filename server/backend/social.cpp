@@ -7,6 +7,7 @@
 #include "core/clock.hpp"
 #include "game/profile.hpp"
 #include "platform/net/coding.hpp"
+#include "server/backend/tribes.hpp"
 #include "text/wordfilter.hpp"
 
 namespace qv::backend::social {
@@ -116,6 +117,7 @@ Reply notifications(Service& s, const net::ServerRequest& req, const std::string
 // its two users, a group channel to its members.
 bool may_read(Service& s, const std::string& uid, const std::string& channel) {
   if (channel.rfind("2.", 0) == 0) return true;
+  if (channel.rfind("3.", 0) == 0) return tribes::tribe_of(s, uid) == channel.substr(2);
   if (channel.rfind("4.", 0) == 0) {
     const std::string rest = channel.substr(2);
     const size_t dot = rest.find('.');
@@ -201,7 +203,9 @@ Reply chat(Service& s, const std::string& uid, const Json& body) {
   if (to == "global") {
     channel = "2.global";
   } else if (to == "tribe") {
-    return ok_json(Json{{"ok", false}, {"why", "tribe"}});
+    const std::string tid = tribes::tribe_of(s, uid);
+    if (tid.empty()) return ok_json(Json{{"ok", false}, {"why", "tribe"}});
+    channel = "3." + tid;
   } else {
     if (!are_friends(s, uid, to)) return ok_json(Json{{"ok", false}, {"why", "friend"}});
     channel = uid < to ? "4." + uid + "." + to : "4." + to + "." + uid;

@@ -94,6 +94,12 @@ const std::vector<std::string_view>& Db::migrations() {
       "CREATE TABLE mini_scores(day INTEGER NOT NULL, uid TEXT NOT NULL, best INTEGER NOT NULL, at INTEGER NOT NULL,"
       " PRIMARY KEY(day, uid));"
       "CREATE TABLE mini_days(day INTEGER PRIMARY KEY, paid INTEGER NOT NULL DEFAULT 0);",
+      // 6: tribes and the analytics rows.
+      "CREATE TABLE tribes(id TEXT PRIMARY KEY, name TEXT NOT NULL UNIQUE, badge TEXT NOT NULL, color TEXT NOT NULL,"
+      " need INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
+      "CREATE TABLE tribe_members(uid TEXT PRIMARY KEY, tid TEXT NOT NULL, role TEXT NOT NULL, joined INTEGER NOT NULL);"
+      "CREATE INDEX tribe_members_tid ON tribe_members(tid, joined);"
+      "CREATE TABLE events(id INTEGER PRIMARY KEY, uid TEXT NOT NULL, at INTEGER NOT NULL, row TEXT NOT NULL);",
   };
   return list;
 }
