@@ -11,6 +11,8 @@ int Realtime::upgrade(const net::UpgradeRequest& u) {
   const std::string uid = token ? service_.check_token(*token) : std::string();
   if (uid.empty()) return 401;
   const std::string* st = net::query_get(u.query, "status");
+  // Upgrades that never opened are forgotten rather than kept for ever.
+  if (pending_.size() > 10000) pending_.clear();
   pending_[u.peer] = {uid, st && *st == "true"};
   return 101;
 }

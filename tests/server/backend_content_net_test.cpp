@@ -1,7 +1,5 @@
 // The seed file's content on the backend stand-in: news with gifts and
 // pictures, threads with the team, and the house procedures.
-#include <fstream>
-
 #include "tests/server/backend_fixture.hpp"
 
 using backendtest::Answer;
@@ -21,9 +19,7 @@ void seed(Stand& st) {
                {"house", Json::array({Json{{"device", "house-one"}, {"name", "Saif"}, {"persona", Json{{"seed", 7}}}},
                                       Json{{"device", "house-two"}, {"name", "Noor"}}})},
                {"house_config", Json{{"on", true}, {"join", 2}}}};
-  const std::string path = (st.dir() / "seed.json").string();
-  std::ofstream(path) << qv::json_dump(s);
-  ASSERT_TRUE(st.server->service().load_seed(path));
+  ASSERT_TRUE(st.seed(s));
 }
 
 Json social(Stand& st, const std::string& token, Json body) { return st.rpc(token, "social", body).body; }

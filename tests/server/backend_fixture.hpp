@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -134,6 +135,13 @@ class Stand {
   void set_rng(const std::string& uid, uint64_t state) {
     qv::backend::Stmt* q = server->service().db().q("UPDATE accounts SET rng=? WHERE id=?");
     ASSERT_TRUE(q && q->bind(static_cast<int64_t>(state)).bind(uid).run());
+  }
+  // Operator content: writes a seed file (news, pictures, house accounts
+  // and their config) and loads it.
+  bool seed(const qv::Json& content) {
+    const std::string path = (dir_ / "seed.json").string();
+    std::ofstream(path) << qv::json_dump(content);
+    return server->service().load_seed(path);
   }
   // One ranked result as the match server reports it.
   Answer result(const std::string& match, const std::string& uid, int rank, const std::string& mode = "squad") {

@@ -187,3 +187,24 @@ TEST(BackendNet, CorsAnswersLoopbackOriginsAndTheSetOnes) {
     EXPECT_EQ(qv::net::header_value(signin.headers, "access-control-allow-origin"), c.allowed ? c.origin : "");
   }
 }
+
+TEST(BackendNet, AnalyticsRowsAreStoredBeforeTheAnswer) {
+  Stand st;
+  ASSERT_TRUE(st.start());
+  auto [token, uid] = st.player("Rows");
+  Json rows = Json::array();
+  for (int i = 0; i < 3; ++i) rows.push_back(Json{{"t", 1798977600 + i}, {"e", "ping"}});
+  ASSERT_EQ(st.rpc(token, "events", Json{{"platform", "linux"}, {"lang", "ar"}, {"ver", "0.1.1"}, {"events", rows}}).status,
+            200);
+  qv::backend::Stmt* q = st.server->service().db().q("SELECT COUNT(*) FROM events WHERE uid=?");
+  ASSERT_TRUE(q && q->bind(uid).step());
+  EXPECT_EQ(q->col_int(0), 3);
+  q->reset();
+  Json many = Json::array();
+  for (int i = 0; i < 201; ++i) many.push_back(Json{{"e", "x"}});
+  EXPECT_EQ(st.rpc(token, "events", Json{{"events", many}}).status, 400);
+  q = st.server->service().db().q("SELECT COUNT(*) FROM events WHERE uid=?");
+  ASSERT_TRUE(q && q->bind(uid).step());
+  EXPECT_EQ(q->col_int(0), 3);
+  q->reset();
+}
