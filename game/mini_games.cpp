@@ -1,0 +1,57 @@
+#include "game/mini_games.hpp"
+
+#include <algorithm>
+
+#include "core/clock.hpp"
+#include "game/profile.hpp"
+
+namespace qv {
+
+int64_t MiniGames::day_number() {
+  const int64_t t = clock::unix_now() + int64_t{Profile::DAY_OFFSET_HOURS} * 3600;
+  return t / 86400 - (t % 86400 < 0);
+}
+
+std::string MiniGames::today() {
+  const int64_t n = day_number();
+  const int64_t i = ((n % 12) + 12) % 12;
+  return std::string(ORDER[static_cast<size_t>(i)]);
+}
+
+Json MiniGames::rewards(int64_t players) {
+  Json out = Json::array();
+  if (players >= CROWD) {
+    for (const auto& p : REWARDS) out.push_back(Json::array({p.last, p.coins, p.cards}));
+  } else {
+    for (const auto& p : REWARDS_FEW) out.push_back(Json::array({p.last, p.coins, p.cards}));
+  }
+  return out;
+}
+
+MiniGames::Prize MiniGames::prize(int64_t players, int64_t place) {
+  if (place < 1) return {0, 0, 0};
+  if (players >= CROWD) {
+    for (const auto& p : REWARDS) {
+      if (place <= p.last) return p;
+    }
+  } else {
+    for (const auto& p : REWARDS_FEW) {
+      if (place <= p.last) return p;
+    }
+  }
+  return {0, 0, 0};
+}
+
+int64_t MiniGames::try_seed(int64_t day, int64_t try_no) { return day * 16 + std::clamp<int64_t>(try_no, 0, 15); }
+
+int64_t MiniGames::best(std::string_view id) { return json_int(json_obj(Profile::data, KEY), id, 0); }
+
+void MiniGames::keep_best(std::string_view id, int64_t value) {
+  if (!Profile::data.is_object()) Profile::data = Json::object();
+  Json& s = Profile::data[std::string(KEY)];
+  if (!s.is_object()) s = Json::object();
+  s[std::string(id)] = value;
+  Profile::save();
+}
+
+}  // namespace qv

@@ -1,0 +1,46 @@
+#pragma once
+// The twelve daily minigames: their rotation, the daily tries, the daily
+// board's prize tables, the day number and today's game, the seed of a daily
+// try, and the best scores kept in the save. The game scripts themselves
+// live with the screens. Static only.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/json.hpp"
+
+namespace qv {
+
+class MiniGames {
+ public:
+  MiniGames() = delete;
+
+  static constexpr std::array<std::string_view, 12> ORDER = {"sayyaf", "rami",   "tajir",  "kashshaf",
+                                                             "faris",  "rammah", "hakeem", "tabbal",
+                                                             "saqqar", "haddad", "bahhar", "naffat"};
+  static constexpr int TRIES = 3;
+  static constexpr int AD_TRIES = 3;
+  struct Prize {
+    int last;  // last place of the band
+    int coins;
+    int cards;
+  };
+  static constexpr std::array<Prize, 4> REWARDS = {{{1, 1500, 30}, {2, 1000, 20}, {3, 700, 15}, {10, 300, 8}}};
+  static constexpr std::array<Prize, 3> REWARDS_FEW = {{{1, 400, 10}, {2, 250, 6}, {3, 150, 4}}};
+  static constexpr int CROWD = 30;
+  static constexpr int PLAYED_COINS = 50;
+  static constexpr std::string_view KEY = "minigames";
+
+  static int64_t day_number();
+  static std::string today();
+  // [[last place, coins, cards], ...] for a day's number of players.
+  static Json rewards(int64_t players);
+  // The prize of a place on a board of that many players; {0, 0, 0} for none.
+  static Prize prize(int64_t players, int64_t place);
+  static int64_t try_seed(int64_t day, int64_t try_no);
+  static int64_t best(std::string_view id);
+  static void keep_best(std::string_view id, int64_t value);
+};
+
+}  // namespace qv

@@ -1,0 +1,184 @@
+#include "server/backend/mini_board.hpp"
+
+#include <algorithm>
+
+#include "core/clock.hpp"
+#include "game/backend_rules.hpp"
+#include "game/mini_games.hpp"
+#include "game/profile.hpp"
+#include "platform/net/crypto.hpp"
+
+namespace qv::backend::mini_board {
+
+namespace {
+
+constexpr std::string_view kMine = "mini_srv";   // the account's tries of the day
+constexpr std::string_view kPaid = "mini_paid";  // payouts not shown yet
+
+Json& tries_of(Json& record, int64_t day) {
+  Json& t = record[std::string(kMine)];
+  if (!t.is_object() || json_int(t, "day", -1) != day) t = Json{{"day", day}, {"tries", 0}, {"ads", 0}, {"run", ""}};
+  return t;
+}
+
+struct Row {
+  std::string uid;
+  int64_t best, at;
+};
+
+std::vector<Row> board(Service& s, int64_t day) {
+  std::vector<Row> out;
+  Stmt* q = s.db().q("SELECT uid, best, at FROM mini_scores WHERE day=? ORDER BY best DESC, at ASC");
+  if (!q) return out;
+  q->bind(day);
+  while (q->step()) out.push_back(Row{q->col_text(0), q->col_int(1), q->col_int(2)});
+  return out;
+}
+
+std::string game_of(int64_t day) { return std::string(MiniGames::ORDER[static_cast<size_t>(((day % 12) + 12) % 12)]); }
+
+// The board state for the account; takes the payouts not shown yet.
+Json view(Service& s, Account& a) {
+  const int64_t day = MiniGames::day_number();
+  Json& t = tries_of(a.record, day);
+  const auto rows = board(s, day);
+  Json top = Json::array();
+  int me = 0;
+  int64_t best = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].uid == a.id) {
+      me = static_cast<int>(i) + 1;
+      best = rows[i].best;
+    }
+    if (i < 10) {
+      Account o;
+      if (!Procs::load(s, rows[i].uid, o)) continue;
+      top.push_back(Json{{"id", rows[i].uid}, {"name", o.name}, {"face", json_str(o.record, "avatar", "sayyaf")},
+                         {"score", rows[i].best}, {"rank", static_cast<int>(i) + 1}});
+    }
+  }
+  const int64_t ads = json_int(t, "ads");
+  const int64_t now = clock::unix_now();
+  Json out{{"game", game_of(day)},
+           {"tries_left", std::max<int64_t>(0, MiniGames::TRIES + ads - json_int(t, "tries"))},
+           {"ads_left", MiniGames::AD_TRIES - ads},
+           {"players", static_cast<int64_t>(rows.size())},
+           {"run", json_str(t, "run")},
+           {"day", day},
+           {"ends_in", 86400 - ((now + 3 * 3600) % 86400 + 86400) % 86400},
+           {"best", best},
+           {"top", top},
+           {"me", me},
+           {"paid", json_list(a.record, kPaid)}};
+  a.record[std::string(kPaid)] = Json::array();
+  return out;
+}
+
+Reply answer(Service& s, Account& a, bool ok, std::string_view why = "") {
+  Json v = view(s, a);
+  if (!Procs::store(s, a)) return error(500, "storage");
+  Json out{{"ok", ok}, {"result", v}};
+  if (!ok) out["why"] = std::string(why);
+  return ok_json(out);
+}
+
+}  // namespace
+
+bool settle(Service& s) {
+  const int64_t today = MiniGames::day_number();
+  std::vector<int64_t> days;
+  Stmt* q = s.db().q(
+      "SELECT DISTINCT day FROM mini_scores WHERE day<? AND day NOT IN (SELECT day FROM mini_days WHERE paid=1)");
+  if (!q) return false;
+  q->bind(today);
+  while (q->step()) days.push_back(q->col_int(0));
+  for (int64_t day : days) {
+    const auto rows = board(s, day);
+    const int64_t players = static_cast<int64_t>(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      Account a;
+      if (!Procs::load(s, rows[i].uid, a)) continue;
+      const auto p = MiniGames::prize(players, static_cast<int64_t>(i) + 1);
+      const int64_t coins = p.coins > 0 ? p.coins : MiniGames::PLAYED_COINS;
+      backend_rules::run(a.record, a.rng, [&] {
+        Json& d = Profile::data;
+        d["coins"] = json_int(d, "coins") + coins;
+        if (p.cards > 0) Profile::queue_chest(p.cards);
+        Json paid = json_list(d, kPaid);
+        paid.push_back(Json{{"rank", static_cast<int64_t>(i) + 1}, {"game", game_of(day)}, {"coins", coins},
+                            {"cards", p.cards}});
+        d[std::string(kPaid)] = paid;
+      });
+      if (!Procs::store(s, a)) return false;
+    }
+    Stmt* w = s.db().q("INSERT OR REPLACE INTO mini_days(day, paid) VALUES(?, 1)");
+    if (!w || !w->bind(day).run()) return false;
+  }
+  return true;
+}
+
+Reply state(Service& s, const std::string& uid) {
+  if (!settle(s)) return error(500, "storage");
+  Account a;
+  if (!Procs::load(s, uid, a)) return error(404, "no such account");
+  return answer(s, a, true);
+}
+
+Reply start(Service& s, const std::string& uid) {
+  if (!settle(s)) return error(500, "storage");
+  Account a;
+  if (!Procs::load(s, uid, a)) return error(404, "no such account");
+  const int64_t day = MiniGames::day_number();
+  Json& t = tries_of(a.record, day);
+  if (json_int(t, "tries") >= MiniGames::TRIES + json_int(t, "ads")) return answer(s, a, false, "tries");
+  auto id = net::random_hex(12);
+  if (!id) return error(500, "no random source");
+  t["tries"] = json_int(t, "tries") + 1;
+  t["run"] = *id;
+  Stmt* q = s.db().q("INSERT INTO mini_runs(id, uid, day, created) VALUES(?, ?, ?, ?)");
+  if (!q || !q->bind(*id).bind(uid).bind(day).bind(clock::unix_now()).run()) return error(500, "storage");
+  return answer(s, a, true);
+}
+
+Reply score(Service& s, const std::string& uid, const Json& body) {
+  if (!settle(s)) return error(500, "storage");
+  Account a;
+  if (!Procs::load(s, uid, a)) return error(404, "no such account");
+  const std::string run = json_str(body, "run");
+  Stmt* q = s.db().q("SELECT uid, day, created, scored FROM mini_runs WHERE id=?");
+  if (!q || !q->bind(run).step()) return answer(s, a, false, "run");
+  const bool mine = q->col_text(0) == uid;
+  const int64_t day = q->col_int(1), created = q->col_int(2);
+  const bool scored = q->col_int(3) != 0;
+  const int64_t now = clock::unix_now();
+  if (!mine || scored || now - created > RUN_LIFE || day != MiniGames::day_number()) return answer(s, a, false, "run");
+  const int64_t value = std::clamp<int64_t>(json_int(body, "score"), 0, 100000000);
+  Stmt* m = s.db().q("UPDATE mini_runs SET scored=1 WHERE id=?");
+  Stmt* w = s.db().q(
+      "INSERT INTO mini_scores(day, uid, best, at) VALUES(?, ?, ?, ?) ON CONFLICT(day, uid) DO UPDATE SET "
+      "at=CASE WHEN excluded.best>best THEN excluded.at ELSE at END, best=MAX(best, excluded.best)");
+  if (!m || !m->bind(run).run() || !w || !w->bind(day).bind(uid).bind(value).bind(now).run()) {
+    return error(500, "storage");
+  }
+  return answer(s, a, true);
+}
+
+Reply ad(Service& s, const std::string& uid, const Json& body) {
+  if (!settle(s)) return error(500, "storage");
+  Account a;
+  if (!Procs::load(s, uid, a)) return error(404, "no such account");
+  const int64_t day = MiniGames::day_number();
+  Json& t = tries_of(a.record, day);
+  if (json_int(t, "ads") >= MiniGames::AD_TRIES) return answer(s, a, false, "ads");
+  auto& tickets = s.state().tickets;
+  auto it = tickets.find(json_str(body, "ticket"));
+  if (it == tickets.end() || it->second.uid != uid || it->second.purpose != "mini_try" || it->second.used) {
+    return answer(s, a, false, "ticket");
+  }
+  if (clock::mono_usec() / 1000 - it->second.issued_ms < s.config().ad_confirm_ms) return answer(s, a, false, "ad_wait");
+  it->second.used = true;
+  t["ads"] = json_int(t, "ads") + 1;
+  return answer(s, a, true);
+}
+
+}  // namespace qv::backend::mini_board

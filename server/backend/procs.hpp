@@ -1,0 +1,68 @@
+#pragma once
+// The procedures and REST calls behind Service: accounts' records run
+// through the game's own rules (game/backend_rules), the league's groups,
+// and the match server's calls.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+#include <string_view>
+
+#include "core/json.hpp"
+#include "platform/net/server.hpp"
+#include "server/backend/service.hpp"
+
+namespace qv::backend {
+
+// What the procedures keep in memory only (parties, presence, tickets).
+struct ProcState {
+  std::map<std::string, std::deque<int64_t>> lines;  // user -> times of recent chat lines (ms)
+  struct Ticket {
+    std::string uid, purpose;
+    int64_t issued_ms;
+    bool used = false;
+  };
+  std::map<std::string, Ticket> tickets;
+  struct Party {
+    std::string id, code, leader, battle = "squad";
+    std::vector<std::string> members;
+    std::map<std::string, int64_t> polled_ms;     // member -> last poll
+    std::map<std::string, std::string> heroes;    // member -> arena hero
+    std::map<std::string, int64_t> invites;       // user -> when invited (ms)
+    int64_t go_n = 0, go_ms = 0;
+    std::string go_battle;
+    std::vector<std::string> go_members;
+  };
+  std::map<std::string, Party> parties;
+  std::map<std::string, std::string> party_of;  // user -> party id
+};
+
+struct Account {
+  std::string id, name;
+  Json record;
+  uint64_t rng = 0;
+};
+
+struct Procs {
+  static bool open(Service& s);
+  static void close(Service& s);
+
+  static bool is_server(std::string_view name);
+  static bool is_player(std::string_view name);
+  static Reply server_call(Service& s, std::string_view name, const Json& body);
+  static Reply player_call(Service& s, std::string_view name, const std::string& uid, const Json& body);
+  static Reply rest(Service& s, const net::ServerRequest& req, const std::string& uid);
+
+  // {"f": face, "t": trophies, "ti": title, "fr": frame}
+  static Json metadata_of(const Json& record);
+  static bool drop_account(Service& s, const std::string& uid);
+
+  // A new account with a fresh record; "" on failure. device is the
+  // digest kept for a device id, custom the custom id ("" for none).
+  static std::string create_account(Service& s, const std::string& device, const std::string& custom);
+  static bool load(Service& s, const std::string& uid, Account& a);
+  static bool store(Service& s, const Account& a);
+};
+
+}  // namespace qv::backend

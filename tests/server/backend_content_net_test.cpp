@@ -1,0 +1,111 @@
+// The seed file's content on the backend stand-in: news with gifts and
+// pictures, threads with the team, and the house procedures.
+#include "tests/server/backend_fixture.hpp"
+
+using backendtest::Answer;
+using backendtest::Stand;
+using qv::Json;
+using qv::json_int;
+using qv::json_list;
+using qv::json_obj;
+using qv::json_str;
+
+namespace {
+
+void seed(Stand& st) {
+  const Json s{{"news", Json::array({Json{{"id", 1}, {"at", 1798900000}, {"title_ar", "أهلًا"}, {"title_en", "Hello"}},
+                                     Json{{"id", 2}, {"img", true}, {"gift", Json{{"coins", 250}, {"chest", 3}}}}})},
+               {"pictures", Json{{"2", "iVBORw0KGgo="}}},
+               {"house", Json::array({Json{{"device", "house-one"}, {"name", "Saif"}, {"persona", Json{{"seed", 7}}}},
+                                      Json{{"device", "house-two"}, {"name", "Noor"}}})},
+               {"house_config", Json{{"on", true}, {"join", 2}}}};
+  ASSERT_TRUE(st.seed(s));
+}
+
+Json social(Stand& st, const std::string& token, Json body) { return st.rpc(token, "social", body).body; }
+
+Json admin(Stand& st, Json body) {
+  Answer a = st.server_rpc("admin", body);
+  EXPECT_EQ(a.status, 200);
+  return a.body;
+}
+
+}  // namespace
+
+TEST(BackendContent, NewsGiftsOnceAndPictures) {
+  Stand st;
+  ASSERT_TRUE(st.start());
+  seed(st);
+  auto [token, uid] = st.player("Malik");
+  Json n = social(st, token, Json{{"do", "news"}});
+  EXPECT_EQ(json_list(json_obj(n, "result"), "posts").size(), 2u);
+  EXPECT_EQ(json_str(json_obj(social(st, token, Json{{"do", "news_image"}, {"id", 2}}), "result"), "b64"), "iVBORw0KGgo=");
+  Json took = social(st, token, Json{{"do", "news_take"}, {"id", 2}});
+  ASSERT_TRUE(qv::json_bool(took, "ok"));
+  EXPECT_EQ(json_int(json_obj(took, "progress"), "coins"), 250);
+  EXPECT_EQ(json_list(json_obj(took, "progress"), "chests").size(), 1u);
+  EXPECT_EQ(json_list(json_obj(took, "result"), "taken"), Json::array({2}));
+  EXPECT_EQ(json_str(social(st, token, Json{{"do", "news_take"}, {"id", 2}}), "why"), "taken");
+  EXPECT_FALSE(qv::json_bool(social(st, token, Json{{"do", "news_take"}, {"id", 1}}), "ok"));  // no gift
+}
+
+TEST(BackendContent, FiveTeamMessagesADay) {
+  Stand st;
+  st.cfg.token_life = 3 * 86400;
+  ASSERT_TRUE(st.start());
+  auto [token, uid] = st.player("Hamza");
+  EXPECT_EQ(json_str(social(st, token, Json{{"do", "contact_send"}, {"kind", "idea"}, {"text", " a "}}), "why"), "short");
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(qv::json_bool(social(st, token, Json{{"do", "contact_send"}, {"kind", "idea"}, {"text", "more maps"}}), "ok"));
+  }
+  EXPECT_EQ(json_str(social(st, token, Json{{"do", "contact_send"}, {"kind", "idea"}, {"text", "more maps"}}), "why"),
+            "too_many");
+  EXPECT_EQ(json_list(json_obj(social(st, token, Json{{"do", "contact_list"}}), "result"), "messages").size(), 5u);
+  st.clock_.advance_sec(86400);
+  EXPECT_TRUE(qv::json_bool(social(st, token, Json{{"do", "contact_send"}, {"kind", "bug"}, {"text", "next day"}}), "ok"));
+}
+
+TEST(BackendContent, HouseProceduresServeTheSeedsAccounts) {
+  Stand st;
+  ASSERT_TRUE(st.start());
+  seed(st);
+  seed(st);  // loading again makes no second set of accounts
+  const Json rows = json_list(json_obj(admin(st, Json{{"do", "house_list"}}), "result"), "house");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(json_str(rows[0], "name"), "Saif");
+  EXPECT_EQ(json_int(json_obj(rows[0], "persona"), "seed"), 7);
+  const std::string house = json_str(rows[0], "id");
+  EXPECT_EQ(json_obj(json_obj(admin(st, Json{{"do", "house_config"}}), "result"), "config"),
+            (Json{{"on", true}, {"join", 2}}));
+  admin(st, Json{{"do", "house_drift"}, {"id", house}, {"matches", 1}, {"wins", 1}, {"trophies", 12}});
+  EXPECT_EQ(json_int(json_list(json_obj(admin(st, Json{{"do", "house_list"}}), "result"), "house")[0], "trophies"), 12);
+  EXPECT_FALSE(qv::json_bool(admin(st, Json{{"do", "house_drift"}, {"id", "not-a-house"}, {"trophies", 5}}), "ok"));
+
+  auto [token, uid] = st.player("Omar");
+  st.call("POST", "/v2/friend?ids=" + house, "", Stand::bearer(token));
+  ASSERT_TRUE(qv::json_bool(social(st, token, Json{{"do", "chat"}, {"to", "global"}, {"text", "anyone here?"}}), "ok"));
+  Json news = json_obj(admin(st, Json{{"do", "house_news"}, {"seconds", 20}}), "result");
+  ASSERT_EQ(json_list(news, "asks").size(), 1u);
+  EXPECT_EQ(json_list(news, "asks")[0], (Json{{"house", house}, {"from", uid}}));
+  ASSERT_EQ(json_list(news, "lines").size(), 1u);
+  EXPECT_EQ(json_str(json_list(news, "lines")[0], "t"), "anyone here?");
+  EXPECT_TRUE(json_list(news, "dms").empty());
+
+  admin(st, Json{{"do", "house_accept"}, {"id", house}, {"from", uid}});
+  Answer friends = st.call("GET", "/v2/friend?limit=100", "", Stand::bearer(token));
+  ASSERT_EQ(json_list(friends.body, "friends").size(), 1u);
+  EXPECT_EQ(json_int(json_list(friends.body, "friends")[0], "state"), 0);
+  st.clock_.advance_sec(2);
+  ASSERT_TRUE(qv::json_bool(social(st, token, Json{{"do", "chat"}, {"to", house}, {"text", "hi"}}), "ok"));
+  news = json_obj(admin(st, Json{{"do", "house_news"}, {"seconds", 20}}), "result");
+  EXPECT_EQ(json_list(news, "dms")[0], (Json{{"house", house}, {"u", uid}}));
+  // The house answers in the global chat and directly.
+  EXPECT_TRUE(qv::json_bool(admin(st, Json{{"do", "house_say"}, {"id", house}, {"text", "salam"}, {"to", "global"}}), "ok"));
+  st.clock_.advance_sec(2);
+  EXPECT_TRUE(qv::json_bool(admin(st, Json{{"do", "house_say"}, {"id", house}, {"text", "ahlan"}, {"to", uid}}), "ok"));
+  Answer h = st.call("GET", "/v2/channel/2.global?limit=40&forward=false", "", Stand::bearer(token));
+  EXPECT_EQ(json_str(json_list(h.body, "messages")[0], "sender_id"), house);
+  // House lines are not news for the house.
+  news = json_obj(admin(st, Json{{"do", "house_news"}, {"seconds", 20}}), "result");
+  EXPECT_EQ(json_list(news, "lines").size(), 1u);
+}
