@@ -413,19 +413,28 @@ void Brawl::step(double dt) {
     log::line("brawl", "a step of a length that is not a finite amount of time is ignored");
     return;
   }
-  // The order of a step: time; the caravan's squares; the queued attacks and
-  // supers; every hero's upkeep; bursts; shots; delayed blasts; in last mode
-  // the storm, unsealing, sky and mood, sky drops, springs, tools, flood,
-  // channels, caravan walk, vendetta returns and duo lifting; the gem mine and
-  // pickups; the end check; gem carriers shown; the town's tunnels emptied at
-  // the end. Only the systems that exist so far run here.
+  // The order of a step: time; the sand wall; the queued attacks and supers;
+  // every hero's upkeep; bursts; shots; delayed blasts; in last mode the
+  // storm, unsealing, sky and mood, sky drops, springs, tools, vendetta
+  // returns and duo lifting; the gem mine and pickups; the end check; gem
+  // carriers shown.
   time += dt;
+  if (sand) _sand();
   _answer();
+  for (std::size_t i = 0; i < heroes.size(); ++i) {
+    _hero(*heroes[i], dt);
+  }
   _loose(dt);
   _fly(dt);
   _blasts(dt);
   if (mode == "last") {
+    _storm(dt);
     _unseal();
+    _sky(dt);
+    _powers(dt);
+    _springs(dt);
+    _tools(dt);
+    _returns(dt);
     if (duo) _lifts(dt);
   }
   _gems(dt);
@@ -536,6 +545,12 @@ uint64_t Brawl::signature() const {
   for (const Ask& a : _asks) num(a.hero), flag(a.great), pt(a.aim);
   for (const Burst& b : _bursts) num(b.hero), num(b.left), real(b.t), pt(b.dir), num(b.life);
   if (_duel) h.add("duel");
+  // The running clocks, from the first step on.
+  if (time > 0.0) {
+    num(_warned), num(_drop_i), num(_star_left), num(_sand_told);
+    flag(_mood_told), flag(_mood_done), flag(_sand_up);
+    real(_storm_tick), real(_star_t), real(_flame_t);
+  }
   for (double f : flood_plan) real(f);
   for (const auto& s : sluices) pt(s.pos), real(s.progress), real(s.cooldown);
   for (bool c : channels) flag(c);
