@@ -419,6 +419,10 @@ void Brawl::step(double dt) {
   // returns and duo lifting; the gem mine and pickups; the end check; gem
   // carriers shown.
   time += dt;
+  // Back onto the step grid, so the zones' edges fall on their own steps.
+  const double steps = m::round(time * Defs::STEPS_PER_SECOND);
+  if (m::abs(time - steps / Defs::STEPS_PER_SECOND) <= Defs::DUE)
+    time = steps / Defs::STEPS_PER_SECOND;
   if (sand) _sand();
   _answer();
   for (std::size_t i = 0; i < heroes.size(); ++i) {
