@@ -31,12 +31,6 @@ const Brawl::Tune* tune_of(const A& t, std::string_view id) {
 
 }  // namespace
 
-int Brawl::Hero::stacks(std::string_view relic) const {
-  for (std::size_t i = 0; i < RELICS.size(); ++i)
-    if (RELICS[i].id == relic) return relics[i];
-  return 0;
-}
-
 // ---- options ------------------------------------------------------------------
 
 Brawl::Options Brawl::Options::from_json(const Json& j) {

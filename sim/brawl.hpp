@@ -318,7 +318,12 @@ class Brawl {
 
     bool is_knight() const { return npc.empty(); }
     bool is_prop() const { return npc == "crate" || npc == "jar"; }
-    int stacks(std::string_view relic) const;
+    // Inline, so a relic named in the code is found while compiling.
+    constexpr int stacks(std::string_view relic) const {
+      for (std::size_t i = 0; i < RELICS.size(); ++i)
+        if (RELICS[i].id == relic) return relics[i];
+      return 0;
+    }
   };
   using HeroRef = std::shared_ptr<Hero>;
 
@@ -696,6 +701,8 @@ class Brawl {
   int _sand_told = 0;  // the last pass warned (passes count from 1)
   bool _sand_up = false;
   std::vector<int> _order;  // the bite order, kept to spare an allocation a step
+  // Shot records that have ended, with their hit lists, for the next shots.
+  std::vector<ShotRef> _spare_shots;
   // Crates and jars (not loads) by the prop cell that holds them.
   std::unordered_map<int64_t, std::vector<HeroRef>> _prop_cells;
 

@@ -21,6 +21,7 @@ double turn(double facing, double target, double share) {
 }  // namespace
 
 double Brawl::walk_speed(const Hero& h) const {
+  const std::string_view oath = h.oath;  // compared by length first
   double s = h.kit.speed;
   if (h.haste > 0.0) s *= 1.3;
   if (h.slow > 0.0) s *= 0.6;
@@ -31,11 +32,11 @@ double Brawl::walk_speed(const Hero& h) const {
     s *= MapData::FLOOD_WADE;
   else if (h.on_bed)
     s *= MapData::BED_SPEED;
-  if (h.oath == "ambush" && h.in_bush)
+  if (oath == "ambush" && h.in_bush)
     s *= 1.2;
-  else if (h.oath == "storm" && h.unit && !safe(h.unit->pos))
+  else if (oath == "storm" && h.unit && !safe(h.unit->pos))
     s *= 1.2;
-  else if (h.oath == "storm" && closing)
+  else if (oath == "storm" && closing)
     s *= 1.12;
   return s;
 }
@@ -59,8 +60,9 @@ void Brawl::_walk(Unit& u, Vec2 d) {
 void Brawl::_hero(Hero& h, double dt) {
   if (!h.unit) return;
   Unit& u = *h.unit;
+  const std::string_view npc = h.npc, oath = h.oath;  // compared by length first
   // 1. crates and jars
-  if (h.is_prop()) {
+  if (npc == "crate" || npc == "jar") {
     if (!h.alive && idea == "souq") _restack(h, dt);
     return;
   }
@@ -104,7 +106,7 @@ void Brawl::_hero(Hero& h, double dt) {
       h.vel = Vec2{};
       _emit("wind_land").set("hero", h.idx).set("id", u.id).set("pos", u.pos);
       h.mouth_armed = map.mouth_near(u.pos, MapData::MOUTH_R + 0.7) < 0;
-      if (h.oath == "wind") {
+      if (oath == "wind") {
         _emit("shock").set("hero", h.idx).set("pos", u.pos).set("radius", OATH_WIND_R);
         h.haste = std::max(h.haste, OATH_WIND_HASTE);
         const double reach = OATH_WIND_R + HERO_R;
@@ -137,11 +139,11 @@ void Brawl::_hero(Hero& h, double dt) {
   h.roll_cd = down_to_zero(h.roll_cd, dt);
   h.ambush_t = down_to_zero(h.ambush_t, dt);
   // 8. the guard's watch, or the super filling by time and the iron plates
-  if (h.npc == "guard") {
+  if (npc == "guard") {
     _watch(h, dt);
   } else if (mode == "last") {
-    h.power = std::min(1.0, h.power + dt / POWER_FILL * (h.oath == "falcon" ? OATH_FALCON_POWER : 1.0));
-    if (h.oath == "iron" && h.armor < ARMOR * OATH_IRON_PLATES) {
+    h.power = std::min(1.0, h.power + dt / POWER_FILL * (oath == "falcon" ? OATH_FALCON_POWER : 1.0));
+    if (oath == "iron" && h.armor < ARMOR * OATH_IRON_PLATES) {
       h.plate_t += dt;
       if (h.plate_t >= OATH_IRON_EVERY - TIME_EPS) {
         h.plate_t = 0.0;
@@ -152,11 +154,11 @@ void Brawl::_hero(Hero& h, double dt) {
   }
   if (!h.alive || h.unit.get() != &u) return;  // a guard's strike cannot fell it, but be sure
   // 9. wrath, taken before the refills
-  const bool wroth = h.oath == "wrath" && u.hp < OATH_WRATH_AT * u.max_hp;
+  const bool wroth = oath == "wrath" && u.hp < OATH_WRATH_AT * u.max_hp;
   // 10. healing kit
   if (h.mending > 0.0) {
     h.mending -= dt;
-    const double share = h.oath == "water" ? OATH_WATER_KIT : KIT_HEAL;
+    const double share = oath == "water" ? OATH_WATER_KIT : KIT_HEAL;
     u.hp = std::min(u.max_hp, u.hp + u.max_hp * share / KIT_TIME * dt);
     if (h.mending <= TIME_EPS) h.mending = 0.0;
   }
@@ -169,7 +171,7 @@ void Brawl::_hero(Hero& h, double dt) {
     h.ammo = std::min(AMMO, h.ammo + rate);
   }
   // 12. regeneration
-  const double calm = h.oath == "water" ? OATH_WATER_QUIET : QUIET;
+  const double calm = oath == "water" ? OATH_WATER_QUIET : QUIET;
   if (h.quiet >= calm - TIME_EPS && u.hp < u.max_hp)
     u.hp = std::min(u.max_hp, u.hp + u.max_hp * REGEN * dt);
   // 13. movement
