@@ -409,9 +409,9 @@ void Brawl::step(double dt) {
   }
   // The order of a step: time; the sand wall; the queued attacks and supers;
   // every hero's upkeep; bursts; shots; delayed blasts; in last mode the
-  // storm, unsealing, sky and mood, sky drops, springs, tools, vendetta
-  // returns and duo lifting; the gem mine and pickups; the end check; gem
-  // carriers shown.
+  // storm, unsealing, sky and mood, sky drops, springs, tools, the town's
+  // channels, vendetta returns and duo lifting; the gem mine and pickups; the end
+  // check; gem carriers shown; the town's tunnels emptied at the end.
   time += dt;
   // Back onto the step grid, so the zones' edges fall on their own steps.
   const double steps = m::round(time * Defs::STEPS_PER_SECOND);
@@ -432,12 +432,14 @@ void Brawl::step(double dt) {
     _powers(dt);
     _springs(dt);
     _tools(dt);
+    if (aflaj) _channels();
     _returns(dt);
     if (duo) _lifts(dt);
   }
   _gems(dt);
   _end_check(dt);
   _count_shows();
+  if (aflaj && over) _surface();
 }
 
 void Brawl::_unseal() {

@@ -217,6 +217,8 @@ class Brawl {
   static constexpr int SPRING_DRY = 3;
   static constexpr double FLAME_DPS = 360.0, FLAME_BITE = 0.25, SNARE_R = 1.15;
   static constexpr double SNARE_DMG = 650.0, SNARE_HOLD = 1.6;
+  // tunnels
+  static constexpr double TUNNEL_TIME = 2.0, TUNNEL_RUMBLE = 0.7, TUNNEL_WAIT = 7.0;
   // returns and guards
   static constexpr double VENDETTA_HP = 0.5, LEASH = 13.0, GUARD_MEND = 0.15, GUARD_REST = 3.5;
   // gems
@@ -524,6 +526,8 @@ class Brawl {
     double wait = 0.0;
   };
   SandAt sand_at(double t) const;
+  // Whether tunnel pair i is open (the town map only).
+  bool channel_open(int i) const;
   bool in_sand(Vec2 p) const;
   // The hero at an index; null when out of range.
   Hero* hero(int idx) const;
@@ -602,6 +606,11 @@ class Brawl {
   void _tools(double dt);
   void _returns(double dt);
   void _watch(Hero& h, double dt);
+  void _channels();
+  void _mouths(Hero& h, double dt);
+  void _passage(Hero& h, double dt);
+  void _come_up(Hero& h);
+  void _surface();
   void _loot(Vec2 at, std::string_view forced = "", int mark = 1);
   int _odds(const Odds& row) const;
   PickupRef _gem(Vec2 at, double speed, int value = 1, std::string_view kind = "gem",

@@ -120,8 +120,11 @@ void Brawl::_hero(Hero& h, double dt) {
     }
     return;
   }
-  // 5. under ground: the passage is the tunnels' own
-  if (h.under > 0.0) return;
+  // 5. under ground
+  if (h.under > 0.0) {
+    _passage(h, dt);
+    return;
+  }
   // 6. downed
   if (h.down) {
     _crawl(h, dt);
@@ -213,16 +216,15 @@ void Brawl::_hero(Hero& h, double dt) {
   h.wading = idea == "ford" && map.in_shallows(u.pos);
   if (flood) h.on_bed = map.flow_at(u.pos).z >= 0.0;
   // 17. whirlwinds
-  bool thrown = false;
   if (h.is_knight() && h.wind_cd <= 0.0 && u.frozen <= 0.0) {
     for (std::size_t i = 0; i < winds.size(); ++i) {
       if (u.pos.distance_squared_to(winds[i]) > WIND_R * WIND_R) continue;
       _throw(h, winds[i]);
-      thrown = h.flying > 0.0;
       break;
     }
   }
-  (void)thrown;  // 18. the town's tunnel mouths take a knight that was not thrown
+  // 18. the town's tunnel mouths, for a knight the wind did not take
+  if (aflaj && h.is_knight() && h.flying <= 0.0) _mouths(h, dt);
 }
 
 void Brawl::_crawl(Hero& h, double dt) {
