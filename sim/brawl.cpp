@@ -409,8 +409,8 @@ void Brawl::step(double dt) {
   }
   // The order of a step: time; the sand wall; the queued attacks and supers;
   // every hero's upkeep; bursts; shots; delayed blasts; in last mode the
-  // storm, unsealing, sky and mood, sky drops, springs, tools, the town's
-  // channels, vendetta returns and duo lifting; the gem mine and pickups; the end
+  // storm, unsealing, sky and mood, sky drops, springs, tools, the wadi's
+  // flood, the town's channels, vendetta returns and duo lifting; the gem mine and pickups; the end
   // check; gem carriers shown; the town's tunnels emptied at the end.
   time += dt;
   // Back onto the step grid, so the zones' edges fall on their own steps.
@@ -432,6 +432,7 @@ void Brawl::step(double dt) {
     _powers(dt);
     _springs(dt);
     _tools(dt);
+    if (flood) _flood(dt);
     if (aflaj) _channels();
     _returns(dt);
     if (duo) _lifts(dt);
@@ -550,6 +551,8 @@ uint64_t Brawl::signature() const {
     num(_warned), num(_drop_i), num(_star_left), num(_sand_told);
     flag(_mood_told), flag(_mood_done), flag(_sand_up);
     real(_storm_tick), real(_star_t), real(_flame_t);
+    real(_flood_opened), real(_flood_paid), real(_flood_tick), flag(_flood_wet);
+    real(map.flood_at);
   }
   for (double f : flood_plan) real(f);
   for (const auto& s : sluices) pt(s.pos), real(s.progress), real(s.cooldown);

@@ -219,6 +219,10 @@ class Brawl {
   static constexpr double SNARE_DMG = 650.0, SNARE_HOLD = 1.6;
   // tunnels
   static constexpr double TUNNEL_TIME = 2.0, TUNNEL_RUMBLE = 0.7, TUNNEL_WAIT = 7.0;
+  // the wadi's floods
+  static constexpr double FLOOD_HURT = 0.07, FLOOD_FLOOR = 0.12, SLUICE_TIME = 3.0;
+  static constexpr double DAM_FULL = 20.0, FLOOD_REST = 10.0;
+  static constexpr int FLOOD_LOOT = 8;
   // returns and guards
   static constexpr double VENDETTA_HP = 0.5, LEASH = 13.0, GUARD_MEND = 0.15, GUARD_REST = 3.5;
   // gems
@@ -526,6 +530,11 @@ class Brawl {
     double wait = 0.0;
   };
   SandAt sand_at(double t) const;
+  // the wadi's dam: whether a sluice can be turned now; seconds to the next
+  // release (negative while the water runs, infinite with none to come)
+  bool dam_ready() const;
+  double flood_in() const;
+  double _dam_full_at() const;
   // Whether tunnel pair i is open (the town map only).
   bool channel_open(int i) const;
   bool in_sand(Vec2 p) const;
@@ -606,6 +615,8 @@ class Brawl {
   void _tools(double dt);
   void _returns(double dt);
   void _watch(Hero& h, double dt);
+  void _flood(double dt);
+  void _open_dam(int by, double wait);
   void _channels();
   void _mouths(Hero& h, double dt);
   void _passage(Hero& h, double dt);
@@ -709,6 +720,8 @@ class Brawl {
   double _flame_t = 0.0;
   int _sand_told = 0;  // the last pass warned (passes count from 1)
   bool _sand_up = false;
+  double _flood_opened = -1000.0, _flood_paid = -1000.0, _flood_tick = 0.0;
+  bool _flood_wet = false;
   std::vector<int> _order;  // the bite order, kept to spare an allocation a step
   // Shot records that have ended, with their hit lists, for the next shots.
   std::vector<ShotRef> _spare_shots;
