@@ -379,7 +379,7 @@ double cheb(Vec2 a, Vec2 b) {
 }  // namespace
 
 bool Brawl::safe(Vec2 p, double margin) const {
-  if (mode != "last") return true;
+  if (!last_mode()) return true;
   return cheb(p, storm_c) <= storm_half - margin;
 }
 

@@ -512,6 +512,8 @@ class Brawl {
   // The duo mate of a knight; null outside duo or for a bad index.
   Hero* mate_of(int idx) const;
   static bool up(const Hero& h) { return h.alive && !h.down; }
+  // The mode test of the hot paths: "gems" and "last" differ in their first letter.
+  bool last_mode() const { return !mode.empty() && mode[0] == 'l'; }
   static bool airborne(const Hero& h) { return h.falling > 0 || h.flying > 0 || h.under > 0; }
   StormAt storm_at(double t) const;
   // upkeep and walking

@@ -232,10 +232,20 @@ bool Brawl::can_land(Vec2 p) {
 
 Vec2 Brawl::landing_spot(const std::vector<Vec2>& taken, double careful) {
   const double reach = map.bound - 4.0;
+  // The crates and guards are taken once: the tries only read them.
   std::vector<Vec2> crates;
+  struct Watch {
+    Vec2 at;
+    double r2, cost;
+  };
+  std::vector<Watch> guards;
   for (std::size_t i = 0; i < heroes.size(); ++i) {
     const Hero& o = *heroes[i];
-    if (o.npc == "crate" && o.alive && o.unit && o.shield <= 0.0) crates.push_back(o.unit->pos);
+    if (!o.alive || !o.unit) continue;
+    if (o.npc == "crate" && o.shield <= 0.0) crates.push_back(o.unit->pos);
+    if (o.npc == "guard")
+      guards.push_back(o.def_id == "giant" ? Watch{o.unit->pos, 12.0 * 12.0, 20.0}
+                                           : Watch{o.unit->pos, 8.5 * 8.5, 10.0});
   }
   const Zone* first = zones.empty() ? nullptr : &zones.front();
   std::optional<Vec2> best;
@@ -266,16 +276,8 @@ Vec2 Brawl::landing_spot(const std::vector<Vec2>& taken, double careful) {
     int close = 0;
     for (Vec2 c : crates) close += c.distance_squared_to(p) <= 100.0 ? 1 : 0;
     s += 3.0 * std::min(close, 3);
-    for (std::size_t i = 0; i < heroes.size(); ++i) {
-      const Hero& g = *heroes[i];
-      if (g.npc != "guard" || !g.alive || !g.unit) continue;
-      const double d2 = g.unit->pos.distance_squared_to(p);
-      if (g.def_id == "giant") {
-        if (d2 <= 12.0 * 12.0) s -= 20.0;
-      } else if (d2 <= 8.5 * 8.5) {
-        s -= 10.0;
-      }
-    }
+    for (const Watch& g : guards)
+      if (g.at.distance_squared_to(p) <= g.r2) s -= g.cost;
     s += rng.randf() * 6.0;
     if (s > best_s) {
       best_s = s;

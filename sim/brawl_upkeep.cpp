@@ -50,7 +50,7 @@ void Brawl::_walk(Unit& u, Vec2 d) {
     u.pos.x = to.x;
   } else if (!_solid(Vec2(u.pos.x, to.y), r)) {
     u.pos.y = to.y;
-  } else if (mode == "last" && !map.blocked(to, r, true) && !map.blocked(u.pos, r, true) &&
+  } else if (last_mode() && !map.blocked(to, r, true) && !map.blocked(u.pos, r, true) &&
              _solid(u.pos, r)) {
     // Caught inside a crate, a jar or a camel: walk out of it.
     u.pos = to;
@@ -68,7 +68,7 @@ void Brawl::_hero(Hero& h, double dt) {
   }
   // 2. out of the battle
   if (!h.alive) {
-    if (mode == "last") {
+    if (last_mode()) {
       if (h.is_knight()) _vendetta(h, dt);
       return;
     }
@@ -144,7 +144,7 @@ void Brawl::_hero(Hero& h, double dt) {
   // 8. the guard's watch, or the super filling by time and the iron plates
   if (npc == "guard") {
     _watch(h, dt);
-  } else if (mode == "last") {
+  } else if (last_mode()) {
     h.power = std::min(1.0, h.power + dt / POWER_FILL * (oath == "falcon" ? OATH_FALCON_POWER : 1.0));
     if (oath == "iron" && h.armor < ARMOR * OATH_IRON_PLATES) {
       h.plate_t += dt;
@@ -213,7 +213,7 @@ void Brawl::_hero(Hero& h, double dt) {
   const std::string_view zone = map.zone_at(u.pos);
   h.in_bush = zone == "reeds" || in_smoke(u.pos) || (sand && in_sand(u.pos));
   h.bogged = zone == "quicksand";
-  h.wading = idea == "ford" && map.in_shallows(u.pos);
+  h.wading = !idea.empty() && idea == "ford" && map.in_shallows(u.pos);
   if (flood) h.on_bed = map.flow_at(u.pos).z >= 0.0;
   // 17. whirlwinds
   if (h.is_knight() && h.wind_cd <= 0.0 && u.frozen <= 0.0) {
@@ -287,7 +287,7 @@ void Brawl::_throw(Hero& h, Vec2 w) {
     if (apart) to = p;
   }
   if (!to) {
-    if (mode != "last") {
+    if (!last_mode()) {
       h.wind_cd = WIND_CD;
       return;
     }
