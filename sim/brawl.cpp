@@ -407,16 +407,17 @@ void Brawl::step(double dt) {
     log::line("brawl", "a step of a length that is not a finite amount of time is ignored");
     return;
   }
-  // The order of a step: time; the sand wall; the queued attacks and supers;
+  // The order of a step: time; the caravan's squares; the sand wall; the queued attacks and supers;
   // every hero's upkeep; bursts; shots; delayed blasts; in last mode the
   // storm, unsealing, sky and mood, sky drops, springs, tools, the wadi's
-  // flood, the town's channels, vendetta returns and duo lifting; the gem mine and pickups; the end
+  // flood, the town's channels, the caravan's walk, vendetta returns and duo lifting; the gem mine and pickups; the end
   // check; gem carriers shown; the town's tunnels emptied at the end.
   time += dt;
   // Back onto the step grid, so the zones' edges fall on their own steps.
   const double steps = m::round(time * Defs::STEPS_PER_SECOND);
   if (m::abs(time - steps / Defs::STEPS_PER_SECOND) <= Defs::DUE)
     time = steps / Defs::STEPS_PER_SECOND;
+  if (caravan) _caravan_aim();
   if (sand) _sand();
   _answer();
   for (std::size_t i = 0; i < heroes.size(); ++i) {
@@ -434,6 +435,7 @@ void Brawl::step(double dt) {
     _tools(dt);
     if (flood) _flood(dt);
     if (aflaj) _channels();
+    if (caravan) _caravan_walk(dt);
     _returns(dt);
     if (duo) _lifts(dt);
   }

@@ -219,6 +219,9 @@ class Brawl {
   static constexpr double SNARE_DMG = 650.0, SNARE_HOLD = 1.6;
   // tunnels
   static constexpr double TUNNEL_TIME = 2.0, TUNNEL_RUMBLE = 0.7, TUNNEL_WAIT = 7.0;
+  // the caravan
+  static constexpr double CARAVAN_FILL = 2.5, CARAVAN_CHEST = 2.0, CARAVAN_LIMIT = 40.0;
+  static constexpr double CARAVAN_AGAIN = 30.0;
   // the wadi's floods
   static constexpr double FLOOD_HURT = 0.07, FLOOD_FLOOR = 0.12, SLUICE_TIME = 3.0;
   static constexpr double DAM_FULL = 20.0, FLOOD_REST = 10.0;
@@ -537,6 +540,12 @@ class Brawl {
   bool dam_ready() const;
   double flood_in() const;
   double _dam_full_at() const;
+  // the caravan: its head and tail camel (null without a caravan), its centre
+  // (the unset point without one), its living loads
+  const Camel* van_head() const;
+  const Camel* van_tail() const;
+  Vec2 van_pos() const;
+  int van_loads() const;
   // Whether tunnel pair i is open (the town map only).
   bool channel_open(int i) const;
   bool in_sand(Vec2 p) const;
@@ -618,6 +627,16 @@ class Brawl {
   void _returns(double dt);
   void _watch(Hero& h, double dt);
   void _flood(double dt);
+  void _caravan_aim();
+  void _caravan_walk(double dt);
+  void _caravan_last();
+  void _van_square(int i);
+  double _van_stretch(Vec2 c, double r) const;
+  int _van_way();
+  void _van_fill();
+  void _van_arrive();
+  void _van_push();
+  void _van_leave();
   void _open_dam(int by, double wait);
   void _channels();
   void _mouths(Hero& h, double dt);

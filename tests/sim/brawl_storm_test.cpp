@@ -39,7 +39,9 @@ std::vector<Seen> timeline(Brawl& b, double secs) {
       h.storm_t = 0.0;
     }
     b.step(TICK);
-    for (auto& e : b.events) out.push_back({std::string(e.kind()), s, e});
+    for (auto& e : b.events)
+      // The caravan's own royal crate is not a sky drop.
+      out.push_back({std::string(e.is("drop_land") && e.has("caravan") ? "van_crate" : e.kind()), s, e});
     b.events.clear();
   }
   return out;
