@@ -100,3 +100,20 @@ TEST(BrawlTunnels, ShutPairsStunsDownedAndTheEnd) {
   EXPECT_EQ(h.under, 0.0);
   EXPECT_EQ(count(b, "tunnel_up"), 1);
 }
+
+TEST(BrawlTunnels, AWindLandingOnAMouthDisarms) {
+  Brawl b(53, -1, {}, opts("last", "arena_town"));
+  park(b);
+  const Vec2 a = b.map.mouth_at(0);
+  Brawl::Hero& h = bring(b, 0, a + Vec2(10.0, 0.0));
+  h.fly_from = h.unit->pos;
+  h.fly_to = a;
+  h.fly_dur = 1.15;
+  h.flying = TICK / 2;
+  b._hero(h, TICK);
+  EXPECT_EQ(count(b, "wind_land"), 1);
+  EXPECT_FALSE(h.mouth_armed);
+  for (int i = 0; i < 30; ++i) b._hero(h, TICK);
+  EXPECT_EQ(h.under, 0.0);
+  EXPECT_EQ(count(b, "tunnel_down"), 0);
+}
