@@ -93,7 +93,6 @@ void Brawl::_powers(double) {
     if (aflaj && map.blocked(spot, 1.0)) spot = map.cell_centre(map._free_cell(map._cell(spot)));
     drop_at = spot;
     _emit("drop_warn").set("pos", spot).set("in", at - time);
-    return;
   }
   if (drop_at && _due(at)) {
     const Vec2 spot = *drop_at;
