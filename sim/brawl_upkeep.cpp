@@ -214,7 +214,8 @@ void Brawl::_hero(Hero& h, double dt) {
   h.in_bush = zone == "reeds" || in_smoke(u.pos) || (sand && in_sand(u.pos));
   h.bogged = zone == "quicksand";
   h.wading = !idea.empty() && idea == "ford" && map.in_shallows(u.pos);
-  if (flood) h.on_bed = map.flow_at(u.pos).z >= 0.0;
+  // The zone answers "bed" wherever the flow is and no reeds or quicksand lie.
+  if (flood) h.on_bed = zone == "bed" || (!zone.empty() && map.flow_at(u.pos).z >= 0.0);
   // 17. whirlwinds
   if (h.is_knight() && h.wind_cd <= 0.0 && u.frozen <= 0.0) {
     for (std::size_t i = 0; i < winds.size(); ++i) {
