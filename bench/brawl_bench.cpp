@@ -1,15 +1,18 @@
 // Arena battle costs: creation on every yard (beside the yard's own build),
-// the full sight table of a fresh last battle and one step.
+// the full sight table of a fresh last battle, single steps, scripted last
+// battles mid-match and the landing choices.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "sim/brawl.hpp"
+#include "sim/brawl_driver.hpp"
 
 #include "bench/alloc_counter.hpp"
 
@@ -178,5 +181,74 @@ void BM_BrawlLastFight(benchmark::State& state) {
   state.counters["allocs/step"] = double(allocs) / double(std::max(1L, steps));
 }
 BENCHMARK(BM_BrawlLastFight)->ComputeStatistics("min", least)->Unit(benchmark::kMicrosecond);
+
+// One step of a 16-knight last battle of scripted players, from `at` seconds
+// of battle time on; the battle is set up again (untimed) every 10 s of play
+// or when it ends, so every measured step lies in [at, at + 10).
+const char* const LAST_YARDS[] = {"oasis+big", "wadi", "arena_town", "arena_caravan"};
+
+struct Scripted {
+  std::unique_ptr<qv::Brawl> b;
+  std::unique_ptr<qv::BrawlScript> script;
+  int64_t seed = 1;
+
+  void setup(const char* key, double at) {
+    qv::Brawl::Options o;
+    o.mode = "last";
+    o.map = key;
+    b = std::make_unique<qv::Brawl>(seed, -1, std::vector<std::string>{}, o);
+    script = std::make_unique<qv::BrawlScript>(seed * 7 + 3);
+    ++seed;
+    script->land(*b);
+    while (b->time < at - 1e-9 && !b->over) step();
+  }
+  void step() {
+    script->act(*b);
+    b->step(qv::Defs::TICK);
+    b->events.clear();
+  }
+};
+
+void BM_BrawlScriptedStep(benchmark::State& state) {
+  const char* key = LAST_YARDS[state.range(0)];
+  const double at = double(state.range(1));
+  Scripted run;
+  run.setup(key, at);
+  long allocs = 0, steps = 0;
+  for (auto _ : state) {
+    if (run.b->over || run.b->time >= at + 10.0) {
+      state.PauseTiming();
+      run.setup(key, at);
+      state.ResumeTiming();
+    }
+    const long before = g_allocs.load();
+    run.step();
+    allocs += g_allocs.load() - before;
+    ++steps;
+  }
+  state.counters["allocs/step"] = double(allocs) / double(std::max(1L, steps));
+  state.SetLabel(std::string(key) + " at " + std::to_string(int(at)) + " s");
+}
+BENCHMARK(BM_BrawlScriptedStep)
+    ->ArgsProduct({{0, 1, 2, 3}, {40, 120}})
+    ->ComputeStatistics("min", least)
+    ->Unit(benchmark::kMicrosecond);
+
+// The sixteen landing choices of a battle on "oasis+big" (pairs land close
+// in duo; here every knight chooses).
+void BM_BrawlLanding(benchmark::State& state) {
+  qv::Brawl::Options o;
+  o.mode = "last";
+  o.map = "oasis+big";
+  qv::Brawl b(1, -1, {}, o);
+  std::vector<qv::Vec2> taken;
+  taken.reserve(16);
+  for (auto _ : state) {
+    taken.clear();
+    for (int i = 0; i < qv::Brawl::LAST; ++i) taken.push_back(b.landing_spot(taken));
+    benchmark::DoNotOptimize(taken.data());
+  }
+}
+BENCHMARK(BM_BrawlLanding)->ComputeStatistics("min", least)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

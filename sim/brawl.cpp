@@ -31,12 +31,6 @@ const Brawl::Tune* tune_of(const A& t, std::string_view id) {
 
 }  // namespace
 
-int Brawl::Hero::stacks(std::string_view relic) const {
-  for (std::size_t i = 0; i < RELICS.size(); ++i)
-    if (RELICS[i].id == relic) return relics[i];
-  return 0;
-}
-
 // ---- options ------------------------------------------------------------------
 
 Brawl::Options Brawl::Options::from_json(const Json& j) {
@@ -385,7 +379,7 @@ double cheb(Vec2 a, Vec2 b) {
 }  // namespace
 
 bool Brawl::safe(Vec2 p, double margin) const {
-  if (mode != "last") return true;
+  if (!last_mode()) return true;
   return cheb(p, storm_c) <= storm_half - margin;
 }
 
@@ -413,24 +407,42 @@ void Brawl::step(double dt) {
     log::line("brawl", "a step of a length that is not a finite amount of time is ignored");
     return;
   }
-  // The order of a step: time; the caravan's squares; the queued attacks and
-  // supers; every hero's upkeep; bursts; shots; delayed blasts; in last mode
-  // the storm, unsealing, sky and mood, sky drops, springs, tools, flood,
-  // channels, caravan walk, vendetta returns and duo lifting; the gem mine and
-  // pickups; the end check; gem carriers shown; the town's tunnels emptied at
-  // the end. Only the systems that exist so far run here.
+  // The order of a step: time; the caravan's squares; the sand wall; the queued attacks and supers;
+  // every hero's upkeep; bursts; shots; delayed blasts; in last mode the
+  // storm, unsealing, sky and mood, sky drops, springs, tools, the wadi's
+  // flood, the town's channels, the caravan's walk, vendetta returns and duo lifting; the gem mine and pickups; the end
+  // check; gem carriers shown; the town's tunnels emptied at the end.
   time += dt;
+  // Back onto the step grid, so the zones' edges fall on their own steps.
+  const double steps = m::round(time * Defs::STEPS_PER_SECOND);
+  if (m::abs(time - steps / Defs::STEPS_PER_SECOND) <= Defs::DUE)
+    time = steps / Defs::STEPS_PER_SECOND;
+  if (caravan) _caravan_aim();
+  if (sand) _sand();
   _answer();
+  for (std::size_t i = 0; i < heroes.size(); ++i) {
+    _hero(*heroes[i], dt);
+  }
   _loose(dt);
   _fly(dt);
   _blasts(dt);
   if (mode == "last") {
+    _storm(dt);
     _unseal();
+    _sky(dt);
+    _powers(dt);
+    _springs(dt);
+    _tools(dt);
+    if (flood) _flood(dt);
+    if (aflaj) _channels();
+    if (caravan) _caravan_walk(dt);
+    _returns(dt);
     if (duo) _lifts(dt);
   }
   _gems(dt);
   _end_check(dt);
   _count_shows();
+  if (aflaj && over) _surface();
 }
 
 void Brawl::_unseal() {
@@ -536,6 +548,14 @@ uint64_t Brawl::signature() const {
   for (const Ask& a : _asks) num(a.hero), flag(a.great), pt(a.aim);
   for (const Burst& b : _bursts) num(b.hero), num(b.left), real(b.t), pt(b.dir), num(b.life);
   if (_duel) h.add("duel");
+  // The running clocks, from the first step on.
+  if (time > 0.0) {
+    num(_warned), num(_drop_i), num(_star_left), num(_sand_told);
+    flag(_mood_told), flag(_mood_done), flag(_sand_up);
+    real(_storm_tick), real(_star_t), real(_flame_t);
+    real(_flood_opened), real(_flood_paid), real(_flood_tick), flag(_flood_wet);
+    real(map.flood_at);
+  }
   for (double f : flood_plan) real(f);
   for (const auto& s : sluices) pt(s.pos), real(s.progress), real(s.cooldown);
   for (bool c : channels) flag(c);

@@ -196,6 +196,38 @@ class Brawl {
   static constexpr double FLASK_DMG = 950.0, FLASK_FLIGHT = 0.7, SNARE_TIME = 45.0;
   static constexpr double HORN_HASTE = 3.0, WIND_FAR = 18.0;
   static constexpr int STAR_MARK = 5;
+  // upkeep and walking
+  static constexpr double ACCEL = 60.0, QUIET = 3.0, REGEN = 0.14, OATH_WATER_QUIET = 1.8;
+  static constexpr double POWER_FILL = 36.0, OATH_IRON_EVERY = 22.0, OATH_WRATH_RELOAD = 1.35;
+  static constexpr double WADE = 0.6, SHIELD = 2.5, CRAWL = 0.24;
+  static constexpr double OATH_WIND_R = 3.2, OATH_WIND_DMG = 1300.0, OATH_WIND_HASTE = 2.5;
+  static constexpr double WIND_FLY = 1.15, WIND_CD = 2.0, OATH_WIND_CD = 0.3, OATH_WIND_FAR = 1.5;
+  // storm, sky drops, dusk and moods
+  static constexpr double STORM_WARN = 10.0, STORM_DPS = 0.07, OATH_STORM_CUT = 0.3;
+  static constexpr double DOWN_STORM = 0.25, STORM_BITE = 0.5, DROP_WARN = 8.0;
+  static constexpr int NIGHT_ZONE = 1, STARS = 20, DROP_TRIES = 24, LANDING_TRIES = 40;
+  static constexpr double MOOD_WARN = 5.0, STAR_TIME = 16.0, HABOOB_TIME = 22.0, FLOOD_TIME = 26.0;
+  static constexpr double STAR_WARN = 1.8, STAR_R = 2.3, STAR_DMG = 1150.0, STAR_PUSH = 6.0;
+  // sand wall, springs, tools
+  static constexpr double SAND_FIRST = 24.0, SAND_EVERY = 38.0, SAND_SPEED = 3.6;
+  static constexpr double SAND_HALF = 5.0, SAND_WARN = 4.0;
+  static constexpr double SPRING_HEAL = 0.06, SPRING_POOL = 6500.0, SPRING_FILL = 40.0;
+  static constexpr double SPRING_EMPTY = 12.0, FLOOD_R = 1.6, FLOOD_HEAL = 2.5;
+  static constexpr double OATH_WATER_SPRING = 1.7;
+  static constexpr int SPRING_DRY = 3;
+  static constexpr double FLAME_DPS = 360.0, FLAME_BITE = 0.25, SNARE_R = 1.15;
+  static constexpr double SNARE_DMG = 650.0, SNARE_HOLD = 1.6;
+  // tunnels
+  static constexpr double TUNNEL_TIME = 2.0, TUNNEL_RUMBLE = 0.7, TUNNEL_WAIT = 7.0;
+  // the caravan
+  static constexpr double CARAVAN_FILL = 2.5, CARAVAN_CHEST = 2.0, CARAVAN_LIMIT = 40.0;
+  static constexpr double CARAVAN_AGAIN = 30.0;
+  // the wadi's floods
+  static constexpr double FLOOD_HURT = 0.07, FLOOD_FLOOR = 0.12, SLUICE_TIME = 3.0;
+  static constexpr double DAM_FULL = 20.0, FLOOD_REST = 10.0;
+  static constexpr int FLOOD_LOOT = 8;
+  // returns and guards
+  static constexpr double VENDETTA_HP = 0.5, LEASH = 13.0, GUARD_MEND = 0.15, GUARD_REST = 3.5;
   // gems
   static constexpr int GOAL = 10, GEM_LOOSE = 9;
   static constexpr double OVERTIME = 45.0, TAKE_R = 1.35, COUNT_SHOW = 0.2;
@@ -295,7 +327,12 @@ class Brawl {
 
     bool is_knight() const { return npc.empty(); }
     bool is_prop() const { return npc == "crate" || npc == "jar"; }
-    int stacks(std::string_view relic) const;
+    // Inline, so a relic named in the code is found while compiling.
+    constexpr int stacks(std::string_view relic) const {
+      for (std::size_t i = 0; i < RELICS.size(); ++i)
+        if (RELICS[i].id == relic) return relics[i];
+      return 0;
+    }
   };
   using HeroRef = std::shared_ptr<Hero>;
 
@@ -478,8 +515,40 @@ class Brawl {
   // The duo mate of a knight; null outside duo or for a bad index.
   Hero* mate_of(int idx) const;
   static bool up(const Hero& h) { return h.alive && !h.down; }
+  // The mode test of the hot paths: "gems" and "last" differ in their first letter.
+  bool last_mode() const { return !mode.empty() && mode[0] == 'l'; }
   static bool airborne(const Hero& h) { return h.falling > 0 || h.flying > 0 || h.under > 0; }
   StormAt storm_at(double t) const;
+  // upkeep and walking
+  double walk_speed(const Hero& h) const;
+  // landing
+  bool can_land(Vec2 p);
+  Vec2 landing_spot(const std::vector<Vec2>& taken, double careful = 1.0);
+  Vec2 landing_near(Vec2 p);
+  void land(int idx, Vec2 p, double late = 0.0);
+  Vec2 open_near(Vec2 p);
+  // the sand wall: its centre line (infinite when down), its way, and the
+  // seconds to the next pass (0 while one runs)
+  struct SandAt {
+    double y = MapData::INF;
+    double way = 1.0;
+    double wait = 0.0;
+  };
+  SandAt sand_at(double t) const;
+  // the wadi's dam: whether a sluice can be turned now; seconds to the next
+  // release (negative while the water runs, infinite with none to come)
+  bool dam_ready() const;
+  double flood_in() const;
+  double _dam_full_at() const;
+  // the caravan: its head and tail camel (null without a caravan), its centre
+  // (the unset point without one), its living loads
+  const Camel* van_head() const;
+  const Camel* van_tail() const;
+  Vec2 van_pos() const;
+  int van_loads() const;
+  // Whether tunnel pair i is open (the town map only).
+  bool channel_open(int i) const;
+  bool in_sand(Vec2 p) const;
   // The hero at an index; null when out of range.
   Hero* hero(int idx) const;
   // fighting
@@ -541,6 +610,39 @@ class Brawl {
   void _crown_check();
   void _restack(Hero& h, double dt);
   void _goods_gone();
+  // upkeep, walking and winds
+  void _hero(Hero& h, double dt);
+  void _walk(Unit& u, Vec2 d);
+  void _crawl(Hero& h, double dt);
+  void _throw(Hero& h, Vec2 wind);
+  void _vendetta(Hero& h, double dt);
+  // the storm, the sky and the world over time
+  void _storm(double dt);
+  void _sky(double dt);
+  void _powers(double dt);
+  void _star_mark();
+  void _sand();
+  void _springs(double dt);
+  void _tools(double dt);
+  void _returns(double dt);
+  void _watch(Hero& h, double dt);
+  void _flood(double dt);
+  void _caravan_aim();
+  void _caravan_walk(double dt);
+  void _caravan_last();
+  void _van_square(int i);
+  double _van_stretch(Vec2 c, double r) const;
+  int _van_way();
+  void _van_fill();
+  void _van_arrive();
+  void _van_push();
+  void _van_leave();
+  void _open_dam(int by, double wait);
+  void _channels();
+  void _mouths(Hero& h, double dt);
+  void _passage(Hero& h, double dt);
+  void _come_up(Hero& h);
+  void _surface();
   void _loot(Vec2 at, std::string_view forced = "", int mark = 1);
   int _odds(const Odds& row) const;
   PickupRef _gem(Vec2 at, double speed, int value = 1, std::string_view kind = "gem",
@@ -630,6 +732,20 @@ class Brawl {
   bool _amb_now = false, _from_sky = false;
   bool _duel = false;
   bool _dusk_told = false, _night_told = false;
+  int _warned = -1;
+  double _storm_tick = 0.0;
+  int _drop_i = 0;
+  bool _mood_told = false, _mood_done = false;
+  int _star_left = 0;
+  double _star_t = 0.0;
+  double _flame_t = 0.0;
+  int _sand_told = 0;  // the last pass warned (passes count from 1)
+  bool _sand_up = false;
+  double _flood_opened = -1000.0, _flood_paid = -1000.0, _flood_tick = 0.0;
+  bool _flood_wet = false;
+  std::vector<int> _order;  // the bite order, kept to spare an allocation a step
+  // Shot records that have ended, with their hit lists, for the next shots.
+  std::vector<ShotRef> _spare_shots;
   // Crates and jars (not loads) by the prop cell that holds them.
   std::unordered_map<int64_t, std::vector<HeroRef>> _prop_cells;
 

@@ -95,11 +95,13 @@ Brawl::Hero* Brawl::nearest_enemy(const Hero& h, double reach, bool knights_only
   double best_score = 0.0;
   for (std::size_t i = 0; i < pool.size(); ++i) {
     Hero& o = *pool[i];
-    if (!o.alive || !o.unit || o.team == h.team || o.npc == "jar") continue;
+    // The distance first: it turns away nearly everyone.
+    if (!o.alive || !o.unit || o.team == h.team) continue;
+    const double d2 = at.distance_squared_to(o.unit->pos);
+    if (d2 >= r2 || o.npc == "jar") continue;
     if (duo && h.is_knight() && o.is_knight() && o.team == (h.team ^ 1)) continue;
     if (o.npc == "crate" && o.shield > 0.0) continue;
-    const double d2 = at.distance_squared_to(o.unit->pos);
-    if (d2 >= r2 || airborne(o) || !sees(h.team, o.idx)) continue;
+    if (airborne(o) || !sees(h.team, o.idx)) continue;
     double score = m::sqrt(d2);
     if (o.npc == "crate")
       score += 8.0;
@@ -196,7 +198,18 @@ void Brawl::_do_fire(int idx, Vec2 aim) {
 }
 
 Brawl::ShotRef Brawl::_shot(Hero& h, const Move& row, Vec2 dir, double charge) {
-  auto s = std::make_shared<Shot>();
+  ShotRef s;
+  if (_spare_shots.empty()) {
+    s = std::make_shared<Shot>();
+  } else {
+    // A spent record keeps its hit list's room.
+    s = std::move(_spare_shots.back());
+    _spare_shots.pop_back();
+    std::vector<int64_t> hit = std::move(s->hit);
+    hit.clear();
+    *s = Shot{};
+    s->hit = std::move(hit);
+  }
   s->id = _next_id++;
   s->kind = std::string(row.proj_or());
   s->src = h.idx;

@@ -65,8 +65,9 @@ void Brawl::_gems(double dt) {
       double best = TAKE_R * TAKE_R;
       for (std::size_t k = 0; k < knights.size(); ++k) {
         Hero& h = *knights[k];
-        if (!h.alive || h.down || !h.unit || airborne(h) || !can_take(h, p)) continue;
+        if (!h.alive || h.down || !h.unit || airborne(h)) continue;
         const double d2 = h.unit->pos.distance_squared_to(p.pos);
+        if (d2 > best || !can_take(h, p)) continue;
         if (d2 < best || (!taker && d2 <= best)) {
           best = d2;
           taker = &h;

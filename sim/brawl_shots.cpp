@@ -78,6 +78,8 @@ void Brawl::_fly(double dt) {
     if (ended) {
       auto it = std::find(shots.begin(), shots.end(), keep);
       if (it != shots.end()) shots.erase(it);
+      // Nobody else holds it: keep the record for the next shot.
+      if (keep.use_count() == 1) _spare_shots.push_back(std::move(keep));
     } else {
       ++i;
     }

@@ -99,7 +99,7 @@ void Brawl::_last_spawns() {
 
 bool Brawl::_solid(Vec2 p, double radius) {
   if (map.blocked(p, radius, true)) return true;
-  if (idea == "ford" && map.in_deep(p, radius)) return true;
+  if (!idea.empty() && idea == "ford" && map.in_deep(p, radius)) return true;
   if (caravan && !van_gone) {
     const double lim = (CAMEL_R + radius) * (CAMEL_R + radius);
     for (const Camel& c : camels) {
@@ -108,7 +108,7 @@ bool Brawl::_solid(Vec2 p, double radius) {
         return true;
     }
   }
-  if (mode == "last" || idea == "souq") {
+  if (last_mode() || (!idea.empty() && idea == "souq")) {
     int64_t cx = int64_t(m::floor(p.x / PROP_CELL)), cy = int64_t(m::floor(p.y / PROP_CELL));
     for (int64_t dx = -1; dx <= 1; ++dx)
       for (int64_t dy = -1; dy <= 1; ++dy) {

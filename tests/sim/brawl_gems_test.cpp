@@ -241,7 +241,7 @@ uint64_t soak_one(int seed, const Yard& y, int steps, int* bad) {
     for (size_t i = 0; i < b.knights.size(); ++i) {
       Brawl::Hero& h = *b.knights[i];
       const int idx = int(i);
-      // Nobody walks yet: heroes hop to a random point now and then.
+      // Heroes also hop to a random point now and then.
       if (h.alive && h.unit && act.randi() % 40 == 0) {
         Vec2 p(act.randf_range(-30, 30), act.randf_range(-20, 20));
         if (!b.map.blocked(p, 0.6, true)) h.unit->pos = p;
@@ -254,7 +254,7 @@ uint64_t soak_one(int seed, const Yard& y, int steps, int* bad) {
       if (r == 6) b.use_kit(idx);
       if (r == 7) b.use_tool(idx, aim);
       if (r == 8 && last && act.randi() % 50 == 0) b.give_up(idx);
-      // What the hero upkeep will do: timers run, ammo and charge refill.
+      // Timers and refills run faster than the upkeep's, so every action keeps coming.
       h.lock = std::max(0.0, h.lock - 1.0 / 30.0);
       h.rolling = std::max(0.0, h.rolling - 1.0 / 30.0);
       h.roll_cd = std::max(0.0, h.roll_cd - 1.0 / 30.0);
