@@ -10,6 +10,7 @@
 #include <map>
 
 #include "bench/alloc_counter.hpp"
+#include "bench/desktop_quality.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/render_target.hpp"
 #include "platform/gfx3d/renderer.hpp"
@@ -128,10 +129,7 @@ void BM_OasisBattleFrame(benchmark::State& state) {
   RenderTarget rt;
   rt.create(1280, 720, false);
   Renderer r;
-  r.settings.render_scale = float(Settings::QUALITY_SCALE[size_t(q)]);
-  r.settings.msaa = q == 0 ? 0 : 4;
-  r.settings.shadows = q >= 1;
-  r.settings.glow = q >= 2;
+  qv::bench::desktop_quality(r.settings, q);
   RenderOutput out{rt.fbo(), 0, 0, 1280, 720, false};
   for (int i = 0; i < 2; ++i) {  // shaders and uploads before the timing
     r.render(world, nullptr, out);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "bench/alloc_counter.hpp"
+#include "bench/desktop_quality.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/render_target.hpp"
 #include "platform/gfx3d/renderer.hpp"
@@ -90,11 +91,7 @@ void frame(benchmark::State& state, const char* key, bool flood) {
   RenderTarget rt;
   rt.create(1280, 720, false);
   Renderer r;
-  // What fit_render makes of the quality on a desktop.
-  r.settings.render_scale = float(Settings::QUALITY_SCALE[size_t(q)]);
-  r.settings.msaa = q == 0 ? 0 : 4;
-  r.settings.shadows = q >= 1;
-  r.settings.glow = q >= 2;
+  qv::bench::desktop_quality(r.settings, q);
   RenderOutput out{rt.fbo(), 0, 0, 1280, 720, false};
   size_t nodes = 0;
   world.walk([&](Node& n) {

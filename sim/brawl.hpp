@@ -614,6 +614,7 @@ class Brawl {
   void _hero(Hero& h, double dt);
   void _walk(Unit& u, Vec2 d);
   void _crawl(Hero& h, double dt);
+  void _knock_back(Hero& h, double dt);
   void _throw(Hero& h, Vec2 wind);
   void _vendetta(Hero& h, double dt);
   // the storm, the sky and the world over time

@@ -201,12 +201,7 @@ void Brawl::_hero(Hero& h, double dt) {
       u.facing = turn(u.facing, facing_of(h.move), 1.0 - m::exp(-14.0 * dt));
   }
   // 14. knock-back
-  if (h.push.length_squared() > 0.2 * 0.2) {
-    _walk(u, h.push * dt);
-    h.push *= m::exp(-7.0 * dt);
-  } else {
-    h.push = Vec2{};
-  }
+  _knock_back(h, dt);
   // 15.
   h.vel = (u.pos - before) / std::max(dt, 0.0001);
   // 16. the ground
@@ -226,6 +221,15 @@ void Brawl::_hero(Hero& h, double dt) {
   }
   // 18. the town's tunnel mouths, for a knight the wind did not take
   if (aflaj && h.is_knight() && h.flying <= 0.0) _mouths(h, dt);
+}
+
+void Brawl::_knock_back(Hero& h, double dt) {
+  if (h.push.length_squared() > 0.2 * 0.2) {
+    _walk(*h.unit, h.push * dt);
+    h.push *= m::exp(-7.0 * dt);
+  } else {
+    h.push = Vec2{};
+  }
 }
 
 void Brawl::_crawl(Hero& h, double dt) {
@@ -252,12 +256,7 @@ void Brawl::_crawl(Hero& h, double dt) {
       u.facing = turn(u.facing, facing_of(h.move), 1.0 - m::exp(-6.0 * dt));
   }
   u.moving = h.walk.length_squared() > 0.3 * 0.3;
-  if (h.push.length_squared() > 0.2 * 0.2) {
-    _walk(u, h.push * dt);
-    h.push *= m::exp(-7.0 * dt);
-  } else {
-    h.push = Vec2{};
-  }
+  _knock_back(h, dt);
   h.vel = (u.pos - before) / std::max(dt, 0.0001);
   const std::string_view zone = map.zone_at(u.pos);
   h.in_bush = zone == "reeds" || in_smoke(u.pos);

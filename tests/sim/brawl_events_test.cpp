@@ -82,6 +82,8 @@ TEST(BrawlEvents, EventsFitTheirKeys) {
            "def", "jar").set("gems", 0).set("npc", "jar"),
        true},
   };
-  for (const Row& r : rows) EXPECT_EQ(Brawl::event_fits(r.e), r.fits) << r.name;
+  for (const Row& r : rows) {
+    EXPECT_EQ(Brawl::event_fits(r.e), r.fits) << r.name;
+  }
   EXPECT_FALSE(Brawl::event_fits(BattleEvent()));
 }

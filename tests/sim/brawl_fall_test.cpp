@@ -298,7 +298,9 @@ TEST(BrawlFall, JarsSpareTheirBreakerSide) {
     b._fall(*jar);
     EXPECT_EQ(count(b, "jar"), 1);
     EXPECT_EQ(o.unit->hp < o.unit->max_hp, r.hurt);
-    if (r.hurt) EXPECT_NEAR(o.unit->max_hp - o.unit->hp, 1250.0 * (1 - 0.35 * 3.8 / 3.3), 0.5);
+    if (r.hurt) {
+      EXPECT_NEAR(o.unit->max_hp - o.unit->hp, 1250.0 * (1 - 0.35 * 3.8 / 3.3), 0.5);
+    }
     // Beyond 3.85 m nobody is touched.
     EXPECT_EQ(o.push.x > 0.0f, r.hurt);
   }

@@ -152,7 +152,9 @@ TEST(BrawlFight, DamageRuleTable) {
       EXPECT_EQ(hit->num_i("by"), r.src == Src::attacker ? 0 : -1);
       EXPECT_EQ(hit->str("src"), r.src == Src::attacker ? "rami" : "");
     }
-    for (const auto& e : b.events) EXPECT_TRUE(Brawl::event_fits(e)) << e.kind();
+    for (const auto& e : b.events) {
+      EXPECT_TRUE(Brawl::event_fits(e)) << e.kind();
+    }
   }
 }
 
@@ -260,7 +262,9 @@ TEST(BrawlFight, SwingFellingACarrierOrdersItsEvents) {
   EXPECT_FALSE(o.alive);
   EXPECT_EQ(o.gems, 0);
   EXPECT_EQ(b.pickups.size(), 2u);
-  for (const auto& e : b.events) EXPECT_TRUE(Brawl::event_fits(e)) << e.kind();
+  for (const auto& e : b.events) {
+    EXPECT_TRUE(Brawl::event_fits(e)) << e.kind();
+  }
 }
 
 TEST(BrawlFight, AsksQueueOneOfEachAndTrade) {
@@ -447,7 +451,9 @@ TEST(BrawlFight, SuperKindsTable) {
     const auto* p = first(b, "power");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->str("kind"), h.kit.super.kind);
-    for (const auto& e : b.events) EXPECT_TRUE(Brawl::event_fits(e)) << e.kind();
+    for (const auto& e : b.events) {
+      EXPECT_TRUE(Brawl::event_fits(e)) << e.kind();
+    }
     const std::string_view k = h.kit.super.kind;
     if (k == "mend" || k == "rally") {
       EXPECT_GT(ally.unit->hp, ally.unit->max_hp - 1000);
@@ -636,7 +642,7 @@ TEST(BrawlFight, LineTestsAndReach) {
   const Vec2 edge = r.c - Vec2(r.h.x + 0.05, 0.0);
   EXPECT_TRUE(b.clear_line(out, edge));
   EXPECT_FALSE(b.walk_line(out, edge));
-  EXPECT_FALSE(b.clear_line(out, inside + Vec2(r.h.x, 0.0)));
+  EXPECT_FALSE(b.clear_line(out, inside + Vec2(double(r.h.x), 0.0)));
   EXPECT_FALSE(b.wide_line(out, r.c - Vec2(r.h.x - 0.1, 0.0)));
   const Vec2 end = b._reach_end(out, Vec2(1, 0), 10.0);
   EXPECT_LE(end.x, r.c.x - r.h.x - 0.12 + 1e-4);

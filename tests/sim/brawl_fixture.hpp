@@ -51,8 +51,8 @@ inline int wall_with_room(Brawl& b) {
     const auto& r = b.map.rects[i];
     bool ok = r.h.y > 0.6f;
     for (double d = 0.45; d <= 3.5 && ok; d += 0.1)
-      ok = !b.map.blocked(Vec2(r.c.x - r.h.x - d, r.c.y), 0.3, true);
-    if (ok && !b.map.blocked(Vec2(r.c.x - r.h.x - 3.0, r.c.y), 0.7, true)) return int(i);
+      ok = !b.map.blocked(Vec2(double(r.c.x) - r.h.x - d, double(r.c.y)), 0.3, true);
+    if (ok && !b.map.blocked(Vec2(double(r.c.x) - r.h.x - 3.0, double(r.c.y)), 0.7, true)) return int(i);
   }
   return -1;
 }

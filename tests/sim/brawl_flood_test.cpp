@@ -78,7 +78,9 @@ TEST(BrawlFlood, PlannedFloodsWithNobodyWinching) {
     EXPECT_EQ(gems, 8);
   }
   for (const auto& s : seen)
-    if (s.kind == "flood_warn" || s.kind == "flood_open") EXPECT_EQ(s.by, -1);
+    if (s.kind == "flood_warn" || s.kind == "flood_open") {
+      EXPECT_EQ(s.by, -1);
+    }
   EXPECT_TRUE(b.flood_plan.empty());
   EXPECT_TRUE(std::isinf(b.flood_in()));
 }
@@ -101,7 +103,9 @@ TEST(BrawlFlood, AWinchDropsThePlanAndCarriesTheWinder) {
   EXPECT_EQ(warned, step_of(20.0) + 89);  // 3 s of winding
   EXPECT_EQ(steps_of(seen, "flood_open"), std::vector<int>{warned + 240});
   for (const auto& s : seen)
-    if (s.kind == "flood_warn" || s.kind == "flood_open") EXPECT_EQ(s.by, 3);
+    if (s.kind == "flood_warn" || s.kind == "flood_open") {
+      EXPECT_EQ(s.by, 3);
+    }
   EXPECT_EQ(b.flood_by, 3);
   // The 44 s plan is dropped; the 90 s one stays.
   ASSERT_FALSE(b.flood_plan.empty());

@@ -93,7 +93,9 @@ TEST(BrawlGear, RollWaitsAndDirections) {
   h.move = Vec2(1.0, 0.0);
   EXPECT_TRUE(b.roll(0, Vec2(0.05, 0.0)));  // a short stick gives way to the move
   EXPECT_NEAR(h.roll_dir.x, 1.0, 1e-6);
-  for (const auto& e : b.events) EXPECT_TRUE(Brawl::event_fits(e));
+  for (const auto& e : b.events) {
+    EXPECT_TRUE(Brawl::event_fits(e));
+  }
   // NPCs and waders never roll.
   h.rolling = h.roll_cd = 0.0;
   h.wading = true;
@@ -141,7 +143,9 @@ TEST(BrawlGear, ToolsActAtOnce) {
     ASSERT_EQ(b.flames.size(), 1u);
     EXPECT_NEAR(b.flames[0].r, 2.04, 1e-12);
     EXPECT_EQ(b.flames[0].t, 3.0);
-    for (const auto& e : b.events) EXPECT_TRUE(Brawl::event_fits(e)) << e.kind();
+    for (const auto& e : b.events) {
+      EXPECT_TRUE(Brawl::event_fits(e)) << e.kind();
+    }
   }
   // The horn hears foes only: not the duo partner, never NPCs.
   {

@@ -306,7 +306,9 @@ TEST(BrawlGems, SoakKeepsTheRulesWhole) {
     for (int seed = 1; seed <= seeds; ++seed) {
       SCOPED_TRACE(std::string(y.map) + (y.duo ? " duo " : " ") + std::to_string(seed));
       const uint64_t a = soak_one(seed, y, steps, &bad);
-      if (seed == 1) EXPECT_EQ(a, soak_one(seed, y, steps, &bad));  // same seed, same match
+      if (seed == 1) {
+        EXPECT_EQ(a, soak_one(seed, y, steps, &bad));  // same seed, same match
+      }
     }
   EXPECT_EQ(bad, 0);
 }

@@ -99,8 +99,12 @@ TEST(BrawlSoak, EveryModeYardTwistAndMood) {
     }
   EXPECT_EQ(misfits, 0);
   EXPECT_EQ(bad, 0);
-  for (auto t : gems_twists) EXPECT_TRUE(twists_seen.count("gems:" + std::string(t))) << t;
-  for (auto t : last_twists) EXPECT_TRUE(twists_seen.count("last:" + std::string(t))) << t;
+  for (auto t : gems_twists) {
+    EXPECT_TRUE(twists_seen.count("gems:" + std::string(t))) << t;
+  }
+  for (auto t : last_twists) {
+    EXPECT_TRUE(twists_seen.count("last:" + std::string(t))) << t;
+  }
   EXPECT_EQ(moods_seen.size(), 3u);
   std::printf("arena soak: %d battles, %ld steps\n", battles, steps);
 }

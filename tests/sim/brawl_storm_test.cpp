@@ -114,8 +114,9 @@ TEST(BrawlStorm, TimelinesOfEveryPlan) {
     // Bites fall on step 1 and every 16th after: the hit events of knights
     // left out in the storm come only on those steps.
     for (const auto& s : seen)
-      if (s.kind == "hit" && s.e.str("src").empty())
+      if (s.kind == "hit" && s.e.str("src").empty()) {
         EXPECT_EQ((s.step - 1) % 16, 0) << "step " << s.step;
+      }
   }
 }
 
@@ -173,7 +174,9 @@ TEST(BrawlStorm, StarsMarkStrikeAndDropLoot) {
   // Every mark strikes 1.8 s on, counted from the step that made it (so 53
   // steps later), also after the end.
   ASSERT_EQ(strikes.size(), marks.size());
-  for (size_t i = 0; i < marks.size(); ++i) EXPECT_EQ(strikes[i] - marks[i], 53);
+  for (size_t i = 0; i < marks.size(); ++i) {
+    EXPECT_EQ(strikes[i] - marks[i], 53);
+  }
 
   // A strike on an empty spot still drops one loot item marked 5; a knight
   // 1 m off is hit for 1150 × (1 − 0.4 / 2.3) and pushed away.

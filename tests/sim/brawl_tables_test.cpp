@@ -113,13 +113,17 @@ TEST(BrawlTables, OrderKitsTuningsAndSignaturesCoverTheSameFighters) {
   EXPECT_EQ(total, 116);
   EXPECT_EQ(Brawl::RELIC_ODDS.back().id, "tool");
   EXPECT_EQ(total - 16 + 16 * Brawl::TWIST_TOOL_ODDS, 148);
-  for (const auto& g : Brawl::GUARDS) EXPECT_EQ(g.charge, 1000000000.0);
+  for (const auto& g : Brawl::GUARDS) {
+    EXPECT_EQ(g.charge, 1000000000.0);
+  }
   EXPECT_EQ(Brawl::GUARDS.find("warlock")->attack.proj_or(), "hex");
 }
 
 TEST(BrawlTables, SignsByLevel) {
   const std::pair<int, int> rows[] = {{1, 0}, {9, 0}, {10, 1}, {19, 1}, {20, 2}, {99, 2}};
-  for (auto [level, n] : rows) EXPECT_EQ(Brawl::signs(level), n) << level;
+  for (auto [level, n] : rows) {
+    EXPECT_EQ(Brawl::signs(level), n) << level;
+  }
 }
 
 TEST(BrawlTables, KitsAreCopiesThatNeverCompound) {
@@ -128,8 +132,12 @@ TEST(BrawlTables, KitsAreCopiesThatNeverCompound) {
   for (int i = 0; i < 1000; ++i) {
     Brawl b = mirror_of("naffat", i % 2 ? "last" : "gems", "glass");
     if (i == 0) first = b.knights[0]->kit.hp;
-    if (i % 2 == 0) EXPECT_EQ(b.knights[0]->kit.hp, first) << i;
-    for (const auto& k : b.knights) EXPECT_EQ(k->kit.hp, b.knights[0]->kit.hp);
+    if (i % 2 == 0) {
+      EXPECT_EQ(b.knights[0]->kit.hp, first) << i;
+    }
+    for (const auto& k : b.knights) {
+      EXPECT_EQ(k->kit.hp, b.knights[0]->kit.hp);
+    }
   }
   EXPECT_EQ(Brawl::kit_of("naffat").hp, base);
   EXPECT_EQ(*Brawl::kit_of("naffat").attack.dmg, 760.0);

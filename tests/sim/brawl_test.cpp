@@ -104,7 +104,9 @@ TEST(Brawl, LevelsAreCutAndClamped) {
               std::numeric_limits<double>::infinity(), 20.0};
   Brawl b(1, -1, {}, o);
   const int want[] = {1, 9, 10, 20, 1, 1, 20, 1, 20, 1};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(b.knights[size_t(i)]->level, want[i]) << i;
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(b.knights[size_t(i)]->level, want[i]) << i;
+  }
 }
 
 TEST(Brawl, MirrorGivesEveryoneOneFighter) {
@@ -127,8 +129,12 @@ TEST(Brawl, MirrorGivesEveryoneOneFighter) {
     SCOPED_TRACE(std::string(r.mode) + " human " + std::to_string(r.human));
     Brawl b(11, r.human, r.picks, opts(r.mode, "mirror"));
     const std::string first = b.knights[0]->def_id;
-    if (*r.want) EXPECT_EQ(first, r.want);
-    for (const auto& k : b.knights) EXPECT_EQ(k->def_id, first);
+    if (*r.want) {
+      EXPECT_EQ(first, r.want);
+    }
+    for (const auto& k : b.knights) {
+      EXPECT_EQ(k->def_id, first);
+    }
     EXPECT_EQ(b.luck.state(), after(11ULL * 104729ULL + 71ULL, r.luck_draws));
     if (!*r.want) {
       Rng luck(11ULL * 104729ULL + 71ULL);
@@ -181,7 +187,9 @@ TEST(Brawl, CreationDrawsInOrder) {
   EXPECT_EQ(t.die.state(), after(9ULL * 7919ULL + 13ULL, 1 + 16 * 3));
   EXPECT_EQ(t.luck.state(), after(9ULL * 104729ULL + 71ULL, 16));
   Rng luck(9ULL * 104729ULL + 71ULL);
-  for (const auto& k : t.knights) EXPECT_EQ(k->tool, Brawl::TOOLS[luck.randi() % 4]);
+  for (const auto& k : t.knights) {
+    EXPECT_EQ(k->tool, Brawl::TOOLS[luck.randi() % 4]);
+  }
   // Seeds wrap in 64 bits.
   Brawl neg(-3, -1, {}, opts("last"));
   EXPECT_EQ(neg.die.state(), after(uint64_t(-3) * 7919ULL + 13ULL, 49));
@@ -202,7 +210,9 @@ TEST(Brawl, MoodAndOffers) {
   o.mood = "none";
   Brawl none(4, -1, {}, o);
   EXPECT_EQ(none.mood, "");
-  for (size_t i = 0; i < 16; ++i) EXPECT_EQ(none.knights[i]->offers, plain.knights[i]->offers);
+  for (size_t i = 0; i < 16; ++i) {
+    EXPECT_EQ(none.knights[i]->offers, plain.knights[i]->offers);
+  }
   o.mood = "haboob";
   EXPECT_EQ(Brawl(4, -1, {}, o).mood, "haboob");
   // The swift storm brings the mood forward unless a time was asked.
@@ -352,7 +362,9 @@ TEST(Brawl, BadIndicesAndInputsAreRefused) {
     EXPECT_EQ(b.hero(idx), nullptr);
     EXPECT_EQ(b.team_gems(idx), 0);
   }
-  for (int idx : {-1, 16, 1000000000}) EXPECT_EQ(b.mate_of(idx), nullptr);
+  for (int idx : {-1, 16, 1000000000}) {
+    EXPECT_EQ(b.mate_of(idx), nullptr);
+  }
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   EXPECT_TRUE(b.set_move(0, {nan, 1.0f}));

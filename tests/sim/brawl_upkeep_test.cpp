@@ -17,16 +17,6 @@ namespace {
 
 constexpr double TICK = 1.0 / 30.0;
 
-// Steps a battle and keeps the events.
-void run(Brawl& b, int steps, std::vector<std::string>* seen = nullptr) {
-  for (int i = 0; i < steps; ++i) {
-    b.step(TICK);
-    if (seen)
-      for (auto& e : b.events) seen->emplace_back(e.kind());
-    b.events.clear();
-  }
-}
-
 // Open ground with nothing solid within 3 m, props and deep water included.
 Vec2 clear_spot(Brawl& b) {
   for (double r = 0.0; r < 60.0; r += 2.0)
@@ -98,7 +88,7 @@ TEST(BrawlUpkeep, WalkingSlidesAndLastModeWalksOutOfProps) {
     const int w = wall_with_room(b);
     ASSERT_GE(w, 0);
     const auto& r = b.map.rects[size_t(w)];
-    Brawl::Hero& h = bring(b, 0, Vec2(r.c.x - r.h.x - 0.6, r.c.y));
+    Brawl::Hero& h = bring(b, 0, Vec2(double(r.c.x) - r.h.x - 0.6, double(r.c.y)));
     const Vec2 at = h.unit->pos;
     b._walk(*h.unit, Vec2(0.3, 0.2));
     EXPECT_FLOAT_EQ(h.unit->pos.x, at.x);

@@ -75,7 +75,9 @@ void expect_valid(Brawl& b) {
   }
   EXPECT_TRUE(b.mood.empty() || std::find(Brawl::MOODS.begin(), Brawl::MOODS.end(), b.mood) !=
                                     Brawl::MOODS.end());
-  for (const auto& s : b.sealed) EXPECT_EQ(s.crate->shield, 1.0);
+  for (const auto& s : b.sealed) {
+    EXPECT_EQ(s.crate->shield, 1.0);
+  }
   if (last) {
     EXPECT_EQ(b.zones.size(), 5u);
     EXPECT_EQ(b.springs.size(), 6u);
@@ -216,7 +218,9 @@ TEST(BrawlWorld, SealingPrefersTierThenNearness) {
   // Zone 0 gets the best four left: the tier-3, the tier-1, then the nearest.
   EXPECT_EQ(b.sealed[4].crate, in0[2]);
   EXPECT_EQ(b.sealed[5].crate, in0[1]);
-  for (int k = 4; k < 8; ++k) EXPECT_EQ(b.sealed[size_t(k)].at, z0.from);
+  for (int k = 4; k < 8; ++k) {
+    EXPECT_EQ(b.sealed[size_t(k)].at, z0.from);
+  }
   std::set<Brawl::Hero*> sealed;
   for (const auto& s : b.sealed) sealed.insert(s.crate.get());
   EXPECT_EQ(sealed.size(), 8u);
@@ -263,8 +267,9 @@ TEST(BrawlWorld, CampsGetGuardsUnlessAllGhouls) {
   // Under "glass" a guard hits with 0.62 of its damage.
   Brawl g(5, -1, {}, opts("last", "glass"));
   for (const auto& h : g.heroes)
-    if (h->npc == "guard")
+    if (h->npc == "guard") {
       EXPECT_DOUBLE_EQ(*h->kit.attack.dmg, *Brawl::GUARDS.find(h->def_id)->attack.dmg * 0.62);
+    }
 }
 
 TEST(BrawlWorld, JarsKeepTheirDistances) {
@@ -281,7 +286,9 @@ TEST(BrawlWorld, JarsKeepTheirDistances) {
         EXPECT_GE(jars[i]->unit->pos.distance_to(jars[j]->unit->pos), 8.0 - 1e-5);
       EXPECT_NE(b.map.zone_at(jars[i]->unit->pos), "quicksand");
     }
-    if (std::string_view(yard) == "oasis+big") EXPECT_EQ(jars.size(), 18u);
+    if (std::string_view(yard) == "oasis+big") {
+      EXPECT_EQ(jars.size(), 18u);
+    }
   }
   // When the spots run out, fewer than 18 stand.
   Brawl town(4, -1, {}, opts("last", "", "arena_town"));
@@ -329,7 +336,9 @@ TEST(BrawlWorld, TheYardsSpecials) {
   EXPECT_FALSE(van._solid(head, 0.1) && !van.map.blocked(head, 0.1, true));
 
   Brawl wadi(6, -1, {}, opts("last", "", "wadi"));
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(wadi.flood_plan[i], wadi.zones[i].from + 14.0);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(wadi.flood_plan[i], wadi.zones[i].from + 14.0);
+  }
   EXPECT_EQ(wadi.sluices[0].pos, MapData::WINCHES[0]);
   EXPECT_EQ(wadi.sluices[1].cooldown, 1.0);
   auto fo = opts("last", "", "wadi");
@@ -351,8 +360,12 @@ TEST(BrawlWorld, TheYardsSpecials) {
   EXPECT_EQ(van._bed_tier(bed, 0), 0);
 
   Brawl town(6, -1, {}, opts("last", "winds", "arena_town"));
-  for (size_t k = 0; k < 14; ++k) EXPECT_EQ(town.winds[k], MapData::TOWN_WINDS[k]);
-  for (Vec2 s : town.map.spawns) EXPECT_EQ(s, town.map.cell_centre(town.map._cell(s)));
+  for (size_t k = 0; k < 14; ++k) {
+    EXPECT_EQ(town.winds[k], MapData::TOWN_WINDS[k]);
+  }
+  for (Vec2 s : town.map.spawns) {
+    EXPECT_EQ(s, town.map.cell_centre(town.map._cell(s)));
+  }
 }
 
 TEST(BrawlWorld, PlacementsKeepApart) {
@@ -435,7 +448,9 @@ TEST(BrawlWorld, SolidPropsAndTheAir) {
       {at + Vec2(8.96, 0.0), 0.5, false},
       {at + Vec2(-3.9, 3.9), 0.5, false},   // the next cells hold nothing near
   };
-  for (const Row& r : rows) EXPECT_EQ(b._solid(r.p, r.r), r.solid) << r.p.x - at.x;
+  for (const Row& r : rows) {
+    EXPECT_EQ(b._solid(r.p, r.r), r.solid) << r.p.x - at.x;
+  }
   crate->alive = false;
   EXPECT_FALSE(b._solid(at + Vec2(1.0, 0.0), 0.5));
   // Props across a cell line are found through the neighbouring cells.

@@ -70,7 +70,9 @@ TEST_F(ArtTest, TexturedMaterialsBecomeOneSkinMaterialPerTexture) {
   // The cape of the swordsman takes its own texture.
   Character sayyaf = Art::character("sayyaf");
   for (MeshInstance* m : Art::meshes(*sayyaf.node))
-    if (m->name == "Rogue_Cape") EXPECT_EQ(m->surface_override(0)->name, "tex_sayyaf_cape");
+    if (m->name == "Rogue_Cape") {
+      EXPECT_EQ(m->surface_override(0)->name, "tex_sayyaf_cape");
+    }
   // Glowing eyes in the look's colour at 2.6.
   int eyes = 0;
   for (MeshInstance* m : Art::meshes(*ghoul.node))
@@ -149,8 +151,9 @@ TEST_F(ArtTest, PiecesSitAtTheirPlaceAtRestAndFollowTheirBone) {
     if (n.name != "gear_helmet") return true;
     for (MeshInstance* m : Art::meshes(n))
       for (size_t s = 0; s < m->mesh->surfaces.size(); ++s)
-        if (m->mesh->surfaces[s].material->name == "tint_main_dark")
+        if (m->mesh->surfaces[s].material->name == "tint_main_dark") {
           EXPECT_EQ(Art::hex(m->surface_override(s)->albedo), Art::hex(Color(0xC9 / 255.f * 0.84f, 0xD0 / 255.f * 0.84f, 0xD8 / 255.f * 0.84f)));
+        }
     return false;
   });
 }
@@ -270,7 +273,9 @@ TEST_F(ArtTest, EveryRigHasTheBonesAndEveryClip) {
     EXPECT_LE(m->bone_count(), 64u);
     std::set<std::string> bones;
     for (const auto& b : m->bones_) bones.insert(b.name);
-    for (const char* b : {"root", "chest", "head", "lowerarm.l", "handslot.r", "handslot.l"}) EXPECT_TRUE(bones.count(b)) << name << " " << b;
+    for (const char* b : {"root", "chest", "head", "lowerarm.l", "handslot.r", "handslot.l"}) {
+      EXPECT_TRUE(bones.count(b)) << name << " " << b;
+    }
     EXPECT_EQ(m->animations.size(), kClips.size()) << name;
     for (const auto& c : kClips) {
       ASSERT_TRUE(m->animations.count(c)) << name << " " << c;
@@ -302,14 +307,22 @@ TEST_F(ArtTest, EveryLookInEverySkinBuildsFromTheGeneratedFiles) {
     ASSERT_TRUE(model);
     auto meshes = model_meshes(*model);
     for (const char* key : {"hide", "keep", "tex_for"})
-      for (const auto& n : names_in(L, key)) EXPECT_TRUE(meshes.count(n)) << key << " " << n;
+      for (const auto& n : names_in(L, key)) {
+        EXPECT_TRUE(meshes.count(n)) << key << " " << n;
+      }
     std::set<std::string> textures = {L["tex"].get<std::string>()};
     if (L.contains("tex_for"))
       for (const auto& t : L["tex_for"]) textures.insert(t.get<std::string>());
-    for (const auto& t : textures) EXPECT_FALSE(load_png(Art::file(std::string(Art::CHARS) + t + ".png")).empty()) << t;
+    for (const auto& t : textures) {
+      EXPECT_FALSE(load_png(Art::file(std::string(Art::CHARS) + t + ".png")).empty()) << t;
+    }
     for (const char* key : {"idle", "run"})
-      if (L.contains(key)) EXPECT_TRUE(model->animations.count(L[key].get<std::string>())) << L[key];
-    for (const auto& a : L["attack"]) EXPECT_TRUE(model->animations.count(a.get<std::string>())) << a;
+      if (L.contains(key)) {
+        EXPECT_TRUE(model->animations.count(L[key].get<std::string>())) << L[key];
+      }
+    for (const auto& a : L["attack"]) {
+      EXPECT_TRUE(model->animations.count(a.get<std::string>())) << a;
+    }
 
     std::vector<std::string> trail;
     if (L.contains("hand")) trail.push_back(L["hand"][0]);
@@ -319,8 +332,12 @@ TEST_F(ArtTest, EveryLookInEverySkinBuildsFromTheGeneratedFiles) {
     if (L.contains("weapon")) trail.push_back("gear_" + L["weapon"].get<std::string>());
     if (L.contains("gear"))
       for (const auto& g : L["gear"]) trail.push_back(g[1]);
-    for (const auto& t : trail) EXPECT_TRUE(Art::scene(std::string(Art::TRAIL) + t + ".glb")) << t;
-    if (L.contains("right")) EXPECT_TRUE(Art::scene(std::string(Art::PROPS) + L["right"].get<std::string>()));
+    for (const auto& t : trail) {
+      EXPECT_TRUE(Art::scene(std::string(Art::TRAIL) + t + ".glb")) << t;
+    }
+    if (L.contains("right")) {
+      EXPECT_TRUE(Art::scene(std::string(Art::PROPS) + L["right"].get<std::string>()));
+    }
 
     Character c = Art::character(id, skin);
     Skeleton* sk = art_test::skeleton_of(*c.node);
@@ -330,11 +347,15 @@ TEST_F(ArtTest, EveryLookInEverySkinBuildsFromTheGeneratedFiles) {
         EXPECT_GE(sk->find_bone(g[0].get<std::string>()), 0);
         EXPECT_TRUE(c.node->find(g[1].get<std::string>())) << g[1];
       }
-    for (const auto& t : trail) EXPECT_TRUE(c.node->find(t)) << t;
+    for (const auto& t : trail) {
+      EXPECT_TRUE(c.node->find(t)) << t;
+    }
     size_t tris = triangles(*c.node);
     bool boss = id.rfind("boss", 0) == 0;
     EXPECT_LE(tris, boss ? 6000u : 3500u);
-    if (skin.empty() && !L.contains("glow")) EXPECT_LE(art_test::draws(*c.node), 8u);
+    if (skin.empty() && !L.contains("glow")) {
+      EXPECT_LE(art_test::draws(*c.node), 8u);
+    }
   }
 }
 
@@ -367,8 +388,12 @@ TEST_F(ArtTest, TheGeneratedFoldersHoldExactlyWhatTheTablesName) {
   for (const char* dir : {"chars", "trail", "props"})
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(QV_ASSET_DIR) / dir))
       have.insert(std::string(dir) + "/" + e.path().filename().string());
-  for (const auto& w : want) EXPECT_TRUE(have.count(w)) << "missing " << w;
-  for (const auto& h : have) EXPECT_TRUE(want.count(h)) << "extra " << h;
+  for (const auto& w : want) {
+    EXPECT_TRUE(have.count(w)) << "missing " << w;
+  }
+  for (const auto& h : have) {
+    EXPECT_TRUE(want.count(h)) << "extra " << h;
+  }
   EXPECT_EQ(have.size(), 265u);
 }
 
@@ -391,7 +416,9 @@ TEST_F(ArtTest, HandItemsLieAlongZFromTheGripInOneMaterial) {
       b.merge(mesh->bounds());
       for (const auto& s : mesh->surfaces) {
         ++mats;
-        if (mats > 1) EXPECT_EQ(s.material->name, "Glow");
+        if (mats > 1) {
+          EXPECT_EQ(s.material->name, "Glow");
+        }
       }
     }
     glm::vec3 size = b.size();
@@ -447,7 +474,9 @@ TEST_F(ArtTest, MeleeStrikesSweepTheHandThroughAWideArcAndLoopsCloseUp) {
     const Animation& a = *c.anim->library.at(clip);
     if (!a.loop) continue;
     // A loop ends in the pose it starts with.
-    for (const auto& tr : a.tracks) EXPECT_LT(glm::length(tr.sample(0) - tr.sample(a.length)), 1e-4f) << clip << " " << tr.target;
+    for (const auto& tr : a.tracks) {
+      EXPECT_LT(glm::length(tr.sample(0) - tr.sample(a.length)), 1e-4f) << clip << " " << tr.target;
+    }
   }
   // The strikes differ: a chop falls, a horizontal slice stays level.
   auto chop = tip_path(c, "1H_Melee_Attack_Chop"), slice = tip_path(c, "1H_Melee_Attack_Slice_Horizontal");
