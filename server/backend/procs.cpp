@@ -127,6 +127,7 @@ Reply match_result(Service& s, const Json& body) {
       backend_rules::keep_streak(match);
     });
     if (!league_table::count(s, a, match, m, rank) || !Procs::store(s, a)) return error(500, "storage");
+    if (m == "squad" && !tribes::on_match(s, uid, rank)) return error(500, "storage");
   }
   return ok_json(Json{{"ok", true}});
 }
@@ -185,6 +186,9 @@ Reply Procs::player_call(Service& s, std::string_view name, const std::string& u
     const std::string w = json_str(body, "do");
     if (w == "league") return league_table::view(s, uid);
     if (w == "chat") return social::chat(s, uid, body);
+    if (w == "board") return social::board(s, uid);
+    if (w == "suggest") return social::suggest(s, uid);
+    if (w == "card") return social::card(s, body);
     if (w == "trail_state") return trail::state(s, uid);
     if (w == "trail_start") return trail::start(s, uid, body);
     if (w == "trail_end") return trail::end(s, uid, body);
@@ -221,6 +225,8 @@ bool Procs::drop_account(Service& s, const std::string& uid) {
       "DELETE FROM moves WHERE uid=?",         "DELETE FROM results WHERE uid=?",
       "DELETE FROM league_members WHERE uid=?", "DELETE FROM notes WHERE uid=?",
       "DELETE FROM friends WHERE uid=?",       "DELETE FROM friends WHERE other=?",
+      "DELETE FROM tribe_asks WHERE uid=?",    "DELETE FROM tribe_points WHERE uid=?",
+      "DELETE FROM tribe_claims WHERE uid=?",
   };
   if (!tribes::leave(s, uid, false)) return false;
   for (auto sql : kDrops) {

@@ -188,6 +188,142 @@ Reply rest(Service& s, const net::ServerRequest& req, const std::string& uid) {
   return error(404, "no such path");
 }
 
+namespace {
+
+// Boards rank by the trophies kept in the record; the statements use the
+// very expression of the accounts_trophies index. Named accounts only.
+#define QV_TROPHIES "json_extract(record, '$.trophies')"
+
+Json style_of(const Json& record) {
+  const Json& on = json_obj(json_obj(record, "style"), "on");
+  return Json{{"title", json_str(on, "title")}, {"frame", json_str(on, "frame")}};
+}
+
+}  // namespace
+
+Reply board(Service& s, const std::string& uid) {
+  Stmt* q = s.db().q("SELECT id, name, record FROM accounts WHERE name<>'' ORDER BY " QV_TROPHIES
+                     " DESC, created, id LIMIT ?");
+  if (!q) return error(500, "storage");
+  q->bind(BOARD_SIZE);
+  struct Row {
+    std::string id, name;
+    Json record;
+  };
+  std::vector<Row> rows;
+  while (q->step()) rows.push_back(Row{q->col_text(0), q->col_text(1), json_parse(q->col_text(2))});
+  Json players = Json::array(), tribes_seen = Json::object();
+  int64_t me = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    const std::string tid = tribes::tribe_of(s, r.id);
+    if (!tid.empty() && !tribes_seen.contains(tid)) {
+      const Json t = tribes::record_of(s, tid);
+      if (!t.is_null()) tribes_seen[tid] = t;
+    }
+    const Json md = Procs::metadata_of(r.record);
+    players.push_back(Json{{"id", r.id},       {"name", r.name},  {"face", md["f"]},
+                           {"trophies", md["t"]}, {"tribe", tid}, {"rank", static_cast<int64_t>(i + 1)},
+                           {"ti", md["ti"]},   {"fr", md["fr"]}});
+    if (r.id == uid) me = static_cast<int64_t>(i + 1);
+  }
+  if (me == 0) {
+    // Off the board: the place among all named accounts, ties broken as the board breaks them.
+    Stmt* mine = s.db().q("SELECT " QV_TROPHIES ", created FROM accounts WHERE id=?");
+    if (!mine || !mine->bind(uid).step()) return error(404, "no such account");
+    const int64_t t = mine->col_int(0), created = mine->col_int(1);
+    Stmt* above = s.db().q("SELECT COUNT(*) FROM accounts WHERE name<>'' AND (" QV_TROPHIES " > ?1 OR (" QV_TROPHIES
+                           " = ?1 AND (created < ?2 OR (created = ?2 AND id < ?3))))");
+    if (!above || !above->bind(t).bind(created).bind(uid).step()) return error(500, "storage");
+    me = above->col_int(0) + 1;
+  }
+  return ok_json(Json{{"ok", true}, {"result", Json{{"players", players}, {"me", me}, {"tribes", tribes_seen}}}});
+}
+
+Reply suggest(Service& s, const std::string& uid) {
+  Account a;
+  if (!Procs::load(s, uid, a)) return error(404, "no such account");
+  const int64_t t = json_int(a.record, "trophies");
+  // The nearest players by trophies on either side, then the closest of them.
+  static const char* const sides[] = {
+      "SELECT id, name, record, " QV_TROPHIES " FROM accounts WHERE name<>'' AND " QV_TROPHIES
+      " >= ? AND id<>? ORDER BY " QV_TROPHIES " ASC, created LIMIT ?",
+      "SELECT id, name, record, " QV_TROPHIES " FROM accounts WHERE name<>'' AND " QV_TROPHIES
+      " < ? AND id<>? ORDER BY " QV_TROPHIES " DESC, created LIMIT ?"};
+  struct Near {
+    int64_t gap;
+    std::string id, name;
+    Json record;
+  };
+  std::vector<Near> near;
+  for (const char* side : sides) {
+    Stmt* q = s.db().q(side);
+    if (!q) return error(500, "storage");
+    q->bind(t).bind(uid).bind(SUGGEST_LOOK);
+    while (q->step()) {
+      const int64_t theirs = q->col_int(3);
+      near.push_back(Near{theirs > t ? theirs - t : t - theirs, q->col_text(0), q->col_text(1), json_parse(q->col_text(2))});
+    }
+  }
+  std::stable_sort(near.begin(), near.end(), [](const Near& x, const Near& y) { return x.gap < y.gap; });
+  Json players = Json::array();
+  for (const auto& n : near) {
+    if (players.size() >= SUGGEST_COUNT) break;
+    // Friends, requests either way and blocks are not suggested.
+    if (state_of(s, uid, n.id) >= 0 || state_of(s, n.id, uid) >= 0) continue;
+    const Json md = Procs::metadata_of(n.record);
+    players.push_back(Json{{"id", n.id}, {"name", n.name}, {"face", md["f"]}, {"trophies", md["t"]}, {"ti", md["ti"]},
+                           {"fr", md["fr"]}});
+  }
+  return ok_json(Json{{"ok", true}, {"result", Json{{"players", players}}}});
+}
+
+Reply card(Service& s, const Json& body) {
+  const std::string id = json_str(body, "id");
+  Account a;
+  if (id.empty() || id.size() > 128 || !Procs::load(s, id, a)) return ok_json(Json{{"ok", false}, {"why", "gone"}});
+  const Json& r = a.record;
+  int64_t owned = 0;
+  for (const auto& [unit, f] : json_obj(r, "fighters").items()) {
+    if (f.is_object() && json_bool(f, "unlocked")) ++owned;
+  }
+  Json stats = Json::object();
+  for (const char* k : {"top3", "busts", "monsters", "gems", "fusions", "chests", "powers", "best_streak", "seconds"}) {
+    stats[k] = json_int(json_obj(r, "stats"), k);
+  }
+  Json picks = Json::object();
+  for (const auto& [unit, n] : json_obj(r, "picks").items()) {
+    if (n.is_number()) picks[unit] = n;
+  }
+  Json history = Json::array();
+  for (const auto& h : json_list(r, "history")) {
+    if (history.size() >= CARD_HISTORY) break;
+    if (!h.is_object()) continue;
+    Json row{{"rank", json_int(h, "rank")}, {"gems", json_int(h, "gems")}, {"trophies", json_int(h, "trophies")}};
+    if (!json_str(h, "mode").empty()) row["mode"] = json_str(h, "mode");
+    history.push_back(row);
+  }
+  Json emotes = Json::array();
+  for (const auto& e : json_list(r, "emotes")) {
+    if (e.is_string()) emotes.push_back(e);
+  }
+  const Json d{{"trophies", json_int(r, "trophies")}, {"peak", json_int(r, "peak")},
+               {"avatar", json_str(r, "avatar", "sayyaf")}, {"matches", json_int(r, "matches")},
+               {"wins", json_int(r, "wins")}, {"best", json_int(r, "best")},
+               {"stats", stats}, {"picks", picks}, {"history", history}};
+  const std::string tid = tribes::tribe_of(s, id);
+  return ok_json(Json{{"ok", true},
+                      {"result", Json{{"id", id},
+                                      {"name", a.name},
+                                      {"owned", owned},
+                                      {"emotes", emotes},
+                                      {"d", d},
+                                      {"style", style_of(r)},
+                                      {"tribe", tid.empty() ? Json(nullptr) : tribes::record_of(s, tid)}}}});
+}
+
+#undef QV_TROPHIES
+
 Reply chat(Service& s, const std::string& uid, const Json& body) {
   const std::string to = json_str(body, "to");
   const std::string text = Profile::trim_cut(json_str(body, "text"), CHAT_LONGEST);

@@ -100,6 +100,16 @@ const std::vector<std::string_view>& Db::migrations() {
       "CREATE TABLE tribe_members(uid TEXT PRIMARY KEY, tid TEXT NOT NULL, role TEXT NOT NULL, joined INTEGER NOT NULL);"
       "CREATE INDEX tribe_members_tid ON tribe_members(tid, joined);"
       "CREATE TABLE events(id INTEGER PRIMARY KEY, uid TEXT NOT NULL, at INTEGER NOT NULL, row TEXT NOT NULL);",
+      // 7: tribe weeks, card requests, and trophies for the boards.
+      "CREATE TABLE tribe_points(week INTEGER NOT NULL, tid TEXT NOT NULL, uid TEXT NOT NULL, pts INTEGER NOT NULL,"
+      " PRIMARY KEY(week, tid, uid));"
+      "CREATE TABLE tribe_claims(week INTEGER NOT NULL, uid TEXT NOT NULL, claimed INTEGER NOT NULL,"
+      " PRIMARY KEY(week, uid));"
+      "CREATE TABLE tribe_asks(id INTEGER PRIMARY KEY, tid TEXT NOT NULL, uid TEXT NOT NULL, unit TEXT NOT NULL,"
+      " got INTEGER NOT NULL DEFAULT 0, need INTEGER NOT NULL, gave TEXT NOT NULL DEFAULT '[]', t INTEGER NOT NULL);"
+      "CREATE INDEX tribe_asks_tid ON tribe_asks(tid, got);"
+      "CREATE INDEX tribe_asks_uid ON tribe_asks(uid, t);"
+      "CREATE INDEX accounts_trophies ON accounts(json_extract(record, '$.trophies'));",
   };
   return list;
 }
