@@ -331,10 +331,18 @@ Reply call(Service& s, const std::string& uid, const std::string& w, const Json&
   if (w == "tribes") {
     Json list = Json::array();
     std::vector<std::string> ids;
-    Stmt* q = s.db().q("SELECT id FROM tribes ORDER BY created LIMIT 100");
+    // The tribe board: most trophies together first, the older tribe on a tie.
+    Stmt* q = s.db().q(
+        "SELECT t.id FROM tribes t LEFT JOIN tribe_members m ON m.tid=t.id LEFT JOIN accounts a ON a.id=m.uid"
+        " GROUP BY t.id ORDER BY COALESCE(SUM(CAST(json_extract(a.record, '$.trophies') AS INTEGER)), 0) DESC,"
+        " t.created, t.id LIMIT 100");
     if (!q) return error(500, "storage");
     while (q->step()) ids.push_back(q->col_text(0));
-    for (const auto& id : ids) list.push_back(record_of(s, id));
+    for (const auto& id : ids) {
+      Json t = record_of(s, id);
+      t["rank"] = static_cast<int64_t>(list.size() + 1);
+      list.push_back(std::move(t));
+    }
     return ok_json(Json{{"ok", true}, {"result", Json{{"tribes", list}}}});
   }
   if (w == "tribe_create") {

@@ -255,6 +255,16 @@ TEST(BackendBoard, TopFiftyAndThePlaceOfThoseBelow) {
   EXPECT_EQ(json_str(json_obj(json_obj(b, "tribes"), tid), "name"), "Top Tribe");
   EXPECT_EQ(json_obj(b, "tribes").size(), 1u);
 
+  // The tribe list is the tribe board: most trophies together first.
+  const std::string small = found(st, viewer, viewer_id, "Small Tribe");
+  const Json tribes = json_list(json_obj(social(st, viewer, Json{{"do", "tribes"}}), "result"), "tribes");
+  ASSERT_EQ(tribes.size(), 2u);
+  EXPECT_EQ(json_str(tribes[0], "id"), tid);
+  EXPECT_EQ(json_int(tribes[0], "rank"), 1);
+  EXPECT_EQ(json_int(tribes[0], "trophies"), 150);
+  EXPECT_EQ(json_str(tribes[1], "id"), small);
+  EXPECT_EQ(json_int(tribes[1], "rank"), 2);
+
   // Equal trophies: the older account first, on the board and off it alike.
   patch(st, viewer_id, [](Json& r) { r["trophies"] = 120; });
   b = json_obj(social(st, viewer, Json{{"do", "board"}}), "result");
