@@ -244,15 +244,16 @@ class Brawl {
   using Event = BattleEvent;
 
   struct Hero {
-    // identity
+    // identity; what every scan over the heroes reads first shares one line
     int idx = 0;
     int team = 0;
+    bool alive = true;
+    UnitRef unit;
+    std::string npc;  // "" for knights, else "crate", "jar" or "guard"
     std::string name;
     bool is_bot = true;
     std::string def_id;
     Kit kit;
-    UnitRef unit;
-    std::string npc;  // "" for knights, else "crate", "jar" or "guard"
     int tier = 0;
     Vec2 home;
     int prey = -1;
@@ -278,7 +279,6 @@ class Brawl {
     int winched = 0;
     bool bogged = false, wading = false;
     // combat
-    bool alive = true;
     double respawn_t = 0.0;
     double shield = 0.0;
     double quiet = 99.0;
