@@ -747,6 +747,9 @@ class Brawl {
   std::vector<int> _order;  // the bite order, kept to spare an allocation a step
   // Shot records that have ended, with their hit lists, for the next shots.
   std::vector<ShotRef> _spare_shots;
+  // Where every hero stood (far away for one without a body) while shots fly, so a
+  // shot's near test reads one flat list; taken again after any hit.
+  std::vector<Vec2> _spots;
   // Crates and jars (not loads) by the prop cell that holds them.
   std::unordered_map<int64_t, std::vector<HeroRef>> _prop_cells;
 
@@ -775,6 +778,7 @@ class Brawl {
   void _init(int64_t seed, std::vector<std::string> picks, const Options& o);
   static int64_t _cell_key(int64_t cx, int64_t cy) { return (cx + 1024) * 4096 + (cy + 1024); }
   void _prop_add(const HeroRef& h);
+  void _take_spots();
   bool _due(double at) const { return time >= at - TIME_EPS; }
 };
 
