@@ -138,17 +138,21 @@ void Brawl::_burst_at(Vec2 c, double radius, double dmg, Hero* by, double charge
 }
 
 void Brawl::_blasts(double dt) {
-  for (std::size_t i = 0; i < delayed.size();) {
+  // The waiting ones slide down in one pass instead of an erase per blast; a
+  // blast never adds or reads a delayed one, so the order stays as it was.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < delayed.size(); ++i) {
     delayed[i].t -= dt;
     if (delayed[i].t > TIME_EPS) {
-      ++i;
+      if (kept != i) delayed[kept] = std::move(delayed[i]);
+      ++kept;
       continue;
     }
-    const Delayed d = delayed[i];
-    delayed.erase(delayed.begin() + std::ptrdiff_t(i));
+    const Delayed d = std::move(delayed[i]);
     _burst_at(d.pos, d.radius, d.dmg, hero(d.by), SUPER_SHARE);
     _emit("blast").set("pos", d.pos).set("radius", d.radius).set("fx", d.fx);
   }
+  delayed.resize(kept);
 }
 
 }  // namespace qv
