@@ -260,6 +260,11 @@ class Brawl {
     double rest = 0.0;
     // motion
     Vec2 spawn, move, walk, vel, push;
+    // The yard's zone last found underfoot and where: a hero standing still
+    // is not asked again (the zones never change during a battle).
+    Vec2 ground_at;
+    std::string_view ground;
+    bool ground_known = false;
     double rolling = 0.0;
     Vec2 roll_dir;
     double roll_cd = 0.0;
@@ -779,6 +784,7 @@ class Brawl {
   static int64_t _cell_key(int64_t cx, int64_t cy) { return (cx + 1024) * 4096 + (cy + 1024); }
   void _prop_add(const HeroRef& h);
   void _take_spots();
+  std::string_view _ground(Hero& h) const;
   bool _due(double at) const { return time >= at - TIME_EPS; }
 };
 
