@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -106,15 +107,30 @@ void BM_BrawlShotsFly(benchmark::State& state) {
     s->team = -3;  // a side of its own: every hero is touched
     made.push_back(*s);
   }
+  // Pausing the timer costs about as much as the step itself, so the step is
+  // timed by hand and the reset left out.
   for (auto _ : state) {
-    state.PauseTiming();
     for (size_t i = 0; i < made.size(); ++i) *b.shots[i] = made[i];
-    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     b._fly(qv::Defs::TICK);
     benchmark::DoNotOptimize(b.shots.data());
+    const auto t1 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
 }
-BENCHMARK(BM_BrawlShotsFly)->ComputeStatistics("min", least)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrawlShotsFly)
+    ->UseManualTime()
+    ->ComputeStatistics("min", least)
+    ->Unit(benchmark::kMicrosecond);
+
+// The timer's pause and resume alone, to tell their cost from a step's.
+void BM_PauseCost(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PauseCost)->ComputeStatistics("min", least)->Unit(benchmark::kMicrosecond);
 
 // A six-knight gems fight on "arena": every knight asks an attack and a super
 // whenever allowed; ammo and charge are refilled and the clock kept mid-match.

@@ -244,21 +244,27 @@ class Brawl {
   using Event = BattleEvent;
 
   struct Hero {
-    // identity
+    // identity; what every scan over the heroes reads first shares one line
     int idx = 0;
     int team = 0;
+    bool alive = true;
+    UnitRef unit;
+    std::string npc;  // "" for knights, else "crate", "jar" or "guard"
     std::string name;
     bool is_bot = true;
     std::string def_id;
     Kit kit;
-    UnitRef unit;
-    std::string npc;  // "" for knights, else "crate", "jar" or "guard"
     int tier = 0;
     Vec2 home;
     int prey = -1;
     double rest = 0.0;
     // motion
     Vec2 spawn, move, walk, vel, push;
+    // The yard's zone last found underfoot and where: a hero standing still
+    // is not asked again (the zones never change during a battle).
+    Vec2 ground_at;
+    std::string_view ground;
+    bool ground_known = false;
     double rolling = 0.0;
     Vec2 roll_dir;
     double roll_cd = 0.0;
@@ -278,7 +284,6 @@ class Brawl {
     int winched = 0;
     bool bogged = false, wading = false;
     // combat
-    bool alive = true;
     double respawn_t = 0.0;
     double shield = 0.0;
     double quiet = 99.0;
@@ -747,6 +752,9 @@ class Brawl {
   std::vector<int> _order;  // the bite order, kept to spare an allocation a step
   // Shot records that have ended, with their hit lists, for the next shots.
   std::vector<ShotRef> _spare_shots;
+  // Where every hero stood (far away for one without a body) while shots fly, so a
+  // shot's near test reads one flat list; taken again after any hit.
+  std::vector<Vec2> _spots;
   // Crates and jars (not loads) by the prop cell that holds them.
   std::unordered_map<int64_t, std::vector<HeroRef>> _prop_cells;
 
@@ -775,6 +783,8 @@ class Brawl {
   void _init(int64_t seed, std::vector<std::string> picks, const Options& o);
   static int64_t _cell_key(int64_t cx, int64_t cy) { return (cx + 1024) * 4096 + (cy + 1024); }
   void _prop_add(const HeroRef& h);
+  void _take_spots();
+  std::string_view _ground(Hero& h) const;
   bool _due(double at) const { return time >= at - TIME_EPS; }
 };
 

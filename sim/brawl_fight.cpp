@@ -249,8 +249,9 @@ void Brawl::_do_super(int idx, Vec2 aim) {
   h.quiet = 0.0;
   h.reveal = REVEAL;
   if (reach > 0.0) h.unit->facing = facing_of(dir);
-  BattleEvent ev("power");
-  ev.set("kind", row.kind).set("squad", idx).set("hero", idx).set("id", h.unit->id);
+  // The "power" event follows whatever the blow itself told; it is made in
+  // place at the end, as moving one costs about what making it does.
+  const int64_t id = h.unit->id;
 
   const Vec2 pos = h.unit->pos;
   const double dmg = row.dmg.value_or(0.0);
@@ -285,31 +286,24 @@ void Brawl::_do_super(int idx, Vec2 aim) {
   };
   const Vec2 c = pos + dir * (range * a.strength);
   const std::string_view kind = row.kind;
+  Vec2 to, at;
   if (kind == "dash") {
-    const Vec2 to = advance(range);
+    to = advance(range);
     _line(pos, to, row.width_or(), dmg, h, SUPER_SHARE, 9.0);
-    ev.set("from", pos).set("to", to).set("width", row.width_or());
   } else if (kind == "dive") {
-    const Vec2 to = pos + dir * range;
+    to = pos + dir * range;
     _line(pos, to, row.width_or(), dmg, h, SUPER_SHARE, 6.0);
-    ev.set("from", pos).set("to", to).set("width", row.width_or());
   } else if (kind == "slam") {
-    const Vec2 at = range > 0.0 ? advance(pos.distance_to(c)) : c;
+    at = range > 0.0 ? advance(pos.distance_to(c)) : c;
     around(at, radius + HERO_R, [&](Hero& o) {
       if (_damage(o, dmg, &h, SUPER_SHARE, 0.0) && o.alive) {
         o.push = o.push + (o.unit->pos - at).normalized() * 9.0;
         _stun(o, row.stun.value_or(0.0));
       }
     });
-    ev.set("pos", at).set("radius", radius).set("fx", row.fx_or());
   } else if (kind == "volley") {
     delayed.push_back(Delayed{row.delay.value_or(0.0), c, radius, dmg, idx, h.team,
                               std::string(row.fx_or())});
-    ev.set("pos", c)
-        .set("radius", radius)
-        .set("delay", row.delay.value_or(0.0))
-        .set("fx", row.fx_or())
-        .set("from", pos);
   } else if (kind == "net") {
     around(c, radius + HERO_R, [&](Hero& o) {
       if (_damage(o, dmg, &h, SUPER_SHARE, 0.0) && o.alive) {
@@ -317,24 +311,20 @@ void Brawl::_do_super(int idx, Vec2 aim) {
         o.unit->frozen = std::max(o.unit->frozen, row.stun.value_or(0.0));
       }
     });
-    ev.set("pos", c).set("radius", radius).set("from", pos).set("time", row.stun.value_or(0.0));
   } else if (kind == "mend") {
     friendly(radius, [&](Hero& o) {
       _heal(o, o.unit->max_hp * row.heal.value_or(0.0), &h);
       o.unit->frozen = 0.0;
       o.slow = 0.0;
     });
-    ev.set("pos", pos).set("radius", radius);
   } else if (kind == "sprint") {
     h.haste = row.time.value_or(0.0);
     h.ammo = AMMO;
-    ev.set("pos", pos).set("radius", 2.5);
   } else if (kind == "rally") {
     friendly(radius, [&](Hero& o) {
       o.haste = std::max(o.haste, row.time.value_or(0.0));
       _heal(o, row.heal.value_or(0.0), &h);
     });
-    ev.set("pos", pos).set("radius", radius);
   } else if (kind == "guard") {
     h.guard = row.time.value_or(0.0);
     h.guard_cut = row.cut.value_or(1.0);
@@ -342,16 +332,35 @@ void Brawl::_do_super(int idx, Vec2 aim) {
       if (_damage(o, 300.0, &h, SUPER_SHARE, 0.0) && o.alive)
         o.push = o.push + (o.unit->pos - pos).normalized() * row.push.value_or(0.0);
     });
-    ev.set("pos", pos).set("radius", radius).set("time", row.time.value_or(0.0));
   } else if (kind == "bargain") {
     const int n = std::max(1, int(row.n.value_or(1.0)));
     const double spread = m::deg_to_rad(row.spread.value_or(0.0));
     for (int i = 0; i < n; ++i)
       _shot(h, row, dir.rotated(spread * (i - (n - 1) / 2.0)), SUPER_SHARE)->steal = true;
-    ev.set("pos", pos).set("radius", 2.5).set("dir", dir);
   }
   h.unit->attack_seq += 1;
-  events.push_back(std::move(ev));
+  BattleEvent& ev = _emit("power");
+  ev.set("kind", row.kind).set("squad", idx).set("hero", idx).set("id", id);
+  if (kind == "dash" || kind == "dive")
+    ev.set("from", pos).set("to", to).set("width", row.width_or());
+  else if (kind == "slam")
+    ev.set("pos", at).set("radius", radius).set("fx", row.fx_or());
+  else if (kind == "volley")
+    ev.set("pos", c)
+        .set("radius", radius)
+        .set("delay", row.delay.value_or(0.0))
+        .set("fx", row.fx_or())
+        .set("from", pos);
+  else if (kind == "net")
+    ev.set("pos", c).set("radius", radius).set("from", pos).set("time", row.stun.value_or(0.0));
+  else if (kind == "mend" || kind == "rally")
+    ev.set("pos", pos).set("radius", radius);
+  else if (kind == "sprint")
+    ev.set("pos", pos).set("radius", 2.5);
+  else if (kind == "guard")
+    ev.set("pos", pos).set("radius", radius).set("time", row.time.value_or(0.0));
+  else if (kind == "bargain")
+    ev.set("pos", pos).set("radius", 2.5).set("dir", dir);
 }
 
 // ---- blows ----------------------------------------------------------------------

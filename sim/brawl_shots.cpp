@@ -31,7 +31,16 @@ void Brawl::_loose(double dt) {
   }
 }
 
+void Brawl::_take_spots() {
+  _spots.resize(heroes.size());
+  for (std::size_t i = 0; i < heroes.size(); ++i) {
+    const Hero& o = *heroes[i];
+    _spots[i] = o.unit ? o.unit->pos : Vec2(1e30, 1e30);
+  }
+}
+
 void Brawl::_fly(double dt) {
+  _take_spots();
   for (std::size_t i = 0; i < shots.size();) {
     ShotRef keep = shots[i];
     Shot& s = *keep;
@@ -44,6 +53,7 @@ void Brawl::_fly(double dt) {
         _amb_now = s.amb;
         _burst_at(s.to, s.radius, s.dmg, hero(s.src), s.charge);
         _amb_now = false;
+        _take_spots();
         if (s.kind == "flask") flames.push_back(Flame{s.to, s.radius * 0.85, FLAME_TIME, s.src});
         _emit("blast").set("pos", s.to).set("radius", s.radius).set("fx", s.kind);
         ended = true;
@@ -90,22 +100,28 @@ bool Brawl::_touch(Shot& s) {
   Hero* shooter = hero(s.src);
   const bool guard_shot = shooter && shooter->npc == "guard";
   const double reach = s.width + HERO_R;
+  if (_spots.size() != heroes.size()) _take_spots();
   for (std::size_t i = 0; i < heroes.size(); ++i) {
+    // The distance first, from the flat list: it turns away nearly everyone.
+    if (_spots[i].distance_squared_to(s.pos) > reach * reach) continue;
     Hero& o = *heroes[i];
-    // The distance first: it turns away nearly everyone.
     if (!o.unit || o.unit->pos.distance_squared_to(s.pos) > reach * reach) continue;
     if (!o.alive || o.idx == s.src || airborne(o)) continue;
     if (guard_shot && !o.is_knight()) continue;
     if (std::find(s.hit.begin(), s.hit.end(), o.unit->id) != s.hit.end()) continue;
     s.hit.push_back(o.unit->id);
     if (friends(s.team, o.team)) {
-      if (s.mend > 0.0) _heal(o, s.mend, shooter);
+      if (s.mend > 0.0) {
+        _heal(o, s.mend, shooter);
+        _take_spots();
+      }
       continue;
     }
     _amb_now = s.amb;
     _damage(o, s.dmg, shooter, s.charge, 2.0);
     _amb_now = false;
     if (s.steal && o.alive && o.gems > 0) _spill(o, 1);
+    _take_spots();
     if (!s.pierce) return true;
   }
   return false;
@@ -122,17 +138,21 @@ void Brawl::_burst_at(Vec2 c, double radius, double dmg, Hero* by, double charge
 }
 
 void Brawl::_blasts(double dt) {
-  for (std::size_t i = 0; i < delayed.size();) {
+  // The waiting ones slide down in one pass instead of an erase per blast; a
+  // blast never adds or reads a delayed one, so the order stays as it was.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < delayed.size(); ++i) {
     delayed[i].t -= dt;
     if (delayed[i].t > TIME_EPS) {
-      ++i;
+      if (kept != i) delayed[kept] = std::move(delayed[i]);
+      ++kept;
       continue;
     }
-    const Delayed d = delayed[i];
-    delayed.erase(delayed.begin() + std::ptrdiff_t(i));
+    const Delayed d = std::move(delayed[i]);
     _burst_at(d.pos, d.radius, d.dmg, hero(d.by), SUPER_SHARE);
     _emit("blast").set("pos", d.pos).set("radius", d.radius).set("fx", d.fx);
   }
+  delayed.resize(kept);
 }
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 // rolls and knock-back, the ground under a hero, the crawl of a downed knight,
 // gems respawns, falls from the sky, whirlwind throws and the vendetta clock.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/qmath.hpp"
@@ -39,6 +40,17 @@ double Brawl::walk_speed(const Hero& h) const {
   else if (oath == "storm" && closing)
     s *= 1.12;
   return s;
+}
+
+std::string_view Brawl::_ground(Hero& h) const {
+  const Vec2 p = h.unit->pos;
+  const bool same = h.ground_known && std::bit_cast<uint64_t>(p) == std::bit_cast<uint64_t>(h.ground_at);
+  if (!same) {
+    h.ground = map.zone_at(p);
+    h.ground_at = p;
+    h.ground_known = true;
+  }
+  return h.ground;
 }
 
 void Brawl::_walk(Unit& u, Vec2 d) {
@@ -205,7 +217,7 @@ void Brawl::_hero(Hero& h, double dt) {
   // 15.
   h.vel = (u.pos - before) / std::max(dt, 0.0001);
   // 16. the ground
-  const std::string_view zone = map.zone_at(u.pos);
+  const std::string_view zone = _ground(h);
   h.in_bush = zone == "reeds" || in_smoke(u.pos) || (sand && in_sand(u.pos));
   h.bogged = zone == "quicksand";
   h.wading = !idea.empty() && idea == "ford" && map.in_shallows(u.pos);
@@ -258,7 +270,7 @@ void Brawl::_crawl(Hero& h, double dt) {
   u.moving = h.walk.length_squared() > 0.3 * 0.3;
   _knock_back(h, dt);
   h.vel = (u.pos - before) / std::max(dt, 0.0001);
-  const std::string_view zone = map.zone_at(u.pos);
+  const std::string_view zone = _ground(h);
   h.in_bush = zone == "reeds" || in_smoke(u.pos);
   h.bogged = zone == "quicksand";
 }

@@ -86,9 +86,10 @@ void Brawl::_watch(Hero& h, double dt) {
     double best = aggro * aggro;
     for (std::size_t i = 0; i < knights.size(); ++i) {
       Hero& k = *knights[i];
-      if (!k.alive || !k.unit || airborne(k)) continue;
+      // The distance before the rest: most knights are far off.
+      if (!k.alive || !k.unit) continue;
       const double d2 = k.unit->pos.distance_squared_to(u.pos);
-      if (d2 >= best) continue;
+      if (d2 >= best || airborne(k)) continue;
       if (k.unit->pos.distance_squared_to(h.home) > (LEASH + 2.0) * (LEASH + 2.0)) continue;
       if (k.in_bush && k.reveal <= 0.0 && d2 >= BUSH_NEAR * BUSH_NEAR) continue;
       best = d2;
