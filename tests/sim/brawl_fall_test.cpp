@@ -12,8 +12,6 @@ using qv::Vec2;
 
 namespace {
 
-constexpr double TICK = 1.0 / 30.0;
-
 Brawl::Hero* npc_of(Brawl& b, std::string_view kind, std::string_view def = "") {
   for (auto& h : b.heroes)
     if (h->npc == kind && (def.empty() || h->def_id == def) && h->shield <= 0.0) return h.get();

@@ -17,8 +17,6 @@ using qv::Vec2;
 
 namespace {
 
-constexpr double TICK = 1.0 / 30.0;
-
 enum class Src { attacker, sky, none };
 
 struct DamageRow {

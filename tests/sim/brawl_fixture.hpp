@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the arena fighting tests: battles with every hero parked out of
 // reach, heroes brought onto open ground, and event lists read back.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@ namespace brawl_fx {
 
 using qv::Brawl;
 using qv::Vec2;
+
+constexpr double TICK = 1.0 / 30.0;
 
 inline Brawl::Options opts(std::string mode, std::string map = "", bool duo = false,
                            std::string twist = "") {
@@ -41,6 +44,16 @@ inline Vec2 open_ground(Brawl& b, double len = 14.0) {
         if (!h->is_knight() && h->unit && h->unit->pos.distance_to(Vec2(x + len / 2, y)) < len)
           ok = false;
       if (ok) return Vec2(x, y);
+    }
+  return Vec2(0.0, 0.0);
+}
+
+// Open ground with nothing solid within 3 m, props and deep water included.
+inline Vec2 clear_spot(Brawl& b) {
+  for (double r = 0.0; r < 60.0; r += 2.0)
+    for (int k = 0; k < 16; ++k) {
+      const Vec2 p(r * std::cos(k * 0.3927), r * std::sin(k * 0.3927));
+      if (!b._solid(p, 3.0) && b.map.zone_at(p).empty()) return p;
     }
   return Vec2(0.0, 0.0);
 }

@@ -15,8 +15,6 @@ using qv::Vec2;
 
 namespace {
 
-constexpr double TICK = 1.0 / 30.0;
-
 int step_of(double t) { return int(std::ceil(t * 30.0 - 1e-6)); }
 
 struct Seen {

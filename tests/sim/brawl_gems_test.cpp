@@ -15,8 +15,6 @@ using qv::Vec2;
 
 namespace {
 
-constexpr double TICK = 1.0 / 30.0;
-
 // Gives team 0 and team 1 the counts by handing them to one knight each.
 void counts(Brawl& b, int a, int c) {
   b.heroes[0]->gems = a;

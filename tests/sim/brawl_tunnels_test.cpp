@@ -11,12 +11,6 @@ using qv::Brawl;
 using qv::MapData;
 using qv::Vec2;
 
-namespace {
-
-constexpr double TICK = 1.0 / 30.0;
-
-}  // namespace
-
 TEST(BrawlTunnels, DownRumbleUpAndTheWait) {
   Brawl b(51, -1, {}, opts("last", "arena_town"));
   ASSERT_TRUE(b.aflaj);

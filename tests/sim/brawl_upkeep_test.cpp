@@ -13,22 +13,6 @@ using namespace brawl_fx;
 using qv::Brawl;
 using qv::Vec2;
 
-namespace {
-
-constexpr double TICK = 1.0 / 30.0;
-
-// Open ground with nothing solid within 3 m, props and deep water included.
-Vec2 clear_spot(Brawl& b) {
-  for (double r = 0.0; r < 60.0; r += 2.0)
-    for (int k = 0; k < 16; ++k) {
-      const Vec2 p(r * std::cos(k * 0.3927), r * std::sin(k * 0.3927));
-      if (!b._solid(p, 3.0) && b.map.zone_at(p).empty()) return p;
-    }
-  return Vec2(0.0, 0.0);
-}
-
-}  // namespace
-
 TEST(BrawlUpkeep, WalkSpeedFactorsInOrder) {
   struct Case {
     const char* name;

@@ -13,8 +13,6 @@ using qv::Vec2;
 
 namespace {
 
-constexpr double TICK = 1.0 / 30.0;
-
 Brawl::Hero* guard_of(Brawl& b, std::string_view def) {
   for (auto& h : b.heroes)
     if (h->npc == "guard" && h->def_id == def) return h.get();

@@ -13,18 +13,13 @@
 #include "ui/settings.hpp"
 #include "ui/ui.hpp"
 #include "view/art.hpp"
+#include "tests/view/map_fixture.hpp"
 #include "view/map_view.hpp"
 
 namespace qv {
 namespace {
 
-MapCircle circle(Vec2 c, double r, const std::string& kind) {
-  MapCircle k;
-  k.c = c;
-  k.r = r;
-  k.kind = kind;
-  return k;
-}
+using map_test::circle;
 
 std::filesystem::path out(const std::string& name) {
   auto d = std::filesystem::path(QV_BINARY_DIR) / "mapview";

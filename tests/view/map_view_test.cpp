@@ -10,6 +10,7 @@
 #include "platform/gfx3d/model.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "tests/view/art_fixture.hpp"
+#include "tests/view/map_fixture.hpp"
 #include "ui/settings.hpp"
 #include "view/map_view.hpp"
 
@@ -17,6 +18,7 @@ namespace qv {
 namespace {
 
 using art_test::ArtTest;
+using map_test::circle;
 
 const std::vector<std::string> KEYS = {"oasis", "ruins", "souq", "deera", "wadi", "arena", "arena2",
                                        "arena_ford", "arena_souq", "arena_dunes", "arena_caravan"};
@@ -81,13 +83,6 @@ class MapViewTest : public ArtTest {
     m.key = "test";
     m.half = half;
     return m;
-  }
-  static MapCircle circle(Vec2 c, double r, const std::string& kind) {
-    MapCircle k;
-    k.c = c;
-    k.r = r;
-    k.kind = kind;
-    return k;
   }
   static size_t count_kind(Node& n, NodeKind k) {
     size_t c = 0;

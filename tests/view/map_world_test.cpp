@@ -11,6 +11,7 @@
 #include <set>
 
 #include "tests/view/art_fixture.hpp"
+#include "tests/view/map_fixture.hpp"
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
 #include "view/map_view.hpp"
@@ -20,6 +21,8 @@ namespace {
 
 using art_test::ArtTest;
 using art_test::LogCapture;
+using map_test::circle;
+using map_test::rect;
 
 bool near(Color a, Color b, float eps = 1.5f / 255) {
   return std::fabs(a.r - b.r) < eps && std::fabs(a.g - b.g) < eps && std::fabs(a.b - b.b) < eps;
@@ -38,20 +41,6 @@ class MapWorldTest : public ArtTest {
     m.name = name;
     m.key = name;
     return m;
-  }
-  static MapCircle circle(Vec2 c, double r, const std::string& kind) {
-    MapCircle k;
-    k.c = c;
-    k.r = r;
-    k.kind = kind;
-    return k;
-  }
-  static MapRect rect(Vec2 c, Vec2 h, const std::string& kind) {
-    MapRect r;
-    r.c = c;
-    r.h = h;
-    r.kind = kind;
-    return r;
   }
   // A view holding only the map record, for calling pieces one by one.
   static std::shared_ptr<MapView> holder(const MapData& m) {
