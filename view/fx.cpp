@@ -66,8 +66,6 @@ Rng& rnd() { return Rng::unseeded(); }
 float rand(float a, float b) { return float(rnd().randf_range(a, b)); }
 float ang() { return float(rnd().randf() * 6.283185307179586); }
 glm::vec3 dir(float a) { return {std::cos(a), 0.0f, std::sin(a)}; }
-glm::vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
-Color col(glm::vec3 c, float a) { return {c.r, c.g, c.b, a}; }
 constexpr float TAU = 6.283185307179586f;
 
 }  // namespace

@@ -76,7 +76,9 @@ TEST(NetClientJoin, JoinCarriesVersionModsAndArenaVersion) {
     EXPECT_EQ(j["mods"], Json::array({"gem_rush", "bargain", "chest_rush"}));
     EXPECT_EQ(j["name"], "Noor");
     EXPECT_EQ(j.contains("bv"), c.bv);
-    if (c.bv) EXPECT_EQ(j["bv"], 1);
+    if (c.bv) {
+      EXPECT_EQ(j["bv"], 1);
+    }
   }
 }
 
@@ -501,7 +503,9 @@ TEST(NetClientLag, DelayedInOrderBothWays) {
     const double wait = handled_at[i] - pushed_at[size_t(handled[i])];
     EXPECT_GE(wait, 0.100 - 0.002);
     EXPECT_LE(wait, 0.150 + 0.002);
-    if (i) EXPECT_GT(handled[i], handled[i - 1]);
+    if (i) {
+      EXPECT_GT(handled[i], handled[i - 1]);
+    }
   }
   // A new socket drops what waits.
   r.c.send(NetProto::json_msg(NetProto::C_ACTION, Json{{"n", -1}}));

@@ -134,9 +134,13 @@ TEST(NetSimInput, StickCadence) {
     for (size_t i = 1; i < at.size(); ++i) {
       const double gap = at[i] - at[i - 1];
       EXPECT_GE(gap, 0.033 - 0.001);
-      if (!c.changing) EXPECT_NEAR(gap, 0.25, FRAME);
+      if (!c.changing) {
+        EXPECT_NEAR(gap, 0.25, FRAME);
+      }
     }
-    if (!c.changing) EXPECT_NEAR(double(at.size()), c.seconds / 0.25 + 1, 1.0);
+    if (!c.changing) {
+      EXPECT_NEAR(double(at.size()), c.seconds / 0.25 + 1, 1.0);
+    }
     else EXPECT_GT(at.size(), 20u);
   }
 }

@@ -113,7 +113,9 @@ TEST_F(Share, PageScriptsGetTheirValuesAsJsonStrings) {
     EXPECT_EQ(list[0], "QUJD");
     EXPECT_EQ(list[1], nasty);
     EXPECT_EQ(list[2], "image/png");
-    if (sheet) EXPECT_EQ(list[3], "text with \"quotes\" and `ticks` ${x}");
+    if (sheet) {
+      EXPECT_EQ(list[3], "text with \"quotes\" and `ticks` ${x}");
+    }
     EXPECT_EQ(s.find("alert(1)"), s.rfind("alert(1)"));  // once, inside its string
     EXPECT_EQ(s.find('\n', open), std::string::npos);     // the newline went escaped
     EXPECT_EQ(s.find("</script>"), std::string::npos);    // "<" goes as \u003c

@@ -84,7 +84,9 @@ TEST(BackendTrail, ARunPaysOnceCappedAndDoubledOnlyByAConfirmedTicket) {
     const bool twice = c.ticket == 1;
     const int64_t cap = qv::Profile::trail_cap(1, 12, twice, false);
     ASSERT_GT(cap, 0);
-    if (twice) EXPECT_GT(cap, qv::Profile::trail_cap(1, 12, false, false));
+    if (twice) {
+      EXPECT_GT(cap, qv::Profile::trail_cap(1, 12, false, false));
+    }
     EXPECT_EQ(json_int(json_obj(paid.body, "given"), "coins"), cap) << c.what;
     EXPECT_EQ(coins(st, token), before + cap) << c.what;
     // Once per run, by either road.

@@ -9,11 +9,6 @@
 namespace qv {
 namespace {
 
-struct Counts {
-  int glow, dull;
-};
-Counts counts(const Fx& fx) { return {fx.glow->n, fx.dull->n}; }
-
 float drawn_alpha(const Fx::Bits& b, int i) { return b.multimesh->color(size_t(i)).a; }
 float drawn_width(const Fx::Bits& b, int i) { return glm::length(glm::vec3(b.multimesh->transform(size_t(i))[0])); }
 

@@ -135,7 +135,9 @@ TEST_F(NetThrow, EveryCutOrBentCopyOfTheFileReadsWholeOrNotAtAll) {
   ASSERT_GT(good.size(), 16u);
   for (size_t n = 0; n < good.size(); n += 7) {
     auto f = NetFile::parse(std::string_view(good).substr(0, n));
-    if (f) EXPECT_EQ(f->points.size(), size_t(f->frames) * size_t(f->count()));
+    if (f) {
+      EXPECT_EQ(f->points.size(), size_t(f->frames) * size_t(f->count()));
+    }
   }
   for (size_t at = 4; at < 16; ++at)
     for (int v : {0, 1, 0x7F, 0xFF}) {
