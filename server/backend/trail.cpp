@@ -323,6 +323,7 @@ Reply seat(Service& s, const Json& body) {
   const std::string uid = json_str(body, "user");
   if (!load_run(s, json_str(body, "run"), r) || r.uid != uid) return refused("run");
   if (r.seated) return refused("seated");
+  if (!r.paid.empty()) return refused("paid");  // ended on the device already
   Stmt* q = s.db().q("UPDATE trail_runs SET seated=1 WHERE id=?");
   if (!q || !q->bind(r.id).run()) return error(500, "storage");
   return ok_json(Json{{"ok", true},
