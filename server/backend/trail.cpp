@@ -77,16 +77,23 @@ bool load_run(Service& s, const std::string& id, Run& r) {
   return true;
 }
 
-// A raider squad from a run's report: the squad at its last stage, leader
-// (or the first fighter) first; inside a rules run, for the player's levels.
-Json squad_of(const Json& report, const Json& fallback) {
+// A raider squad from a run's report: the squad at its last stage as the
+// report lists it; without one, the player's first unlocked fighters. Inside
+// a rules run, for the player's levels.
+Json squad_of(const Json& report) {
   Json units = Json::array();
   for (const auto& row : json_list(report, "roster")) {
     if (units.size() >= 9) break;
     if (!row.is_array() || row.empty() || !row[0].is_string() || !Defs::UNITS.has(row[0].get<std::string>())) continue;
     units.push_back(Json::array({row[0], row.size() > 1 && row[1].is_boolean() && row[1].get<bool>()}));
   }
-  if (units.empty()) units = json_list(fallback, "units");
+  if (units.empty()) {
+    for (const auto& id : Profile::unlocked_ids()) {
+      if (units.size() >= 5) break;
+      units.push_back(Json::array({id, units.empty()}));
+    }
+  }
+  if (units.empty()) units.push_back(Json::array({"sayyaf", false}));
   int64_t sum = 0, n = 0;
   for (const auto& u : units) {
     if (!u.is_array() || u.empty() || !u[0].is_string()) continue;
@@ -201,7 +208,7 @@ Json pay(Service& s, const std::string& uid, const std::string& run_id, const Js
     }
     given["revenge"] = revenge;
     if (r.revenge.empty() && beat && !r.rival.empty()) {
-      raid = squad_of(report, r.raider);
+      raid = squad_of(report);
       raid["id"] = *raid_id;
       raid["by"] = json_str(Profile::data, "name");
       raid["u"] = uid;
