@@ -30,6 +30,17 @@ void quiet() {
                         [](std::string_view) {}};
 }
 
+// The first set-up of the process: model files read and caches filled.
+void BM_FilmSetUpCold(benchmark::State& state) {
+  quiet();
+  for (auto _ : state) {
+    Cutscene c;
+    c.setup();
+    benchmark::DoNotOptimize(c.horde.size());
+  }
+}
+BENCHMARK(BM_FilmSetUpCold)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_FilmSetUp(benchmark::State& state) {
   quiet();
   for (auto _ : state) {
