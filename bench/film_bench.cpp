@@ -30,8 +30,9 @@ void quiet() {
                         [](std::string_view) {}};
 }
 
-// The first set-up of the process: model files read and caches filled.
-void BM_FilmSetUpCold(benchmark::State& state) {
+// The film's world and its 21 characters: the first set-up of the process
+// (model files read, caches filled), then with the caches warm.
+void BM_FilmSetUp(benchmark::State& state, int) {
   quiet();
   for (auto _ : state) {
     Cutscene c;
@@ -39,17 +40,8 @@ void BM_FilmSetUpCold(benchmark::State& state) {
     benchmark::DoNotOptimize(c.horde.size());
   }
 }
-BENCHMARK(BM_FilmSetUpCold)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_FilmSetUp(benchmark::State& state) {
-  quiet();
-  for (auto _ : state) {
-    Cutscene c;
-    c.setup();
-    benchmark::DoNotOptimize(c.horde.size());
-  }
-}
-BENCHMARK(BM_FilmSetUp)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FilmSetUp, cold, 0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FilmSetUp, warm, 1)->Unit(benchmark::kMillisecond);
 
 // The film's step at 30 fps across the whole film (wrapping round).
 void BM_FilmStep(benchmark::State& state) {

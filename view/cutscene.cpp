@@ -278,8 +278,7 @@ void Cutscene::enter(int s) {
       for (int i = 0; i < 16; ++i) {
         auto n = std::make_shared<Node3D>("gem");
         Art::cyl(*n, 0.0f, 0.3f, 0.32f, {0.0f, 0.16f, 0.0f}, Art::color("#35E6C4"), 6);
-        auto low = Art::cyl(*n, 0.3f, 0.0f, 0.42f, {0.0f, -0.21f, 0.0f}, Art::color("#22C3A6"), 6);
-        (void)low;
+        Art::cyl(*n, 0.3f, 0.0f, 0.42f, {0.0f, -0.21f, 0.0f}, Art::color("#22C3A6"), 6);
         n->visible = false;
         n->position = {0.0f, 1.3f, 1.9f};
         add_child(n);

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <vector>
 
+#include <ogg/ogg.h>
+
 #include "core/log.hpp"
 #include "platform/video/video.hpp"
 
@@ -43,6 +45,26 @@ const std::vector<uint8_t>& clip() {
   return bytes;
 }
 
+// Mends the checksum of every page that still parses, so changed bytes
+// reach the decoder instead of being dropped by the page layer.
+void mend_pages(std::vector<uint8_t>& b) {
+  size_t i = 0;
+  while (i + 27 <= b.size()) {
+    if (b[i] != 'O' || b[i + 1] != 'g' || b[i + 2] != 'g' || b[i + 3] != 'S') {
+      ++i;
+      continue;
+    }
+    const size_t hl = 27 + b[i + 26];
+    if (i + hl > b.size()) break;
+    size_t bl = 0;
+    for (size_t k = 27; k < hl; ++k) bl += b[i + k];
+    if (i + hl + bl > b.size()) break;
+    ogg_page pg{b.data() + i, long(hl), b.data() + i + hl, long(bl)};
+    ogg_page_checksum_set(&pg);
+    i += hl + bl;
+  }
+}
+
 void play(std::span<const uint8_t> bytes) {
   qv::TheoraLimits lim;
   lim.header_bytes = 64 << 10;
@@ -70,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mixed[at] = data[i + 3];
   }
   if (data[0] & 1) mixed.resize(mixed.size() * data[1] / 256);
+  if (data[0] & 2) mend_pages(mixed);
   play(mixed);
   return 0;
 }

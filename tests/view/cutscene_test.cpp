@@ -171,8 +171,11 @@ TEST_F(CutsceneTest, TheClashHoldsEveryFighterAndTheDuskTurns) {
   EXPECT_GT(film->flash, 0.9f);
   EXPECT_GT(film->shake, 1.1f);
   for (auto* list : {&film->heroes, &film->horde})
-    for (auto& a : *list)
-      if (a.anim) EXPECT_TRUE(a.anim->paused);
+    for (auto& a : *list) {
+      if (a.anim) {
+        EXPECT_TRUE(a.anim->paused);
+      }
+    }
   // Both fade (flash in 0.71 s, shake in 0.75 s), never below zero.
   run_to(22.1);
   EXPECT_FLOAT_EQ(film->flash, 0.0f);
