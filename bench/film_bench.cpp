@@ -87,7 +87,11 @@ void BM_FilmFrame(benchmark::State& state) {
     shot.render_world();
     cpu += Renderer::shared().stats().cpu_ms;
   }
+  const RenderStats& st = Renderer::shared().stats();
   state.counters["render_cpu_ms"] = cpu / double(state.iterations());
+  state.counters["draws"] = st.draws;
+  state.counters["shadow_draws"] = st.shadow_draws;
+  state.counters["triangles"] = double(st.triangles);
 }
 BENCHMARK(BM_FilmFrame)
     ->Args({1280, 720, 0})
