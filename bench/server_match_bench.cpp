@@ -101,9 +101,16 @@ void BM_WholeMatch(benchmark::State& st) {
       fixed = int64_t(blank->encode_for(*blank->players[0]).size());
     }
     Quiet q;
+    ServerMatch::enc_bytes().clear();
+    Sim::prof_on = true;
     while (!m->done()) m->update(Defs::TICK);
+    Sim::prof_on = false;
     sum = m->summary();
   }
+  // Where the bytes go, as shares of all snapshot bytes.
+  double all = 0.0;
+  for (const auto& [k, v] : ServerMatch::enc_bytes()) all += v;
+  for (const auto& [k, v] : ServerMatch::enc_bytes()) st.counters["share " + k] = v / std::max(1.0, all);
   for (const char* k : {"cpu_ms_per_game_s", "sim_ms_per_s", "bots_ms_per_s", "net_ms_per_s", "max_tick_ms",
                         "down_B_per_s_per_player", "avg_snapshot_B", "max_snapshot_B", "next_id"})
     st.counters[k] = sum.value(k, 0.0);

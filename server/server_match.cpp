@@ -54,6 +54,11 @@ std::map<std::string, double>& ServerMatch::enc_prof() {
   return p;
 }
 
+std::map<std::string, double>& ServerMatch::enc_bytes() {
+  static std::map<std::string, double> p;
+  return p;
+}
+
 double ServerMatch::_us_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
 }

@@ -45,6 +45,8 @@ class ServerMatch : public MatchSession {
   static inline int64_t zip_raw = 0, zip_out = 0;
   static inline double zip_us = 0.0;
   static std::map<std::string, double>& enc_prof();
+  // Bytes written by the same five parts (what the benchmark reports).
+  static std::map<std::string, double>& enc_bytes();
 
   ServerMatch(int64_t match_id, int64_t seed, std::vector<JoinEntry> joins, const Json& settings);
   ~ServerMatch() override;

@@ -155,10 +155,13 @@ std::span<const uint8_t> ServerMatch::encode_for(Player& p) {
   using clk = std::chrono::steady_clock;
   const bool prof = Sim::prof_on;
   auto t = prof ? clk::now() : clk::time_point();
+  std::size_t from = 0;
   auto lap = [&](const char* part) {
     if (!prof) return;
     const auto n = clk::now();
     enc_prof()[part] += std::chrono::duration<double, std::micro>(n - t).count();
+    enc_bytes()[part] += double(out_.size() - from);
+    from = out_.size();
     t = n;
   };
   ++round_;

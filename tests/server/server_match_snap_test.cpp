@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 struct Field {
   Bytes last;
   std::unique_ptr<ServerMatch> m;
-  explicit Field(Json settings = Json{{"delay", 0}, {"map", "oasis"}}) {
+  explicit Field(Json settings = Json{{"delay", 0}, {"map", "oasis"}, {"bot_level", 7}}) {
     std::vector<JoinEntry> js;
     js.push_back({1, Json{{"name", "me"}}, [this](std::span<const uint8_t> b) {
                     last.assign(b.begin(), b.end());
@@ -159,6 +159,7 @@ TEST(ServerMatchSnap, UnitsGoAsDeltasAgainstWhatTheViewerKnows) {
   const auto m = f.monster(Vec2(10, 0));
   const int64_t id = m->id;
   const int lvl = f.sim().opts.bot_level;
+  ASSERT_EQ(lvl, 7);
   const int def = NetProto::str_index("ghoul");
   const int hp = 255;
   const int face = NetProto::angle_byte(m->facing);

@@ -195,6 +195,32 @@ TEST(ServerMatch, ActionsEmotesAndBadNumbers) {
   t.say(0, {NetProto::C_ACTION, '{', 'x'});  // no JSON: nothing
 }
 
+TEST(ServerMatch, HostileMessagesChangeNothing) {
+  Table t(1, Json{{"delay", 0}});
+  t.ticks(30);
+  auto& me = *t.m->sim->squads[0];
+  me.power_cd = 0.0;
+  const std::vector<std::vector<uint8_t>> msgs = {
+      {},
+      {NetProto::C_INPUT, 127, 127},
+      {NetProto::C_ACTION},
+      {NetProto::C_ACTION, 0xFF, 0xFE},
+      {99, 1, 2, 3},
+      NetProto::json_msg(NetProto::C_ACTION, Json{{"a", "power"}, {"x", "1"}, {"y", 0}}),
+      NetProto::json_msg(NetProto::C_ACTION, Json{{"a", "power"}, {"x", 1}, {"y", Json::array({0})}}),
+      NetProto::json_msg(NetProto::C_ACTION, Json{{"a", "cast"}, {"s", Json::object()}}),
+      NetProto::json_msg(NetProto::C_ACTION, Json{{"a", "emote"}, {"w", 5}}),
+      NetProto::json_msg(NetProto::C_ACTION, Json{{"a", "self_destruct"}}),
+  };
+  for (const auto& m : msgs) t.say(0, m);
+  t.m->on_message(555, std::vector<uint8_t>{NetProto::C_LEAVE});  // no such seat
+  EXPECT_EQ(me.stat_powers, 0);
+  EXPECT_FLOAT_EQ(me.move.x, 0.0f);
+  EXPECT_TRUE(t.m->players[0]->connected);
+  EXPECT_TRUE(t.m->players[0]->emotes.empty());
+  EXPECT_EQ(t.m->players[0]->msgs_in, int64_t(msgs.size() - 1));
+}
+
 TEST(ServerMatch, SilenceStopsTheSquadThenABotPlaysItUntilHeard) {
   HearCheck on;
   Table t(1, Json{{"delay", 1}});
