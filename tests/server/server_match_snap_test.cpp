@@ -75,8 +75,8 @@ Cut cut(const Bytes& b, bool flood = false) {
 struct Lists {
   Bytes units, gone, picks, gone_picks, shots, events;
 };
-Lists lists(const Bytes& b, const std::vector<std::size_t>& unit_sizes = {}) {
-  // Walk with the replica's own rules: the unit list by masks.
+Lists lists(const Bytes& b) {
+  // The unit list is walked by its masks.
   ByteReader r(b, cut(b).units);
   Lists out;
   auto grab = [&](std::size_t from, Bytes& into) { into.assign(b.begin() + long(from), b.begin() + long(r.pos())); };
@@ -119,7 +119,6 @@ Lists lists(const Bytes& b, const std::vector<std::size_t>& unit_sizes = {}) {
   at = r.pos();
   r.skip(r.left());
   grab(at, out.events);
-  (void)unit_sizes;
   return out;
 }
 
