@@ -188,6 +188,18 @@ TEST(ServerTrail, AnEndedRunClosesAfterSixtySecondsUndoubled) {
   EXPECT_FALSE(r.t->results[0]["doubled"].get<bool>());
 }
 
+TEST(ServerTrail, ARunStillGoingAfterHalfAnHourFalls) {
+  TrailSeat r;
+  r.offer();  // the battle stands still; the run's clock goes on
+  while (r.t->clock() < 1799.5) r.ticks(1);  // 1800 s after seating, not after the fight began
+  EXPECT_EQ(r.t->run->state, "boon");
+  EXPECT_EQ(r.t->fell_by, "");
+  r.ticks(60);
+  EXPECT_EQ(r.t->run->state, "end");
+  EXPECT_EQ(r.t->fell_by, "hard_end");
+  EXPECT_EQ(r.t->run->outcome, "lost");
+}
+
 TEST(ServerTrail, AwayFreezesTheRunAndLeavingFellsIt) {
   TrailSeat r;
   r.into_fight();
@@ -196,7 +208,9 @@ TEST(ServerTrail, AwayFreezesTheRunAndLeavingFellsIt) {
   const double battle_t = r.t->sim->time;
   const std::string ticket = r.t->players[0]->ticket;
   r.t->leave(7, false);
+  const std::size_t told = r.box.msgs.size();
   r.ticks(30 * 100);
+  EXPECT_EQ(r.box.msgs.size(), told);
   EXPECT_EQ(r.t->trail_stats["steps"], steps);
   EXPECT_EQ(r.t->sim->time, battle_t);
   EXPECT_EQ(r.t->run->state, "fight");
