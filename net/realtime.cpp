@@ -138,8 +138,8 @@ void Realtime::process(double dt) {
       if (!token_.empty() && !sock_ && retry_ < 0) schedule_retry();
     }
   }
-  finish_pending(false);
   for (auto& p : pending_) p.waited += dt;
+  finish_pending(false);
 }
 
 void Realtime::finish_pending(bool all) {
