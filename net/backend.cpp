@@ -62,6 +62,10 @@ LiveBackend::LiveBackend(net::Loop& loop, PageHooks* page)
 
 LiveBackend::~LiveBackend() {
   *alive_ = false;
+  // Ordered calls still waiting hear that the session is gone.
+  auto waiting = std::move(ordered_);
+  for (auto& o : waiting)
+    if (o.done) o.done(offline_answer());
   Backend::detach();
 }
 

@@ -155,3 +155,30 @@ TEST_F(Session, AnalyticsRowsGoUpAndComeBackOnFailure) {
   EXPECT_EQ(qv::json_int(qv::Analytics::waiting.front(), "i"), 0);
   EXPECT_EQ(qv::json_int(qv::Analytics::waiting.back(), "i"), 39);
 }
+
+TEST_F(Session, ABatchRefusedThreeTimesIsDroppedAndTheBackendsProgressRead) {
+  serve();
+  name("Sara");
+  ASSERT_TRUE(ready());
+  // The account's record vanishes under a valid session: "act" answers 404.
+  auto* q = stand->server->service().db().q("DELETE FROM accounts WHERE id=?");
+  ASSERT_TRUE(q && q->bind(LiveBackend::user).run());
+  node().act(Json{{"do", "seen_tip"}, {"key", "a"}});
+  node().act(Json{{"do", "claim_road"}});
+  std::vector<double> at;
+  double t = 0;
+  while (!LiveBackend::moves.empty() && t < 30) {
+    const size_t before = count_lines("moves not taken (404)");
+    frame(0.25);
+    ASSERT_TRUE(until([this] { return node().calls_in_flight() == 0; }));
+    if (count_lines("moves not taken (404)") > before) at.push_back(t);
+    t += 0.25;
+  }
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_NEAR(at[1] - at[0], 2.0, 0.3);
+  EXPECT_NEAR(at[2] - at[1], 4.0, 0.3);
+  EXPECT_EQ(count_lines("MOVE seen_tip dropped"), 1u);
+  EXPECT_EQ(count_lines("MOVE claim_road dropped"), 1u);
+  EXPECT_FALSE(node().busy());
+  EXPECT_EQ(LiveBackend::account_state, "ready");
+}
