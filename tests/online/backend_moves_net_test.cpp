@@ -4,7 +4,7 @@
 // upload.
 #include <regex>
 
-#include "tests/net/backend_session_fixture.hpp"
+#include "tests/online/backend_session_fixture.hpp"
 
 using qv::Json;
 using qv::LiveBackend;

@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "net/online.hpp"
-#include "tests/net/backend_session_fixture.hpp"
+#include "tests/online/backend_session_fixture.hpp"
 
 using qv::Json;
 using qv::LiveBackend;

@@ -1,7 +1,7 @@
 // Calls beside the queue: an ordered social call after the moves before it,
 // putting away on desktop and on a hidden web page, the day check and the
 // ping.
-#include "tests/net/backend_session_fixture.hpp"
+#include "tests/online/backend_session_fixture.hpp"
 
 using qv::Json;
 using qv::LiveBackend;
