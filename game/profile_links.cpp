@@ -19,8 +19,8 @@ int max_level() { return Defs::MAX_LEVEL; }
 
 void log_event(std::string_view name, const Json& props) { Analytics::log_event(name, props); }
 
-// A backend address and key are known. The session must exist too: the
-// backend's own rules run with it taken away, and there the device deals.
+// A backend address and key are known and a session exists: the backend's
+// own rules run with the session taken away, and deal as the device would.
 bool backend_known() { return Backend::me && Backend::configured(); }
 
 void act(const Json& move) {
