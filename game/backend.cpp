@@ -3,6 +3,8 @@
 namespace qv {
 
 Backend* Backend::me = nullptr;
+std::string Backend::url;
+std::string Backend::key;
 
 Backend::~Backend() { detach(); }
 

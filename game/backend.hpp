@@ -20,6 +20,13 @@ class Backend {
   // The one session; null while there is none. Set by attach(), cleared by
   // detach() or when the attached session is destroyed.
   static Backend* me;
+  // The backend's base address (scheme, no trailing slash) and its server
+  // key, found at start-up; either empty: no backend, the progress stays on
+  // the device. The key is a secret: never logged, never written.
+  static std::string url;
+  static std::string key;
+  // Both are known.
+  static bool configured() { return !url.empty() && !key.empty(); }
 
   Backend() = default;
   Backend(const Backend&) = delete;

@@ -2,8 +2,26 @@
 
 namespace qv {
 
-FakeBackend::FakeBackend(bool attach_now) {
+namespace {
+constexpr const char* kFakeUrl = "http://backend.invalid";
+constexpr const char* kFakeKey = "fake-server-key";
+}  // namespace
+
+FakeBackend::FakeBackend(bool attach_now) : old_url_(url), old_key_(key) {
+  url = kFakeUrl;
+  key = kFakeKey;
   if (attach_now) attach();
+}
+
+FakeBackend::~FakeBackend() {
+  url = old_url_;
+  key = old_key_;
+}
+
+void FakeBackend::set_state(std::string s) {
+  state_ = std::move(s);
+  url = state_ == "off" ? "" : kFakeUrl;
+  key = state_ == "off" ? "" : kFakeKey;
 }
 
 void FakeBackend::social(const Json& body, bool ordered, Done done) {

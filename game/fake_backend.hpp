@@ -17,12 +17,15 @@ class FakeBackend : public Backend {
     bool ordered = false;
   };
 
-  // Attaches itself as Backend::me unless told not to.
+  // Attaches itself as Backend::me unless told not to, and makes a backend
+  // known (url and key set) until it is gone; state "off" forgets them again,
+  // any other state brings them back.
   explicit FakeBackend(bool attach_now = true);
+  ~FakeBackend() override;
 
   std::string state() const override { return state_; }
   std::string user_id() const override { return user_; }
-  void set_state(std::string s) { state_ = std::move(s); }
+  void set_state(std::string s);
   void set_user(std::string u) { user_ = std::move(u); }
 
   // While ready: the call is recorded; with a responder it is answered at
@@ -50,6 +53,7 @@ class FakeBackend : public Backend {
   void deliver(Done& done, const Json& answer);
 
   std::string state_ = "ready";
+  std::string old_url_, old_key_;
   std::string user_ = "user-1";
   std::deque<Done> pending_;
 };

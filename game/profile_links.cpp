@@ -19,8 +19,9 @@ int max_level() { return Defs::MAX_LEVEL; }
 
 void log_event(std::string_view name, const Json& props) { Analytics::log_event(name, props); }
 
-// The session is "off" exactly when it knows no backend address and key.
-bool backend_known() { return Backend::me && Backend::me->state() != "off"; }
+// A backend address and key are known and a session exists: the backend's
+// own rules run with the session taken away, and deal as the device would.
+bool backend_known() { return Backend::me && Backend::configured(); }
 
 void act(const Json& move) {
   if (Backend::me) Backend::me->act(move);
