@@ -10,6 +10,7 @@
 #include "core/log.hpp"
 #include "net/net_client.hpp"
 #include "platform/anim/animation.hpp"
+#include "platform/anim/skeleton.hpp"
 #include "platform/scene/mesh.hpp"
 #include "ui/settings.hpp"
 #include "view/art.hpp"
@@ -395,13 +396,17 @@ void MatchView::_power_fx(const Sim::Event& e) {
       p.y = 0.3f;
       _sparks(p, kind == "dash" ? hex(0xFFE9A8) : hex(0xD9B38A), 2, 2.5f, 0.5f, 0.26f, 2);
     }
-    if (kind == "dive") _fx_sound("falcon", a, mine);
+    if (kind == "dive") {
+      _falcon_dive(a, b);
+      _fx_sound("falcon", a, mine);
+    }
   } else if (kind == "slam") {
     const bool quake = e.str("fx") == "quake";
     _ring_fx(at(0.12f), hex(0xC9D0D8), 0.4f, radius, 0.4f);
     _puff(at(0.6f), hex(0xE8DCC0), radius * 1.1f);
     auto clip = _baked(quake ? "quake" : "slam", at(0.0f), quake ? radius / 4.2f : radius / 3.0f,
                        float(look_rng_.randf_range(0.0, TAU)));
+    _ground_tint(clip);
     _impact(pos, radius, hex(0xFFF2D0), !clip && (quake || radius >= 2.0f));
     _fx_sound(quake ? "quake" : "crack", at(0.0f), mine);
     if (mine && !autoplay) feedback->buzz(quake ? 70 : 55);
@@ -417,19 +422,9 @@ void MatchView::_power_fx(const Sim::Event& e) {
   } else if (kind == "volley") {
     const float delay = float(e.num("delay", 0.6));
     _ring_fx(at(0.12f), hex(0xFF6A3A), radius, radius * 0.25f, delay);
+    _volley(e);
   } else if (kind == "net") {
-    const glm::vec3 p = at(0.05f);
-    if (!_in_range(p, 8.0)) return;
-    const float hold = float(e.num("time", 2.0));
-    for (auto& [id, u] : _units) {
-      if (!u->visible) continue;
-      if (glm::distance(glm::vec2(u->position.x, u->position.z), glm::vec2(pos.x, pos.y)) <= radius + 1.0f)
-        u->netted(hold, 0.0f);
-    }
-    _fx_sound("net", p, mine);
-    _ring_fx(p, hex(0xFFF2D0), radius * 0.5f, radius * 1.15f, 0.25f);
-    _puff(at(0.4f), hex(0xE8DCC0), radius * 0.9f);
-    _spark_ring(at(0.25f), hex(0xE8DCC0), 18, radius * 0.95f, 3.2f, 0.5f, 0.26f);
+    _net_throw(e);
   } else if (kind == "discount") {
     _ring_fx(at(0.12f), hex(0xFFC531), 0.4f, radius, 0.5f);
     _sparks(at(1.2f), hex(0xFFC531), 16, 4, 0.8f, 0.28f, 6);
@@ -453,6 +448,247 @@ void MatchView::_power_fx(const Sim::Event& e) {
   } else if (kind == "guard") {
     _ring_fx(at(0.12f), hex(0xE9EEF5), 0.4f, radius, 0.35f);
     _guard_dome(sq, e.num("time", 4.0));
+  }
+}
+
+void MatchView::_net_throw(const Sim::Event& e) {
+  const Vec2 pos = e.vec("pos");
+  const glm::vec3 p = MapView::v3(pos, 0.05f);
+  if (!_in_range(p, 8.0)) return;
+  const int sq = int(e.num_i("squad", -1));
+  const float r = float(e.num("radius", 3.0));
+  const float hold = float(e.num("time", 2.0));
+  const float lands = NetFx::lands_at();
+  std::vector<std::weak_ptr<UnitView>> caught;
+  for (auto& [id, u] : _units) {
+    if (!u->visible) continue;
+    const float d = glm::distance(glm::vec2(u->position.x, u->position.z), glm::vec2(pos.x, pos.y));
+    if (d > r + 1.0f) continue;
+    u->netted(hold, lands);
+    if (u->team != sq && u->team != Sim::TEAM_CRATE && d <= r) caught.push_back(u);
+  }
+  auto net = std::make_shared<NetFx>();
+  net->position = p;
+  add_child(net);
+  const Vec2 from = e.has("from") ? e.vec("from") : pos;
+  if (!net->throw_net(MapView::v3(from, 1.6f), r, hold, caught)) {
+    remove_child(net.get());
+    return;
+  }
+  ++made["net"];
+  _fx_sound("net", p, _mine(sq));
+  const float burst = std::max(0.05f, net->hold - lands);
+  auto& land = _add_fx(nullptr, 0.01, "net_land");
+  land.wait = lands;
+  land.tick = [this, p, r, pos](Effect&, float) {
+    _ring_fx(p, hex(0xFFF2D0), r * 0.5f, r * 1.15f, 0.25f);
+    _puff(MapView::v3(pos, 0.4f), hex(0xE8DCC0), r * 0.9f);
+    _spark_ring(MapView::v3(pos, 0.25f), hex(0xE8DCC0), 18, r * 0.95f, 3.2f, 0.5f, 0.26f);
+    _spark_ring(MapView::v3(pos, 0.25f), NetFx::ROPE, 10, r * 0.7f, 2, 0.45f, 0.16f);
+    if (glm::distance(glm::vec2(pos.x, pos.y), glm::vec2(cam_target.x, cam_target.z)) <= 12.0f)
+      _shake = std::max(_shake, 0.18f);
+    return false;
+  };
+  auto& pop = _add_fx(nullptr, 0.01, "net_burst");
+  pop.wait = lands + burst;
+  pop.tick = [this, r, pos](Effect&, float) {
+    _spark_ring(MapView::v3(pos, 0.3f), NetFx::ROPE, 20, r * 0.6f, 5, 0.5f, 0.18f);
+    _sparks(MapView::v3(pos, 0.5f), hex(0xD9C08A), 10, 3.5f, 0.5f, 0.16f, 3);
+    return false;
+  };
+}
+
+void MatchView::_falcon_dive(glm::vec3 a, glm::vec3 b) {
+  if (!_in_range(a, 8.0)) return;
+  const std::string file = "assets/fx/falcon.glb";
+  std::shared_ptr<Node3D> bird;
+  if (has_file(file)) {
+    bird = Art::instance(file);
+  } else {
+    bird = Art::falcon();  // the art kit's own bird when the clip is missing
+    if (!bird) return;
+  }
+  AnimationPlayer* player = nullptr;
+  bird->walk([&player](Node& n) {
+    if (!player) player = dynamic_cast<AnimationPlayer*>(&n);
+    return player == nullptr;
+  });
+  std::string clip;
+  if (player && !player->names().empty()) {
+    clip = player->names().front();
+    player->play(clip);
+    player->set_speed(0.0f);
+  }
+  glm::vec2 d(b.x - a.x, b.z - a.z);
+  d = glm::length(d) < 0.01f ? glm::vec2(0.0f, -1.0f) : glm::normalize(d);
+  const glm::vec3 D(d.x, 0.0f, d.y);
+  const glm::vec3 p0 = glm::vec3(a.x, 6.5f, a.z) - 4.0f * D, p1(a.x, 1.1f, a.z), p2(b.x, 1.1f, b.z);
+  auto place = [=](float t) {
+    if (t < 0.16f) {
+      const float u = t / 0.16f;
+      return p0 + (p1 - p0) * (u * (0.4f + 0.6f * u));
+    }
+    if (t < 0.38f) return p1 + (p2 - p1) * ((t - 0.16f) / 0.22f);
+    const float w = std::min(1.0f, (t - 0.38f) / 0.62f);
+    return p2 + 7.0f * w * D + glm::vec3(0.0f, 7.5f * w * w + 1.5f * w, 0.0f);
+  };
+  bird->position = p0;
+  add_child(bird);
+  auto& f = _add_fx(bird, 1.0, "falcon");
+  bool f1 = false, f2 = false;
+  f.tick = [=, this](Effect& e, float) mutable {
+    const float t = float(e.age);
+    e.node->position = place(t);
+    const glm::vec3 next = place(t + 0.03f);
+    if (glm::distance(next, e.node->position) > 1e-4f) e.node->look_at(next);
+    e.node->scale = glm::vec3(1.6f * clamp01((1.0f - t) / 0.2f));
+    if (player && !clip.empty()) {
+      float k = t < 0.16f ? t / 0.16f * 0.18f : t < 0.38f ? 0.18f + (t - 0.16f) / 0.22f * 0.3f
+                                                          : 0.48f + (t - 0.38f) / 0.62f * 0.6f;
+      player->seek(k * player->length(clip));
+    }
+    if (!f1 && t >= 0.27f) {
+      f1 = true;
+      const glm::vec3 mid = (p1 + p2) * 0.5f;
+      _baked("feathers", {mid.x, 0.0f, mid.z}, 1.0f, float(look_rng_.randf_range(0.0, TAU)));
+    }
+    if (!f2 && t >= 0.38f) {
+      f2 = true;
+      _baked("feathers", {p2.x, 0.0f, p2.z}, 1.2f, float(look_rng_.randf_range(0.0, TAU)));
+    }
+    return true;
+  };
+}
+
+void MatchView::_volley(const Sim::Event& e) {
+  const Vec2 c = e.vec("pos");
+  const glm::vec3 ground = MapView::v3(c);
+  if (!_in_range(ground, 8.0)) return;
+  const float radius = float(e.num("radius", 3.0));
+  const float delay = std::max(0.05f, float(e.num("delay", 0.6)));
+  if (e.str("fx") == "firepot") {
+    const std::string file = "assets/fx/jar.glb";
+    std::shared_ptr<Node3D> jar;
+    if (has_file(file)) {
+      jar = Art::instance(file);
+    } else {
+      jar = std::make_shared<Node3D>("jar");
+      Art::ball(*jar, 0.22f, {0, 0, 0}, hex(0xB5651D), {1.0f, 1.2f, 1.0f});
+      Art::ball(*jar, 0.08f, {0, 0.3f, 0}, hex(0xFFB03A), glm::vec3(1.0f), 2.6f);
+    }
+    jar->scale = glm::vec3(1.5f);
+    const glm::vec3 from = MapView::v3(e.has("from") ? e.vec("from") : c, 1.5f);
+    jar->position = from;
+    add_child(jar);
+    auto& f = _add_fx(jar, delay, "jar");
+    f.tick = [from, ground, delay](Effect& fx, float) {
+      const float u = clamp01(float(fx.age) / delay);
+      glm::vec3 p = from + (ground - from) * u;
+      p.y = u < 0.5f ? 1.5f + (7.0f - 1.5f) * ease_out2(u * 2.0f) : 7.0f + (0.3f - 7.0f) * ease_in2((u - 0.5f) * 2.0f);
+      fx.node->position = p;
+      fx.node->rotation = glm::angleAxis(9.0f * u, glm::vec3(1, 0, 0));
+      return true;
+    };
+    return;
+  }
+  for (int i = 0; i < 9; ++i) {
+    const double dist = std::sqrt(look_rng_.randf()) * 0.9 * radius, ang = look_rng_.randf_range(0.0, TAU);
+    const glm::vec3 land = ground + glm::vec3(float(std::sin(ang) * dist), 0.5f, float(std::cos(ang) * dist));
+    auto arrow = std::make_shared<Node3D>("arrow");
+    Art::box(*arrow, {0.07f, 1.0f, 0.07f}, {0, 0, 0}, hex(0xF6EBD6));
+    Art::prism(*arrow, {0.2f, 0.22f, 0.2f}, {0, -0.55f, 0}, hex(0xB9C0C8), glm::vec3(180, 0, 0));
+    const glm::vec3 start = land + glm::vec3(1.5f, 11.0f, -1.0f);
+    arrow->position = start;
+    arrow->set_euler({0.09f, 0.0f, 0.13f});
+    arrow->visible = false;
+    add_child(arrow);
+    auto& f = _add_fx(arrow, 0.7, "arrow");
+    f.wait = std::max(0.0, delay - 0.22 + look_rng_.randf() * 0.12);
+    f.tick = [start, land](Effect& fx, float) {
+      fx.node->visible = true;
+      fx.node->position = start + (land - start) * ease_in2(clamp01(float(fx.age) / 0.2f));
+      return true;
+    };
+  }
+}
+
+void MatchView::_ground_tint(const std::shared_ptr<Node3D>& clip) {
+  if (!clip) return;
+  if (_ground_mats.empty()) {
+    const Json theme = map_view ? map_view->theme() : Json::object();
+    const Color sand = Art::color(theme.value("sand_c", std::string("#DDA655")));
+    const Color out = Art::color(theme.value("sand_out", std::string("#C4873F")));
+    auto mat = [](Color c) {
+      auto m = std::make_shared<Material>();
+      m->albedo = c;
+      m->roughness = 0.9f;
+      return m;
+    };
+    _ground_mats["ground_top"] = mat(sand.darkened(0.05f));
+    _ground_mats["ground_side"] = mat(out.darkened(0.38f));
+    _ground_mats["ground_dark"] = mat(out.darkened(0.68f));
+    _ground_mats["ground_stone"] = mat(out.darkened(0.12f));
+  }
+  for (auto* m : Art::meshes(*clip)) {
+    if (!m->mesh) continue;
+    for (size_t i = 0; i < m->mesh->surfaces.size(); ++i) {
+      const auto& base = m->material_for(i);
+      if (!base) continue;
+      auto it = _ground_mats.find(base->name);
+      if (it != _ground_mats.end()) m->set_surface_override(i, it->second);
+    }
+  }
+}
+
+void MatchView::_drop_gear(const std::shared_ptr<UnitView>& actor, glm::vec2 dir) {
+  if (!UnitView::fancy || !actor || !actor->model) return;
+  if (glm::length(dir) < 0.1f) {
+    const float a = float(look_rng_.randf_range(0.0, TAU));
+    dir = {std::sin(a), std::cos(a)};
+  }
+  dir = glm::normalize(dir);
+  std::vector<std::pair<std::shared_ptr<Node3D>, bool>> pieces;  // piece, headgear
+  actor->model->walk([&](Node& n) {
+    auto* att = dynamic_cast<BoneAttachment*>(&n);
+    if (!att) return true;
+    const bool head = att->bone_name == "head";
+    if (!head && att->name.rfind("handslot", 0) != 0) return true;
+    for (size_t i = 0; i < att->child_count(); ++i) {
+      auto kid = std::dynamic_pointer_cast<Node3D>(att->child_ref(i));
+      if (!kid || !kid->visible || Art::meshes(*kid).empty()) continue;
+      pieces.push_back({kid, head});
+    }
+    return true;
+  });
+  for (auto& [piece, head] : pieces) {
+    const glm::mat4 g = piece->global();
+    piece->parent()->remove_child(piece.get());
+    piece->set_global(g);  // no parent: its global is its local
+    add_child(piece);
+    piece->scale *= 1.7f;
+    const glm::vec2 side(-dir.y, dir.x);
+    glm::vec3 v = glm::vec3(dir.x, 0, dir.y) * float(look_rng_.randf_range(2.5, 5.0)) +
+                  glm::vec3(side.x, 0, side.y) * float(look_rng_.randf_range(-1.6, 1.6));
+    v.y = head ? float(look_rng_.randf_range(7.5, 10.0)) : float(look_rng_.randf_range(5.5, 8.0));
+    glm::vec3 axis(float(look_rng_.randf_range(-1, 1)), float(look_rng_.randf_range(-0.4, 0.4)),
+                   float(look_rng_.randf_range(-1, 1)));
+    axis = glm::length(axis) < 1e-3f ? glm::vec3(1, 0, 0) : glm::normalize(axis);
+    float spin = float(look_rng_.randf_range(9.0, 16.0));
+    const glm::vec3 s0 = piece->scale;
+    auto& f = _add_fx(piece, 1.6, "gear");
+    f.tick = [v, axis, spin, s0](Effect& fx, float dt) mutable {
+      v.y -= 24.0f * dt;
+      fx.node->position += v * dt;
+      if (fx.node->position.y < 0.18f) {
+        fx.node->position.y = 0.18f;
+        v = {0.55f * v.x, -0.42f * v.y, 0.55f * v.z};
+        spin *= 0.5f;
+      }
+      fx.node->rotation = glm::angleAxis(spin * dt, axis) * fx.node->rotation;
+      const float left = 1.6f - float(fx.age);
+      fx.node->scale = s0 * clamp01(left / 0.25f);
+      return true;
+    };
   }
 }
 
@@ -546,6 +782,9 @@ void MatchView::_kill_pop(const std::shared_ptr<UnitView>& actor, const Sim::Eve
       return true;
     };
   }
+  // Its gear flies off, away from the player's squad.
+  if (const auto* me_s = sim->squad(player))
+    _drop_gear(actor, glm::vec2(p.x - me_s->pos.x, p.z - me_s->pos.y));
   hud->kill_pop(p + glm::vec3(0, 0.9f * actor->head_height, 0), _streak, rc);
   hud->squad_hit(team);
 }

@@ -329,6 +329,13 @@ void MatchView::_sync(double dt) {
       map_view->set_storm(on, float(sim->storm_radius), true, next);
       _storm_news(plan);
     }
+    // The world keeps its own copy of the map: the battle's changing parts
+    // (the flood's start, shut gates) are carried over before it reads them.
+    if (map_view->map) {
+      map_view->map->flood_at = sim->map.flood_at;
+      for (size_t i = 0; i < map_view->map->gates.size() && i < sim->map.gates.size(); ++i)
+        map_view->map->gates[i].shut = sim->map.gates[i].shut;
+    }
     // Flood.
     if (!sim->map.flow.empty()) {
       const std::string_view phase =

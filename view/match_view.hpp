@@ -224,6 +224,12 @@ class MatchView : public Node3D {
   void _power_act(const Sim::Event& e);
   void _power_fx(const Sim::Event& e);
   void _guard_dome(int squad, double time);
+  void _net_throw(const Sim::Event& e);
+  void _falcon_dive(glm::vec3 a, glm::vec3 b);
+  void _volley(const Sim::Event& e);
+  void _ground_tint(const std::shared_ptr<Node3D>& clip);
+  void _drop_gear(const std::shared_ptr<UnitView>& actor, glm::vec2 dir);
+  std::map<std::string, MaterialPtr> _ground_mats;
   void _trails(double dt);
   void _sparks(glm::vec3 at, Color col, int count, float speed, float life, float size, float lift = 2.0f,
                float gravity = 12.0f, float spread = 1.0f);

@@ -33,6 +33,7 @@ class MatchViewRender : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(ensure_gl_context()) << "render tests need Mesa and SDL's offscreen driver";
     Ui::set_asset_dir(QV_ASSET_DIR);
+    T::set_lang("en");
   }
   void TearDown() override { T::set_lang("en"); }
 };
@@ -156,6 +157,21 @@ TEST_F(MatchViewRender, StormSquareAndDrainedWorld) {
   b.play(1.2);
   EXPECT_FLOAT_EQ(mv.brightness, MatchView::DRAIN_BRIGHT);
   EXPECT_TRUE(b.save("drained.png"));
+}
+
+TEST_F(MatchViewRender, WadiFlood) {
+  Battle b(1280, 720, {1280, 720});
+  b.h.mv->map_name = "wadi";
+  b.start();
+  auto& mv = *b.h.mv;
+  b.play(1.0);
+  // The dam opens: follow the flood down the riverbed for a few seconds.
+  mv.sim->open_dam(0);
+  b.play(MapData::FLOOD_WARN + 3.0);
+  // Look at the front: FLOOD_SPEED metres of the riverbed a second.
+  if (!mv.sim->map.flow.empty()) mv.debug_focus = mv.sim->map.flow_point(MapData::FLOOD_SPEED * 2.5, 1);
+  b.play(1.0);
+  EXPECT_TRUE(b.save("wadi_flood.png"));
 }
 
 TEST_F(MatchViewRender, IntroFlyover) {

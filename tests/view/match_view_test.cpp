@@ -9,6 +9,7 @@
 #include "net/net_sim.hpp"
 #include "ui/ui.hpp"
 #include "view/map_view.hpp"
+#include "view/net_fx.hpp"
 #include "view/match_harness.hpp"
 #include "view/unit_view.hpp"
 
@@ -464,6 +465,55 @@ TEST_F(MatchViewTest, FlungBodiesEndSmall) {
   }
 }
 
+TEST_F(MatchViewTest, ANetBurstsAfterItLandsEvenWithAShortHold) {
+  MatchHarness h;
+  h.start();
+  auto& mv = *h.mv;
+  auto e = ev("power");
+  e.set("kind", "net").set("squad", 0).set("pos", mv.me()->pos + Vec2(2, 0)).set("radius", 2.5).set("time", 0.01);
+  mv._handle(e);
+  if (mv.made["net"] == 0) GTEST_SKIP() << "no net animation file in the asset folder";
+  const MatchView::Effect* land = nullptr;
+  const MatchView::Effect* burst = nullptr;
+  for (const auto& f : mv._effects) {
+    if (f.kind == "net_land") land = &f;
+    if (f.kind == "net_burst") burst = &f;
+  }
+  ASSERT_NE(land, nullptr);
+  ASSERT_NE(burst, nullptr);
+  EXPECT_NEAR(land->wait, NetFx::lands_at(), 1e-6);
+  EXPECT_GE(burst->wait, land->wait + 0.05 - 1e-6);
+}
+
+TEST_F(MatchViewTest, AGuardDomeGoesWithItsSquad) {
+  MatchHarness h;
+  h.start();
+  auto& mv = *h.mv;
+  mv._guard_dome(1, 5.0);
+  mv._trails(0.1);
+  ASSERT_EQ(mv._guards.size(), 1u);
+  mv.sim->squads[1]->alive = false;
+  mv._trails(0.01);
+  EXPECT_TRUE(mv._guards.empty());
+}
+
+TEST_F(MatchViewTest, SlainGearFliesOnlyInFullDetail) {
+  for (const int q : {0, 2}) {
+    MatchHarness h(Json{{"quality", q}});
+    h.start();
+    auto& mv = *h.mv;
+    auto a = actor(mv, 9001, 1, mv.me()->pos + Vec2(2, 0));
+    mv._drop_gear(a, {1, 0});
+    if (q == 0) {
+      EXPECT_EQ(mv.made["gear"], 0);
+    } else {
+      EXPECT_GT(mv.made["gear"], 0) << "a fighter's headgear and held items come off";
+      for (int i = 0; i < 120; ++i) mv._advance_fx(1.0 / 60);
+      EXPECT_EQ(mv.made["gear"] > 0 && mv._effects.empty(), true);
+    }
+  }
+}
+
 TEST_F(MatchViewTest, APotFliesInAnArc) {
   MatchHarness h;
   h.start();
@@ -535,6 +585,21 @@ TEST_F(MatchViewTest, TheDamHintComesOnce) {
   mv._sync(0.0);
   mv._sync(0.0);
   EXPECT_EQ(std::count(h.hud->feeds.begin(), h.hud->feeds.end(), hint), 1);
+}
+
+TEST_F(MatchViewTest, TheWorldSeesTheBattlesFloodAndGates) {
+  MatchHarness h;
+  h.mv->map_name = "wadi";
+  h.start();
+  auto& mv = *h.mv;
+  mv.sim->open_dam(0);
+  for (auto& g : mv.sim->map.gates) g.shut = true;
+  mv._handle_all(mv.sim->events);  // the "flood" event announces it
+  mv._sync(0.0);
+  EXPECT_EQ(mv.map_view->map->flood_at, mv.sim->map.flood_at);
+  for (const auto& g : mv.map_view->map->gates) EXPECT_TRUE(g.shut);
+  // The warning of the world's flood phase is not told again.
+  EXPECT_EQ(h.hud->banners.back(), std::string(T::t("flood_you")));
 }
 
 TEST_F(MatchViewTest, QuickChatGetsAtMostOneNearbyAnswer) {
