@@ -50,6 +50,11 @@ void MatchView::_handle(const Sim::Event& e) {
   if (e.has("pos") && !finite(pos)) return;
   const glm::vec3 at = MapView::v3(pos);
   const bool online = net && net->sim;
+  // A squad index names a squad of the battle, or -1 for none.
+  if (e.has("squad")) {
+    const int64_t sq = e.num_i("squad", -1);
+    if (sq < -1 || sq >= int64_t(sim->squads.size())) return;
+  }
 
   if (k == "hit") {
     auto it = _units.find(e.num_i("id", -1));

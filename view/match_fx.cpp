@@ -802,6 +802,16 @@ bool MatchView::_fireball(const Sim::Event& e) {
   const std::string file = "assets/fx/fireball.glb";
   if (has_file(file)) {
     ball = Art::instance(file);
+    AnimationPlayer* player = nullptr;
+    ball->walk([&player](Node& n) {
+      if (!player) player = dynamic_cast<AnimationPlayer*>(&n);
+      return player == nullptr;
+    });
+    if (player && !player->names().empty()) {
+      const std::string first = player->names().front();
+      player->set_loop(first, true);
+      player->play(first);
+    }
   } else {
     ball = std::make_shared<Node3D>("fireball");
     Art::ball(*ball, 0.45f, {0, 0, 0}, hex(0xFFB03A), glm::vec3(1.0f), 2.6f);

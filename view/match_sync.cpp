@@ -302,7 +302,6 @@ void MatchView::_sync(double dt) {
       }
     } else {
       node->rotation = glm::angleAxis(float(_clock * (2.0 + 10.0 * c.progress)), glm::vec3(0, 1, 0));
-      if (c.kind == "glimmer") node->position.y = float(0.3 * std::sin(2.0 * _clock));
     }
   }
 

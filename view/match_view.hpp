@@ -187,8 +187,10 @@ class MatchView : public Node3D {
   ~MatchView() override;
 
   // ---- lifecycle
-  void setup();
-  void frame(double delta);
+  // The arena screen replaces these (with _place_camera, _kick_cam and the
+  // leaving of the tree).
+  virtual void setup();
+  virtual void frame(double delta);
   void process(double dt) override { frame(dt); }
   void quit_request() { _quitting = true; }  // window close or back
   void player_emoted(const std::string& word);

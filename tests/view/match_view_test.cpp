@@ -376,6 +376,36 @@ TEST_F(MatchViewTest, ChestAndEmoteEventsCheckTheirIndexes) {
   EXPECT_EQ(h.hud->emotes[1], "4:مرحبا يا أ");
 }
 
+TEST_F(MatchViewTest, HostileEventsFromTheWireAreIgnored) {
+  OnlineMatch om;
+  auto& mv = *om.h.mv;
+  const double nan = std::nan("");
+  const Vec2 bad(float(nan), 0.0f), inf(1.0f, float(INFINITY));
+  std::vector<Sim::Event> list;
+  for (const char* k : {"hit", "die", "fuse", "spell", "slam", "stun", "bust", "blast", "summon", "warn", "boss",
+                        "rampage", "cache_taken", "event"})
+    list.push_back(Sim::Event(k).set("pos", bad).set("squad", 0).set("radius", 3.0).set("id", int64_t(1)));
+  list.push_back(Sim::Event("thrust").set("from", inf).set("to", Vec2(1, 1)));
+  list.push_back(Sim::Event("power").set("kind", "dash").set("squad", 0).set("from", bad).set("to", inf));
+  list.push_back(Sim::Event("power").set("kind", "net").set("squad", 0).set("pos", bad));
+  list.push_back(Sim::Event("power").set("kind", "slam").set("squad", 0).set("pos", inf).set("radius", 3.0));
+  list.push_back(Sim::Event("bust").set("squad", 42).set("pos", Vec2(1, 1)).set("by", -7));
+  list.push_back(Sim::Event("fuse").set("squad", 1 << 20).set("pos", Vec2(1, 1)));
+  list.push_back(Sim::Event("chest_ready").set("chest", int64_t(1) << 40));
+  list.push_back(Sim::Event("emote").set("squad", -5).set("word", "x"));
+  list.push_back(Sim::Event("flood").set("squad", 77).set("time", nan));
+  list.push_back(Sim::Event(""));
+  list.push_back(Sim::Event("made_up_kind").set("pos", Vec2(1, 1)));
+  const size_t children = mv.child_count();
+  mv._handle_all(list);
+  EXPECT_TRUE(list.empty());
+  // Points that are not real numbers make nothing.
+  EXPECT_EQ(mv._effects.size(), 0u) << (mv._effects.empty() ? "" : mv._effects[0].kind);
+  EXPECT_LE(mv.child_count(), children);
+  EXPECT_TRUE(om.h.hud->results.empty());
+  om.h.run(3);
+}
+
 TEST_F(MatchViewTest, ThePlayersKnockOutDrainsAndOpensResultsExceptOnTheTrail) {
   for (const bool trail : {false, true}) {
     MatchHarness h;
