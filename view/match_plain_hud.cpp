@@ -58,7 +58,25 @@ void MatchPlainHud::update(double dt) {
   pops.erase(std::remove_if(pops.begin(), pops.end(), [](const Pop& p) { return p.age > 0.9; }), pops.end());
 }
 
+bool MatchPlainHud::press(Vec2 at) {
+  if (!results_open || !mv_) return false;
+  auto inside = [&](const Rect& r) { return at.x >= r.x && at.x <= r.x + r.w && at.y >= r.y && at.y <= r.y + r.h; };
+  // In Arabic the two buttons trade places.
+  const bool ar = T::arabic();
+  const Rect again = ar ? menu_rect(size_) : again_rect(size_), menu = ar ? again_rect(size_) : menu_rect(size_);
+  if (inside(again)) {
+    mv_->play_again.emit();
+    return true;
+  }
+  if (inside(menu)) {
+    mv_->back_to_menu.emit();
+    return true;
+  }
+  return false;
+}
+
 void MatchPlainHud::draw(Canvas& c, Vec2 size) {
+  size_ = size;
   if (!mv_ || !mv_->sim) return;
   const Sim& sim = *mv_->sim;
   const bool ar = T::arabic();
@@ -123,8 +141,12 @@ void MatchPlainHud::draw(Canvas& c, Vec2 size) {
     const Rect r(size.x * 0.5f - 260, size.y * 0.5f - 120, 520, 240);
     Ui::plate(c, r, 0.92f);
     Ui::label(c, {size.x * 0.5f, r.y + 90}, title, 56, Ui::GOLD, 500.0f);
-    Ui::label(c, {size.x * 0.5f - 120, r.y + 190}, T::t("again"), 28, Ui::CREAM, 220.0f);
-    Ui::label(c, {size.x * 0.5f + 120, r.y + 190}, T::t("menu"), 28, Ui::CREAM, 220.0f);
+    const bool ar2 = T::arabic();
+    const Rect again = ar2 ? menu_rect(size) : again_rect(size), menu = ar2 ? again_rect(size) : menu_rect(size);
+    Ui::box(c, again, Ui::GREEN, 16.0f);
+    Ui::box(c, menu, Ui::BLUE, 16.0f);
+    Ui::label(c, Vec2(again.x + again.w * 0.5f, again.y + 46), T::t("again"), 28, Ui::CREAM, again.w - 16);
+    Ui::label(c, Vec2(menu.x + menu.w * 0.5f, menu.y + 46), T::t("menu"), 28, Ui::CREAM, menu.w - 16);
   }
 }
 

@@ -41,6 +41,10 @@ class MatchPlainHud : public MatchHudApi {
   int aim_slot() const override { return 0; }
   void update(double dt) override;
   void draw(Canvas& c, Vec2 size) override;
+  // On the results plate: "again" emits play_again, "menu" back_to_menu.
+  bool press(Vec2 at) override;
+  static Rect again_rect(Vec2 size) { return {size.x * 0.5f - 230, size.y * 0.5f + 30, 220, 70}; }
+  static Rect menu_rect(Vec2 size) { return {size.x * 0.5f + 10, size.y * 0.5f + 30, 220, 70}; }
 
   // What is on screen, for tests.
   struct Line {
@@ -62,6 +66,7 @@ class MatchPlainHud : public MatchHudApi {
 
  private:
   MatchView* mv_ = nullptr;
+  Vec2 size_{1280.0f, 720.0f};
 };
 
 }  // namespace qv

@@ -73,6 +73,8 @@ class MatchHudApi {
   virtual void attach(MatchView* /*mv*/) {}
   virtual void update(double /*dt*/) {}
   virtual void draw(Canvas& /*c*/, Vec2 /*size*/) {}
+  // A press in content space; true when the layer took it.
+  virtual bool press(Vec2 /*at*/) { return false; }
 };
 
 // A guided mode riding on the screen (tutorial, training ground, trail).

@@ -298,6 +298,14 @@ void MatchView::setup() {
     if (auto h = weak_hud.lock()) h->draw(c, content);
     if (tutorial) tutorial->draw(c);
   };
+  // Presses go to the guided controller first, then to the layer.
+  layer->takes_presses = true;
+  layer->pressed.connect([this, weak_hud](Vec2 at) {
+    auto h = weak_hud.lock();
+    if (!h) return;
+    if (tutorial && (tutorial->_closing || tutorial->tap(*h, at))) return;
+    h->press(at);
+  });
   add_child(layer);
   // 13. The guided controller.
   if (make_controller) tutorial = make_controller(*this);

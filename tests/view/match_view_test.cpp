@@ -11,6 +11,8 @@
 #include "view/map_view.hpp"
 #include "view/net_fx.hpp"
 #include "view/match_harness.hpp"
+#include "view/match_plain_hud.hpp"
+#include "text/text.hpp"
 #include "view/unit_view.hpp"
 
 namespace qv {
@@ -429,6 +431,31 @@ TEST_F(MatchViewTest, ThePlayersKnockOutDrainsAndOpensResultsExceptOnTheTrail) {
     }
     MatchView::trail_maps = {"oasis"};
   }
+}
+
+TEST_F(MatchViewTest, ThePlainLayersResultButtonsEmitTheSignals) {
+  for (const char* lang : {"en", "ar"}) {
+    T::set_lang(lang);
+    MatchHarness h;
+    auto hud = std::make_shared<MatchPlainHud>();
+    h.mv->hud = hud;
+    int again = 0, menu = 0;
+    h.mv->play_again.connect([&again] { ++again; });
+    h.mv->back_to_menu.connect([&menu] { ++menu; });
+    h.start();
+    const Vec2 size = h.mv->content;
+    auto centre = [](const Rect& r) { return Vec2(r.x + r.w * 0.5f, r.y + r.h * 0.5f); };
+    EXPECT_EQ(h.tree.press(centre(MatchPlainHud::again_rect(size))), h.mv->layer.get());
+    EXPECT_EQ(again + menu, 0);  // no results yet: nothing to press
+    hud->show_results(false);
+    h.tree.press(centre(MatchPlainHud::again_rect(size)));
+    h.tree.press(centre(MatchPlainHud::menu_rect(size)));
+    h.tree.press(centre(MatchPlainHud::menu_rect(size)));
+    // Arabic mirrors the pair: the right-hand button plays again.
+    EXPECT_EQ(again, std::string(lang) == "en" ? 1 : 2);
+    EXPECT_EQ(menu, std::string(lang) == "en" ? 2 : 1);
+  }
+  T::set_lang("en");
 }
 
 TEST_F(MatchViewTest, AfterAKnockOutTheCameraFollowsTheLeader) {
