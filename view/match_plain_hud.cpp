@@ -33,10 +33,10 @@ void MatchPlainHud::damage_number(glm::vec3 at, int dmg, bool on_me) {
 }
 
 void MatchPlainHud::fused(std::string_view def_id) {
-  banner(T::f("mv_fused", std::string(T::unit_name(def_id))), Color::rgb(0xFFD23F), {});
+  banner(qv::format("%s: %s", T::t("fused_tag"), T::unit_name(def_id)), Color::rgb(0xFFD23F), {});
 }
 
-void MatchPlainHud::knocked(const std::string& name) { banner(T::f("mv_knocked", name), Color::rgb(0x9CF09C), {}); }
+void MatchPlainHud::knocked(const std::string& name) { banner(T::f("you_busted_squad", name), Color::rgb(0x9CF09C), {}); }
 
 void MatchPlainHud::show_results(bool b) {
   results_open = true;
