@@ -194,6 +194,14 @@ class TheoraDecoder final : public VideoDecoder {
       }
     }
     if (ended_) return;
+    // The coded frame, not only the shown picture, sizes libtheora's buffers: a hostile header could
+    // otherwise ask for gigabytes.
+    const uint32_t side = (uint32_t(std::max(lim_.max_side, 0)) + 15u) & ~15u;
+    if (info_.frame_width > side || info_.frame_height > side ||
+        int64_t(info_.frame_width) * int64_t(info_.frame_height) > lim_.max_pixels) {
+      fail("the picture size or frame rate is unusable");
+      return;
+    }
     if (info_.pic_width == 0 || info_.pic_height == 0 || info_.pic_width > uint32_t(lim_.max_side) ||
         info_.pic_height > uint32_t(lim_.max_side) || info_.pic_x + info_.pic_width > info_.frame_width ||
         info_.pic_y + info_.pic_height > info_.frame_height || info_.fps_numerator == 0 ||

@@ -43,6 +43,7 @@ class VideoDecoder {
 // Ogg Theora. The file is read in small pieces as the film plays.
 struct TheoraLimits {
   int max_side = 4096;                 // larger pictures are refused
+  int64_t max_pixels = 4096 * 2304;    // coded frame area: the decoder's buffers grow with it
   size_t header_bytes = 1 << 20;       // the headers must be found within this
   size_t read_per_call = 256 << 10;    // bytes read by one advance()
   int frames_per_call = 8;             // packets decoded by one advance()

@@ -159,12 +159,23 @@ TEST_F(Video, BrokenInputEndsTheFilmWithOneLine) {
 }
 
 TEST_F(Video, PicturesOverTheSizeLimitAreRefused) {
-  TheoraLimits lim;
-  lim.max_side = 32;
-  auto d = theora_from_bytes(bytes_of(clip(64, 48, 2)), lim);
-  EXPECT_TRUE(d->ended());
-  EXPECT_EQ(video_lines(), 1);
-  EXPECT_EQ(d->width(), 0);
+  struct Case {
+    const char* what;
+    int max_side;
+    int64_t max_pixels;
+  };
+  // 64×48 is coded as a 64×48 frame: too wide for a side of 32, too large for 3,000 pixels.
+  for (const Case c : {Case{"side", 32, TheoraLimits{}.max_pixels}, Case{"area", 4096, 3000}}) {
+    SCOPED_TRACE(c.what);
+    TheoraLimits lim;
+    lim.max_side = c.max_side;
+    lim.max_pixels = c.max_pixels;
+    const int before = video_lines();
+    auto d = theora_from_bytes(bytes_of(clip(64, 48, 2)), lim);
+    EXPECT_TRUE(d->ended());
+    EXPECT_EQ(video_lines(), before + 1);
+    EXPECT_EQ(d->width(), 0);
+  }
 }
 
 TEST_F(Video, TheWriterRefusesBadArguments) {
