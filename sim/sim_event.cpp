@@ -1,24 +1,45 @@
 #include "sim/sim_event.hpp"
 
+#include <bit>
 #include <cstring>
 
 namespace qv {
 
 namespace {
 
-// Copies n <= 16 bytes with fixed-size moves (no library call), as short
-// memcpy does: two overlapping halves.
-inline void copy_short(char* d, const char* s, std::size_t n) {
-  if (n >= 8) {
-    std::memcpy(d, s, 8);
-    std::memcpy(d + n - 8, s + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(d, s, 4);
-    std::memcpy(d + n - 4, s + n - 4, 4);
-  } else if (n > 0) {
-    d[0] = s[0];
-    d[n / 2] = s[n / 2];
-    d[n - 1] = s[n - 1];
+// The keys' words are built in registers, never stored bytewise and read back
+// whole (a stalled store forward on every key); the inline bytes are the
+// words' memory, hence the byte order.
+static_assert(std::endian::native == std::endian::little);
+
+inline uint64_t load4(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+inline uint64_t load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The n <= 8 bytes at p, zero above, reading nothing past p[n - 1].
+inline uint64_t load_upto8(const char* p, std::size_t n) {
+  if (n >= 4) return load4(p) | (load4(p + n - 4) << (8 * (n - 4)));
+  if (n == 0) return 0;
+  const auto b = [&](std::size_t i) { return uint64_t(uint8_t(p[i])) << (8 * i); };
+  return b(0) | b(n / 2) | b(n - 1);
+}
+
+// The key's zero-padded words; n <= 16.
+inline void pack(const char* p, std::size_t n, uint64_t (&w)[2]) {
+  if (n > 8) {
+    w[0] = load8(p);
+    w[1] = load_upto8(p + 8, n - 8);
+  } else {
+    w[0] = load_upto8(p, n);
+    w[1] = 0;
   }
 }
 
@@ -26,8 +47,8 @@ inline void copy_short(char* d, const char* s, std::size_t n) {
 
 void BattleEvent::Key::assign(std::string_view k) {
   if (k.size() <= SHORT) {
-    uint64_t w[2] = {0, 0};
-    copy_short(reinterpret_cast<char*>(w), k.data(), k.size());
+    uint64_t w[2];
+    pack(k.data(), k.size(), w);
     _set_short(w, uint32_t(k.size()));
     return;
   }
@@ -53,7 +74,7 @@ BattleEvent::Key& BattleEvent::Key::operator=(Key&& o) noexcept {
 BattleEvent::Probe::Probe(std::string_view k) : n(uint32_t(k.size())), text(k) {
   short_ = k.size() <= Key::SHORT;
   if (!short_) return;
-  copy_short(reinterpret_cast<char*>(w), k.data(), k.size());
+  pack(k.data(), k.size(), w);
   const uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^ n;
   bit = uint64_t(1) << ((h * 0x2545F4914F6CDD1Dull) >> 58);
 }
@@ -133,8 +154,18 @@ BattleEvent::Entry& BattleEvent::_grab() {
 }
 
 BattleEvent::Entry& BattleEvent::_add(const Probe& k) {
-  Entry& e = _grab();
   keys_ |= k.bit;
+  if (k.short_ && n_ == made_ && n_ < INLINE) {
+    // A fresh slot (the battle's usual case) holds no long key to free.
+    Entry* e = new (inl() + n_) Entry();
+    e->key.w_[0] = k.w[0];
+    e->key.w_[1] = k.w[1];
+    e->key.n_ = k.n;
+    ++made_;
+    ++n_;
+    return *e;
+  }
+  Entry& e = _grab();
   if (k.short_)
     e.key._set_short(k.w, k.n);
   else
