@@ -7,6 +7,7 @@
 #include "game/backend.hpp"
 #include "game/league.hpp"
 #include "game/profile.hpp"
+#include "game/skin_rules.hpp"
 #include "game/streak.hpp"
 #include "game/streak_rules.hpp"
 
@@ -182,6 +183,21 @@ Json progress_of(const Json& record) {
   }
   out["begun"] = json_bool(record, "begun", false);
   return out;
+}
+
+bool give_skin(std::string_view key) {
+  const size_t slash = key.find('/');
+  if (slash == std::string_view::npos) return false;
+  const std::string fighter(key.substr(0, slash)), skin(key.substr(slash + 1));
+  if (SkinRules::tier(fighter, skin) < 0 || Profile::skin_owned(fighter, skin)) return false;
+  Json& skins = Profile::data["skins"];
+  if (!skins.is_object()) skins = Json::object();
+  Json& e = skins[fighter];
+  if (!e.is_object()) e = Json::object();
+  if (!e["own"].is_array()) e["own"] = Json::array();
+  if (!e["on"].is_string()) e["on"] = "";
+  e["own"].push_back(skin);
+  return true;
 }
 
 }  // namespace qv::backend_rules

@@ -41,4 +41,8 @@ void keep_streak(std::string_view match);
 // The keys of the record that leave the backend as "progress".
 Json progress_of(const Json& record);
 
+// Inside run: gives the skin "fighter/skin" (a gift), owned but not worn.
+// False for a skin the rules do not know or one owned already.
+bool give_skin(std::string_view key);
+
 }  // namespace qv::backend_rules

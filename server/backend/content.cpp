@@ -98,6 +98,9 @@ Reply news_take(Service& s, const std::string& uid, const Json& body) {
     d["pearls"] = json_int(d, "pearls") + std::max<int64_t>(0, json_int(gift, "pearls"));
     const int64_t chest = std::clamp<int64_t>(json_int(gift, "chest"), 0, 1000);
     if (chest > 0) Profile::queue_chest(static_cast<int>(chest));
+    // A skin already owned is simply not given twice.
+    const std::string skin = json_str(gift, "skin");
+    if (!skin.empty()) backend_rules::give_skin(skin);
     Json taken = json_list(d, "news_taken");
     taken.push_back(id);
     d["news_taken"] = taken;
@@ -106,10 +109,71 @@ Reply news_take(Service& s, const std::string& uid, const Json& body) {
   return ok_json(Json{{"ok", true}, {"result", news_result(s, a.record)}, {"progress", backend_rules::progress_of(a.record)}});
 }
 
-Reply contact_list(Service& s, const std::string& uid) {
+Reply contact_list(Service& s, const std::string& uid, const Json& body) {
   Account a;
   if (!Procs::load(s, uid, a)) return error(404, "no such account");
+  if (json_bool(body, "seen")) {
+    // The player is looking at the threads: the team's answers are read.
+    Json list = json_list(a.record, "contact");
+    for (auto& t : list) {
+      if (t.is_object()) t["fresh"] = false;
+    }
+    a.record["contact"] = list;
+    if (!Procs::store(s, a)) return error(500, "storage");
+  }
   return ok_json(Json{{"ok", true}, {"result", threads(a.record)}});
+}
+
+namespace {
+
+// Counts one more message to the team today; false past the day's share.
+bool count_today(Json& record) {
+  const std::string day = Profile::server_day();
+  Json& count = record["contact_day"];
+  if (!count.is_object() || json_str(count, "day") != day) count = Json{{"day", day}, {"n", 0}};
+  if (json_int(count, "n") >= CONTACT_PER_DAY) return false;
+  count["n"] = json_int(count, "n") + 1;
+  return true;
+}
+
+}  // namespace
+
+Reply contact_reply(Service& s, const std::string& uid, const Json& body) {
+  Account a;
+  if (!Procs::load(s, uid, a)) return error(404, "no such account");
+  const std::string text = Profile::trim_cut(json_str(body, "text"), CONTACT_LONGEST);
+  if (text.size() < 3) return refused("short");
+  Json list = json_list(a.record, "contact");
+  const int64_t id = json_int(body, "id", -1);
+  Json* thread = nullptr;
+  for (auto& t : list) {
+    if (t.is_object() && json_int(t, "id", -2) == id) thread = &t;
+  }
+  if (!thread) return refused("none");
+  if (!count_today(a.record)) return refused("too_many");
+  const int64_t now = clock::unix_now();
+  Json msgs = json_list(*thread, "msgs");
+  msgs.push_back(Json{{"who", "player"}, {"text", text}, {"at", now}});
+  (*thread)["msgs"] = msgs;
+  (*thread)["last"] = now;
+  a.record["contact"] = list;
+  if (!Procs::store(s, a)) return error(500, "storage");
+  return ok_json(Json{{"ok", true}, {"result", threads(a.record)}});
+}
+
+Reply report(Service& s, const std::string& uid, const Json& body) {
+  const std::string user = json_str(body, "user"), reason = json_str(body, "reason");
+  if (reason != "name" && reason != "chat" && reason != "cheat" && reason != "other") return refused("reason");
+  Stmt* q = s.db().q("SELECT 1 FROM accounts WHERE id=?");
+  if (user.empty() || user == uid || user.size() > 128 || !q || !q->bind(user).step()) return refused("gone");
+  const int64_t day = Profile::trail_day();
+  Stmt* n = s.db().q("SELECT COUNT(*) FROM reports WHERE uid=? AND day=?");
+  if (!n || !n->bind(uid).bind(day).step()) return error(500, "storage");
+  if (n->col_int(0) >= REPORTS_PER_DAY) return refused("too_many");
+  // One report of a player a day; a second only changes the reason.
+  Stmt* w = s.db().q("INSERT OR REPLACE INTO reports(uid, user, day, reason, at) VALUES(?, ?, ?, ?, ?)");
+  if (!w || !w->bind(uid).bind(user).bind(day).bind(reason).bind(clock::unix_now()).run()) return error(500, "storage");
+  return ok_json(Json{{"ok", true}, {"result", Json::object()}});
 }
 
 Reply contact_send(Service& s, const std::string& uid, const Json& body) {
@@ -119,11 +183,7 @@ Reply contact_send(Service& s, const std::string& uid, const Json& body) {
   if (text.size() < 3) return refused("short");
   std::string kind = json_str(body, "kind");
   if (kind != "idea" && kind != "problem" && kind != "purchase" && kind != "other") kind = "other";
-  const std::string day = Profile::server_day();
-  Json& count = a.record["contact_day"];
-  if (!count.is_object() || json_str(count, "day") != day) count = Json{{"day", day}, {"n", 0}};
-  if (json_int(count, "n") >= CONTACT_PER_DAY) return refused("too_many");
-  count["n"] = json_int(count, "n") + 1;
+  if (!count_today(a.record)) return refused("too_many");
   Json list = json_list(a.record, "contact");
   const int64_t now = clock::unix_now();
   list.push_back(Json{{"id", static_cast<int64_t>(list.size()) + 1}, {"at", now}, {"kind", kind}, {"fresh", false},

@@ -11,13 +11,19 @@ namespace qv::backend::content {
 
 inline constexpr int CONTACT_PER_DAY = 5;
 inline constexpr size_t CONTACT_LONGEST = 500;  // characters
+inline constexpr int REPORTS_PER_DAY = 10;
 
 // Makes the seed's house accounts (once) inside the running transaction.
 bool seed_house(Service& s);
 Reply news(Service& s, const std::string& uid);
 Reply news_image(Service& s, const Json& body);
 Reply news_take(Service& s, const std::string& uid, const Json& body);
-Reply contact_list(Service& s, const std::string& uid);
+// {"seen": the player looks at the threads, so the team's answers are read}
+Reply contact_list(Service& s, const std::string& uid, const Json& body);
+// {"id", "text"}: refusals "short", "none" (no such thread), "too_many".
+Reply contact_reply(Service& s, const std::string& uid, const Json& body);
+// {"user", "reason"}: refusals "reason", "gone" (no such other player), "too_many".
+Reply report(Service& s, const std::string& uid, const Json& body);
 Reply contact_send(Service& s, const std::string& uid, const Json& body);
 Reply admin(Service& s, const Json& body);
 

@@ -93,7 +93,7 @@ struct Load {
   }
 
   void send(Client& c, int step, std::function<void()> after) {
-    static const char* names[] = {"progress", "act", "social", "board"};
+    static const char* names[] = {"progress", "act", "league", "mini_state"};
     std::string path;
     Json body;
     switch (step % 4) {

@@ -14,6 +14,7 @@
 #include "server/backend/league_table.hpp"
 #include "server/backend/mini_board.hpp"
 #include "server/backend/party.hpp"
+#include "server/backend/rooms.hpp"
 #include "server/backend/tribes.hpp"
 #include "server/backend/social.hpp"
 #include "server/backend/trail.hpp"
@@ -186,12 +187,14 @@ Reply Procs::player_call(Service& s, std::string_view name, const std::string& u
     const std::string w = json_str(body, "do");
     if (w == "league") return league_table::view(s, uid);
     if (w == "chat") return social::chat(s, uid, body);
+    if (w == "invite") return rooms::invite(s, uid, body);
     if (w == "board") return social::board(s, uid);
     if (w == "suggest") return social::suggest(s, uid);
     if (w == "card") return social::card(s, body);
     if (w == "trail_state") return trail::state(s, uid);
     if (w == "trail_start") return trail::start(s, uid, body);
     if (w == "trail_end") return trail::end(s, uid, body);
+    if (w == "trail_held_claim") return trail::held_claim(s, uid);
     if (w == "ad_ticket") return trail::ad_ticket(s, uid, body);
     if (w.rfind("party", 0) == 0) return party::call(s, uid, w, body);
     if (w == "tribe" || w == "tribes" || w.rfind("tribe_", 0) == 0) return tribes::call(s, uid, w, body);
@@ -202,7 +205,9 @@ Reply Procs::player_call(Service& s, std::string_view name, const std::string& u
     if (w == "mini_ad") return mini_board::ad(s, uid, body);
     if (w == "news_image") return content::news_image(s, body);
     if (w == "news_take") return content::news_take(s, uid, body);
-    if (w == "contact_list") return content::contact_list(s, uid);
+    if (w == "contact_list") return content::contact_list(s, uid, body);
+    if (w == "contact_reply") return content::contact_reply(s, uid, body);
+    if (w == "report") return content::report(s, uid, body);
     if (w == "contact_send") return content::contact_send(s, uid, body);
     return refused("unknown");
   }
@@ -226,7 +231,10 @@ bool Procs::drop_account(Service& s, const std::string& uid) {
       "DELETE FROM league_members WHERE uid=?", "DELETE FROM notes WHERE uid=?",
       "DELETE FROM friends WHERE uid=?",       "DELETE FROM friends WHERE other=?",
       "DELETE FROM tribe_asks WHERE uid=?",    "DELETE FROM tribe_points WHERE uid=?",
-      "DELETE FROM tribe_claims WHERE uid=?",
+      "DELETE FROM tribe_claims WHERE uid=?",   "DELETE FROM trail_runs WHERE uid=?",
+      "DELETE FROM trail_players WHERE uid=?", "DELETE FROM mini_runs WHERE uid=?",
+      "DELETE FROM mini_scores WHERE uid=?",   "DELETE FROM reports WHERE uid=?",
+      "DELETE FROM reports WHERE user=?",
   };
   if (!tribes::leave(s, uid, false)) return false;
   for (auto sql : kDrops) {

@@ -18,6 +18,7 @@ namespace qv::backend {
 // What the procedures keep in memory only (parties, presence, tickets).
 struct ProcState {
   std::map<std::string, std::deque<int64_t>> lines;  // user -> times of recent chat lines (ms)
+  std::map<std::string, std::deque<int64_t>> invites_sent;  // user -> times of recent room invites (ms)
   struct Ticket {
     std::string uid, purpose;
     int64_t issued_ms;

@@ -1,5 +1,8 @@
 #include "server/backend/realtime.hpp"
 
+#include <utility>
+#include <vector>
+
 #include "core/log.hpp"
 #include "platform/net/crypto.hpp"
 
@@ -118,6 +121,19 @@ void Realtime::message(net::PeerId p, std::string_view data, bool binary) {
     if (!cid.is_null()) out["cid"] = cid;
     return send(p, out);
   }
+  if (env.contains("status_unfollow")) {
+    std::set<std::string> gone;
+    for (const auto& u : json_list(env["status_unfollow"], "user_ids")) {
+      if (u.is_string() && me.follows.erase(u.get<std::string>()) > 0) gone.insert(u.get<std::string>());
+    }
+    // The follower forgets what it was shown of them.
+    if (!gone.empty()) {
+      const Json ev = leaves_of(gone);
+      if (!json_list(json_obj(ev, "status_presence_event"), "leaves").empty()) send(p, ev);
+    }
+    if (!cid.is_null()) send(p, Json{{"cid", cid}});
+    return;
+  }
   if (env.contains("status_update")) {
     const std::string status = json_str(env["status_update"], "status").substr(0, 128);
     if (me.present) {
@@ -134,6 +150,26 @@ void Realtime::message(net::PeerId p, std::string_view data, bool binary) {
   }
   if (env.contains("channel_message_send")) return error(p, cid, 3, "lines are sent through the chat procedure");
   error(p, cid, 3, "unknown envelope");
+}
+
+Json Realtime::leaves_of(const std::set<std::string>& users) const {
+  Json leaves = Json::array();
+  for (const auto& [id, other] : peers_) {
+    if (other.present && users.count(other.uid)) leaves.push_back(presence_of(other, other.status));
+  }
+  return Json{{"status_presence_event", Json{{"joins", Json::array()}, {"leaves", leaves}}}};
+}
+
+void Realtime::unfollow(const std::string& a, const std::string& b) {
+  for (const auto& [who, whom] : {std::pair{a, b}, std::pair{b, a}}) {
+    const Json ev = leaves_of({whom});
+    const bool any = !json_list(json_obj(ev, "status_presence_event"), "leaves").empty();
+    std::vector<net::PeerId> told;
+    for (auto& [id, peer] : peers_) {
+      if (peer.uid == who && peer.follows.erase(whom) > 0 && any) told.push_back(id);
+    }
+    for (auto id : told) send(id, ev);
+  }
 }
 
 void Realtime::drop_user(const std::string& uid) {

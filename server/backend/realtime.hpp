@@ -2,7 +2,8 @@
 // The realtime socket "/ws": the session token is checked before the
 // upgrade; "status=true" makes the socket present; channels of type 1
 // (rooms), 2 (direct, between friends) and 3 (groups, members only);
-// presence reaches followers as a leave plus a join. A frame that is not a
+// presence reaches followers as a leave plus a join, and an unfollowed
+// user's sessions reach the follower as leaves. A frame that is not a
 // JSON object, or one over the frame limit, closes the socket, as does an
 // outbound queue the peer does not drain.
 #include <map>
@@ -25,6 +26,9 @@ class Realtime {
   void message(net::PeerId p, std::string_view data, bool binary);
   void closed(net::PeerId p, int code, std::string_view reason);
 
+  // Ends the presence follows between two users either way; each socket
+  // that followed is told the other's sessions left.
+  void unfollow(const std::string& a, const std::string& b);
   // Closes every socket of a user (its account is gone).
   void drop_user(const std::string& uid);
   // Sends a channel message to every socket joined to the channel.
@@ -51,6 +55,8 @@ class Realtime {
   void error(net::PeerId p, const Json& cid, int code, std::string_view message);
   void presence(const Peer& peer, bool joined, const std::string& status);
   Json presence_of(const Peer& peer, const std::string& status) const;
+  // {"status_presence_event": {"joins": [], "leaves": every present session of the users}}
+  Json leaves_of(const std::set<std::string>& users) const;
 
   net::Server& server_;
   Service& service_;

@@ -49,7 +49,9 @@ bool BackendServer::start(const Config& cfg, const std::string& bind, int port) 
   rt_ = std::make_unique<Rt>(server_, service_);
   service_.on_deleted = [this](const std::string& uid) { rt_->rt.drop_user(uid); };
   service_.deliver = [this](const Service::Out& o) {
-    if (o.note) {
+    if (!o.unfollow.empty()) {
+      rt_->rt.unfollow(o.to, o.unfollow);
+    } else if (o.note) {
       rt_->rt.notify(o.to, o.body);
     } else {
       rt_->rt.publish(o.to, o.body);

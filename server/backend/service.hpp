@@ -68,6 +68,9 @@ class Service {
     bool note;
     std::string to;  // channel id or user id
     Json body;
+    // Set: not a message; the presence follows between the user `to` and
+    // this one end (a friendship ended).
+    std::string unfollow = {};
   };
   void post(Out o) { out_.push_back(std::move(o)); }
   std::function<void(const Out&)> deliver;

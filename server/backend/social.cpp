@@ -71,6 +71,7 @@ Reply friends(Service& s, const net::ServerRequest& req, const std::string& uid,
     bool ok = true;
     if (block && req.method == "POST") {
       ok = set_state(s, uid, other, 3) && (theirs == 3 || drop_state(s, other, uid));
+      s.post(Service::Out{false, uid, Json(), other});
     } else if (req.method == "POST") {
       if (theirs == 3 || mine == 0 || mine == 3) continue;  // blocked either way, or already friends
       if (mine == 2) {
@@ -82,6 +83,8 @@ Reply friends(Service& s, const net::ServerRequest& req, const std::string& uid,
       }
     } else if (req.method == "DELETE") {
       ok = drop_state(s, uid, other) && (theirs == 3 || drop_state(s, other, uid));
+      // Former friends stop seeing each other come and go.
+      if (mine == 0) s.post(Service::Out{false, uid, Json(), other});
     } else {
       return error(404, "no such method");
     }
@@ -92,6 +95,10 @@ Reply friends(Service& s, const net::ServerRequest& req, const std::string& uid,
 
 Reply notifications(Service& s, const net::ServerRequest& req, const std::string& uid) {
   if (req.method == "GET") {
+    // Invites are stale after a minute and nobody deletes them: left, they
+    // would fill the list and hide newer notes.
+    Stmt* old = s.db().q("DELETE FROM notes WHERE uid=? AND code IN (103, 104) AND at<=?");
+    if (!old || !old->bind(uid).bind(clock::unix_now() - INVITE_LIFE).run()) return error(500, "storage");
     Json list = Json::array();
     Stmt* q = s.db().q("SELECT id, code, subject, content, sender, at FROM notes WHERE uid=? ORDER BY id LIMIT ?");
     if (!q) return error(500, "storage");

@@ -16,6 +16,7 @@ inline constexpr int BOARD_SIZE = 50;
 inline constexpr size_t SUGGEST_COUNT = 10;
 inline constexpr int SUGGEST_LOOK = 30;  // accounts read on each side of the player's trophies
 inline constexpr size_t CARD_HISTORY = 8;
+inline constexpr int64_t INVITE_LIFE = 60;  // seconds a stored invite is worth keeping
 
 bool are_friends(Service& s, const std::string& a, const std::string& b);
 // "/v2/friend...", "/v2/notification...", "/v2/channel/<id>".

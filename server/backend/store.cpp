@@ -110,6 +110,18 @@ const std::vector<std::string_view>& Db::migrations() {
       "CREATE INDEX tribe_asks_tid ON tribe_asks(tid, got);"
       "CREATE INDEX tribe_asks_uid ON tribe_asks(uid, t);"
       "CREATE INDEX accounts_trophies ON accounts(json_extract(record, '$.trophies'));",
+      // 8: trail rivals, raids avenged and the coins of raiders held off; reports of
+      // players; what the deletion of an account looks up.
+      "ALTER TABLE trail_runs ADD COLUMN rival TEXT NOT NULL DEFAULT '';"
+      "ALTER TABLE trail_runs ADD COLUMN revenge TEXT NOT NULL DEFAULT '';"
+      "CREATE TABLE trail_players(uid TEXT PRIMARY KEY, at INTEGER NOT NULL, held INTEGER NOT NULL DEFAULT 0,"
+      " coins INTEGER NOT NULL DEFAULT 0);"
+      "CREATE INDEX trail_players_at ON trail_players(at);"
+      "CREATE INDEX mini_runs_uid ON mini_runs(uid);"
+      "CREATE INDEX mini_scores_uid ON mini_scores(uid);"
+      "CREATE TABLE reports(uid TEXT NOT NULL, user TEXT NOT NULL, day INTEGER NOT NULL, reason TEXT NOT NULL,"
+      " at INTEGER NOT NULL, PRIMARY KEY(uid, user, day));"
+      "CREATE INDEX reports_user ON reports(user);",
   };
   return list;
 }

@@ -61,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Half the inputs name the social "do" words through a prefix.
   if ((pick & 0x0f) == 2 && !body.empty() && body[0] != '{') {
     static const char* kWords[] = {"chat", "league", "trail_start", "trail_end", "mini_start", "mini_score",
-                                   "party_invite", "party_go", "news_take", "contact_send", "ad_ticket", "mini_ad"};
-    body = R"({"do":")" + std::string(kWords[static_cast<uint8_t>(body[0]) % 12]) + R"(","x":)" +
+                                   "party_invite", "party_go", "news_take", "contact_send", "ad_ticket", "mini_ad",
+                                   "invite", "trail_held_claim", "contact_reply", "report"};
+    constexpr size_t kCount = sizeof(kWords) / sizeof(kWords[0]);
+    body = R"({"do":")" + std::string(kWords[static_cast<uint8_t>(body[0]) % kCount]) + R"(","x":)" +
            qv::json_dump(body.substr(1)) + "}";
   }
   r.body = std::move(body);

@@ -1,5 +1,6 @@
 // The seed file's content on the backend stand-in: news with gifts and
 // pictures, threads with the team, and the house procedures.
+#include "game/skin_rules.hpp"
 #include "tests/server/backend_fixture.hpp"
 
 using backendtest::Answer;
@@ -49,6 +50,32 @@ TEST(BackendContent, NewsGiftsOnceAndPictures) {
   EXPECT_FALSE(qv::json_bool(social(st, token, Json{{"do", "news_take"}, {"id", 1}}), "ok"));  // no gift
 }
 
+TEST(BackendContent, SkinGiftsAreOwnedOnceAndNotWorn) {
+  Stand st;
+  ASSERT_TRUE(st.start());
+  const std::string skin(qv::SkinRules::skin_at("faris", 1));
+  ASSERT_FALSE(skin.empty());
+  const Json s{{"news", Json::array({Json{{"id", 5}, {"gift", Json{{"skin", "faris/" + skin}, {"coins", 40}}}},
+                                     Json{{"id", 6}, {"gift", Json{{"skin", "faris/" + skin}}}},
+                                     Json{{"id", 7}, {"gift", Json{{"skin", "nobody/nothing"}, {"pearls", 9}}}}})}};
+  ASSERT_TRUE(st.seed(s));
+  auto [token, uid] = st.player("Zuhair");
+  Json took = social(st, token, Json{{"do", "news_take"}, {"id", 5}});
+  ASSERT_TRUE(qv::json_bool(took, "ok"));
+  const Json entry = json_obj(json_obj(json_obj(took, "progress"), "skins"), "faris");
+  EXPECT_EQ(json_list(entry, "own"), Json::array({skin}));
+  EXPECT_EQ(json_str(entry, "on"), "");
+  EXPECT_EQ(json_int(json_obj(took, "progress"), "coins"), 40);
+  EXPECT_EQ(json_str(social(st, token, Json{{"do", "news_take"}, {"id", 5}}), "why"), "taken");
+  // The same skin from another post is not owned twice; an unknown one gives nothing but the rest.
+  took = social(st, token, Json{{"do", "news_take"}, {"id", 6}});
+  EXPECT_EQ(json_list(json_obj(json_obj(json_obj(took, "progress"), "skins"), "faris"), "own"), Json::array({skin}));
+  took = social(st, token, Json{{"do", "news_take"}, {"id", 7}});
+  ASSERT_TRUE(qv::json_bool(took, "ok"));
+  EXPECT_FALSE(json_obj(json_obj(took, "progress"), "skins").contains("nobody"));
+  EXPECT_EQ(json_list(json_obj(took, "result"), "taken"), Json::array({5, 6, 7}));
+}
+
 TEST(BackendContent, FiveTeamMessagesADay) {
   Stand st;
   st.cfg.token_life = 3 * 86400;
@@ -63,6 +90,46 @@ TEST(BackendContent, FiveTeamMessagesADay) {
   EXPECT_EQ(json_list(json_obj(social(st, token, Json{{"do", "contact_list"}}), "result"), "messages").size(), 5u);
   st.clock_.advance_sec(86400);
   EXPECT_TRUE(qv::json_bool(social(st, token, Json{{"do", "contact_send"}, {"kind", "bug"}, {"text", "next day"}}), "ok"));
+}
+
+TEST(BackendContent, RepliesSeenAnswersAndReports) {
+  Stand st;
+  ASSERT_TRUE(st.start());
+  auto [token, uid] = st.player("Adnan");
+  auto [other, other_uid] = st.player("Badi");
+  ASSERT_TRUE(qv::json_bool(social(st, token, Json{{"do", "contact_send"}, {"kind", "problem"}, {"text", "lost coins"}}), "ok"));
+  // The team answers (written by the operator straight into the record).
+  Json rec = st.record(uid);
+  rec["contact"][0]["fresh"] = true;
+  rec["contact"][0]["msgs"].push_back(Json{{"who", "team"}, {"text", "looking"}, {"at", 1}});
+  st.set_record(uid, rec);
+  EXPECT_EQ(json_int(json_obj(social(st, token, Json{{"do", "contact_list"}}), "result"), "unread"), 1);
+  EXPECT_EQ(json_int(json_obj(social(st, token, Json{{"do", "contact_list"}, {"seen", true}}), "result"), "unread"), 0);
+  EXPECT_EQ(json_int(json_obj(social(st, token, Json{{"do", "contact_list"}}), "result"), "unread"), 0);
+
+  Json r = social(st, token, Json{{"do", "contact_reply"}, {"id", 1}, {"text", "thank you"}});
+  ASSERT_TRUE(qv::json_bool(r, "ok"));
+  const Json t = json_list(json_obj(r, "result"), "messages")[0];
+  ASSERT_EQ(json_list(t, "msgs").size(), 3u);
+  EXPECT_EQ(json_str(json_list(t, "msgs")[2], "text"), "thank you");
+  EXPECT_GT(json_int(t, "last"), 0);
+  EXPECT_EQ(json_str(social(st, token, Json{{"do", "contact_reply"}, {"id", 9}, {"text", "thank you"}}), "why"), "none");
+  EXPECT_EQ(json_str(social(st, token, Json{{"do", "contact_reply"}, {"id", 1}, {"text", "ok"}}), "why"), "short");
+
+  struct Case {
+    std::string user, reason, why;
+  } cases[] = {{other_uid, "chat", ""},          {other_uid, "cheat", ""},  // a second one the same day replaces it
+               {other_uid, "rude", "reason"},    {uid, "name", "gone"},
+               {"no-such-player", "name", "gone"}};
+  for (const auto& c : cases) {
+    Json a = social(st, token, Json{{"do", "report"}, {"user", c.user}, {"reason", c.reason}});
+    EXPECT_EQ(qv::json_bool(a, "ok"), c.why.empty()) << c.reason;
+    EXPECT_EQ(json_str(a, "why"), c.why) << c.reason;
+  }
+  qv::backend::Stmt* q = st.server->service().db().q("SELECT reason FROM reports WHERE uid=?");
+  ASSERT_TRUE(q && q->bind(uid).step());
+  EXPECT_EQ(q->col_text(0), "cheat");
+  EXPECT_FALSE(q->step());
 }
 
 TEST(BackendContent, HouseProceduresServeTheSeedsAccounts) {

@@ -18,6 +18,7 @@
 #include "platform/net/coding.hpp"
 #include "platform/net/http.hpp"
 #include "platform/net/loop.hpp"
+#include "platform/net/websocket.hpp"
 #include "server/backend/service.hpp"
 
 namespace backendtest {
@@ -143,6 +144,11 @@ class Stand {
     std::ofstream(path) << qv::json_dump(content);
     return server->service().load_seed(path);
   }
+  // Two players become friends: a asks, b accepts.
+  void befriend(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
+    call("POST", "/v2/friend?ids=" + b.second, "", bearer(a.first));
+    call("POST", "/v2/friend?ids=" + a.second, "", bearer(b.first));
+  }
   // One ranked result as the match server reports it.
   Answer result(const std::string& match, const std::string& uid, int rank, const std::string& mode = "squad") {
     qv::Json r{{"user", uid}, {"rank", rank}, {"gems", 3}, {"stats", qv::Json::object()}, {"mode", mode}};
@@ -157,6 +163,62 @@ class Stand {
 
  private:
   std::filesystem::path dir_;
+};
+
+// A realtime socket to the stand-in, as the game opens it.
+struct Socket {
+  explicit Socket(Stand& st) : st(st), ws(st.loop) {}
+  bool open(const std::string& token, bool status = true) {
+    ws.open("ws://127.0.0.1:" + std::to_string(st.server->port()) + "/ws?lang=ar&status=" +
+            (status ? "true" : "false") + "&token=" + qv::net::uri_encode(token));
+    return st.pump([&] { return ws.state() == "open" || ws.state() == "closed"; }) && ws.state() == "open";
+  }
+  // The next envelope holding key; null when the socket closed first.
+  qv::Json next(const std::string& key) {
+    qv::Json found;
+    st.pump([&] {
+      qv::net::WsMessage m;
+      while (ws.take(m)) {
+        qv::Json j = qv::json_parse(m.data);
+        if (j.contains(key)) {
+          found = j;
+          return true;
+        }
+      }
+      return ws.state() == "closed";
+    });
+    return found;
+  }
+  // Sends an envelope with a cid and waits for the envelope answering it.
+  qv::Json ask(qv::Json env, const std::string& cid) {
+    env["cid"] = cid;
+    ws.send_text(qv::json_dump(env));
+    qv::Json found;
+    st.pump([&] {
+      qv::net::WsMessage m;
+      while (ws.take(m)) {
+        qv::Json j = qv::json_parse(m.data);
+        if (qv::json_str(j, "cid") == cid) {
+          found = j;
+          return true;
+        }
+        seen.push_back(j);
+      }
+      return ws.state() == "closed";
+    });
+    return found;
+  }
+  bool closed() {
+    return st.pump([&] {
+      qv::net::WsMessage m;
+      while (ws.take(m)) {
+      }
+      return ws.state() == "closed";
+    });
+  }
+  Stand& st;
+  qv::net::WebSocket ws;
+  std::vector<qv::Json> seen;  // envelopes passed over by ask()
 };
 
 }  // namespace backendtest

@@ -12,11 +12,6 @@ namespace {
 
 Json social(Stand& st, const std::string& token, Json body) { return st.rpc(token, "social", body).body; }
 
-void befriend(Stand& st, const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
-  st.call("POST", "/v2/friend?ids=" + b.second, "", Stand::bearer(a.first));
-  st.call("POST", "/v2/friend?ids=" + a.second, "", Stand::bearer(b.first));
-}
-
 }  // namespace
 
 TEST(BackendParty, InvitesJoinsLaunchesAndSeats) {
@@ -27,7 +22,7 @@ TEST(BackendParty, InvitesJoinsLaunchesAndSeats) {
   auto three = st.player("Fadi");
   auto four = st.player("Ghazi");
   auto stranger = st.player("Hilal");
-  for (const auto* f : {&two, &three, &four}) befriend(st, lead, *f);
+  for (const auto* f : {&two, &three, &four}) st.befriend(lead, *f);
 
   EXPECT_EQ(json_str(social(st, lead.first, Json{{"do", "party_invite"}, {"to", stranger.second}}), "why"), "friend");
   Json p = social(st, lead.first, Json{{"do", "party_invite"}, {"to", two.second}});

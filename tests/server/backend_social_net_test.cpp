@@ -1,9 +1,9 @@
 // The backend stand-in's friends, notifications, chat and realtime socket
 // over loopback.
-#include "platform/net/websocket.hpp"
 #include "tests/server/backend_fixture.hpp"
 
 using backendtest::Answer;
+using backendtest::Socket;
 using backendtest::Stand;
 using qv::Json;
 using qv::json_int;
@@ -30,41 +30,6 @@ Json notes(Stand& st, const std::string& token) {
 Answer chat(Stand& st, const std::string& token, const std::string& to, const std::string& text) {
   return st.rpc(token, "social", Json{{"do", "chat"}, {"to", to}, {"text", text}});
 }
-
-struct Socket {
-  explicit Socket(Stand& st) : st(st), ws(st.loop) {}
-  bool open(const std::string& token, bool status = true) {
-    ws.open("ws://127.0.0.1:" + std::to_string(st.server->port()) + "/ws?lang=ar&status=" +
-            (status ? "true" : "false") + "&token=" + qv::net::uri_encode(token));
-    return st.pump([&] { return ws.state() == "open" || ws.state() == "closed"; }) && ws.state() == "open";
-  }
-  // The next envelope holding key.
-  Json next(const std::string& key) {
-    Json found;
-    st.pump([&] {
-      qv::net::WsMessage m;
-      while (ws.take(m)) {
-        Json j = qv::json_parse(m.data);
-        if (j.contains(key)) {
-          found = j;
-          return true;
-        }
-      }
-      return ws.state() == "closed";
-    });
-    return found;
-  }
-  bool closed() {
-    return st.pump([&] {
-      qv::net::WsMessage m;
-      while (ws.take(m)) {
-      }
-      return ws.state() == "closed";
-    });
-  }
-  Stand& st;
-  qv::net::WebSocket ws;
-};
 
 }  // namespace
 
@@ -254,4 +219,65 @@ TEST(BackendSocial, RealtimeClosesOnBadFramesAndDeletion) {
   ASSERT_TRUE(s.open(a));
   ASSERT_EQ(st.call("DELETE", "/v2/account", "", Stand::bearer(a)).status, 200);
   EXPECT_TRUE(s.closed());
+}
+
+namespace {
+
+// The presence events a socket holds after a round trip of its own: the
+// server answers in order, so anything sent to it before is in by then.
+std::vector<Json> presence_events(Socket& s, const std::string& cid) {
+  s.seen.clear();
+  s.ask(Json{{"status_follow", Json{{"user_ids", Json::array()}}}}, cid);
+  std::vector<Json> out;
+  for (const auto& e : s.seen) {
+    if (e.contains("status_presence_event")) out.push_back(e["status_presence_event"]);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(BackendSocial, UnfollowingSendsLeavesAndStopsPresence) {
+  struct Case {
+    const char* what;
+    int how;  // 0 "status_unfollow", 1 the friendship removed, 2 the friend blocked
+  } cases[] = {{"unfollowed", 0}, {"friendship removed", 1}, {"blocked", 2}};
+  for (const auto& c : cases) {
+    Stand st;
+    ASSERT_TRUE(st.start());
+    auto a = st.player("Omar");
+    auto b = st.player("Bilal");
+    st.befriend(a, b);
+    Socket sa(st), sb(st);
+    ASSERT_TRUE(sa.open(a.first));
+    ASSERT_TRUE(sb.open(b.first));
+    Json followed = sb.ask(Json{{"status_follow", Json{{"user_ids", Json::array({a.second})}}}}, "1");
+    const Json& here = json_list(json_obj(followed, "status"), "presences");
+    ASSERT_EQ(here.size(), 1u) << c.what;
+    const std::string session = json_str(here[0], "session_id");
+
+    std::vector<Json> evs;
+    if (c.how == 0) {
+      sb.seen.clear();
+      Json done = sb.ask(Json{{"status_unfollow", Json{{"user_ids", Json::array({a.second})}}}}, "2");
+      EXPECT_FALSE(done.is_null()) << c.what;
+      for (const auto& e : sb.seen) {
+        if (e.contains("status_presence_event")) evs.push_back(e["status_presence_event"]);
+      }
+    } else {
+      const std::string path = c.how == 1 ? "/v2/friend?ids=" : "/v2/friend/block?ids=";
+      ASSERT_EQ(st.call(c.how == 1 ? "DELETE" : "POST", path + a.second, "", Stand::bearer(b.first)).status, 200);
+      evs = presence_events(sb, "3");
+    }
+    // b is told, once, that a's session left...
+    ASSERT_EQ(evs.size(), 1u) << c.what;
+    EXPECT_TRUE(json_list(evs[0], "joins").empty()) << c.what;
+    ASSERT_EQ(json_list(evs[0], "leaves").size(), 1u) << c.what;
+    EXPECT_EQ(json_str(json_list(evs[0], "leaves")[0], "session_id"), session) << c.what;
+    EXPECT_EQ(json_str(json_list(evs[0], "leaves")[0], "user_id"), a.second) << c.what;
+    // ...and hears no more of it.
+    ASSERT_FALSE(sa.ask(Json{{"status_update", Json{{"status", "match"}}}}, "9").is_null()) << c.what;
+    const std::vector<Json> after = presence_events(sb, "4");
+    EXPECT_TRUE(after.empty()) << c.what;
+  }
 }

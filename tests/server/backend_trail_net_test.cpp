@@ -94,5 +94,8 @@ TEST(BackendTrail, ARunPaysOnceCappedAndDoubledOnlyByAConfirmedTicket) {
     Json end = social(st, token, Json{{"do", "trail_end"}, {"run", run}, {"cleared", 20}, {"payout", 5}});
     EXPECT_EQ(json_obj(json_obj(end, "result"), "given"), json_obj(paid.body, "given")) << c.what;
     EXPECT_EQ(coins(st, token), before + cap) << c.what;
+    // A paid run is not seated any more.
+    EXPECT_EQ(json_str(st.server_rpc("trail_seat", Json{{"user", uid}, {"run", run}, {"match", "m-2"}}).body, "why"),
+              "paid") << c.what;
   }
 }

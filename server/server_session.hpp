@@ -1,0 +1,140 @@
+#pragma once
+// What every running match on the match server answers, whatever its battle
+// (squad, trail, arena), and the seat record they share. A session is a plain
+// object: the server process makes it, hands it its seats' messages and one
+// update per tick from its single loop, reads its result rows and retires it
+// once it has lingered. Sessions never open sockets or call the backend: a
+// seat's `send` is the process's, the rows in `results` go to the backend
+// through the process, and the trail's paid answer comes back by `paid_by`.
+// Battle time follows the updates; the cost figures read core's monotonic
+// clock (a `clock::FakeClock` in tests).
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/vec2.hpp"
+
+namespace qv {
+
+// The process's name for one connection.
+using ConnKey = int64_t;
+// Delivers one message to a connection; false when the listener refused it
+// (a full outbound queue, a closed socket).
+using SendFn = std::function<bool(std::span<const uint8_t>)>;
+
+// One join handed to a session: the connection, the join record as the
+// server cleaned it, and the connection's send operation.
+struct JoinEntry {
+  ConnKey key = 0;
+  Json join = Json::object();
+  SendFn send;
+};
+
+// The seat of one joined player (the arena's seat record derives from it).
+struct SeatRecord {
+  virtual ~SeatRecord() = default;
+
+  // What this viewer was last sent of a unit (the snapshot's memory).
+  struct Known {
+    int team = 0, def = 0, level = 0, flags = 0, x = 0, y = 0, face = 0, hp = 0, seq = 0;
+    uint32_t seen = 0;  // snapshot round that last had it in view
+  };
+  struct KnownPick {
+    int x = 0, y = 0;
+    uint32_t seen = 0;
+  };
+  struct Input {
+    double when = 0.0;
+    Vec2 move;
+    bool turbo = false;
+    int seq = 0;
+  };
+  struct Offset {
+    double clock = 0.0, offset = 0.0;
+  };
+
+  ConnKey key = 0;
+  int idx = 0;
+  std::string name = "?";
+  SendFn send;
+  std::map<int64_t, Known> known;
+  std::map<int64_t, KnownPick> known_picks;
+  bool connected = true;
+  bool told_stats = false;
+  std::string user;
+  std::string ticket;
+  bool whole = false;
+  double gone_at = -1.0;
+  double heard = 0.0;
+  bool silent = false;
+  int64_t bytes_out = 0, bytes_in = 0, msgs_out = 0, msgs_in = 0;
+  int64_t snap_bytes = 0, snaps = 0, max_snap = 0;
+  // Sends the listener refused (each makes the next snapshot whole).
+  int64_t refused = 0;
+  int in_seq = 0;
+  double in_when = 0.0;
+  std::deque<Input> inputs;
+  std::deque<Offset> offs;
+  double late = 0.0, late_dev = 0.0;
+  double delay = -1.0;
+  double last_when = 0.0;
+  double away = 0.0;
+  bool quit = false;
+  double left_t = -1.0;
+  std::deque<double> emotes;
+  std::vector<std::string> mods;
+};
+
+// The answer of a rejoin by ticket.
+struct TakeBack {
+  bool ok = false;
+  std::optional<ConnKey> old;  // the seat's previous connection, when still live
+};
+
+class MatchSession {
+ public:
+  virtual ~MatchSession() = default;
+
+  // Sends every seat its start record; once, right after creation.
+  virtual void begin() = 0;
+  // One message of a connection; `at` its arrival on this session's clock
+  // (absent: the clock now). Unknown keys and empty messages are ignored.
+  virtual void on_message(ConnKey key, std::span<const uint8_t> msg, std::optional<double> at = {}) = 0;
+  // One tick; once done it only counts `linger`.
+  virtual void update(double dt) = 0;
+  // Moves the seat holding `ticket` to `key`, with the start record again.
+  virtual TakeBack take_back(ConnKey key, const std::string& ticket, SendFn send) = 0;
+  // The connection closed (`for_good` false keeps the ticket) or the player quit.
+  virtual void leave(ConnKey key, bool for_good) = 0;
+
+  // Result rows made since the process last emptied the list.
+  std::vector<Json> results;
+
+  virtual bool done() const = 0;
+  virtual double linger() const = 0;
+  virtual bool bot_only() const = 0;
+  virtual bool abandoned() const = 0;
+  // Seats in join order, and by connection key (null when none).
+  virtual std::size_t seat_count() const = 0;
+  virtual SeatRecord& seat(std::size_t i) = 0;
+  virtual SeatRecord* seat_of(ConnKey key) = 0;
+  // Squad (arena: knight) indices a bot plays now, in the order they were added.
+  virtual std::vector<int> bots() const = 0;
+  // "squad", "trail", "gems", "last" or "duo".
+  virtual const std::string& battle() const = 0;
+  virtual int64_t id() const = 0;
+  virtual double clock() const = 0;
+  virtual std::string map_key() const = 0;
+  virtual std::string twist_name() const = 0;
+  virtual double left_s() const = 0;
+  virtual Json summary() const = 0;
+  virtual std::string signature() const = 0;
+};
+
+}  // namespace qv
