@@ -106,3 +106,85 @@ TEST(BrawlCaravan, PushRefillAndQueries) {
   EXPECT_TRUE(std::isinf(plain.van_pos().x));
   EXPECT_EQ(plain.van_head(), nullptr);
 }
+
+TEST(BrawlCaravan, AStopRestedAtIsPassedForThirtySeconds) {
+  struct Case {
+    const char* name;
+    bool same;     // the stop of the last rest, else the next one
+    double since;  // seconds since the last rest began
+    bool stops;
+  };
+  const Case cases[] = {
+      {"same stop after 20 s", true, 20.0, false},
+      {"same stop just inside 30 s", true, 29.9, false},
+      {"same stop after 30 s", true, 30.1, true},
+      {"another stop at once", false, 5.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Brawl b(3, -1, {}, opts("last", "arena_caravan"));
+    park(b);
+    ASSERT_GE(b.map.stops.size(), 2u);
+    ASSERT_GE(b.van_stop, 0);
+    const int k = c.same ? b.van_stop : (b.van_stop + 1) % int(b.map.stops.size());
+    // Walking, the head 0.3 m short of stop k; the storm far away.
+    b.van_rest = 0.0;
+    b.van_rested = 1.0;
+    b.time = 1.0 + c.since;
+    b.storm_c = b.van_pos();
+    b.storm_half = 1e4;
+    for (auto& z : b.zones) {
+      z.c = b.storm_c;
+      z.half = 1e4;
+    }
+    const double delta = b.map.stops[size_t(k)] - b.van_dir * 0.3 - b.van_head()->at;
+    for (auto& camel : b.camels) camel.at += delta;
+    b.events.clear();
+    b._caravan_walk(TICK);
+    EXPECT_EQ(count(b, "caravan_turn"), 0);
+    ASSERT_EQ(count(b, "caravan_stop"), c.stops ? 1 : 0);
+    if (c.stops) {
+      EXPECT_EQ(first(b, "caravan_stop")->num_i("stop"), k);
+      EXPECT_EQ(b.van_stop, k);
+      EXPECT_EQ(b.van_rested, b.time);
+    } else {
+      EXPECT_EQ(b.van_rested, 1.0);
+    }
+  }
+}
+
+TEST(BrawlCaravan, WayOutOfTheStormKeepsItsDirectionOnATie) {
+  struct Case {
+    const char* name;
+    double dir;    // the caravan's direction
+    double ahead;  // refuge square's centre along the road from the head (+) or tail (-); 0: everywhere
+    int way;
+  };
+  const Case cases[] = {
+      {"tie, walking forward", 1.0, 0.0, 1},
+      {"tie, walking back", -1.0, 0.0, -1},
+      {"refuge ahead", 1.0, 20.0, 1},
+      {"refuge behind", 1.0, -20.0, -1},
+      {"refuge behind, walking back", -1.0, -20.0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Brawl b(3, -1, {}, opts("last", "arena_caravan"));
+    park(b);
+    b.van_dir = c.dir;
+    b.storm_c = b.van_pos();
+    b.storm_half = 1e4;
+    Vec2 centre = b.van_pos();
+    double half = 1e4;
+    if (c.ahead != 0.0) {
+      const double from = c.ahead > 0.0 ? b.van_head()->at : b.van_tail()->at;
+      centre = b.map.road_at(from + std::abs(c.ahead) * (c.ahead > 0.0 ? c.dir : -c.dir));
+      half = 6.0;
+    }
+    for (auto& z : b.zones) {
+      z.c = centre;
+      z.half = half;
+    }
+    EXPECT_EQ(b._van_way(), c.way);
+  }
+}

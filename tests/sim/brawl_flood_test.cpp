@@ -48,39 +48,57 @@ std::vector<int> steps_of(const std::vector<Seen>& seen, std::string_view kind) 
 }  // namespace
 
 TEST(BrawlFlood, PlannedFloodsWithNobodyWinching) {
-  Brawl b(61, -1, {}, opts("last", "wadi"));
-  ASSERT_TRUE(b.flood);
-  park(b);
-  // Two knights kept whole on a bridge-free spot off the bed, so it never ends.
-  const auto seen = run(b, 1, 160 * 30, [&](int) {
-    for (int k = 0; k < 2; ++k) {
-      Brawl::Hero& h = *b.knights[size_t(k)];
-      h.falling = 0.0;
-      h.unit->pos = b.storm_c + Vec2(0.0, 0.0);
-      h.unit->hp = h.unit->max_hp;
+  struct Case {
+    const char* twist;
+    std::vector<double> plan, horns, opens;
+  };
+  // Under the swift storm the storm's steps, and so the floods tied to them, come
+  // 0.72 times as late. Its third release (94.64 s) would follow the second
+  // (68.72 s) before that one has passed the bed and the dam rested 10 s, so
+  // the second's horn drops it from the plan.
+  const Case cases[] = {{"", {44, 90, 126}, {36, 82, 118}, {44, 90, 126}},
+                        {"swift_storm", {35.6, 68.72, 94.64}, {27.6, 60.72}, {35.6, 68.72}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.twist);
+    Brawl b(61, -1, {}, opts("last", "wadi", false, c.twist));
+    ASSERT_TRUE(b.flood);
+    ASSERT_EQ(b.flood_plan.size(), c.plan.size());
+    for (size_t i = 0; i < c.plan.size(); ++i) EXPECT_NEAR(b.flood_plan[i], c.plan[i], 1e-9);
+    park(b);
+    // Two knights kept whole on a bridge-free spot off the bed, so it never ends.
+    const auto seen = run(b, 1, 160 * 30, [&](int) {
+      for (int k = 0; k < 2; ++k) {
+        Brawl::Hero& h = *b.knights[size_t(k)];
+        h.falling = 0.0;
+        h.unit->pos = b.storm_c + Vec2(0.0, 0.0);
+        h.unit->hp = h.unit->max_hp;
+      }
+    });
+    std::vector<int> horns, opens;
+    for (size_t i = 0; i < c.opens.size(); ++i) {
+      horns.push_back(step_of(c.horns[i]));
+      opens.push_back(step_of(c.opens[i]));
     }
-  });
-  EXPECT_EQ(steps_of(seen, "flood_warn"),
-            (std::vector<int>{step_of(36), step_of(82), step_of(118)}));
-  EXPECT_EQ(steps_of(seen, "flood_open"),
-            (std::vector<int>{step_of(44), step_of(90), step_of(126)}));
-  const auto left = steps_of(seen, "flood_left");
-  ASSERT_EQ(left.size(), 3u);
-  const double span = b.map.flood_span();
-  EXPECT_NEAR(span, 22.0, 0.1);
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(left[i], step_of(std::vector<double>{44, 90, 126}[i] + span));
-    // Eight loot drops, then "flood_left".
-    int gems = 0;
-    for (const auto& s : seen) gems += s.kind == "gem" && s.step == left[i];
-    EXPECT_EQ(gems, 8);
+    EXPECT_EQ(steps_of(seen, "flood_warn"), horns);
+    EXPECT_EQ(steps_of(seen, "flood_open"), opens);
+    const auto left = steps_of(seen, "flood_left");
+    ASSERT_EQ(left.size(), c.opens.size());
+    const double span = b.map.flood_span();
+    EXPECT_NEAR(span, 22.0, 0.1);
+    for (size_t i = 0; i < left.size(); ++i) {
+      EXPECT_EQ(left[i], step_of(c.opens[i] + span));
+      // Eight loot drops, then "flood_left".
+      int gems = 0;
+      for (const auto& s : seen) gems += s.kind == "gem" && s.step == left[i];
+      EXPECT_EQ(gems, 8);
+    }
+    for (const auto& s : seen)
+      if (s.kind == "flood_warn" || s.kind == "flood_open") {
+        EXPECT_EQ(s.by, -1);
+      }
+    EXPECT_TRUE(b.flood_plan.empty());
+    EXPECT_TRUE(std::isinf(b.flood_in()));
   }
-  for (const auto& s : seen)
-    if (s.kind == "flood_warn" || s.kind == "flood_open") {
-      EXPECT_EQ(s.by, -1);
-    }
-  EXPECT_TRUE(b.flood_plan.empty());
-  EXPECT_TRUE(std::isinf(b.flood_in()));
 }
 
 TEST(BrawlFlood, AWinchDropsThePlanAndCarriesTheWinder) {
@@ -158,4 +176,53 @@ TEST(BrawlFlood, WaterBitesDownToAFloorAndBridgesStayDry) {
   EXPECT_TRUE(k.soaked);
   EXPECT_EQ(k.swept, 1);
   EXPECT_TRUE(dry_on_bridge);
+}
+
+TEST(BrawlFlood, SluiceTurnsHandedOnAndWoundTogether) {
+  // Who winds which sluice over which steps, counted from the dam being full at 20 s.
+  struct Stint {
+    int knight, sluice, from, to;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Stint> stints;
+    int warned;  // the step of the release's horn, from 20 s
+    int by;
+    int unwound;  // the knight credited with nothing
+  };
+  const Case cases[] = {
+      // Half wound, 15 steps left to run back, then finished by another.
+      {"handed on", {{3, 0, 0, 44}, {5, 0, 60, 999}}, 119, 5, 3},
+      // Both reach the top in one step: the first sluice releases, the second is reset.
+      {"wound together", {{3, 1, 0, 999}, {5, 0, 0, 999}}, 89, 5, 3},
+      // Two at one sluice wind it no faster; the first knight is credited.
+      {"two at one sluice", {{5, 0, 0, 999}, {3, 0, 0, 999}}, 89, 3, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Brawl b(62, -1, {}, opts("last", "wadi"));
+    park(b);
+    const int s0 = step_of(20.0);
+    run(b, 1, s0 - 1);
+    const auto seen = run(b, s0, s0 + c.warned, [&](int s) {
+      for (int k : {3, 5}) b.knights[size_t(k)]->falling = 1e9;
+      for (const Stint& t : c.stints) {
+        if (s - s0 < t.from || s - s0 > t.to) continue;
+        Brawl::Hero& w = *b.knights[size_t(t.knight)];
+        w.falling = 0.0;
+        w.unit->pos = b.sluices[size_t(t.sluice)].pos + Vec2(0.0, 1.0);
+        w.unit->hp = w.unit->max_hp;
+      }
+    });
+    ASSERT_EQ(steps_of(seen, "flood_warn"), std::vector<int>{s0 + c.warned});
+    for (const auto& s : seen)
+      if (s.kind == "flood_warn") {
+        EXPECT_EQ(s.by, c.by);
+      }
+    EXPECT_EQ(b.flood_by, c.by);
+    EXPECT_EQ(b.knights[size_t(c.by)]->winched, 1);
+    EXPECT_EQ(b.knights[size_t(c.unwound)]->winched, 0);
+    EXPECT_EQ(b.sluices[0].progress, 0.0);
+    EXPECT_EQ(b.sluices[1].progress, 0.0);
+  }
 }

@@ -182,3 +182,72 @@ TEST(BrawlWatch, WarlockClosesInAndShootsWithAClearLine) {
     b.shots.clear();
   }
 }
+
+TEST(BrawlWatch, SwingingGuardsCloseInAndStrikeAtTheirOwnDistances) {
+  struct Case {
+    const char* guard;
+    double dist;
+    bool walks, swings;
+  };
+  // Each swinging guard walks in while farther than 0.8 of its reach and
+  // swings within its reach + 0.3 m.
+  const Case cases[] = {
+      {"ghoul", 1.45, false, true}, {"ghoul", 1.60, true, true},   {"ghoul", 2.15, true, true},
+      {"ghoul", 2.25, true, false}, {"brute", 1.78, false, true},  {"brute", 1.90, true, true},
+      {"brute", 2.55, true, true},  {"brute", 2.65, true, false},  {"giant", 2.26, false, true},
+      {"giant", 2.38, true, true},  {"giant", 3.15, true, true},   {"giant", 3.25, true, false},
+  };
+  Brawl b(34, -1, {}, opts("last"));
+  park(b);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.guard) + " at " + std::to_string(c.dist));
+    Brawl::Hero* g = guard_of(b, c.guard);
+    ASSERT_NE(g, nullptr);
+    g->falling = 0.0;
+    g->unit->pos = g->home;
+    g->lock = 0.0;
+    g->ammo = 3.0;
+    g->prey = -1;
+    g->rest = 0.0;
+    bring(b, 0, g->home + Vec2(c.dist, 0.0));
+    b._watch(*g, TICK);
+    EXPECT_EQ(g->prey, 0);
+    EXPECT_EQ(g->move.length() > 0.5, c.walks);
+    EXPECT_EQ(g->ammo < 3.0, c.swings);
+    g->falling = 1e9;
+  }
+}
+
+TEST(BrawlWatch, ReturnsGiveSignaturePlatesAndVigorByLevel) {
+  struct Case {
+    const char* kit;
+    const char* oath;
+    int level;
+    double armor;
+    double hp_of_kit;  // max hp as a share of the kit's
+  };
+  const Case cases[] = {
+      {"faris", "iron", 1, 700.0, 1.0},    {"faris", "iron", 10, 1400.0, 1.0},
+      {"faris", "iron", 20, 2100.0, 1.0},  {"faris", "", 10, 700.0, 1.0},
+      {"hakeem", "", 1, 0.0, 1.0},         {"hakeem", "", 10, 0.0, 1.12},
+      {"hakeem", "iron", 10, 700.0, 1.12}, {"bahhar", "", 20, 0.0, 1.24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kit) + " " + c.oath + " " + std::to_string(c.level));
+    Brawl b(35, -1, {}, opts("last"));
+    park(b);
+    for (int i = 1; i < 16; ++i) b.knights[size_t(i)]->falling = 0.0;
+    Brawl::Hero& a = *b.knights[0];
+    a.def_id = c.kit;
+    a.kit = Brawl::kit_of(c.kit);
+    a.level = c.level;
+    a.oath = c.oath;
+    b._fall(a);
+    a.back_t = TICK / 2;
+    b._returns(TICK);
+    ASSERT_TRUE(a.alive);
+    EXPECT_EQ(a.armor, c.armor);
+    EXPECT_NEAR(a.unit->max_hp, a.kit.hp * c.hp_of_kit, 1e-6);
+    EXPECT_NEAR(a.unit->hp, a.unit->max_hp * 0.5, 1e-6);
+  }
+}
