@@ -231,7 +231,7 @@ void BrawlBot::update(double dt) {
     const Hero& o = *b.heroes[i];
     if (o.idx == idx || !o.alive || !o.unit || o.is_prop()) continue;
     const double d = pos.distance_to(o.unit->pos);
-    const bool enemy = o.team != h.team && !b.friends(idx, o.idx);
+    const bool enemy = o.team != h.team && !b.friends(h.team, o.team);
     if (enemy) {
       if (d <= 11.0 && b.sees(h.team, o.idx)) ++near_foes;
     } else {
@@ -483,7 +483,7 @@ bool BrawlBot::_lift(Hero& mate, double dt) {
   bool on_me = false;
   for (size_t i = 0; i < b.knights.size(); ++i) {
     const Hero& k = *b.knights[i];
-    if (!Brawl::up(k) || !k.unit || b.friends(idx, k.idx) || !b.sees(h.team, k.idx)) continue;
+    if (!Brawl::up(k) || !k.unit || b.friends(h.team, k.team) || !b.sees(h.team, k.idx)) continue;
     if (k.unit->pos.distance_to(spot) <= 7.0) ++near;
     if (k.unit->pos.distance_to(pos) <= 4.5) on_me = true;
   }

@@ -95,9 +95,11 @@ class BrawlBot {
   std::vector<double> _searched;  // by reed patch: when last picked (-99: never)
 
   // Read by the tools: the goal of the last think (unset while it dodged or
-  // stood still) and how many posts escorted the caravan.
+  // stood still), how many posts escorted the caravan and how many path
+  // searches it made.
   Vec2 goal = UNSET;
   int escorts = 0;
+  int paths = 0;
 
   // ---- choosers (public for the tests) -----------------------------------------
   Vec2 _lane_post(int side, double health);

@@ -203,7 +203,7 @@ const BrawlBot::Hero* BrawlBot::_jar_for(double reach) const {
     bool prey = false;
     for (size_t k = 0; k < b.knights.size() && !prey; ++k) {
       const Hero& o = *b.knights[k];
-      prey = o.alive && o.unit && !b.friends(idx, o.idx) && o.unit->pos.distance_to(at) <= near &&
+      prey = o.alive && o.unit && !b.friends(h.team, o.team) && o.unit->pos.distance_to(at) <= near &&
              b.sees(h.team, o.idx);
     }
     if (prey && b.clear_line(pos, at)) return &jar;
@@ -292,10 +292,11 @@ Vec2 BrawlBot::_bank_for() {
 Vec2 BrawlBot::_sluice_for(double health) const {
   const Brawl& b = *sim;
   if (!b.dam_ready() || health < 0.45 || skill < 0.3) return UNSET;
+  const Hero& h = me();
   bool foe_on_bed = false;
   for (size_t i = 0; i < b.knights.size() && !foe_on_bed; ++i) {
     const Hero& k = *b.knights[i];
-    foe_on_bed = k.idx != idx && k.alive && k.unit && !b.friends(idx, k.idx) && k.on_bed;
+    foe_on_bed = k.idx != idx && k.alive && k.unit && !b.friends(h.team, k.team) && k.on_bed;
   }
   const Vec2 pos = this->pos();
   for (const Brawl::Sluice& s : b.sluices)

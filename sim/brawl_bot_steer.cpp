@@ -76,7 +76,7 @@ void BrawlBot::_super(const Hero* foe, double foe_d, double health, bool fleeing
   } else if (k == "mend") {
     for (size_t i = 0; i < b.knights.size(); ++i) {
       const Hero& o = *b.knights[i];
-      if (!b.friends(idx, o.idx) || !Brawl::up(o) || !o.unit) continue;
+      if (!b.friends(h.team, o.team) || !Brawl::up(o) || !o.unit) continue;
       if (o.unit->hp / std::max(o.unit->max_hp, 1e-9) < 0.55 &&
           o.unit->pos.distance_to(pos) <= radius) {
         b.use_super(idx, Vec2{});
@@ -140,6 +140,7 @@ void BrawlBot::_go(Vec2 want, double dt) {
       _path_t = 0.5;
       _path_goal = want;
       b.map.path(pos, want, _path);
+      ++paths;
     }
     size_t drop = 0;
     while (_path.size() - drop > 1 && pos.distance_to(_path[drop]) <= 1.1) ++drop;
