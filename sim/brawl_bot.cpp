@@ -87,12 +87,11 @@ void BrawlBot::update(double dt) {
       double best = MapData::INF;
       for (size_t i = 0; i < b.heroes.size(); ++i) {
         const Hero& o = *b.heroes[i];
-        if (o.npc != "crate" || !o.alive || !o.unit || o.shield > 0.0) continue;
-        const double d = pos.distance_to(o.unit->pos);
-        if (d <= 17.0 && d < best && !_wet_soon(o.unit->pos)) {
-          crate = &o;
-          best = d;
-        }
+        if (!o.alive || !o.unit || o.shield > 0.0) continue;
+        const double d2 = pos.distance_squared_to(o.unit->pos);
+        if (d2 > 17.0 * 17.0 || d2 >= best || o.npc != "crate" || _wet_soon(o.unit->pos)) continue;
+        crate = &o;
+        best = d2;
       }
       foe = crate;
       foe_d = dist_of(foe);
@@ -226,18 +225,17 @@ void BrawlBot::update(double dt) {
       (last ? hl < 0.42 : (h.gems >= 4 ? hl < 0.5 : hl < 0.32)) && (foe || h.quiet < 4.5);
   int near_foes = 0, near_mates = 1;
   const Hero* mate_near = nullptr;
-  double mate_d = MapData::INF;
+  double mate_d2 = MapData::INF;
   for (size_t i = 0; i < b.heroes.size(); ++i) {
     const Hero& o = *b.heroes[i];
-    if (o.idx == idx || !o.alive || !o.unit || o.is_prop()) continue;
-    const double d = pos.distance_to(o.unit->pos);
-    const bool enemy = o.team != h.team && !b.friends(h.team, o.team);
-    if (enemy) {
-      if (d <= 11.0 && b.sees(h.team, o.idx)) ++near_foes;
-    } else {
-      if (d <= 8.0) ++near_mates;
-      if (d < mate_d) {
-        mate_d = d;
+    if (o.idx == idx || !o.alive || !o.unit) continue;
+    const double d2 = pos.distance_squared_to(o.unit->pos);
+    if (o.team != h.team && !b.friends(h.team, o.team)) {
+      if (d2 <= 11.0 * 11.0 && !o.is_prop() && b.sees(h.team, o.idx)) ++near_foes;
+    } else if (!o.is_prop()) {
+      if (d2 <= 8.0 * 8.0) ++near_mates;
+      if (d2 < mate_d2) {
+        mate_d2 = d2;
         mate_near = &o;
       }
     }

@@ -197,9 +197,9 @@ const BrawlBot::Hero* BrawlBot::_jar_for(double reach) const {
   const double near = Brawl::JAR_R - 0.4;
   for (size_t i = 0; i < b.heroes.size(); ++i) {
     const Hero& jar = *b.heroes[i];
-    if (jar.npc != "jar" || !jar.alive || !jar.unit) continue;
+    if (!jar.alive || !jar.unit) continue;
     const Vec2 at = jar.unit->pos;
-    if (pos.distance_to(at) > reach + 0.3) continue;
+    if (pos.distance_squared_to(at) > (reach + 0.3) * (reach + 0.3) || jar.npc != "jar") continue;
     bool prey = false;
     for (size_t k = 0; k < b.knights.size() && !prey; ++k) {
       const Hero& o = *b.knights[k];
