@@ -89,9 +89,10 @@ Vec2 BrawlBot::_cover_back(const Hero* foe, int side) const {
 }
 
 const BrawlBot::Hero* BrawlBot::_richest(int team) const {
+  // Only knights carry gems.
   const Hero* best = nullptr;
-  for (size_t i = 0; i < sim->heroes.size(); ++i) {
-    const Hero& o = *sim->heroes[i];
+  for (size_t i = 0; i < sim->knights.size(); ++i) {
+    const Hero& o = *sim->knights[i];
     if (o.team != team || !o.alive || !o.unit || o.gems < 1) continue;
     if (!best || o.gems > best->gems) best = &o;
   }
