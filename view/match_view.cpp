@@ -61,13 +61,6 @@ class BareHud : public MatchHudApi {
   int aim_slot() const override { return 0; }
 };
 
-std::vector<std::string> json_strings(const Json& j) {
-  std::vector<std::string> out;
-  if (!j.is_array()) return out;
-  for (const auto& v : j)
-    if (v.is_string()) out.push_back(v.get<std::string>());
-  return out;
-}
 
 std::map<std::string, int> json_levels(const Json& j) {
   std::map<std::string, int> out;

@@ -275,7 +275,8 @@ TEST(ServerMatchSnap, EventsReachTheViewersTheyConcern) {
     EXPECT_EQ(l.events.size() > 2 && l.events[0] == 1, r.sent) << r.e.kind();
     if (r.sent) {
       ByteWriter w;
-      w.u16(1);
+      w.u8(1);  // the event count, a little-endian u16 (two stores: GCC 12 misreads an insert into an empty vector)
+      w.u8(0);
       NetProto::put_event(w, r.e);
       EXPECT_EQ(l.events, w.bytes());
     }
@@ -347,7 +348,9 @@ TEST(ServerMatchSnap, ReplicasFollowWholeBotMatchesOnEveryLayout) {
       for (std::size_t s = 0; s < r.squads.size(); ++s) {
         EXPECT_EQ(r.squads[s]->gems, m.sim->squads[s]->gems) << s;
         EXPECT_EQ(r.squads[s]->alive, m.sim->squads[s]->alive) << s;
-        if (int(s) != i) EXPECT_EQ(r.squads[s]->stat_busts, m.sim->squads[s]->stat_busts) << s;
+        if (int(s) != i) {
+          EXPECT_EQ(r.squads[s]->stat_busts, m.sim->squads[s]->stat_busts) << s;
+        }
       }
     }
   }

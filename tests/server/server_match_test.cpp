@@ -144,7 +144,9 @@ TEST(ServerMatch, InputsApplyInTimeAndKeepTheirSequence) {
   for (int i = 0; i < 20; ++i) {
     const double sent = 5.0 + 0.033 * i;
     const double w = ServerMatch::input_when(p, 1.0 + 0.033 * i, sent, sent + 0.25);
-    if (prev >= 0.0) EXPECT_NEAR(w - prev, 0.033, 1e-9);
+    if (prev >= 0.0) {
+      EXPECT_NEAR(w - prev, 0.033, 1e-9);
+    }
     prev = w;
   }
   EXPECT_NEAR(p.delay, 0.25, 1e-9);

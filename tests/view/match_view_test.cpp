@@ -143,8 +143,12 @@ TEST_F(MatchViewTest, BattleKindsSetBotsMusicAndBanner) {
       EXPECT_EQ(h.mv->player, 0);
       EXPECT_EQ(h.mv->bots->size(), h.mv->sim->squads.size() - 1);
     }
-    if (!c.mod.empty()) EXPECT_NE(h.hud->banners[0].find(": "), std::string::npos);
-    if (c.tutorial || !c.training.empty()) EXPECT_FALSE(h.mv->record);
+    if (!c.mod.empty()) {
+      EXPECT_NE(h.hud->banners[0].find(": "), std::string::npos);
+    }
+    if (c.tutorial || !c.training.empty()) {
+      EXPECT_FALSE(h.mv->record);
+    }
   }
 }
 
@@ -417,7 +421,9 @@ TEST_F(MatchViewTest, ThePlayersKnockOutDrainsAndOpensResultsExceptOnTheTrail) {
     }
     h.start();
     auto& mv = *h.mv;
-    if (trail) EXPECT_EQ(mv.sim->map.name, "ruins");  // above the chapters: the last
+    if (trail) {  // above the chapters: the last
+      EXPECT_EQ(mv.sim->map.name, "ruins");
+    }
     auto e = ev("bust");
     e.set("squad", 0).set("pos", mv.me()->pos).set("by", 1);
     mv._handle(e);
