@@ -14,6 +14,7 @@
 #include "sim/brawl_bot.hpp"
 
 #include "bench/alloc_counter.hpp"
+#include "tests/sim/brawl_fixture.hpp"
 
 namespace {
 
@@ -21,25 +22,15 @@ using qv::Brawl;
 using qv::BrawlBotBattle;
 using Clock = std::chrono::steady_clock;
 
-struct Yard {
-  const char* mode;
-  const char* key;
-  bool duo;
-};
-const Yard YARDS[] = {{"gems", "arena", false},        {"gems", "arena2", false},
-                      {"gems", "arena_ford", false},   {"gems", "arena_souq", false},
-                      {"gems", "arena_dunes", false},  {"last", "oasis+big", false},
-                      {"last", "oasis+big", true},     {"last", "wadi", false},
-                      {"last", "wadi", true},          {"last", "arena_town", false},
-                      {"last", "arena_town", true},    {"last", "arena_caravan", false},
-                      {"last", "arena_caravan", true}};
+using brawl_fx::Yard;
+const std::vector<Yard> YARDS = brawl_fx::every_yard();
 
 double least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 Brawl::Options opts(const Yard& y) {
   Brawl::Options o;
   o.mode = y.mode;
-  o.map = y.key;
+  o.map = y.map;
   o.duo = y.duo;
   return o;
 }
@@ -111,7 +102,7 @@ void BM_BrawlBotPath(benchmark::State& state) {
     bb->battle.map.path(t.first, t.second, out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetLabel(std::string(y.key));
+  state.SetLabel(std::string(y.map));
 }
 BENCHMARK(BM_BrawlBotPath)->Arg(5)->Arg(9)->ComputeStatistics("min", least)->Unit(benchmark::kMicrosecond);
 
@@ -151,7 +142,7 @@ void BM_BrawlBotBattle(benchmark::State& state) {
     bb.reset();
     state.ResumeTiming();
   }
-  state.SetLabel(std::string(y.mode) + " " + y.key + (y.duo ? " duo" : ""));
+  state.SetLabel(std::string(y.mode) + " " + y.map + (y.duo ? " duo" : ""));
   state.counters["length_s"] = length / std::max(1, n);
   state.counters["think_share"] = all > 0.0 ? think / all : 0.0;
   state.counters["paths"] = paths / std::max(1, n);

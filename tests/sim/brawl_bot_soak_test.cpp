@@ -39,18 +39,7 @@ bool sound(const BrawlBot& bot) {
 }  // namespace
 
 TEST(BrawlBotSoak, EveryModeYardTwistAndMood) {
-  struct Yard {
-    const char* mode;
-    const char* map;
-    bool duo;
-  };
-  const Yard yards[] = {{"gems", "arena", false},        {"gems", "arena2", false},
-                        {"gems", "arena_ford", false},   {"gems", "arena_souq", false},
-                        {"gems", "arena_dunes", false},  {"last", "oasis+big", false},
-                        {"last", "oasis+big", true},     {"last", "wadi", false},
-                        {"last", "wadi", true},          {"last", "arena_town", false},
-                        {"last", "arena_town", true},    {"last", "arena_caravan", false},
-                        {"last", "arena_caravan", true}};
+  const std::vector<brawl_fx::Yard> yards = brawl_fx::every_yard();
   const char* env = std::getenv("QV_SOAK_SEEDS");
   const int rounds = 2 * (env ? std::max(1, std::atoi(env)) : 1);
   const auto gems_twists = qv::BrawlRules::twists_of("gems");
@@ -60,7 +49,7 @@ TEST(BrawlBotSoak, EveryModeYardTwistAndMood) {
   long steps = 0;
   for (int round = 0; round < rounds; ++round)
     for (size_t y = 0; y < std::size(yards); ++y) {
-      const Yard& yard = yards[y];
+      const brawl_fx::Yard& yard = yards[y];
       const bool last = std::string(yard.mode) == "last";
       const auto& list = last ? last_twists : gems_twists;
       const size_t k = size_t(round) * std::size(yards) + y;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/brawl.hpp"
+#include "sim/map_data.hpp"
 
 namespace brawl_fx {
 
@@ -22,6 +23,22 @@ inline Brawl::Options opts(std::string mode, std::string map = "", bool duo = fa
   o.duo = duo;
   o.twist = std::move(twist);
   return o;
+}
+
+// Every arena yard in every mode: the gems yards, then each last-mode yard alone and in duos.
+struct Yard {
+  const char* mode;
+  const char* map;
+  bool duo;
+};
+inline std::vector<Yard> every_yard() {
+  std::vector<Yard> out;
+  for (std::string_view m : qv::MapData::ARENAS) out.push_back({"gems", m.data(), false});
+  for (std::string_view m : Brawl::LAST_MAPS) {
+    out.push_back({"last", m.data(), false});
+    out.push_back({"last", m.data(), true});
+  }
+  return out;
 }
 
 // Every hero is lifted out of the fight (airborne: nothing targets, hits or

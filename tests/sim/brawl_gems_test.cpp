@@ -223,11 +223,7 @@ TEST(BrawlGems, DuoWinnerIsTheStandingMate) {
 
 namespace {
 
-struct Yard {
-  const char* mode;
-  const char* map;
-  bool duo;
-};
+using brawl_fx::Yard;
 
 // Scripted random actors: every hero asks for anything allowed.
 uint64_t soak_one(int seed, const Yard& y, int steps, int* bad) {

@@ -22,12 +22,6 @@ using qv::BrawlScript;
 
 namespace {
 
-struct Yard {
-  const char* mode;
-  const char* map;
-  bool duo;
-};
-
 bool finite_hero(const Brawl& b, const Brawl::Hero& h) {
   for (double v : {h.shield, h.lock, h.haste, h.guard, h.reveal, h.rolling, h.roll_cd, h.falling,
                    h.flying, h.wind_cd, h.ammo, h.power, h.mending, h.armor, h.storm_t,
@@ -46,13 +40,7 @@ bool finite_hero(const Brawl& b, const Brawl::Hero& h) {
 }  // namespace
 
 TEST(BrawlSoak, EveryModeYardTwistAndMood) {
-  const Yard yards[] = {{"gems", "arena", false},         {"gems", "arena2", false},
-                        {"gems", "arena_ford", false},    {"gems", "arena_souq", false},
-                        {"gems", "arena_dunes", false},   {"last", "oasis+big", false},
-                        {"last", "oasis+big", true},      {"last", "wadi", false},
-                        {"last", "wadi", true},           {"last", "arena_town", false},
-                        {"last", "arena_town", true},     {"last", "arena_caravan", false},
-                        {"last", "arena_caravan", true}};
+  const std::vector<brawl_fx::Yard> yards = brawl_fx::every_yard();
   const char* env = std::getenv("QV_SOAK_SEEDS");
   const int rounds = env ? std::max(1, std::atoi(env)) : 1;
   const std::vector<std::string_view> gems_twists = qv::BrawlRules::twists_of("gems");
@@ -62,7 +50,7 @@ TEST(BrawlSoak, EveryModeYardTwistAndMood) {
   long steps = 0;
   for (int round = 0; round < rounds * 3; ++round)
     for (size_t y = 0; y < std::size(yards); ++y) {
-      const Yard& yard = yards[y];
+      const brawl_fx::Yard& yard = yards[y];
       const bool last = std::string(yard.mode) == "last";
       const auto& list = last ? last_twists : gems_twists;
       const size_t k = size_t(round) * std::size(yards) + y;
