@@ -28,7 +28,12 @@ float clamp01(double v) { return float(std::clamp(v, 0.0, 1.0)); }
 bool captions() { return json_int(Profile::data, "matches") < Hud::CAPTION_MATCHES; }
 
 // One line of outlined text centred (or aligned) on `p`, its middle on p.y.
+// Dark text (on gold plates) goes without the ink outline, which would swallow it.
 void text(Canvas& c, Vec2 p, std::string_view s, int px, Color col, Align a = Align::Center, float width = 400.0f) {
+  if (a == Align::Center && col.r + col.g + col.b < 0.6f) {
+    Ui::put(c, {p.x - width / 2, p.y - float(px), width, 2.0f * float(px)}, s, px, col);
+    return;
+  }
   Ui::label(c, {p.x, p.y + 0.36f * float(px)}, s, px, col, width, a, false);
 }
 
@@ -522,8 +527,8 @@ void Hud::_draw_results(Canvas& c) {
     const int64_t d = trophies_after - trophies_before;
     const Color dc = d < 0 ? RED : Color::rgb(0x5CE08A);
     Ui::trophy(c, {panel.center().x - 70.0f, panel.y + 282.0f}, 14);
-    text(c, {panel.center().x + 10.0f, panel.y + 282.0f}, d < 0 ? qv::format("%lld", (long long)d)
-                                                          : qv::format("+%lld", (long long)d),
+    text(c, {panel.center().x + 10.0f, panel.y + 282.0f}, d < 0 ? qv::format("%d", int(d))
+                                                          : qv::format("+%d", int(d)),
          36, dc.with_alpha(a), Align::Center, 140);
   }
   c.pop_transform();

@@ -477,7 +477,7 @@ void Hud::_draw_shows(Canvas& c) {
     y = 30 + (fused_bottom > 0 ? fused_bottom : _left_end);
     for (const auto& f : feeds) {
       const Color col(1, 0.82f, 0.78f, clamp01((FEED_LIFE - f.age) * 2));
-      text(c, {ar ? w - 34.0f : 34.0f, y}, f.text, 20, col, ar ? Align::Right : Align::Left, 340);
+      text(c, {ar ? 374.0f : 34.0f, y}, f.text, 20, col, ar ? Align::Right : Align::Left, 340);
       y += 26;
     }
   }

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kTableKeys = 1388;
-constexpr size_t kFormats = 266;
+constexpr size_t kFormats = 268;
 constexpr size_t kLineBreaks = 10;
 
 struct Row {

@@ -119,7 +119,7 @@ TEST_F(HudRender, FightWithCardsAndShowsInBothLanguages) {
       Sim::Offer o;
       o.options = {id, std::string(Defs::UNITS.at(3).id), std::string(Defs::UNITS.at(7).id)};
       me->pending = o;
-      b.hud->_cards_t = 2.0;
+      b.play(0.9, false);  // the cards fly in
     }
     b.hud->kill_pop({me->pos.x + 2, 1.5f, me->pos.y}, 3, Hud::RED);
     b.hud->banner(T::f("you_busted_squad", "Saqr"), Color::rgb(0xFFD23F), "monsters/runner");
@@ -164,7 +164,7 @@ TEST_F(HudRender, ResultsLostLinkAndBigMap) {
       Battle b(1280, 720, {1280, 720});
       b.start();
       b.play(20.0);
-      b.hud->link_test = Hud::Link{true, "failed", 0.0, "match_over", true};
+      b.hud->link_test = Hud::Link{true, "failed", 0.0, "match_over", true, false};
       b.h.run(2);
       EXPECT_TRUE(b.save(std::string("lost_link_") + lang + ".png"));
     }

@@ -88,6 +88,59 @@ TEST(Hud, PowerButtonsSwallowPressesWhenCoolingOrEmpty) {
   EXPECT_EQ(me.stat_powers, shots);
 }
 
+// The first pick made an aimed-power fighter the captain, its power ready.
+void aimed_captain(HudBattle& b) {
+  b.h.start();
+  for (int i = 0; i < 2000 && b.h.mv->before_go(); ++i) b.h.run(1);
+  ASSERT_TRUE(b.me().pending);
+  for (const UnitDef& d : Defs::UNITS)
+    if (d.power.aimed) {
+      b.me().pending->options = {std::string(d.id)};
+      break;
+    }
+  b.hud->_choose(0);
+  b.h.run(2);
+  b.me().power_cd = 0.0;
+  b.h.run(1);
+  ASSERT_TRUE(b.h.mv->sim->power_ready(b.me(), 0));
+  ASSERT_TRUE(b.h.mv->sim->power_def(b.me(), 0).aimed);
+}
+
+TEST(Hud, AimIsMeasuredFromTheButtonCentre) {
+  struct Case {
+    Vec2 drag;  // from the button's centre; zero: never dragged
+    bool aimed;
+  };
+  for (const Case& k : {Case{{0, 0}, false}, Case{{18, 8}, false}, Case{{0, -60}, true}}) {
+    HudBattle b;
+    aimed_captain(b);
+    const Vec2 c = b.hud->_power_centre();
+    b.hud->_touch_down(3, c + Vec2(30, 30));  // lands off centre
+    ASSERT_TRUE(b.hud->aiming());
+    if (k.drag.length() > 0) b.hud->_touch_move(3, c + k.drag);
+    if (k.aimed) EXPECT_NEAR(b.hud->aim_vec().y, -0.6, 1e-5);
+    else EXPECT_LE(b.hud->aim_vec().length(), 0.2);
+    const double cd = b.me().power_cd;
+    b.hud->_touch_up(3, {});
+    EXPECT_FALSE(b.hud->aiming());
+    b.h.run(1);
+    EXPECT_GT(b.me().power_cd, cd) << "released, the power is used either way";
+  }
+}
+
+TEST(Hud, APowerPressLeavesTheBigMapOpen) {
+  HudBattle b;
+  aimed_captain(b);
+  b.hud->big_map = true;
+  b.hud->_touch_down(3, b.hud->_power_centre());
+  EXPECT_TRUE(b.hud->big_map);
+  b.hud->_touch_up(3, {});
+  b.tap({640, 400});
+  EXPECT_FALSE(b.hud->big_map) << "any other press closes it";
+  b.tap(b.hud->_minimap_rect().center());
+  EXPECT_TRUE(b.hud->big_map);
+}
+
 TEST(Hud, StickDeadZoneAndDraggedOrigin) {
   HudBattle b;
   b.to_play();
