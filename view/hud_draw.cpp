@@ -245,8 +245,8 @@ void Hud::_draw_controls(Canvas& c) {
       const Color col = ready ? (slot == 0 ? Color::rgb(0xFF8A2A) : Color::rgb(0xB45CF0)) : Color::rgb(0x5A5048);
       Ui::orb(c, p, 70 * k * swell, col, aiming_ && aim_slot_ == slot);
       const std::string_view key = Ui::power_key(pw);
-      Ui::power_icon(c, key, p + Vec2(0.0f, 4.0f * k), 38 * k * 2, INK.with_alpha(0.6f));
-      Ui::power_icon(c, key, p, 38 * k * 2, Color(1, 1, 1, ready ? 1.0f : 0.4f));
+      Ui::power_icon(c, key, p + Vec2(0.0f, 4.0f * k), 24 * k, INK.with_alpha(0.6f));
+      Ui::power_icon(c, key, p, 24 * k, Color(1, 1, 1, ready ? 1.0f : 0.4f));
       if (!ready) {
         const double cd = slot == 0 ? me->power_cd : me->power_cd2;
         c.circle(p, 66 * k, Color(0.1f, 0.07f, 0.05f, 0.42f));
@@ -263,7 +263,7 @@ void Hud::_draw_controls(Canvas& c) {
         if (TexturePtr t = Ui::tex("portraits/" + cap->def_id))
           c.image(t, {f.x - 21 * k, f.y - 21 * k, 42 * k, 42 * k}, Color::white(), {107, 78, 160, 160});
         else
-          text(c, f, T::unit_name(cap->def_id).substr(0, 2), int(20 * k), INK, Align::Center, 40);
+          Ui::trait_icon(c, cap->def_id, f, 5 * k);
       }
       if (captions()) {
         const std::string_view pn = T::arabic() ? pw.ar : pw.en;
@@ -288,15 +288,15 @@ void Hud::_draw_controls(Canvas& c) {
       if (hero) {
         if (const UnitDef* d = Defs::UNITS.find(hero_id)) {
           const std::string_view pk = Ui::power_key(d->power);
-          Ui::power_icon(c, pk, p + Vec2(0.0f, 4.0f * k), 70 * k, INK.with_alpha(0.6f));
-          Ui::power_icon(c, pk, p - Vec2(0.0f, 9.0f * k), 70 * k);
+          Ui::power_icon(c, pk, p + Vec2(0.0f, 4.0f * k), 24 * k, INK.with_alpha(0.6f));
+          Ui::power_icon(c, pk, p - Vec2(0.0f, 9.0f * k), 24 * k);
         }
         const Vec2 q = p + Vec2(40.0f, -40.0f) * double(k);
         c.circle(q, 20 * k, INK);
         c.circle(q, 18 * k, Color::rgb(0xFFD23F));
       } else {
-        Ui::icon(c, "spell_" + key, p + Vec2(0.0f, 4.0f * k), 80 * k, INK.with_alpha(0.6f));
-        Ui::icon(c, "spell_" + key, p - Vec2(0.0f, 5.0f * k), 80 * k);
+        Ui::icon(c, "spell_" + key, p + Vec2(0.0f, 4.0f * k), 64 * k, INK.with_alpha(0.6f));
+        Ui::icon(c, "spell_" + key, p - Vec2(0.0f, 5.0f * k), 64 * k);
       }
       if (captions()) {
         const std::string_view n = hero ? (T::arabic() ? Defs::UNITS.find(hero_id)->power.ar
@@ -350,7 +350,7 @@ void Hud::_draw_card_face(Canvas& c, std::string_view id, const Rect& r, int hav
   if (TexturePtr t = Ui::tex("portraits/" + std::string(id))) {
     c.image(t, {r.center().x - 80, r.y + 2, 160, 160});
   } else {
-    Ui::trait_icon(c, id, win.center(), 96, tint.darkened(0.35f));
+    Ui::trait_icon(c, id, win.center(), 22, tint.darkened(0.35f));
   }
   // The name ribbon.
   const Rect rib(r.x + 5, win.y + win.h - 18, r.w - 10, 36);
@@ -363,7 +363,7 @@ void Hud::_draw_card_face(Canvas& c, std::string_view id, const Rect& r, int hav
         const Vec2 dc(ar ? rib.x + rib.w : rib.x, rib.center().y);
         c.circle(dc, 23, INK);
         c.circle(dc, 20, slot == 1 ? Color::rgb(0xFF8A2A) : Color::rgb(0xB45CF0));
-        Ui::power_icon(c, Ui::power_key(d->power), dc, 30);
+        Ui::power_icon(c, Ui::power_key(d->power), dc, 12);
         name_x0 = rib.x + 40;
       }
     }
@@ -382,7 +382,7 @@ void Hud::_draw_card_face(Canvas& c, std::string_view id, const Rect& r, int hav
   const bool squad_wide = d->squad_speed || d->squad_haste || d->heal || d->gem_luck;
   c.circle({bx, by}, 21, INK);
   c.circle({bx, by}, 18, squad_wide ? Color::rgb(0x3F8F8A) : Color::rgb(0x6E6259));
-  Ui::trait_icon(c, id, {bx, by}, 26);
+  Ui::trait_icon(c, id, {bx, by}, 8);
   if (!pill.empty()) {
     const Rect pr(bx - 25, by + 22, 50, 21);
     Ui::box(c, pr, max ? Color::rgb(0x9A4A3E) : Color::rgb(0x3F7D55), 10, INK, 2);

@@ -431,7 +431,7 @@ void Hud::_draw_shows(Canvas& c) {
     c.circle(f, 31, INK.with_alpha(out));
     c.circle(f, 27, Color(0.55f, 0.5f, 0.48f, out));
     const std::string_view fid = face_id(knock->text);
-    Ui::trait_icon(c, fid, f, 34, Color(0.6f, 0.6f, 0.6f, out));
+    Ui::trait_icon(c, fid, f, 9, Color(0.6f, 0.6f, 0.6f, out));
     for (int i = 0; i < 2; ++i) {
       const double t0 = i == 0 ? 0.16 : 0.25;
       const float g = clamp01((t - t0) / 0.1);

@@ -75,7 +75,7 @@ struct Battle {
   void play(double seconds, bool pick = true) {
     const int n = int(seconds * 30.0);
     for (int i = 0; i < n; ++i) {
-      if (bot && !h.mv->before_go()) {
+      if (bot && pick && !h.mv->before_go()) {  // the bot would take the cards too
         auto pending = h.mv->me() ? h.mv->me()->pending : std::nullopt;
         bot->update(Defs::TICK);
         if (const auto* s = h.mv->me()) {
