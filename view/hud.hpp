@@ -103,6 +103,8 @@ class Hud : public MatchHudApi {
   Vec2 _screen(glm::vec3 p, bool* behind = nullptr) const;
   bool _on_screen(Vec2 p, float margin = 60.0f) const;
   void _choose(int i);
+  // The key icon, drawn by hand while its picture is missing.
+  static void key_icon(Canvas& c, Vec2 p, float s);
   static int _fit_px(std::string_view text, int px, float width, bool light = false);
   // The fighter a squad's name stands for, by FNV-1a of its UTF-8 bytes.
   static int face_index(std::string_view name);

@@ -47,18 +47,6 @@ Color spell_col(std::string_view key) {
   return Hud::HERO_COL;
 }
 
-// The key, drawn where its picture is missing.
-void key_icon(Canvas& c, Vec2 p, float s) {
-  if (Ui::has_tex("icons/key")) {
-    Ui::icon(c, "key", p, s);
-    return;
-  }
-  const Color g = Color::rgb(0xFFC531);
-  c.circle_line(p + Vec2(-0.18f * s, 0.0f), 0.16f * s, g, 0.08f * s);
-  c.line(p + Vec2(-0.02f * s, 0.0f), p + Vec2(0.34f * s, 0.0f), g, 0.09f * s);
-  c.line(p + Vec2(0.26f * s, 0.0f), p + Vec2(0.26f * s, 0.14f * s), g, 0.08f * s);
-}
-
 // Greedy word wrap into `width`.
 void wrap(const FontPtr& f, std::string_view s, int px, float width, std::vector<std::string>& out) {
   out.clear();
@@ -81,6 +69,18 @@ void wrap(const FontPtr& f, std::string_view s, int px, float width, std::vector
 }
 
 }  // namespace
+
+// The key, drawn where its picture is missing.
+void Hud::key_icon(Canvas& c, Vec2 p, float s) {
+  if (Ui::has_tex("icons/key")) {
+    Ui::icon(c, "key", p, s);
+    return;
+  }
+  const Color g = Color::rgb(0xFFC531);
+  c.circle_line(p + Vec2(-0.18f * s, 0.0f), 0.16f * s, g, 0.08f * s);
+  c.line(p + Vec2(-0.02f * s, 0.0f), p + Vec2(0.34f * s, 0.0f), g, 0.09f * s);
+  c.line(p + Vec2(0.26f * s, 0.0f), p + Vec2(0.26f * s, 0.14f * s), g, 0.08f * s);
+}
 
 int Hud::_fit_px(std::string_view s, int px, float width, bool light) {
   const FontPtr f = light ? Ui::font(600) : Ui::display();

@@ -71,7 +71,7 @@ void Hud::_draw_world(Canvas& c) {
       const Rect r(p.x - 60, p.y - 28 - lift, 120, 54);
       Ui::box(c, r, can ? Color::rgb(0x4CC96A) : Color::rgb(0x6A6058), 16, INK, 4);
       if (me->keys > 0) {
-        Ui::icon(c, "key", {r.x + 32.0f, r.center().y}, 36);
+        key_icon(c, {r.x + 32.0f, r.center().y}, 36);
         text(c, {r.x + 80.0f, r.center().y}, "0", 30, Color::white(), Align::Center, 70);
       } else {
         Ui::coin(c, {r.x + 30.0f, r.center().y}, 13);
@@ -323,7 +323,7 @@ void Hud::_draw_top(Canvas& c) {
   float y0 = 108;
   if (me && me->keys > 0) {
     Ui::box(c, {w - 144, y0, 114, 46}, Color(0.16f, 0.1f, 0.07f, 0.85f), 22, INK, 3);
-    Ui::icon(c, "key", {w - 116.0f, y0 + 23.0f}, 46);
+    key_icon(c, {w - 116.0f, y0 + 23.0f}, 46);
     text(c, {w - 70.0f, y0 + 23.0f}, qv::format("%d", me->keys), 30, CREAM, Align::Center, 60);
     y0 += 52;
   }

@@ -346,7 +346,8 @@ TEST(Hud, CanvasShowsCardsCooldownAndRanking) {
   b.me().power_cd = 3.2;
   c.clear();
   b.hud->draw(c, {1280, 720});
-  if (!b.h.mv->sim->power_def(b.me(), 0).empty()) EXPECT_FALSE(c.texts("4").empty());
+  ASSERT_FALSE(b.h.mv->sim->power_def(b.me(), 0).empty());
+  EXPECT_FALSE(c.texts("4").empty());
   EXPECT_FALSE(c.texts(T::t("you")).empty());
 }
 
