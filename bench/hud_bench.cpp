@@ -11,6 +11,7 @@
 #include "platform/gfx/gl_canvas.hpp"
 #include "platform/gfx/render_target.hpp"
 #include "platform/window/window.hpp"
+#include "sim/bot.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/hud.hpp"
@@ -26,18 +27,33 @@ double thread_cpu_ms() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The layer with a bot's thumb on the stick, so the player lives to 90 s.
+class ThumbHud : public Hud {
+ public:
+  Vec2 thumb;
+  bool thumb_turbo = false;
+  Vec2 move_dir() const override { return thumb; }
+  bool turbo() const override { return thumb_turbo; }
+};
+
 struct Busy {
   std::unique_ptr<MatchHarness> h = std::make_unique<MatchHarness>(Json{{"quality", 2}});
-  std::shared_ptr<Hud> hud = std::make_shared<Hud>();
+  std::shared_ptr<ThumbHud> hud = std::make_shared<ThumbHud>();
   Busy() {
     Ui::set_asset_dir(QV_ASSET_DIR);
     h->mv->hud = hud;
     h->mv->map_name = "oasis+big";
     h->start();
-    // A bot-like walk keeps the player alive and fighting.
-    for (int i = 0; i < 90 * 60 && h->mv->sim && !h->mv->sim->over; ++i) {
-      if (auto* me = h->mv->me(); me && me->pending) hud->_choose(0);
-      h->run(1);
+    BotBrain bot(*h->mv->sim, h->mv->player, 99);
+    for (int i = 0; i < 90 * 30 && !h->mv->sim->over; ++i) {
+      if (!h->mv->before_go()) {
+        bot.update(Defs::TICK);
+        if (const auto* me = h->mv->me()) {
+          hud->thumb = me->move;
+          hud->thumb_turbo = me->turbo_held;
+        }
+      }
+      h->run(1, Defs::TICK);
     }
     refill();
   }
@@ -64,6 +80,7 @@ void BM_HudUpdate(benchmark::State& state) {
     b.hud->streak_age = 0.5;
   }
   state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / double(state.iterations());
+  state.SetLabel(b.hud->results ? "results shown" : "in play");
 }
 BENCHMARK(BM_HudUpdate)->Unit(benchmark::kMicrosecond);
 
@@ -101,6 +118,7 @@ void BM_HudFrameDrawn(benchmark::State& state) {
   state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / double(state.iterations());
   state.counters["thread_cpu_ms"] = cpu / double(state.iterations());
   state.counters["draw_calls"] = c.draw_calls();
+  state.SetLabel(b.hud->results ? "results shown" : "in play");
 }
 BENCHMARK(BM_HudFrameDrawn)->Unit(benchmark::kMicrosecond);
 
