@@ -2,6 +2,7 @@
 // quick chat and leaving. Events are in match_events.cpp, effects in
 // match_fx.cpp, mirroring and camera in match_sync.cpp.
 #include "view/match_view.hpp"
+#include "view/hud.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,7 @@ void MatchView::setup() {
   if (set_up) return;
   set_up = true;
   if (!feedback) feedback = std::make_shared<ServiceFeedback>();
-  if (!hud) hud = std::make_shared<BareHud>();
+  if (!hud) hud = std::make_shared<Hud>();
   look_rng_.seed(uint64_t(look_seed ? *look_seed : random_seed()));
   const bool guided_mode = is_tutorial || !training_id.empty();
   const bool trail_run = trail.is_object() && !trail.empty();

@@ -35,6 +35,7 @@ struct InputEvent {
   Vec2 pos;            // content space
   Vec2 delta;          // motion, or wheel steps
   int key = 0;
+  int scan = 0;  // physical key position (SDL scancode), whatever the layout
   bool repeat = false;
   std::string text;
 };

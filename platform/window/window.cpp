@@ -266,6 +266,7 @@ bool Window::poll(Input& input) {
       case SDL_KEYUP:
         e.kind = ev.type == SDL_KEYDOWN ? K::KeyDown : K::KeyUp;
         e.key = int(ev.key.keysym.sym);
+        e.scan = int(ev.key.keysym.scancode);
         e.repeat = ev.key.repeat != 0;
         input.push(e);
         break;

@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kTableKeys = 1385;
-constexpr size_t kFormats = 266;
+constexpr size_t kTableKeys = 1388;
+constexpr size_t kFormats = 268;
 constexpr size_t kLineBreaks = 10;
 
 struct Row {

@@ -1,0 +1,260 @@
+#pragma once
+// The squad battle's heads-up layer and its only input. Immediate mode: it
+// owns no widgets; each frame `update` advances its clocks and small records
+// and `draw` paints everything from the battle state. Raw input arrives as
+// touches by finger id (the desktop mouse's left button is finger 0) and
+// keys by physical scancode, so WASD and friends work on any layout.
+//
+// Logic (input, records, results) lives in hud.cpp and runs headless; the
+// painting is in hud_draw.cpp and hud_draw_play.cpp.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/geom/types.hpp"
+#include "view/match_seams.hpp"
+
+namespace qv {
+
+class Input;
+struct InputEvent;
+
+class Hud : public MatchHudApi {
+ public:
+  // ---- palette and sizes
+  static constexpr Color INK = Color::rgb(0x2A1A12), CREAM = Color::rgb(0xFFF4DC), BLUE = Color::rgb(0x49B8FF),
+                         RED = Color::rgb(0xF0503C), GOLD = Color::rgb(0xFFC531), GEM = Color::rgb(0x3DDFC0),
+                         HERO_COL = Color::rgb(0xB45CFF);
+  static constexpr float JOY_R = 96.0f;
+  static constexpr float DEAD_ZONE = 0.18f;
+  static constexpr size_t DAMAGE_MAX = 41, FEED_MAX = 3, FLY_MAX = 28;
+  static constexpr double POP_LIFE = 1.3, STREAK_LIFE = 3.0, HIT_LIFE = 0.7, DAMAGE_LIFE = 0.7, KNOCK_LIFE = 1.9,
+                          FUSED_LIFE = 3.2, FUSED_BIG = 0.8, FUSED_SHRINK = 0.3, BANNER_LIFE = 3.2, FEED_LIFE = 4.0,
+                          EMOTE_LIFE = 2.6, BUMP_WINDOW = 0.7;
+  static constexpr float FUSED_CLEAR = 12.0f;
+  static constexpr int CAPTION_MATCHES = 3;
+
+  // Physical key positions (USB HID usage ids, as SDL scancodes).
+  struct Scan {
+    static constexpr int A = 4, D = 7, E = 8, F = 9, G = 10, Q = 20, R = 21, S = 22, W = 26, N1 = 30, N2 = 31,
+                         N3 = 32, Space = 44, Right = 79, Left = 80, Down = 81, Up = 82, LShift = 225, RShift = 229;
+  };
+
+  // ---- process-wide switches, kept across battles
+  static inline std::string intro_style_sw = "flyover";
+  static inline bool league_test = false;
+  static inline bool price_tag = true;
+
+  // ---- the seam
+  void attach(MatchView* mv) override;
+  void banner(const std::string& text, Color col, std::string_view art = {}) override;
+  void feed(const std::string& text) override;
+  void emote(int squad, const std::string& word) override;
+  void collected(std::string_view kind, glm::vec3 at) override;
+  void damage_number(glm::vec3 at, int dmg, bool on_me) override;
+  void fused(std::string_view def_id) override;
+  void knocked(const std::string& name) override;
+  void show_results(bool busted) override;
+  void kill_pop(glm::vec3 at, int streak, Color col) override;
+  void squad_hit(int squad) override;
+  Vec2 move_dir() const override { return move_dir_; }
+  bool turbo() const override { return turbo_; }
+  bool aiming() const override { return aiming_; }
+  Vec2 aim_vec() const override { return aim_vec_; }
+  int aim_slot() const override { return aim_slot_; }
+  std::string intro_style() const override { return intro_style_sw; }
+  void update(double dt) override;
+  void draw(Canvas& c, Vec2 size) override;
+  // A press routed by the scene tree: a tap, unless raw input feeds the layer.
+  bool press(Vec2 at) override;
+
+  // ---- raw input
+  void input(const Input& in);  // every event of a frame, in order
+  void event(const InputEvent& e);
+  void _touch_down(int64_t finger, Vec2 p);
+  void _touch_move(int64_t finger, Vec2 p);
+  void _touch_up(int64_t finger, Vec2 p);
+  void key_down(int scan);
+  void key_up(int scan);
+
+  // ---- queries and rectangles (guided controllers, harness, tests)
+  void set_size(Vec2 s) { size_ = s; }
+  Vec2 size() const { return size_; }
+  bool _choosing() const;
+  bool _has(std::string_view what) const;
+  Rect _card_rect(int i) const;
+  Rect _reroll_rect() const;
+  Rect _result_button(int i) const;
+  Rect _share_rect() const;
+  Rect _emote_rect(int i) const;
+  Rect _lost_rect() const;
+  Rect _minimap_rect() const;
+  Vec2 _emote_centre() const;
+  Vec2 _turbo_centre() const;
+  Vec2 _spell_centre() const;
+  Vec2 _spell2_centre() const;
+  Vec2 _power_centre() const;
+  Vec2 _power2_centre() const;
+  Vec2 _joy_home() const;
+  Vec2 _screen(glm::vec3 p, bool* behind = nullptr) const;
+  bool _on_screen(Vec2 p, float margin = 60.0f) const;
+  void _choose(int i);
+  // The key icon, drawn by hand while its picture is missing.
+  static void key_icon(Canvas& c, Vec2 p, float s);
+  static int _fit_px(std::string_view text, int px, float width, bool light = false);
+  // The fighter a squad's name stands for, by FNV-1a of its UTF-8 bytes.
+  static int face_index(std::string_view name);
+  static std::string_view face_id(std::string_view name);
+  // "MAX", "+12%", "+30" or "" (no pill); `max` tells the red pill.
+  std::string _pick_short(std::string_view id, int have, bool* max = nullptr) const;
+  // Bonus values shown on chips: halves away from zero.
+  static int chip_value(double v) { return int(v < 0 ? v - 0.5 : v + 0.5); }
+
+  // ---- the link as the layer reads it (tests may set `link_test`)
+  struct Link {
+    bool online = false;
+    std::string state;   // "playing", "rejoining", "failed", ...
+    double rejoin = 0.0; // seconds spent rejoining
+    std::string error;
+    bool ranked = false;
+    bool trail = false;
+    double ping_ms = -1.0, kb_in = 0.0, kb_out = 0.0;
+  };
+  std::optional<Link> link_test;
+  Link link() const;
+  bool link_down() const;
+  void _leave_lost();
+
+  // ---- records (public for the painters and tests)
+  struct Pop {
+    glm::vec3 at;
+    int streak;
+    Color col;
+    double age = 0.0;
+  };
+  struct Number {
+    glm::vec3 at;
+    int amount;
+    double age = 0.0;
+  };
+  struct Line {
+    std::string text;
+    double age = 0.0;
+  };
+  struct Banner {
+    std::string text;
+    Color col;
+    std::string art;
+    double age = 0.0;
+  };
+  struct Fused {
+    std::string id;
+    double age = 0.0;
+    bool big = true;
+    double shrink = -1.0;  // age at which the big show began to shrink
+  };
+  struct Fly {
+    bool gem;
+    Vec2 from, to;
+    double age = 0.0;
+  };
+  struct Picked {
+    std::string id;
+    Rect from;
+    double age = 0.0;
+  };
+  std::deque<Pop> pops;
+  int streak = 0;
+  double streak_age = 99.0;
+  std::map<int, double> hits;
+  std::deque<Number> numbers;
+  std::optional<Line> knock;
+  std::optional<Fused> fuse;
+  std::optional<Banner> banner_now;
+  std::deque<Line> feeds;
+  std::map<int, Line> emotes;
+  std::map<std::string, double, std::less<>> _bumps, presses;
+  std::vector<Fly> flies;
+  std::optional<Picked> picked;
+  std::string pick_tip;
+  double _cards_t = 0.0;
+  double clock = 0.0, dt_last = 0.0;
+  bool big_map = false;
+  float big_open = 0.0f;
+  std::map<int, float> ghosts, rows_y;
+  std::map<std::string, double, std::less<>> rolling;
+  std::map<std::string, int, std::less<>> chip_last;
+  std::set<std::string, std::less<>> announced;
+  double hint_age = 0.0;
+  Rect twist_rect;
+  float _left_end = 196.0f;
+  Vec2 map_heading{0.0f, -1.0f};
+
+  // ---- results
+  bool results = false;
+  bool results_busted = false;
+  double results_age = 0.0;
+  int results_place = 0;
+  int64_t trophies_before = 0, trophies_after = 0;
+  bool recorded = false;
+  int records = 0;  // how many times the match was recorded (tests)
+  bool chest_won = false;
+  bool _share_ok() const;
+
+  // ---- touch state
+  int64_t _joy_touch = -1, _turbo_touch = -1, _aim_touch = -1;
+  Vec2 joy_origin, joy_point, knob;
+  bool raw_ = false;  // raw input reached the layer: tree presses are ignored
+
+  MatchView* mv() const { return mv_; }
+
+ private:
+  void _press_spring(std::string_view name) { presses[std::string(name)] = 0.0; }
+  void _bump(std::string_view name) { _bumps[std::string(name)] = 0.0; }
+  void _stick(Vec2 p);
+  void _use_power(int slot, Vec2 aim);
+  bool _power_press(int slot, Vec2 p);
+  void _cast(int slot);
+  void _reroll();
+  bool _tap_results(Vec2 p);
+  void _watch_battle();
+  int _place() const;
+  void _record();
+  std::string _choose_tip() const;
+  // Painters (hud_draw*.cpp).
+  void _draw_world(Canvas& c);
+  void _draw_top(Canvas& c);
+  void _draw_controls(Canvas& c);
+  void _draw_cards(Canvas& c);
+  void _draw_card_face(Canvas& c, std::string_view id, const Rect& r, int have, bool live);
+  void _draw_picked(Canvas& c);
+  void _draw_results(Canvas& c);
+  void _draw_lost(Canvas& c);
+  void _draw_minimap(Canvas& c);
+  void _draw_big_map(Canvas& c);
+  void _draw_countdown(Canvas& c);
+  void _draw_shows(Canvas& c);
+  void _draw_flies(Canvas& c);
+  void _bar(Canvas& c, Vec2 centre, float width, float frac, Color col, int unit = -1, float height = 12.0f);
+
+  MatchView* mv_ = nullptr;
+  Vec2 move_dir_, aim_vec_;
+  bool turbo_ = false, aiming_ = false;
+  int aim_slot_ = 0;
+  Vec2 size_{1280.0f, 720.0f};
+  std::set<int> held_;
+  bool had_choice_ = false;
+  bool ready_[2] = {false, false};
+  double ready_age_[2] = {99.0, 99.0};
+  std::string spells_[2];
+  int place_last_ = 0;
+  int count_sec_ = -1, last_sec_ = -1;
+  bool results_once_ = false;
+  bool routed_ = false;
+};
+
+}  // namespace qv

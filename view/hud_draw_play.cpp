@@ -1,0 +1,561 @@
+// The heads-up layer's play overlays: marks that follow things in the world,
+// the top bar with its plates and ranking, the short shows (banner, feed,
+// knock-out plate, fused show) and the minimap with its big map.
+#include <algorithm>
+#include <cmath>
+
+#include "core/format.hpp"
+#include "platform/gfx/canvas.hpp"
+#include "sim/defs.hpp"
+#include "text/text.hpp"
+#include "ui/ui.hpp"
+#include "view/hud.hpp"
+#include "view/match_view.hpp"
+#include "view/unit_view.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr float PI = 3.14159265f;
+
+float clamp01(double v) { return float(std::clamp(v, 0.0, 1.0)); }
+
+void text(Canvas& c, Vec2 p, std::string_view s, int px, Color col, Align a = Align::Center, float width = 400.0f) {
+  Ui::label(c, {p.x, p.y + 0.36f * float(px)}, s, px, col, width, a, false);
+}
+
+void cross(Canvas& c, Vec2 p, float reach, float w, Color col) {
+  c.line(p - Vec2(reach, reach), p + Vec2(reach, reach), col, w);
+  c.line(p - Vec2(reach, -reach), p + Vec2(reach, -reach), col, w);
+}
+
+// A triangle pointing along `dir` with its tip at `tip`.
+void arrow(Canvas& c, Vec2 tip, Vec2 dir, float len, float wid, Color col) {
+  const Vec2 n(-dir.y, dir.x), b = tip - dir * double(len);
+  const Vec2 pts[3] = {tip, b + n * double(wid / 2), b - n * double(wid / 2)};
+  c.polygon(pts, col);
+  c.polyline(pts, Hud::INK, 3, true);
+}
+
+}  // namespace
+
+void Hud::_bar(Canvas& c, Vec2 ctr, float width, float frac, Color col, int unit, float height) {
+  frac = std::clamp(frac, 0.0f, 1.0f);
+  const Rect r(ctr.x - width / 2, ctr.y - height / 2, width, height);
+  c.fill_round_rect({r.x - 3, r.y - 3, r.w + 6, r.h + 7}, 5, INK);
+  c.fill_rect(r, Color::rgb(0x3A2A22));
+  if (unit >= 0) {
+    float& g = ghosts[unit];
+    const float ghost = std::max(frac, g);
+    if (ghost > frac + 0.005f) c.fill_rect({r.x, r.y, r.w * ghost, r.h}, Color::white());
+    g = std::max(frac, ghost - float(0.55 * dt_last));
+  }
+  c.fill_rect({r.x, r.y, r.w * frac, r.h}, col);
+  c.fill_rect({r.x, r.y, r.w * frac, r.h * 0.38f}, Color(1, 1, 1, 0.32f));
+  c.fill_rect({r.x, r.y + r.h * 0.78f, r.w * frac, r.h * 0.22f}, Color(0, 0, 0, 0.16f));
+}
+
+void Hud::_draw_world(Canvas& c) {
+  Sim& sim = *mv_->sim;
+  const Sim::Squad* me = sim.squad(mv_->player);
+  // 1. Chest price tags.
+  if (me && me->alive && price_tag) {
+    const bool can = sim.can_open(*me);
+    for (const auto& ch : sim.chests) {
+      if (!ch.ready) continue;
+      bool behind = false;
+      const Vec2 p = _screen({ch.pos.x, 2.1f, ch.pos.y}, &behind);
+      if (behind || !_on_screen(p)) continue;
+      const float lift = can ? std::abs(std::sin(4 * float(clock))) * 6 : 0.0f;
+      const Rect r(p.x - 60, p.y - 28 - lift, 120, 54);
+      Ui::box(c, r, can ? Color::rgb(0x4CC96A) : Color::rgb(0x6A6058), 16, INK, 4);
+      if (me->keys > 0) {
+        key_icon(c, {r.x + 32.0f, r.center().y}, 36);
+        text(c, {r.x + 80.0f, r.center().y}, "0", 30, Color::white(), Align::Center, 70);
+      } else {
+        Ui::coin(c, {r.x + 30.0f, r.center().y}, 13);
+        text(c, {r.x + 80.0f, r.center().y}, qv::format("%d", sim.price_for(*me)), 30, Color::white(), Align::Center, 70);
+      }
+    }
+  }
+  auto head = [&](const Sim::UnitRef& u, Vec2& out) {
+    auto it = mv_->_units.find(u->id);
+    if (it == mv_->_units.end() || !it->second->visible) return false;
+    bool behind = false;
+    out = _screen({u->pos.x, it->second->head_height, u->pos.y}, &behind);
+    return !behind && _on_screen(out);
+  };
+  // 2. Monster bars.
+  for (const auto& m : sim.monsters) {
+    if (!m || !m->alive || m->hp >= m->max_hp) continue;
+    Vec2 p;
+    if (head(m, p)) _bar(c, p, 44 + 46 * float(m->radius), float(m->hp / m->max_hp), Color::rgb(0xFF9A3A), int(m->id));
+  }
+  // 3. Squads and their tags.
+  for (const auto& sp : sim.squads) {
+    const Sim::Squad& s = *sp;
+    if (!s.alive || s.units.empty()) continue;
+    const bool mine = s.idx == mv_->player;
+    float top = 1e9f, sx = 0;
+    int n = 0;
+    for (const auto& u : s.units) {
+      if (!u || !u->alive) continue;
+      Vec2 p;
+      if (!head(u, p)) continue;
+      const bool big = u->fused;
+      _bar(c, p, big ? 68 : 48, float(u->hp / u->max_hp), mine ? BLUE : RED, int(u->id), big ? 14 : 12);
+      if (mine && s.captain && s.captain->id == u->id) {
+        const Vec2 k = p - Vec2(0.0f, 15.0f + 10.0f);
+        const Vec2 crown[5] = {k + Vec2(-9.0f, 6.0f), k + Vec2(-9.0f, -5.0f), k + Vec2(0.0f, 1.0f), k + Vec2(9.0f, -5.0f), k + Vec2(9.0f, 6.0f)};
+        c.polygon(crown, GOLD);
+      }
+      top = std::min(top, p.y);
+      sx += p.x;
+      ++n;
+    }
+    if (n == 0 || mv_->showcase) continue;
+    Vec2 a(sx / float(n), top - 22.0f);
+    Color col = mine ? Color::rgb(0x9AD8FF) : Color::rgb(0xFFC2B8);
+    if (auto it = hits.find(s.idx); it != hits.end()) {
+      const float t = float(it->second), jolt = std::max(0.0f, 1 - t / 0.35f);
+      a.x += std::sin(70 * t) * 9 * jolt;
+      col = col.blend(Color::white(), jolt);
+      text(c, a + Vec2(22.0f, -26.0f - 50.0f * t), "-1", 30, Color(1, 0.36f, 0.3f, clamp01((0.7 - t) / 0.25)), Align::Left, 60);
+    }
+    const std::string_view label = mine && !mv_->autoplay ? T::t("you") : std::string_view(s.name);
+    text(c, a + Vec2(22.0f, 0.0f), label, _fit_px(label, 28, 170), col, Align::Left, 170);
+    Ui::gem(c, a + Vec2(-34.0f, -10.0f), 34 / 2.9f);
+    text(c, {a.x - 64.0f, a.y}, qv::format("%d", s.gems), 26, CREAM, Align::Right, 80);
+    if (auto e = emotes.find(s.idx); e != emotes.end()) {
+      const Vec2 b = a + Vec2(0.0f, -52.0f);
+      const float bw = Ui::ink(Ui::font_for(22), e->second.text, 22).w + 30;
+      Ui::box(c, {b.x - bw / 2, b.y - 20, bw, 40}, CREAM, 18, INK, 3);
+      text(c, b, e->second.text, 22, INK, Align::Center, bw);
+    }
+  }
+  // 4. Damage numbers.
+  for (const auto& d : numbers) {
+    bool behind = false;
+    const Vec2 p = _screen(d.at, &behind) - Vec2(0.0f, float(70.0f * d.age));
+    if (behind) continue;
+    const float k = Ui::back(clamp01(d.age / 0.16)) * float(1.25 - 0.4 * d.age);
+    const float a = clamp01(1 - 4 * std::max(0.0, d.age - 0.45));
+    c.push_transform(Ui::mat(p, std::max(0.01f, k)));
+    text(c, p, qv::format("%d", d.amount), 34, Color::rgb(0xFFE45C).with_alpha(a), Align::Center, 120);
+    c.pop_transform();
+  }
+  // 5. Kill pops.
+  for (const auto& k : pops) {
+    bool behind = false;
+    Vec2 p = _screen(k.at, &behind);
+    if (behind) continue;
+    p.y -= 30 + float(70 * std::max(0.0, k.age - 0.35));
+    const float a = clamp01((1.3 - k.age) / 0.3);
+    const float s = 1 + 1.8f * std::max(0.0f, 1 - float(k.age) / 0.14f);
+    c.push_transform(Ui::mat(p, s));
+    c.circle(p, 47, INK.with_alpha(a));
+    c.circle(p, 40, k.col.with_alpha(a));
+    cross(c, p, 21, 19, INK.with_alpha(a));
+    cross(c, p, 18, 10, Color(1, 1, 1, a));
+    c.pop_transform();
+  }
+  // 6. The streak plate.
+  if (streak >= 2 && streak_age < 3.0) {
+    const Color col = streak == 2 ? Color::rgb(0xFFD23F) : streak <= 4 ? Color::rgb(0xFF9A2A) : Color::rgb(0xFF4A3A);
+    const float a = clamp01((3 - streak_age) / 0.4);
+    const Vec2 p(size_.x / 2.0f, 206.0f);
+    c.push_transform(Ui::mat(p, 0.8f + 0.45f * std::max(0.0f, 1 - float(streak_age) / 0.16f)));
+    Ui::box(c, {p.x - 92, p.y - 40, 184, 80}, INK.with_alpha(0.85f * a), 26, col.with_alpha(a), 5);
+    c.circle(p - Vec2(48.0f, 0.0f), 25, Color(0.94f, 0.31f, 0.24f, a));
+    cross(c, p - Vec2(48.0f, 0.0f), 11, 7, Color(1, 1, 1, a));
+    text(c, p + Vec2(34.0f, 0.0f), qv::format("x%d", streak), 58, col.with_alpha(a), Align::Center, 110);
+    c.pop_transform();
+  }
+  // 7. Event pointer, 8. nearest chest pointer.
+  if (me && me->alive && !mv_->autoplay) {
+    const Vec2 mid = size_ * 0.5;
+    auto edge = [&](glm::vec3 at, float inside, float reach, Color col, float len, float wid, auto icon) {
+      bool behind = false;
+      const Vec2 p = _screen(at, &behind);
+      if (!behind && _on_screen(p, -inside)) return false;
+      Vec2 d = p - mid;
+      if (behind) d = -d;
+      if (d.length() < 1e-3) d = {0.0f, -1.0f};
+      d = d / d.length();
+      const Vec2 tip = mid + d * double(reach);
+      arrow(c, tip, d, len, wid, col);
+      icon(tip - d * double(len + 24));
+      return true;
+    };
+    if (!sim.event.empty()) {
+      const std::string& k = sim.event.kind;
+      const glm::vec3 at(sim.event.pos.x, 1.2f, sim.event.pos.y);
+      const float reach = std::min(0.4f * size_.x, 0.36f * size_.y) + std::abs(std::sin(5 * float(clock))) * 10;
+      const bool off = edge(at, 70, reach, Color::rgb(0xC77DFF), 40, 56, [&](Vec2 q) {
+        if (k == "runner") Ui::coin(c, q, 56 / 2.5f);
+        else if (k == "gem_rain") Ui::gem(c, q, 56 / 2.9f);
+        else Ui::icon(c, "cards", q, 56);
+      });
+      if (!off) {
+        const Vec2 p = _screen(at) - Vec2(0.0f, 70.0f + std::abs(std::sin(5.0f * float(clock))) * 14.0f);
+        arrow(c, p, {0.0f, 1.0f}, 40, 56, Color::rgb(0xC77DFF));
+      }
+    }
+    if (!me->pending && sim.can_open(*me)) {
+      const Sim::Chest* best = nullptr;
+      double bd = 1e18;
+      for (const auto& ch : sim.chests)
+        if (ch.ready && (ch.pos - me->pos).length_squared() < bd) {
+          bd = (ch.pos - me->pos).length_squared();
+          best = &ch;
+        }
+      if (best)
+        edge({best->pos.x, 1.0f, best->pos.y}, 40, std::min(0.42f * size_.x, 0.3f * size_.y), GOLD, 34, 48,
+             [&](Vec2 q) { Ui::coin(c, q, 36 / 2.5f); });
+    }
+  }
+}
+
+void Hud::_draw_top(Canvas& c) {
+  Sim& sim = *mv_->sim;
+  const Sim::Squad* me = sim.squad(mv_->player);
+  const float w = size_.x, h = size_.y;
+  const bool ar = T::arabic();
+  const bool live = me && me->alive && me->started && !results;
+  // 1. Low health.
+  if (live && sim.squad_health(*me) < 0.3) {
+    const float a = 0.22f + 0.1f * std::sin(7 * float(clock));
+    for (int i = 0; i < 6; ++i)
+      c.stroke_rect({0, 0, w, h}, Color(0.9f, 0.1f, 0.1f, a * (1 - float(i) / 6) * 0.6f), 12.0f * float(i + 1));
+  }
+  // 2. Outside the storm.
+  if (live && sim.storm_on() && !sim.in_storm_square(me->pos)) {
+    const float s = float(me->storm_t);
+    const float a = std::clamp(0.2f + 0.06f * s, 0.2f, 0.55f) * (0.6f + 0.4f * std::abs(std::sin(float(clock) * (4 + 0.5f * s))));
+    const Color o(1, 0.45f, 0.1f, a), z(1, 0.45f, 0.1f, 0);
+    c.fill_rect_vertical({0, 0, w, 130}, o, z);
+    c.fill_rect_vertical({0, h - 130, w, 130}, z, o);
+  }
+  const double left = sim.remaining();
+  // 3. The last ten seconds.
+  if (!results && left > 0 && left <= 10) {
+    const int sec = int(std::ceil(left));
+    if (sec != last_sec_ && mv_->feedback) {
+      mv_->feedback->feel("tick");
+      mv_->feedback->play("tick", 0.0f, 0.05);
+    }
+    last_sec_ = sec;
+    const float b = float(1 - (left - std::floor(left)));
+    const Vec2 p(w / 2.0f, 0.42f * h);
+    c.push_transform(Ui::mat(p, (150 - 40 * b) / 150));
+    text(c, p, qv::format("%d", sec), 150, Color(1, 0.9f, 0.36f, 1 - 0.7f * b), Align::Center, 400);
+    c.pop_transform();
+  }
+  // 4. The red edge of the final stretch.
+  if (!results && sim.final_stretch()) {
+    const float b = std::pow(std::abs(std::sin(PI * float(left))), 3.0f);
+    const bool last = left <= 10;
+    const float depth = last ? 150 : 110, a = last ? 0.26f + 0.34f * b : 0.16f + 0.2f * b;
+    const Color r(1, 0.12f, 0.1f, a), z(1, 0.12f, 0.1f, 0);
+    c.fill_rect_vertical({0, 0, w, depth}, r, z);
+    c.fill_rect_vertical({0, h - depth, w, depth}, z, r);
+  }
+  const bool guided = mv_->tutorial != nullptr;
+  // 5. The clock.
+  if (!guided) {
+    const Rect r(w / 2 - 96, 36, 192, 68);
+    const bool fin = sim.final_stretch();
+    const float pulse = fin ? 1 + float(1 - (left - std::floor(left))) * (left <= 10 ? 0.2f : 0.07f) : 1.0f;
+    c.push_transform(Ui::mat({w / 2.0f, 70.0f}, pulse));
+    Ui::shadow(c, r, 20);
+    Ui::nine(c, "plate", r, fin ? Color(1, 0.5f, 0.45f) : Color::white());
+    if (!Ui::has_tex("plate")) Ui::box(c, r, Color::rgb(0x3B2A22), 20, INK, 4);
+    const int s = std::max(0, int(std::ceil(left)));
+    text(c, r.center(), qv::format("%d:%02d", s / 60, s % 60), 42, fin ? Color::rgb(0xFFE2DC) : CREAM, Align::Center, 180);
+    c.pop_transform();
+  }
+  // 6. The twist tag.
+  twist_rect = {};
+  if (!sim.mod.empty() && !guided && !results) {
+    const std::string_view name = T::t("mod_" + sim.mod), eff = T::t("mods_" + sim.mod);
+    const FontPtr f = Ui::font_for(18);
+    const float nw = Ui::ink(f, name, 18).w, ew = Ui::ink(f, eff, 18).w;
+    const float tw = 44 + nw + 22 + ew + 18;
+    twist_rect = {w / 2 - tw / 2, 102 - 17, tw, 34};
+    Ui::box(c, twist_rect, Color::rgb(0x5B2E8C), 17, INK, 3);
+    const float dir = ar ? -1.0f : 1.0f, x0 = ar ? twist_rect.x + tw : twist_rect.x;
+    const Vec2 ic(x0 + dir * 22.0f, 102.0f);
+    if (sim.mod == "gem_rush") Ui::gem(c, ic, 30 / 2.9f);
+    else Ui::icon(c, sim.mod == "bargain" ? "power_discount" : "coin", ic, 30);
+    const float nx = x0 + dir * (44 + nw / 2);
+    text(c, {nx, 102.0f}, name, 18, Color::white(), Align::Center, nw + 4);
+    c.circle({x0 + dir * (44.0f + nw + 11.0f), 102.0f}, 3, Color(1, 1, 1, 0.6f));
+    text(c, {x0 + dir * (44.0f + nw + 22.0f + ew / 2.0f), 102.0f}, eff, 18, Color::rgb(0xFFD84A), Align::Center, ew + 4);
+  }
+  const bool trail = mv_->trail.is_object() && !mv_->trail.empty();
+  auto roll = [&](std::string_view key, double truth) {
+    auto it = rolling.find(key);
+    if (it == rolling.end()) it = rolling.emplace(std::string(key), truth).first;
+    double& v = it->second;
+    v += (truth - v) * (1 - std::exp(-12 * dt_last));
+    if (std::abs(truth - v) < 0.6) v = truth;
+    return int(std::lround(v));
+  };
+  auto bump = [&](std::string_view n) {
+    auto it = _bumps.find(n);
+    return it == _bumps.end() ? 1.0f : Ui::bump(float(it->second));
+  };
+  // 7. Gem and coin plates.
+  if (me && !trail) {
+    c.push_transform(Ui::mat({120.0f, 70.0f}, bump("gem")));
+    Ui::box(c, {30, 42, 184, 56}, Color(0.16f, 0.1f, 0.07f, 0.85f), 26, INK, 4);
+    Ui::gem(c, {58.0f, 70.0f}, 56 / 2.9f);
+    text(c, {146.0f, 70.0f}, qv::format("%d", roll("gems", me->gems)), 36, CREAM, Align::Center, 112);
+    c.pop_transform();
+    c.push_transform(Ui::mat({w - 120.0f, 70.0f}, bump("coin")));
+    Ui::box(c, {w - 214, 42, 184, 56}, Color(0.16f, 0.1f, 0.07f, 0.85f), 26, INK, 4);
+    Ui::coin(c, {w - 186.0f, 70.0f}, 52 / 2.5f);
+    text(c, {w - 100.0f, 70.0f}, qv::format("%d", roll("coins", me->coins)), 36, CREAM, Align::Center, 112);
+    c.pop_transform();
+  }
+  // 8. Keys under the coin plate.
+  float y0 = 108;
+  if (me && me->keys > 0) {
+    Ui::box(c, {w - 144, y0, 114, 46}, Color(0.16f, 0.1f, 0.07f, 0.85f), 22, INK, 3);
+    key_icon(c, {w - 116.0f, y0 + 23.0f}, 46);
+    text(c, {w - 70.0f, y0 + 23.0f}, qv::format("%d", me->keys), 30, CREAM, Align::Center, 60);
+    y0 += 52;
+  }
+  // 9. Bonus chips.
+  if (live) {
+    const SquadBonuses& b = sim.bonuses(*me);
+    struct Chip {
+      std::string_view key;
+      double v;
+      bool pct;
+    };
+    const Chip chips[4] = {{"speed", b.speed * 100, true}, {"haste", b.haste * 100, true}, {"heal", b.heal, false},
+                           {"gems", b.gems * 100, true}};
+    float y = y0 + 4;
+    for (const Chip& ch : chips) {
+      const int v = chip_value(ch.v);
+      if (v <= 0) continue;
+      auto it = chip_last.find(ch.key);
+      if (it == chip_last.end() || it->second != v) {
+        _bumps[std::string("b_") + std::string(ch.key)] = 0.0;
+        chip_last[std::string(ch.key)] = v;
+      }
+      const Rect r(w - 134, y, 104, 32);
+      c.push_transform(Ui::mat(r.center(), bump(std::string("b_") + std::string(ch.key))));
+      Ui::box(c, r, Color(0.16f, 0.1f, 0.07f, 0.82f), 16, INK, 3);
+      const Vec2 ic(r.x + 20.0f, r.center().y);
+      if (ch.key == "speed") Ui::icon(c, "boot", ic, 30);
+      else if (ch.key == "haste") cross(c, ic, 8, 4, Color::rgb(0xE9EEF5));
+      else if (ch.key == "heal") {
+        c.line(ic - Vec2(9.0f, 0.0f), ic + Vec2(9.0f, 0.0f), Color::rgb(0x5CE08A), 5);
+        c.line(ic - Vec2(0.0f, 9.0f), ic + Vec2(0.0f, 9.0f), Color::rgb(0x5CE08A), 5);
+      } else Ui::gem(c, ic, 28 / 2.9f);
+      text(c, {r.x + 34.0f, r.center().y}, ch.pct ? qv::format("+%d%%", v) : qv::format("+%d", v), 18, CREAM,
+           Align::Left, 70);
+      c.pop_transform();
+      y += 38;
+    }
+  }
+  // 10. The ranking: the top three and the player.
+  _left_end = 196;
+  if (!guided && !results) {
+    const auto rank = sim.ranking();
+    int rows[4], n = 0, my_place = 0;
+    for (int i = 0; i < int(rank.size()); ++i)
+      if (rank[size_t(i)] == mv_->player) my_place = i + 1;
+    for (int i = 0; i < std::min<int>(3, int(rank.size())); ++i) rows[n++] = i;
+    if (my_place >= 4) rows[n++] = my_place - 1;
+    if (n > 0) {
+      Ui::nine(c, "plate", {24, 110, 258, 20 + 34.0f * float(n)}, Color(1, 1, 1, 0.88f));
+      if (!Ui::has_tex("plate")) Ui::box(c, {24, 110, 258, 20 + 34.0f * float(n)}, Color(0.23f, 0.16f, 0.13f, 0.88f), 16, INK, 3);
+      _left_end = 130 + 34.0f * float(n);
+      for (int r = 0; r < n; ++r) {
+        const int place = rows[r], idx = rank[size_t(place)];
+        const Sim::Squad* s = sim.squad(idx);
+        if (!s) continue;
+        const float slot_y = 137 + 34.0f * float(r);
+        auto it = rows_y.find(idx);
+        if (it == rows_y.end()) it = rows_y.emplace(idx, slot_y).first;
+        it->second += (slot_y - it->second) * float(1 - std::exp(-10 * dt_last));
+        const float y = it->second;
+        const bool mine = idx == mv_->player;
+        if (mine) c.fill_round_rect({32, y - 15, 242, 30}, 8, Color::rgb(0x2F6FB8));
+        const float a = s->alive ? 1.0f : 0.5f;
+        Ui::medal(c, {50.0f, y}, place + 1, 11);
+        const std::string_view nm = mine && !mv_->autoplay ? T::t("you") : std::string_view(s->name);
+        text(c, {70.0f, y}, nm, _fit_px(nm, 22, 128), CREAM.with_alpha(a), Align::Left, 128);
+        Ui::gem(c, {220.0f, y}, 26 / 2.9f);
+        text(c, {268.0f, y}, qv::format("%d", s->gems), 22, CREAM.with_alpha(a), Align::Right, 40);
+      }
+    }
+  }
+  _draw_shows(c);
+}
+
+void Hud::_draw_shows(Canvas& c) {
+  const float w = size_.x;
+  const bool ar = T::arabic();
+  // The fused show: big in the middle, then small under the ranking.
+  float fused_bottom = -1;
+  if (fuse) {
+    const double t = fuse->age;
+    const double big_end = fuse->shrink >= 0 ? fuse->shrink : (fuse->big ? FUSED_BIG : 0.0);
+    const float k = t < big_end ? 1.0f : clamp01(1 - (t - big_end) / FUSED_SHRINK);
+    const Rect small(ar ? w - 24 - 110 : 24, _left_end + 8, 110, 150);
+    const Rect big(w / 2 - 110, 200, 220, 300);
+    const Rect r(small.x + (big.x - small.x) * k, small.y + (big.y - small.y) * k, small.w + (big.w - small.w) * k,
+                 small.h + (big.h - small.h) * k);
+    const float a = clamp01((FUSED_LIFE - t) / 0.3);
+    c.push_transform(Ui::mat(r.center(), r.w / 176.0f, 0, r.center() - Vec2(88.0f, 145.0f)));
+    _draw_card_face(c, fuse->id, {0, 0, 176, 290}, 0, false);
+    c.pop_transform();
+    text(c, {r.center().x, r.y - 14.0f}, T::t("fuse_now"), k > 0.5f ? 34 : 20, GOLD.with_alpha(a), Align::Center, 260);
+    fused_bottom = r.y + r.h;
+  }
+  // The knock-out plate.
+  if (knock) {
+    const double t = knock->age;
+    const float out = clamp01((KNOCK_LIFE - t) / 0.3);
+    const std::string s = T::f("you_busted_squad", knock->text);
+    const float tw = Ui::ink(Ui::display(), s, 34).w + 130;
+    const Vec2 p(w / 2.0f, 214.0f);
+    c.push_transform(Ui::mat(p, (1 + 0.9f * (1 - Ui::cubic(clamp01(t / 0.2)))) * (0.7f + 0.3f * out)));
+    Ui::box(c, {p.x - tw / 2, p.y - 40, tw, 80}, Color(0.16f, 0.08f, 0.07f, 0.92f * out), 40, INK.with_alpha(out), 4);
+    const Vec2 f(ar ? p.x + tw / 2.0f - 44.0f : p.x - tw / 2.0f + 44.0f, p.y);
+    c.circle(f, 31, INK.with_alpha(out));
+    c.circle(f, 27, Color(0.55f, 0.5f, 0.48f, out));
+    const std::string_view fid = face_id(knock->text);
+    Ui::trait_icon(c, fid, f, 9, Color(0.6f, 0.6f, 0.6f, out));
+    for (int i = 0; i < 2; ++i) {
+      const double t0 = i == 0 ? 0.16 : 0.25;
+      const float g = clamp01((t - t0) / 0.1);
+      if (g <= 0) continue;
+      const Vec2 d = i == 0 ? Vec2(1.0f, 1.0f) : Vec2(1.0f, -1.0f);
+      const Vec2 a0 = f - d * 18.0, a1 = a0 + d * double(36 * g);
+      c.line(a0, a1, INK.with_alpha(out), 13);
+      c.line(a0, a1, Color(1, 0.25f, 0.2f, out), 8);
+    }
+    text(c, {p.x + (ar ? -30.0f : 30.0f), p.y}, s, 34, Color(0.75f, 1, 0.75f, out), Align::Center, tw - 80);
+    c.pop_transform();
+  }
+  // The banner, or the play hint.
+  if (banner_now) {
+    const double t = banner_now->age;
+    const float a = clamp01(std::min(4 * t, 2 * (BANNER_LIFE - t)));
+    const float lift = t > 2.8 ? float(120 * (t - 2.8)) : 0.0f;
+    c.push_transform(Ui::mat({w / 2.0f, 146.0f}, std::max(0.01f, Ui::back(clamp01(t / 0.3))), 0, {0.0f, -lift}));
+    text(c, {w / 2.0f, 158.0f - 12.0f}, banner_now->text, 36, banner_now->col.with_alpha(a), Align::Center, w - 40);
+    if (!banner_now->art.empty())
+      if (TexturePtr pic = Ui::tex(banner_now->art)) {
+        const float ph = 190, pw = ph * float(pic->width()) / float(std::max(1, pic->height()));
+        const float tw = Ui::ink(Ui::display(), banner_now->text, 36).w;
+        const float hop = std::abs(std::sin(6 * float(t))) * 6 * clamp01(1.6 - t);
+        const float cx = w / 2 + (ar ? 1.0f : -1.0f) * (tw / 2 + 28 + pw / 2);
+        c.image(pic, {cx - pw / 2, 150 - hop - ph / 2, pw, ph}, Color(1, 1, 1, a));
+      }
+    c.pop_transform();
+  } else if (const Sim::Squad* me = mv_->sim->squad(mv_->player);
+             me && me->started && hint_age < 9 && !mv_->autoplay && !mv_->tutorial && mv_->go_age >= 0) {
+    text(c, {w / 2.0f, 158.0f}, T::t("stop_to_attack"), 30, CREAM.with_alpha(clamp01((9 - hint_age) * 1.5)), Align::Center,
+         w - 40);
+  }
+  // The feed.
+  float y;
+  if (mv_->tutorial) {
+    y = knock ? 286 : 200;
+    for (const auto& f : feeds) {
+      text(c, {w / 2.0f, y}, f.text, 26, Color(1, 0.82f, 0.78f, clamp01((FEED_LIFE - f.age) * 2)), Align::Center, w - 80);
+      y += 32;
+    }
+  } else {
+    y = 30 + (fused_bottom > 0 ? fused_bottom : _left_end);
+    for (const auto& f : feeds) {
+      const Color col(1, 0.82f, 0.78f, clamp01((FEED_LIFE - f.age) * 2));
+      text(c, {ar ? 374.0f : 34.0f, y}, f.text, 20, col, ar ? Align::Right : Align::Left, 340);
+      y += 26;
+    }
+  }
+}
+
+// ---- minimap --------------------------------------------------------------
+
+namespace {
+
+// A plane point onto a square map picture: (p + half) / (2 half), y down.
+Vec2 on_map(Vec2 p, double half, const Rect& r) {
+  const double u = (p.x + half) / (2 * half), v = (p.y + half) / (2 * half);
+  return {r.x + float(std::clamp(u, 0.0, 1.0)) * r.w, r.y + float(std::clamp(v, 0.0, 1.0)) * r.h};
+}
+
+}  // namespace
+
+static void draw_map(Canvas& c, Hud& hud, const Rect& r, bool big) {
+  MatchView& mv = *hud.mv();
+  const Sim& sim = *mv.sim;
+  const double half = sim.map.half;
+  Ui::box(c, {r.x - 5, r.y - 5, r.w + 10, r.h + 10}, Hud::INK, 12, Hud::INK, 0);
+  c.fill_rect(r, Color::rgb(0xD9B77A));
+  if (TexturePtr t = Ui::tex("minimap/" + sim.map.name)) c.image(t, r);
+  // The storm square.
+  if (sim.storm_on()) {
+    const float k = float(std::min(1.0, sim.storm_radius / half));
+    const Vec2 ctr = r.center();
+    c.stroke_rect({ctr.x - r.w / 2 * k, ctr.y - r.h / 2 * k, r.w * k, r.h * k}, Color(1, 0.45f, 0.1f, 0.9f), 2);
+  }
+  const Sim::Squad* me = sim.squad(mv.player);
+  // Chests: royal and gold always, silver only on the big map, never wood.
+  for (const auto& ch : sim.chests) {
+    if (!ch.ready) continue;
+    const bool show = ch.royal || ch.tier >= 2 || (big && ch.tier == 1);
+    if (!show) continue;
+    const Vec2 p = on_map(ch.pos, half, r);
+    const Color col = ch.royal ? Color::rgb(0xB45CF0) : ch.tier >= 2 ? Hud::GOLD : Color::rgb(0xC9D2DA);
+    c.fill_rect({p.x - 4, p.y - 3, 8, 6}, col);
+  }
+  // The top squad with gems wears a crown.
+  const auto rank = sim.ranking();
+  const int top = rank.empty() ? -1 : rank.front();
+  for (const auto& sp : sim.squads) {
+    const Sim::Squad& s = *sp;
+    if (!s.alive || s.units.empty()) continue;
+    const bool mine = me && s.idx == me->idx;
+    if (!mine && !big && me && (s.pos - me->pos).length() > 45.0) continue;
+    const Vec2 p = on_map(s.pos, half, r);
+    if (!mine) c.circle(p, big ? 6.0f : 4.0f, Hud::RED);
+    if (s.idx == top && s.gems > 0) {
+      const Vec2 k = p - Vec2(0.0f, 10.0f);
+      const Vec2 crown[5] = {k + Vec2(-6.0f, 4.0f), k + Vec2(-6.0f, -4.0f), k + Vec2(0.0f, 0.0f), k + Vec2(6.0f, -4.0f), k + Vec2(6.0f, 4.0f)};
+      c.polygon(crown, Hud::GOLD);
+    }
+  }
+  if (me && me->alive) {
+    Vec2& heading = hud.map_heading;  // kept while the squad stands still
+    if (me->move.length() > 0.05) heading = me->move / me->move.length();
+    const Vec2 p = on_map(me->pos, half, r), n(-heading.y, heading.x);
+    const float s = big ? 11.0f : 8.0f;
+    const Vec2 tri[3] = {p + heading * double(s), p - heading * double(s * 0.7f) + n * double(s * 0.7f),
+                         p - heading * double(s * 0.7f) - n * double(s * 0.7f)};
+    c.polygon(tri, Hud::BLUE);
+    c.polyline(tri, Color::white(), 2, true);
+  }
+}
+
+void Hud::_draw_minimap(Canvas& c) {
+  if (mv_->tutorial || results) return;
+  draw_map(c, *this, _minimap_rect(), false);
+}
+
+void Hud::_draw_big_map(Canvas& c) {
+  if (mv_->tutorial || results) return;
+  const float side = std::min(size_.y - 150, 0.56f * size_.x) * Ui::back(big_open);
+  c.fill_rect({0, 0, size_.x, size_.y}, Color(0, 0, 0, 0.4f * big_open));
+  draw_map(c, *this, {size_.x / 2 - side / 2, size_.y / 2 - side / 2, side, side}, true);
+}
+
+}  // namespace qv
