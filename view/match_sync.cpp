@@ -376,7 +376,8 @@ void MatchView::_sync(double dt) {
       const float k = 0.5f - 0.5f * std::cos(drain * 3.14159265f);
       saturation = 1.0f + (DRAIN_SAT - 1.0f) * k;
       brightness = 1.0f + (DRAIN_BRIGHT - 1.0f) * k;
-      map_view->env->exposure = brightness;
+      map_view->env->saturation = saturation;
+      map_view->env->brightness = brightness;
     }
   }
 }

@@ -37,6 +37,18 @@ std::string user_fragment(const ShaderCode* c) {
 
 glm::vec3 lin(Color c) { return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)}; }
 
+// The colour adjustment's uniform: saturation, brightness, on. Off unless it
+// changes something, so a neutral one draws the very same pixels.
+glm::vec4 adjustment(const Environment& env) {
+  const bool on = env.saturation != 1.0f || env.brightness != 1.0f;
+  return {env.saturation, env.brightness, on ? 1.0f : 0.0f, 0.0f};
+}
+glm::vec3 adjusted(glm::vec3 c, glm::vec4 a) {
+  if (a.z < 0.5f) return c;
+  const float l = glm::dot(c, glm::vec3(0.2126f, 0.7152f, 0.0722f));
+  return glm::clamp((glm::vec3(l) + (c - glm::vec3(l)) * a.x) * a.y, 0.0f, 1.0f);
+}
+
 // ---- GPU copies --------------------------------------------------------------------
 
 struct GpuSurface {
@@ -165,7 +177,7 @@ struct Program {
   int albedo = -1, tex = -1, use_tex = -1, use_vc = -1, emission = -1, rough = -1, spec = -1, unshaded = -1,
       alpha_mul = -1, ambient = -1, sun_on = -1, sun_dir = -1, sun_col = -1, pcount = -1, ppos = -1, pcol = -1,
       sh_on = -1, sh_map = -1, sh_mat = -1, sh_info = -1, sh_bias = -1, cam_fwd = -1, fog_on = -1, fog_col = -1,
-      fog = -1, direct = -1, tonemap = -1, exposure = -1;
+      fog = -1, direct = -1, tonemap = -1, exposure = -1, adjust = -1;
   void locate() {
     GLuint id = sp.id();
     auto L = [&](const char* n) { return glGetUniformLocation(id, n); };
@@ -180,6 +192,7 @@ struct Program {
     sh_on = L("u_shadow_on"); sh_map = L("u_shadow_map"); sh_mat = L("u_shadow_mat"); sh_info = L("u_shadow_info");
     sh_bias = L("u_shadow_bias"); cam_fwd = L("u_cam_fwd"); fog_on = L("u_fog_on"); fog_col = L("u_fog_color");
     fog = L("u_fog"); direct = L("u_direct"); tonemap = L("u_tonemap"); exposure = L("u_exposure");
+    adjust = L("u_adjust");
   }
 };
 
@@ -1103,6 +1116,7 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
       // The sky is as far as fog goes.
       bg = glm::vec3(env.fog_color.r, env.fog_color.g, env.fog_color.b);
     }
+    bg = adjusted(bg, adjustment(env));  // no composite pass follows to adjust it
   } else if (env.fog) {
     bg = lin(env.fog_color);
   }
@@ -1159,6 +1173,8 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
     glUniform1i(p.direct, use_hdr ? 0 : 1);
     glUniform1i(p.tonemap, int(env.tonemap));
     glUniform1f(p.exposure, env.exposure);
+    const glm::vec4 adj = adjustment(env);
+    glUniform4fv(p.adjust, 1, glm::value_ptr(adj));
     glUniform1i(p.tex, 0);
   };
   glActiveTexture(GL_TEXTURE1);
@@ -1274,6 +1290,8 @@ void Renderer::Impl::compose(const SceneBuffers& buf, const Environment& env, co
   composite.set("u_hdr", buf.hdr ? 1 : 0);
   composite.set("u_tonemap", int(env.tonemap));
   composite.set("u_exposure", env.exposure);
+  const glm::vec4 adj = adjustment(env);
+  composite.set("u_adjust", adj.x, adj.y, adj.z, adj.w);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, buf.glow ? buf.T->glow_tex[0] : 0);
   glActiveTexture(GL_TEXTURE0);

@@ -114,6 +114,13 @@ vec3 tone(vec3 c) {
   if (u_tonemap == 3) return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
   return c;
 }
+// Saturation, brightness and an on flag, applied to display values.
+uniform vec4 u_adjust;
+vec3 adjust(vec3 c) {
+  if (u_adjust.z < 0.5) return c;
+  float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
+  return clamp(mix(vec3(l), c, u_adjust.x) * u_adjust.y, 0.0, 1.0);
+}
 )";
 
 const char* const kFragmentHead = R"(
@@ -245,7 +252,7 @@ void main() {
     float k = 1.0 - exp(-u_fog.x * max(0.0, dist - u_fog.y));
     col = mix(col, u_fog_color, clamp(k, 0.0, 1.0));
   }
-  if (u_direct == 1) col = linear_to_srgb(tone(col * u_exposure));
+  if (u_direct == 1) col = adjust(linear_to_srgb(tone(col * u_exposure)));
   o_color = vec4(col, clamp(f.alpha * u_alpha_mul, 0.0, 1.0));
 }
 )";
@@ -279,7 +286,7 @@ void main() {
   vec3 col = c.rgb;
   if (u_hdr == 1) {
     if (u_glow_on == 1) col += texture(u_glow, v_uv).rgb * u_glow_intensity;
-    col = linear_to_srgb(tone(col * u_exposure));
+    col = adjust(linear_to_srgb(tone(col * u_exposure)));
   }
   o_color = vec4(col, c.a);
 }

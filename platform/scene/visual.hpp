@@ -187,6 +187,10 @@ struct Environment {
   float ambient_energy = 0.5f;
   ToneMap tonemap = ToneMap::Linear;
   float exposure = 1.0f;
+  // Colour adjustment of the displayed picture: 0 saturation is grey, 1 and 1
+  // leave every pixel as it was.
+  float saturation = 1.0f;
+  float brightness = 1.0f;
   bool glow = false;
   float glow_intensity = 0.8f;
   float glow_bloom = 0.0f;

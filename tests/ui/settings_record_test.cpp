@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -24,10 +26,13 @@ namespace fs = std::filesystem;
 class SettingsRecord : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("qv_settings_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    // A folder of its own: test runs that overlap never share a save.
+    std::string tmpl = (fs::temp_directory_path() /
+                        (std::string("qv_settings_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                         "_XXXXXX"))
+                           .string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
     files::set_user_dir(dir_);
     Ui::set_asset_dir(QV_ASSET_DIR);
     auto dev = std::make_unique<FakeDevice>();

@@ -384,6 +384,11 @@ TEST_F(ArtTest, TheGeneratedFoldersHoldExactlyWhatTheTablesName) {
   // The battle actor's cage and daze stars.
   want.insert("trail/cage.glb");
   want.insert("trail/fx_burst.glb");
+  // The squad battle's chests, pick-ups and ground cracks.
+  for (const char* f : {"trail/chest_wood.glb", "trail/chest_silver.glb", "trail/chest_gold.glb", "trail/chest_royal.glb",
+                        "trail/pick_gem.glb", "trail/pick_gem_big.glb", "trail/pick_heart.glb", "trail/fx_crack.glb",
+                        "props/coin.glb", "props/key.glb"})
+    want.insert(f);
   std::set<std::string> have;
   for (const char* dir : {"chars", "trail", "props"})
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(QV_ASSET_DIR) / dir))
@@ -394,7 +399,7 @@ TEST_F(ArtTest, TheGeneratedFoldersHoldExactlyWhatTheTablesName) {
   for (const auto& h : have) {
     EXPECT_TRUE(want.count(h)) << "extra " << h;
   }
-  EXPECT_EQ(have.size(), 265u);
+  EXPECT_EQ(have.size(), 275u);
 }
 
 TEST_F(ArtTest, HandItemsLieAlongZFromTheGripInOneMaterial) {
