@@ -7,6 +7,7 @@
 #include "core/log.hpp"
 #include "game/backend.hpp"
 #include "game/profile.hpp"
+#include "net/online.hpp"
 #include "platform/net/coding.hpp"
 #include "platform/os/device.hpp"
 #include "text/text.hpp"
@@ -231,8 +232,7 @@ std::shared_ptr<const Image> News::image(const Json& p) {
   pictures_[id] = nullptr;
   if (fake) {
     // Packaged pictures only; a missing file shows no picture.
-    const std::string path = json_str(p, "img_file", "assets/news/key_art.png");
-    auto bytes = files::read_text(path);
+    auto bytes = files::read_text(Online::asset_dir / json_str(p, "img_file", "news/key_art.png"));
     if (bytes) pictures_[id] = decode_picture(*bytes);
     return pictures_[id];
   }
@@ -301,7 +301,7 @@ void News::sample() {
            {"body_en", std::string(en) + ": the details inside."},
            {"link", "https://qorvane.example/news/" + std::to_string(id)},
            {"link_en", ""}};
-    if (img) p["img_file"] = "assets/news/key_art_" + std::to_string(id) + ".png";
+    if (img && id != 6) p["img_file"] = "news/key_art_" + std::to_string(id) + ".png";
     if (!gift.is_null()) p["gift"] = gift;
     posts.push_back(p);
   };

@@ -87,3 +87,27 @@ TEST_F(BoardLive, TriesScoresAndAdvertTriesGoThroughTheBackend) {
   EXPECT_TRUE(start());
   EXPECT_EQ(MiniDaily::try_no(), 4);
 }
+
+TEST_F(BoardLive, AScoreTheBackendCannotStoreWaitsInTheSaveUntilItIsTooOld) {
+  serve();
+  name("Sara");
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(start());
+  // The board can't be written: every score answers 500.
+  ASSERT_TRUE(stand->server->service().db().exec(
+      "CREATE TRIGGER no_scores BEFORE INSERT ON mini_scores BEGIN SELECT RAISE(FAIL, 'full'); END"));
+  const int64_t played = qv::clock::unix_now();
+  bool sent = false;
+  MiniDaily::submit(55, 2, [&] { sent = true; });
+  ASSERT_TRUE(drive([&] { return sent; }));
+  ASSERT_TRUE(qv::Profile::data.contains("mini_pending"));
+  EXPECT_EQ(qv::json_int(qv::Profile::data["mini_pending"], "score"), 55);
+  EXPECT_EQ(count_lines("MINI score not taken after 8 sends"), 1u);
+  EXPECT_GE(qv::clock::unix_now() - played, 28) << "seven waits of 4 s";
+
+  stand->clock_.set_unix(played + 841);
+  bool read = false;
+  MiniDaily::refresh([&] { read = true; });
+  ASSERT_TRUE(until([&] { return read; }));
+  EXPECT_FALSE(qv::Profile::data.contains("mini_pending")) << "dropped 841 s after its game";
+}

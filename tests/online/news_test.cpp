@@ -6,6 +6,7 @@
 #include <stb/stb_image_write.h>
 
 #include "core/files.hpp"
+#include "net/online.hpp"
 #include "platform/net/coding.hpp"
 #include "text/text.hpp"
 #include "tests/online/trail_net_fixture.hpp"
@@ -210,6 +211,15 @@ TEST_F(NewsTest, GiftsOfflineAndTheMadeUpPosts) {
     EXPECT_EQ(News::image(p), nullptr) << "no packaged key art yet";
   }
   EXPECT_EQ(with_gift, 3);
+  // A packaged picture is shown once it is there.
+  qv::Online::asset_dir = dir;
+  std::filesystem::create_directories(dir / "news");
+  ASSERT_TRUE(qv::files::atomic_write(dir / "news" / "key_art_5.png", png(8, 4)));
+  News::sample();
+  ASSERT_NE(News::image(News::posts[1]), nullptr);
+  EXPECT_EQ(News::image(News::posts[1])->width, 8);
+  EXPECT_EQ(News::image(News::posts[0]), nullptr) << "no key art yet";
+  qv::Online::asset_dir.clear();
   News::take(6, [&](const std::string& w) { word = w; });
   EXPECT_EQ(word, "");
   EXPECT_FALSE(News::has_gift(News::posts[0]));
