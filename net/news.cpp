@@ -20,6 +20,7 @@ bool News::loaded = false;
 bool News::busy = false;
 bool News::fake = false;
 std::map<int64_t, std::shared_ptr<const Image>> News::pictures_;
+std::map<int64_t, double> News::retry_at_;
 double News::last_read_ = -1e18;
 uint64_t News::epoch_ = 0;
 
@@ -59,6 +60,7 @@ void News::reset() {
   taken.clear();
   loaded = busy = fake = false;
   pictures_.clear();
+  retry_at_.clear();
   last_read_ = -1e18;
   ++epoch_;
 }
@@ -229,6 +231,7 @@ std::shared_ptr<const Image> News::image(const Json& p) {
   if (file.empty()) return nullptr;
   const int64_t id = p["id"].get<int64_t>();
   if (auto it = pictures_.find(id); it != pictures_.end()) return it->second;
+  if (auto r = retry_at_.find(id); r != retry_at_.end() && seconds() < r->second) return nullptr;
   pictures_[id] = nullptr;
   if (fake) {
     // Packaged pictures only; a missing file shows no picture.
@@ -246,6 +249,7 @@ std::shared_ptr<const Image> News::image(const Json& p) {
 void News::fetch(int64_t id, const std::string& file) {
   if (!live()) {
     pictures_.erase(id);
+    retry_at_[id] = seconds() + PICTURE_RETRY;
     return;
   }
   const uint64_t epoch = epoch_;
@@ -255,12 +259,16 @@ void News::fetch(int64_t id, const std::string& file) {
     if (!r.is_object()) {
       // The connection or the status failed: asked again later. A 200
       // without a picture is not.
-      if (json_int(a, "_code") != 200) pictures_.erase(id);
+      if (json_int(a, "_code") != 200) {
+        pictures_.erase(id);
+        retry_at_[id] = seconds() + PICTURE_RETRY;
+      }
       return;
     }
     std::string bytes;
     auto pic = picture_of_b64(json_str(r, "b64"), &bytes);
     pictures_[id] = pic;
+    retry_at_.erase(id);
     if (pic && !files::atomic_write(files::user_dir() / file, bytes)) {
       log::f("NEWS", "picture %s not cached", file);
     }

@@ -27,6 +27,9 @@ class News {
   // Larger pictures are refused before they are decoded.
   static constexpr size_t B64_MAX = 4u << 20;
   static constexpr int SIDE_MAX = 2048;
+  // A picture whose fetch failed is asked again no sooner than this: the
+  // lobby asks every frame.
+  static constexpr double PICTURE_RETRY = 5.0;
 
   static Json posts;  // highest "id" first
   static std::vector<int64_t> taken;
@@ -70,6 +73,7 @@ class News {
   static void fetch(int64_t id, const std::string& file);
   // Entry present: known or being fetched (null = none).
   static std::map<int64_t, std::shared_ptr<const Image>> pictures_;
+  static std::map<int64_t, double> retry_at_;
   static double last_read_;
   static uint64_t epoch_;
 };

@@ -162,6 +162,9 @@ TEST_F(NewsTest, APictureIsFetchedOnceCachedAndRetriedOnlyAfterAFailure) {
   EXPECT_EQ(News::image(post), nullptr);
   EXPECT_EQ(asked, 1);
   b.set_state("ready");
+  EXPECT_EQ(News::image(post), nullptr);
+  EXPECT_EQ(asked, 1) << "not every frame";
+  pass(News::PICTURE_RETRY);
   EXPECT_EQ(News::image(post), nullptr) << "a failed connection is asked again";
   EXPECT_EQ(asked, 2);
   auto pic = News::image(post);
