@@ -1,0 +1,113 @@
+// The daily board against the backend stand-in: tries dealt there, a refused
+// start keeping its run, a score settled from the save, an advert try once
+// its ticket is confirmed.
+#include "game/mini_games.hpp"
+#include "net/mini_daily.hpp"
+#include "tests/online/backend_session_fixture.hpp"
+
+using qv::Json;
+using qv::MiniDaily;
+
+namespace {
+
+class BoardLive : public sessiontest::Session {
+ protected:
+  void SetUp() override {
+    Session::SetUp();
+    MiniDaily::reset();
+    MiniDaily::loop = &frames;
+  }
+  void TearDown() override {
+    MiniDaily::reset();
+    MiniDaily::loop = nullptr;
+    Session::TearDown();
+  }
+  bool drive(const std::function<bool()>& done) {
+    for (int i = 0; i < 4000 && !done(); ++i) {
+      stand->loop.wait(2);
+      if (node().calls_in_flight() == 0) {
+        stand->clock_.advance_sec(0.25);
+        frame(0.25);
+      } else {
+        frame(0);
+      }
+    }
+    return done();
+  }
+  bool start() {
+    int got = -1;
+    MiniDaily::start([&](bool ok) { got = ok; });
+    EXPECT_TRUE(until([&] { return got != -1; }));
+    return got == 1;
+  }
+};
+
+}  // namespace
+
+TEST_F(BoardLive, TriesScoresAndAdvertTriesGoThroughTheBackend) {
+  serve();
+  name("Sara");
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(MiniDaily::live());
+  bool read = false;
+  MiniDaily::refresh([&] { read = true; });
+  ASSERT_TRUE(until([&] { return read; }));
+  EXPECT_EQ(MiniDaily::tries_left(), 3);
+  EXPECT_EQ(MiniDaily::game(), qv::MiniGames::today());
+
+  std::string run;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(start()) << i;
+    EXPECT_NE(qv::json_str(MiniDaily::state, "run"), run);
+    run = qv::json_str(MiniDaily::state, "run");
+  }
+  EXPECT_EQ(MiniDaily::try_no(), 3);
+
+  bool sent = false;
+  MiniDaily::submit(321, 9, [&] { sent = true; });
+  EXPECT_TRUE(qv::Profile::data.contains("mini_pending"));
+  ASSERT_TRUE(until([&] { return sent; }));
+  EXPECT_FALSE(qv::Profile::data.contains("mini_pending"));
+  EXPECT_EQ(qv::json_int(MiniDaily::state, "best"), 321);
+  EXPECT_EQ(qv::json_int(MiniDaily::state, "me"), 1);
+
+  EXPECT_FALSE(start());
+  EXPECT_EQ(qv::json_str(MiniDaily::state, "run"), run);
+  EXPECT_EQ(MiniDaily::tries_left(), 0);
+
+  Json ticket;
+  node().social(Json{{"do", "ad_ticket"}, {"purpose", "mini_try"}}, [&](const Json& a) { ticket = a; });
+  ASSERT_TRUE(until([&] { return !ticket.is_null(); }));
+  int got = -1;
+  MiniDaily::ad(qv::json_str(qv::json_obj(ticket, "result"), "ticket"), [&](bool ok) { got = ok; });
+  ASSERT_TRUE(drive([&] { return got != -1; }));
+  EXPECT_EQ(got, 1);
+  EXPECT_EQ(MiniDaily::tries_left(), 1);
+  EXPECT_EQ(MiniDaily::ads_left(), 2);
+  EXPECT_TRUE(start());
+  EXPECT_EQ(MiniDaily::try_no(), 4);
+}
+
+TEST_F(BoardLive, AScoreTheBackendCannotStoreWaitsInTheSaveUntilItIsTooOld) {
+  serve();
+  name("Sara");
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(start());
+  // The board can't be written: every score answers 500.
+  ASSERT_TRUE(stand->server->service().db().exec(
+      "CREATE TRIGGER no_scores BEFORE INSERT ON mini_scores BEGIN SELECT RAISE(FAIL, 'full'); END"));
+  const int64_t played = qv::clock::unix_now();
+  bool sent = false;
+  MiniDaily::submit(55, 2, [&] { sent = true; });
+  ASSERT_TRUE(drive([&] { return sent; }));
+  ASSERT_TRUE(qv::Profile::data.contains("mini_pending"));
+  EXPECT_EQ(qv::json_int(qv::Profile::data["mini_pending"], "score"), 55);
+  EXPECT_EQ(count_lines("MINI score not taken after 8 sends"), 1u);
+  EXPECT_GE(qv::clock::unix_now() - played, 28) << "seven waits of 4 s";
+
+  stand->clock_.set_unix(played + 841);
+  bool read = false;
+  MiniDaily::refresh([&] { read = true; });
+  ASSERT_TRUE(until([&] { return read; }));
+  EXPECT_FALSE(qv::Profile::data.contains("mini_pending")) << "dropped 841 s after its game";
+}
