@@ -62,7 +62,9 @@ class Session : public ::testing::Test {
     secrets.push_back("d-" + device->id);
     for (const auto& l : lines)
       for (const auto& s : secrets)
-        if (!s.empty()) EXPECT_EQ(l.find(s), std::string::npos) << "a secret in the log: " << l;
+        if (!s.empty()) {
+          EXPECT_EQ(l.find(s), std::string::npos) << "a secret in the log: " << l;
+        }
     qv::log::set_sink({});
     qv::net::set_credentials(nullptr);
     qv::Device::set(nullptr);

@@ -137,7 +137,9 @@ TEST_F(NewsTest, PicturesAreReadFromTheirHeadersAndRefusedWhenTooBig) {
   for (const auto& k : cases) {
     int w = -1, h = -1;
     EXPECT_EQ(News::picture_size(k.bytes, w, h), k.readable) << k.bytes.size();
-    if (k.readable) EXPECT_EQ(std::make_pair(w, h), std::make_pair(k.w, k.h));
+    if (k.readable) {
+      EXPECT_EQ(std::make_pair(w, h), std::make_pair(k.w, k.h));
+    }
     auto pic = News::decode_picture(k.bytes);
     EXPECT_EQ(pic != nullptr, k.kept) << k.w << "x" << k.h;
   }
