@@ -101,7 +101,9 @@ TEST_F(Session, ExpectMatchHoldsUntilCountedOrTheWaitEnds) {
     frame(0.5);
     t += 0.5;
     ASSERT_TRUE(until([this] { return !node().busy(); }));
-    if (t < 24.9) EXPECT_EQ(qv::json_int(qv::Profile::data, "matches"), 99) << t;
+    if (t < 24.9) {
+      EXPECT_EQ(qv::json_int(qv::Profile::data, "matches"), 99) << t;
+    }
   }
   EXPECT_NEAR(t, 25.0, 0.51);
   EXPECT_EQ(qv::json_int(qv::Profile::data, "matches"), 5);

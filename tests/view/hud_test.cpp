@@ -61,7 +61,9 @@ TEST(Hud, IntroTapsSkipOnlyLocallyAndOnlyAfterHalfASecond) {
     const double before = b.h.mv->intro_left;
     b.tap({640, 360});
     b.h.mv->net = nullptr;
-    if (k.skips) EXPECT_LE(b.h.mv->intro_left, 0.25);
+    if (k.skips) {
+      EXPECT_LE(b.h.mv->intro_left, 0.25);
+    }
     else EXPECT_DOUBLE_EQ(b.h.mv->intro_left, before);
     EXPECT_EQ(b.hud->_joy_touch, -1);
   }
@@ -118,7 +120,9 @@ TEST(Hud, AimIsMeasuredFromTheButtonCentre) {
     b.hud->_touch_down(3, c + Vec2(30, 30));  // lands off centre
     ASSERT_TRUE(b.hud->aiming());
     if (k.drag.length() > 0) b.hud->_touch_move(3, c + k.drag);
-    if (k.aimed) EXPECT_NEAR(b.hud->aim_vec().y, -0.6, 1e-5);
+    if (k.aimed) {
+      EXPECT_NEAR(b.hud->aim_vec().y, -0.6, 1e-5);
+    }
     else EXPECT_LE(b.hud->aim_vec().length(), 0.2);
     const double cd = b.me().power_cd;
     b.hud->_touch_up(3, {});
