@@ -3,6 +3,7 @@
 #include "net/social_live.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include "core/clock.hpp"
 #include "core/log.hpp"
@@ -48,11 +49,26 @@ bool has_id(const Json& list, const std::string& id) {
     if (json_str(r, "id") == id) return true;
   return false;
 }
+// Metadata texts read before, by their raw text: the friend list comes back
+// every 30 s with the same texts, so each is parsed once. Bounded.
+const Json& meta_of(const Json& raw) {
+  static std::map<std::string, Json> cache;
+  static const Json none = Json::object();
+  if (raw.is_object()) return raw;
+  if (!raw.is_string()) return none;
+  const std::string& text = raw.get_ref<const std::string&>();
+  auto it = cache.find(text);
+  if (it != cache.end()) return it->second;
+  if (cache.size() >= 512) cache.clear();
+  Json j = json_parse(text);
+  return cache.emplace(text, j.is_object() ? std::move(j) : Json::object()).first->second;
+}
 // A user record of the friend call: id, shown name and the metadata's face,
 // trophies, title and frame.
 Json user_row(const Json& u) {
   const std::string shown = json_str(u, "display_name");
-  Json meta = parsed(u.is_object() && u.contains("metadata") ? u["metadata"] : Json());
+  auto m = u.find("metadata");
+  const Json& meta = meta_of(m != u.end() ? *m : Json());
   return Json{{"id", json_str(u, "id")},
               {"n", shown.empty() ? json_str(u, "username") : shown},
               {"online", json_bool(u, "online")},
@@ -281,8 +297,9 @@ void LiveSocial::on_note(const Json& n) {
       clear_notes({id});
     });
   } else if (code == NOTE_DM) {
+    if (from.empty()) return;
     const std::string key = "dm:" + from;
-    if (chats_.count(key))
+    if (chats_.count(key) && !json_str(c, "m").empty())
       add_line(key, Json{{"id", json_str(c, "m")},
                          {"u", from},
                          {"n", json_str(c, "n")},

@@ -249,3 +249,39 @@ TEST_F(SocialLiveNet, APlayerCardWithoutATribeShowsNoneAfterTheAnswer) {
   EXPECT_EQ(filled["name"], "Bob");
   EXPECT_TRUE(filled["tribe"].empty());
 }
+
+TEST_F(SocialLiveNet, ElevenUnwatchedLinesGiveNineAndHostileFramesChangeNothing) {
+  ASSERT_TRUE(sign_in());
+  ASSERT_TRUE(wait([&] { return node().rt->channel_ids().count("global") && quiet(); }));
+  const Player bob = stand->player("Bob"), dana = stand->player("Dana");
+  for (int i = 0; i < 11; ++i) {
+    stand->clock_.advance_sec(2);
+    ASSERT_TRUE(qv::json_bool(social(i % 2 ? dana : bob, Json{{"do", "chat"}, {"to", "global"},
+                                                              {"text", "line " + std::to_string(i)}}),
+                              "ok"))
+        << i;
+  }
+  ASSERT_TRUE(wait([&] { return side->chat_list("global").size() == 11; }));
+  EXPECT_EQ(side->unread(), 9);
+  side->seen();
+  // Watched: nothing counts.
+  Social::watching = "global";
+  stand->clock_.advance_sec(2);
+  ASSERT_TRUE(qv::json_bool(social(bob, Json{{"do", "chat"}, {"to", "global"}, {"text", "seen"}}), "ok"));
+  ASSERT_TRUE(wait([&] { return side->chat_list("global").size() == 12; }));
+  EXPECT_EQ(side->unread(), 0);
+
+  const std::string gid = node().rt->channel_ids().at("global");
+  for (const std::string& f : {
+           std::string(R"({"channel_message":{"channel_id":")") + gid + R"(","message_id":7,"content":[1]}})",
+           std::string(R"({"channel_message":{"channel_id":")") + gid + R"(","content":"{\"n\":\"x\"}"}})",
+           std::string(R"({"channel_message":"nope"})"),
+           std::string(R"({"notifications":{"notifications":[{"code":"104","content":"[]"},5,null]}})"),
+           std::string(R"({"notifications":{"notifications":[{"code":103,"sender_id":"zz","content":"{\"room\":7}"}]}})"),
+           std::string(R"({"notifications":{"notifications":[{"code":101,"content":{"m":null}}]}})"),
+           std::string("\xff\xfe not json")}) {
+    node().rt->handle_frame(f);
+  }
+  EXPECT_EQ(side->chat_list("global").size(), 12u);
+  EXPECT_TRUE(Social::invites.empty());
+}

@@ -129,6 +129,18 @@ TEST_F(LiveSide, UnreadCountsOthersLinesOnUnwatchedChannelsUpToNine) {
   EXPECT_EQ(side.unread(), 0);
 }
 
+TEST_F(LiveSide, EveryIdInAPathIsEncoded) {
+  side.remove_friend("a b/c&d");
+  side.unblock("x?y");
+  side.on_note(note(101, "u5", Json{{"m", "m1"}, {"n", "E"}}, "id 1&2"));
+  side.on_note(note(101, "u5", Json{{"m", "m2"}, {"n", "E"}}, ""));
+  side.dm_seen("u5");
+  const std::vector<std::string> want = {"/v2/friend?ids=a%20b%2Fc%26d", "/v2/friend?limit=100",
+                                         "/v2/friend?ids=x%3Fy", "/v2/friend?limit=100",
+                                         "/v2/notification?ids=id%201%262"};
+  EXPECT_EQ(side.paths, want);
+}
+
 TEST_F(LiveSide, StatusFollowsEverySessionOfAFriend) {
   EXPECT_EQ(side.status_of("u2"), "offline");
   side.on_presence("u2", "s1", "", true);
