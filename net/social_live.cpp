@@ -66,16 +66,19 @@ const Json& meta_of(const Json& raw) {
 // A user record of the friend call: id, shown name and the metadata's face,
 // trophies, title and frame.
 Json user_row(const Json& u) {
-  const std::string shown = json_str(u, "display_name");
   auto m = u.find("metadata");
   const Json& meta = meta_of(m != u.end() ? *m : Json());
-  return Json{{"id", json_str(u, "id")},
-              {"n", shown.empty() ? json_str(u, "username") : shown},
-              {"online", json_bool(u, "online")},
-              {"f", json_str(meta, "f", "sayyaf")},
-              {"t", json_int(meta, "t")},
-              {"ti", json_str(meta, "ti")},
-              {"fr", json_str(meta, "fr")}};
+  // Filled key by key: a braced record deep-copies every value once more.
+  Json r = Json::object();
+  r["id"] = json_str(u, "id");
+  std::string shown = json_str(u, "display_name");
+  r["n"] = shown.empty() ? json_str(u, "username") : std::move(shown);
+  r["online"] = json_bool(u, "online");
+  r["f"] = json_str(meta, "f", "sayyaf");
+  r["t"] = json_int(meta, "t");
+  r["ti"] = json_str(meta, "ti");
+  r["fr"] = json_str(meta, "fr");
+  return r;
 }
 }  // namespace
 
