@@ -10,6 +10,7 @@
 #include "game/fake_backend.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
+#include "net/online.hpp"
 #include "net/party.hpp"
 #include "net/social_live.hpp"
 
@@ -309,3 +310,15 @@ TEST_F(LiveSide, LiveInvitesNeedAnOnlineFriendAndARefusalDropsTheRow) {
 }
 
 }  // namespace
+
+TEST(LiveSideInstall, RegistersWithTheFacadeAndFillsThePartyHook) {
+  LiveSocial::install();
+  ASSERT_TRUE(qv::Online::party_size);
+  Party::forget();
+  EXPECT_EQ(qv::Online::party_size(), 0);
+  Party::state = Json{{"id", "p"}, {"members", Json::array({Json{{"id", "a"}}, Json{{"id", "b"}}})}};
+  EXPECT_EQ(qv::Online::party_size(), 2);
+  Party::forget();
+  qv::Online::party_size = nullptr;
+  Social::set_live(nullptr);
+}
