@@ -59,6 +59,25 @@ class SocialLive {
   virtual std::string room_code() { return {}; }
   virtual void accept_party(const Json& /*inv*/) {}
   virtual void decline_party(const Json& /*inv*/) {}
+  // The rest of the live friends and tribe operations, by the facade's names.
+  virtual bool answer_request(int /*i*/, bool /*yes*/) { return false; }
+  virtual void remove_friend(const std::string& /*id*/) {}
+  virtual void dm_seen(const std::string& /*id*/) {}
+  virtual bool is_blocked(const std::string& /*id*/) { return false; }
+  virtual void unblock(const std::string& /*id*/) {}
+  virtual Json suggestions() { return Json::array(); }
+  virtual void refresh(const std::string& /*key*/) {}
+  virtual bool can_kick(const std::string& /*id*/) { return false; }
+  virtual void kick(const std::string& /*id*/) {}
+  virtual int week_claimable() { return -1; }
+  virtual int claim_week() { return 0; }
+  virtual int64_t request_wait() { return 0; }
+  virtual bool can_request() { return false; }
+  virtual Json my_request() { return Json::object(); }
+  virtual bool request(const std::string& /*unit*/) { return false; }
+  virtual Json asks() { return Json::array(); }
+  virtual bool can_donate(int /*i*/) { return false; }
+  virtual bool donate(int /*i*/) { return false; }
 };
 
 class Social {

@@ -511,7 +511,7 @@ void LiveSocial::remove_friend(const std::string& id) {
   api("DELETE", "/v2/friend?ids=" + enc(id), [this](const Json&) { load_friends(); });
 }
 
-bool LiveSocial::is_blocked(const std::string& id) const { return !id.empty() && has_id(blocked_, id); }
+bool LiveSocial::is_blocked(const std::string& id) { return !id.empty() && has_id(blocked_, id); }
 
 bool LiveSocial::block(const std::string& id, const Json& row) {
   if (id.empty() || id == me() || is_blocked(id) || !up()) return false;

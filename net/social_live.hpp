@@ -86,34 +86,36 @@ class LiveSocial final : public SocialLive {
 
   // ---- the rest of the live side ----
   Json friend_row(const std::string& id) const;
-  bool answer_request(int i, bool yes);
-  void remove_friend(const std::string& id);
-  bool is_blocked(const std::string& id) const;
-  void unblock(const std::string& id);
-  void dm_seen(const std::string& id);
-  Json suggestions() const { return suggestions_; }
-  void refresh(const std::string& key) { t_.erase(key); }
+  bool answer_request(int i, bool yes) override;
+  void remove_friend(const std::string& id) override;
+  bool is_blocked(const std::string& id) override;
+  void unblock(const std::string& id) override;
+  void dm_seen(const std::string& id) override;
+  Json suggestions() override { return suggestions_; }
+  void refresh(const std::string& key) override { t_.erase(key); }
   bool up() const;
 
   // Tribe half.
-  bool can_kick(const std::string& id) const;
-  void kick(const std::string& id);
-  int week_claimable() const;
-  int claim_week();
-  Json mine_open() const;
-  int64_t request_wait() const;
-  bool can_request() const;
-  bool request(const std::string& unit);
-  Json others_asks() const;
-  bool can_donate(int i) const;
-  bool donate(int i);
+  bool can_kick(const std::string& id) override;
+  void kick(const std::string& id) override;
+  int week_claimable() override;
+  int claim_week() override;
+  Json mine_open();
+  Json my_request() override;
+  int64_t request_wait() override;
+  bool can_request() override;
+  bool request(const std::string& unit) override;
+  Json others_asks();
+  Json asks() override { return others_asks(); }
+  bool can_donate(int i) override;
+  bool donate(int i) override;
   // A placeholder card at once, filled when the backend answers; the
   // callback (tests, screens) hears the filled card.
   Json profile_of(const std::string& id, const std::string& name, const std::string& face, int64_t trophies,
                   const std::string& tribe_id, std::function<void(const Json&)> filled = {});
   const Json& cards() const { return cards_; }
   const std::map<std::string, Json>& known_tribes() const { return known_tribes_; }
-  const Json& asks() const { return asks_; }
+  const Json& stored_asks() const { return asks_; }
 
   // ---- inner steps (the socket's signals; tests drive them too) ----
   void on_open();

@@ -187,7 +187,7 @@ bool LiveSocial::create(const std::string& name, const std::string& badge, const
   return true;
 }
 
-bool LiveSocial::can_kick(const std::string& id) const {
+bool LiveSocial::can_kick(const std::string& id) {
   const std::string me_id = me();
   if (id.empty() || id == me_id) return false;
   for (const auto& m : members_)
@@ -211,7 +211,7 @@ Json LiveSocial::week() {
 
 int LiveSocial::days_left() { return week_.contains("left") ? static_cast<int>(json_int(week_, "left", 7)) : 7; }
 
-int LiveSocial::week_claimable() const {
+int LiveSocial::week_claimable() {
   if (tribe_.empty() || week_.empty()) return -1;
   const int64_t i = json_int(week_, "claimed");
   if (i < 0 || i >= 3) return -1;
@@ -230,16 +230,22 @@ int LiveSocial::claim_week() {
   return cards;
 }
 
-Json LiveSocial::mine_open() const {
+Json LiveSocial::mine_open() {
   const std::string me_id = me();
   for (const auto& r : asks_)
     if (json_str(r, "user") == me_id && json_int(r, "got") < json_int(r, "need", Social::REQUEST_NEED)) return r;
   return Json::object();
 }
 
-int64_t LiveSocial::request_wait() const { return std::max<int64_t>(0, ask_after_ - now()); }
+Json LiveSocial::my_request() {
+  const Json r = mine_open();
+  if (r.empty()) return Json::object();
+  return Json{{"unit", json_str(r, "unit")}, {"got", json_int(r, "got")}};
+}
 
-bool LiveSocial::can_request() const {
+int64_t LiveSocial::request_wait() { return std::max<int64_t>(0, ask_after_ - now()); }
+
+bool LiveSocial::can_request() {
   return !tribe_.empty() && mine_open().empty() && request_wait() == 0 && up();
 }
 
@@ -261,7 +267,7 @@ bool LiveSocial::request(const std::string& unit) {
   return true;
 }
 
-Json LiveSocial::others_asks() const {
+Json LiveSocial::others_asks() {
   const std::string me_id = me();
   Json out = Json::array();
   for (const auto& r : asks_) {
@@ -276,7 +282,7 @@ Json LiveSocial::others_asks() const {
   return out;
 }
 
-bool LiveSocial::can_donate(int i) const {
+bool LiveSocial::can_donate(int i) {
   const Json list = others_asks();
   if (i < 0 || static_cast<size_t>(i) >= list.size() || !up()) return false;
   const Json& r = list[static_cast<size_t>(i)];
