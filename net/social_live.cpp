@@ -251,8 +251,11 @@ Json LiveSocial::line(const std::string& id, const std::string& sender, const Js
 void LiveSocial::add_line(const std::string& key, Json l) {
   auto& list = chats_[key];
   const std::string id = json_str(l, "id");
-  for (const auto& o : list)
-    if (json_str(o, "id") == id) return;
+  // Compared in place: no copy of each kept id.
+  for (const auto& o : list) {
+    auto it = o.find("id");
+    if (it != o.end() && it->is_string() && it->get_ref<const std::string&>() == id) return;
+  }
   list.push_back(std::move(l));
   if (list.size() > static_cast<size_t>(CHAT_KEEP)) list.erase(list.begin(), list.end() - CHAT_KEEP);
 }
