@@ -145,6 +145,7 @@ void Social::tick(double dt) {
     tick_goals(dt);
   }
   tick_friends(dt);
+  tick_rooms(dt);
   for (auto it = pending.begin(); it != pending.end();) {
     it->second -= dt;
     if (it->second > 0) {

@@ -53,6 +53,31 @@ class SocialLive {
   virtual Json blocked() { return Json::array(); }
   virtual bool block(const std::string& /*id*/, const Json& /*row*/) { return false; }
   virtual void forget() {}
+  // Rooms and invites: the live invite, a fresh room code from a secure
+  // source ("" when it fails), and party invites handed to the party.
+  virtual bool invite(const std::string& /*id*/) { return false; }
+  virtual std::string room_code() { return {}; }
+  virtual void accept_party(const Json& /*inv*/) {}
+  virtual void decline_party(const Json& /*inv*/) {}
+  // The rest of the live friends and tribe operations, by the facade's names.
+  virtual bool answer_request(int /*i*/, bool /*yes*/) { return false; }
+  virtual void remove_friend(const std::string& /*id*/) {}
+  virtual void dm_seen(const std::string& /*id*/) {}
+  virtual bool is_blocked(const std::string& /*id*/) { return false; }
+  virtual void unblock(const std::string& /*id*/) {}
+  virtual Json suggestions() { return Json::array(); }
+  virtual void refresh(const std::string& /*key*/) {}
+  virtual bool can_kick(const std::string& /*id*/) { return false; }
+  virtual void kick(const std::string& /*id*/) {}
+  virtual int week_claimable() { return -1; }
+  virtual int claim_week() { return 0; }
+  virtual int64_t request_wait() { return 0; }
+  virtual bool can_request() { return false; }
+  virtual Json my_request() { return Json::object(); }
+  virtual bool request(const std::string& /*unit*/) { return false; }
+  virtual Json asks() { return Json::array(); }
+  virtual bool can_donate(int /*i*/) { return false; }
+  virtual bool donate(int /*i*/) { return false; }
 };
 
 class Social {
@@ -176,6 +201,30 @@ class Social {
   static bool block(const std::string& id, const Json& row = Json::object());
   static void unblock(const std::string& id);
   static std::string bot_word();
+
+  // --- Custom-game rooms and invites (both modes)
+  static constexpr double INVITE_LIFE = 60.0;
+  static constexpr int ROOM_SQUADS = 10;
+  static Json room;                      // {} when no room is being set up
+  static Json joining;                   // {code, n} of an accepted room invite
+  static std::vector<std::string> room_in;  // user ids in the player's room on the match server
+  static Json custom;                    // an offline custom game's settings, {} when none
+  static std::vector<Json> invites;      // room and party invites, oldest first
+  static void open_room();
+  static void close_room();
+  static bool invite(const std::string& id);
+  static Json invited(const std::string& id);
+  static void uninvite(const std::string& id);
+  static void start_room();
+  static void accept_invite(int i);
+  static void decline_invite(int i);
+  // Offline readiness: every invited row's wait counts down by dt.
+  static void tick_rooms(double dt);
+  // Keeps one invite per sender: a newer one replaces the sender's older one.
+  static void add_invite(Json inv);
+  // Drops invites older than INVITE_LIFE on the monotonic clock.
+  static void expire_invites();
+  static int room_max(const Json& room);
 
   // --- Offline world's inner steps (tests and developer modes)
   static Json& store();  // the save's social section, repaired
