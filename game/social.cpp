@@ -115,6 +115,11 @@ void Social::reset() {
   pending.clear();
   events.clear();
   tribes = Json::array();
+  room = Json::object();
+  joining = Json::object();
+  room_in.clear();
+  custom = Json::object();
+  invites.clear();
   set_up = false;
   if (live()) side().forget();
   setup();

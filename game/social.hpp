@@ -160,8 +160,9 @@ class Social {
   static bool can_create();
   static bool create(std::string_view name, const std::string& badge, const std::string& color);
   static Json members();
-  static bool can_kick(const std::string&) { return false; }
-  static void kick(const std::string&) {}
+  // The made-up tribes have no kicking: only a live tribe's leader can.
+  static bool can_kick(const std::string& id);
+  static void kick(const std::string& id);
 
   static Json& week();
   static int days_left();

@@ -77,7 +77,7 @@ bool Social::add_friend(const std::string& id, const std::string& name, const st
 Json Social::requests() { return live() ? side().requests() : listed("freq_in"); }
 
 bool Social::answer_request(int i, bool yes) {
-  if (live()) return false;
+  if (live()) return side().answer_request(i, yes);
   Json& in = listed("freq_in");
   if (i < 0 || static_cast<size_t>(i) >= in.size()) return false;
   const Json row = in[static_cast<size_t>(i)];
@@ -93,7 +93,10 @@ void Social::_befriend(const std::string& name, const std::string& face, int64_t
 }
 
 void Social::remove_friend(const std::string& name) {
-  if (live()) return;
+  if (live()) {
+    side().remove_friend(name);
+    return;
+  }
   Json& f = listed("friends");
   for (size_t i = 0; i < f.size(); ++i)
     if (json_str(f[i], "id") == name) {
@@ -106,7 +109,7 @@ void Social::remove_friend(const std::string& name) {
 }
 
 Json Social::suggestions() {
-  if (live()) return Json::array();
+  if (live()) return side().suggestions();
   Json out = Json::array();
   const int64_t played = json_int(Profile::data, "matches");
   const std::string me = Profile::display_name();
@@ -143,7 +146,11 @@ int Social::dm_unread_total() {
 }
 
 void Social::dm_seen(const std::string& name) {
-  if (!live()) mapped("dm_unread").erase(name);
+  if (live()) {
+    side().dm_seen(name);
+    return;
+  }
+  mapped("dm_unread").erase(name);
 }
 
 int Social::friends_waiting() { return dm_unread_total() + static_cast<int>(requests().size()); }
@@ -151,6 +158,7 @@ int Social::friends_waiting() { return dm_unread_total() + static_cast<int>(requ
 Json Social::blocked() { return live() ? side().blocked() : listed("blocked"); }
 
 bool Social::is_blocked(const std::string& id) {
+  if (live()) return side().is_blocked(id);
   for (const auto& b : blocked())
     if (json_str(b, "id") == id) return true;
   return false;
@@ -177,7 +185,10 @@ bool Social::block(const std::string& id, const Json& row) {
 }
 
 void Social::unblock(const std::string& id) {
-  if (live()) return;
+  if (live()) {
+    side().unblock(id);
+    return;
+  }
   Json& l = listed("blocked");
   Json kept = Json::array();
   for (const auto& r : l)

@@ -93,6 +93,7 @@ void Social::on_match(int place) {
 }
 
 int Social::week_claimable() {
+  if (live()) return side().week_claimable();
   if (my_tribe_id().empty()) return -1;
   Json& w = week();
   const int64_t i = json_int(w, "claimed");
@@ -101,8 +102,9 @@ int Social::week_claimable() {
 }
 
 int Social::claim_week() {
+  if (live()) return side().claim_week();
   const int i = week_claimable();
-  if (i < 0 || live()) return 0;
+  if (i < 0) return 0;
   Json& w = week();
   w["claimed"] = i + 1;
   const int cards = WEEK_TIERS[static_cast<size_t>(i)].cards;
@@ -115,18 +117,21 @@ int Social::claim_week() {
 // ---- card requests ----
 
 int64_t Social::request_wait() {
+  if (live()) return side().request_wait();
   const double left = json_num(store(), "req_t") + REQUEST_WAIT - now();
   return std::max<int64_t>(0, static_cast<int64_t>(std::ceil(left)));
 }
 
 bool Social::can_request() {
+  if (live()) return side().can_request();
   return !my_tribe_id().empty() && store()["req"].empty() && request_wait() == 0;
 }
 
-Json Social::my_request() { return store()["req"]; }
+Json Social::my_request() { return live() ? side().my_request() : store()["req"]; }
 
 bool Social::request(const std::string& unit) {
-  if (live() || !can_request()) return false;
+  if (live()) return side().request(unit);
+  if (!can_request()) return false;
   const auto ids = Profile::unlocked_ids();
   if (std::find(ids.begin(), ids.end(), unit) == ids.end()) return false;
   Json& s = store();
@@ -137,9 +142,10 @@ bool Social::request(const std::string& unit) {
   return true;
 }
 
-Json Social::asks() { return store()["asks"]; }
+Json Social::asks() { return live() ? side().asks() : store()["asks"]; }
 
 bool Social::can_donate(int i) {
+  if (live()) return side().can_donate(i);
   const Json& a = store()["asks"];
   if (i < 0 || static_cast<size_t>(i) >= a.size()) return false;
   const Json& r = a[static_cast<size_t>(i)];
@@ -148,7 +154,8 @@ bool Social::can_donate(int i) {
 }
 
 bool Social::donate(int i) {
-  if (live() || !can_donate(i)) return false;
+  if (live()) return side().donate(i);
+  if (!can_donate(i)) return false;
   Json& r = store()["asks"][static_cast<size_t>(i)];
   const std::string unit = json_str(r, "unit");
   Json& f = fighter(unit);

@@ -331,4 +331,10 @@ Json Social::members() {
   return rows;
 }
 
+bool Social::can_kick(const std::string& id) { return live() && side().can_kick(id); }
+
+void Social::kick(const std::string& id) {
+  if (live() && side().can_kick(id)) side().kick(id);
+}
+
 }  // namespace qv

@@ -549,4 +549,80 @@ TEST_F(SocialWorld, RoutingFollowsWhoOwnsTheProgress) {
   EXPECT_FALSE(Social::live());
 }
 
+// Every operation the screens use reaches the live side while the backend owns
+// the progress: none may quietly answer from (or write to) the offline world.
+class RecordingLive : public qv::SocialLive {
+ public:
+  bool answer_request(int, bool) override { return hit("answer_request"); }
+  void remove_friend(const std::string&) override { hit("remove_friend"); }
+  void dm_seen(const std::string&) override { hit("dm_seen"); }
+  bool is_blocked(const std::string&) override { return hit("is_blocked"); }
+  void unblock(const std::string&) override { hit("unblock"); }
+  Json suggestions() override { return hit("suggestions"), Json::array({Json{{"id", "u1"}}}); }
+  bool can_kick(const std::string&) override { return hit("can_kick"); }
+  void kick(const std::string&) override { hit("kick"); }
+  int week_claimable() override { return hit("week_claimable"), 2; }
+  int claim_week() override { return hit("claim_week"), 5; }
+  int64_t request_wait() override { return hit("request_wait"), 7; }
+  bool can_request() override { return hit("can_request"); }
+  Json my_request() override { return hit("my_request"), Json{{"unit", "live"}}; }
+  bool request(const std::string&) override { return hit("request"); }
+  Json asks() override { return hit("asks"), Json::array({Json{{"unit", "live"}}}); }
+  bool can_donate(int) override { return hit("can_donate"); }
+  bool donate(int) override { return hit("donate"); }
+  bool hit(const std::string& what) {
+    calls.push_back(what);
+    return true;
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(SocialWorld, EveryLiveOperationReachesTheLiveSide) {
+  qv::FakeBackend backend;
+  backend.set_state("ready");
+  qv::Backend::me = &backend;
+  RecordingLive fake;
+  Social::set_live(&fake);
+  ASSERT_TRUE(Social::live());
+  const std::string before = Profile::data.dump();
+  EXPECT_TRUE(Social::answer_request(0, true));
+  Social::remove_friend("u1");
+  Social::dm_seen("u1");
+  EXPECT_TRUE(Social::is_blocked("u1"));
+  Social::unblock("u1");
+  EXPECT_EQ(Social::suggestions().size(), 1u);
+  EXPECT_TRUE(Social::can_kick("u1"));
+  Social::kick("u1");
+  EXPECT_EQ(Social::week_claimable(), 2);
+  EXPECT_EQ(Social::claim_week(), 5);
+  EXPECT_EQ(Social::request_wait(), 7);
+  EXPECT_TRUE(Social::can_request());
+  EXPECT_EQ(qv::json_str(Social::my_request(), "unit"), "live");
+  EXPECT_TRUE(Social::request("sayyaf"));
+  EXPECT_EQ(Social::asks().size(), 1u);
+  EXPECT_TRUE(Social::can_donate(0));
+  EXPECT_TRUE(Social::donate(0));
+  const std::vector<std::string> want = {"answer_request", "remove_friend", "dm_seen",     "is_blocked",
+                                         "unblock",        "suggestions",   "can_kick",    "can_kick",
+                                         "kick",           "week_claimable", "claim_week", "request_wait",
+                                         "can_request",    "my_request",    "request",     "asks",
+                                         "can_donate",     "donate"};
+  EXPECT_EQ(fake.calls, want);
+  EXPECT_EQ(Profile::data.dump(), before);
+  qv::Backend::me = nullptr;
+  Social::set_live(nullptr);
+  // Offline, a made-up tribe's members can't be kicked.
+  EXPECT_FALSE(Social::can_kick("u1"));
+}
+
+TEST_F(SocialWorld, ResetForgetsRoomsAndInvites) {
+  Social::open_room();
+  Social::invites.push_back(Json{{"from", "u1"}});
+  Social::joining = Json{{"code", "0123456789"}};
+  Social::reset();
+  EXPECT_TRUE(Social::room.empty());
+  EXPECT_TRUE(Social::invites.empty());
+  EXPECT_TRUE(Social::joining.empty());
+}
+
 }  // namespace

@@ -41,7 +41,9 @@ class SocialLiveNet : public sessiontest::Session {
             << p;
     for (const auto& l : lines)
       for (const auto& s : codes)
-        if (!s.empty()) EXPECT_EQ(l.find(s), std::string::npos) << "a code in the log: " << l;
+        if (!s.empty()) {
+          EXPECT_EQ(l.find(s), std::string::npos) << "a code in the log: " << l;
+        }
     Social::set_live(nullptr);
     Social::invites.clear();
     Party::forget();
