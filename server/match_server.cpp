@@ -270,6 +270,7 @@ void MatchServer::_keep_bot_matches() {
 // ---- connections and messages -----------------------------------------------------
 
 void MatchServer::on_open(ConnKey key) {
+  if (!counted_.insert(key).second) return;
   ++connected;
   if (connected > MAX_CONN) {
     listener_->close(key);
@@ -279,6 +280,7 @@ void MatchServer::on_open(ConnKey key) {
 }
 
 void MatchServer::on_close(ConnKey key) {
+  if (!counted_.erase(key)) return;  // never opened, or told twice
   --connected;
   opened_at_.erase(key);
   rate.erase(key);

@@ -191,6 +191,7 @@ class MatchServer {
   int64_t start_us_ = 0, last_pass_us_ = 0, last_report_us_ = 0;
   double report_timer_ = 0.0;
   double prev_cpu_ = -1.0;
+  std::set<ConnKey> counted_;
   std::map<ConnKey, double> opened_at_;
   std::map<ConnKey, std::shared_ptr<bool>> alive_;  // settling joins see closes
   std::map<std::string, int64_t> log_error_at_;

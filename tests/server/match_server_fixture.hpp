@@ -115,3 +115,35 @@ inline qv::Json guest(int trophies = 0, const std::string& battle = "squad") {
 }
 
 }  // namespace mstest
+
+namespace mstest {
+
+// Plays arbitrary bytes into a server as events of four connections: each
+// record is [connection and what, length, bytes]: open, close, a message, or
+// fake time passing (with the passes it brings).
+inline void feed(Rig& r, const uint8_t* data, std::size_t size) {
+  std::size_t i = 0;
+  while (i + 2 <= size) {
+    const qv::ConnKey key = 1 + (data[i] & 3);
+    const int what = (data[i] >> 2) & 7;
+    const std::size_t n = std::min<std::size_t>(data[i + 1], size - i - 2);
+    const uint8_t* body = data + i + 2;
+    i += 2 + n;
+    switch (what) {
+      case 0: r.open(key); break;
+      case 1: r.close(key); break;
+      case 2: r.clock.advance_usec(int64_t(n) * 50000); r.pass(); break;
+      case 3: {  // a join made of the bytes, for deeper paths
+        qv::Json j = qv::json_parse(std::string(reinterpret_cast<const char*>(body), n));
+        if (!j.is_object()) j = qv::Json{{"v", 7}, {"room", qv::Json{{"code", "ROOM"}, {"host", (n & 1) != 0}}}};
+        r.join(key, j);
+        break;
+      }
+      default: r.msg(key, std::vector<uint8_t>(body, body + n));
+    }
+    if ((what & 1) == 0) r.pass();
+  }
+  r.run(0.1);
+}
+
+}  // namespace mstest

@@ -216,3 +216,29 @@ TEST(MatchServerProcess, UnwritableLogLosesRowsWithOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fuzz target's driver on seeded random bytes: nothing may crash.
+TEST(MatchServerProcess, RandomEventsNeverCrash) {
+  qv::Rng rng(48);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> bytes(64 + rng.randi() % 400);
+    for (auto& b : bytes) b = uint8_t(rng.randi());
+    // Plant real joins and pings among the noise.
+    const auto j = NetProto::json_msg(NetProto::C_JOIN, mstest::guest(int(rng.randi() % 300)));
+    std::vector<uint8_t> rec{uint8_t(0), 0, uint8_t(4 << 2), uint8_t(j.size())};
+    rec.insert(rec.end(), j.begin(), j.end());
+    bytes.insert(bytes.begin(), rec.begin(), rec.end());
+    qv::ServerCfg cfg;
+    cfg.quiet = true;
+    cfg.wait = 1.0;
+    mstest::Rig r(cfg);
+    ASSERT_TRUE(r.server->start());
+    mstest::feed(r, bytes.data(), bytes.size());
+    EXPECT_GE(r.server->connected, 0);
+    EXPECT_LE(r.server->connected, 4);
+  }
+}
+
+}  // namespace
