@@ -115,3 +115,22 @@ TEST(Matchmaker, OutlookOfCheckedAndUncheckedEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// The trophy window never leaves out an entry that fits.
+TEST(Matchmaker, WindowedGroupTakesEveryFit) {
+  qv::Rng rng(7);
+  Entries q;
+  for (int i = 0; i < 300; ++i) q.push_back(entry(i + 1, rng.randf() * 12.0, int(rng.randi() % 6000)));
+  for (double now : {0.0, 3.0, 12.0}) {
+    for (const auto& a : q) {
+      const Entries g = Matchmaker::group(a, q, now, 100000, false);
+      std::size_t fits = 0;
+      for (const auto& b : q) fits += (b == a || Matchmaker::fits(*a, *b, now)) ? 1 : 0;
+      ASSERT_EQ(g.size(), fits) << "anchor " << a->key << " at " << now;
+    }
+  }
+}
+
+}  // namespace
