@@ -6,15 +6,14 @@
 namespace qv {
 namespace {
 constexpr std::string_view kDirectorSuffix = ":qorvane-house-director";
+}  // namespace
 
-// Compares without an early exit, so the time taken tells nothing of the word.
-bool same_word(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
+bool HouseDesk::same_word(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return false;
   unsigned char diff = 0;
   for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
 }
-}  // namespace
 
 std::string HouseDesk::word(const std::string& http_key) {
   return net::sha256_hex(http_key + std::string(kDirectorSuffix));

@@ -22,6 +22,8 @@ class HouseDesk {
 
   // The director word of an HTTP key (the house runner builds the same).
   static std::string word(const std::string& http_key);
+  // Equal texts, compared without an early exit (the time tells nothing).
+  static bool same_word(const std::string& a, const std::string& b);
 
   void update(double dt);
   // False for an ordinary join; true when it was a director join (used up).

@@ -30,28 +30,6 @@ MatchServer::BrawlMaker& MatchServer::brawl_maker() {
 
 namespace {
 
-std::string cut(const std::string& s, std::size_t n) {
-  std::size_t count = 0, i = 0;
-  for (; i < s.size(); ++i)
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (count == n) break;
-      ++count;
-    }
-  return s.substr(0, i);
-}
-
-// A value as text: strings as they are, anything else as its JSON.
-std::string text_of(const Json& j, std::string_view key) {
-  if (!j.is_object()) return "";
-  auto it = j.find(std::string(key));
-  if (it == j.end() || it->is_null()) return "";
-  return it->is_string() ? it->get<std::string>() : json_dump(*it);
-}
-
-bool is_arena(const std::string& battle) {
-  return std::find(BrawlProto::BATTLES.begin(), BrawlProto::BATTLES.end(), battle) != BrawlProto::BATTLES.end();
-}
-
 double round_to(double v, double step) { return std::round(v / step) * step; }
 
 double unix_frac() {

@@ -33,13 +33,6 @@ std::string text_of(const Json& j, std::string_view key) {
   return it->is_string() ? it->get<std::string>() : json_dump(*it);
 }
 
-bool same_word(const std::string& a, const std::string& b) {
-  if (a.size() != b.size() || a.empty()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
 }  // namespace
 
 void MatchServer::_join(ConnKey key, const Json& j) {
@@ -59,7 +52,7 @@ void MatchServer::_join(ConnKey key, const Json& j) {
   e->key = key;
   const Json& filler = j.contains("filler") ? j["filler"] : Json();
   if (accounts.enabled() && filler.is_string() &&
-      same_word(filler.get<std::string>(), MatchAccounts::filler_word(accounts.http_key())))
+      HouseDesk::same_word(filler.get<std::string>(), MatchAccounts::filler_word(accounts.http_key())))
     e->join = MatchAccounts::filler_join(j);
   else
     e->join = MatchAccounts::guest_join(j);

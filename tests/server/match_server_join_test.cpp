@@ -281,3 +281,33 @@ TEST(MatchServerJoin, TrailSeatAndItsClosedJoin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MatchServerJoin, LeaveCancelsAJoinBeingSettled) {
+  Backed b;
+  Rig& r = *b.rig;
+  r.open(1);
+  r.join(1, signed_in("tc"));
+  r.pass();
+  r.msg(1, {NetProto::C_LEAVE});
+  r.pass();
+  b.held.release();
+  r.run(8.0);
+  EXPECT_TRUE(r.server->queue.empty());
+  EXPECT_TRUE(r.server->matches.empty());
+}
+
+TEST(MatchServerJoin, ShutdownWritesWhatIsUnsent) {
+  Backed b;
+  Rig& r = *b.rig;
+  r.server->accounts.report(3, "ua", 1, 4, Json::object());
+  r.server->shutdown(0.0);
+  EXPECT_FALSE(r.fake->up());
+  const auto rows = r.rows("unsent.jsonl");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["results"][0]["user"], "ua");
+  EXPECT_EQ(rows[0]["match"], r.server->accounts.match_id(3));
+}
+
+}  // namespace

@@ -242,3 +242,23 @@ TEST(MatchServerProcess, RandomEventsNeverCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MatchServerProcess, IdleConnectionsCloseAfterAMinute) {
+  Rig r;
+  ASSERT_TRUE(r.server->start());
+  r.open(1);
+  r.open(2);
+  r.join(2, mstest::guest());
+  r.open(3);
+  r.join(3, Json{{"v", 7}, {"director", "not the word"}});  // used up, no seat
+  r.run(5.5);
+  EXPECT_EQ(r.server->matches.size(), 1u);  // 2 started a match of its own
+  r.run(60.0);
+  EXPECT_TRUE(r.fake->closed.count(1));
+  EXPECT_TRUE(r.fake->closed.count(3));
+  EXPECT_FALSE(r.fake->closed.count(2));
+}
+
+}  // namespace
