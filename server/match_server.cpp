@@ -1,0 +1,559 @@
+#include "server/match_server.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "core/clock.hpp"
+#include "core/files.hpp"
+#include "core/format.hpp"
+#include "game/analytics.hpp"
+#include "game/profile.hpp"
+#include "net/brawl_proto.hpp"
+#include "net/proto.hpp"
+#include "server/match_server_lines.hpp"
+#include "server/server_match.hpp"
+#include "server/server_trail.hpp"
+#include "sim/defs.hpp"
+#include "sim/map_data.hpp"
+
+namespace qv {
+
+MatchServer::BrawlMaker& MatchServer::brawl_maker() {
+  static MatchServer::BrawlMaker m;
+  return m;
+}
+
+namespace {
+
+double round_to(double v, double step) { return std::round(v / step) * step; }
+
+double unix_frac() {
+  using namespace std::chrono;
+  return double(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
+}
+
+}  // namespace
+
+void MatchServer::set_brawl_maker(BrawlMaker m) { brawl_maker() = std::move(m); }
+
+// ---- flags ------------------------------------------------------------------------
+
+ServerCfg ServerCfg::from_args(const Args& args, std::vector<std::string>* notes) {
+  ServerCfg c;
+  const auto bad = [&](std::string_view name, const std::string& v) {
+    if (notes) notes->push_back(format("--%s=%s is not of its type: default kept", name, v));
+  };
+  const auto whole = [&](std::string_view name, int& out) {
+    if (!args.has(name)) return;
+    int64_t v = 0;
+    const std::string s = args.get(name);
+    if (parse_int(s, v) && v >= INT32_MIN && v <= INT32_MAX) out = int(v);
+    else bad(name, s);
+  };
+  const auto real = [&](std::string_view name, double& out) {
+    if (!args.has(name)) return;
+    double v = 0.0;
+    const std::string s = args.get(name);
+    if (parse_real(s, v) && std::isfinite(v)) out = v;
+    else bad(name, s);
+  };
+  const auto text = [&](std::string_view name, std::string& out) {
+    if (args.has(name)) out = args.get(name);
+  };
+  const auto flag = [&](std::string_view name, bool& out) {
+    if (args.has(name)) out = args.get_bool(name, true);
+  };
+  whole("port", c.port);
+  text("bind", c.bind);
+  whole("tick", c.tick);
+  whole("snap", c.snap);
+  real("aoi", c.aoi);
+  real("wait", c.wait);
+  real("wait_max", c.wait_max);
+  whole("max_humans", c.max_humans);
+  whole("bot_matches", c.bot_matches);
+  text("log", c.log);
+  flag("quiet", c.quiet);
+  flag("hold", c.hold);
+  text("status", c.status);
+  text("nakama", c.nakama);
+  text("secrets", c.secrets);
+  real("short", c.short_s);
+  text("ground", c.ground);
+  text("twist", c.twist);
+  whole("trail_level", c.trail_level);
+  whole("knight_level", c.knight_level);
+  real("trail_drop", c.trail_drop);
+  // Values that would stop the loop or the matches outright.
+  c.tick = std::clamp(c.tick, 1, 1000);
+  c.snap = std::max(1, c.snap);
+  c.max_humans = std::clamp(c.max_humans, 1, Defs::SQUAD_COUNT);
+  c.bot_matches = std::clamp(c.bot_matches, 0, 1000);
+  return c;
+}
+
+// ---- start-up ---------------------------------------------------------------------
+
+MatchServer::MatchServer(ServerCfg c, std::unique_ptr<Listener> listener, MatchAccounts::Transport transport)
+    : cfg(std::move(c)),
+      accounts(cfg.nakama, cfg.secrets, std::move(transport)),
+      house(accounts, [this](ConnKey k, std::span<const uint8_t> b) { send(k, b); }),
+      listener_(std::move(listener)) {
+  const auto bytes = std::chrono::steady_clock::now().time_since_epoch().count();
+  rng_.seed(uint64_t(bytes) ^ (uint64_t(::getpid()) << 32));
+}
+
+MatchServer::~MatchServer() { *self_ = false; }
+
+bool MatchServer::start() {
+  Profile::enabled = false;
+  Analytics::enabled = false;
+  ServerMatch::hear_check = true;
+  if (!cfg.nakama.empty() && !accounts.enabled())
+    srv::warn("--nakama given but no HTTP_KEY in the secrets file: results will not be recorded");
+  std::filesystem::path dir(cfg.log);
+  if (dir.is_relative()) dir = std::filesystem::current_path() / dir;
+  log_dir_ = dir.string();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  std::string why;
+  if (!listener_->listen(cfg.bind, cfg.port, &why)) {
+    srv::warn(format("could not listen on port %d (%s)", cfg.port, why));
+    return false;
+  }
+  tick_us = 1000000 / cfg.tick;
+  start_us_ = last_pass_us_ = last_report_us_ = next_due_us = clock::mono_usec();
+  srv::say(format("match server on port %d: tick %d/s, snapshot every %d ticks, area of interest %s m, wait %.0f s%s",
+                  listener_->port(), cfg.tick, cfg.snap, format("%.1f", cfg.aoi), cfg.wait,
+                  accounts.enabled() ? ", results to " + accounts.url : std::string(", no backend (every match is practice)")));
+  return true;
+}
+
+double MatchServer::_now() const { return double(clock::mono_usec() / 1000) / 1000.0; }
+
+Json MatchServer::_settings() const {
+  return Json{{"tick", cfg.tick}, {"snap", cfg.snap}, {"aoi", cfg.aoi}, {"time_left", cfg.short_s}};
+}
+
+// ---- the loop ---------------------------------------------------------------------
+
+void MatchServer::pass(bool sleep) {
+  ++passes;
+  listener_->poll();
+  while (!listener_->events.empty()) {
+    Listener::Event ev = std::move(listener_->events.front());
+    listener_->events.pop_front();
+    switch (ev.kind) {
+      case Listener::Event::Open: on_open(ev.key); break;
+      case Listener::Event::Close: on_close(ev.key); break;
+      case Listener::Event::Message: {
+        win.in += int64_t(ev.data.size());
+        win.in_msgs += 1;
+        if (!opened_at_.count(ev.key)) break;  // closed at once, or never opened
+        const auto* p = reinterpret_cast<const uint8_t*>(ev.data.data());
+        std::span<const uint8_t> msg(p, ev.data.size());
+        if (!msg.empty() && allow(ev.key, msg)) on_message(ev.key, msg);
+        break;
+      }
+    }
+  }
+  _ticks();
+  _matchmake();
+  _retire();
+  _keep_bot_matches();
+  const int64_t now_us = clock::mono_usec();
+  const double dt = double(now_us - last_pass_us_) / 1e6;
+  last_pass_us_ = now_us;
+  accounts.update(dt);
+  house.update(dt);
+  report_timer_ += dt;
+  if (report_timer_ >= 5.0) {
+    report_timer_ = 0.0;
+    report();
+    _old_rooms();
+    _drop_idle();
+  }
+  if (sleep) {
+    const int64_t left = next_due_us - clock::mono_usec();
+    if (left > 1500) listener_->wait(int(std::min<int64_t>(left - 1000, 5000) / 1000));
+  }
+}
+
+void MatchServer::_ticks() {
+  int n = 0;
+  while (clock::mono_usec() >= next_due_us && n < CATCH_UP) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const double dt = double(tick_us) / 1e6;
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+      MatchSession& m = *matches[i];
+      m.update(dt);
+      std::vector<Json> rows = std::move(m.results);
+      m.results.clear();
+      for (Json& row : rows) _route(m, row);
+    }
+    const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    win.ticks += 1;
+    win.busy_us += us;
+    win.max_us = std::max(win.max_us, us);
+    next_due_us += tick_us;
+    ++n;
+  }
+  if (clock::mono_usec() - next_due_us > BACKLOG_MAX_US) next_due_us = clock::mono_usec();
+}
+
+void MatchServer::_route(MatchSession& m, Json& row) {
+  if (row.contains("trail")) return _trail_report(m, row);
+  const std::string mode = json_str(row, "mode", "squad");
+  accounts.report(m.id(), json_str(row, "user"), json_int(row, "rank"), json_int(row, "gems"), json_obj(row, "stats"),
+                  mode.empty() ? "squad" : mode);
+}
+
+void MatchServer::_retire() {
+  for (auto it = matches.begin(); it != matches.end();) {
+    MatchSession& m = **it;
+    if (!(m.done() && m.linger() > 3.0)) {
+      ++it;
+      continue;
+    }
+    const Json sum = m.summary();
+    _log("matches.jsonl", sum);
+    if (!m.bot_only()) {
+      recent.push_front(sum);
+      while (recent.size() > 6) recent.pop_back();
+      if (!cfg.quiet) srv::say(format("match %d over: %s", m.id(), json_dump(sum)));
+    }
+    for (std::size_t i = 0; i < m.seat_count(); ++i) {
+      auto f = by_peer.find(m.seat(i).key);
+      if (f != by_peer.end() && f->second == &m) by_peer.erase(f);
+    }
+    it = matches.erase(it);
+  }
+}
+
+void MatchServer::_keep_bot_matches() {
+  int live = 0;
+  for (const auto& m : matches) live += (m->bot_only() && !m->done()) ? 1 : 0;
+  while (live < cfg.bot_matches) {
+    Json s{{"tick", cfg.tick}, {"snap", cfg.snap}, {"aoi", cfg.aoi}, {"delay", 0.0}};
+    matches.push_back(std::make_unique<ServerMatch>(next_id++, _seed(), std::vector<JoinEntry>{}, s));
+    ++live;
+  }
+}
+
+// ---- connections and messages -----------------------------------------------------
+
+void MatchServer::on_open(ConnKey key) {
+  if (!counted_.insert(key).second) return;
+  ++connected;
+  if (connected > MAX_CONN) {
+    listener_->close(key);
+    return;
+  }
+  opened_at_[key] = _now();
+}
+
+void MatchServer::on_close(ConnKey key) {
+  if (!counted_.erase(key)) return;  // never opened, or told twice
+  --connected;
+  opened_at_.erase(key);
+  rate.erase(key);
+  house.gone(key);
+  _unqueue(key);
+  if (auto c = checking.find(key); c != checking.end()) {
+    c->second->gone = true;
+    checking.erase(c);
+  }
+  if (auto s = alive_.find(key); s != alive_.end()) {
+    *s->second = false;
+    alive_.erase(s);
+  }
+  _leave_room(key);
+  if (auto m = by_peer.find(key); m != by_peer.end()) {
+    m->second->leave(key, false);
+    by_peer.erase(m);
+  }
+}
+
+bool MatchServer::allow(ConnKey key, std::span<const uint8_t> msg) {
+  const double now = _now();
+  auto [it, fresh] = rate.try_emplace(key);
+  Rate& r = it->second;
+  if (fresh) {
+    r.tokens = BURST;
+    r.t = r.since = now;
+  }
+  r.tokens = std::min(BURST, r.tokens + (now - r.t) * RATE);
+  r.t = now;
+  const uint8_t kind = msg[0];
+  const bool json_kind = kind == NetProto::C_JOIN || kind == NetProto::C_ACTION || kind == NetProto::C_START ||
+                         kind == NetProto::C_TRAIL;
+  const double cost = json_kind ? 3.0 : 1.0;
+  if (r.tokens >= cost && !(json_kind && msg.size() > JSON_MAX)) {
+    r.tokens -= cost;
+    return true;
+  }
+  if (now - r.since > 10.0) {
+    r.since = now;
+    r.dropped = 0;
+  }
+  if (++r.dropped == ABUSE_MAX) {
+    flag(key, "flood", Json{{"dropped", ABUSE_MAX}});
+    listener_->close(key);
+  }
+  return false;
+}
+
+void MatchServer::on_message(ConnKey key, std::span<const uint8_t> msg) {
+  if (msg.empty()) return;
+  switch (msg[0]) {
+    case NetProto::C_JOIN: return _join(key, NetProto::json_of(msg));
+    case NetProto::C_START: return _start_room(key, NetProto::json_of(msg));
+    case NetProto::C_PING: {
+      std::vector<uint8_t> back(msg.begin(), msg.end());
+      back[0] = NetProto::S_PONG;
+      send(key, back);
+      return;
+    }
+    case NetProto::C_LEAVE: {
+      _unqueue(key);
+      // A join still being settled is called off.
+      if (auto c = checking.find(key); c != checking.end()) {
+        c->second->gone = true;
+        checking.erase(c);
+      }
+      if (auto s = alive_.find(key); s != alive_.end()) {
+        *s->second = false;
+        alive_.erase(s);
+      }
+      _leave_room(key);
+      if (auto m = by_peer.find(key); m != by_peer.end()) {
+        MatchSession* s = m->second;
+        by_peer.erase(m);
+        s->on_message(key, msg);
+      }
+      return;
+    }
+    default: {
+      auto m = by_peer.find(key);
+      if (m == by_peer.end()) return;
+      const double late = double(clock::mono_usec() - next_due_us) / 1e6;
+      const double at = m->second->clock() + std::max(-double(tick_us) / 1e6, late);
+      m->second->on_message(key, msg, at);
+    }
+  }
+}
+
+bool MatchServer::send(ConnKey key, std::span<const uint8_t> bytes) {
+  if (!listener_->up()) return false;
+  if (!listener_->send(key, bytes)) return false;
+  win.out += int64_t(bytes.size());
+  win.out_msgs += 1;
+  return true;
+}
+
+SendFn MatchServer::_seat_send(ConnKey key) {
+  std::weak_ptr<bool> alive = self_;
+  return [this, key, alive](std::span<const uint8_t> b) { return !alive.expired() && send(key, b); };
+}
+
+void MatchServer::refuse(ConnKey key, const std::string& reason) {
+  send(key, NetProto::json_msg(NetProto::S_FULL, Json{{"reason", reason}}));
+}
+
+void MatchServer::flag(ConnKey key, const std::string& kind, const Json& detail, std::string user) {
+  if (user.empty()) {
+    if (auto m = by_peer.find(key); m != by_peer.end())
+      if (SeatRecord* s = m->second->seat_of(key)) user = s->user;
+  }
+  if (user.empty())
+    for (const auto& e : queue)
+      if (e->key == key && !json_str(e->join, "user").empty()) user = json_str(e->join, "user");
+  _log("flags.jsonl", Json{{"t", unix_frac()}, {"kind", kind}, {"user", user}, {"detail", detail}});
+  if (!user.empty()) accounts.flag(user, kind, detail);
+}
+
+void MatchServer::_link(ConnKey key, MatchSession* m) { by_peer[key] = m; }
+
+MatchSession* MatchServer::_match_by_id(int64_t id) {
+  for (auto& m : matches)
+    if (m->id() == id) return m.get();
+  return nullptr;
+}
+
+void MatchServer::_unqueue(ConnKey key) {
+  queue.erase(std::remove_if(queue.begin(), queue.end(), [key](const EntryPtr& e) { return e->key == key; }),
+              queue.end());
+}
+
+bool MatchServer::_placed(ConnKey key) const {
+  if (by_peer.count(key) || by_room.count(key) || checking.count(key) || alive_.count(key)) return true;
+  return std::any_of(queue.begin(), queue.end(), [key](const EntryPtr& e) { return e->key == key; });
+}
+
+void MatchServer::_drop_idle() {
+  const double now = _now();
+  std::vector<ConnKey> idle;
+  for (auto& [key, since] : opened_at_) {
+    if (_placed(key) || key == house.director) since = now;
+    else if (now - since > IDLE_MAX) idle.push_back(key);
+  }
+  for (ConnKey k : idle) {
+    opened_at_.erase(k);
+    listener_->close(k);
+  }
+}
+
+// ---- logs and report ----------------------------------------------------------------
+
+void MatchServer::_log(const std::string& file, const Json& row) {
+  const std::string path = log_dir_ + "/" + file;
+  std::ofstream out(path, std::ios::app);
+  if (out) {
+    out << json_dump(row) << '\n';
+    if (out) return;
+  }
+  const int64_t now = clock::mono_usec();
+  auto [it, fresh] = log_error_at_.try_emplace(file, now);
+  if (fresh || now - it->second >= 60000000) {
+    it->second = now;
+    srv::warn(format("log %s cannot be written: rows are lost", path));
+  }
+}
+
+namespace {
+// [CPU seconds, resident MB], each -1 when unreadable.
+std::pair<double, double> proc_stats() {
+  double cpu = -1.0, rss = -1.0;
+  const int pid = int(::getpid());
+  if (auto stat = files::read_text(format("/proc/%d/stat", pid))) {
+    const std::string& s = *stat;
+    const auto close = s.rfind(')');
+    if (close != std::string::npos && close + 2 <= s.size()) {
+      std::vector<std::string> items;
+      std::string cur;
+      for (char ch : std::string_view(s).substr(close + 2)) {
+        if (ch == ' ' || ch == '\n') {
+          items.push_back(cur);
+          cur.clear();
+        } else {
+          cur += ch;
+        }
+      }
+      if (!cur.empty()) items.push_back(cur);
+      double u = 0, k = 0;
+      if (items.size() > 13 && parse_real(items[11], u) && parse_real(items[12], k)) cpu = (u + k) / 100.0;
+    }
+  }
+  std::ifstream in(format("/proc/%d/status", pid));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) {
+      double kb = 0;
+      std::string num;
+      for (char ch : line.substr(6))
+        if (ch >= '0' && ch <= '9') num += ch;
+      if (parse_real(num, kb)) rss = kb / 1024.0;
+      break;
+    }
+  return {cpu, rss};
+}
+}  // namespace
+
+void MatchServer::report() {
+  const int64_t now_us = clock::mono_usec();
+  const double window = std::max(1e-6, double(now_us - last_report_us_) / 1e6);
+  last_report_us_ = now_us;
+  const auto [cpu_s, rss] = proc_stats();
+  const double cpu_pct = (cpu_s >= 0.0 && prev_cpu_ >= 0.0) ? round_to((cpu_s - prev_cpu_) / window * 100.0, 0.1) : -1.0;
+  prev_cpu_ = cpu_s;
+  int live = 0, bots = 0, people = 0;
+  for (const auto& m : matches) {
+    if (m->done()) continue;
+    ++live;
+    bots += m->bot_only() ? 1 : 0;
+    for (std::size_t i = 0; i < m->seat_count(); ++i)
+      if (m->seat(i).connected && !house.is_house(m->seat(i).user)) ++people;
+  }
+  const double avg = double(win.busy_us) / 1000.0 / double(std::max<int64_t>(1, win.ticks));
+  const double down = double(win.out) / 1024.0 / window;
+  Json row{{"t", (now_us - start_us_) / 1000000},
+           {"matches", live},
+           {"bot_matches", bots},
+           {"people", people},
+           {"queue", int64_t(queue.size())},
+           {"connections", connected},
+           {"cpu_pct", cpu_pct},
+           {"rss_mb", rss >= 0.0 ? round_to(rss, 0.1) : -1.0},
+           {"tick_ms_avg", round_to(avg, 0.01)},
+           {"tick_ms_max", round_to(double(win.max_us) / 1000.0, 0.01)},
+           {"tick_budget_used_pct", round_to(avg / (1000.0 / cfg.tick) * 100.0, 0.1)},
+           {"down_kB_s", round_to(down, 0.1)},
+           {"up_kB_s", round_to(double(win.in) / 1024.0 / window, 0.1)},
+           {"down_kB_s_per_person", round_to(down / std::max(1, people), 0.1)},
+           {"msgs_out_s", int64_t(double(win.out_msgs) / window)},
+           {"msgs_in_s", int64_t(double(win.in_msgs) / window)},
+           {"results_sent", accounts.sent},
+           {"results_waiting", accounts.waiting()},
+           {"results_failed", accounts.failed}};
+  _log("server.jsonl", row);
+  last_report = row;
+  if (!cfg.status.empty()) {
+    Json lives = Json::array();
+    for (const auto& m : matches) {
+      if (m->done() || m->bot_only()) continue;
+      Json names = Json::array();
+      for (std::size_t i = 0; i < m->seat_count(); ++i)
+        if (m->seat(i).connected) names.push_back(m->seat(i).name);
+      lives.push_back(Json{{"match", m->id()},
+                           {"people", names},
+                           {"bots", int64_t(m->bots().size())},
+                           {"map", m->map_key()},
+                           {"mod", m->twist_name()},
+                           {"battle", m->battle()},
+                           {"left_s", int64_t(m->left_s())},
+                           {"cost", m->summary()}});
+    }
+    Json rec = Json::array();
+    for (const auto& r : recent) rec.push_back(r);
+    const Json status{{"now", row},
+                      {"live", lives},
+                      {"recent", rec},
+                      {"cfg", Json{{"tick", cfg.tick}, {"snap", cfg.snap}, {"aoi", cfg.aoi}, {"wait", cfg.wait}}}};
+    files::atomic_write(cfg.status, json_dump(status, 1));
+  }
+  if (!cfg.quiet || live > 0) {
+    const std::string cpu_text = cpu_pct < 0.0 ? std::string("-1") : format("%.1f", cpu_pct);
+    srv::say(format("[%4ds] matches %d (bot-only %d)  people %d  queue %d  |  CPU %s%%  RAM %.0f MB  |  tick %.2f ms "
+                    "avg, %.2f max (%.0f%% of budget)  |  down %.1f kB/s (%.1f per person)  up %.1f kB/s",
+                    json_int(row, "t"), live, bots, people, int64_t(queue.size()), cpu_text, json_num(row, "rss_mb"),
+                    json_num(row, "tick_ms_avg"), json_num(row, "tick_ms_max"),
+                    json_num(row, "tick_budget_used_pct"), json_num(row, "down_kB_s"),
+                    json_num(row, "down_kB_s_per_person"), json_num(row, "up_kB_s")));
+  }
+  win = Window{};
+}
+
+// ---- shutting down -------------------------------------------------------------------
+
+void MatchServer::shutdown(double grace_s) {
+  listener_->stop();
+  listener_->events.clear();
+  const int64_t end = clock::mono_usec() + int64_t(grace_s * 1e6);
+  int64_t last = clock::mono_usec();
+  while (accounts.waiting() > 0 && clock::mono_usec() < end) {
+    listener_->wait(5);
+    const int64_t now = clock::mono_usec();
+    accounts.update(double(now - last) / 1e6);
+    last = now;
+  }
+  for (const auto& q : accounts.outgoing)
+    if (q->path.empty()) _log("unsent.jsonl", q->body);
+  for (const auto& b : accounts.given_up) _log("unsent.jsonl", b);
+}
+
+}  // namespace qv

@@ -1,0 +1,201 @@
+#pragma once
+// The match server process: one thread that polls the WebSocket listener,
+// holds every connection to a rate limit, dispatches messages, runs the
+// queue, rooms and trail seats, and steps every match at a fixed tick. The
+// listener is an interface so tests can drive the loop with a fake one and
+// core's fake clock.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/args.hpp"
+#include "core/json.hpp"
+#include "core/rng.hpp"
+#include "server/accounts.hpp"
+#include "server/house_desk.hpp"
+#include "server/matchmaker.hpp"
+#include "server/server_session.hpp"
+
+namespace qv {
+
+namespace net {
+class Loop;
+}
+
+struct ServerCfg {
+  int port = 8070;
+  std::string bind = "*";
+  int tick = 30;
+  int snap = 2;
+  double aoi = 36.0;
+  double wait = 15.0;
+  double wait_max = -1.0;
+  int max_humans = 10;
+  int bot_matches = 0;
+  std::string log = "server/logs";
+  bool quiet = false;
+  bool hold = false;
+  std::string status;
+  std::string nakama;
+  std::string secrets;
+  double short_s = 0.0;
+  std::string ground;
+  std::string twist;
+  int trail_level = 0;
+  int knight_level = 0;
+  double trail_drop = 0.0;
+
+  // "--key=value" and bare switches; a value of the wrong type keeps the
+  // default and adds a line to `notes`.
+  static ServerCfg from_args(const Args& args, std::vector<std::string>* notes = nullptr);
+};
+
+// Where connections come from. Events are collected by poll and taken by the
+// server in arrival order.
+class Listener {
+ public:
+  struct Event {
+    enum Kind { Open, Message, Close } kind = Open;
+    ConnKey key = 0;
+    std::string data;
+  };
+  virtual ~Listener() = default;
+  virtual bool listen(const std::string& bind, int port, std::string* why) = 0;
+  virtual int port() const = 0;
+  virtual void poll() = 0;
+  // Waits up to ms for socket work (a fake returns at once).
+  virtual void wait(int ms) = 0;
+  virtual bool send(ConnKey key, std::span<const uint8_t> bytes) = 0;
+  virtual void close(ConnKey key) = 0;
+  virtual void stop() = 0;
+  virtual bool up() const = 0;
+  std::deque<Event> events;
+};
+
+// The platform's WebSocket server on a loop.
+std::unique_ptr<Listener> make_ws_listener(net::Loop& loop);
+
+class MatchServer {
+ public:
+  static constexpr double RATE = 60.0, BURST = 120.0;
+  static constexpr std::size_t JSON_MAX = 4096;
+  static constexpr int ABUSE_MAX = 240;
+  static constexpr int MAX_CONN = 3000;
+  static constexpr double ROOM_MAX_AGE = 900.0, CHECK_MAX = 6.0;
+  static constexpr double IDLE_MAX = 60.0;  // a connection with nothing going on
+  static constexpr int CATCH_UP = 5;
+  static constexpr int64_t BACKLOG_MAX_US = 500000;
+
+  MatchServer(ServerCfg cfg, std::unique_ptr<Listener> listener, MatchAccounts::Transport transport);
+  ~MatchServer();
+
+  // Start-up steps 2-8; false (the error line printed) when it cannot listen.
+  bool start();
+  // One loop pass; `sleep` lets step 8 wait on the sockets.
+  void pass(bool sleep = true);
+  // Stops listening, gives queued results up to `grace_s`, and writes the
+  // rest to "unsent.jsonl".
+  void shutdown(double grace_s = 10.0);
+
+  int port() const { return listener_->port(); }
+
+  // The arena session maker; unset, arena groups play as squad matches.
+  using BrawlMaker = std::function<std::unique_ptr<MatchSession>(int64_t id, int64_t seed, std::vector<JoinEntry>,
+                                                                 const Json& settings)>;
+  static void set_brawl_maker(BrawlMaker m);
+  static BrawlMaker& brawl_maker();
+
+  // State, read by tests and the report.
+  ServerCfg cfg;
+  MatchAccounts accounts;
+  HouseDesk house;
+  Entries queue;
+  std::map<ConnKey, EntryPtr> checking;
+  struct Room {
+    ConnKey host = 0;
+    Entries members;
+    double t = 0.0;
+  };
+  std::map<std::string, Room> rooms;
+  std::map<ConnKey, std::string> by_room;
+  std::vector<std::unique_ptr<MatchSession>> matches;
+  std::map<ConnKey, MatchSession*> by_peer;
+  int64_t next_id = 1;
+  struct Rate {
+    double tokens = BURST, t = 0.0, since = 0.0;
+    int dropped = 0;
+  };
+  std::map<ConnKey, Rate> rate;
+  struct Window {
+    int64_t ticks = 0, busy_us = 0, max_us = 0, in = 0, out = 0, in_msgs = 0, out_msgs = 0;
+  };
+  Window win;
+  std::deque<Json> recent;
+  int connected = 0;
+  int64_t passes = 0;
+  int64_t tick_us = 33333;
+  int64_t next_due_us = 0;
+  Json last_report = Json::object();
+
+  // Handling, public for the fuzz target and tests.
+  bool allow(ConnKey key, std::span<const uint8_t> msg);
+  void on_message(ConnKey key, std::span<const uint8_t> msg);
+  void on_open(ConnKey key);
+  void on_close(ConnKey key);
+  void flag(ConnKey key, const std::string& kind, const Json& detail, std::string user = "");
+  bool send(ConnKey key, std::span<const uint8_t> bytes);
+  void refuse(ConnKey key, const std::string& reason);
+  void report();
+  std::string log_dir() const { return log_dir_; }
+
+ private:
+  double _now() const;
+  void _ticks();
+  void _route(MatchSession& m, Json& row);
+  void _matchmake();
+  void _start_match(Entries group);
+  void _retire();
+  void _keep_bot_matches();
+  void _old_rooms();
+  void _drop_idle();
+  void _join(ConnKey key, const Json& j);
+  bool _placed(ConnKey key) const;
+  void _check(const EntryPtr& e, const std::string& token);
+  bool _one_seat(const EntryPtr& e, const std::string& user);
+  void _take_back(ConnKey key, const Json& back);
+  void _join_trail(ConnKey key, const Json& j);
+  void _seat_trail(const EntryPtr& e, const Json& account);
+  void _trail_report(MatchSession& m, const Json& row);
+  void _enter_room(const EntryPtr& e);
+  void _room_told(const std::string& code);
+  void _leave_room(ConnKey key);
+  void _close_room(const std::string& code, const std::string& reason);
+  void _start_room(ConnKey key, const Json& order);
+  void _unqueue(ConnKey key);
+  void _link(ConnKey key, MatchSession* m);
+  MatchSession* _match_by_id(int64_t id);
+  SendFn _seat_send(ConnKey key);
+  void _log(const std::string& file, const Json& row);
+  Json _settings() const;
+  int64_t _seed() { return int64_t(rng_.randi()); }
+
+  std::unique_ptr<Listener> listener_;
+  std::string log_dir_;
+  Rng rng_;
+  int64_t start_us_ = 0, last_pass_us_ = 0, last_report_us_ = 0;
+  double report_timer_ = 0.0;
+  double prev_cpu_ = -1.0;
+  std::set<ConnKey> counted_;
+  std::map<ConnKey, double> opened_at_;
+  std::map<ConnKey, std::shared_ptr<bool>> alive_;  // settling joins see closes
+  std::map<std::string, int64_t> log_error_at_;
+  std::shared_ptr<bool> self_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qv

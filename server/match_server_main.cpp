@@ -1,0 +1,49 @@
+// qorvane-server: the headless match server.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <memory>
+
+#include "core/args.hpp"
+#include "core/format.hpp"
+#include "platform/net/http.hpp"
+#include "platform/net/loop.hpp"
+#include "server/match_server.hpp"
+#include "server/match_server_lines.hpp"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+// Three thousand sockets need more descriptors than the usual soft limit.
+void raise_fd_limit() {
+  rlimit rl{};
+  if (::getrlimit(RLIMIT_NOFILE, &rl) != 0) return;
+  if (rl.rlim_cur < rl.rlim_max) {
+    rl.rlim_cur = rl.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &rl);
+    ::getrlimit(RLIMIT_NOFILE, &rl);
+  }
+  if (rl.rlim_cur < 3100)
+    qv::srv::warn(qv::format("descriptor limit %d is under 3100: fewer players can connect", int64_t(rl.rlim_cur)));
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const qv::Args args = qv::Args::parse(argc, argv);
+  std::vector<std::string> notes;
+  qv::ServerCfg cfg = qv::ServerCfg::from_args(args, &notes);
+  for (const auto& n : notes) qv::srv::warn(n);
+  raise_fd_limit();
+  qv::net::Loop& loop = qv::net::Loop::main();
+  auto http = std::make_shared<qv::net::HttpClient>(loop);
+  qv::MatchServer server(cfg, qv::make_ws_listener(loop),
+                         [http](qv::net::HttpRequest r, qv::MatchAccounts::HttpDone d) { http->request(std::move(r), std::move(d)); });
+  if (!server.start()) return 1;
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+  std::signal(SIGPIPE, SIG_IGN);
+  while (!g_stop) server.pass();
+  server.shutdown(10.0);
+  return 0;
+}
