@@ -372,6 +372,9 @@ class Profile {
   // {"coins", "chest", "piece", "unlocked", "opened"}
   static Json trail_finish(const Json& result, std::string_view captive);
   static Json trail_pass_claim();
+  // The trail page's state as the device keeps it (the day's tries, captives,
+  // the open chapter, seconds to the day's end at UTC+3).
+  static Json trail_state(int64_t now);
   // ==== end of economy rules ===============================================
 
   // Fighter ids in unit-table order.

@@ -204,6 +204,25 @@ Json Profile::trail_finish(const Json& result, std::string_view captive_in) {
   return paid;
 }
 
+Json Profile::trail_state(int64_t now) {
+  const Json t = trail();
+  const int64_t d = trail_day();
+  const bool today = json_int(t, "day", -1) == d;
+  Json captives = Json::array();
+  for (int c = 1; c <= 3; ++c) captives.push_back(trail_captive(c));
+  return Json{{"trail", t},
+              {"day", d},
+              {"curse", trail_curse(d)},
+              {"tries_left", TRAIL_DAILY_TRIES - (today ? json_int(t, "day_tries", 0) : 0)},
+              {"captive", trail_captive(1)},
+              {"captives", captives},
+              {"open", trail_open()},
+              {"top", Json::array()},
+              {"me", 0},
+              {"score", today ? json_int(t, "day_best", 0) : 0},
+              {"ends_in", 86400 - ((now + 3 * 3600) % 86400 + 86400) % 86400}};
+}
+
 Json Profile::trail_pass_claim() {
   Json& t = trail();
   const int64_t claimed = t["pass_claimed"].get<int64_t>();

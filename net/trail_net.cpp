@@ -56,24 +56,7 @@ bool TrailNet::owned() { return Profile::server_owned(); }
 bool TrailNet::ready() { return Backend::me && Backend::me->ready(); }
 FrameLoop& TrailNet::frames() { return loop ? *loop : FrameLoop::main(); }
 
-Json TrailNet::local(int64_t now) {
-  const Json t = Profile::trail();
-  const int64_t d = Profile::trail_day();
-  const bool today = json_int(t, "day", -1) == d;
-  Json captives = Json::array();
-  for (int c = 1; c <= 3; ++c) captives.push_back(Profile::trail_captive(c));
-  return Json{{"trail", t},
-              {"day", d},
-              {"curse", Profile::trail_curse(d)},
-              {"tries_left", Profile::TRAIL_DAILY_TRIES - (today ? json_int(t, "day_tries", 0) : 0)},
-              {"captive", Profile::trail_captive(1)},
-              {"captives", captives},
-              {"open", Profile::trail_open()},
-              {"top", Json::array()},
-              {"me", 0},
-              {"score", today ? json_int(t, "day_best", 0) : 0},
-              {"ends_in", 86400 - ((now + 3 * 3600) % 86400 + 86400) % 86400}};
-}
+Json TrailNet::local(int64_t now) { return Profile::trail_state(now); }
 
 bool TrailNet::usable_state(const Json& s) { return s.is_object() && !s.empty(); }
 

@@ -264,14 +264,7 @@ void MatchServer::on_close(ConnKey key) {
   rate.erase(key);
   house.gone(key);
   _unqueue(key);
-  if (auto c = checking.find(key); c != checking.end()) {
-    c->second->gone = true;
-    checking.erase(c);
-  }
-  if (auto s = alive_.find(key); s != alive_.end()) {
-    *s->second = false;
-    alive_.erase(s);
-  }
+  _call_off_join(key);
   _leave_room(key);
   if (auto m = by_peer.find(key); m != by_peer.end()) {
     m->second->leave(key, false);
@@ -321,15 +314,7 @@ void MatchServer::on_message(ConnKey key, std::span<const uint8_t> msg) {
     }
     case NetProto::C_LEAVE: {
       _unqueue(key);
-      // A join still being settled is called off.
-      if (auto c = checking.find(key); c != checking.end()) {
-        c->second->gone = true;
-        checking.erase(c);
-      }
-      if (auto s = alive_.find(key); s != alive_.end()) {
-        *s->second = false;
-        alive_.erase(s);
-      }
+      _call_off_join(key);
       _leave_room(key);
       if (auto m = by_peer.find(key); m != by_peer.end()) {
         MatchSession* s = m->second;
@@ -554,6 +539,19 @@ void MatchServer::shutdown(double grace_s) {
   for (const auto& q : accounts.outgoing)
     if (q->path.empty()) _log("unsent.jsonl", q->body);
   for (const auto& b : accounts.given_up) _log("unsent.jsonl", b);
+}
+
+// A join still being settled (its account check or seat request out) is
+// called off: the answer, when it comes, finds the connection gone.
+void MatchServer::_call_off_join(ConnKey key) {
+  if (auto c = checking.find(key); c != checking.end()) {
+    c->second->gone = true;
+    checking.erase(c);
+  }
+  if (auto s = alive_.find(key); s != alive_.end()) {
+    *s->second = false;
+    alive_.erase(s);
+  }
 }
 
 }  // namespace qv

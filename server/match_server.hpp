@@ -175,6 +175,7 @@ class MatchServer {
   void _enter_room(const EntryPtr& e);
   void _room_told(const std::string& code);
   void _leave_room(ConnKey key);
+  void _call_off_join(ConnKey key);
   void _close_room(const std::string& code, const std::string& reason);
   void _start_room(ConnKey key, const Json& order);
   void _unqueue(ConnKey key);

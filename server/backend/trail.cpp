@@ -31,25 +31,10 @@ Held held_of(Service& s, const std::string& uid) {
 // The trail state as the page shows it; inside a rules run. The held
 // raiders and their coins are the backend's own and join only here.
 Json state_now(const Held& h) {
-  Json t = Profile::trail();
-  t["held"] = h.held;
-  t["held_coins"] = h.coins;
-  const int64_t d = Profile::trail_day();
-  const bool today = json_int(t, "day", -1) == d;
-  Json captives = Json::array();
-  for (int c = 1; c <= 3; ++c) captives.push_back(Profile::trail_captive(c));
-  const int64_t now = clock::unix_now();
-  return Json{{"trail", t},
-              {"day", d},
-              {"curse", Profile::trail_curse(d)},
-              {"tries_left", Profile::TRAIL_DAILY_TRIES - (today ? json_int(t, "day_tries", 0) : 0)},
-              {"captive", Profile::trail_captive(1)},
-              {"captives", captives},
-              {"open", Profile::trail_open()},
-              {"top", Json::array()},
-              {"me", 0},
-              {"score", today ? json_int(t, "day_best", 0) : 0},
-              {"ends_in", 86400 - ((now + 3 * 3600) % 86400 + 86400) % 86400}};
+  Json s = Profile::trail_state(clock::unix_now());
+  s["trail"]["held"] = h.held;
+  s["trail"]["held_coins"] = h.coins;
+  return s;
 }
 
 struct Run {
