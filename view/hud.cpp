@@ -515,8 +515,9 @@ std::string Hud::_pick_short(std::string_view id, int have, bool* max) const {
   if (!s || !d) return "";
   static constexpr std::pair<std::string_view, std::string_view> TRAITS[] = {
       {"squad_speed", "speed"}, {"squad_haste", "haste"}, {"heal", "heal"}, {"gem_luck", "gems"}};
-  for (const auto& [trait, bonus] : TRAITS) {
+  for (const auto& [trait, kind] : TRAITS) {
     if (!d->trait_field(trait)) continue;
+    const std::string_view bonus = kind;  // a plain name: clang 14 can't capture a structured binding
     const SquadBonuses now = sim.bonuses(*s), after = sim.bonuses_after(*s, id);
     auto pick = [&](const SquadBonuses& x) {
       return bonus == "speed" ? x.speed * 100 : bonus == "haste" ? x.haste * 100 : bonus == "heal" ? x.heal : x.gems * 100;
