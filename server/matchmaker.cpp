@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
+#include <string_view>
 
 namespace qv {
+
+namespace {
+// The party name without copying it: empty when absent or not a string.
+std::string_view party_view(const QueueEntry& e) {
+  auto it = e.join.find("party");
+  return it != e.join.end() && it->is_string() ? std::string_view(it->get_ref<const std::string&>()) : std::string_view();
+}
+}  // namespace
 
 double Matchmaker::trophies(const QueueEntry& e) { return json_num(e.join, "trophies", 0.0); }
 
@@ -42,15 +50,15 @@ std::string Matchmaker::party_of(const QueueEntry& e) { return json_str(e.join, 
 
 Entries Matchmaker::unit(const EntryPtr& e, const Entries& entries) {
   Entries u{e};
-  const std::string p = party_of(*e);
+  const std::string_view p = party_view(*e);
   if (p.empty()) return u;
   for (const auto& o : entries)
-    if (o != e && party_of(*o) == p) u.push_back(o);
+    if (o != e && party_view(*o) == p) u.push_back(o);
   return u;
 }
 
 bool Matchmaker::gathering(const EntryPtr& e, const Entries& entries, double now) {
-  if (party_of(*e).empty()) return false;
+  if (party_view(*e).empty()) return false;
   const Entries u = unit(e, entries);
   if (int64_t(u.size()) >= json_int(e->join, "party_size", 1)) return false;
   double earliest = e->t;
@@ -83,6 +91,7 @@ struct ByTrophies {
   struct Row {
     double trophies, t;
     const EntryPtr* e;
+    bool party;  // in a party: its unit needs a scan
   };
   std::vector<Row> rows;
   std::unordered_map<const QueueEntry*, std::size_t> at;
@@ -90,12 +99,26 @@ struct ByTrophies {
   explicit ByTrophies(const Entries& entries) {
     rows.reserve(entries.size());
     for (const auto& e : entries) {
-      rows.push_back({Matchmaker::trophies(*e), e->t, &e});
+      rows.push_back({Matchmaker::trophies(*e), e->t, &e, !party_view(*e).empty()});
       oldest = rows.size() == 1 ? e->t : std::min(oldest, e->t);
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.trophies < b.trophies; });
     at.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) at[rows[i].e->get()] = i;
+  }
+  std::size_t index(const QueueEntry* e) const {
+    auto it = at.find(e);
+    return it == at.end() ? rows.size() : it->second;
+  }
+};
+
+// Marks by sorted row, for the taken and in-group sets of one pass.
+struct Marks {
+  std::vector<char> on;
+  explicit Marks(std::size_t n) : on(n, 0) {}
+  bool has(std::size_t i) const { return i < on.size() && on[i]; }
+  void set(std::size_t i) {
+    if (i < on.size()) on[i] = 1;
   }
 };
 
@@ -117,60 +140,82 @@ bool fits_rows(const ByTrophies::Row& a, const ByTrophies::Row& b, double now) {
 // stops once the group is full or past the trophy window in which anything
 // can fit: above the anchor b's reach is at most F (60 + 0.15 b), F the
 // largest reach factor of anyone here; below it, at most the anchor's.
-Entries group_in(const EntryPtr& anchor, const Entries& entries, const ByTrophies& sorted,
-                 const std::unordered_set<const QueueEntry*>& taken, double now, int max_humans, bool hold) {
+Entries group_in(const EntryPtr& anchor, const Entries& entries, const ByTrophies& sorted, const Marks& taken, Marks& in,
+                 double now, int max_humans, bool hold) {
   const std::size_t cap = std::size_t(std::max(1, max_humans));
   Entries g;
-  for (const auto& m : Matchmaker::unit(anchor, entries))
-    if (!taken.count(m.get()) && g.size() < cap) g.push_back(m);
-  std::unordered_set<const QueueEntry*> in;
-  for (const auto& e : g) in.insert(e.get());
-  const auto pos = sorted.at.find(anchor.get());
-  if (pos != sorted.at.end() && g.size() < cap) {
-    const ByTrophies::Row& a = sorted.rows[pos->second];
+  g.reserve(cap);
+  const std::size_t ai = sorted.index(anchor.get());
+  const auto add_unit = [&](const EntryPtr& e, std::size_t i, bool party) {
+    if (!party) {
+      if (!taken.has(i) && g.size() < cap) g.push_back(e);
+      return;
+    }
+    for (const auto& m : Matchmaker::unit(e, entries))
+      if (!taken.has(sorted.index(m.get())) && g.size() < cap) g.push_back(m);
+  };
+  add_unit(anchor, ai, ai >= sorted.rows.size() || sorted.rows[ai].party);
+  for (const auto& e : g) in.set(sorted.index(e.get()));
+  if (ai < sorted.rows.size() && g.size() < cap) {
+    const ByTrophies::Row& a = sorted.rows[ai];
     const double base = Matchmaker::REACH_BASE + Matchmaker::REACH_SHARE * a.trophies;
     const double wide = base * factor(Matchmaker::WIDE_GROW, Matchmaker::WIDE_MAX, a.t, now);
     const double f = factor(Matchmaker::REACH_GROW, Matchmaker::REACH_MAX, sorted.oldest, now);
     const double lo = a.trophies - std::max(wide, base * f);
     const double hi = std::max(a.trophies + wide,
                                (a.trophies + Matchmaker::REACH_BASE * f) / (1.0 - Matchmaker::REACH_SHARE * f));
-    std::ptrdiff_t down = std::ptrdiff_t(pos->second) - 1;
-    std::size_t up = pos->second + 1;
+    std::ptrdiff_t down = std::ptrdiff_t(ai) - 1;
+    std::size_t up = ai + 1;
     while (g.size() < cap) {
       const bool can_down = down >= 0 && sorted.rows[std::size_t(down)].trophies >= lo;
       const bool can_up = up < sorted.rows.size() && sorted.rows[up].trophies <= hi;
       if (!can_down && !can_up) break;
       const bool take_up =
           can_up && (!can_down || sorted.rows[up].trophies - a.trophies < a.trophies - sorted.rows[std::size_t(down)].trophies);
-      const ByTrophies::Row& b = take_up ? sorted.rows[up++] : sorted.rows[std::size_t(down--)];
+      const std::size_t bi = take_up ? up++ : std::size_t(down--);
+      const ByTrophies::Row& b = sorted.rows[bi];
       const EntryPtr& e = *b.e;
-      if (in.count(e.get()) || taken.count(e.get()) || Matchmaker::filler(*e, hold) || !fits_rows(a, b, now)) continue;
+      if (in.has(bi) || taken.has(bi) || Matchmaker::filler(*e, hold) || !fits_rows(a, b, now)) continue;
+      if (!b.party) {
+        g.push_back(e);
+        in.set(bi);
+        continue;
+      }
       Entries u = Matchmaker::unit(e, entries);
       // A member already taken keeps the unit out (it never splits).
       bool clash = false;
-      for (const auto& m : u) clash = clash || in.count(m.get()) || taken.count(m.get());
+      for (const auto& m : u) {
+        const std::size_t mi = sorted.index(m.get());
+        clash = clash || in.has(mi) || taken.has(mi);
+      }
       if (clash || g.size() + u.size() > cap) continue;
       for (const auto& m : u) {
         g.push_back(m);
-        in.insert(m.get());
+        in.set(sorted.index(m.get()));
       }
     }
   }
   if (hold && !Matchmaker::gentle(g, hold))
     for (const auto& e : entries) {
       if (g.size() >= cap) break;
-      if (Matchmaker::filler(*e, hold) && !in.count(e.get()) && !taken.count(e.get())) {
+      const std::size_t i = sorted.index(e.get());
+      if (Matchmaker::filler(*e, hold) && !in.has(i) && !taken.has(i)) {
         g.push_back(e);
-        in.insert(e.get());
+        in.set(i);
       }
     }
+  // Clear this group's marks so the next anchor starts clean.
+  for (const auto& e : g) in.on[sorted.index(e.get())] = 0;
   return g;
 }
 
 }  // namespace
 
 Entries Matchmaker::group(const EntryPtr& anchor, const Entries& entries, double now, int max_humans, bool hold) {
-  return group_in(anchor, entries, ByTrophies(entries), {}, now, max_humans, hold);
+  const ByTrophies sorted(entries);
+  const Marks taken(sorted.rows.size());
+  Marks in(sorted.rows.size());
+  return group_in(anchor, entries, sorted, taken, in, now, max_humans, hold);
 }
 
 double Matchmaker::start_at(const Entries& g, double wait, int max_humans, double wait_max, bool hold) {
@@ -194,13 +239,13 @@ std::vector<Entries> Matchmaker::pick(const Entries& entries, double now, double
   for (const auto& e : entries)
     if (!gathering(e, entries, now)) free.push_back(e);
   std::vector<Entries> out;
-  std::unordered_set<const QueueEntry*> taken;
   const ByTrophies sorted(free);  // once a pass
+  Marks taken(sorted.rows.size()), in(sorted.rows.size());
   for (const auto& anchor : free) {
-    if (!real(*anchor, hold) || taken.count(anchor.get())) continue;
-    Entries g = group_in(anchor, free, sorted, taken, now, max_humans, hold);
+    if (taken.has(sorted.index(anchor.get())) || !real(*anchor, hold)) continue;
+    Entries g = group_in(anchor, free, sorted, taken, in, now, max_humans, hold);
     if (int(g.size()) >= max_humans || now >= start_at(g, wait, max_humans, wait_max, hold)) {
-      for (const auto& e : g) taken.insert(e.get());
+      for (const auto& e : g) taken.set(sorted.index(e.get()));
       out.push_back(std::move(g));
     }
   }
