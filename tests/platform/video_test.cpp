@@ -41,7 +41,8 @@ std::vector<uint8_t> bytes_of(const fs::path& p) {
 class Video : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(QV_BINARY_DIR) / "video_test";
+    // A folder per test: ctest runs the cases at once, and they write the same clip names.
+    dir = fs::path(QV_BINARY_DIR) / "video_test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(dir);
     log::set_sink([this](std::string_view l) { lines.emplace_back(l); });
   }
