@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "core/clock.hpp"
 #include "core/log.hpp"
 #include "net/net_client.hpp"
@@ -13,15 +14,10 @@
 #include "net/net_socket_fake.hpp"
 #include "net/proto.hpp"
 
-namespace {
-void require(bool ok) {
-  if (!ok) std::abort();
-}
-}  // namespace
+using qv::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = (qv::log::set_sink([](std::string_view) {}), true);
-  (void)quiet;
+  qv::fuzz::quiet();
   qv::clock::FakeClock clock(1767225600, 5'000'000);
   qv::FakeNet net;
   qv::NetClient c("ws://fuzz.test/", qv::Json{{"battle", "squad"}}, net.maker());

@@ -6,13 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "view/net_fx.hpp"
 
-namespace {
-void require(bool ok) {
-  if (!ok) std::abort();
-}
-}  // namespace
+using qv::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto f = qv::NetFile::parse(std::string_view(reinterpret_cast<const char*>(data), size));

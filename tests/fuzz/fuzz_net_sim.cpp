@@ -5,20 +5,18 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "core/log.hpp"
 #include "net/net_sim.hpp"
 #include "net/proto.hpp"
 
 namespace {
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using qv::fuzz::require;
 bool finite(qv::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = (qv::log::set_sink([](std::string_view) {}), true);
-  (void)quiet;
+  qv::fuzz::quiet();
   if (size < 2) return 0;
   // Byte 0 picks the start record, byte 1 the update pattern; the rest is a
   // run of snapshots split at 0xFE 0xFE.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "net/contact.hpp"
@@ -13,15 +14,10 @@
 #include "net/news.hpp"
 #include "net/trail_net.hpp"
 
-namespace {
-void require(bool ok) {
-  if (!ok) std::abort();
-}
-}  // namespace
+using qv::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = (qv::log::set_sink([](std::string_view) {}), true);
-  (void)quiet;
+  qv::fuzz::quiet();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const qv::Json a = qv::json_parse(bytes);
 

@@ -6,21 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "game/backend.hpp"
 #include "net/backend.hpp"
 #include "net/realtime.hpp"
 
-namespace {
-void require(bool ok) {
-  if (!ok) std::abort();
-}
-}  // namespace
+using qv::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = (qv::log::set_sink([](std::string_view) {}), true);
-  (void)quiet;
+  qv::fuzz::quiet();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   require(qv::LiveBackend::token_life(text) >= 0);

@@ -6,13 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "core/args.hpp"
 #include "core/json.hpp"
 
 namespace {
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using qv::fuzz::require;
 bool digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 

@@ -9,18 +9,17 @@
 #include <string>
 #include <string_view>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "core/files.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "game/profile.hpp"
 
 namespace {
+using qv::fuzz::require;
 namespace fs = std::filesystem;
 fs::path g_dir;
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
 
 bool too_big_inside(const qv::Json& v) {
   if (v.is_number_unsigned()) return v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX);

@@ -6,15 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "core/log.hpp"
 #include "net/proto.hpp"
 #include "server/server_match.hpp"
 #include "server/server_trail.hpp"
 
 namespace {
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using qv::fuzz::require;
 
 // Messages split at 0xFE 0xFE; each goes to seat (first byte & 1), then one tick.
 void drive(qv::ServerMatch& m, const uint8_t* data, size_t size) {
@@ -42,8 +41,7 @@ void drive(qv::ServerMatch& m, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = (qv::log::set_sink([](std::string_view) {}), true);
-  (void)quiet;
+  qv::fuzz::quiet();
   if (size < 1) return 0;
   auto send = [](std::span<const uint8_t>) { return true; };
   qv::ServerMatch::hear_check = data[0] & 1;

@@ -10,14 +10,13 @@
 
 #include <ogg/ogg.h>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "core/log.hpp"
 #include "platform/video/video.hpp"
 
 namespace {
+using qv::fuzz::require;
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
 
 const std::vector<uint8_t>& clip() {
   static std::vector<uint8_t> bytes = [] {

@@ -2,61 +2,30 @@
 // battle's friends at Start, the room's size limit, and the invite list's
 // one-per-sender, expiry and accept rules, with a fake live side for the
 // live paths.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-
-#include "core/clock.hpp"
-#include "core/files.hpp"
-#include "core/log.hpp"
-#include "game/analytics.hpp"
 #include "game/fake_backend.hpp"
-#include "game/profile.hpp"
-#include "game/social.hpp"
-#include "text/text.hpp"
+#include "tests/game/social_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using qv::Json;
 using qv::Profile;
 using qv::Social;
+using socialtest::kNoon;
 
-constexpr int64_t kNoon = 1768478400;
-
-class SocialRooms : public ::testing::Test {
+class SocialRooms : public socialtest::SocialTest {
  protected:
+  SocialRooms() : SocialTest("qv_rooms_", 9) {}
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("qv_rooms_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    qv::files::set_user_dir(dir);
-    qv::log::set_sink([](std::string_view) {});
-    Profile::enabled = true;
-    Profile::data = Json();
-    qv::Analytics::enabled = true;
-    qv::Analytics::waiting.clear();
-    qv::T::set_lang("ar");
-    Profile::load_data();
-    Social::set_live(nullptr);
-    Social::reset();
-    Social::rng.seed(9);
+    SocialTest::SetUp();
     Social::close_room();
     Social::invites.clear();
     Social::joining = Json::object();
     Social::custom = Json::object();
   }
   void TearDown() override {
-    Social::set_live(nullptr);
     Social::close_room();
     Social::invites.clear();
-    qv::Analytics::waiting.clear();
-    qv::Analytics::enabled = false;
-    qv::log::set_sink({});
-    Profile::data = Json();
-    qv::files::set_user_dir({});
-    fs::remove_all(dir);
+    SocialTest::TearDown();
   }
   // Made-up friends whose status is "online" at the test's time.
   std::vector<std::string> online_friends(size_t n) {
@@ -69,11 +38,6 @@ class SocialRooms : public ::testing::Test {
     }
     return out;
   }
-  static void run(double seconds, double dt = 0.1) {
-    for (double t = 0; t < seconds - 1e-9; t += dt) Social::tick(dt);
-  }
-  qv::clock::FakeClock clock{kNoon};
-  fs::path dir;
 };
 
 struct FakeLive : qv::SocialLive {

@@ -1,21 +1,11 @@
 // The social facade and its offline world: routing, tribes, chat, week,
 // requests, board, cards, friends and blocking, over a fake clock.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <set>
 
-#include "core/clock.hpp"
-#include "core/files.hpp"
 #include "core/hash.hpp"
-#include "core/log.hpp"
-#include "game/analytics.hpp"
-#include "game/profile.hpp"
 #include "game/fake_backend.hpp"
-#include "game/social.hpp"
 #include "sim/defs.hpp"
-#include "text/text.hpp"
+#include "tests/game/social_fixture.hpp"
 
 namespace {
 
@@ -23,49 +13,12 @@ namespace fs = std::filesystem;
 using qv::Json;
 using qv::Profile;
 using qv::Social;
+using socialtest::kMonday;
+using socialtest::kNoon;
 
-// 2026-01-15 12:00 UTC, a Thursday; 2026-01-12 00:00 UTC is a Monday.
-constexpr int64_t kNoon = 1768478400;
-constexpr int64_t kMonday = 1768176000;
-
-class SocialWorld : public ::testing::Test {
+class SocialWorld : public socialtest::SocialTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("qv_social_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    qv::files::set_user_dir(dir);
-    qv::log::set_sink([](std::string_view) {});
-    Profile::enabled = true;
-    Profile::data = Json();
-    qv::Analytics::enabled = true;
-    qv::Analytics::waiting.clear();
-    qv::T::set_lang("ar");
-    Profile::load_data();
-    Social::set_live(nullptr);
-    Social::reset();
-    Social::rng.seed(5);
-  }
-  void TearDown() override {
-    Social::set_live(nullptr);
-    qv::Analytics::waiting.clear();
-    qv::Analytics::enabled = false;
-    qv::T::set_lang("ar");
-    qv::log::set_sink({});
-    Profile::data = Json();
-    qv::files::set_user_dir({});
-    fs::remove_all(dir);
-  }
-  static int logged(std::string_view name) {
-    int n = 0;
-    for (const auto& e : qv::Analytics::waiting) n += qv::json_str(e, "e") == name;
-    return n;
-  }
-  static void run(double seconds, double dt = 0.1) {
-    for (double t = 0; t < seconds; t += dt) Social::tick(dt);
-  }
-  qv::clock::FakeClock clock{kNoon};
-  fs::path dir;
+  SocialWorld() : SocialTest("qv_social_", 5) {}
 };
 
 TEST_F(SocialWorld, SixtyTribesComeOutTheSameOnEveryStart) {

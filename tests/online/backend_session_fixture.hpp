@@ -110,6 +110,20 @@ class Session : public ::testing::Test {
     }
     return true;
   }
+  // Frames until done holds; the stand's clock moves a quarter second a frame,
+  // but only while no call is out, so retries and waits play out in order.
+  bool drive(const std::function<bool()>& done) {
+    for (int i = 0; i < 4000 && !done(); ++i) {
+      stand->loop.wait(2);
+      if (node().calls_in_flight() == 0) {
+        stand->clock_.advance_sec(0.25);
+        frame(0.25);
+      } else {
+        frame(0);
+      }
+    }
+    return done();
+  }
   bool ready() {
     node();
     return until([] { return qv::LiveBackend::account_state == "ready"; }) &&

@@ -22,18 +22,6 @@ class BoardLive : public sessiontest::Session {
     MiniDaily::loop = nullptr;
     Session::TearDown();
   }
-  bool drive(const std::function<bool()>& done) {
-    for (int i = 0; i < 4000 && !done(); ++i) {
-      stand->loop.wait(2);
-      if (node().calls_in_flight() == 0) {
-        stand->clock_.advance_sec(0.25);
-        frame(0.25);
-      } else {
-        frame(0);
-      }
-    }
-    return done();
-  }
   bool start() {
     int got = -1;
     MiniDaily::start([&](bool ok) { got = ok; });

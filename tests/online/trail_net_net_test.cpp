@@ -23,19 +23,6 @@ class TrailLive : public sessiontest::Session {
     qv::Online::url.clear();
     Session::TearDown();
   }
-  // Frames until done holds; time moves only while no call is out.
-  bool drive(const std::function<bool()>& done) {
-    for (int i = 0; i < 4000 && !done(); ++i) {
-      stand->loop.wait(2);
-      if (node().calls_in_flight() == 0) {
-        stand->clock_.advance_sec(0.25);
-        frame(0.25);
-      } else {
-        frame(0);
-      }
-    }
-    return done();
-  }
   int64_t backend_coins() { return qv::json_int(stand->record(qv::LiveBackend::user), "coins"); }
 };
 
