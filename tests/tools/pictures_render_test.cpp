@@ -27,24 +27,22 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path ASSETS = QV_ASSET_DIR;
 
-// A fresh asset folder of its own per test whose models are the build's;
-// the folders go when the test program ends.
-struct ScratchRoot {
-  ~ScratchRoot() {
+// A fresh asset folder of its own whose models are the build's; it goes
+// when the test is done (the cases run at once, each in its own folder).
+struct Scratch {
+  fs::path dir;
+  explicit Scratch(const std::string& name) : dir(fs::path(QV_BINARY_DIR) / "pictures_scratch" / name) {
     std::error_code ec;
-    fs::remove_all(fs::path(QV_BINARY_DIR) / "pictures_scratch", ec);
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir / "ui" / "icons");
+    for (const char* part : {"chars", "trail", "props", "fx", "map", "nature", "fonts"})
+      if (fs::exists(ASSETS / part)) fs::create_directory_symlink(ASSETS / part, dir / part);
   }
-} scratch_root;
-
-fs::path scratch(const std::string& name) {
-  fs::path d = fs::path(QV_BINARY_DIR) / "pictures_scratch" / name;
-  std::error_code ec;
-  fs::remove_all(d, ec);
-  fs::create_directories(d / "ui" / "icons");
-  for (const char* part : {"chars", "trail", "props", "fx", "map", "nature", "fonts"})
-    if (fs::exists(ASSETS / part)) fs::create_directory_symlink(ASSETS / part, d / part);
-  return d;
-}
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
 
 // Runs a tool from the build with the offscreen driver; its stdout.
 std::string run(const std::string& tool, const fs::path& assets, const std::string& words) {
@@ -69,7 +67,8 @@ std::set<std::string> files_in(const fs::path& dir) {
 }
 
 TEST(PictureTools, IconsRewriteOnlyTheNamedAndClearTheUnknown) {
-  fs::path d = scratch("icons");
+  Scratch sd("icons");
+  const fs::path& d = sd.dir;
   ASSERT_TRUE(write_png(d / "ui" / "icons" / "coin.png", Image(4, 4, 4)));
   run("icons", d, "pearl nosuch");
   EXPECT_EQ(files_in(d / "ui" / "icons"), (std::set<std::string>{"coin.png", "nosuch.png", "pearl.png"}));
@@ -84,25 +83,29 @@ TEST(PictureTools, IconsRewriteOnlyTheNamedAndClearTheUnknown) {
   // The chests take no words, and without the icon folder nothing is written.
   run("chest_icons", d, "gold extra");
   for (auto k : pics::CHESTS) EXPECT_TRUE(fs::exists(d / pics::chest_icon_file(k))) << k;
-  fs::path bare = scratch("no_icons");
+  Scratch sb("no_icons");
+  const fs::path& bare = sb.dir;
   fs::remove_all(bare / "ui");
   run("chest_icons", bare, "");
   EXPECT_FALSE(fs::exists(bare / "ui"));
 }
 
 TEST(PictureTools, SkinSplashForTheNamedFightersOnly) {
-  fs::path d = scratch("skins");
+  Scratch sd("skins");
+  const fs::path& d = sd.dir;
   run("skin_splash", d, "faris rami nobody");
   auto made = files_in(d / "splash" / "skins");
   EXPECT_EQ(made.size(), 6u);
   for (const auto& f : made) EXPECT_TRUE(f.starts_with("faris_") || f.starts_with("rami_")) << f;
-  fs::path none = scratch("no_skins");
+  Scratch sn("no_skins");
+  const fs::path& none = sn.dir;
   run("skin_splash", none, "nobody");
   EXPECT_FALSE(fs::exists(none / "splash"));
 }
 
 TEST(PictureTools, OneMinimapByKey) {
-  fs::path d = scratch("minimap");
+  Scratch sd("minimap");
+  const fs::path& d = sd.dir;
   std::string out = run("map_overview", d, "--minimap --key=souq+big");
   EXPECT_EQ(out, "minimap souq+big: 135 m across\n");
   EXPECT_EQ(files_in(d / "ui" / "minimap"), (std::set<std::string>{"souq_big.png"}));
