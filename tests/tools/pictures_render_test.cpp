@@ -214,15 +214,15 @@ TEST(PictureSheet, PortraitsSplashesAndIcons) {
     sheet.put(load_png(ASSETS / pics::icon_file(n)), i * cell + 10, y + 10, cell - 20, cell - 20);
     ++i;
   }
-  for (const auto& id : pics::monster_ids()) {
-    if (i >= cols) break;
-    sheet.put(load_png(ASSETS / pics::monster_file(id)), i * cell + 10, y + 10, cell - 20, cell - 20);
-    ++i;
-  }
   y += cell;
   i = 0;
   for (auto k : pics::CHESTS) {
     sheet.put(load_png(ASSETS / pics::chest_icon_file(k)), i * cell * 3 / 2 + 10, y + 5, cell * 3 / 2 - 20, cell + 10);
+    ++i;
+  }
+  i = 6;
+  for (const auto& id : pics::monster_ids()) {
+    sheet.put(load_png(ASSETS / pics::monster_file(id)), i * cell + 10, y + 5, cell - 20, cell + 10);
     ++i;
   }
   fs::path dir = fs::path(QV_BINARY_DIR) / "menu" / "1";
