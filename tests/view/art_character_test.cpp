@@ -389,6 +389,9 @@ TEST_F(ArtTest, TheGeneratedFoldersHoldExactlyWhatTheTablesName) {
                         "trail/pick_gem.glb", "trail/pick_gem_big.glb", "trail/pick_heart.glb", "trail/fx_crack.glb",
                         "props/coin.glb", "props/key.glb"})
     want.insert(f);
+  // --- i36-pics: the courtyard's barrel and tent and the chests of the chest pictures
+  for (const char* f : {"props/barrel_large.glb", "props/tent_detailedOpen.glb", "props/trunk_small_A.glb", "props/chest.glb"})
+    want.insert(f);
   std::set<std::string> have;
   for (const char* dir : {"chars", "trail", "props"})
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(QV_ASSET_DIR) / dir))
@@ -399,7 +402,7 @@ TEST_F(ArtTest, TheGeneratedFoldersHoldExactlyWhatTheTablesName) {
   for (const auto& h : have) {
     EXPECT_TRUE(want.count(h)) << "extra " << h;
   }
-  EXPECT_EQ(have.size(), 275u);
+  EXPECT_EQ(have.size(), 279u);
 }
 
 TEST_F(ArtTest, HandItemsLieAlongZFromTheGripInOneMaterial) {

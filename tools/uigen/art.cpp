@@ -54,9 +54,6 @@ Sdf minus(Sdf a, Sdf b) {
 Sdf inter(Sdf a, Sdf b) {
   return [a, b](V2 p) { return std::max(a(p), b(p)); };
 }
-Sdf seg(V2 a, V2 b, float hw) {
-  return [=](V2 p) { return sd_segment(p, a, b, hw); };
-}
 // Inside `s` but not inside it moved by `off`: a rim along one side.
 Sdf rim(Sdf s, V2 off) { return minus(s, moved(s, off)); }
 
@@ -233,75 +230,6 @@ Image nine_art(const std::string& name, float k) {
 
 namespace {
 
-Image coin_icon() {
-  Layer l(128, 128, 1);
-  V2 c(64, 64);
-  l.shadow(circ({64, 70}, 56), {0, 0}, 3, Col(0, 0, 0, 0.25f));
-  l.fill(circ(c, 58), INK);
-  l.fill(circ(c, 53), vgrad({{12, Col::hex(0xF8B13A)}, {116, Col::hex(0xB8620A)}}));
-  Sdf face = circ({64, 61}, 44);
-  l.fill(face, vgrad({{17, Col::hex(0xFFEA7A)}, {64, Col::hex(0xFFCC33)}, {105, Col::hex(0xF5A81C)}}));
-  l.fill([](V2 p) { return std::fabs(sd_circle(p, {64, 61}, 36)) - 1.6f; }, Col::hex(0xE08E12, 0.85f));
-  auto star = star_pts({64, 61}, 23, 0.45f, 5, -m::PI_F / 2);
-  l.fill(moved(poly(star), {0, 2.5f}), Col::hex(0xC26E0A));
-  l.fill(poly(star), vgrad({{38, Col::hex(0xFFF6C4)}, {84, Col::hex(0xFFD446)}}));
-  l.fill(minus(circ({64, 61}, 44), circ({70, 67}, 44)), Col(1, 1, 1, 0.45f));
-  l.fill(poly(star_pts({100, 26}, 11, 0.3f, 4, 0)), Col(1, 1, 1, 0.95f));
-  return l.image();
-}
-
-Image gem_icon() {
-  Layer l(128, 128, 1);
-  std::vector<V2> outline = {{34, 26}, {94, 26}, {118, 52}, {64, 114}, {10, 52}};
-  l.shadow(poly(outline), {0, 5}, 3, Col(0, 0, 0, 0.25f));
-  l.fill(grow(poly(outline), 5), INK);
-  l.fill(poly(outline), Col::hex(0x1FB89A));
-  l.fill(poly({{34, 26}, {94, 26}, {118, 52}, {10, 52}}), Col::hex(0x6FF0D8));
-  l.fill(poly({{50, 26}, {78, 26}, {88, 52}, {40, 52}}), Col::hex(0xC4FFF3));
-  l.fill(poly({{10, 52}, {40, 52}, {64, 114}}), Col::hex(0x34D3B6));
-  l.fill(poly({{40, 52}, {88, 52}, {64, 114}}), Col::hex(0x3DDFC0));
-  l.fill(poly({{88, 52}, {118, 52}, {64, 114}}), Col::hex(0x129A80));
-  Col line = Col::hex(0x0E6E5C, 0.55f);
-  for (auto [a, b] : std::vector<std::pair<V2, V2>>{{{10, 52}, {118, 52}}, {{50, 26}, {40, 52}}, {{78, 26}, {88, 52}},
-                                                    {{40, 52}, {64, 114}}, {{88, 52}, {64, 114}}})
-    l.fill(seg(a, b, 1.1f), line);
-  l.fill(poly({{52, 30}, {64, 30}, {58, 48}, {46, 48}}), Col(1, 1, 1, 0.6f));
-  l.fill(poly(star_pts({98, 28}, 12, 0.3f, 4, 0)), Col(1, 1, 1, 0.95f));
-  return l.image();
-}
-
-Image trophy_icon() {
-  Layer l(128, 128, 1);
-  std::vector<V2> bowl = {{24, 16}, {104, 16}};
-  for (int i = 0; i <= 16; ++i) {
-    float a = float(i) * m::PI_F / 16;
-    bowl.push_back({64 + 40 * std::cos(a), 44 + 38 * std::sin(a) * 0.95f});
-  }
-  Sdf cup = poly(bowl);
-  Sdf handles = unite([](V2 p) { return std::max(std::fabs(sd_circle(p, {26, 42}, 16)) - 5.5f, p.x - 30); },
-                      [](V2 p) { return std::max(std::fabs(sd_circle(p, {102, 42}, 16)) - 5.5f, 98 - p.x); });
-  Sdf stem = poly({{56, 78}, {72, 78}, {76, 98}, {52, 98}});
-  Sdf foot = poly({{44, 94}, {84, 94}, {92, 108}, {36, 108}});
-  Sdf base = rrect(28, 104, 72, 16, 4);
-  Sdf all = unite(unite(unite(cup, handles), unite(stem, foot)), base);
-  l.shadow(all, {0, 4}, 3, Col(0, 0, 0, 0.25f));
-  l.fill(grow(all, 4.5f), INK);
-  Paint gold = vgrad({{16, Col::hex(0xFFE885)}, {50, Col::hex(0xFFC531)}, {96, Col::hex(0xE6961A)}});
-  l.fill(handles, gold);
-  l.fill(stem, gold);
-  l.fill(foot, gold);
-  l.fill(cup, gold);
-  l.fill(rim(cup, {6, 0}), Col(1, 1, 1, 0.35f));
-  l.fill(rim(cup, {-5, -4}), Col::hex(0xB86C0C, 0.5f));
-  l.fill(base, vgrad({{104, Col::hex(0x8A5430)}, {120, Col::hex(0x5A3219)}}));
-  l.fill(rim(base, {0, 3}), Col(1, 1, 1, 0.25f));
-  auto star = star_pts({64, 42}, 16, 0.45f, 5, -m::PI_F / 2);
-  l.fill(moved(poly(star), {0, 2}), Col::hex(0xC47A10));
-  l.fill(poly(star), Col::hex(0xFFF6C8));
-  l.fill(rrect(30, 20, 10, 34, 5), Col(1, 1, 1, 0.4f));
-  return l.image();
-}
-
 // A card rotated by `a` about its centre `c`, w × h.
 Sdf card_shape(V2 c, float w, float h, float a, float r) {
   return [=](V2 p) {
@@ -329,39 +257,16 @@ Image cards_icon() {
   return l.image();
 }
 
-Image boot_icon() {
-  Layer l(128, 128, 1);
-  std::vector<V2> boot = {{40, 18}, {80, 18}, {80, 62}, {104, 72}, {116, 86}, {116, 100}, {36, 100}, {34, 60}};
-  Sdf b = grow(poly(boot), 2);
-  Sdf sole = rrect(30, 96, 90, 14, 5);
-  Sdf cuff = rrect(34, 10, 52, 18, 6);
-  Sdf all = unite(unite(b, sole), cuff);
-  l.shadow(all, {0, 4}, 3, Col(0, 0, 0, 0.25f));
-  for (float y : {40.0f, 56.0f, 72.0f}) l.fill(seg({6, y}, {24, y}, 3), Col::hex(0xFFF4DC, 0.8f));
-  l.fill(grow(all, 4.5f), INK);
-  l.fill(b, vgrad({{18, Col::hex(0xB8743C)}, {100, Col::hex(0x7A4420)}}));
-  l.fill(rim(b, {5, 0}), Col(1, 1, 1, 0.22f));
-  l.fill(seg({60, 66}, {92, 78}, 3), Col::hex(0xD8A840));
-  l.fill(seg({62, 50}, {78, 50}, 2.5f), Col::hex(0xD8A840));
-  l.fill(sole, Col::hex(0x3E2414));
-  l.fill(cuff, vgrad({{10, Col::hex(0xFFE17A)}, {28, Col::hex(0xD09A2C)}}));
-  l.fill(rim(cuff, {0, 3}), Col(1, 1, 1, 0.45f));
-  return l.image();
-}
-
 }  // namespace
 
 const std::vector<std::string>& icon_names() {
-  static const std::vector<std::string> v = {"coin", "gem", "trophy", "cards", "boot"};
+  // The coin, gem, trophy and boot come from the 3D icon renderer (tools/icons).
+  static const std::vector<std::string> v = {"cards"};
   return v;
 }
 
 Image icon_art(const std::string& name) {
-  if (name == "coin") return coin_icon();
-  if (name == "gem") return gem_icon();
-  if (name == "trophy") return trophy_icon();
   if (name == "cards") return cards_icon();
-  if (name == "boot") return boot_icon();
   return {};
 }
 
