@@ -131,6 +131,9 @@ void Menu::setup() {
 
   _build_yard();
   _nightfall(night());
+  placed_hash_ = _placement_hash();
+  // One mesh per material and cell: the courtyard is a few hundred still pieces.
+  if (MapView::WELD) _view->_weld();
   _make_walkers();
 
   _cam = add<Camera3D>("yard_camera");
@@ -327,8 +330,11 @@ void Menu::_nightfall(float n) {
     float r, h;
     uint32_t col;
   };
+  // The flames flicker every frame, so they stay out of the world's weld.
+  auto flames = add<Node3D>("yard_fire");
   for (const Flame& f : {Flame{0.42f, 0.3f, 0xFF6A1E}, Flame{0.3f, 0.55f, 0xFFA02A}, Flame{0.17f, 0.8f, 0xFFE08A}})
-    _flames.push_back(glowing(Art::ball(v, f.r, at(fire, f.h), Color::rgb(f.col), {1.0f, 1.5f, 1.0f}), Color::rgb(f.col)));
+    _flames.push_back(
+        glowing(Art::ball(*flames, f.r, at(fire, f.h), Color::rgb(f.col), {1.0f, 1.5f, 1.0f}), Color::rgb(f.col)));
   light(at(fire, 1.0f), Color::rgb(0xFF8A3A), 3.4f * n, 11.0f);
 }
 
@@ -501,10 +507,10 @@ Vec2 Menu::to_screen(glm::vec3 p, bool* behind) const {
   return {(clip.x / clip.w + 1.0f) * 0.5f * w, (1.0f - clip.y / clip.w) * 0.5f * h};
 }
 
-uint64_t Menu::layout_hash() const {
-  Hasher h;
+uint64_t Menu::_placement_hash() const {
   // The world's own pieces by their placement only: a model that lands
   // later takes the place of its empty stand-in without moving the hash.
+  Hasher h;
   if (_view)
     for (Node* n : _view->children()) {
       h.add(int64_t(n->kind()));
@@ -513,6 +519,12 @@ uint64_t Menu::layout_hash() const {
       for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 3; ++r) h.add(q(m[c][r]));
     }
+  return h.value();
+}
+
+uint64_t Menu::layout_hash() const {
+  Hasher h;
+  h.add(int64_t(placed_hash_));
   for (size_t i = 0; i < _walkers.size() && i < starts_.size(); ++i) {
     h.add(_walkers[i].id);
     for (float v : starts_[i]) h.add(q(v));

@@ -113,7 +113,8 @@ class Menu : public Node3D, public MenuYardApi {
   void _walk(Walker& w, size_t i, float dt);
   // The courtyard chat shown now (tribe chat when in a tribe, else global).
   static Json courtyard_chat();
-  // A hash of the placement of every piece of the world and of the walkers' starts.
+  // A hash of the placement of every piece of the world (as built, before
+  // the weld) and of the walkers' starts.
   uint64_t layout_hash() const;
   // A new instance of the model at `path`; an empty node (logged, listed in
   // `missing`) when it can't be loaded.
@@ -125,7 +126,9 @@ class Menu : public Node3D, public MenuYardApi {
  private:
   void _play(Walker& w, const std::string& name, float blend);
   std::string _idle(const Walker& w) const;
+  uint64_t _placement_hash() const;
   bool set_up_ = false;
+  uint64_t placed_hash_ = 0;
   std::vector<std::array<float, 4>> starts_;  // the walkers' starts: x, y, wait, yaw (layout_hash)
 };
 

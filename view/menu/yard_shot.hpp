@@ -31,6 +31,7 @@ class YardShot {
   bool render_world();
 
   Menu& menu() { return *menu_; }
+  Viewport3D& view() { return *view_; }
   Vec2 content() const { return content_; }
 
  private:
