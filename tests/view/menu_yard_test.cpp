@@ -9,6 +9,7 @@
 
 #include "core/log.hpp"
 #include "game/profile.hpp"
+#include "game/social.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "text/text.hpp"
 #include "ui/settings.hpp"
@@ -62,6 +63,32 @@ class YardTest : public ::testing::Test {
   }
   std::vector<std::string> lines;
 };
+
+TEST_F(YardTest, EnteringPlaysTheMusicAndOnlyNewChatSpeaks) {
+  Profile::load_data();
+  Profile::skin_trial = "rami/rami_gold";
+  Settings::forced["nature"] = true;
+  ASSERT_TRUE(Social::send("global", "before the lobby"));
+  Sfx::music("battle");
+  Sfx::music_pitch(1.3f);
+  auto m = lobby();
+  EXPECT_EQ(Sfx::_host().want_track, "amb_lobby_day");
+  EXPECT_FLOAT_EQ(Sfx::_host().want_pitch, 1.0f);
+  EXPECT_EQ(Profile::skin_trial, "");
+  ASSERT_TRUE(m->_last_msg);
+  EXPECT_EQ(Social::text_of(*m->_last_msg), "before the lobby");
+  m->update(0.1);
+  EXPECT_EQ(talking(*m), 0);
+  ASSERT_TRUE(Social::send("global", "after"));
+  m->update(0.1);
+  ASSERT_EQ(talking(*m), 1);
+  for (const auto& w : m->_walkers)
+    if (w.say) {
+      EXPECT_EQ(w.say->text, "after");
+      EXPECT_TRUE(w.say->me);
+      EXPECT_EQ(w.say->name, std::string(T::t("you")));
+    }
+}
 
 TEST_F(YardTest, NightCurveAndWhatEachHourBuilds) {
   struct Case {
