@@ -255,6 +255,22 @@ TEST_F(YardTest, ChatLinesBecomeBubbles) {
   EXPECT_EQ(talking(*m), 0);
 }
 
+TEST_F(YardTest, MalformedChatLinesNeverBreakTheCourtyard) {
+  auto m = lobby();
+  for (size_t i = 0; i < 8; ++i) park(*m, i, Vec2(-21.0f + 6.0f * float(i), 8.0f));
+  const Json odd[] = {Json(), Json(7), Json::array({1, 2}), Json{{"n", 5}, {"f", Json::array()}, {"me", "yes"}, {"t", 3}},
+                      Json{{"n", "%s%n{}"}, {"t", "%d %s"}}};
+  for (const Json& l : odd) m->_hear(Json::array({l}));
+  m->_hear(Json::object());
+  m->_hear(Json("text"));
+  ASSERT_EQ(talking(*m), 2);  // the two objects speak; the rest are consumed quietly
+  for (const auto& w : m->_walkers)
+    if (w.say) {
+      EXPECT_FALSE(w.say->me);
+      EXPECT_TRUE(w.say->name.empty() || w.say->name == "%s%n{}");  // shown as it came, never as a format
+    }
+}
+
 TEST_F(YardTest, ABubbleNeedsRoomAndStopsAWalker) {
   struct Case {
     Vec2 other;  // where the only other walker stands, next to a talking one at the origin row
