@@ -241,6 +241,10 @@ class Hud : public MatchHudApi {
   void _draw_flies(Canvas& c);
   void _bar(Canvas& c, Vec2 centre, float width, float frac, Color col, int unit = -1, float height = 12.0f);
 
+  // --- intro and results
+  void _tap_intro();
+  void _draw_intro(Canvas& c);
+
   MatchView* mv_ = nullptr;
   Vec2 move_dir_, aim_vec_;
   bool turbo_ = false, aiming_ = false;
