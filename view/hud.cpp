@@ -534,6 +534,7 @@ void Hud::update(double dt) {
   dt_last = dt;
   if (!mv_ || !mv_->sim) return;
   MatchFeedback* fb = mv_->feedback.get();
+  _shows_before(dt);                                             // 2 (and the share toast)
   if (mv_->intro_left > 0.0) _cards_t = 0.0;                     // 3
   if (mv_->count_left > 0.0) {                                   // 4
     const int s = int(std::ceil(mv_->count_left));
@@ -553,7 +554,7 @@ void Hud::update(double dt) {
   }
   if (mv_->go_age >= 0.0) hint_age += dt;                        // 7
   _cards_t += dt;                                                // 8
-  if (results) results_age += dt;                                // 9
+  if (results) _results_tick(dt);                                // 9
   for (auto& [k, v] : _bumps) v += dt;                           // 10
   for (auto& [k, v] : presses) v += dt;
   if (picked && (picked->age += dt) > 0.4) picked.reset();

@@ -102,6 +102,7 @@ void Hud::draw(Canvas& c, Vec2 size) {
   _draw_world(c);
   if (mv_->showcase) {
     _draw_flies(c);
+    _draw_showcase(c);
     return;
   }
   // 3. Top bar and minimap.

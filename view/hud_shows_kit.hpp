@@ -1,6 +1,7 @@
 #pragma once
 // Small painting helpers shared by the intro and the results painters.
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/gfx/canvas.hpp"
@@ -20,6 +21,22 @@ inline void text(Canvas& c, Vec2 p, std::string_view s, int px, Color col, Align
   }
   Ui::label(c, {p.x, p.y + 0.36f * float(px)}, s, px, col, width, a, false);
 }
+
+// "#RRGGBB" (or "RRGGBB") as a colour; `fallback` for anything else.
+inline Color hex(std::string_view s, Color fallback) {
+  if (!s.empty() && s[0] == '#') s.remove_prefix(1);
+  if (s.size() != 6) return fallback;
+  uint32_t v = 0;
+  for (char ch : s) {
+    const int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    if (d < 0) return fallback;
+    v = v * 16 + uint32_t(d);
+  }
+  return Color::rgb(v);
+}
+
+// The kit's pop-in: 0 before `t` reaches 0, then the overshoot ease over `span`.
+inline float popped(double t, double span) { return t <= 0 ? 0.0f : Ui::back(clamp01(t / span)); }
 
 inline void scaled(Canvas& c, Vec2 about, float k) { c.push_transform(Ui::mat(about, k)); }
 
