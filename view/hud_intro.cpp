@@ -27,7 +27,11 @@ namespace {
 const Color PURPLE = Color::rgb(0x7A3FB8);
 const Color DARK = Color(0.16f, 0.1f, 0.07f, 1.0f);
 
-float ink_w(std::string_view s, int px, const FontPtr& f = Ui::display()) { return f ? Ui::ink(f, s, px).w : 0.5f * px * float(s.size()); }
+// The inked width as drawn: the display face from 24 px, the body face below.
+float ink_w(std::string_view s, int px, FontPtr f = nullptr) {
+  if (!f) f = Ui::font_for(px);
+  return f ? Ui::ink(f, s, px).w : 0.5f * float(px) * float(s.size());
+}
 
 // The twist's icon, as the top bar draws it.
 void twist_icon(Canvas& c, std::string_view mod, Vec2 p, float s) {
@@ -38,7 +42,7 @@ void twist_icon(Canvas& c, std::string_view mod, Vec2 p, float s) {
   } else if (mod == "bargain") {
     Ui::icon(c, "power_discount", p, s);
   } else {
-    Ui::icon(c, "chest", p, s);
+    shows::chest_icon(c, p, s);
   }
 }
 
@@ -92,7 +96,7 @@ void Hud::_intro_twist(Canvas& c, Vec2 p, int px, float alpha) {
     return;
   }
   const std::string_view name = T::t("mod_" + mod), desc = T::t("modd_" + mod);
-  const float nw = ink_w(name, px + 4), dw = ink_w(desc, px, Ui::font_for(px));
+  const float nw = ink_w(name, px + 4), dw = ink_w(desc, px);
   const float w = nw + 36 + dw + 30, h = 1.9f * float(px);
   const Rect box(p.x - w / 2, p.y - h / 2, w, h);
   Ui::box(c, box, DARK.with_alpha(0.85f * alpha), h / 2, INK.with_alpha(alpha), 3);

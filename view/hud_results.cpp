@@ -353,7 +353,7 @@ void Hud::_draw_results(Canvas& c) {
       if (!Ui::has_tex("plate")) Ui::box(c, r, Color::rgb(0x3B2A22), 18, INK, 3);
       const int px = _fit_px(best_moment, 21, r.w - 90);
       text(c, r.center(), best_moment, px, CREAM, Align::Center, r.w - 80);
-      const FontPtr f = Ui::display();
+      const FontPtr f = Ui::font_for(px);
       const float tw = f ? Ui::ink(f, best_moment, px).w : 200.0f;
       const Vec2 sp(ar ? r.center().x + tw / 2 + 24 : r.center().x - tw / 2 - 24, r.center().y);
       Ui::star(c, sp, 15, INK, float(clock));
@@ -428,7 +428,7 @@ void Hud::_draw_results_rank(Canvas& c) {
     text(c, {at(50), row.center().y}, name, _fit_px(name, 28, 166), CREAM.with_alpha(al), ar ? Align::Right : Align::Left,
          166);
     const float ka = s->stat_busts == 0 && !me ? 0.35f : 1.0f;
-    Ui::swords(c, {at(row.w - 150), row.center().y}, 22, ka * al);
+    Ui::swords(c, {at(row.w - 150), row.center().y}, 11, ka * al);
     text(c, {at(row.w - 118), row.center().y}, qv::format("%d", s->stat_busts), 24, CREAM.with_alpha(ka * al),
          Align::Center, 40);
     Ui::gem(c, {at(row.w - 72), row.center().y}, 9);
@@ -460,7 +460,7 @@ void Hud::_draw_road(Canvas& c, const Rect& r, double t) {
     portrait_disc(c, id, disc, 34, ready ? GOLD : Color::rgb(0x3F7FE0));
     what = std::string(T::unit_name(id));
   } else if (kind == "chest") {
-    Ui::icon(c, "chest", disc, 52);
+    shows::chest_icon(c, disc, 52);
     what = T::f("road_chest", T::count(n, "n_prize"));
   } else {
     Ui::coin(c, disc + Vec2(-6.0f, 4.0f), 13);

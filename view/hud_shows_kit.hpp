@@ -40,4 +40,19 @@ inline float popped(double t, double span) { return t <= 0 ? 0.0f : Ui::back(cla
 
 inline void scaled(Canvas& c, Vec2 about, float k) { c.push_transform(Ui::mat(about, k)); }
 
+// The chest icon, drawn by hand while its picture is missing.
+inline void chest_icon(Canvas& c, Vec2 p, float s) {
+  if (Ui::has_tex("icons/chest")) {
+    Ui::icon(c, "chest", p, s);
+    return;
+  }
+  const Color ink = Color::rgb(0x2A1A12), wood = Color::rgb(0xA0612E), gold = Color::rgb(0xFFC531);
+  const Rect body(p.x - 0.42f * s, p.y - 0.1f * s, 0.84f * s, 0.44f * s);
+  const Rect lid(p.x - 0.42f * s, p.y - 0.36f * s, 0.84f * s, 0.3f * s);
+  Ui::box(c, lid, wood.darkened(0.1f), 0.12f * s, ink, 0.06f * s);
+  Ui::box(c, body, wood, 0.06f * s, ink, 0.06f * s);
+  c.fill_rect({p.x - 0.42f * s, p.y - 0.11f * s, 0.84f * s, 0.08f * s}, gold);
+  c.fill_round_rect({p.x - 0.08f * s, p.y - 0.16f * s, 0.16f * s, 0.2f * s}, 0.03f * s, gold);
+}
+
 }  // namespace qv::shows

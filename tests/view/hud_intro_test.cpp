@@ -181,5 +181,31 @@ TEST(HudIntro, TapsAndTheFadeOut) {
   }
 }
 
+TEST(HudIntro, ShowcaseDrawsItsTwoLinesAndNothingElseOfTheBar) {
+  Hud::intro_style_sw = "flyover";
+  MatchHarness h;
+  auto hud = std::make_shared<Hud>();
+  h.mv->hud = hud;
+  h.mv->showcase = true;
+  h.start();
+  for (int i = 0; i < 2000 && h.mv->before_go(); ++i) h.run(1);
+  RecordingCanvas empty;
+  hud->draw(empty, {1280, 720});
+  hud->showcase_text = "Sayyaf";
+  hud->showcase_sub = "The sword of the oasis";
+  RecordingCanvas c;
+  hud->draw(c, {1280, 720});
+  const auto big = c.texts("Sayyaf"), sub = c.texts("The sword of the oasis");
+  ASSERT_EQ(big.size(), 1u);
+  ASSERT_EQ(sub.size(), 1u);
+  EXPECT_EQ(big.front()->px, 58);
+  EXPECT_EQ(big.front()->color, Color::rgb(0xFFD23F));
+  EXPECT_EQ(sub.front()->px, 30);
+  EXPECT_LT(big.front()->pen.y, sub.front()->pen.y);
+  EXPECT_EQ(c.of(DrawItem::Kind::Text).size(), empty.of(DrawItem::Kind::Text).size() + 2)
+      << "no lines until the film maker sets them";
+  EXPECT_TRUE(c.texts(T::t("you")).empty()) << "no ranking in showcase mode";
+}
+
 }  // namespace
 }  // namespace qv
