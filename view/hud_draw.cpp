@@ -250,7 +250,7 @@ void Hud::_draw_controls(Canvas& c) {
       c.circle(f, 21.5f * k, Color::rgb(0xF3E3C2));
       const auto cap = slot == 0 ? me->captain : me->captain2;
       if (cap) {
-        if (TexturePtr t = Ui::tex("portraits/" + cap->def_id))
+        if (TexturePtr t = _portrait(cap->def_id))  // --- i36-shows
           c.image(t, {f.x - 21 * k, f.y - 21 * k, 42 * k, 42 * k}, Color::white(), {107, 78, 160, 160});
         else
           Ui::trait_icon(c, cap->def_id, f, 5 * k);
@@ -281,9 +281,7 @@ void Hud::_draw_controls(Canvas& c) {
           Ui::power_icon(c, pk, p + Vec2(0.0f, 4.0f * k), 24 * k, INK.with_alpha(0.6f));
           Ui::power_icon(c, pk, p - Vec2(0.0f, 9.0f * k), 24 * k);
         }
-        const Vec2 q = p + Vec2(40.0f, -40.0f) * double(k);
-        c.circle(q, 20 * k, INK);
-        c.circle(q, 18 * k, Color::rgb(0xFFD23F));
+        portrait_disc(c, hero_id, p + Vec2(40.0f, -40.0f) * double(k), 18 * k, Color::rgb(0xFFD23F));  // --- i36-shows
       } else {
         Ui::icon(c, "spell_" + key, p + Vec2(0.0f, 4.0f * k), 64 * k, INK.with_alpha(0.6f));
         Ui::icon(c, "spell_" + key, p - Vec2(0.0f, 5.0f * k), 64 * k);
@@ -337,7 +335,12 @@ void Hud::_draw_card_face(Canvas& c, std::string_view id, const Rect& r, int hav
   if (!Ui::has_tex("card")) Ui::box(c, r, CREAM, 18, tint, 6);
   const Rect win(r.x + 11, r.y + 11, r.w - 22, 140);
   c.fill_round_rect(win, 10, tint.blend(Color::rgb(0xFFF6E4), 0.62f));
-  if (TexturePtr t = Ui::tex("portraits/" + std::string(id))) {
+  if (TexturePtr a = _art(id); a && a->width() > 0 && a->height() > 0) {  // --- i36-shows
+    // The splash fitted into (width + 14) × 166, its bottom 12 px above the window's.
+    const float k = std::min((r.w + 14) / float(a->width()), 166.0f / float(a->height()));
+    const float aw = float(a->width()) * k, ah = float(a->height()) * k;
+    c.image(a, {r.center().x - aw / 2, win.y + win.h - 12 - ah, aw, ah});
+  } else if (TexturePtr t = _portrait(id)) {
     c.image(t, {r.center().x - 80, r.y + 2, 160, 160});
   } else {
     Ui::trait_icon(c, id, win.center(), 22, tint.darkened(0.35f));

@@ -5,6 +5,7 @@
 
 #include "tests/view/hud_shows_fixture.hpp"
 #include "text/text.hpp"
+#include "view/unit_view.hpp"
 #include "ui/ui.hpp"
 
 namespace qv {
@@ -44,6 +45,51 @@ TEST_F(HudIntroRender, EachStyleAtOneSecond) {
       }
     }
   }
+}
+
+// The pictures come by their packaged names: a worn skin's painted splash,
+// else its plain skin splash, else the fighter's own; portraits from
+// "portraits/" with the older "ui/portraits/" as the fallback. Each file is
+// told apart by its width.
+TEST_F(HudIntroRender, PicturesByTheirPackagedNames) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(QV_BINARY_DIR) / "hud_pics_test";
+  fs::remove_all(dir);
+  auto put = [&](const fs::path& rel, int w) {
+    fs::create_directories((dir / rel).parent_path());
+    Image img(w, 4);
+    ASSERT_TRUE(files::atomic_write(dir / rel, encode_png(img)));
+  };
+  put("splash/sayyaf.png", 10);
+  put("splash/painted/sayyaf_dune.png", 11);
+  put("splash/skins/sayyaf_dune.png", 12);
+  put("splash/skins/sayyaf_ember.png", 13);
+  put("portraits/rami.png", 14);
+  put("ui/portraits/faris.png", 15);
+  Ui::set_asset_dir(dir);
+  Shot b(1280, 720, {1280, 720});
+  b.start();
+  struct Case {
+    const char* skin;  // "" for none worn
+    int width;
+  };
+  for (const Case& k : {Case{"dune", 11}, Case{"ember", 13}, Case{"night", 10}, Case{"", 10}}) {
+    SCOPED_TRACE(k.skin);
+    UnitView::skins[b.h.mv->player].erase("sayyaf");
+    if (*k.skin) UnitView::skins[b.h.mv->player]["sayyaf"] = k.skin;
+    const TexturePtr t = b.hud->_art("sayyaf");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), k.width);
+  }
+  EXPECT_FALSE(b.hud->_art("hakeem")) << "no splash at all";
+  EXPECT_FALSE(b.hud->_art("../sayyaf")) << "only plain ids reach the file system";
+  ASSERT_TRUE(b.hud->_portrait("rami"));
+  EXPECT_EQ(b.hud->_portrait("rami")->width(), 14);
+  ASSERT_TRUE(b.hud->_portrait("faris"));
+  EXPECT_EQ(b.hud->_portrait("faris")->width(), 15);
+  UnitView::skins.clear();
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  fs::remove_all(dir);
 }
 
 }  // namespace
