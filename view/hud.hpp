@@ -298,6 +298,7 @@ class Hud : public MatchHudApi {
   std::map<std::string, TexturePtr, std::less<>> art_;   // fighter id + skin -> splash, null when none
   Rng fx_rng_{0x5EED};
   double firework_in = 0.0;
+  std::string share_asked_;  // the share record whose picture was last asked for
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // guards late share answers
 
   MatchView* mv_ = nullptr;

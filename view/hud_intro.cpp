@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/format.hpp"
 #include "core/json.hpp"
@@ -137,9 +138,18 @@ void Hud::_intro_thumb(Canvas& c, const Rect& r, float alpha) {
   if (TexturePtr t = Ui::tex("maps/" + mv_->sim->map.name)) {
     c.image(t, r, Color(1, 1, 1, alpha));
   } else {
-    // Without its thumbnail the map shows as sand with its name's first letter.
-    c.fill_round_rect(r, 8, Color::rgb(0xD9B27A).with_alpha(alpha));
-    Ui::sadu(c, {r.x, r.y + r.h - 22, r.w, 14});
+    // Without its thumbnail: a painted stand-in of sky, sun and dunes.
+    c.fill_round_rect(r, 8, Color::rgb(0xF3C98A).with_alpha(alpha));
+    c.circle({r.x + 0.7f * r.w, r.y + 0.3f * r.h}, 0.12f * r.w, Color::rgb(0xFFE7A8).with_alpha(alpha));
+    std::vector<Vec2> dune;
+    for (int i = 0; i <= 16; ++i) {
+      const float x = r.x + r.w * float(i) / 16;
+      dune.push_back({x, r.y + r.h * (0.62f + 0.06f * std::sin(float(i) * 0.7f))});
+    }
+    dune.push_back({r.x + r.w, r.y + r.h - 8});
+    dune.push_back({r.x, r.y + r.h - 8});
+    c.polygon(dune, Color::rgb(0xD99A55).with_alpha(alpha));
+    Ui::sadu(c, {r.x + 8, r.y + r.h - 22, r.w - 16, 12});
   }
 }
 

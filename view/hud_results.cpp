@@ -206,7 +206,15 @@ void Hud::_results_tick(double dt) {
     if (fb) fb->say(cheer_line, 0.3);
     cheer_in = -1.0;
   }
-  if (age >= 0.6 && _share_ok() && mv_) ShareCard::prepare(*mv_, _share_data());
+  // The share picture is rendered once per record (a failed render is not retried every frame).
+  if (age >= 0.6 && _share_ok() && mv_ && !ShareCard::busy()) {
+    const Json data = _share_data();
+    std::string key = ShareCard::cache_key(data);
+    if (key != share_asked_) {
+      share_asked_ = std::move(key);
+      ShareCard::prepare(*mv_, data);
+    }
+  }
   const bool podium = results_place >= 1 && results_place <= 3;
   if (podium && age >= 0.3 && age <= 2.6) show_fx->confetti(size_.x, 2);
   if (results_place == 1 && !results_busted && age >= 0.7 && age <= 5.5) {
@@ -309,7 +317,7 @@ void Hud::_draw_results(Canvas& c) {
   }
   // The trophy and coin gains count up; then the chest and streak line.
   const bool paid = recorded && Profile::last.is_object() && !Profile::last.empty();
-  if (recorded && age >= 0.8) {
+  if (paid && age >= 0.8) {
     const float k = popped(age - 0.8, 0.3), e = Ui::cubic(clamp01((age - 0.8) / 0.8));
     const int64_t d = trophies_after - trophies_before;
     const int64_t coins = json_int(Profile::last, "coins");

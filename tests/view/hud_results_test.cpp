@@ -3,6 +3,7 @@
 // note's rules and lines, and when sharing is offered.
 #include <gtest/gtest.h>
 
+#include "game/backend.hpp"
 #include "game/league.hpp"
 #include "game/streak.hpp"
 #include "game/profile.hpp"
@@ -16,6 +17,19 @@
 
 namespace qv {
 namespace {
+
+// A backend session that only counts what the results ask of it.
+class CountingBackend : public Backend {
+ public:
+  std::vector<int> expected;
+  std::string state() const override { return "ready"; }
+  std::string user_id() const override { return "u1"; }
+  void social(const Json&, bool, Done done) override {
+    if (done) done(offline_answer());
+  }
+  void act(const Json&) override {}
+  void expect_matches(int n) override { expected.push_back(n); }
+};
 
 struct Results {
   MatchHarness h;
@@ -65,9 +79,14 @@ TEST(HudResults, OpeningRecordsOnceInItsOrder) {
     NetClient link("ws://127.0.0.1:1/", Json::object());
     link.stats = Json{{"rank", 2}, {"seconds", 101}, {"gems", 17}};
     if (k.online) b.h.mv->net = &link;
+    CountingBackend backend;
+    backend.attach();
     b.hud->show_results(true);
     b.hud->show_results(false);  // the battle's end after the knock-out changes nothing
+    backend.detach();
     b.h.mv->net = nullptr;
+    // Online the backend is told once to wait for the battle's count.
+    EXPECT_EQ(backend.expected, k.online ? std::vector<int>{int(matches + 1)} : std::vector<int>{});
     EXPECT_EQ(b.hud->results_steps, k.steps);
     EXPECT_TRUE(b.hud->results_busted);
     EXPECT_EQ(json_int(Profile::data, "matches"), matches + (k.practice ? 0 : 1));
