@@ -180,46 +180,6 @@ void Hud::kill_pop(glm::vec3 at, int n, Color col) {
 
 void Hud::squad_hit(int squad) { hits[squad] = 0.0; }
 
-// ---- results --------------------------------------------------------------
-
-int Hud::_place() const {
-  if (!mv_ || !mv_->sim) return 0;
-  const auto rank = mv_->sim->ranking();
-  for (size_t i = 0; i < rank.size(); ++i)
-    if (rank[i] == mv_->player) return int(i) + 1;
-  return int(rank.size());
-}
-
-bool Hud::_share_ok() const { return results && !results_busted && results_place >= 1 && results_place <= 3; }
-
-void Hud::_record() {
-  if (recorded || !mv_ || !mv_->sim || !mv_->record || mv_->practice || mv_->autoplay) return;
-  if (mv_->net) return;  // the match server records online battles
-  const Sim::Squad* me = mv_->sim->squad(mv_->player);
-  if (!me) return;
-  recorded = true;
-  ++records;
-  trophies_before = json_int(Profile::data, "trophies");
-  const int64_t chests_before = Profile::data.value("chests", Json::array()).size();
-  Profile::record_match(results_place, me->gems, Profile::match_stats(*me, mv_->sim->time, me->alive));
-  trophies_after = json_int(Profile::data, "trophies");
-  chest_won = int64_t(Profile::data.value("chests", Json::array()).size()) > chests_before;
-}
-
-void Hud::show_results(bool busted) {
-  // A knock-out opens the results; the battle's end later must not record again.
-  if (results_once_) return;
-  results_once_ = true;
-  results = true;
-  results_busted = busted;
-  results_age = 0.0;
-  results_place = _place();
-  _record();
-  aiming_ = false;
-  move_dir_ = {};
-  _joy_touch = _turbo_touch = _aim_touch = -1;
-}
-
 // ---- input ----------------------------------------------------------------
 
 void Hud::input(const Input& in) {
@@ -264,17 +224,6 @@ bool Hud::press(Vec2 at) {
   return true;
 }
 
-bool Hud::_tap_results(Vec2 p) {
-  if (results_age < 0.6) return true;
-  if (_share_ok() && results_age >= 0.9 && _share_rect().contains(p)) {
-    if (mv_->feedback) mv_->feedback->play("tap", 0.0f, 0.05);
-    return true;
-  }
-  if (_result_button(0).contains(p)) mv_->back_to_menu.emit();
-  else if (_result_button(1).contains(p)) mv_->play_again.emit();
-  return true;
-}
-
 bool Hud::_power_press(int slot, Vec2 p) {
   const Vec2 c = slot == 0 ? _power_centre() : _power2_centre();
   if (dist(p, c) >= (slot == 0 ? 82.0 : 64.0)) return false;
@@ -314,7 +263,7 @@ void Hud::_touch_down(int64_t finger, Vec2 p) {
   MatchFeedback* fb = mv_->feedback.get();
   // 2. The intro: a local skip after half a second; online it plays out.
   if (mv_->intro_left > 0.0) {
-    if (!mv_->net && MatchView::INTRO_TIME - mv_->intro_left >= 0.5) mv_->intro_left = std::min(mv_->intro_left, 0.25);
+    _tap_intro();
     return;
   }
   // 3. The link is down: only the button, only once the link has failed.
@@ -585,6 +534,7 @@ void Hud::update(double dt) {
   dt_last = dt;
   if (!mv_ || !mv_->sim) return;
   MatchFeedback* fb = mv_->feedback.get();
+  _shows_before(dt);                                             // 2 (and the share toast)
   if (mv_->intro_left > 0.0) _cards_t = 0.0;                     // 3
   if (mv_->count_left > 0.0) {                                   // 4
     const int s = int(std::ceil(mv_->count_left));
@@ -604,7 +554,7 @@ void Hud::update(double dt) {
   }
   if (mv_->go_age >= 0.0) hint_age += dt;                        // 7
   _cards_t += dt;                                                // 8
-  if (results) results_age += dt;                                // 9
+  if (results) _results_tick(dt);                                // 9
   for (auto& [k, v] : _bumps) v += dt;                           // 10
   for (auto& [k, v] : presses) v += dt;
   if (picked && (picked->age += dt) > 0.4) picked.reset();

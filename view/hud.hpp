@@ -15,7 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "core/json.hpp"
+#include "core/rng.hpp"
 #include "platform/geom/types.hpp"
+#include "platform/gfx/texture.hpp"
+#include "sim/squad_stats.hpp"
+#include "ui/fx2d.hpp"
 #include "view/match_seams.hpp"
 
 namespace qv {
@@ -240,6 +245,61 @@ class Hud : public MatchHudApi {
   void _draw_shows(Canvas& c);
   void _draw_flies(Canvas& c);
   void _bar(Canvas& c, Vec2 centre, float width, float frac, Color col, int unit = -1, float height = 12.0f);
+
+  // --- intro and results
+ public:
+  std::string showcase_text, showcase_sub;  // two lines over a showcase film
+  int results_gems = 0;
+  int64_t results_seconds = 0;
+  std::string best_moment;
+  Json road;                 // trophy road progress of a recorded battle (empty otherwise)
+  std::string league_seen;   // the league's last gain id, remembered until the results
+  double league_shown = -1;  // results age when the league note first showed
+  // What opening the results did, in order ("record", "expect", "on_match", ...).
+  std::vector<std::string> results_steps;
+  int expected_matches = -1;  // the count handed to the backend online
+  double cheer_in = -1.0;     // the captain's delayed cheer
+  std::string cheer_line;
+  std::string share_word;     // the last share outcome
+  std::shared_ptr<Fx2D> show_fx = std::make_shared<Fx2D>();  // confetti and fireworks
+  std::vector<int> _intro_order() const;
+  Json _share_data() const;
+  Json _league_note() const;
+  // The splash picture of a fighter as the player's squad wears it (null: none).
+  TexturePtr _art(std::string_view id);
+  TexturePtr _portrait(std::string_view id);
+  static Json _road_progress();
+  static std::string _best_moment(const SquadStats& s);
+  static std::string _league_battle();
+  static void league_note(Canvas& c, const Rect& r, const Json& g, double age, double clock, bool force = false);
+  // A portrait on a disc of `col` with an ink rim (the trait icon without a picture).
+  static void crown(Canvas& c, Vec2 p, float s);
+  void portrait_disc(Canvas& c, std::string_view id, Vec2 centre, float r, Color col, float alpha = 1.0f);
+
+ private:
+  void _tap_intro();
+  void _draw_intro(Canvas& c);
+  void _intro_face(Canvas& c, int squad, Vec2 centre, float r, int px, float alpha = 1.0f);
+  void _intro_twist(Canvas& c, Vec2 centre, int px, float alpha = 1.0f);
+  void _intro_twist_card(Canvas& c, Vec2 centre, float alpha = 1.0f);
+  void _intro_map_card(Canvas& c, double t, float out);
+  void _intro_lineup(Canvas& c, double t, float out);
+  void _intro_flyover(Canvas& c, double t, float out);
+  void _intro_banner(Canvas& c, double t, float out);
+  void _intro_thumb(Canvas& c, const Rect& r, float alpha);
+  void _shows_before(double dt);
+  void _results_tick(double dt);
+  void _draw_showcase(Canvas& c);
+  void _draw_results_rank(Canvas& c);
+  void _draw_road(Canvas& c, const Rect& r, double t);
+  void _share();
+  TexturePtr _file_pic(const std::string& path);
+  std::map<std::string, TexturePtr, std::less<>> pics_;  // file path -> picture, null when missing
+  std::map<std::string, TexturePtr, std::less<>> art_;   // fighter id + skin -> splash, null when none
+  Rng fx_rng_{0x5EED};
+  double firework_in = 0.0;
+  std::string share_asked_;  // the share record whose picture was last asked for
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // guards late share answers
 
   MatchView* mv_ = nullptr;
   Vec2 move_dir_, aim_vec_;

@@ -95,13 +95,14 @@ void Hud::draw(Canvas& c, Vec2 size) {
   if (!mv_ || !mv_->sim || !mv_->cam) return;
   // 1. The intro alone.
   if (mv_->intro_left > 0.0) {
-    _draw_countdown(c);
+    _draw_intro(c);
     return;
   }
   // 2. Showcase.
   _draw_world(c);
   if (mv_->showcase) {
     _draw_flies(c);
+    _draw_showcase(c);
     return;
   }
   // 3. Top bar and minimap.
@@ -129,17 +130,6 @@ void Hud::draw(Canvas& c, Vec2 size) {
 void Hud::_draw_countdown(Canvas& c) {
   const bool ar = T::arabic();
   const float w = size_.x;
-  if (mv_->intro_left > 0.0) {
-    // The intro's title card: the map's name over a dark band.
-    const double t = MatchView::INTRO_TIME - mv_->intro_left;
-    const float a = clamp01(std::min(t * 3.0, mv_->intro_left * 4.0));
-    c.fill_rect({0, size_.y * 0.5f - 70, w, 140}, Color(0.05f, 0.03f, 0.02f, 0.55f * a));
-    text(c, {w / 2.0f, size_.y * 0.5f - 12.0f}, T::t("map_" + mv_->sim->map.name), 60, Color::rgb(0xFFD23F).with_alpha(a),
-         Align::Center, w - 80);
-    text(c, {w / 2.0f, size_.y * 0.5f + 40.0f}, T::f("hud_squads", int(mv_->sim->squads.size())), 26, CREAM.with_alpha(a),
-         Align::Center, w - 80);
-    return;
-  }
   if (mv_->count_left > 0.0) {
     const double age = Defs::COUNTDOWN - mv_->count_left;
     const float k = age < 0.3 ? Ui::back(float(age / 0.3)) : 1.0f;
@@ -260,7 +250,7 @@ void Hud::_draw_controls(Canvas& c) {
       c.circle(f, 21.5f * k, Color::rgb(0xF3E3C2));
       const auto cap = slot == 0 ? me->captain : me->captain2;
       if (cap) {
-        if (TexturePtr t = Ui::tex("portraits/" + cap->def_id))
+        if (TexturePtr t = _portrait(cap->def_id))  // --- i36-shows
           c.image(t, {f.x - 21 * k, f.y - 21 * k, 42 * k, 42 * k}, Color::white(), {107, 78, 160, 160});
         else
           Ui::trait_icon(c, cap->def_id, f, 5 * k);
@@ -291,9 +281,7 @@ void Hud::_draw_controls(Canvas& c) {
           Ui::power_icon(c, pk, p + Vec2(0.0f, 4.0f * k), 24 * k, INK.with_alpha(0.6f));
           Ui::power_icon(c, pk, p - Vec2(0.0f, 9.0f * k), 24 * k);
         }
-        const Vec2 q = p + Vec2(40.0f, -40.0f) * double(k);
-        c.circle(q, 20 * k, INK);
-        c.circle(q, 18 * k, Color::rgb(0xFFD23F));
+        portrait_disc(c, hero_id, p + Vec2(40.0f, -40.0f) * double(k), 18 * k, Color::rgb(0xFFD23F));  // --- i36-shows
       } else {
         Ui::icon(c, "spell_" + key, p + Vec2(0.0f, 4.0f * k), 64 * k, INK.with_alpha(0.6f));
         Ui::icon(c, "spell_" + key, p - Vec2(0.0f, 5.0f * k), 64 * k);
@@ -347,7 +335,12 @@ void Hud::_draw_card_face(Canvas& c, std::string_view id, const Rect& r, int hav
   if (!Ui::has_tex("card")) Ui::box(c, r, CREAM, 18, tint, 6);
   const Rect win(r.x + 11, r.y + 11, r.w - 22, 140);
   c.fill_round_rect(win, 10, tint.blend(Color::rgb(0xFFF6E4), 0.62f));
-  if (TexturePtr t = Ui::tex("portraits/" + std::string(id))) {
+  if (TexturePtr a = _art(id); a && a->width() > 0 && a->height() > 0) {  // --- i36-shows
+    // The splash fitted into (width + 14) × 166, its bottom 12 px above the window's.
+    const float k = std::min((r.w + 14) / float(a->width()), 166.0f / float(a->height()));
+    const float aw = float(a->width()) * k, ah = float(a->height()) * k;
+    c.image(a, {r.center().x - aw / 2, win.y + win.h - 12 - ah, aw, ah});
+  } else if (TexturePtr t = _portrait(id)) {
     c.image(t, {r.center().x - 80, r.y + 2, 160, 160});
   } else {
     Ui::trait_icon(c, id, win.center(), 22, tint.darkened(0.35f));
@@ -489,62 +482,6 @@ void Hud::_draw_picked(Canvas& c) {
   c.push_transform(Ui::mat(ctr, 1 - 0.85f * Ui::cubic(t), 0.8f * t, off));
   _draw_card_face(c, picked->id, picked->from, 0, false);
   c.pop_transform();
-}
-
-// ---- results --------------------------------------------------------------
-
-void Hud::_draw_results(Canvas& c) {
-  const float w = size_.x, h = size_.y;
-  const float a = clamp01(results_age / 0.4);
-  c.fill_rect({0, 0, w, h}, Color(0.05f, 0.03f, 0.02f, 0.55f * a));
-  const Rect panel(0.27f * w - 290, h / 2 - 250, 580, 390);
-  const float k = 0.8f + 0.2f * Ui::back(clamp01(results_age / 0.35));
-  scaled(c, panel.center(), k);
-  Ui::shadow(c, panel, 30);
-  Ui::plate(c, panel, 0.95f * a);
-  if (!Ui::has_tex("plate")) Ui::box(c, panel, Color::rgb(0x3B2A22).with_alpha(a), 30, INK, 5);
-  const Sim::Squad* me = mv_->sim->squad(mv_->player);
-  std::string title;
-  Color tc = GOLD;
-  if (results_busted) {
-    title = std::string(T::t("busted"));
-    tc = RED;
-  } else if (results_place == 1) {
-    title = std::string(T::t("win"));
-  } else {
-    title = T::f("place", results_place);
-    tc = CREAM;
-  }
-  text(c, {panel.center().x, panel.y + 70.0f}, title, 64, tc.with_alpha(a), Align::Center, panel.w - 40);
-  Ui::medal(c, {panel.center().x, panel.y + 150.0f}, std::max(1, results_place), 34);
-  if (me) {
-    Ui::gem(c, {panel.center().x - 70.0f, panel.y + 222.0f}, 16);
-    text(c, {panel.center().x + 10.0f, panel.y + 222.0f}, qv::format("%d", me->gems), 40, CREAM.with_alpha(a),
-         Align::Center, 140);
-  }
-  // The trophy line: only for a counted battle.
-  if (recorded && !mv_->practice) {
-    const int64_t d = trophies_after - trophies_before;
-    const Color dc = d < 0 ? RED : Color::rgb(0x5CE08A);
-    Ui::trophy(c, {panel.center().x - 70.0f, panel.y + 282.0f}, 14);
-    text(c, {panel.center().x + 10.0f, panel.y + 282.0f}, d < 0 ? qv::format("%d", int(d))
-                                                          : qv::format("+%d", int(d)),
-         36, dc.with_alpha(a), Align::Center, 140);
-  }
-  c.pop_transform();
-  if (results_age >= 0.6) {
-    const Rect b0 = _result_button(0), b1 = _result_button(1);
-    Ui::box(c, b0, chest_won ? GOLD : Color::rgb(0x2F8CE8), 20, INK, 4);
-    text(c, b0.center(), chest_won ? T::t("open_chest") : T::t("menu"), 30, chest_won ? INK : Color::white(),
-         Align::Center, b0.w - 16);
-    Ui::box(c, b1, Color::rgb(0x4CC96A), 20, INK, 4);
-    text(c, b1.center(), T::t("again"), 30, Color::white(), Align::Center, b1.w - 16);
-  }
-  if (_share_ok() && results_age >= 0.9) {
-    const Rect s = _share_rect();
-    Ui::box(c, s, Color::rgb(0x6A6058), 18, INK, 3);
-    text(c, s.center(), T::t("share"), 26, Color::white(), Align::Center, s.w - 10);
-  }
 }
 
 // ---- lost link ------------------------------------------------------------

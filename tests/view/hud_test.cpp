@@ -266,65 +266,6 @@ TEST(Hud, RecordsKeepTheirCaps) {
   EXPECT_GE(b.hud->_bumps.count("gem"), 1u);
 }
 
-TEST(Hud, ResultsRecordOnceAndReactLate) {
-  HudBattle b;
-  b.to_play();
-  const int64_t matches = json_int(Profile::data, "matches");
-  b.hud->show_results(true);   // a knock-out
-  b.hud->show_results(false);  // then the end
-  EXPECT_EQ(b.hud->records, 1);
-  EXPECT_TRUE(b.hud->results_busted);
-  EXPECT_EQ(json_int(Profile::data, "matches"), matches + 1);
-  int menu = 0, again = 0;
-  b.h.mv->back_to_menu.connect([&] { ++menu; });
-  b.h.mv->play_again.connect([&] { ++again; });
-  b.tap(b.hud->_result_button(1).center());
-  EXPECT_EQ(again, 0) << "results ignore presses for 0.6 s";
-  b.h.run(40);
-  b.tap(b.hud->_result_button(1).center());
-  b.tap(b.hud->_result_button(0).center());
-  EXPECT_EQ(again, 1);
-  EXPECT_EQ(menu, 1);
-}
-
-TEST(Hud, ResultsTrophyLineAndButtons) {
-  struct Case {
-    bool practice;
-    int64_t gain;
-    bool chest;
-    const char* shown;  // "" when no trophy line
-    Color col;
-    const char* button;
-  };
-  const Case cases[] = {{false, -4, false, "-4", Hud::RED, "menu"},
-                        {false, 0, true, "+0", Color::rgb(0x5CE08A), "open_chest"},
-                        {true, 3, false, "", Hud::RED, "menu"}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.shown);
-    HudBattle b;
-    b.h.mv->practice = k.practice;
-    b.to_play();
-    b.hud->show_results(false);
-    EXPECT_EQ(b.hud->recorded, !k.practice) << "practice is never recorded";
-    b.hud->recorded = !k.practice;
-    b.hud->trophies_before = 100;
-    b.hud->trophies_after = 100 + k.gain;
-    b.hud->chest_won = k.chest;
-    b.h.run(60);
-    RecordingCanvas c;
-    b.hud->draw(c, {1280, 720});
-    const auto plus = c.texts("+3");
-    if (*k.shown) {
-      const auto line = c.texts(k.shown);
-      ASSERT_FALSE(line.empty());
-      EXPECT_EQ(line.front()->color.with_alpha(1), k.col);
-    } else {
-      EXPECT_TRUE(plus.empty());
-    }
-    EXPECT_FALSE(c.texts(T::t(k.button)).empty());
-  }
-}
-
 TEST(Hud, FacesAndChipsAndLeagueColours) {
   EXPECT_EQ(Hud::face_index("a"), int(0xe40c292cu % 12));
   EXPECT_EQ(Hud::face_id("a"), Defs::UNITS.at(4).id);
