@@ -2,6 +2,9 @@
 // with damage numbers, kill pops, a streak, the feed, a banner and a card
 // choice held open: its update alone, its update plus drawing into the GL
 // canvas (the thread's CPU), both with heap allocations per frame counted.
+// `layer_cpu_ms` is the layer's own part (update and geometry); the rest of
+// `thread_cpu_ms` is the driver's, which under llvmpipe sets up every
+// triangle on this thread.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -110,6 +113,7 @@ void BM_HudFrameDrawn(benchmark::State& state) {
   // The whole frame, and the part before the canvas hands its batches to GL
   // (under llvmpipe the driver's triangle set-up runs on this thread too).
   double cpu = 0.0, layer = 0.0;
+  const uint64_t tris = c.triangles();
   const long before = g_allocs.load();
   for (auto _ : state) {
     const double t0 = thread_cpu_ms();
@@ -128,6 +132,7 @@ void BM_HudFrameDrawn(benchmark::State& state) {
   state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / n;
   state.counters["thread_cpu_ms"] = cpu / n;
   state.counters["layer_cpu_ms"] = layer / n;
+  state.counters["triangles"] = double(c.triangles() - tris) / n;
   state.counters["draw_calls"] = c.draw_calls();
   state.counters["vertices"] = double(c.vertex_count());
   state.SetLabel(b.hud->results ? "results shown" : "in play");

@@ -232,7 +232,7 @@ class Hud : public MatchHudApi {
   const std::vector<int>& _rank() const;
   // printf-style text in one of a few reused buffers: valid for the next
   // three calls, enough for one drawing statement.
-  std::string_view _fmt(const char* f, ...) const __attribute__((format(printf, 2, 3)));
+  std::string_view _fmt(const char* f, ...) const;
   // A picture by folder and id ("portraits/", "kashshaf") without a new string.
   TexturePtr _pic(std::string_view folder, std::string_view id) const;
   // Trait sentences wrapped for a card column, per fighter, language and size.
