@@ -526,10 +526,10 @@ void crown(Canvas& c, Vec2 ctr, float s, float a) {
   const Color pink = Color::rgb(0xFF4FA8).with_alpha(a), teal = Color::rgb(0x3DDFC0).with_alpha(a);
   const Vec2 jewels[3] = {ctr + Vec2(-0.5f * s, 0.1f * s), ctr + Vec2(0.0f, -0.05f * s), ctr + Vec2(0.5f * s, 0.1f * s)};
   for (int i = 0; i < 3; ++i) {
-    c.circle(jewels[i], 0.2f * s, Hud::INK.with_alpha(a));
-    c.circle(jewels[i], 0.14f * s, i == 1 ? teal : pink);
+    c.circle(jewels[i], 0.2f * s, Hud::INK.with_alpha(a), 8);
+    c.circle(jewels[i], 0.14f * s, i == 1 ? teal : pink, 8);
   }
-  c.circle(ctr + Vec2(-0.55f * s, -0.3f * s), 0.1f * s, Color(1, 1, 1, 0.8f * a));
+  c.circle(ctr + Vec2(-0.55f * s, -0.3f * s), 0.1f * s, Color(1, 1, 1, 0.8f * a), 6);
 }
 
 // A map icon, or a flat stand-in of its colour while the picture is missing.
@@ -670,8 +670,9 @@ void Hud::_draw_map(Canvas& c, const Rect& r, float a, bool big) {
     if (lead_gems && &s == lead) {
       crown(c, p, 6 * dot, a);
     } else if (me && (s.pos - me->pos).length() <= MAP_NEAR) {
-      c.circle(p, 4.8f * dot, INK.with_alpha(a));
-      c.circle(p, 3.5f * dot, RED.with_alpha(a));
+      // Marks a few pixels wide need few sides.
+      c.circle(p, 4.8f * dot, INK.with_alpha(a), 10);
+      c.circle(p, 3.5f * dot, RED.with_alpha(a), 10);
     }
   }
   // 12. The player's arrow keeps its last heading while the squad stands.
