@@ -2,6 +2,9 @@
 // with damage numbers, kill pops, a streak, the feed, a banner and a card
 // choice held open: its update alone, its update plus drawing into the GL
 // canvas (the thread's CPU), both with heap allocations per frame counted.
+// `layer_cpu_ms` is the layer's own part (update and geometry); the rest of
+// `thread_cpu_ms` is the driver's, which under llvmpipe sets up every
+// triangle on this thread.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -107,17 +110,31 @@ void BM_HudFrameDrawn(benchmark::State& state) {
   };
   for (int i = 0; i < 3; ++i) frame();  // glyphs and textures before the timing
   glFinish();
-  double cpu = 0.0;
+  // The whole frame, and the part before the canvas hands its batches to GL
+  // (under llvmpipe the driver's triangle set-up runs on this thread too).
+  double cpu = 0.0, layer = 0.0;
+  const uint64_t tris = c.triangles();
   const long before = g_allocs.load();
   for (auto _ : state) {
     const double t0 = thread_cpu_ms();
-    frame();
-    cpu += thread_cpu_ms() - t0;
+    b.hud->update(1.0 / 60);
+    b.hud->streak_age = 0.5;
+    c.begin({1280, 720}, 0, 0, 1280, 720, 720);
+    b.hud->draw(c, {1280, 720});
+    const double t1 = thread_cpu_ms();
+    c.end();
+    const double t2 = thread_cpu_ms();
+    cpu += t2 - t0;
+    layer += t1 - t0;
   }
   glFinish();
-  state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / double(state.iterations());
-  state.counters["thread_cpu_ms"] = cpu / double(state.iterations());
+  const double n = double(state.iterations());
+  state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / n;
+  state.counters["thread_cpu_ms"] = cpu / n;
+  state.counters["layer_cpu_ms"] = layer / n;
+  state.counters["triangles"] = double(c.triangles() - tris) / n;
   state.counters["draw_calls"] = c.draw_calls();
+  state.counters["vertices"] = double(c.vertex_count());
   state.SetLabel(b.hud->results ? "results shown" : "in play");
 }
 BENCHMARK(BM_HudFrameDrawn)->Unit(benchmark::kMicrosecond);

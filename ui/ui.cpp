@@ -132,7 +132,8 @@ void Ui::nine(Canvas& ci, std::string_view name, const Rect& rect, Color mod) {
 }
 
 void Ui::icon(Canvas& ci, std::string_view name, Vec2 c, float size, Color mod) {
-  std::string n = "icons/";
+  static thread_local std::string n;  // reused: icons are asked for every frame
+  n.assign("icons/");
   n.append(name);
   TexturePtr t = tex(n);
   if (!t) return;

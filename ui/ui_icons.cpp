@@ -213,11 +213,12 @@ std::string_view Ui::power_key(const FighterPower& p) {
 }
 
 void Ui::power_icon(Canvas& ci, std::string_view key, Vec2 c, float s, Color col, Color cut) {
-  std::string n = "icons/power_";
+  static thread_local std::string n;  // reused: the buttons ask every frame
+  n.assign("icons/power_");
   n.append(key);
   TexturePtr t = tex(n);
   if (!t) {
-    n = "icons/spell_";
+    n.assign("icons/spell_");
     n.append(key);
     t = tex(n);
   }
@@ -231,7 +232,8 @@ void Ui::power_icon(Canvas& ci, std::string_view key, Vec2 c, float s, Color col
 }
 
 void Ui::trait_icon(Canvas& ci, std::string_view id, Vec2 c, float s, Color col) {
-  std::string n = "icons/trait_";
+  static thread_local std::string n;
+  n.assign("icons/trait_");
   n.append(id);
   if (TexturePtr t = tex(n)) {
     float side = 3.7f * s;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 #include "core/format.hpp"
 #include "core/json.hpp"
@@ -12,6 +15,7 @@
 #include "sim/defs.hpp"
 #include "text/text.hpp"
 #include "ui/settings.hpp"
+#include "ui/ui.hpp"
 #include "view/match_view.hpp"
 
 namespace qv {
@@ -62,7 +66,12 @@ Vec2 Hud::_screen(glm::vec3 p, bool* behind) const {
     if (behind) *behind = true;
     return {};
   }
-  return mv_->cam->project(p, behind);
+  // The renderer sizes the camera in device pixels; the layer draws in its
+  // own content size (the two differ on a scaled screen).
+  const Vec2 q = mv_->cam->project(p, behind);
+  const glm::vec2 vs = mv_->cam->viewport_size;
+  if (vs.x < 1.0f || vs.y < 1.0f) return q;
+  return {q.x * size_.x / vs.x, q.y * size_.y / vs.y};
 }
 
 bool Hud::_on_screen(Vec2 p, float margin) const {
@@ -75,6 +84,113 @@ bool Hud::_choosing() const {
   if (!mv_ || !mv_->sim || results || mv_->autoplay) return false;
   const Sim::Squad* s = mv_->sim->squad(mv_->player);
   return s && s->pending.has_value();
+}
+
+// ---- frame helpers --------------------------------------------------------
+
+const std::vector<int>& Hud::_rank() const {
+  static const std::vector<int> none;
+  if (!mv_ || !mv_->sim) return none;
+  const Sim& sim = *mv_->sim;
+  // What the ranking reads: gems and lives; the time and the knock-outs for
+  // a replica that takes its order from the server.
+  uint64_t k = 1469598103934665603ull;
+  auto mix = [&](uint64_t v) { k = (k ^ v) * 1099511628211ull; };
+  uint64_t tb;
+  std::memcpy(&tb, &sim.time, sizeof tb);
+  mix(reinterpret_cast<uintptr_t>(&sim));
+  mix(tb);
+  mix(sim._bust_order.size());
+  for (const auto& sp : sim.squads) {
+    mix(uint64_t(sp->gems));
+    mix(sp->alive ? 1 : 2);
+  }
+  if (k != rank_key_ || rank_.empty()) {
+    rank_ = sim.ranking();
+    rank_key_ = k;
+  }
+  return rank_;
+}
+
+std::string_view Hud::_fmt(const char* f, ...) const {
+  char* b = fmt_buf_[fmt_i_];
+  fmt_i_ = (fmt_i_ + 1) % 4;
+  va_list ap;
+  va_start(ap, f);
+  const int n = std::vsnprintf(b, sizeof fmt_buf_[0], f, ap);
+  va_end(ap);
+  return {b, size_t(std::clamp(n, 0, int(sizeof fmt_buf_[0]) - 1))};
+}
+
+TexturePtr Hud::_pic(std::string_view folder, std::string_view id) const {
+  scratch_.assign(folder);
+  scratch_.append(id);
+  return Ui::tex(scratch_);
+}
+
+const Hud::Wrapped& Hud::_wrapped(std::string_view id, std::string_view trait, float width, float height) const {
+  scratch_.assign(id);
+  scratch_.append(T::arabic() ? "|ar|" : "|en|");
+  char num[32];
+  std::snprintf(num, sizeof num, "%.0f|%.0f", double(width), double(height));
+  scratch_.append(num);
+  if (auto it = wrapped_.find(scratch_); it != wrapped_.end()) return it->second;
+  if (wrapped_.size() > 200) wrapped_.clear();
+  Wrapped w;
+  // From 16 px down to 12 until the wrapped lines fit the column's height.
+  const FontPtr f = Ui::font(600);
+  for (w.px = 16; f && w.px >= 12; --w.px) {
+    w.lines.clear();
+    std::string line;
+    size_t i = 0;
+    while (i < trait.size()) {
+      size_t j = trait.find(' ', i);
+      if (j == std::string_view::npos) j = trait.size();
+      const std::string_view word = trait.substr(i, j - i);
+      std::string next = line.empty() ? std::string(word) : line + " " + std::string(word);
+      if (!line.empty() && Ui::ink(f, next, w.px).w > width) {
+        w.lines.push_back(line);
+        line = std::string(word);
+      } else {
+        line = std::move(next);
+      }
+      i = j + 1;
+    }
+    if (!line.empty()) w.lines.push_back(line);
+    if (w.lines.size() <= 4 && float(w.lines.size()) * float(w.px) * 1.2f <= height) break;
+  }
+  w.px = std::max(w.px, 12);
+  if (w.lines.size() > 4) w.lines.resize(4);
+  return wrapped_.emplace(scratch_, std::move(w)).first->second;
+}
+
+std::string_view Hud::_pill(std::string_view id, int have, bool* max) const {
+  const Sim::Squad* s = mv_ && mv_->sim ? mv_->sim->squad(mv_->player) : nullptr;
+  // The squad's make-up: who is in it, fused or not, at which level.
+  uint64_t sig = 1469598103934665603ull;
+  auto mix = [&](uint64_t v) { sig = (sig ^ v) * 1099511628211ull; };
+  mix(uint64_t(have));
+  mix(T::arabic() ? 1 : 2);
+  if (s)
+    for (const auto& u : s->units) {
+      if (!u || !u->alive) continue;
+      for (unsigned char ch : u->def_id) mix(ch);
+      mix(u->fused ? 3 : 4);
+      mix(uint64_t(u->level));
+    }
+  auto it = pills_.find(id);
+  if (it == pills_.end()) {
+    if (pills_.size() > 64) pills_.clear();
+    it = pills_.emplace(std::string(id), Pill{}).first;
+    it->second.sig = ~sig;
+  }
+  Pill& p = it->second;
+  if (p.sig != sig) {
+    p.text = _pick_short(id, have, &p.max);
+    p.sig = sig;
+  }
+  if (max) *max = p.max;
+  return p.text;
 }
 
 int Hud::face_index(std::string_view name) {
@@ -324,13 +440,13 @@ void Hud::_touch_down(int64_t finger, Vec2 p) {
     _press_spring("turbo");
     return;
   }
-  // 13. The minimap and the big map (no minimap under a guided controller).
-  if (!mv_->tutorial && big_map) {
+  // 13. The minimap and the big map.
+  if (_map_shown() && big_map) {
     big_map = false;
     if (fb) fb->feel("tap");
     return;
   }
-  if (!mv_->tutorial)
+  if (_map_shown())
     if (const Rect mm = _minimap_rect(); Rect(mm.x - 8, mm.y - 8, mm.w + 16, mm.h + 16).contains(p)) {
       big_map = true;
       if (fb) {
@@ -544,7 +660,7 @@ void Hud::update(double dt) {
     }
     count_sec_ = s;
   }
-  if (mv_->tutorial || results) big_map = false;                 // 5: no minimap, no big map
+  if (!_map_shown()) big_map = false;                            // 5: no minimap, no big map
   const float want = big_map ? 1.0f : 0.0f;
   const float stepk = float(6.0 * dt);
   big_open = big_open < want ? std::min(want, big_open + stepk) : std::max(want, big_open - stepk);

@@ -215,6 +215,56 @@ class Hud : public MatchHudApi {
   Vec2 joy_origin, joy_point, knob;
   bool raw_ = false;  // raw input reached the layer: tree presses are ignored
 
+  // --- frame and minimap
+  static constexpr float MAP_SIDE = 140.0f, MAP_NEAR = 45.0f;
+  // What the map keeps per layout key: rebuilt only when the key changes.
+  struct MapCache {
+    std::string key;
+    TexturePtr pic;
+    Vec2 mine;
+    std::vector<Vec2> bed[2];  // flow points every 2 m, on the bank sides 1 and -1
+    int builds = 0;
+  };
+  MapCache map_cache;
+  // A screen with a battle, no guided controller, not autoplay or showcase,
+  // no results and the intro over.
+  bool _map_shown() const;
+  // One map into the square r at alpha a: the minimap, or the big map's frame.
+  void _draw_map(Canvas& c, const Rect& r, float a, bool big);
+  Rect _big_map_rect() const;
+  // The battle's ranking, asked once while gems, lives and time stand still.
+  const std::vector<int>& _rank() const;
+  // printf-style text in one of a few reused buffers: valid for the next
+  // three calls, enough for one drawing statement.
+  std::string_view _fmt(const char* f, ...) const;
+  // A picture by folder and id ("portraits/", "kashshaf") without a new string.
+  TexturePtr _pic(std::string_view folder, std::string_view id) const;
+  // Trait sentences wrapped for a card column, per fighter, language and size.
+  struct Wrapped {
+    int px = 16;
+    std::vector<std::string> lines;
+  };
+  const Wrapped& _wrapped(std::string_view id, std::string_view trait, float width, float height) const;
+  // `_pick_short` kept per fighter while the squad's make-up stays the same.
+  std::string_view _pill(std::string_view id, int have, bool* max) const;
+
+ private:
+  mutable std::vector<int> rank_;
+  mutable uint64_t rank_key_ = 0;
+  mutable char fmt_buf_[4][96] = {};
+  mutable int fmt_i_ = 0;
+  mutable std::string scratch_;
+  mutable std::map<std::string, Wrapped, std::less<>> wrapped_;
+  struct Pill {
+    uint64_t sig = 0;
+    std::string text;
+    bool max = false;
+  };
+  mutable std::map<std::string, Pill, std::less<>> pills_;
+  std::vector<Vec2> scratch_pts_;
+
+ public:
+
   MatchView* mv() const { return mv_; }
 
  private:

@@ -47,27 +47,6 @@ Color spell_col(std::string_view key) {
   return Hud::HERO_COL;
 }
 
-// Greedy word wrap into `width`.
-void wrap(const FontPtr& f, std::string_view s, int px, float width, std::vector<std::string>& out) {
-  out.clear();
-  std::string line;
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t j = s.find(' ', i);
-    if (j == std::string_view::npos) j = s.size();
-    const std::string_view word = s.substr(i, j - i);
-    std::string next = line.empty() ? std::string(word) : line + " " + std::string(word);
-    if (!line.empty() && Ui::ink(f, next, px).w > width) {
-      out.push_back(line);
-      line = std::string(word);
-    } else {
-      line = std::move(next);
-    }
-    i = j + 1;
-  }
-  if (!line.empty()) out.push_back(line);
-}
-
 }  // namespace
 
 // The key, drawn where its picture is missing.
@@ -146,7 +125,7 @@ void Hud::_draw_countdown(Canvas& c) {
     const double frac = mv_->count_left - std::floor(mv_->count_left);
     const float beat = frac > 0.75 ? 1.0f + 0.4f * float((frac - 0.75) / 0.25) : 1.0f;
     scaled(c, disc, beat);
-    text(c, disc, qv::format("%d", int(std::ceil(mv_->count_left))), 52, Color::white(), Align::Center, 80);
+    text(c, disc, _fmt("%d", int(std::ceil(mv_->count_left))), 52, Color::white(), Align::Center, 80);
     c.pop_transform();
     c.pop_transform();
   } else if (mv_->go_age >= 0.0 && mv_->go_age < 0.9) {
@@ -207,7 +186,7 @@ void Hud::_draw_controls(Canvas& c) {
     if (me->boots > 0) {
       const Vec2 q = p + Vec2(56.0f, -56.0f);
       Ui::orb(c, q, 21, GOLD);
-      text(c, q, qv::format("%d", me->boots), 24, Color::white(), Align::Center, 40);
+      text(c, q, _fmt("%d", me->boots), 24, Color::white(), Align::Center, 40);
     }
     c.pop_transform();
   }
@@ -242,7 +221,7 @@ void Hud::_draw_controls(Canvas& c) {
         c.circle(p, 66 * k, Color(0.1f, 0.07f, 0.05f, 0.42f));
         const float done = clamp01(1.0 - cd / std::max(0.01, pw.cd));
         if (done > 0) c.arc(p, 60 * k, -PI / 2, -PI / 2 + 2 * PI * done, Color::rgb(0xFFC98A), 8 * k);
-        text(c, p, qv::format("%d", int(std::ceil(cd))), int(44 * k), Color::white(), Align::Center, 120);
+        text(c, p, _fmt("%d", int(std::ceil(cd))), int(44 * k), Color::white(), Align::Center, 120);
       }
       // The holder's face.
       const Vec2 f = p + Vec2(-52.0f, -50.0f) * double(k);
@@ -270,10 +249,10 @@ void Hud::_draw_controls(Canvas& c) {
     }
   // 5. Spells.
   if (_has("spell")) {
-    auto orb = [&](Vec2 p, const std::string& key, float k) {
+    auto orb = [&](Vec2 p, std::string_view key, float k) {
       const float pulse = 1.0f + 0.04f * std::sin(6 * float(clock));
-      const bool hero = key.rfind(Sim::HERO_PREFIX, 0) == 0;
-      const std::string hero_id = hero ? key.substr(Sim::HERO_PREFIX.size()) : "";
+      const bool hero = key.starts_with(Sim::HERO_PREFIX);
+      const std::string_view hero_id = hero ? key.substr(Sim::HERO_PREFIX.size()) : std::string_view();
       Ui::orb(c, p, 56 * k * pulse, spell_col(hero ? "" : key));
       if (hero) {
         if (const UnitDef* d = Defs::UNITS.find(hero_id)) {
@@ -283,13 +262,14 @@ void Hud::_draw_controls(Canvas& c) {
         }
         portrait_disc(c, hero_id, p + Vec2(40.0f, -40.0f) * double(k), 18 * k, Color::rgb(0xFFD23F));  // --- i36-shows
       } else {
-        Ui::icon(c, "spell_" + key, p + Vec2(0.0f, 4.0f * k), 64 * k, INK.with_alpha(0.6f));
-        Ui::icon(c, "spell_" + key, p - Vec2(0.0f, 5.0f * k), 64 * k);
+        const std::string_view icon = _fmt("spell_%.*s", int(key.size()), key.data());
+        Ui::icon(c, icon, p + Vec2(0.0f, 4.0f * k), 64 * k, INK.with_alpha(0.6f));
+        Ui::icon(c, icon, p - Vec2(0.0f, 5.0f * k), 64 * k);
       }
       if (captions()) {
-        const std::string_view n = hero ? (T::arabic() ? Defs::UNITS.find(hero_id)->power.ar
-                                                        : Defs::UNITS.find(hero_id)->power.en)
-                                        : T::spell_name(key);
+        const UnitDef* hd = hero ? Defs::UNITS.find(hero_id) : nullptr;
+        const std::string_view n = !hero ? T::spell_name(key) : !hd ? std::string_view() : T::arabic() ? hd->power.ar
+                                                                                                      : hd->power.en;
         const float m = std::max(k, 0.86f);
         text(c, p + Vec2(0.0f, 54.0f * k), n, _fit_px(n, int(21 * m), 124 * m), CREAM, Align::Center, 124 * m);
       }
@@ -369,7 +349,7 @@ void Hud::_draw_card_face(Canvas& c, std::string_view id, const Rect& r, int hav
   const float star_y = r.y + r.h - (fusing ? 33.0f : 28.0f);
   const float top = rib.y + rib.h + 6, bottom = star_y - 22;
   bool max = false;
-  const std::string pill = live ? _pick_short(id, have, &max) : std::string();
+  const std::string_view pill = live ? _pill(id, have, &max) : std::string_view();
   const float bx = ar ? r.x + 33 : r.x + r.w - 33;
   const float by = pill.empty() ? (top + bottom) / 2 : top + 21;
   const bool squad_wide = d->squad_speed || d->squad_haste || d->heal || d->gem_luck;
@@ -384,22 +364,15 @@ void Hud::_draw_card_face(Canvas& c, std::string_view id, const Rect& r, int hav
   const std::string_view trait = T::unit_trait(id);
   const float col_w = r.w - 74, col_x = ar ? r.x + r.w - 12 - col_w : r.x + 12;
   if (FontPtr f = Ui::font(600); f && !trait.empty()) {
-    // From 16 px down to 12 until the wrapped lines fit the facts area.
-    int px = 16;
-    std::vector<std::string> lines;
-    for (; px >= 12; --px) {
-      wrap(f, trait, px, col_w, lines);
-      if (lines.size() <= 4 && float(lines.size()) * float(px) * 1.2f <= bottom - top) break;
-    }
-    px = std::max(px, 12);
-    if (lines.size() > 4) lines.resize(4);
+    const Wrapped& wr = _wrapped(id, trait, col_w, bottom - top);
     TextStyle st;
     st.color = Color::rgb(0x5A4032);
     st.align = Align::Center;
     st.width = col_w;
+    const int px = wr.px;
     const float lh = float(px) * 1.2f;
-    float y = (top + bottom) / 2 - float(lines.size()) * lh / 2 + float(px) * 0.95f;
-    for (const auto& ln : lines) {
+    float y = (top + bottom) / 2 - float(wr.lines.size()) * lh / 2 + float(px) * 0.95f;
+    for (const auto& ln : wr.lines) {
       c.text(*f, px, ln, {col_x, y}, st);
       y += lh;
     }
@@ -449,7 +422,8 @@ void Hud::_draw_cards(Canvas& c) {
         if (u && u->alive && !u->fused && u->def_id == o.options[size_t(i)]) ++have;
     _draw_card_face(c, o.options[size_t(i)], r, have, true);
     if (o.fused) {
-      const std::string tag = qv::format("%s  ×%d", T::t("fused_tag"), Defs::FUSE_COUNT);
+      const std::string_view ft = T::t("fused_tag");
+      const std::string_view tag = _fmt("%.*s  ×%d", int(ft.size()), ft.data(), Defs::FUSE_COUNT);
       const float tw = Ui::ink(Ui::display(), tag, 21).w + 30;
       const Rect tr(r.center().x - tw / 2, r.y - 16 - 30, tw, 30);
       Ui::box(c, tr, GOLD, 14, INK, 3);
@@ -467,7 +441,8 @@ void Hud::_draw_cards(Canvas& c) {
   if (_has("reroll") && _cards_t > 0.25) {
     const Rect rr = _reroll_rect();
     Ui::box(c, rr, me->rerolls > 0 ? Color::rgb(0x2F8CE8) : Color::rgb(0x5A6470), 18, INK, 4);
-    text(c, rr.center(), qv::format("%s  %d", T::t("reroll"), me->rerolls), 26, Color::white(), Align::Center, rr.w);
+    const std::string_view rw = T::t("reroll");
+    text(c, rr.center(), _fmt("%.*s  %d", int(rw.size()), rw.data(), me->rerolls), 26, Color::white(), Align::Center, rr.w);
   }
 }
 

@@ -75,7 +75,7 @@ void Hud::_draw_world(Canvas& c) {
         text(c, {r.x + 80.0f, r.center().y}, "0", 30, Color::white(), Align::Center, 70);
       } else {
         Ui::coin(c, {r.x + 30.0f, r.center().y}, 13);
-        text(c, {r.x + 80.0f, r.center().y}, qv::format("%d", sim.price_for(*me)), 30, Color::white(), Align::Center, 70);
+        text(c, {r.x + 80.0f, r.center().y}, _fmt("%d", sim.price_for(*me)), 30, Color::white(), Align::Center, 70);
       }
     }
   }
@@ -126,7 +126,7 @@ void Hud::_draw_world(Canvas& c) {
     const std::string_view label = mine && !mv_->autoplay ? T::t("you") : std::string_view(s.name);
     text(c, a + Vec2(22.0f, 0.0f), label, _fit_px(label, 28, 170), col, Align::Left, 170);
     Ui::gem(c, a + Vec2(-34.0f, -10.0f), 34 / 2.9f);
-    text(c, {a.x - 64.0f, a.y}, qv::format("%d", s.gems), 26, CREAM, Align::Right, 80);
+    text(c, {a.x - 64.0f, a.y}, _fmt("%d", s.gems), 26, CREAM, Align::Right, 80);
     if (auto e = emotes.find(s.idx); e != emotes.end()) {
       const Vec2 b = a + Vec2(0.0f, -52.0f);
       const float bw = Ui::ink(Ui::font_for(22), e->second.text, 22).w + 30;
@@ -142,7 +142,7 @@ void Hud::_draw_world(Canvas& c) {
     const float k = Ui::back(clamp01(d.age / 0.16)) * float(1.25 - 0.4 * d.age);
     const float a = clamp01(1 - 4 * std::max(0.0, d.age - 0.45));
     c.push_transform(Ui::mat(p, std::max(0.01f, k)));
-    text(c, p, qv::format("%d", d.amount), 34, Color::rgb(0xFFE45C).with_alpha(a), Align::Center, 120);
+    text(c, p, _fmt("%d", d.amount), 34, Color::rgb(0xFFE45C).with_alpha(a), Align::Center, 120);
     c.pop_transform();
   }
   // 5. Kill pops.
@@ -169,7 +169,7 @@ void Hud::_draw_world(Canvas& c) {
     Ui::box(c, {p.x - 92, p.y - 40, 184, 80}, INK.with_alpha(0.85f * a), 26, col.with_alpha(a), 5);
     c.circle(p - Vec2(48.0f, 0.0f), 25, Color(0.94f, 0.31f, 0.24f, a));
     cross(c, p - Vec2(48.0f, 0.0f), 11, 7, Color(1, 1, 1, a));
-    text(c, p + Vec2(34.0f, 0.0f), qv::format("x%d", streak), 58, col.with_alpha(a), Align::Center, 110);
+    text(c, p + Vec2(34.0f, 0.0f), _fmt("x%d", streak), 58, col.with_alpha(a), Align::Center, 110);
     c.pop_transform();
   }
   // 7. Event pointer, 8. nearest chest pointer.
@@ -249,7 +249,7 @@ void Hud::_draw_top(Canvas& c) {
     const float b = float(1 - (left - std::floor(left)));
     const Vec2 p(w / 2.0f, 0.42f * h);
     c.push_transform(Ui::mat(p, (150 - 40 * b) / 150));
-    text(c, p, qv::format("%d", sec), 150, Color(1, 0.9f, 0.36f, 1 - 0.7f * b), Align::Center, 400);
+    text(c, p, _fmt("%d", sec), 150, Color(1, 0.9f, 0.36f, 1 - 0.7f * b), Align::Center, 400);
     c.pop_transform();
   }
   // 4. The red edge of the final stretch.
@@ -272,7 +272,7 @@ void Hud::_draw_top(Canvas& c) {
     Ui::nine(c, "plate", r, fin ? Color(1, 0.5f, 0.45f) : Color::white());
     if (!Ui::has_tex("plate")) Ui::box(c, r, Color::rgb(0x3B2A22), 20, INK, 4);
     const int s = std::max(0, int(std::ceil(left)));
-    text(c, r.center(), qv::format("%d:%02d", s / 60, s % 60), 42, fin ? Color::rgb(0xFFE2DC) : CREAM, Align::Center, 180);
+    text(c, r.center(), _fmt("%d:%02d", s / 60, s % 60), 42, fin ? Color::rgb(0xFFE2DC) : CREAM, Align::Center, 180);
     c.pop_transform();
   }
   // 6. The twist tag.
@@ -311,12 +311,12 @@ void Hud::_draw_top(Canvas& c) {
     c.push_transform(Ui::mat({120.0f, 70.0f}, bump("gem")));
     Ui::box(c, {30, 42, 184, 56}, Color(0.16f, 0.1f, 0.07f, 0.85f), 26, INK, 4);
     Ui::gem(c, {58.0f, 70.0f}, 56 / 2.9f);
-    text(c, {146.0f, 70.0f}, qv::format("%d", roll("gems", me->gems)), 36, CREAM, Align::Center, 112);
+    text(c, {146.0f, 70.0f}, _fmt("%d", roll("gems", me->gems)), 36, CREAM, Align::Center, 112);
     c.pop_transform();
     c.push_transform(Ui::mat({w - 120.0f, 70.0f}, bump("coin")));
     Ui::box(c, {w - 214, 42, 184, 56}, Color(0.16f, 0.1f, 0.07f, 0.85f), 26, INK, 4);
     Ui::coin(c, {w - 186.0f, 70.0f}, 52 / 2.5f);
-    text(c, {w - 100.0f, 70.0f}, qv::format("%d", roll("coins", me->coins)), 36, CREAM, Align::Center, 112);
+    text(c, {w - 100.0f, 70.0f}, _fmt("%d", roll("coins", me->coins)), 36, CREAM, Align::Center, 112);
     c.pop_transform();
   }
   // 8. Keys under the coin plate.
@@ -324,7 +324,7 @@ void Hud::_draw_top(Canvas& c) {
   if (me && me->keys > 0) {
     Ui::box(c, {w - 144, y0, 114, 46}, Color(0.16f, 0.1f, 0.07f, 0.85f), 22, INK, 3);
     key_icon(c, {w - 116.0f, y0 + 23.0f}, 46);
-    text(c, {w - 70.0f, y0 + 23.0f}, qv::format("%d", me->keys), 30, CREAM, Align::Center, 60);
+    text(c, {w - 70.0f, y0 + 23.0f}, _fmt("%d", me->keys), 30, CREAM, Align::Center, 60);
     y0 += 52;
   }
   // 9. Bonus chips.
@@ -343,11 +343,12 @@ void Hud::_draw_top(Canvas& c) {
       if (v <= 0) continue;
       auto it = chip_last.find(ch.key);
       if (it == chip_last.end() || it->second != v) {
-        _bumps[std::string("b_") + std::string(ch.key)] = 0.0;
-        chip_last[std::string(ch.key)] = v;
+        _bump(_fmt("b_%.*s", int(ch.key.size()), ch.key.data()));
+        if (it == chip_last.end()) chip_last.emplace(std::string(ch.key), v);
+        else it->second = v;
       }
       const Rect r(w - 134, y, 104, 32);
-      c.push_transform(Ui::mat(r.center(), bump(std::string("b_") + std::string(ch.key))));
+      c.push_transform(Ui::mat(r.center(), bump(_fmt("b_%.*s", int(ch.key.size()), ch.key.data()))));
       Ui::box(c, r, Color(0.16f, 0.1f, 0.07f, 0.82f), 16, INK, 3);
       const Vec2 ic(r.x + 20.0f, r.center().y);
       if (ch.key == "speed") Ui::icon(c, "boot", ic, 30);
@@ -356,7 +357,7 @@ void Hud::_draw_top(Canvas& c) {
         c.line(ic - Vec2(9.0f, 0.0f), ic + Vec2(9.0f, 0.0f), Color::rgb(0x5CE08A), 5);
         c.line(ic - Vec2(0.0f, 9.0f), ic + Vec2(0.0f, 9.0f), Color::rgb(0x5CE08A), 5);
       } else Ui::gem(c, ic, 28 / 2.9f);
-      text(c, {r.x + 34.0f, r.center().y}, ch.pct ? qv::format("+%d%%", v) : qv::format("+%d", v), 18, CREAM,
+      text(c, {r.x + 34.0f, r.center().y}, _fmt(ch.pct ? "+%d%%" : "+%d", v), 18, CREAM,
            Align::Left, 70);
       c.pop_transform();
       y += 38;
@@ -365,7 +366,7 @@ void Hud::_draw_top(Canvas& c) {
   // 10. The ranking: the top three and the player.
   _left_end = 196;
   if (!guided && !results) {
-    const auto rank = sim.ranking();
+    const auto& rank = _rank();
     int rows[4], n = 0, my_place = 0;
     for (int i = 0; i < int(rank.size()); ++i)
       if (rank[size_t(i)] == mv_->player) my_place = i + 1;
@@ -391,7 +392,7 @@ void Hud::_draw_top(Canvas& c) {
         const std::string_view nm = mine && !mv_->autoplay ? T::t("you") : std::string_view(s->name);
         text(c, {70.0f, y}, nm, _fit_px(nm, 22, 128), CREAM.with_alpha(a), Align::Left, 128);
         Ui::gem(c, {220.0f, y}, 26 / 2.9f);
-        text(c, {268.0f, y}, qv::format("%d", s->gems), 22, CREAM.with_alpha(a), Align::Right, 40);
+        text(c, {268.0f, y}, _fmt("%d", s->gems), 22, CREAM.with_alpha(a), Align::Right, 40);
       }
     }
   }
@@ -487,75 +488,230 @@ void Hud::_draw_shows(Canvas& c) {
 
 namespace {
 
-// A plane point onto a square map picture: (p + half) / (2 half), y down.
+// A plane point onto the map square: (p + half) / (2 half), plane y downward.
 Vec2 on_map(Vec2 p, double half, const Rect& r) {
-  const double u = (p.x + half) / (2 * half), v = (p.y + half) / (2 * half);
-  return {r.x + float(std::clamp(u, 0.0, 1.0)) * r.w, r.y + float(std::clamp(v, 0.0, 1.0)) * r.h};
+  return {r.x + float((p.x + half) / (2 * half)) * r.w, r.y + float((p.y + half) / (2 * half)) * r.h};
+}
+
+float lerpf(float a, float b, float t) { return a + (b - a) * t; }
+
+// A square with soft corners: each corner 7 points at 15° steps.
+void soft_square(const Rect& r, float rad, Vec2 (&out)[28]) {
+  const Vec2 ctr[4] = {{r.x + r.w - rad, r.y + r.h - rad}, {r.x + rad, r.y + r.h - rad}, {r.x + rad, r.y + rad},
+                       {r.x + r.w - rad, r.y + rad}};
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i < 7; ++i) {
+      const float a = PI * 0.5f * float(k) + PI / 12.0f * float(i);
+      out[k * 7 + i] = ctr[k] + Vec2(std::cos(a), std::sin(a)) * double(rad);
+    }
+}
+
+void pulse(Canvas& c, Vec2 p, Color col, float dot, float a, float clock, float phase = 0.0f) {
+  const float x = 1.4f * clock + phase, t = x - std::floor(x);
+  c.circle_line(p, (5 + 9 * t) * dot, col.with_alpha((1 - t) * a), 2.4f * dot);
+}
+
+void crown(Canvas& c, Vec2 ctr, float s, float a) {
+  static constexpr float SHAPE[7][2] = {{-1.0f, 0.55f}, {-1.05f, -0.55f}, {-0.5f, -0.05f}, {0.0f, -0.8f},
+                                        {0.5f, -0.05f}, {1.05f, -0.55f}, {1.0f, 0.55f}};
+  Vec2 edge[7], fill[7];
+  for (int i = 0; i < 7; ++i) {
+    const Vec2 q(SHAPE[i][0], SHAPE[i][1]);
+    edge[i] = ctr + q * double(1.13f * s);
+    fill[i] = ctr + q * double(s);
+  }
+  c.polygon(edge, Hud::INK.with_alpha(a));
+  c.polygon(fill, Hud::GOLD.with_alpha(a));
+  c.fill_rect({ctr.x - s, ctr.y + 0.3f * s, 2 * s, 0.25f * s}, Color::rgb(0xE09A10).with_alpha(a));
+  const Color pink = Color::rgb(0xFF4FA8).with_alpha(a), teal = Color::rgb(0x3DDFC0).with_alpha(a);
+  const Vec2 jewels[3] = {ctr + Vec2(-0.5f * s, 0.1f * s), ctr + Vec2(0.0f, -0.05f * s), ctr + Vec2(0.5f * s, 0.1f * s)};
+  for (int i = 0; i < 3; ++i) {
+    c.circle(jewels[i], 0.2f * s, Hud::INK.with_alpha(a), 8);
+    c.circle(jewels[i], 0.14f * s, i == 1 ? teal : pink, 8);
+  }
+  c.circle(ctr + Vec2(-0.55f * s, -0.3f * s), 0.1f * s, Color(1, 1, 1, 0.8f * a), 6);
+}
+
+// A map icon, or a flat stand-in of its colour while the picture is missing.
+void map_icon(Canvas& c, std::string_view name, Vec2 p, float size, float a) {
+  std::string_view tex = name == "gem" ? "icons/gem" : name == "chest_royal" ? "icons/chest_royal"
+                        : name == "chest_gold" ? "icons/chest_gold" : "icons/chest_silver";
+  if (Ui::has_tex(tex)) {
+    Ui::icon(c, name, p, size, Color(1, 1, 1, a));
+    return;
+  }
+  if (name == "gem") {
+    Ui::gem(c, p, size / 2.9f);
+    return;
+  }
+  const Color col = name == "chest_royal" ? Color::rgb(0xB45CF0) : name == "chest_gold" ? Hud::GOLD
+                                                                                        : Color::rgb(0xC9D2DA);
+  c.round_box({p.x - size / 2, p.y - size * 0.35f, size, size * 0.7f}, size * 0.15f, col.with_alpha(a),
+              Hud::INK.with_alpha(a), std::max(1.0f, size * 0.1f));
 }
 
 }  // namespace
 
-static void draw_map(Canvas& c, Hud& hud, const Rect& r, bool big) {
-  MatchView& mv = *hud.mv();
-  const Sim& sim = *mv.sim;
-  const double half = sim.map.half;
-  Ui::box(c, {r.x - 5, r.y - 5, r.w + 10, r.h + 10}, Hud::INK, 12, Hud::INK, 0);
-  c.fill_rect(r, Color::rgb(0xD9B77A));
-  if (TexturePtr t = Ui::tex("minimap/" + sim.map.name)) c.image(t, r);
-  // The storm square.
-  if (sim.storm_on()) {
-    const float k = float(std::min(1.0, sim.storm_radius / half));
-    const Vec2 ctr = r.center();
-    c.stroke_rect({ctr.x - r.w / 2 * k, ctr.y - r.h / 2 * k, r.w * k, r.h * k}, Color(1, 0.45f, 0.1f, 0.9f), 2);
-  }
-  const Sim::Squad* me = sim.squad(mv.player);
-  // Chests: royal and gold always, silver only on the big map, never wood.
-  for (const auto& ch : sim.chests) {
-    if (!ch.ready) continue;
-    const bool show = ch.royal || ch.tier >= 2 || (big && ch.tier == 1);
-    if (!show) continue;
-    const Vec2 p = on_map(ch.pos, half, r);
-    const Color col = ch.royal ? Color::rgb(0xB45CF0) : ch.tier >= 2 ? Hud::GOLD : Color::rgb(0xC9D2DA);
-    c.fill_rect({p.x - 4, p.y - 3, 8, 6}, col);
-  }
-  // The top squad with gems wears a crown.
-  const auto rank = sim.ranking();
-  const int top = rank.empty() ? -1 : rank.front();
-  for (const auto& sp : sim.squads) {
-    const Sim::Squad& s = *sp;
-    if (!s.alive || s.units.empty()) continue;
-    const bool mine = me && s.idx == me->idx;
-    if (!mine && !big && me && (s.pos - me->pos).length() > 45.0) continue;
-    const Vec2 p = on_map(s.pos, half, r);
-    if (!mine) c.circle(p, big ? 6.0f : 4.0f, Hud::RED);
-    if (s.idx == top && s.gems > 0) {
-      const Vec2 k = p - Vec2(0.0f, 10.0f);
-      const Vec2 crown[5] = {k + Vec2(-6.0f, 4.0f), k + Vec2(-6.0f, -4.0f), k + Vec2(0.0f, 0.0f), k + Vec2(6.0f, -4.0f), k + Vec2(6.0f, 4.0f)};
-      c.polygon(crown, Hud::GOLD);
+bool Hud::_map_shown() const {
+  return mv_ && mv_->sim && !mv_->tutorial && !mv_->autoplay && !mv_->showcase && !results && mv_->intro_left <= 0.0;
+}
+
+Rect Hud::_big_map_rect() const {
+  const float side = std::min(size_.y - 150, 0.56f * size_.x);
+  return {size_.x / 2 - side / 2, (size_.y - side) / 2 - 16, side, side};
+}
+
+void Hud::_draw_map(Canvas& c, const Rect& r, float a, bool big) {
+  const Sim& sim = *mv_->sim;
+  const MapData& map = sim.map;
+  // 1. What belongs to the layout key.
+  if (map_cache.key != map.key || map_cache.builds == 0) {
+    map_cache.key = map.key;
+    ++map_cache.builds;
+    std::string name = "minimap/" + map.key;
+    std::replace(name.begin(), name.end(), '+', '_');
+    map_cache.pic = Ui::tex(name);
+    map_cache.mine = {};
+    for (const auto& ci : map.circles)
+      if (ci.kind == "mine") {
+        map_cache.mine = ci.c;
+        break;
+      }
+    for (int k = 0; k < 2; ++k) {
+      map_cache.bed[k].clear();
+      if (map.flow.empty()) continue;
+      for (double d = 0.0; d <= map.flow_len; d += 2.0) map_cache.bed[k].push_back(map.flow_point(d, k == 0 ? 1.0 : -1.0));
     }
   }
-  if (me && me->alive) {
-    Vec2& heading = hud.map_heading;  // kept while the squad stands still
-    if (me->move.length() > 0.05) heading = me->move / me->move.length();
-    const Vec2 p = on_map(me->pos, half, r), n(-heading.y, heading.x);
-    const float s = big ? 11.0f : 8.0f;
-    const Vec2 tri[3] = {p + heading * double(s), p - heading * double(s * 0.7f) + n * double(s * 0.7f),
-                         p - heading * double(s * 0.7f) - n * double(s * 0.7f)};
-    c.polygon(tri, Hud::BLUE);
-    c.polyline(tri, Color::white(), 2, true);
+  const double half = map.half;
+  const float t = float(clock);
+  // 3. Mark scale, corners and the outline.
+  const float dot = lerpf(1.0f, r.w / MAP_SIDE, 0.55f);
+  const float rad = lerpf(14.0f, 22.0f, std::clamp((r.w - MAP_SIDE) / 300.0f, 0.0f, 1.0f));
+  Vec2 outline[28];
+  soft_square(r, rad, outline);
+  // 4. Shadow, then the picture or sand.
+  c.fill_round_rect(r.moved({0.0f, 5.0f}), rad, Color(0, 0, 0, 0.3f * a));
+  if (map_cache.pic) {
+    c.polygon(outline, Color(0.79f, 0.58f, 0.36f, a));
+    c.image(map_cache.pic, r.grown(-rad * 0.3f), Color(0.88f, 0.88f, 0.88f, a));
+  } else {
+    c.polygon(outline, Color(0.79f, 0.58f, 0.36f, a));
   }
+  // 5. The storm band and square, 6. the next square.
+  if (sim.storm_on()) {
+    const double R = sim.storm_radius;
+    const Rect in = r.grown(-2.5f);
+    const Vec2 lo = on_map({float(-R), float(-R)}, half, r), hi = on_map({float(R), float(R)}, half, r);
+    const float x0 = std::clamp(lo.x, in.x, in.right()), x1 = std::clamp(hi.x, in.x, in.right());
+    const float y0 = std::clamp(lo.y, in.y, in.bottom()), y1 = std::clamp(hi.y, in.y, in.bottom());
+    const Color band(0.92f, 0.26f, 0.14f, 0.34f * a);
+    c.fill_rect({in.x, in.y, in.w, y0 - in.y}, band);
+    c.fill_rect({in.x, y1, in.w, in.bottom() - y1}, band);
+    c.fill_rect({in.x, y0, x0 - in.x, y1 - y0}, band);
+    c.fill_rect({x1, y0, in.right() - x1, y1 - y0}, band);
+    c.stroke_rect({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, Color(1, 0.42f, 0.24f, 0.95f * a), 2.4f * dot);
+    const double next = sim.storm_plan(sim.time)[1];
+    if (next < R - 0.01) {
+      const Vec2 nl = on_map({float(-next), float(-next)}, half, r), nh = on_map({float(next), float(next)}, half, r);
+      c.stroke_rect({nl.x, nl.y, nh.x - nl.x, nh.y - nl.y}, Color(1, 1, 1, (0.6f + 0.35f * std::sin(6 * t)) * a),
+                    2.0f * dot);
+    }
+  }
+  // 7. The flood runs on both banks from its head back to a tail 6 s behind.
+  if (!map.flow.empty()) {
+    const double k = map.flood_clock(sim.time);
+    if (k >= 0.0) {
+      const double head = std::min(MapData::FLOOD_SPEED * k, map.flow_len);
+      const double tail = std::max(MapData::FLOOD_SPEED * (k - MapData::FLOOD_HOLD), 0.0);
+      const float lw = std::max(3.0f, float(2 * MapData::WADI_W / (2 * half)) * r.w);
+      for (const auto& bed : map_cache.bed) {
+        const size_t i0 = size_t(std::floor(tail / 2.0));
+        const size_t i1 = std::min(size_t(std::ceil(head / 2.0)), bed.size());
+        if (i1 < i0 + 2) continue;
+        scratch_pts_.clear();
+        for (size_t i = i0; i < i1; ++i) scratch_pts_.push_back(on_map(bed[i], half, r));
+        c.polyline(scratch_pts_, Color(0.42f, 0.84f, 1.0f, 0.9f * a), lw);
+      }
+    }
+    if (sim.dam_ready())
+      for (const Vec2 w : MapData::WINCHES) pulse(c, on_map(w, half, r), Color::rgb(0x8FE6FF), dot, a, t);
+  }
+  // 8. The map event, 9. the gem mine.
+  if (!sim.event.empty()) {
+    const Vec2 p = on_map(sim.event.pos, half, r);
+    pulse(c, p, GOLD, dot, a, t);
+    if (sim.event.kind == "gem_rain") map_icon(c, "gem", p, 17 * dot, a);
+    else if (sim.event.kind == "royal_chest") map_icon(c, "chest_royal", p, 17 * dot, a);
+    else c.circle(p, 4.5f * dot, GOLD.with_alpha(a));
+  }
+  if (sim.mine_open && !sim.mine_done) {
+    const Vec2 p = on_map(map_cache.mine, half, r);
+    pulse(c, p, GEM, dot, a, t, 0.5f);
+    map_icon(c, "gem", p, 16 * dot, a);
+  }
+  // 10. Chests: royal and gold; silver only on the big map; never wood.
+  for (const auto& ch : sim.chests) {
+    if (!ch.ready) continue;
+    const std::string_view icon = ch.royal ? "chest_royal" : ch.tier >= 2 ? "chest_gold"
+                                 : ch.tier == 1 && big ? "chest_silver" : "";
+    if (!icon.empty()) map_icon(c, icon, on_map(ch.pos, half, r), (big ? 13.0f : 15.0f) * dot, a);
+  }
+  // 11. Other squads: the leader with gems wears a crown at any distance;
+  // rivals within reach are red dots; the rest stay hidden.
+  const Sim::Squad* me = sim.squad(mv_->player);
+  const auto& rank = _rank();
+  const Sim::Squad* lead = rank.empty() ? nullptr : sim.squad(rank.front());
+  const bool lead_gems = lead && lead->gems > 0;
+  for (const auto& sp : sim.squads) {
+    const Sim::Squad& s = *sp;
+    if (&s == me || !s.alive || !s.started) continue;
+    const Vec2 p = on_map(s.pos, half, r);
+    if (lead_gems && &s == lead) {
+      crown(c, p, 6 * dot, a);
+    } else if (me && (s.pos - me->pos).length() <= MAP_NEAR) {
+      // Marks a few pixels wide need few sides.
+      c.circle(p, 4.8f * dot, INK.with_alpha(a), 10);
+      c.circle(p, 3.5f * dot, RED.with_alpha(a), 10);
+    }
+  }
+  // 12. The player's arrow keeps its last heading while the squad stands.
+  if (me) {
+    if (me->move.length() > 0.1) map_heading = me->move / me->move.length();
+    else if (move_dir().length() > 0.1) map_heading = move_dir() / move_dir().length();
+  }
+  if (me && me->alive) {
+    const Vec2 p = on_map(me->pos, half, r);
+    const float s = 7 * dot;
+    c.circle(p, 1.9f * s, Color(0.3f, 0.62f, 1.0f, (0.18f + 0.1f * std::sin(4 * t)) * a));
+    const Vec2 f = map_heading * double(s), n = Vec2(-map_heading.y, map_heading.x) * double(0.8f * s);
+    const Vec2 arrow_pts[4] = {p + f * 1.3, p - f * 0.75 + n, p - f * 0.3, p - f * 0.75 - n};
+    Vec2 edge[4];
+    for (int i = 0; i < 4; ++i) edge[i] = p + (arrow_pts[i] - p) * 1.45;
+    c.polygon(edge, Color(1, 1, 1, a));
+    c.polygon(arrow_pts, Color(0.18f, 0.47f, 0.9f, a));
+    if (lead_gems && lead == me) crown(c, p - Vec2(0.0f, 2.4f * s), 4.8f * dot, a);
+  }
+  // 13. The frame.
+  c.polyline(outline, INK.with_alpha(a), 4, true);
+  Vec2 inner[28];
+  soft_square(r.grown(-3.5f), std::max(2.0f, rad - 3.5f), inner);
+  c.polyline(inner, GOLD.with_alpha(0.45f * a), 1.5f, true);
 }
 
 void Hud::_draw_minimap(Canvas& c) {
-  if (mv_->tutorial || results) return;
-  draw_map(c, *this, _minimap_rect(), false);
+  if (!_map_shown()) return;
+  _draw_map(c, _minimap_rect(), 1.0f, false);
 }
 
 void Hud::_draw_big_map(Canvas& c) {
-  if (mv_->tutorial || results) return;
-  const float side = std::min(size_.y - 150, 0.56f * size_.x) * Ui::back(big_open);
-  c.fill_rect({0, 0, size_.x, size_.y}, Color(0, 0, 0, 0.4f * big_open));
-  draw_map(c, *this, {size_.x / 2 - side / 2, size_.y / 2 - side / 2, side, side}, true);
+  if (!_map_shown()) return;
+  const float k = Ui::cubic(std::clamp(big_open, 0.0f, 1.0f));
+  c.fill_rect({0, 0, size_.x, size_.y}, Color(0.05f, 0.03f, 0.02f, 0.45f * k));
+  const Rect a = _minimap_rect(), b = _big_map_rect();
+  const Rect r(lerpf(a.x, b.x, k), lerpf(a.y, b.y, k), lerpf(a.w, b.w, k), lerpf(a.h, b.h, k));
+  _draw_map(c, r, std::min(1.6f * big_open, 1.0f), true);
+  text(c, {b.center().x, b.bottom() + 8.0f + 10.0f}, T::t("map_close"), 20, CREAM.with_alpha(k), Align::Center, b.w);
 }
 
 }  // namespace qv

@@ -33,7 +33,7 @@ using shows::text;
 
 int Hud::_place() const {
   if (!mv_ || !mv_->sim) return 0;
-  const auto rank = mv_->sim->ranking();
+  const auto& rank = _rank();
   for (size_t i = 0; i < rank.size(); ++i)
     if (rank[i] == mv_->player) return int(i) + 1;
   return int(rank.size());
@@ -552,8 +552,14 @@ static bool plain_id(std::string_view id) {
 
 TexturePtr Hud::_portrait(std::string_view id) {
   if (!plain_id(id)) return nullptr;
-  if (TexturePtr t = _file_pic((Ui::asset_dir() / "portraits" / (std::string(id) + ".png")).string())) return t;
-  return Ui::tex("portraits/" + std::string(id));
+  // Asked for every frame: kept by id so a frame builds no path.
+  scratch_.assign("portrait/");
+  scratch_.append(id);
+  if (auto it = art_.find(std::string_view(scratch_)); it != art_.end()) return it->second;
+  TexturePtr t = _file_pic((Ui::asset_dir() / "portraits" / (std::string(id) + ".png")).string());
+  if (!t) t = Ui::tex("portraits/" + std::string(id));
+  art_.emplace(scratch_, t);
+  return t;
 }
 
 TexturePtr Hud::_art(std::string_view id) {
@@ -566,7 +572,10 @@ TexturePtr Hud::_art(std::string_view id) {
       if (it != team->second.end() && plain_id(it->second)) skin = it->second;
     }
   }
-  const std::string key = std::string(id) + "/" + skin;
+  scratch_.assign(id);
+  scratch_.append("/");
+  scratch_.append(skin);
+  const std::string_view key = scratch_;
   if (auto it = art_.find(key); it != art_.end()) return it->second;
   TexturePtr t;
   const auto dir = Ui::asset_dir() / "splash";
@@ -576,7 +585,7 @@ TexturePtr Hud::_art(std::string_view id) {
     if (!t) t = _file_pic((dir / "skins" / file).string());
   }
   if (!t) t = _file_pic((dir / (std::string(id) + ".png")).string());
-  art_.emplace(key, t);
+  art_.emplace(std::string(id) + "/" + skin, t);
   return t;
 }
 

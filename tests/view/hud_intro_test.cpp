@@ -73,10 +73,14 @@ TEST(HudIntro, EveryStyleNamesMapTwistAndEverySquad) {
         // The player's name and every other squad's name.
         EXPECT_FALSE(c.texts(Profile::display_name()).empty());
         for (const auto& s : b.h.mv->sim->squads) {
-          if (s->idx != b.h.mv->player) EXPECT_FALSE(c.texts(s->name).empty()) << s->name;
+          if (s->idx != b.h.mv->player) {
+            EXPECT_FALSE(c.texts(s->name).empty()) << s->name;
+          }
         }
         // The player's face comes first.
-        if (mine == st.r) EXPECT_EQ(inks.front(), gold.front());
+        if (mine == st.r) {
+          EXPECT_EQ(inks.front(), gold.front());
+        }
       }
     }
   }

@@ -124,7 +124,9 @@ TEST(HudResults, VoiceByPlaceAndTheCaptainsLateCheer) {
     b.hud->show_results(k.busted);
     ASSERT_EQ(b.hud->results_place, k.place);
     EXPECT_EQ(b.fb().lines.size(), *k.line ? 1u : 0u);
-    if (*k.line) EXPECT_EQ(b.fb().lines.front(), k.line);
+    if (*k.line) {
+      EXPECT_EQ(b.fb().lines.front(), k.line);
+    }
     const std::string cheer = "cheer_" + (b.me().captain ? b.me().captain->def_id : std::string("?"));
     b.h.run(2.2 * 60);
     EXPECT_FALSE(b.fb().said(cheer)) << "not before 2.4 s";
