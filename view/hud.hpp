@@ -323,7 +323,7 @@ class Hud : public MatchHudApi {
   static std::string _league_battle();
   static void league_note(Canvas& c, const Rect& r, const Json& g, double age, double clock, bool force = false);
   // A portrait on a disc of `col` with an ink rim (the trait icon without a picture).
-  static void crown(Canvas& c, Vec2 p, float s);
+  static void crown(Canvas& c, Vec2 p, float s, float alpha = 1.0f);
   void portrait_disc(Canvas& c, std::string_view id, Vec2 centre, float r, Color col, float alpha = 1.0f);
 
  private:

@@ -511,26 +511,6 @@ void pulse(Canvas& c, Vec2 p, Color col, float dot, float a, float clock, float 
   c.circle_line(p, (5 + 9 * t) * dot, col.with_alpha((1 - t) * a), 2.4f * dot);
 }
 
-void crown(Canvas& c, Vec2 ctr, float s, float a) {
-  static constexpr float SHAPE[7][2] = {{-1.0f, 0.55f}, {-1.05f, -0.55f}, {-0.5f, -0.05f}, {0.0f, -0.8f},
-                                        {0.5f, -0.05f}, {1.05f, -0.55f}, {1.0f, 0.55f}};
-  Vec2 edge[7], fill[7];
-  for (int i = 0; i < 7; ++i) {
-    const Vec2 q(SHAPE[i][0], SHAPE[i][1]);
-    edge[i] = ctr + q * double(1.13f * s);
-    fill[i] = ctr + q * double(s);
-  }
-  c.polygon(edge, Hud::INK.with_alpha(a));
-  c.polygon(fill, Hud::GOLD.with_alpha(a));
-  c.fill_rect({ctr.x - s, ctr.y + 0.3f * s, 2 * s, 0.25f * s}, Color::rgb(0xE09A10).with_alpha(a));
-  const Color pink = Color::rgb(0xFF4FA8).with_alpha(a), teal = Color::rgb(0x3DDFC0).with_alpha(a);
-  const Vec2 jewels[3] = {ctr + Vec2(-0.5f * s, 0.1f * s), ctr + Vec2(0.0f, -0.05f * s), ctr + Vec2(0.5f * s, 0.1f * s)};
-  for (int i = 0; i < 3; ++i) {
-    c.circle(jewels[i], 0.2f * s, Hud::INK.with_alpha(a), 8);
-    c.circle(jewels[i], 0.14f * s, i == 1 ? teal : pink, 8);
-  }
-  c.circle(ctr + Vec2(-0.55f * s, -0.3f * s), 0.1f * s, Color(1, 1, 1, 0.8f * a), 6);
-}
 
 // A map icon, or a flat stand-in of its colour while the picture is missing.
 void map_icon(Canvas& c, std::string_view name, Vec2 p, float size, float a) {
@@ -559,6 +539,28 @@ bool Hud::_map_shown() const {
 Rect Hud::_big_map_rect() const {
   const float side = std::min(size_.y - 150, 0.56f * size_.x);
   return {size_.x / 2 - side / 2, (size_.y - side) / 2 - 16, side, side};
+}
+
+// The leader's crown; s is about half its width.
+void Hud::crown(Canvas& c, Vec2 ctr, float s, float a) {
+  static constexpr float SHAPE[7][2] = {{-1.0f, 0.55f}, {-1.05f, -0.55f}, {-0.5f, -0.05f}, {0.0f, -0.8f},
+                                        {0.5f, -0.05f}, {1.05f, -0.55f}, {1.0f, 0.55f}};
+  Vec2 edge[7], fill[7];
+  for (int i = 0; i < 7; ++i) {
+    const Vec2 q(SHAPE[i][0], SHAPE[i][1]);
+    edge[i] = ctr + q * double(1.13f * s);
+    fill[i] = ctr + q * double(s);
+  }
+  c.polygon(edge, Hud::INK.with_alpha(a));
+  c.polygon(fill, Hud::GOLD.with_alpha(a));
+  c.fill_rect({ctr.x - s, ctr.y + 0.3f * s, 2 * s, 0.25f * s}, Color::rgb(0xE09A10).with_alpha(a));
+  const Color pink = Color::rgb(0xFF4FA8).with_alpha(a), teal = Color::rgb(0x3DDFC0).with_alpha(a);
+  const Vec2 jewels[3] = {ctr + Vec2(-0.5f * s, 0.1f * s), ctr + Vec2(0.0f, -0.05f * s), ctr + Vec2(0.5f * s, 0.1f * s)};
+  for (int i = 0; i < 3; ++i) {
+    c.circle(jewels[i], 0.2f * s, Hud::INK.with_alpha(a), 8);
+    c.circle(jewels[i], 0.14f * s, i == 1 ? teal : pink, 8);
+  }
+  c.circle(ctr + Vec2(-0.55f * s, -0.3f * s), 0.1f * s, Color(1, 1, 1, 0.8f * a), 6);
 }
 
 void Hud::_draw_map(Canvas& c, const Rect& r, float a, bool big) {

@@ -294,7 +294,7 @@ void Hud::_draw_results(Canvas& c) {
     const float side = ar ? -1.0f : 1.0f;
     const Vec2 cp(lx + side * (half - 20), cy - 206 - 62 - (1 - e) * 320);
     c.push_transform(Ui::mat(cp, 1.0f, side * (0.26f + 0.05f * float(std::sin(2.0 * clock)))));
-    crown(c, cp, 34);
+    crown(c, cp, 18);
     c.pop_transform();
     Ui::sparkles(c, tp, {half + 30, 60.0f}, float(age), 16, GOLD);
   }
@@ -395,19 +395,6 @@ void Hud::_draw_results(Canvas& c) {
   }
   show_fx->draw(c);
   ShareCard::draw_toast(c, size_, {lx, 14.0f});
-}
-
-// A small crown (the big map's crown painter's shape).
-void Hud::crown(Canvas& c, Vec2 p, float s) {
-  const float k = s / 34.0f;
-  const Vec2 pts[] = {{-17, 10}, {-19, -10}, {-9, -1}, {0, -16}, {9, -1}, {19, -10}, {17, 10}};
-  std::vector<Vec2> poly;
-  for (const Vec2& q : pts) poly.push_back(p + q * double(k));
-  c.polygon(poly, INK);
-  std::vector<Vec2> inner;
-  for (const Vec2& q : pts) inner.push_back(p + q * double(k * 0.8f) + Vec2(0.0f, 1.0f * k));
-  c.polygon(inner, GOLD);
-  c.circle(p + Vec2(0.0f, -16.0f * k), 3.5f * k, GOLD);
 }
 
 void Hud::_draw_results_rank(Canvas& c) {
