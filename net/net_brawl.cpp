@@ -485,6 +485,7 @@ void NetBrawl::apply(std::span<const uint8_t> msg) {
     }
   }
   _since = 0.0;
+  _quiet = false;  // a snapshot ends the quiet at once, not on the next frame
   if (s.whole) {
     const int own_team = hero(you) ? hero(you)->team : -1;
     for (std::size_t i = 0; i < heroes.size() && i < _seen.size(); ++i) _seen[i] = heroes[i]->team == own_team;
@@ -656,11 +657,11 @@ void NetBrawl::_hero_record(const BrawlSnap::Hero& r) {
   }
   if (r.has(BP::R_POS)) {
     if (own && _have_pred && g.has_to) u.pos = g.to;
-    const Vec2 start = g.has_from && interpolate_on && was_seen ? u.pos : r.pos;
-    g.from = start;
+    const bool glide = g.has_from && interpolate_on && was_seen;
+    g.from = glide ? u.pos : r.pos;
     g.to = r.pos;
     g.has_from = g.has_to = true;
-    if (!was_seen || !interpolate_on) u.pos = r.pos;
+    if (!glide) u.pos = r.pos;
     if (i < _late.size() && _late[i]) {
       _late[i] = 0;
       if (h.is_prop() && h.def_id != "load") {
