@@ -121,12 +121,14 @@ class ServerBrawl : public MatchSession {
   std::span<const uint8_t> encode_for(Player& p);
   // The knight whose eyes the seat's snapshot follows.
   int _eye_of(Player& p);
-  // [tag, data, coarse key] of each section the seat is offered.
+  // [tag, data, coarse key] of each section the seat is offered; the
+  // writers keep their storage from round to round.
   struct Section {
     uint8_t tag = 0;
-    std::vector<uint8_t> data, key;
+    ByteWriter data, key;
   };
-  void world_sections(Player& p, const std::vector<uint8_t>& listed, std::vector<Section>& out);
+  // Valid until the next call: the seat's own sections and the round's shared ones.
+  void world_sections(Player& p, const std::vector<uint8_t>& listed, std::vector<const Section*>& out);
   bool _event_for(const Player& p, const BattleEvent& e, int eye, Vec2 centre, double limit) const;
   Frame frame_of(const Brawl::Hero& h) const;
 
@@ -190,12 +192,16 @@ class ServerBrawl : public MatchSession {
   std::vector<Frame> frames_;
   std::vector<std::vector<uint8_t>> vis_;  // by team: 0 unknown, 1 hidden, 2 seen
   std::vector<uint8_t> vis_done_;
-  std::vector<Section> shared_;
+  std::array<Section, 4> shared_;  // zones, springs, flood, van
+  int shared_n_ = 0;
   bool shared_done_ = false;
-  std::unordered_set<int64_t> shot_ids_;
+  std::array<Section, 2> own_secs_;  // last, knights
+  std::vector<int64_t> shot_ids_;    // sorted
+  std::vector<int64_t> in_range_;    // sorted pickup ids
+  std::vector<int> rows_;
   ByteWriter out_;
   std::vector<uint8_t> listed_;
-  std::vector<Section> sections_;
+  std::vector<const Section*> sections_;
   std::vector<const BattleEvent*> chosen_;
   const std::vector<uint8_t>& _visible(int team);
 };

@@ -84,7 +84,8 @@ void ServerBrawl::_snapshots() {
   std::fill(vis_done_.begin(), vis_done_.end(), 0);
   shared_done_ = false;
   shot_ids_.clear();
-  for (const auto& s : sim->shots) shot_ids_.insert(s->id & 0xffff);
+  for (const auto& s : sim->shots) shot_ids_.push_back(s->id & 0xffff);
+  std::sort(shot_ids_.begin(), shot_ids_.end());
   for (auto& pp : players) {
     Player& p = *pp;
     if (!p.connected) continue;
@@ -144,18 +145,19 @@ bool ServerBrawl::_event_for(const Player& p, const BattleEvent& e, int eye, Vec
   return true;
 }
 
-void ServerBrawl::world_sections(Player& p, const std::vector<uint8_t>& listed, std::vector<Section>& out) {
+void ServerBrawl::world_sections(Player& p, const std::vector<uint8_t>& listed, std::vector<const Section*>& out) {
   out.clear();
   if (battle_ == "gems") return;
-  auto begin = [&](uint8_t tag) -> Section& {
-    out.emplace_back();
-    out.back().tag = tag;
-    return out.back();
+  auto begin = [](Section& s, uint8_t tag) -> Section& {
+    s.tag = tag;
+    s.data.clear();
+    s.key.clear();
+    return s;
   };
   const Brawl::Hero& me = *sim->knights[std::size_t(p.hero)];
   {
-    Section& s = begin(BP::W_LAST);
-    ByteWriter d(64), k(64);
+    Section& s = begin(own_secs_[0], BP::W_LAST);
+    ByteWriter &d = s.data, &k = s.key;
     int fl = 0;
     if (sim->mood_on) fl |= BP::L_MOOD;
     if (sim->_mood_done) fl |= BP::L_MOOD_DONE;
@@ -196,16 +198,14 @@ void ServerBrawl::world_sections(Player& p, const std::vector<uint8_t>& listed, 
     k.u8(me.back_t > 0 ? 1u : 0u);
     d.u16(uint32_t(wait > 0 ? round_c(wait * 100.0, 0, 65535) : 0));
     k.u32(wait > 0 ? uint32_t(std::llround((wait + clock_) * 10.0)) : 0u);
-    s.data = d.take();
-    s.key = k.take();
   }
   if (!shared_done_) {
     shared_done_ = true;
-    shared_.clear();
+    shared_n_ = 0;
+    auto next = [&](uint8_t tag) -> Section& { return begin(shared_[std::size_t(shared_n_++)], tag); };
     {
-      Section s;
-      s.tag = BP::W_ZONES;
-      ByteWriter d(128);
+      Section& s = next(BP::W_ZONES);
+      ByteWriter& d = s.data;
       d.u8(uint32_t(std::min<std::size_t>(sim->zones.size(), 255)));
       for (std::size_t i = 0; i < sim->zones.size() && i < 255; ++i) {
         const auto& z = sim->zones[i];
@@ -216,24 +216,18 @@ void ServerBrawl::world_sections(Player& p, const std::vector<uint8_t>& listed, 
         NetProto::put_v2(d, z.c0);
         d.u16r(z.half0 * 100.0);
       }
-      s.data = d.take();
-      s.key = s.data;
-      shared_.push_back(std::move(s));
+      s.key.raw(d.view());
     }
     {
-      Section s;
-      s.tag = BP::W_SPRINGS;
-      ByteWriter d(16);
+      Section& s = next(BP::W_SPRINGS);
+      ByteWriter& d = s.data;
       d.u8(uint32_t(std::min<std::size_t>(sim->springs.size(), 255)));
-      for (std::size_t i = 0; i < sim->springs.size() && i < 255; ++i) d.u8r(sim->springs[i].water * 31.0 > 31 ? 31 : sim->springs[i].water * 31.0);
-      s.data = d.take();
-      s.key = s.data;
-      shared_.push_back(std::move(s));
+      for (std::size_t i = 0; i < sim->springs.size() && i < 255; ++i) d.u8(uint32_t(round_c(sim->springs[i].water * 31.0, 0, 31)));
+      s.key.raw(d.view());
     }
     if (sim->map.key == "wadi") {
-      Section s;
-      s.tag = BP::W_FLOOD;
-      ByteWriter d(64), k(64);
+      Section& s = next(BP::W_FLOOD);
+      ByteWriter &d = s.data, &k = s.key;
       d.f32(sim->map.flood_at);
       k.f32(sim->map.flood_at);
       d.i8(clampi(sim->flood_by, -1, 127));
@@ -255,14 +249,10 @@ void ServerBrawl::world_sections(Player& p, const std::vector<uint8_t>& listed, 
         d.u8(uint32_t(ceil_c(sl.cooldown * 10.0, 0, 255)));
         k.u8(uint32_t(trunc_c(sl.cooldown / 3.0, 0, 255)));
       }
-      s.data = d.take();
-      s.key = k.take();
-      shared_.push_back(std::move(s));
     }
     if (sim->map.key == "arena_caravan") {
-      Section s;
-      s.tag = BP::W_VAN;
-      ByteWriter d(64), k(64);
+      Section& s = next(BP::W_VAN);
+      ByteWriter &d = s.data, &k = s.key;
       int fl = 0;
       if (sim->van_halt) fl |= BP::V_HALT;
       if (sim->van_done) fl |= BP::V_DONE;
@@ -287,17 +277,16 @@ void ServerBrawl::world_sections(Player& p, const std::vector<uint8_t>& listed, 
         k.i16(clampi(sim->camels[i].load, -1, 32767));
       }
       k.u32(uint32_t(std::max(0.0, std::trunc(sim->time))));
-      s.data = d.take();
-      s.key = k.take();
-      shared_.push_back(std::move(s));
     }
   }
   // Offered in tag order: last, zones, knights, springs, flood, van.
-  out.push_back(shared_[0]);
+  out.push_back(&own_secs_[0]);
+  out.push_back(&shared_[0]);
   {
-    Section& s = begin(BP::W_KNIGHTS);
-    ByteWriter d(64), k(64);
-    std::vector<int> rows;
+    Section& s = begin(own_secs_[1], BP::W_KNIGHTS);
+    ByteWriter &d = s.data, &k = s.key;
+    std::vector<int>& rows = rows_;
+    rows.clear();
     for (std::size_t i = 0; i < sim->knights.size(); ++i)
       if ((i < listed.size() && listed[i]) || int(i) == p.hero || (sim->duo && int(i) == (p.hero ^ 1))) rows.push_back(int(i));
     d.u8(uint32_t(rows.size()));
@@ -315,10 +304,9 @@ void ServerBrawl::world_sections(Player& p, const std::vector<uint8_t>& listed, 
       d.u8(uint32_t(bleed));
       k.u8(uint32_t(bleed));
     }
-    s.data = d.take();
-    s.key = k.take();
+    out.push_back(&s);
   }
-  for (std::size_t i = 1; i < shared_.size(); ++i) out.push_back(shared_[i]);
+  for (int i = 1; i < shared_n_; ++i) out.push_back(&shared_[std::size_t(i)]);
 }
 
 std::span<const uint8_t> ServerBrawl::encode_for(Player& p) {
@@ -496,10 +484,10 @@ std::span<const uint8_t> ServerBrawl::encode_for(Player& p) {
     const std::size_t at = w.size();
     w.u16(0);
     int n = 0;
-    std::unordered_set<int64_t> in_range;
+    in_range_.clear();
     for (const auto& pk : sim->pickups) {
       if (!within(pk->pos, centre, r2)) continue;
-      in_range.insert(pk->id);
+      in_range_.push_back(pk->id);
       const int qx = NetProto::q(pk->pos.x), qy = NetProto::q(pk->pos.y);
       auto it = p.known_l.find(pk->id);
       if (it == p.known_l.end()) {
@@ -525,11 +513,12 @@ std::span<const uint8_t> ServerBrawl::encode_for(Player& p) {
       }
     }
     w.patch_u16(at, uint32_t(n));
+    std::sort(in_range_.begin(), in_range_.end());
     const std::size_t gat = w.size();
     w.u16(0);
     int g2 = 0;
     for (auto it = p.known_l.begin(); it != p.known_l.end();) {
-      if (in_range.count(it->first)) {
+      if (std::binary_search(in_range_.begin(), in_range_.end(), it->first)) {
         ++it;
         continue;
       }
@@ -572,7 +561,7 @@ std::span<const uint8_t> ServerBrawl::encode_for(Player& p) {
     w.u16(0);
     int g2 = 0;
     for (auto it = p.known_s.begin(); it != p.known_s.end();) {
-      if (shot_ids_.count(*it)) {
+      if (std::binary_search(shot_ids_.begin(), shot_ids_.end(), *it)) {
         ++it;
         continue;
       }
@@ -589,13 +578,14 @@ std::span<const uint8_t> ServerBrawl::encode_for(Player& p) {
     const std::size_t at = w.size();
     w.u8(0);
     int n = 0;
-    for (const Section& s : sections_) {
-      auto it = p.known_w.find(s.tag);
-      if (it != p.known_w.end() && it->second == s.key) continue;
-      p.known_w[s.tag] = s.key;
-      w.u8(s.tag);
-      w.u16(uint32_t(s.data.size()));
-      w.raw(std::span<const uint8_t>(s.data));
+    for (const Section* s : sections_) {
+      const std::span<const uint8_t> key = s->key.view();
+      auto it = p.known_w.find(s->tag);
+      if (it != p.known_w.end() && std::equal(it->second.begin(), it->second.end(), key.begin(), key.end())) continue;
+      p.known_w[s->tag].assign(key.begin(), key.end());
+      w.u8(s->tag);
+      w.u16(uint32_t(s->data.size()));
+      w.raw(s->data.view());
       ++n;
     }
     w.patch_u8(at, uint32_t(n));
