@@ -101,12 +101,6 @@ NetBrawl::NetBrawl(int64_t seed, int, std::vector<std::string> picks, const Json
   events.clear();
 }
 
-void install_net_brawl() {
-  NetClient::set_arena_maker([](const Json& start, NetClient::SendFn send) -> std::unique_ptr<ArenaReplica> {
-    return std::make_unique<NetBrawlReplica>(NetBrawl::from_start(start, std::move(send)));
-  });
-}
-
 // ---- the replaced operations -----------------------------------------------------------
 
 void NetBrawl::step(double) {}

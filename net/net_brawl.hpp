@@ -172,7 +172,4 @@ class NetBrawlReplica : public ArenaReplica {
   std::unique_ptr<NetBrawl> b_;
 };
 
-// Registers the arena replica maker with NetClient.
-void install_net_brawl();
-
 }  // namespace qv
