@@ -342,8 +342,12 @@ TEST(ServerBrawlResults, OutcomesRanksAndRows) {
     g.ticks(2);
     g.m->sim->over = true;
     g.m->sim->winner = 1;
+    g.m->sim->knights[3]->taken = 5;  // pickups of every kind
+    g.m->sim->knights[3]->gems = 2;   // gems carried at the end
     g.ticks(1);
     ASSERT_EQ(g.m->results.size(), 2u);
+    EXPECT_EQ(g.m->results[1]["gems"], 5);
+    EXPECT_EQ(g.m->results[1]["stats"]["gems"], 2);
     EXPECT_EQ(g.m->results[0]["rank"], 3);
     EXPECT_EQ(g.m->results[0]["stats"]["outcome"], "loss");
     EXPECT_EQ(g.m->results[1]["rank"], 1);
@@ -393,6 +397,20 @@ TEST(ServerBrawlResults, OutcomesRanksAndRows) {
     }
     EXPECT_EQ(l.in[0].last_json(NetProto::S_OVER)["winner"], -1);
     EXPECT_NE(l.m->signature().find("|-1|"), std::string::npos);
+  }
+  // Duo: both knights of the winning pair take place 1 and win.
+  {
+    Arena d("duo", 2, Json{{"delay", 0.5}}, {Json{{"user", "a"}, {"party", "p"}}, Json{{"user", "b"}, {"party", "p"}}});
+    d.ticks(20);
+    Brawl& b = *d.m->sim;
+    for (std::size_t i = 2; i < b.knights.size(); ++i) b.give_up(int(i));
+    for (int i = 0; i < 30 && !d.m->done(); ++i) d.ticks(1);
+    ASSERT_TRUE(d.m->done());
+    ASSERT_EQ(d.m->results.size(), 2u);
+    for (const auto& r : d.m->results) {
+      EXPECT_EQ(r["rank"], 1);
+      EXPECT_EQ(r["stats"]["outcome"], "win");
+    }
   }
   // A seat without a user gets its end stats and queues no row.
   {
