@@ -241,6 +241,8 @@ class Hud : public MatchHudApi {
   bool teaching() const;
   bool price_teaching() const;
   bool emote_shown() const;
+  // The chest price plate is up: the keys plate and the chips go below it (y 156).
+  bool price_plate_shown() const;
   void say_word(int i);
   // Tag colour of another squad by its power over the player's; `skull` tells the stronger.
   static Color rival_col(double ratio, bool* skull = nullptr);

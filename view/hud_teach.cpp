@@ -256,10 +256,15 @@ void Hud::_price_tick() {
   price_seen = price;
 }
 
-void Hud::_draw_price(Canvas& c) {
-  if (!price_tag || mv_->tutorial || results || mv_->showcase) return;
+bool Hud::price_plate_shown() const {
+  if (!price_tag || !mv_ || !mv_->sim || mv_->tutorial || results || mv_->showcase) return false;
   const Sim::Squad* me = mv_->sim->squad(mv_->player);
-  if (!me || !me->alive || !me->started) return;
+  return me && me->alive && me->started;
+}
+
+void Hud::_draw_price(Canvas& c) {
+  if (!price_plate_shown()) return;
+  const Sim::Squad* me = mv_->sim->squad(mv_->player);
   _price_tick();
   const bool ar = T::arabic();
   const float w = size_.x;
@@ -376,7 +381,7 @@ void Hud::_draw_emotes(Canvas& c) {
     Ui::box(c, r, CREAM, 20, INK, 4);
     int px = 24;
     if (FontPtr f = Ui::font_for(24); f && Ui::ink(f, word, 24).w > r.w - 16) px = 18;
-    text(c, r.center(), word, px, INK, r.w - 8);
+    Ui::put(c, r, word, px, INK);
     c.pop_transform();
   }
 }

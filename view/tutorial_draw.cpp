@@ -241,7 +241,7 @@ void Tutorial::_draw_picture(Canvas& c) {
   const float bob = std::sin(2 * PI * beat);
   if (card == "goal") {
     Ui::halo(c, ctr, 150, HINT.with_alpha(0.5f), float(clock));
-    Ui::trophy(c, ctr + Vec2(0.0f, 6.0f * bob), 200);
+    Ui::trophy(c, ctr + Vec2(0.0f, 6.0f * bob), 200 / 2.7f);
     for (int i = 0; i < 6; ++i) {
       const float ang = 2 * PI * (float(i) / 6 + beat / 3);
       Ui::gem(c, ctr + Vec2(115 * std::cos(ang), 32 * std::sin(ang)), 60 / 2.9f);
