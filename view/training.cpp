@@ -266,12 +266,33 @@ void Training::finish() {
   mv.back_to_menu.emit();
 }
 
+const Training::Drawn& Training::_drawn() {
+  const float w = size().x;
+  const bool ar = T::arabic();
+  const int n = loose();
+  if (drawn_.w == w && drawn_.ar == ar && drawn_.loose == n) return drawn_;
+  drawn_.w = w;
+  drawn_.ar = ar;
+  drawn_.loose = n;
+  drawn_.rows = buttons();
+  drawn_.px.clear();
+  for (const Button& b : drawn_.rows) {
+    int px = 22;
+    if (!b.label.empty() && Ui::font_for(px))
+      while (px > 14 && Ui::ink(Ui::font_for(px), b.label, px).w > b.rect.w - 22) --px;
+    drawn_.px.push_back(px);
+  }
+  return drawn_;
+}
+
 void Training::draw(Canvas& c) {
   if (const Hud* h = hud(); h && h->results) return;
   const Sim::Squad* me = mv.sim ? mv.sim->squad(mv.player) : nullptr;
   const float pop = Ui::back(float(std::clamp(clock / 0.35, 0.0, 1.0)));
-  for (const Button& b : buttons()) {
-    const auto it = _pressed.find(b.key);
+  const Drawn& d = _drawn();
+  for (size_t i = 0; i < d.rows.size(); ++i) {
+    const Button& b = d.rows[i];
+    const auto it = _pressed.find(std::string_view(b.key));
     const double since = it == _pressed.end() ? 99.0 : it->second;
     const bool held = since < 0.12;
     const float k = std::max(0.01f, pop * (1.0f + 0.12f * Ui::bump(float(since))));
@@ -284,15 +305,12 @@ void Training::draw(Canvas& c) {
     Ui::box(c, r, col, 14, Ui::INK, 3);
     c.fill_round_rect({r.x + 5, r.y + 4, r.w - 10, r.h * 0.32f}, 9, Color(1, 1, 1, 0.16f));
     if (is_spell(b.key)) {
-      Ui::icon(c, "spell_" + b.key, r.center(), 44);
+      Ui::icon(c, b.key == "fire" ? "spell_fire" : b.key == "heal" ? "spell_heal" : b.key == "freeze" ? "spell_freeze" : "spell_rage", r.center(), 44);
     } else if (b.key == "coins") {
       Ui::coin(c, {r.x + 26, r.center().y}, 13);
       Ui::put(c, {r.x + 40, r.y, r.w - 46, r.h}, b.label, 24, Ui::INK);
     } else {
-      int px = 22;
-      if (FontPtr f = Ui::font_for(px))
-        while (px > 14 && Ui::ink(Ui::font_for(px), b.label, px).w > r.w - 22) --px;
-      Ui::put(c, r, b.label, px, Color::white(), 3);
+      Ui::put(c, r, b.label, d.px[i], Color::white(), 3);
     }
     c.pop_transform();
   }

@@ -57,6 +57,16 @@ class Training : public Tutorial {
   void _call(std::string_view key);
   void _clear();
   void _reset();
+  // The rows and their label sizes, rebuilt only when what they show changes.
+  struct Drawn {
+    float w = -1.0f;
+    bool ar = false;
+    int loose = -1;
+    std::vector<Button> rows;
+    std::vector<int> px;
+  };
+  Drawn drawn_;
+  const Drawn& _drawn();
 };
 
 }  // namespace qv

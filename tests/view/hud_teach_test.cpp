@@ -98,6 +98,13 @@ TEST(HudTeach, GuidedLessonHoldsTheBattleUntilALatePress) {
   EXPECT_EQ(b.hud->lesson->key, "boss");
   EXPECT_FALSE(b.hud->lesson->spot) << "the boss lesson has no spotlight";
   EXPECT_EQ(b.hud->lessons_shown.size(), 2u);
+  // The end of the battle drops the lesson and marks the guided match played.
+  Profile::enabled = true;
+  b.h.mv->sim->over = true;
+  b.h.run(1, DT);
+  Profile::enabled = false;
+  EXPECT_FALSE(b.hud->lesson);
+  EXPECT_TRUE(Profile::tip_seen("guided_match"));
 }
 
 TEST(HudTeach, FirstMatchTipsOnlyForANewPlayerOutsideTheGuidedMatch) {

@@ -3,6 +3,7 @@
 // the field and starting over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "text/text.hpp"
@@ -105,7 +106,9 @@ TEST(Training, GroupsRespectTheCrowdLimitAndStayWhereTheyAppear) {
   const Vec2 bf = b.me().pos;
   b.tap_button("boss");
   for (const auto& m : b.sim().monsters)
-    if (m->alive && m->def_id == "boss") EXPECT_NEAR(m->pos.distance_to(bf), 9.5, 0.7);
+    if (m->alive && m->def_id == "boss") {
+      EXPECT_NEAR(m->pos.distance_to(bf), 9.5, 0.7);
+    }
   EXPECT_EQ(b.trn().foes(), 1);
 }
 
@@ -135,8 +138,12 @@ TEST(Training, ClearKillsMonstersWithoutLootAndLeavesCrates) {
 
 TEST(Training, StartOverLeavesOneUnitAndOnlyItsCoins) {
   TrainingRun r("tajir");
-  r.h.run(40, 1.0 / 30.0);  // past the greeting
+  r.h.run(40, 1.0 / 30.0);  // past the greeting, which shows the coins the fighter came with
   const int join = r.me().coins;
+  ASSERT_GT(join, 0);
+  EXPECT_TRUE(r.trn()._greeted);
+  EXPECT_TRUE(std::any_of(r.hud->feeds.begin(), r.hud->feeds.end(),
+                          [&](const Hud::Line& l) { return l.text == T::f("trn_coins", join); }));
   r.tap_button("add");
   r.tap_button("fire");
   r.tap_button("coins");
@@ -179,7 +186,9 @@ TEST(Training, ButtonRowsAreCentredAndReversedInArabic) {
     EXPECT_FLOAT_EQ(bs[6].rect.x, (1280.0f - 736.0f) / 2);
     for (size_t i = 1; i < bs.size(); ++i) {
       EXPECT_FLOAT_EQ(bs[i].rect.h, 52.0f);
-      if (bs[i].rect.y == bs[i - 1].rect.y) EXPECT_FLOAT_EQ(bs[i].rect.x, bs[i - 1].rect.x + bs[i - 1].rect.w + 8);
+      if (bs[i].rect.y == bs[i - 1].rect.y) {
+        EXPECT_FLOAT_EQ(bs[i].rect.x, bs[i - 1].rect.x + bs[i - 1].rect.w + 8);
+      }
     }
   }
   T::set_lang("en");
