@@ -119,7 +119,8 @@ Rect Tutorial::part_rect(const Rect& r, std::string_view part) {
   const Rect win(r.x + 11, r.y + 11, r.w - 22, 140);
   const Rect rib(r.x + 5, win.y + win.h - 18, r.w - 10, 36);
   if (part == "trait") return {r.x + 6, rib.y + rib.h + 2, r.w - 12, 66};
-  if (part == "power") return {rib.x - 8, rib.y - 10, 56, 56};
+  // The card face puts its power badge at the ribbon's far end in Arabic.
+  if (part == "power") return {T::arabic() ? rib.x + rib.w - 48 : rib.x - 8, rib.y - 10, 56, 56};
   if (part == "stars") return {r.center().x - 74, r.y + r.h - 52, 148, 46};
   return {r.x, r.y, r.w, rib.y + rib.h - r.y};
 }

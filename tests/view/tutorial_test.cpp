@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/profile.hpp"
+#include "text/text.hpp"
 #include "view/hud.hpp"
 #include "view/match_harness.hpp"
 #include "view/tutorial.hpp"
@@ -225,6 +226,10 @@ TEST(Tutorial, CardPartsFallOnTheCardFace) {
     EXPECT_FLOAT_EQ(got.w, c.want.w) << c.part;
     EXPECT_FLOAT_EQ(got.h, c.want.h) << c.part;
   }
+  T::set_lang("ar");
+  EXPECT_FLOAT_EQ(Tutorial::part_rect(r, "power").x, 557.0f + 166.0f - 48.0f);
+  EXPECT_FLOAT_EQ(Tutorial::part_rect(r, "trait").x, 558.0f);
+  T::set_lang("en");
 }
 
 }  // namespace
