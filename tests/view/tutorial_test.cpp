@@ -213,6 +213,7 @@ TEST(Tutorial, SkipFromMoveOnPaysTheRewardOnce) {
 }
 
 TEST(Tutorial, CardPartsFallOnTheCardFace) {
+  T::set_lang("en");
   const Rect r(552, 402, 176, 290);
   struct Case {
     std::string_view part;
