@@ -4,7 +4,9 @@
 // match, and the outcome is printed.
 //
 //   qorvane [--map=<layout>] [--seed=<n>] [--en|--ar] [--user-dir=<folder>]
+//   qorvane --tutorial | --guided   plays that battle in a window
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "sim/defs.hpp"
 #include "sim/sim.hpp"
 #include "text/text.hpp"
+#include "view/tutorial_play.hpp"  // --- i37-guided
 
 namespace {
 
@@ -44,6 +47,10 @@ int main(int argc, char** argv) {
 
   Profile::install_daily_step();
   Profile::load_data();
+  // --- i37-guided: the tutorial or the guided match in a window
+  if (args.has("tutorial") || args.has("guided"))
+    return play_guided(args.has("tutorial"), std::filesystem::path(argv[0]).parent_path() / "assets",
+                       int(args.get_int("frames", 0)), args.get("shot"));
   const int64_t trophies_before = json_int(Profile::data, "trophies");
 
   Sim::Options opts;

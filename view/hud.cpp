@@ -253,7 +253,10 @@ void Hud::feed(const std::string& text) {
   while (feeds.size() > FEED_MAX) feeds.pop_front();
 }
 
-void Hud::emote(int squad, const std::string& word) { emotes[squad] = {word, 0.0}; }
+void Hud::emote(int squad, const std::string& word) {
+  if (mv_ && squad != mv_->player && !Settings::on("emotes")) return;  // bots' words hidden by the setting
+  emotes[squad] = {word, 0.0};
+}
 
 void Hud::collected(std::string_view kind, glm::vec3 at) {
   const bool gem = kind == "gem";
@@ -284,6 +287,7 @@ void Hud::fused(std::string_view def_id) {
         const Sim::Squad* s = mv_->sim->squad(i);
         if (s && s != me && s->alive && !s->units.empty() && dist(s->pos, me->pos) < FUSED_CLEAR) fuse->big = false;
       }
+  if (mv_) _teach_fused();
 }
 
 void Hud::knocked(const std::string& name) { knock = Line{name, 0.0}; }
@@ -377,6 +381,7 @@ void Hud::_reroll() {
 void Hud::_touch_down(int64_t finger, Vec2 p) {
   if (!mv_ || !mv_->sim) return;
   MatchFeedback* fb = mv_->feedback.get();
+  if (_teach_press(p)) return;  // 1. A lesson on the screen.
   // 2. The intro: a local skip after half a second; online it plays out.
   if (mv_->intro_left > 0.0) {
     _tap_intro();
@@ -408,6 +413,7 @@ void Hud::_touch_down(int64_t finger, Vec2 p) {
   }
   // 7. Nothing else before the go.
   if (mv_->before_go()) return;
+  if (_emote_press(p)) return;  // 8. Battle words.
   // 9. Powers: a press on either button ends here, ready or not.
   if (_has("power"))
     for (int slot = 0; slot < 2; ++slot)
@@ -669,7 +675,8 @@ void Hud::update(double dt) {
     it = it->second.age > EMOTE_LIFE ? emotes.erase(it) : std::next(it);
   }
   if (mv_->go_age >= 0.0) hint_age += dt;                        // 7
-  _cards_t += dt;                                                // 8
+  _teach_update(dt);                                             // 8
+  _cards_t += dt;
   if (results) _results_tick(dt);                                // 9
   for (auto& [k, v] : _bumps) v += dt;                           // 10
   for (auto& [k, v] : presses) v += dt;

@@ -267,6 +267,52 @@ class Hud : public MatchHudApi {
 
   MatchView* mv() const { return mv_; }
 
+  // --- teaching (lessons, tips, learn hints, price plate, battle words; hud_teach.cpp)
+  static inline std::string lesson_test;
+  static inline bool learn_test = false;
+  static constexpr double LESSON_MIN = 0.7, LESSON_GAP = 5.0, LESSON_FIRST = 3.0, PRICE_SHOWS = 2.6,
+                          COACH_LIFE = 6.0, EMOTE_OPEN = 4.0, EMOTE_COOL = 1.5;
+  static constexpr int LEARN_MATCHES = 4;
+  static constexpr double RIVAL_STRONGER = 1.25, RIVAL_WEAKER = 0.8;
+  struct Lesson {
+    std::string key, text;
+    std::optional<Vec2> spot;
+    float radius = 0.0f;
+    double age = 0.0;
+  };
+  struct PriceChange {
+    int was = 0, now = 0;
+    double age = 0.0;
+  };
+  std::optional<Lesson> lesson;
+  std::set<std::string, std::less<>> lessons_shown;
+  double lesson_gap = LESSON_FIRST;
+  int first_tip = 0;
+  std::optional<Line> coach;
+  int price_seen = 0;
+  std::optional<PriceChange> price_change;
+  double emote_cd = 0.0, emote_open = 0.0;
+  std::string learn_now;  // "power", "spell", "turbo" or ""
+  bool teaching() const;
+  bool price_teaching() const;
+  bool emote_shown() const;
+  // The chest price plate is up: the keys plate and the chips go below it (y 156).
+  bool price_plate_shown() const;
+  void say_word(int i);
+  // Tag colour of another squad by its power over the player's; `skull` tells the stronger.
+  static Color rival_col(double ratio, bool* skull = nullptr);
+  static void skull(Canvas& c, Vec2 p, float r);
+  void _teach_update(double dt);
+  bool _teach_press(Vec2 p);
+  bool _emote_press(Vec2 p);
+  void _teach_fused();
+  void _price_tick();
+  void _draw_teach_top(Canvas& c);
+  void _draw_price(Canvas& c);
+  void _draw_learn(Canvas& c);
+  void _draw_emotes(Canvas& c);
+  // --- end teaching
+
  private:
   void _press_spring(std::string_view name) { presses[std::string(name)] = 0.0; }
   void _bump(std::string_view name) { _bumps[std::string(name)] = 0.0; }

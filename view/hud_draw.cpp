@@ -86,14 +86,17 @@ void Hud::draw(Canvas& c, Vec2 size) {
   }
   // 3. Top bar and minimap.
   _draw_top(c);
+  _draw_teach_top(c);  // coach bubble, price plate, lesson
   _draw_minimap(c);
   // 4. Controls, countdown, cards; or the results.
   const Sim::Squad* me = mv_->sim->squad(mv_->player);
   if (!results) {
     if (!mv_->autoplay && !mv_->before_go()) _draw_controls(c);
+    _draw_emotes(c);
     _draw_countdown(c);
     const bool picture = mv_->tutorial && mv_->tutorial->show > 0.0;
     if (_choosing() && me && me->alive && !picture) _draw_cards(c);
+    _draw_learn(c);  // 5: with no guided controller
     _draw_picked(c);  // 6
   } else {
     _draw_results(c);

@@ -24,6 +24,7 @@
 #include "view/fx.hpp"
 #include "view/map_view.hpp"
 #include "view/sparks.hpp"
+#include "view/tutorial.hpp"
 #include "view/unit_view.hpp"
 
 namespace qv {
@@ -303,6 +304,7 @@ void MatchView::setup() {
   add_child(layer);
   // 13. The guided controller.
   if (make_controller) tutorial = make_controller(*this);
+  else tutorial = make_guided(*this);  // the tutorial, the training ground or none
 
   // 14. The start.
   if (intro && !is_tutorial && !autoplay && !(net && net->sim)) {

@@ -101,10 +101,10 @@ TEST(HudPlay, VoiceLinesOfAPick) {
   Play b;
   b.to_play();
   const std::string id = b.me().units.front()->def_id;
-  b.me().pending = Sim::Offer{{id, std::string(Defs::UNITS.at(2).id)}};
+  b.me().pending = Sim::Offer{{id, std::string(Defs::UNITS.at(2).id)}, Defs::CHOICE_TIME, std::nullopt};
   b.h.fb->lines.clear();
   b.hud->_choose(0);
-  b.me().pending = Sim::Offer{{std::string(Defs::UNITS.at(4).id), id}};
+  b.me().pending = Sim::Offer{{std::string(Defs::UNITS.at(4).id), id}, Defs::CHOICE_TIME, std::nullopt};
   b.hud->_choose(0);
   EXPECT_EQ(b.h.fb->lines, (std::vector<std::string>{"unit_" + std::string(Defs::UNITS.at(4).id)}))
       << "the first pick's fighter was announced already";
@@ -156,9 +156,11 @@ TEST(HudPlay, FusedPickCarriesItsTagAndNoStars) {
   EXPECT_TRUE(b.c.texts(T::t("fuse_now")).empty()) << "a fused pick is never the card that would fuse";
   // No star filled: the fused pick counts no copies held.
   const Rect r = b.hud->_card_rect(0);
-  for (const DrawItem& d : b.c.items())
-    if (d.kind == DrawItem::Kind::Polygon && inside(r, centre(d)) && centre(d).y > r.bottom() - 40)
+  for (const DrawItem& d : b.c.items()) {
+    if (d.kind == DrawItem::Kind::Polygon && inside(r, centre(d)) && centre(d).y > r.bottom() - 40) {
       EXPECT_NE(d.color, Hud::GOLD);
+    }
+  }
 }
 
 TEST(HudPlay, FusedShowGivesWayToARivalWithinTwelveMetres) {
@@ -231,9 +233,9 @@ TEST(HudPlay, EffectPillSaysMaxAtTheCap) {
   EXPECT_EQ(b.hud->_pick_short("kashshaf", 0, &max), T::t("fx_max"));
   EXPECT_TRUE(max);
   // The card shows it on the red pill.
-  b.me().pending = Sim::Offer{{"kashshaf"}};
+  b.me().pending = Sim::Offer{{"kashshaf"}, Defs::CHOICE_TIME, std::nullopt};
   b.h.run(60);
-  b.me().pending = Sim::Offer{{"kashshaf"}};
+  b.me().pending = Sim::Offer{{"kashshaf"}, Defs::CHOICE_TIME, std::nullopt};
   b.draw();
   const auto pills = b.c.texts(T::t("fx_max"));
   ASSERT_EQ(pills.size(), 1u);

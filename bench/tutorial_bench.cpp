@@ -1,0 +1,101 @@
+// The guided modes' own share of a frame, update plus drawing into the GL
+// canvas (the thread's CPU): the tutorial at the fight step (arrow, chevrons,
+// plate), the tutorial with a picture card up, the training ground's buttons,
+// and the heads-up layer's lesson with its spotlight and the price plate.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+#include "bench/alloc_counter.hpp"
+#include "platform/gfx/gl.hpp"
+#include "platform/gfx/gl_canvas.hpp"
+#include "platform/gfx/render_target.hpp"
+#include "platform/window/window.hpp"
+#include "text/text.hpp"
+#include "ui/ui.hpp"
+#include "view/hud.hpp"
+#include "view/match_harness.hpp"
+#include "view/training.hpp"
+#include "view/tutorial.hpp"
+
+namespace {
+
+using namespace qv;
+
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+enum Case { FIGHT = 0, PICTURE = 1, TRAINING = 2, LESSON = 3 };
+
+void BM_GuidedFrame(benchmark::State& state) {
+  if (!ensure_gl_context()) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  const Case which = Case(state.range(0));
+  MatchHarness h(Json{{"quality", 2}});
+  auto hud = std::make_shared<Hud>();
+  h.mv->hud = hud;
+  if (which == FIGHT || which == PICTURE) h.mv->is_tutorial = true;
+  if (which == TRAINING) h.mv->training_id = "rami";
+  if (which == LESSON) h.mv->guided = true;
+  h.start();
+  h.run(2, 1.0 / 30.0);
+  MatchController* ctl = h.mv->tutorial.get();
+  if (auto* t = dynamic_cast<Tutorial*>(ctl); t && which != TRAINING) {
+    hud->_choose(Tutorial::WANT);
+    h.run(2, 1.0 / 30.0);
+    t->_queue.clear();
+    t->_notes.clear();
+    t->praise = 0.0;
+    t->step = Tutorial::FIGHT;
+    t->card = "fight";
+  }
+  if (which == LESSON) {
+    hud->_choose(0);
+    h.run(2, 1.0 / 30.0);
+  }
+  RenderTarget rt;
+  rt.create(1280, 720, false);
+  GlCanvas c;
+  if (!c.init()) {
+    state.SkipWithError("no GL canvas");
+    return;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, rt.fbo());
+  auto frame = [&] {
+    if (which == PICTURE) ctl->show = Tutorial::SHOW - 1.5;
+    if (which == LESSON && !hud->lesson)
+      hud->lesson = Hud::Lesson{"coins", std::string(T::t("gl_coins")), Vec2(1158.0f, 126.0f), 112, 1.0};
+    c.begin({1280, 720}, 0, 0, 1280, 720, 720);
+    if (ctl) {
+      ctl->update(1.0 / 60);
+      ctl->draw(c);
+    } else {
+      hud->_teach_update(1.0 / 60);
+      hud->_draw_teach_top(c);
+    }
+    c.end();
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  glFinish();
+  double cpu = 0.0;
+  const long before = g_allocs.load();
+  for (auto _ : state) {
+    const double t0 = thread_cpu_ms();
+    frame();
+    cpu += thread_cpu_ms() - t0;
+  }
+  glFinish();
+  state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / double(state.iterations());
+  state.counters["thread_cpu_ms"] = cpu / double(state.iterations());
+  static const char* names[] = {"tutorial fight step", "tutorial picture card", "training buttons", "lesson layer"};
+  state.SetLabel(names[which]);
+}
+BENCHMARK(BM_GuidedFrame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
