@@ -117,6 +117,11 @@ void Hud::_draw_world(Canvas& c) {
     if (n == 0 || mv_->showcase) continue;
     Vec2 a(sx / float(n), top - 22.0f);
     Color col = mine ? Color::rgb(0x9AD8FF) : Color::rgb(0xFFC2B8);
+    bool stronger = false;
+    if (!mine && me && me->alive) {
+      const double ratio = sim.squad_power(s) / std::max(0.001, sim.squad_power(*me));
+      col = rival_col(ratio, &stronger);
+    }
     if (auto it = hits.find(s.idx); it != hits.end()) {
       const float t = float(it->second), jolt = std::max(0.0f, 1 - t / 0.35f);
       a.x += std::sin(70 * t) * 9 * jolt;
@@ -125,6 +130,7 @@ void Hud::_draw_world(Canvas& c) {
     }
     const std::string_view label = mine && !mv_->autoplay ? T::t("you") : std::string_view(s.name);
     text(c, a + Vec2(22.0f, 0.0f), label, _fit_px(label, 28, 170), col, Align::Left, 170);
+    if (stronger) skull(c, a + Vec2(5.0f, -11.0f), 10);
     Ui::gem(c, a + Vec2(-34.0f, -10.0f), 34 / 2.9f);
     text(c, {a.x - 64.0f, a.y}, _fmt("%d", s.gems), 26, CREAM, Align::Right, 80);
     if (auto e = emotes.find(s.idx); e != emotes.end()) {
@@ -319,8 +325,8 @@ void Hud::_draw_top(Canvas& c) {
     text(c, {w - 100.0f, 70.0f}, _fmt("%d", roll("coins", me->coins)), 36, CREAM, Align::Center, 112);
     c.pop_transform();
   }
-  // 8. Keys under the coin plate.
-  float y0 = 108;
+  // 8. Keys under the coin plate, lower while the price plate takes its place.
+  float y0 = price_plate_shown() ? 156 : 108;
   if (me && me->keys > 0) {
     Ui::box(c, {w - 144, y0, 114, 46}, Color(0.16f, 0.1f, 0.07f, 0.85f), 22, INK, 3);
     key_icon(c, {w - 116.0f, y0 + 23.0f}, 46);
