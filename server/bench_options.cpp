@@ -1,6 +1,9 @@
 #include "server/bench_options.hpp"
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <cstdio>
 
 #include "core/args.hpp"
 #include "core/format.hpp"
@@ -65,6 +68,19 @@ std::vector<std::string> tool_args(int argc, const char* const* argv) {
 void tool_quiet_process() {
   Profile::enabled = false;
   Analytics::enabled = false;
+}
+
+void tool_raise_fd_limit(const char* tag) {
+  rlimit rl{};
+  if (::getrlimit(RLIMIT_NOFILE, &rl) != 0) return;
+  if (rl.rlim_cur < rl.rlim_max) {
+    rl.rlim_cur = rl.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &rl);
+    ::getrlimit(RLIMIT_NOFILE, &rl);
+  }
+  if (rl.rlim_cur < 3100)
+    std::fprintf(stderr, "%s: descriptor limit %lld is under 3100: fewer players can connect\n", tag,
+                 static_cast<long long>(rl.rlim_cur));
 }
 
 }  // namespace qv

@@ -29,4 +29,8 @@ std::vector<std::string> tool_args(int argc, const char* const* argv);
 // The tools keep no save record and no analytics log.
 void tool_quiet_process();
 
+// Thousands of sockets need more descriptors than the usual soft limit:
+// raised to the hard limit, with a warning under 3100.
+void tool_raise_fd_limit(const char* tag);
+
 }  // namespace qv
