@@ -128,6 +128,12 @@ void FakePlayers::_result(Player& p) {
 
 void FakePlayers::frame(double dt) {
   clock += dt;
+  for (std::size_t i = 0; i < leaving_.size();) {
+    leaving_[i].second->client->poll(dt);
+    leaving_[i].first -= dt;
+    if (leaving_[i].first <= 0.0) leaving_.erase(leaving_.begin() + std::ptrdiff_t(i));
+    else ++i;
+  }
   while (launched < o_.n && clock + 1e-9 >= double(launched) * o_.stagger) {
     const int slot = launched;
     players[std::size_t(slot)] = _launch(slot);
@@ -136,8 +142,8 @@ void FakePlayers::frame(double dt) {
     if (!pp) continue;
     Player& p = *pp;
     NetClient& c = *p.client;
-    if (p.closed) continue;
     c.poll(dt);
+    if (p.closed) continue;
     NetSim* sim = c.sim.get();
     if (c.state == "playing" && sim && !p.bot) {
       sim->interpolate_on = false;
@@ -173,7 +179,7 @@ void FakePlayers::frame(double dt) {
     for (auto& pp : players)
       if (pp && pp->closed) {
         const int slot = pp->slot;
-        pp.reset();
+        leaving_.emplace_back(1.0, std::move(pp));
         pp = _launch(slot);
       }
   }

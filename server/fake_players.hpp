@@ -78,6 +78,8 @@ class FakePlayers {
   std::function<void(const std::string&)> out_;
   SocketMaker maker_;
   Rng names_;
+  // Replaced players, polled a second more so their leave goes out.
+  std::vector<std::pair<double, std::unique_ptr<Player>>> leaving_;
 };
 
 }  // namespace qv
