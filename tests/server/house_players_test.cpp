@@ -335,6 +335,9 @@ TEST(HouseChat, FriendRequestsAndDirectMessagesAreAnsweredOnce) {
     const Json news{{"asks", Json::array({Json{{"house", "u1"}, {"from", "p9"}}, Json{{"house", "zz"}, {"from", "p9"}}})},
                     {"dms", Json::array({Json{{"house", "u1"}, {"u", "p7"}}})}};
     r.h->handle_news(news);
+    ASSERT_GE(r.h->later.size(), 1u);
+    EXPECT_GE(r.h->later[0].at, r.h->clock + 20.0);
+    EXPECT_LE(r.h->later[0].at, r.h->clock + 180.0);
     r.pass(15.0);
     r.h->handle_news(news);  // the next, overlapping window
     r.pass(1.0, 200);
@@ -415,6 +418,23 @@ TEST(HouseChat, ModelRepliesAndFallbacks) {
   ASSERT_EQ(says.size(), 1u);
   const Json& say = r.h->lines["say"]["en"];
   EXPECT_NE(std::find(say.begin(), say.end(), says[0]->body["text"]), say.end());
+  // A heard greeting whose model answer is "skip." gets a canned greeting.
+  r.h->rng.seed(3);
+  for (int i = 0; i < 20 && r.h->later.empty(); ++i)
+    r.h->handle_news(Json{{"lines", Json::array({Json{{"u", format("g%d", i)}, {"at", i}, {"t", "Hello everyone"}}})}});
+  ASSERT_EQ(r.h->later.size(), 1u);
+  const std::size_t before = r.calls.size();
+  r.pass(20.0);
+  Call* ask = nullptr;
+  for (std::size_t i = before; i < r.calls.size(); ++i)
+    if (r.calls[i].url == "http://127.0.0.1:11434/api/generate") ask = &r.calls[i];
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(json_str(ask->body, "prompt"), json_str(r.h->lines["model"], "en") + "Message: Hello everyone\nReply:");
+  ask->done(Json{{"response", "skip."}});
+  const auto greet = r.admin("house_say");
+  ASSERT_EQ(greet.size(), 2u);
+  const Json& hello = r.h->lines["hello"]["en"];
+  EXPECT_NE(std::find(hello.begin(), hello.end(), greet[1]->body["text"]), hello.end());
   // "llm" off: no request at all.
   r.h->config["llm"] = false;
   const std::size_t calls = r.calls.size();
