@@ -1,0 +1,87 @@
+#pragma once
+// qorvane-bench: squad matches played whole inside one process. Each match is
+// a real ServerMatch with simulated players, each a NetSim replica steered by
+// the squad bot; messages pass through an in-memory mailbox byte for byte as
+// they would over the wire. Reports the server's cost per game second, the
+// bandwidth per player, snapshot sizes, the worst tick, the players' decoding
+// cost and, on request, whether every replica ended where the server did.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/json.hpp"
+
+namespace qv {
+
+class ServerMatch;
+class NetSim;
+class BotBrain;
+
+class MatchBench {
+ public:
+  static constexpr int STEP_CAP = 100000;
+
+  struct Options {
+    int matches = 6;
+    int humans = 3;
+    int tick = 30;
+    int snap = 2;
+    double aoi = 36.0;
+    bool full = false;
+    bool compress = false;
+    bool prof = false;
+    bool check = false;
+    int64_t seed = 100;
+    std::string label;
+  };
+  static Json defaults();
+  static Options options_of(const Json& read);
+
+  // What the run found and printed.
+  struct Result {
+    std::vector<std::string> lines;
+    std::vector<Json> rows;
+    std::vector<std::string> mismatches;
+    int decode_errors = 0;
+    bool capped = false;
+    int exit_code = 0;
+  };
+
+  // Sees (and may change) every message before its slot opens it.
+  using MailFilter = std::function<void(int slot, std::vector<uint8_t>& msg)>;
+  // Called at the end of every match, before the check.
+  using EndHook = std::function<void(int match, ServerMatch& m, std::vector<std::unique_ptr<NetSim>>& reps)>;
+
+  explicit MatchBench(Options o);
+  ~MatchBench();
+
+  MailFilter filter;
+  EndHook at_end;
+  // Steps after which a match that never ends is stopped (and the run fails).
+  int step_cap = STEP_CAP;
+
+  Result run();
+
+  // The report lines of a finished run (public so planted findings can be shown).
+  static std::vector<std::string> report(const Options& o, const std::vector<Json>& rows, double client_us,
+                                         int decode_errors, const std::vector<std::string>& mismatches,
+                                         double wall_s);
+  // The findings of one slot at the end of match i.
+  static void check_slot(int i, int slot, const ServerMatch& m, const NetSim* rep, std::vector<std::string>& out);
+
+ private:
+  void _play(int i, Result& r);
+  void _deliver();
+
+  Options o_;
+  std::unique_ptr<ServerMatch> m_;
+  std::vector<std::unique_ptr<NetSim>> reps_;
+  std::vector<std::unique_ptr<BotBrain>> bots_;
+  std::vector<std::pair<int, std::vector<uint8_t>>> mail_, open_;
+  double client_us_ = 0.0;
+};
+
+}  // namespace qv

@@ -1,0 +1,17 @@
+// qorvane-bench: squad matches played inside one process, with a report.
+#include <cstdio>
+
+#include "server/bench.hpp"
+#include "server/bench_options.hpp"
+
+int main(int argc, char** argv) {
+  qv::tool_quiet_process();
+  std::vector<std::string> notes;
+  const qv::Json opts = qv::ToolOptions{}.read(qv::MatchBench::defaults(), qv::tool_args(argc, argv), &notes);
+  for (const auto& n : notes) std::fprintf(stderr, "bench: %s\n", n.c_str());
+  qv::MatchBench bench(qv::MatchBench::options_of(opts));
+  const qv::MatchBench::Result r = bench.run();
+  for (const auto& line : r.lines) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  return r.exit_code;
+}

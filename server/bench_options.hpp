@@ -1,0 +1,36 @@
+#pragma once
+// Command-line options of the match server's tools (the bench, the load test
+// and the house runner): a table of defaults whose types type the values.
+// "--key" sets true; "--key=value" gives a number when the default is one
+// (whole or real as the default is), a flag when it is a flag, and the text
+// otherwise. Arguments without "--" are ignored.
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+
+namespace qv {
+
+struct ToolOptions {
+  // Every number read as a whole number (the house runner's defaults are all whole).
+  bool whole_only = false;
+  // Keys outside the defaults are dropped instead of kept as text.
+  bool known_only = false;
+
+  // The defaults with the arguments applied; a value that does not read as
+  // its default's type keeps the default and adds a note.
+  Json read(const Json& defaults, const std::vector<std::string>& args,
+            std::vector<std::string>* notes = nullptr) const;
+};
+
+// The user arguments after argv[0].
+std::vector<std::string> tool_args(int argc, const char* const* argv);
+
+// The tools keep no save record and no analytics log.
+void tool_quiet_process();
+
+// Thousands of sockets need more descriptors than the usual soft limit:
+// raised to the hard limit, with a warning under 3100.
+void tool_raise_fd_limit(const char* tag);
+
+}  // namespace qv

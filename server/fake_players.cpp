@@ -1,0 +1,207 @@
+#include "server/fake_players.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "core/clock.hpp"
+#include "core/format.hpp"
+#include "net/net_client.hpp"
+#include "net/net_sim.hpp"
+#include "sim/bot.hpp"
+#include "sim/defs.hpp"
+
+namespace qv {
+
+namespace {
+
+std::string trim(const std::string& s) {
+  const auto a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return "";
+  const auto b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+int64_t now_ms() { return clock::mono_usec() / 1000; }
+
+}  // namespace
+
+Json FakePlayers::defaults() {
+  return Json{{"url", "ws://localhost:8070"}, {"n", 3},  {"stagger", 0.2}, {"repeat", false},
+              {"quiet", false},               {"seed", 7}, {"secrets", ""}};
+}
+
+FakePlayers::Options FakePlayers::options_of(const Json& j) {
+  Options o;
+  if (j.contains("url") && j["url"].is_string()) o.url = j["url"].get<std::string>();
+  if (j.contains("n") && j["n"].is_number_integer()) o.n = int(std::clamp<int64_t>(j["n"].get<int64_t>(), 0, 100000));
+  if (j.contains("stagger") && j["stagger"].is_number()) o.stagger = std::max(0.0, j["stagger"].get<double>());
+  if (j.contains("repeat") && j["repeat"].is_boolean()) o.repeat = j["repeat"].get<bool>();
+  if (j.contains("quiet") && j["quiet"].is_boolean()) o.quiet = j["quiet"].get<bool>();
+  if (j.contains("seed") && j["seed"].is_number_integer()) o.seed = j["seed"].get<int64_t>();
+  if (j.contains("secrets") && j["secrets"].is_string()) o.secrets = j["secrets"].get<std::string>();
+  return o;
+}
+
+std::string FakePlayers::pick_name(Rng& rng, const std::set<std::string>& taken) {
+  std::vector<std::string_view> free;
+  for (auto n : Defs::BOT_NAMES)
+    if (!taken.count(std::string(n))) free.push_back(n);
+  if (free.empty()) free.assign(Defs::BOT_NAMES.begin(), Defs::BOT_NAMES.end());
+  return std::string(free[std::size_t(rng.randi_range(0, int64_t(free.size()) - 1))]);
+}
+
+std::string FakePlayers::filler_of(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return "";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 0077))
+    std::fprintf(stderr, "loadtest: %s can be read by others; keep it to its owner (chmod 600)\n", path.c_str());
+  std::string word, line;
+  while (std::getline(in, line)) {
+    line = trim(line);
+    if (line.rfind("FILLER=", 0) == 0) word = line.substr(7);
+  }
+  return word;
+}
+
+FakePlayers::FakePlayers(Options o, std::function<void(const std::string&)> out, SocketMaker maker)
+    : o_(std::move(o)), out_(std::move(out)), maker_(std::move(maker)), names_(std::random_device{}()) {
+  if (!o_.secrets.empty()) filler = filler_of(o_.secrets);
+  players.resize(std::size_t(o_.n));
+}
+
+FakePlayers::~FakePlayers() = default;
+
+void FakePlayers::_print(const std::string& line) {
+  if (out_) {
+    out_(line);
+  } else {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+}
+
+std::unique_ptr<FakePlayers::Player> FakePlayers::_launch(int slot) {
+  std::set<std::string> taken;
+  for (const auto& p : players)
+    if (p && !p->closed) taken.insert(p->name);
+  auto p = std::make_unique<Player>();
+  p->name = pick_name(names_, taken);
+  p->slot = slot;
+  Json levels = Json::object();
+  Json allowed = Json::array();
+  for (const auto& u : Defs::UNITS) {
+    levels[std::string(u.id)] = 3;
+    allowed.push_back(std::string(u.id));
+  }
+  Json join{{"name", p->name}, {"avatar", "rami"}, {"levels", levels}, {"allowed", allowed}, {"bot_level", 3},
+            {"filler", filler}};
+  p->client = std::make_unique<NetClient>(o_.url, std::move(join), maker_);
+  p->client->open();
+  p->start_ms = now_ms();
+  ++launched;
+  launch_times.push_back(clock);
+  return p;
+}
+
+void FakePlayers::_result(Player& p) {
+  const NetSim* sim = p.client->sim.get();
+  int place = 0;
+  if (sim) {
+    const auto rank = sim->ranking();
+    const auto it = std::find(rank.begin(), rank.end(), sim->you);
+    if (it != rank.end()) place = int(it - rank.begin()) + 1;
+  }
+  const double kb_in = double(p.client->bytes_in) / 1024.0;
+  const double secs = std::max(1.0, double(now_ms() - p.start_ms) / 1000.0);
+  _print(format("%s: finished %d   snapshots %d  received %.1f kB (%.2f kB/s)  sent %.1f kB  ping %.0f ms  decode errors %d",
+                p.name, place, sim ? sim->snaps : 0, kb_in, kb_in / secs, double(p.client->bytes_out) / 1024.0,
+                p.client->rtt_ms, sim ? sim->decode_errors : -1));
+  p.printed = true;
+}
+
+void FakePlayers::frame(double dt) {
+  clock += dt;
+  for (std::size_t i = 0; i < leaving_.size();) {
+    leaving_[i].second->client->poll(dt);
+    leaving_[i].first -= dt;
+    if (leaving_[i].first <= 0.0) leaving_.erase(leaving_.begin() + std::ptrdiff_t(i));
+    else ++i;
+  }
+  while (launched < o_.n && clock + 1e-9 >= double(launched) * o_.stagger) {
+    const int slot = launched;
+    players[std::size_t(slot)] = _launch(slot);
+  }
+  for (auto& pp : players) {
+    if (!pp) continue;
+    Player& p = *pp;
+    NetClient& c = *p.client;
+    c.poll(dt);
+    if (p.closed) continue;
+    NetSim* sim = c.sim.get();
+    if (c.state == "playing" && sim && !p.bot) {
+      sim->interpolate_on = false;
+      p.bot = std::make_unique<BotBrain>(*sim, sim->you, o_.seed * 100 + p.slot);
+      p.start_ms = now_ms();
+      if (!o_.quiet)
+        _print(format("%s: in match %d as squad %d with %d people", p.name, c.start.value("match", int64_t(0)), sim->you,
+                      c.start.contains("humans") && c.start["humans"].is_array() ? int(c.start["humans"].size()) : 0));
+    }
+    const bool alive = sim && sim->you >= 0 && std::size_t(sim->you) < sim->squads.size() &&
+                       sim->squads[std::size_t(sim->you)]->alive;
+    if (c.state == "playing" && p.bot && alive) {
+      p.acc += dt;
+      while (p.acc >= Defs::TICK) {
+        p.bot->update(Defs::TICK);
+        p.acc -= Defs::TICK;
+      }
+    }
+    if (!p.printed && (c.state == "over" || (c.state == "playing" && sim && !alive && !c.stats.empty())))
+      _result(p);
+    if (c.state == "over") {
+      c.close();
+      p.closed = true;
+      ++finished;
+    } else if (c.state == "failed") {
+      p.closed = true;
+      ++finished;
+      ++failed;
+      _print(format("%s: failed (%s)", p.name, c.error));
+    }
+  }
+  if (o_.repeat) {
+    for (auto& pp : players)
+      if (pp && pp->closed) {
+        const int slot = pp->slot;
+        leaving_.emplace_back(1.0, std::move(pp));
+        pp = _launch(slot);
+      }
+  }
+}
+
+int FakePlayers::run() {
+  using clk = std::chrono::steady_clock;
+  auto last = clk::now();
+  frame(0.0);
+  while (!done()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    const auto now = clk::now();
+    frame(std::chrono::duration<double>(now - last).count());
+    last = now;
+  }
+  // A closed connection says goodbye on later polls: let it go out.
+  for (int i = 0; i < 50; ++i) {
+    for (auto& p : players)
+      if (p) p->client->poll(0.004);
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  }
+  return exit_code();
+}
+
+}  // namespace qv

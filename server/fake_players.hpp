@@ -1,0 +1,85 @@
+#pragma once
+// qorvane-loadtest: simulated players against a running match server. Each
+// is a real NetClient searching for a squad battle; once in a match the squad
+// bot steers its replica. One line when a player enters a match, one when it
+// finishes or fails; with `repeat` every finished player is replaced at once.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/rng.hpp"
+#include "net/net_socket.hpp"
+
+namespace qv {
+
+class NetClient;
+class BotBrain;
+
+class FakePlayers {
+ public:
+  struct Options {
+    std::string url = "ws://localhost:8070";
+    int n = 3;
+    double stagger = 0.2;
+    bool repeat = false;
+    bool quiet = false;
+    int64_t seed = 7;
+    std::string secrets;
+  };
+  static Json defaults();
+  static Options options_of(const Json& read);
+
+  struct Player {
+    std::unique_ptr<NetClient> client;
+    std::unique_ptr<BotBrain> bot;
+    double acc = 0.0;
+    std::string name;
+    int slot = 0;
+    int64_t start_ms = 0;
+    bool printed = false;
+    bool closed = false;
+  };
+
+  // A bot name not in `taken`, or any bot name when all are taken.
+  static std::string pick_name(Rng& rng, const std::set<std::string>& taken);
+  // The filler word of a secrets file ("FILLER=…", the last such line wins);
+  // "" when the file can't be read.
+  static std::string filler_of(const std::string& path);
+
+  // `out` gets every printed line (standard output when empty); `maker`
+  // replaces the platform's WebSocket.
+  explicit FakePlayers(Options o, std::function<void(const std::string&)> out = {}, SocketMaker maker = {});
+  ~FakePlayers();
+
+  // One frame of `dt` seconds.
+  void frame(double dt);
+  bool done() const { return !o_.repeat && finished >= o_.n; }
+  // 1 when any player failed: a run with lost players is no clean run.
+  int exit_code() const { return failed > 0 ? 1 : 0; }
+  // Frames on the wall clock with a 4 ms pause each until done; the exit code.
+  int run();
+
+  std::vector<std::unique_ptr<Player>> players;  // in launch order; replaced in place
+  double clock = 0.0;
+  int launched = 0, finished = 0, failed = 0;
+  std::vector<double> launch_times;  // clock at each launch
+  std::string filler;
+
+ private:
+  std::unique_ptr<Player> _launch(int slot);
+  void _print(const std::string& line);
+  void _result(Player& p);
+
+  Options o_;
+  std::function<void(const std::string&)> out_;
+  SocketMaker maker_;
+  Rng names_;
+  // Replaced players, polled a second more so their leave goes out.
+  std::vector<std::pair<double, std::unique_ptr<Player>>> leaving_;
+};
+
+}  // namespace qv

@@ -1,0 +1,101 @@
+// The load test without a server: names, the filler word, launches and the
+// refill of a failed slot.
+#include "server/fake_players.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "net/net_client.hpp"
+#include "sim/defs.hpp"
+
+namespace qv {
+namespace {
+
+TEST(FakePlayers, NamesAvoidLivePlayersUntilAllAreTaken) {
+  Rng rng(3);
+  std::set<std::string> taken;
+  for (std::size_t i = 0; i < Defs::BOT_NAMES.size(); ++i) {
+    const std::string n = FakePlayers::pick_name(rng, taken);
+    EXPECT_FALSE(taken.count(n)) << i;
+    taken.insert(n);
+  }
+  EXPECT_EQ(taken.size(), Defs::BOT_NAMES.size());
+  // Every name in use: names repeat rather than fail.
+  const std::string again = FakePlayers::pick_name(rng, taken);
+  EXPECT_TRUE(taken.count(again));
+  // One free name left is the one drawn.
+  taken.erase(std::string(Defs::BOT_NAMES[40]));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(FakePlayers::pick_name(rng, taken), Defs::BOT_NAMES[40]);
+}
+
+TEST(FakePlayers, FillerWordTakesTheLastLine) {
+  const auto path = std::filesystem::temp_directory_path() / ("qv_filler_" + std::to_string(::getpid()));
+  struct Case {
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"HTTP_KEY=k\n  FILLER=aaaa  \nFILLER=bbbb\r\n", "bbbb"},
+      {"# nothing here\nFILLER\n", ""},
+      {"FILLER=\n", ""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.text;
+    ::chmod(path.c_str(), 0600);
+    EXPECT_EQ(FakePlayers::filler_of(path.string()), c.want) << c.text;
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(FakePlayers::filler_of(path.string()), "");  // missing: plain guests
+}
+
+// Launches at k × stagger; the join payload names no battle and carries the
+// filler word; a failed slot is refilled in the same frame with `repeat`.
+TEST(FakePlayers, LaunchesAndRefills) {
+  std::vector<std::string> urls;
+  auto refuse = [&](const std::string& url, std::size_t) -> std::unique_ptr<NetSocket> {
+    urls.push_back(url);
+    return nullptr;
+  };
+  FakePlayers::Options o;
+  o.n = 3;
+  o.stagger = 0.2;
+  std::vector<std::string> lines;
+  FakePlayers fp(o, [&](const std::string& l) { lines.push_back(l); }, refuse);
+  fp.filler = "f00d";
+  fp.frame(0.0);
+  for (int i = 0; i < 30; ++i) fp.frame(1.0 / 30.0);
+  ASSERT_EQ(fp.launch_times.size(), 3u);
+  EXPECT_EQ(fp.launch_times[0], 0.0);
+  EXPECT_NEAR(fp.launch_times[1], 0.2, 1e-9);
+  EXPECT_NEAR(fp.launch_times[2], 0.4, 1e-9);
+  EXPECT_TRUE(fp.done());
+  EXPECT_EQ(fp.failed, 3);
+  EXPECT_EQ(fp.exit_code(), 1);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], fp.players[0]->name + ": failed (connect)");
+  const Json& join = fp.players[0]->client->join;
+  EXPECT_EQ(join["avatar"], "rami");
+  EXPECT_EQ(join["filler"], "f00d");
+  EXPECT_EQ(join["bot_level"], 3);
+  EXPECT_EQ(join["levels"].size(), Defs::UNITS.size());
+  EXPECT_EQ(join["allowed"].size(), Defs::UNITS.size());
+  EXPECT_FALSE(join.contains("battle"));
+
+  o.repeat = true;
+  o.n = 2;
+  o.stagger = 0.0;
+  FakePlayers again(o, [&](const std::string&) {}, refuse);
+  again.frame(0.0);
+  EXPECT_EQ(again.launched, 4);  // both failed and both came back in the same frame
+  EXPECT_EQ(again.players[0]->slot, 0);
+  EXPECT_EQ(again.players[1]->slot, 1);
+  EXPECT_FALSE(again.players[0]->closed);
+  EXPECT_FALSE(again.done());
+}
+
+}  // namespace
+}  // namespace qv
