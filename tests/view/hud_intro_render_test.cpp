@@ -13,14 +13,10 @@ namespace {
 
 using shows_test::Shot;
 
-class HudIntroRender : public ::testing::Test {
+class HudIntroRender : public render_test::RenderTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(ensure_gl_context()) << "render tests need Mesa and SDL's offscreen driver";
-    Ui::set_asset_dir(QV_ASSET_DIR);
-  }
   void TearDown() override {
-    T::set_lang("en");
+    RenderTest::TearDown();
     Hud::intro_style_sw = "flyover";
   }
 };

@@ -18,16 +18,11 @@
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/hud.hpp"
+#include "tests/view/match_render_fixture.hpp"
 #include "view/match_harness.hpp"
 
 namespace qv {
 namespace {
-
-std::filesystem::path out(const std::string& name) {
-  auto d = std::filesystem::path(QV_BINARY_DIR) / "hud";
-  std::filesystem::create_directories(d);
-  return d / name;
-}
 
 // The layer with a bot's thumb on the stick, as a player would steer.
 class ThumbHud : public Hud {
@@ -38,37 +33,14 @@ class ThumbHud : public Hud {
   bool turbo() const override { return thumb_turbo; }
 };
 
-class HudRender : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(ensure_gl_context()) << "render tests need Mesa and SDL's offscreen driver";
-    Ui::set_asset_dir(QV_ASSET_DIR);
-    T::set_lang("en");
-  }
-  void TearDown() override { T::set_lang("en"); }
-};
+class HudRender : public render_test::RenderTest {};
 
-struct Battle {
-  MatchHarness h;
-  std::shared_ptr<Viewport3D> view;
-  std::shared_ptr<ThumbHud> hud = std::make_shared<ThumbHud>();
+struct Battle : render_test::Shot<ThumbHud> {
   std::unique_ptr<BotBrain> bot;
-  int w, hgt;
-  Vec2 content;
 
-  Battle(int width, int height, Vec2 content_size, Json settings = Json{{"quality", 2}}) : h(settings) {
-    w = width;
-    hgt = height;
-    content = content_size;
-    view = std::make_shared<Viewport3D>(w, hgt);
-    h.mv->hud = hud;
-    h.mv->content = content;
-  }
+  using Shot::Shot;
   void start() {
-    h.start();
-    hud->set_size(content);
-    view->world = h.mv;
-    h.mv->cam->viewport_size = {content.x, content.y};
+    Shot::start();
     if (h.mv->player >= 0) bot = std::make_unique<BotBrain>(*h.mv->sim, h.mv->player, 99);
   }
   // The bot steers; cards are left to the screen unless `pick` is on.
@@ -88,19 +60,7 @@ struct Battle {
       h.tree.frame(Defs::TICK);
     }
   }
-  bool save(const std::string& name) {
-    Renderer::shared().time = h.mv->_clock;
-    if (!view->render()) return false;
-    auto tex = view->texture();
-    Image img = render_canvas(
-        w, hgt,
-        [&](Canvas& c) {
-          c.image(tex, {0, 0, content.x, content.y});
-          h.mv->layer->draw(c);
-        },
-        {Color::black(), false, content});
-    return !img.pixels.empty() && files::atomic_write(out(name), encode_png(img));
-  }
+  bool save(const std::string& name) { return save_to("hud", name); }
 };
 
 TEST_F(HudRender, FightWithCardsAndShowsInBothLanguages) {

@@ -14,14 +14,10 @@ namespace {
 
 using shows_test::Shot;
 
-class HudResultsRender : public ::testing::Test {
+class HudResultsRender : public render_test::RenderTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(ensure_gl_context()) << "render tests need Mesa and SDL's offscreen driver";
-    Ui::set_asset_dir(QV_ASSET_DIR);
-  }
   void TearDown() override {
-    T::set_lang("en");
+    RenderTest::TearDown();
     Hud::league_test = false;
   }
 };

@@ -16,50 +16,23 @@
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/map_view.hpp"
+#include "tests/view/match_render_fixture.hpp"
 #include "view/match_harness.hpp"
 #include "view/match_plain_hud.hpp"
 
 namespace qv {
 namespace {
 
-std::filesystem::path out(const std::string& name) {
-  auto d = std::filesystem::path(QV_BINARY_DIR) / "match";
-  std::filesystem::create_directories(d);
-  return d / name;
-}
-
-class MatchViewRender : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(ensure_gl_context()) << "render tests need Mesa and SDL's offscreen driver";
-    Ui::set_asset_dir(QV_ASSET_DIR);
-    T::set_lang("en");
-  }
-  void TearDown() override { T::set_lang("en"); }
-};
+class MatchViewRender : public render_test::RenderTest {};
 
 // A local battle on a screen of its own: squad 0 is played by a bot through
 // the plain heads-up layer's stick, as a thumb would.
-struct Battle {
-  MatchHarness h;
-  std::shared_ptr<Viewport3D> view;
-  std::shared_ptr<MatchPlainHud> hud = std::make_shared<MatchPlainHud>();
+struct Battle : render_test::Shot<MatchPlainHud> {
   std::unique_ptr<BotBrain> thumb;
-  int w, hgt;
-  Vec2 content;
 
-  Battle(int width, int height, Vec2 content_size, Json settings = Json{{"quality", 2}}) : h(settings) {
-    w = width;
-    hgt = height;
-    content = content_size;
-    view = std::make_shared<Viewport3D>(w, hgt);
-    h.mv->hud = hud;
-    h.mv->content = content;
-  }
+  using Shot::Shot;
   void start() {
-    h.start();
-    view->world = h.mv;  // the view draws the screen's world
-    h.mv->cam->viewport_size = {content.x, content.y};
+    Shot::start();
     if (h.mv->player >= 0) thumb = std::make_unique<BotBrain>(*h.mv->sim, h.mv->player, 99);
   }
   // Frames of one step each, the thumb thinking before every one.
@@ -76,19 +49,7 @@ struct Battle {
       h.tree.frame(Defs::TICK);
     }
   }
-  bool save(const std::string& name) {
-    Renderer::shared().time = h.mv->_clock;
-    if (!view->render()) return false;
-    auto tex = view->texture();
-    Image img = render_canvas(
-        w, hgt,
-        [&](Canvas& c) {
-          c.image(tex, {0, 0, content.x, content.y});
-          h.mv->layer->draw(c);
-        },
-        {Color::black(), false, content});
-    return !img.pixels.empty() && files::atomic_write(out(name), encode_png(img));
-  }
+  bool save(const std::string& name) { return save_to("match", name); }
 };
 
 TEST_F(MatchViewRender, OasisMidFightInBothLanguages) {

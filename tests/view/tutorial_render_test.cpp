@@ -19,6 +19,7 @@
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/hud.hpp"
+#include "tests/view/match_render_fixture.hpp"
 #include "view/match_harness.hpp"
 #include "view/training.hpp"
 #include "view/tutorial.hpp"
@@ -26,48 +27,21 @@
 namespace qv {
 namespace {
 
-struct Size {
-  int w, h;
-  Vec2 content;
-  const char* tag;
-};
-constexpr Size SIZES[] = {{1280, 720, {1280, 720}, "1280"}, {2400, 1080, {1600, 720}, "2400"}};
+using render_test::Screen;
+using render_test::SCREENS;
 
-struct Shot {
-  MatchHarness h;
-  std::shared_ptr<Viewport3D> view;
-  std::shared_ptr<Hud> hud = std::make_shared<Hud>();
-  Size size;
+struct Shot : render_test::Shot<Hud> {
+  Screen size;
 
-  explicit Shot(Size s) : h(Json{{"quality", 2}}), size(s) {
-    view = std::make_shared<Viewport3D>(s.w, s.h);
-    h.mv->hud = hud;
-    h.mv->content = s.content;
-  }
+  explicit Shot(Screen s) : render_test::Shot<Hud>(s.w, s.h, s.content), size(s) {}
   void start() {
-    h.start();
-    hud->set_size(size.content);
-    view->world = h.mv;
-    h.mv->cam->viewport_size = {size.content.x, size.content.y};
+    render_test::Shot<Hud>::start();
     h.run(2, 1.0 / 30.0);
   }
   Tutorial& tut() { return *static_cast<Tutorial*>(h.mv->tutorial.get()); }
   Sim::Squad& me() { return *h.mv->me(); }
   bool save(const std::string& name) {
-    Renderer::shared().time = h.mv->_clock;
-    if (!view->render()) return false;
-    auto tex = view->texture();
-    Image img = render_canvas(
-        size.w, size.h,
-        [&](Canvas& c) {
-          c.image(tex, {0, 0, size.content.x, size.content.y});
-          h.mv->layer->draw(c);
-        },
-        {Color::black(), false, size.content});
-    const auto dir = std::filesystem::path(QV_BINARY_DIR) / "guided";
-    std::filesystem::create_directories(dir);
-    return !img.pixels.empty() &&
-           files::atomic_write(dir / (name + "_" + std::string(T::lang()) + "_" + size.tag + ".png"), encode_png(img));
+    return save_to("guided", name + "_" + std::string(T::lang()) + "_" + size.tag + ".png");
   }
   // What the layer draws now, recorded.
   void record(RecordingCanvas& c) {
@@ -76,14 +50,10 @@ struct Shot {
   }
 };
 
-class GuidedRender : public ::testing::Test {
+class GuidedRender : public render_test::RenderTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(ensure_gl_context()) << "render tests need Mesa and SDL's offscreen driver";
-    Ui::set_asset_dir(QV_ASSET_DIR);
-  }
   void TearDown() override {
-    T::set_lang("en");
+    RenderTest::TearDown();
     Hud::learn_test = false;
   }
 };
@@ -100,7 +70,7 @@ void settle(Tutorial& t, int step) {
 }
 
 TEST_F(GuidedRender, TutorialPicturesNotesPraiseArrowAndDone) {
-  for (const Size& s : SIZES)
+  for (const Screen& s : SCREENS)
     for (const char* lang : {"en", "ar"}) {
       SCOPED_TRACE(std::string(lang) + " " + s.tag);
       T::set_lang(lang);
@@ -160,7 +130,7 @@ TEST_F(GuidedRender, TutorialPicturesNotesPraiseArrowAndDone) {
 }
 
 TEST_F(GuidedRender, TrainingRows) {
-  for (const Size& s : SIZES)
+  for (const Screen& s : SCREENS)
     for (const char* lang : {"en", "ar"}) {
       SCOPED_TRACE(std::string(lang) + " " + s.tag);
       T::set_lang(lang);
@@ -178,7 +148,7 @@ TEST_F(GuidedRender, TrainingRows) {
 }
 
 TEST_F(GuidedRender, LessonHintPricePlateSkullAndWords) {
-  for (const Size& s : SIZES)
+  for (const Screen& s : SCREENS)
     for (const char* lang : {"en", "ar"}) {
       SCOPED_TRACE(std::string(lang) + " " + s.tag);
       T::set_lang(lang);
