@@ -11,7 +11,9 @@
 #include <sstream>
 
 #include "game/analytics.hpp"
+#include "game/league.hpp"
 #include "game/profile.hpp"
+#include "game/social.hpp"
 #include "net/backend.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/input/input.hpp"
@@ -519,6 +521,77 @@ TEST(MenuText, EveryKeyIsInTheTable) {
                         "emote_hint", "ask_name"})
     keys.insert(k);
   for (const auto& k : keys) EXPECT_TRUE(T::has(k)) << "missing text key " << k;
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(MenuTest, CloseReturnsFromSubViewsOneLayerAtATime) {
+  ui->enter();
+  ui->_open("fighter");
+  ui->key(key::Escape);
+  EXPECT_EQ(ui->_panel, "fighters");
+  EXPECT_FLOAT_EQ(ui->_panel_t, 0.12f);
+  // Another player's card opened from the ranking screen goes back there.
+  ui->_open("rank");
+  ui->_open("player");
+  EXPECT_EQ(ui->_view_back, "rank");
+  ui->_viewing = Json{{"id", "u9"}};
+  ui->key(key::Escape);
+  EXPECT_EQ(ui->_panel, "rank");
+  EXPECT_TRUE(ui->_viewing.is_null());
+  // The ranking screen opened from the Majlis returns to it.
+  ui->_rank_back = true;
+  ui->key(key::Escape);
+  EXPECT_EQ(ui->_panel, "social");
+  // The tribe form closes first, emptying the chat field; the panel stays.
+  ui->_tribe_form = true;
+  ui->_chat_edit.set_text("Falcons");
+  ui->_close();
+  EXPECT_EQ(ui->_panel, "social");
+  EXPECT_EQ(ui->_chat_edit.text(), "");
+  ui->_close();
+  EXPECT_EQ(ui->_panel, "");
+  // A deletion in progress keeps its sheet.
+  ui->_open("settings");
+  ui->_sheet_open("delete");
+  ui->_deleting = true;
+  ui->_close();
+  EXPECT_EQ(ui->_sheet, "delete");
+}
+
+TEST_F(MenuTest, NewTrophyLeagueShowsOnlyWhileTheWeeklyLeagueIsOff) {
+  Profile::data["trophies"] = 350;  // gold
+  ui->enter();
+  frame(1.2);
+  EXPECT_EQ(ui->_panel, "league");
+  EXPECT_EQ(json_int(Profile::data, "league_seen"), Profile::league_reached());
+  // With the weekly league on, a new league is only noted.
+  SetUp();
+  Profile::data["trophies"] = 350;
+  League::fake(1);
+  ui->enter();
+  frame(1.2);
+  EXPECT_NE(ui->_panel, "league");
+  EXPECT_EQ(json_int(Profile::data, "league_seen"), Profile::league_reached());
+  League::clear();
+}
+
+TEST_F(MenuTest, SocialNoticesWaitForTheToastAndStayText) {
+  Social::events.clear();
+  ui->enter();
+  ui->_say("busy");
+  Social::events.push_back(Json{{"kind", "request"}, {"n", "%s%s%n"}});
+  frame(0.5);
+  EXPECT_EQ(toast(), "busy");
+  EXPECT_EQ(Social::events.size(), 1u);
+  frame(1.2);  // the toast ends
+  frame();
+  EXPECT_EQ(toast(), T::f("fr_request", "%s%s%n"));  // the name is text, not a format
+  EXPECT_TRUE(Social::events.empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "net/contact.hpp"
 #include "net/mini_daily.hpp"
 #include "net/news.hpp"
+#include "sim/defs.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "text/text.hpp"
 #include "ui/card_frame.hpp"
@@ -84,8 +85,11 @@ void MenuUi::_draw_gates(Canvas& ci) {
     }
     _lock(ci, c, 38);
     const int px = _fit_px(cap, 15, 11, tw);
-    if (FontPtr f = Ui::font(800))
+    if (FontPtr f = Ui::font(800)) {
+      const float cw = std::min(tw, text_width(*f, cap, px) + 14);
+      ci.round_box({c.x - cw / 2, c.y + 26, cw, 22}, 11, Color(0.07f, 0.04f, 0.1f, 0.85f));
       ci.text_centered(*f, px, cap, {c.x - tw / 2, c.y + 26, tw, 22}, style(Color::rgb(0xFFE9A8), Align::Center, 0, 3));
+    }
   }
   _gates.clear();
   ci.set_transform(_cur_tf);
@@ -95,12 +99,15 @@ bool MenuUi::_league_shown() const { return League::on() && _unlocked("league");
 
 void MenuUi::_league_refresh() {
   if (!Profile::enabled || League::faked || League::busy || !League::on()) return;
-  const Json gain = League::gain();
-  const std::string g = gain.is_object() ? json_str(gain, "match") : "";
+  // Read in place: this runs every frame.
+  const Json& gain = json_obj(json_obj(Profile::data, "league"), "gain");
+  std::string_view g;
+  if (json_bool(gain, "done", false))
+    if (auto it = gain.find("match"); it != gain.end() && it->is_string()) g = it->get_ref<const std::string&>();
   const float every = _panel == "rank" ? 30.0f : 120.0f;
   if (_lg_at < 0 || g != _lg_gain || _clock - _lg_at >= every) {
     _lg_at = _clock;
-    _lg_gain = g;
+    _lg_gain = std::string(g);
     League::refresh(false);
   }
 }
@@ -338,17 +345,17 @@ void MenuUi::_draw_talk(Canvas& ci) {
 }
 
 void MenuUi::_draw_home_streak(Canvas& ci) {
-  if (!League::on() || (_played() < 1 && Streak::count() <= 0)) return;
+  if (!League::on() || (_played() < 1 && _home.streak <= 0)) return;
   const Rect r = _streak_rect();
   const float top = -190 * _enter(0, 0);
   auto it = _press.find("streak");
   _tf(ci, Ui::mat(r.center(), it == _press.end() ? 1 : Ui::spring(it->second), 0, {0.0f, top}));
   Ui::plate(ci, r);
-  const bool lit = Streak::kept_today();
+  const bool lit = _home.streak_lit;
   Ui::campfire(ci, {r.x + 26, r.center().y + 4}, 22, lit, _clock);
-  std::snprintf(buf_, sizeof buf_, "%d", int(Streak::count()));
+  std::snprintf(buf_, sizeof buf_, "%d", int(_home.streak));
   Ui::put(ci, {r.x + 48, r.y, r.w - 54, r.h}, buf_, 26, lit ? GOLD : CREAM.with_alpha(0.6f), 4);
-  if (Streak::claimable()) _dot(ci, {r.right(), r.y});
+  if (_home.streak_claim) _dot(ci, {r.right(), r.y});
   _tf(ci, Affine::identity());
   _hit(r.grown(6), [this] {
     _press["streak"] = 0;
@@ -363,53 +370,41 @@ void MenuUi::_draw_home_league(Canvas& ci) {
   auto it = _press.find("league");
   _tf(ci, Ui::mat(r.center(), it == _press.end() ? 1 : Ui::spring(it->second), 0, {slide, 0.0f}));
   const bool ar = T::arabic();
-  const Color col = league_col(League::id());
+  const HomeCache& hc = _home;
+  const Color col = league_col(hc.league_id);
   ci.round_box(r, 18, Color(0.19f, 0.12f, 0.08f, 0.94f), INK, 4);
   ci.round_box(r.grown(-6), 13, Color(0, 0, 0, 0), GOLD.with_alpha(0.5f), 2);
   const Vec2 sc{ar ? r.right() - 30 : r.x + 30, r.y + 30};
-  _shield(ci, sc, 15, League::id());
-  const Rect title{ar ? r.x + 14 : r.x + 54, r.y + 12, r.w - 68, 26};
-  _line(ci, title, T::t(League::name_key()), 20, col.lightened(0.35f));
-  _line(ci, {title.x, r.y + 36, title.w, 18}, T::f("lgw_ends", _span(League::left())), 14, CREAM.with_alpha(0.8f), 700);
-  const Json rows = League::rows();
-  const int place = League::place();
-  const bool prize = League::claimable();
-  if (!rows.is_array() || rows.empty() || place < 1) {
+  _shield(ci, sc, 15, hc.league_id);
+  const Rect title{ar ? r.x + 14 : r.x + 54, r.y + 8, r.w - 68, 24};
+  _line(ci, title, hc.lg_title, 20, col.lightened(0.35f));
+  _line(ci, {title.x, r.y + 30, title.w, 16}, hc.lg_ends, 14, CREAM.with_alpha(0.8f), 700);
+  const bool prize = hc.prize;
+  if (hc.nrows == 0) {
     if (!prize) _para(ci, {r.x + 12, r.y + 58, r.w - 24, 56}, T::t("lgw_join_short"), 17, CREAM);
-  } else {
-    const int n = int(rows.size());
-    const int start = std::clamp(place - 3, 0, std::max(0, n - 3));
-    FontPtr f = Ui::font(800);
-    for (int i = start; i < std::min(n, start + 3) && f; ++i) {
-      const Json& row = rows[size_t(i)];
-      const bool own = i + 1 == place;
-      const Rect rr{r.x + 10, r.y + 58 + 27.0f * (i - start), r.w - 20, 25};
+  } else if (FontPtr f = Ui::font(800)) {
+    for (int i = 0; i < hc.nrows; ++i) {
+      const HomeCache::Row& row = hc.rows[size_t(i)];
+      const bool own = row.own;
+      const Rect rr{r.x + 10, r.y + 48 + 27.0f * i, r.w - 20, 25};
       ci.round_box(rr, 8, own ? Color::rgb(0xBFE0FF) : Color(1, 1, 1, 0.08f), own ? GOLD : Color(0, 0, 0, 0), own ? 2 : 0);
       const Color ink = own ? INK : CREAM;
-      const std::string zone = League::zone(i + 1);
-      const Color pc = zone == "up" ? (own ? Color::rgb(0x1F7A3C) : Color::rgb(0x8CE59A))
-                       : zone == "down" ? (own ? Color::rgb(0xB5382C) : Color::rgb(0xFF8A7A)) : ink;
-      std::snprintf(buf_, sizeof buf_, "%d", i + 1);
-      _line(ci, {rr.x + 6, rr.y, 30, rr.h}, buf_, 16, pc);
-      std::snprintf(buf_, sizeof buf_, "%lld", (long long)json_int(row, "p", json_int(row, "points")));
-      _line(ci, {rr.x + 6, rr.y, rr.w - 12, rr.h}, buf_, 16, ink, 800, 0, true);
-      const std::string nm = own ? Profile::display_name() : json_str(row, "n", json_str(row, "name"));
-      _line(ci, {ar ? rr.x + 60 : rr.x + 34, rr.y, rr.w - 94, rr.h}, nm, 15, ink, 700);
+      std::snprintf(buf_, sizeof buf_, "%d", row.place);
+      _line(ci, {rr.x + 6, rr.y, 30, rr.h}, buf_, 16, row.place_col.a > 0 ? row.place_col : ink);
+      _line(ci, {rr.x + 6, rr.y, rr.w - 12, rr.h}, row.pts, 16, ink, 800, 0, true);
+      const Rect nr{ar ? rr.x + 60 : rr.x + 34, rr.y, rr.w - 94, rr.h};
+      _line(ci, nr, row.name, 15, ink, 700);
+      if (own && hc.moved > 0) {
+        const float nw = std::min(nr.w - 30, text_width(*f, row.name, 15));
+        const float mx = ar ? nr.right() - nw - 30 : nr.x + nw + 8;
+        const Vec2 tri[] = {{mx + 6, rr.y + 6}, {mx + 12, rr.y + 16}, {mx, rr.y + 16}};
+        ci.polygon(tri, Color::rgb(0x2E9E4E));
+        std::snprintf(buf_, sizeof buf_, "%d", hc.moved);
+        _line(ci, {mx + 13, rr.y, 20, rr.h}, buf_, 14, Color::rgb(0x2E9E4E), 800, 0, ar);
+      }
     }
   }
-  // The goal line.
-  std::string goal;
-  Color gc = GOLD;
-  if (prize) goal = T::t("lgw_claim_home");
-  else if (place >= 1) {
-    const int up = League::up_places(), down = League::down_places(), SIZE = LeagueRules::SIZE;
-    if (down > 0 && place > SIZE - down) goal = T::f("lgw_to_safe", T::count(League::to_place(SIZE - down), "n_point")), gc = Color::rgb(0xFF9A8A);
-    else if (up > 0 && place > up) goal = T::f("lgw_to_up", T::count(League::to_place(up), "n_point")), gc = Color::rgb(0x9CF09C);
-    else if (place <= 3) goal = T::t("lgw_in_prize");
-    else if (up > 0) goal = T::t("lgw_in_up"), gc = Color::rgb(0x9CF09C);
-    else goal = T::f("lgw_to_prize", T::count(League::to_place(3), "n_point")), gc = Color::rgb(0xFFE08A);
-  }
-  if (!goal.empty()) _line(ci, {r.x + 12, r.bottom() - 24, r.w - 24, 18}, goal, 14, gc);
+  if (!hc.goal.empty()) _line(ci, {r.x + 14, r.bottom() - 20, r.w - 28, 16}, hc.goal, 14, hc.goal_col);
   if (prize) _dot(ci, {ar ? r.x + 6 : r.right() - 6, r.y + 4});
   _tf(ci, Affine::identity());
   _hit(r, [this] {
@@ -420,7 +415,83 @@ void MenuUi::_draw_home_league(Canvas& ci) {
   });
 }
 
+void MenuUi::_home_cache() {
+  HomeCache& c = _home;
+  if (c.at >= 0 && _clock - c.at < 1.0f && c.arabic == T::arabic()) return;
+  c.at = _clock;
+  c.arabic = T::arabic();
+  c.name = Profile::display_name();
+  c.avatar = json_str(Profile::data, "avatar", "sayyaf");
+  c.frame = Profile::style_on("frame");
+  c.game = MiniDaily::game();
+  c.game_name = c.game.empty() ? std::string() : std::string(T::t("mg_" + c.game));
+  c.league_id = League::id();
+  c.dot_style = !Profile::style_unseen().empty();
+  c.dot_fighters = false;
+  if (_unlocked("fighters"))
+    for (const auto& id : Profile::unit_ids()) c.dot_fighters = c.dot_fighters || Profile::can_upgrade(id);
+  c.dot_road = _unlocked("road") && (Profile::road_claimable() || (_unlocked("season") && Profile::season_claimable()));
+  c.dot_quests = _unlocked("quests") && Profile::quest_claimable();
+  c.dot_social = _unlocked("social") && (Social::unread_count() > 0);
+  c.dot_news = News::waiting() > 0;
+  c.dot_contact = Contact::unread > 0;
+  c.streak = Streak::count();
+  c.streak_lit = Streak::kept_today();
+  c.streak_claim = Streak::claimable();
+  c.league = _league_shown();
+  c.nrows = 0;
+  c.goal.clear();
+  if (!c.league) return;
+  c.lg_title = std::string(T::t(League::name_key()));
+  c.lg_ends = T::f("lgw_ends", _span(League::left()));
+  c.prize = League::claimable();
+  c.place = League::place();
+  const Json& rows = json_list(League::view, "rows");
+  const int place = c.place;
+  if (rows.is_array() && !rows.empty() && place >= 1) {
+    const int n = int(rows.size());
+    const int start = std::clamp(place - 3, 0, std::max(0, n - 3));
+    for (int i = start; i < std::min(n, start + 3); ++i) {
+      const Json& row = rows[size_t(i)];
+      HomeCache::Row& out = c.rows[size_t(c.nrows++)];
+      out.place = i + 1;
+      out.own = i + 1 == place;
+      out.pts = std::to_string(json_int(row, "pts"));
+      // Names from outside are shown as text only.
+      out.name = out.own ? c.name : Defs::shown_name(json_str(row, "name"), !c.arabic);
+      const std::string zone = League::zone(i + 1);
+      out.place_col = zone == "up"     ? (out.own ? Color::rgb(0x1F7A3C) : Color::rgb(0x8CE59A))
+                      : zone == "down" ? (out.own ? Color::rgb(0xB5382C) : Color::rgb(0xFF8A7A))
+                                       : Color(0, 0, 0, 0);
+    }
+  }
+  const Json gain = League::gain();
+  c.moved = gain.is_object() ? int(json_int(gain, "before") - json_int(gain, "after")) : 0;
+  c.goal_col = GOLD;
+  if (c.prize) {
+    c.goal = T::t("lgw_claim_home");
+  } else if (place >= 1) {
+    const int up = League::up_places(), down = League::down_places(), SIZE = LeagueRules::SIZE;
+    if (down > 0 && place > SIZE - down) {
+      c.goal = T::f("lgw_to_safe", T::count(League::to_place(SIZE - down), "n_point"));
+      c.goal_col = Color::rgb(0xFF9A8A);
+    } else if (up > 0 && place > up) {
+      c.goal = T::f("lgw_to_up", T::count(League::to_place(up), "n_point"));
+      c.goal_col = Color::rgb(0x9CF09C);
+    } else if (place <= 3) {
+      c.goal = T::t("lgw_in_prize");
+    } else if (up > 0) {
+      c.goal = T::t("lgw_in_up");
+      c.goal_col = Color::rgb(0x9CF09C);
+    } else {
+      c.goal = T::f("lgw_to_prize", T::count(League::to_place(3), "n_point"));
+      c.goal_col = Color::rgb(0xFFE08A);
+    }
+  }
+}
+
 void MenuUi::_draw_home(Canvas& ci) {
+  _home_cache();
   const float W = size_.x, H = size_.y;
   const bool ar = T::arabic();
   // 1
@@ -448,15 +519,15 @@ void MenuUi::_draw_home(Canvas& ci) {
   _tf(ci, Affine::translate({0.0f, top}));
   const Rect plate{58, 30, 262, 78};
   Ui::plate(ci, plate);
-  _line(ci, {plate.x + 74, plate.y + 6, 180, 36}, Profile::display_name(), 28, CREAM);
-  Ui::trophy(ci, {plate.x + 88, plate.y + 56}, 22);
+  _line(ci, {plate.x + 74, plate.y + 6, 180, 36}, _home.name, 28, CREAM);
+  Ui::trophy(ci, {plate.x + 96, plate.y + 56}, 18);
   std::snprintf(buf_, sizeof buf_, "%d", _roll("trophies", double(trophies())));
   {
     float s = 1;
     if (auto it = _bumps.find("trophies"); it != _bumps.end()) s = Ui::bump(it->second);
     const Affine keep = _cur_tf;
-    _tf(ci, keep * Ui::mat({plate.x + 140, plate.y + 56}, s));
-    Ui::put(ci, {plate.x + 104, plate.y + 42, 120, 30}, buf_, 26, GOLD, 4);
+    _tf(ci, keep * Ui::mat({plate.x + 162, plate.y + 56}, s));
+    Ui::put(ci, {plate.x + 112, plate.y + 42, 100, 30}, buf_, 26, GOLD, 4);
     _tf(ci, keep);
   }
   const Vec2 av{70.0f, 68.0f + std::sin(2 * _clock) * 2};
@@ -467,15 +538,10 @@ void MenuUi::_draw_home(Canvas& ci) {
   ci.circle(av, 44, INK);
   ci.circle(av, 41, Color::rgb(0x2B5FB8));
   ci.circle(av + Vec2(0, -10), 30, Color::rgb(0x3F7FE0));
-  const std::string frame = Profile::style_on("frame");
-  if (!frame.empty()) CardFrame::ring(ci, av, 56, frame, _clock);
-  const std::string avatar = json_str(Profile::data, "avatar", "sayyaf");
-  if (auto it = portraits.find(avatar); it != portraits.end() && it->second) {
-    ci.push_clip({av.x - 52, av.y - 70, 104, 122});
-    ci.image(it->second, {av.x - 52, av.y - 62, 104, 104});
-    ci.pop_clip();
-  }
-  if (!Profile::style_unseen().empty()) _dot(ci, av + Vec2(42, -40));
+  if (!_home.frame.empty()) CardFrame::ring(ci, av, 56, _home.frame, _clock);
+  const std::string& avatar = _home.avatar;
+  _portrait(ci, avatar, {av.x - 52, av.y - 62, 104, 104});
+  if (_home.dot_style) _dot(ci, av + Vec2(42, -40));
   if (!League::on() && json_int(Profile::data, "streak") >= 2) {
     const Rect chip{plate.right() - 60, plate.bottom() - 22, 78, 38};
     _tf(ci, Affine::translate({0.0f, top}) * Ui::mat(chip.center(), 1 + std::sin(5 * _clock) * 0.05f));
@@ -486,7 +552,7 @@ void MenuUi::_draw_home(Canvas& ci) {
   }
   _hit({12, 10, 312, 116}, [this] { _open("player"); });
   // 11: the league shield at the plate's corner
-  _shield(ci, {plate.right() - 4, plate.y + 4}, 17, League::id());
+  _shield(ci, {plate.right() - 4, plate.y + 4}, 17, _home.league_id);
   // 7, 8: coins and pearls
   const Rect coins{W - 396, 34, 190, 56};
   _number_plate(ci, coins, "coin", _roll("coins", double(json_int(Profile::data, "coins"))), 30, "coins");
@@ -502,7 +568,7 @@ void MenuUi::_draw_home(Canvas& ci) {
     ci.line({c.x - 10, c.y - 6}, {c.x + 10, c.y - 6}, INK, 2.5f);
     ci.line({c.x - 10, c.y + 2}, {c.x + 10, c.y + 2}, INK, 2.5f);
     ci.line({c.x - 10, c.y + 10}, {c.x + 4, c.y + 10}, INK, 2.5f);
-    if (News::waiting() > 0) _dot(ci, {n.right() - 6, n.y + 4});
+    if (_home.dot_news) _dot(ci, {n.right() - 6, n.y + 4});
     _hit(n, [this] {
       _press["news"] = 0;
       News::refresh(true);
@@ -511,7 +577,7 @@ void MenuUi::_draw_home(Canvas& ci) {
     const Rect s = _sound_rect();
     _tile(ci, s, "settings", "tile_wood", top);
     _gear(ci, s.center(), 21, CREAM);
-    if (Contact::unread > 0) _dot(ci, {s.right() - 6, s.y + 4});
+    if (_home.dot_contact) _dot(ci, {s.right() - 6, s.y + 4});
     _hit(s, [this] {
       _press["settings"] = 0;
       if (Contact::unread > 0) _set_tab = 3;
@@ -523,19 +589,18 @@ void MenuUi::_draw_home(Canvas& ci) {
   _draw_home_streak(ci);
   _draw_home_league(ci);
   // 13: today's minigame
-  const std::string game = MiniDaily::game();
+  const std::string& game = _home.game;
   if (!game.empty()) {
     const Vec2 c{84.0f, H - 238 + 240 * _enter(6)};
     _tf(ci, Affine::identity());
     ci.circle(c, 46, INK);
     ci.circle(c, 41, GOLD);
     ci.circle(c, 35, Color::rgb(0x2B5FB8));
-    if (auto it = portraits.find(game); it != portraits.end() && it->second)
-      ci.image(it->second, {c.x - 40, c.y - 46 + std::sin(2 * _clock) * 2, 80, 80});
+    _portrait(ci, game, {c.x - 40, c.y - 46 + std::sin(2 * _clock) * 2, 80, 80});
     const Rect tag{c.x - 40, c.y - 62, 80, 22};
     ci.round_box(tag, 8, RED, INK, 2);
     Ui::put(ci, tag, T::t("mg_today"), 14, Color::white(), 2);
-    const std::string nm(T::t("mg_" + game));
+    const std::string& nm = _home.game_name;
     const Rect lab{c.x - 72, c.y + 38, 144, 28};
     ci.round_box(lab, 10, Color::rgb(0x6B4A36), INK, 3);
     Ui::put(ci, lab, nm, _fit_px(nm, 19, 13, lab.w - 8), Color::white(), 3);
@@ -574,26 +639,20 @@ void MenuUi::_draw_home(Canvas& ci) {
         std::snprintf(buf_, sizeof buf_, "%d", int(tr));
         _progress(ci, {r.x + 116, r.y + 64, 190, 28}, 1, buf_);
       }
-      if (_unlocked("road") && (Profile::road_claimable() || (_unlocked("season") && Profile::season_claimable())))
+      if (_home.dot_road)
         _dot(ci, {r.right() - 8, r.y + 6});
     } else {
       const Vec2 ic{r.center().x, r.y + 42};
       if (t.key == "fighters") {
         for (int k = 0; k < 2; ++k) {
           const char* id = k == 0 ? "hakeem" : "faris";
-          if (auto it = portraits.find(id); it != portraits.end() && it->second)
-            ci.image(it->second, {r.x + 4 + 58.0f * k, r.y - 34, 70, 70});
+          _portrait(ci, id, {r.x - 2 + 66.0f * k, r.y - 30, 70, 70});
         }
-        if (portraits.empty()) Ui::swords(ci, ic, 30);
-        if (_unlocked("fighters")) {
-          bool any = false;
-          for (const auto& id : Profile::unit_ids()) any = any || Profile::can_upgrade(id);
-          if (any) _dot(ci, {r.right() - 8, r.y + 6});
-        }
+        if (_home.dot_fighters) _dot(ci, {r.right() - 8, r.y + 6});
       } else if (t.key == "quests") {
         ci.round_box({ic.x - 22, ic.y - 22, 44, 44}, 8, Color::rgb(0xF3E2B8), INK, 3);
         Ui::mark(ci, ic, 10, "✓", Ui::GREEN);
-        if (_unlocked("quests") && Profile::quest_claimable()) _dot(ci, {r.right() - 8, r.y + 6});
+        if (_home.dot_quests) _dot(ci, {r.right() - 8, r.y + 6});
       } else if (t.key == "shop") {
         Ui::coin(ci, ic + Vec2(-10, 6), 16);
         Ui::coin(ci, ic + Vec2(10, -4), 16);
@@ -601,7 +660,7 @@ void MenuUi::_draw_home(Canvas& ci) {
         _bubble(ci, ic + Vec2(-12, -4), {44, 30}, Color::rgb(0x3F8F8A), -1);
         _bubble(ci, ic + Vec2(12, 6), {44, 30}, CREAM, 1);
         for (int d = -1; d <= 1; ++d) ci.circle(ic + Vec2(12 + 9.0f * d, 6.0f), 3, INK);
-        if (_unlocked("social") && Social::unread_count() > 0) _dot(ci, {r.right() - 8, r.y + 6});
+        if (_home.dot_social) _dot(ci, {r.right() - 8, r.y + 6});
       }
       Ui::put(ci, {r.x + 4, r.bottom() - 44, r.w - 8, 34}, label, _fit_px(label, 26, 14, r.w - 12), Color::white(), 4);
     }

@@ -1,6 +1,7 @@
 // The menu's drawing kit: toast, cheer, rolling counters, staggers and the
 // shared painters and formatters every panel uses.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -279,13 +280,33 @@ void MenuUi::_face_disc(Canvas& ci, Vec2 c, float r, std::string_view face, Colo
   ci.circle(c, r + 4, INK);
   ci.circle(c, r, fill);
   if (!frame.empty()) CardFrame::ring(ci, c, r + 2, frame, _clock);
-  auto it = portraits.find(face);
-  TexturePtr t = it != portraits.end() ? it->second : nullptr;
-  if (!t) {
-    std::snprintf(buf_, sizeof buf_, "portraits/%.*s", int(face.size()), face.data());
-    t = Ui::tex(buf_);
+  _portrait(ci, face, {c.x - 1.27f * r, c.y - 1.45f * r, 2.54f * r, 2.54f * r});
+}
+
+void MenuUi::_portrait(Canvas& ci, std::string_view id, const Rect& sq, Color tint) {
+  if (auto it = portraits.find(id); it != portraits.end() && it->second) {
+    ci.image(it->second, sq, tint);
+    return;
   }
-  if (t) ci.image(t, {c.x - 1.27f * r, c.y - 1.45f * r, 2.54f * r, 2.54f * r});
+  // A painted stand-in: a head with a headcloth in the fighter's own colour.
+  static constexpr std::array<Color, 6> CLOTH = {Color::rgb(0xC9452F), Color::rgb(0x2F9488), Color::rgb(0xEDBB3B),
+                                                 Color::rgb(0x3F6FE0), Color::rgb(0x8A4FC0), Color::rgb(0x4CA04C)};
+  uint32_t hsh = 2166136261u;
+  for (char ch : id) hsh = (hsh ^ uint8_t(ch)) * 16777619u;
+  const Color cloth = CLOTH[hsh % CLOTH.size()];
+  const Color skin = Color::rgb(0xD9A066).blend(Color::rgb(0x9C6A3E), float((hsh >> 8) % 5) / 5.0f);
+  auto tnt = [&](Color c) { return Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a); };
+  const float u = sq.w / 100.0f;
+  const Vec2 c{sq.center().x, sq.y + 58 * u};
+  ci.circle({c.x, sq.y + 96 * u}, 34 * u, tnt(cloth.darkened(0.25f)));
+  ci.circle(c, 27 * u, tnt(INK));
+  ci.circle(c, 24 * u, tnt(skin));
+  ci.sector({c.x, c.y - 2 * u}, 29 * u, 3.34f, 6.08f, tnt(INK));
+  ci.sector({c.x, c.y - 2 * u}, 26 * u, 3.34f, 6.08f, tnt(cloth));
+  ci.fill_rect({c.x - 26 * u, c.y - 8 * u, 52 * u, 6 * u}, tnt(cloth.darkened(0.35f)));
+  ci.circle({c.x - 8 * u, c.y + 4 * u}, 3 * u, tnt(INK));
+  ci.circle({c.x + 8 * u, c.y + 4 * u}, 3 * u, tnt(INK));
+  ci.arc({c.x, c.y + 10 * u}, 7 * u, 0.4f, 2.74f, tnt(INK), 2.2f * u);
 }
 
 void MenuUi::_badge(Canvas& ci, Vec2 c, float r, std::string_view badge, Color color) {

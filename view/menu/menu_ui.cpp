@@ -196,7 +196,11 @@ void MenuUi::update(double dt_d) {
   // 11
   _league_refresh();
   // 12
-  if (common && League::on() && _unlocked("league") && !_week_offered) {
+  // The week and news records are copied out of their services, so they are
+  // asked twice a second rather than every frame.
+  const bool poll = _clock >= poll_at_;
+  if (poll) poll_at_ = _clock + 0.5f;
+  if (poll && common && League::on() && _unlocked("league") && !_week_offered) {
     const Json ended = League::ended();
     if (!ended.empty() && !ended.is_null()) {
       _week_offered = true;
@@ -211,12 +215,13 @@ void MenuUi::update(double dt_d) {
     }
   }
   // 13
-  if (_panel.empty() && _after_name < 0 && !_news_offered && !login_unclaimed() && !_needs_name() && _age > 1.2f &&
-      !searching && !chest_queued()) {
+  if (poll && _panel.empty() && _after_name < 0 && !_news_offered && !login_unclaimed() && !_needs_name() &&
+      _age > 1.2f && !searching && !chest_queued()) {
     const Json post = News::to_pop();
     if (post.is_object() && !post.empty()) {
       _news_offered = true;
       _open("news");
+      _news_id = json_int(post, "id", -1);
     }
   }
   // 14
@@ -242,14 +247,32 @@ void MenuUi::update(double dt_d) {
 
 void MenuUi::_open(std::string_view name_v) {
   const std::string name(name_v);
-  if (name == "player") {
-    // The card view and its way back belong to the player card.
+  if (name == "road") {
+    _road_page = _season_page = -1;
+    if (!_unlocked("season") || Profile::road_claimable()) _road_tab = "trophy";
+    else if (Profile::season_claimable()) _road_tab = "season";
+    const Json& last = json_obj(Profile::season(), "last");
+    const std::string id = json_str(last, "id");
+    if (_unlocked("season") && !id.empty() && json_int(last, "steps") > 0 && !Profile::tip_seen("ssn_last_" + id)) {
+      Profile::mark_tip("ssn_last_" + id);
+      _road_tab = "season";
+      const std::string theme = json_str(last, "theme", "caravan");
+      _celebrate(T::f("ssn_last", T::t("ssn_th_" + (theme.empty() ? std::string("caravan") : theme))), "",
+                 "", GOLD);
+      if (_cheer) _cheer->face = json_str(Profile::data, "avatar", "sayyaf");
+    }
+  } else if (name == "player") {
+    _card_view = "card";
+    _view_back = _panel == "rank" ? "rank" : "social";
   } else if (name == "week") {
-    const Json e = League::ended();
-    if (json_int(e, "to") > json_int(e, "from")) feel("unlock");
+    _week_last = League::ended();
+    if (json_int(_week_last, "to") > json_int(_week_last, "from")) feel("unlock");
   } else if (name == "rank") {
     _scroll = 0;
     _lg_at = -1;
+    if (_rank_tab == "league" && !League::on()) _rank_tab = "world";
+  } else if (name == "news") {
+    _news_id = -1;
   }
   _slide = -1;
   _coach.clear();
@@ -263,6 +286,7 @@ void MenuUi::_open(std::string_view name_v) {
 }
 
 void MenuUi::_close() {
+  _home.at = -1;  // what a panel changed shows at once
   if (!_sheet.empty()) {
     if (!_deleting) _sheet.clear();
     return;
@@ -276,9 +300,21 @@ void MenuUi::_close() {
     TrailNet::given = Json::object();
     _trail_info.clear();
   }
+  if (_panel == "social" && _tribe_form) {
+    _tribe_form = false;
+    _chat_edit.clear();
+    return;
+  }
   if (_panel == "week" && !League::claimable()) League::mark_seen();
-  if (_panel == "fighter") {
-    _panel = "fighters";
+  // Sub-views go back where they came from, popping in from part-way.
+  std::string back;
+  if (_panel == "rank" && _rank_back) back = "social";
+  else if (_panel == "player" && _viewing.is_object() && !_viewing.empty()) back = _view_back;
+  else if (_panel == "fighter") back = "fighters";
+  if (!back.empty()) {
+    if (_panel == "rank") _rank_back = false;
+    _viewing = Json();
+    _panel = back;
     _panel_t = 0.12f;
     feel("tap");
     return;
@@ -414,6 +450,8 @@ void MenuUi::_draw_sheet(Canvas& ci) {
 void MenuUi::_next_chest() {}
 void MenuUi::_fill_waiting_chest() {}
 void MenuUi::_draw_login(Canvas&) {}
+void MenuUi::_draw_search(Canvas&) {}
+void MenuUi::_draw_shows(Canvas&) {}
 
 void MenuUi::_play() {
   // The squad battle; the battle picker adds the other kinds and parties.
@@ -436,8 +474,14 @@ void MenuUi::draw(Canvas& ci) {
     _hits.resize(from);  // a fading panel is drawn, never pressed
   }
   _tf(ci, Affine::identity());
+  // 4
+  _draw_search(ci);
+  _tf(ci, Affine::identity());
   // 5
   _draw_cheer(ci);
+  _tf(ci, Affine::identity());
+  // 6
+  _draw_shows(ci);
   _tf(ci, Affine::identity());
   // 7
   _fx.draw(ci);

@@ -133,6 +133,10 @@ class MenuUi {
   void _fill_waiting_chest();
   void _draw_login(Canvas& ci);
   void _play();  // PLAY: the battle picker's choice (squad only here)
+  // Layers of the battle picker (invite banner, search overlay) and of the
+  // reward shows, drawn by those pieces.
+  void _draw_search(Canvas& ci);
+  void _draw_shows(Canvas& ci);
 
   // ---- home screen
   Rect _play_rect() const { return {size_.x - 330, size_.y - 150, 306, 126}; }
@@ -203,6 +207,9 @@ class MenuUi {
   void _hand(Canvas& ci, Vec2 at);
   static std::vector<Vec2> _round_poly(const Rect& r, float radius);
   void _clipped(Canvas& ci, const std::vector<Vec2>& poly, const std::vector<Vec2>& shape, Color colour);
+  // The fighter's portrait in a square, or a drawn head while the picture
+  // is missing.
+  void _portrait(Canvas& ci, std::string_view id, const Rect& square, Color tint = Color::white());
   void _draw_toast(Canvas& ci);
   void _draw_cheer(Canvas& ci);
   // Pictures: the packaged skin picture (painted, else the skins' splash), remembered.
@@ -286,6 +293,31 @@ class MenuUi {
     bool flip;
   };
   std::vector<Gate> _gates;
+  // What the home screen shows that costs lookups (texts, notice dots, the
+  // league card): gathered at most once a second and when the language
+  // changes, so a steady frame allocates nothing.
+  struct HomeCache {
+    float at = -1;
+    bool arabic = false;
+    std::string name, avatar, frame, game, game_name, league_id;
+    bool dot_style = false, dot_fighters = false, dot_road = false, dot_quests = false, dot_social = false,
+         dot_news = false, dot_contact = false, streak_claim = false, streak_lit = false;
+    int64_t streak = 0;
+    bool league = false, prize = false;
+    int place = 0, moved = 0;
+    std::string lg_title, lg_ends, goal;
+    Color goal_col;
+    struct Row {
+      int place = 0;
+      std::string pts, name;
+      Color place_col;
+      bool own = false;
+    };
+    std::array<Row, 3> rows;
+    int nrows = 0;
+  };
+  HomeCache _home;
+  void _home_cache();
   float _lg_at = -1;
   std::string _lg_gain;
   // Fields.
@@ -311,6 +343,14 @@ class MenuUi {
   int _slide = -1;
   bool _deleting = false;
   std::string _fighter_id;
+  // Sub-views the frame opens and returns from (drawn by their panels).
+  int _road_page = -1, _season_page = -1;
+  std::string _road_tab = "trophy", _card_view = "card", _view_back = "social", _rank_tab = "world";
+  Json _viewing;        // another player's card; empty: the own card
+  bool _rank_back = false;   // the ranking screen was opened from the Majlis
+  bool _tribe_form = false;  // the Majlis shows the new-tribe form
+  int64_t _news_id = -1;
+  Json _week_last;  // the ended week the week panel shows
 
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy
@@ -323,7 +363,7 @@ class MenuUi {
   void _number_plate(Canvas& ci, const Rect& r, std::string_view icon, int64_t value, int px, std::string_view bump);
   Vec2 size_ = {1280, 720};
   std::map<std::string, TexturePtr, std::less<>> skin_tex_;
-  size_t closing_from_ = 0;
+  float poll_at_ = 0;
   Vec2 last_touch_;
   bool held_ = false;
   char buf_[64] = {};
