@@ -45,6 +45,7 @@ size_t utf8_len(std::string_view s, size_t i) {
 // Breaks one paragraph (no line breaks) into lines.
 void wrap_para(const Font& f, std::string_view para, int px, float width, std::vector<std::string>& out) {
   std::string line;
+  const size_t before = out.size();
   size_t i = 0;
   while (i < para.size()) {
     while (i < para.size() && para[i] == ' ') ++i;
@@ -79,7 +80,8 @@ void wrap_para(const Font& f, std::string_view para, int px, float width, std::v
     }
     i = j;
   }
-  if (!line.empty() || out.empty()) out.push_back(std::move(line));
+  // A blank paragraph still takes its line.
+  if (!line.empty() || out.size() == before) out.push_back(std::move(line));
 }
 
 }  // namespace

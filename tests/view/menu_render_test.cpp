@@ -32,6 +32,29 @@ struct Yard : MenuYardApi {
   void update(double) override {}
 };
 
+// Three wanderers talking, one of them the player, at fixed screen points.
+struct TalkYard : Yard {
+  size_t walker_count() const override { return 4; }
+  YardWalker walker(size_t i) const override {
+    YardWalker w;
+    w.id = i == 0 ? "faris" : i == 1 ? "rami" : i == 2 ? "tajir" : "hakeem";
+    w.pos = {float(i), 0, 0};
+    w.talking = i < 3;
+    w.age = 1.0f;
+    w.me = i == 1;
+    const bool ar = T::arabic();
+    w.name = i == 1 ? std::string(T::t("you")) : ar ? "أبو فهد" : "Falcon77";
+    w.text = i == 0 ? (ar ? "مرحبًا يا أبطال الواحة!" : "Hello, heroes of the oasis!")
+             : i == 1 ? (ar ? "من يلعب معي؟" : "Who plays with me?")
+                      : (ar ? "جولة أخيرة قبل النوم، ثم نلتقي غدًا عند البئر" : "One last round before bed, see you tomorrow");
+    return w;
+  }
+  Vec2 to_screen(glm::vec3 p, bool* behind) const override {
+    if (behind) *behind = false;
+    return {260.0f + 330.0f * p.x, 380.0f + 40.0f * p.x};
+  }
+};
+
 class MenuRender : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,19 +85,21 @@ void fresh(bool seasoned) {
     Profile::data["coins"] = 12480;
     Profile::data["pearls"] = 230;
     Profile::data["streak"] = 3;
+    Profile::data["league_seen"] = Profile::league_reached();  // no league show over the pictures
   }
   Profile::last = Json::object();
 }
 
 // Draws the menu after `setup` and `seconds` of frames, into both sizes.
 void shoot(const std::string& name, bool seasoned, const std::function<void(MenuUi&)>& setup, double seconds = 2.0,
-           const std::function<void(MenuUi&)>& late = {}) {
+           const std::function<void(MenuUi&)>& late = {}, bool talk = false) {
   for (const char* lang : {"ar", "en"}) {
     for (auto [w, h, cw] : {std::tuple{1280, 720, 1280.0f}, std::tuple{2400, 1080, 1600.0f}}) {
       T::set_lang(lang);
       fresh(seasoned);
       Yard yard;
-      MenuUi ui(&yard);
+      TalkYard talking;
+      MenuUi ui(talk ? &talking : static_cast<MenuYardApi*>(&yard));
       ui.transition_busy = [] { return false; };
       ui.set_size({cw, 720.0f});
       ui.enter();
@@ -111,6 +136,10 @@ TEST_F(MenuRender, HomeScreens) {
   });
 }
 
+TEST_F(MenuRender, SpeechBubbles) {
+  shoot("bubbles", true, [](MenuUi&) {}, 2.0, {}, true);
+}
+
 TEST_F(MenuRender, NameAskTypingAndAccount) {
   shoot("name_ask", false, [](MenuUi& ui) {
     MenuUi::touch_test = 0;
@@ -145,7 +174,7 @@ TEST_F(MenuRender, NameAskTypingAndAccount) {
     shoot(std::string("account_") + state, true, [](MenuUi& ui) {
       ui.panels["player"] = [&ui](Canvas& ci) {
         const Rect c = ui._frame(ci, T::t("acc_title"));
-        ui._draw_account(ci, {c.center().x - 330, c.y + 10, 660, 560});
+        ui._draw_account(ci, {c.center().x - 330, c.y + 20, 660, 500});
       };
       ui._open("player");
     }, 1.0);

@@ -330,16 +330,18 @@ void MenuUi::_draw_talk(Canvas& ci) {
     const float bw = std::clamp(std::max(tw, nw) + 44, 100.0f, 310.0f);
     const int px = tw > bw - 40 ? 17 : 20;
     const float x = std::clamp(p.x, 12 + bw / 2, size_.x - 12 - bw / 2);
-    const Vec2 c{x, p.y - 80 + 37};
+    // A long line takes two lines at the smaller size; the bubble grows up.
+    const WrappedText& lines = wrap_text(*f, w.text, px, bw - 24);
+    const float extra = lines.lines.size() > 1 ? lines.line_h : 0.0f;
+    const float bh = 74 + extra;
+    const Vec2 c{x, p.y - 6 - bh / 2};
     float s = Ui::back(w.age / 0.22f);
     if (w.age > MenuYardApi::SAY_TIME - 0.25f) s *= std::max(0.0f, (MenuYardApi::SAY_TIME - w.age) / 0.25f);
     _tf(ci, Ui::mat({p.x, p.y}, std::max(0.001f, s)));
-    _bubble(ci, c, {bw, 74.0f}, w.me ? Color::rgb(0xD9F0FF) : Color::white(), p.x < x ? -1.0f : 1.0f);
-    ci.text_centered(*nf, 15, w.name, {c.x - bw / 2, c.y - 33, bw, 24}, style(Color::rgb(0x1F8F88)));
-    const WrappedText& lines = wrap_text(*f, w.text, px, bw - 24);
-    const std::string_view first = lines.lines.empty() ? std::string_view() : std::string_view(lines.lines[0]);
-    ci.text_centered(*f, px, lines.lines.size() > 1 ? std::string_view(w.text) : first, {c.x - bw / 2 + 12, c.y - 8, bw - 24, 36},
-                     style(INK));
+    _bubble(ci, c, {bw, bh}, w.me ? Color::rgb(0xD9F0FF) : Color::white(), p.x < x ? -1.0f : 1.0f);
+    const float top = c.y - bh / 2;
+    ci.text_centered(*nf, 15, w.name, {c.x - bw / 2, top + 4, bw, 24}, style(Color::rgb(0x1F8F88)));
+    draw_wrapped(ci, *f, w.text, px, {c.x - bw / 2 + 12, top + 26, bw - 24, bh - 32}, style(INK));
   }
   _tf(ci, Affine::identity());
 }

@@ -298,7 +298,8 @@ void MenuUi::_portrait(Canvas& ci, std::string_view id, const Rect& sq, Color ti
   auto tnt = [&](Color c) { return Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a); };
   const float u = sq.w / 100.0f;
   const Vec2 c{sq.center().x, sq.y + 58 * u};
-  ci.circle({c.x, sq.y + 96 * u}, 34 * u, tnt(cloth.darkened(0.25f)));
+  ci.push_clip(sq);
+  ci.circle({c.x, sq.y + 100 * u}, 30 * u, tnt(cloth.darkened(0.25f)));
   ci.circle(c, 27 * u, tnt(INK));
   ci.circle(c, 24 * u, tnt(skin));
   ci.sector({c.x, c.y - 2 * u}, 29 * u, 3.34f, 6.08f, tnt(INK));
@@ -307,6 +308,7 @@ void MenuUi::_portrait(Canvas& ci, std::string_view id, const Rect& sq, Color ti
   ci.circle({c.x - 8 * u, c.y + 4 * u}, 3 * u, tnt(INK));
   ci.circle({c.x + 8 * u, c.y + 4 * u}, 3 * u, tnt(INK));
   ci.arc({c.x, c.y + 10 * u}, 7 * u, 0.4f, 2.74f, tnt(INK), 2.2f * u);
+  ci.pop_clip();
 }
 
 void MenuUi::_badge(Canvas& ci, Vec2 c, float r, std::string_view badge, Color color) {
