@@ -596,3 +596,28 @@ TEST_F(MenuTest, SocialNoticesWaitForTheToastAndStayText) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(MenuTest, NameTakenReopensTheAskOrToasts) {
+  // A first run: the ask comes back at once with the refused name.
+  Profile::data["name"] = "";
+  ui->enter();
+  ui->_panel.clear();
+  LiveBackend::name_taken = "Falcon77";
+  frame();
+  EXPECT_EQ(ui->_panel, "name");
+  EXPECT_EQ(ui->_ask_error, T::f("ask_taken", "Falcon77"));
+  EXPECT_TRUE(LiveBackend::name_taken.empty());
+  // A named player only hears of it.
+  SetUp();
+  ui->enter();
+  LiveBackend::name_taken = "Falcon77";
+  frame();
+  EXPECT_EQ(ui->_panel, "");
+  EXPECT_EQ(toast(), T::f("ask_taken", "Falcon77"));
+}
+
+}  // namespace
+}  // namespace qv

@@ -131,8 +131,7 @@ void MenuUi::_restore(const std::string& entered) {
 float MenuUi::_keyboard_height() const {
   if (kb_test >= 0) return kb_test;
   if (Device::get().is_web() || !_touch_screen()) return 0;
-  const float kb = 0;  // the platform reports no on-screen keyboard height here
-  return std::max(0.0f, kb);
+  return std::max(0.0f, kb_px_);  // already in layout pixels
 }
 
 void MenuUi::_place_typing_bar() {

@@ -497,6 +497,7 @@ void MenuUi::draw(Canvas& ci) {
 }
 
 void MenuUi::input(Input& in) {
+  kb_px_ = in.keyboard_height();
   for (const auto& e : in.events()) event(e);
   const bool want = (_name_edit.visible && _name_edit.focused()) || (_chat_edit.visible && _chat_edit.focused());
   if (want && !in.text_active()) in.start_text();

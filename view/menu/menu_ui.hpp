@@ -364,6 +364,7 @@ class MenuUi {
   Vec2 size_ = {1280, 720};
   std::map<std::string, TexturePtr, std::less<>> skin_tex_;
   float poll_at_ = 0;
+  float kb_px_ = 0;  // the on-screen keyboard's height as the input last told it
   Vec2 last_touch_;
   bool held_ = false;
   char buf_[64] = {};
