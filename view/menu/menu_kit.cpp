@@ -609,7 +609,9 @@ void MenuUi::_draw_cheer(Canvas& ci) {
     const Rect tr{ar ? plate.x + 20 : plate.x + 96, plate.y, plate.w - 116, plate.h};
     ci.text_centered(*f, 32, _cheer->text, tr, style(Color::rgb(0xFFE9A8), Align::Center, 0, 5));
   }
-  Ui::sparkles(ci, c, {plate.w / 2 + 20, 60.0f}, _clock, 12, Color(1, 1, 1, 0.9f * out));
+  // Twelve sparkles around the plate's two ends, clear of the text.
+  for (float end : {plate.x, plate.right()})
+    Ui::sparkles(ci, {end, c.y}, {36.0f, 56.0f}, _clock + end * 0.01f, 6, Color(1, 1, 1, 0.9f * out));
 }
 
 }  // namespace qv
