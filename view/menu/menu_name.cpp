@@ -1,0 +1,420 @@
+// The two text fields' uses: names and battle words, the restore code, the
+// typing bar over an on-screen keyboard, the first-run name ask and the
+// account card.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/log.hpp"
+#include "game/profile.hpp"
+#include "net/backend.hpp"
+#include "platform/gfx/canvas.hpp"
+#include "platform/os/device.hpp"
+#include "text/text.hpp"
+#include "text/wordfilter.hpp"
+#include "ui/settings.hpp"
+#include "ui/sfx.hpp"
+#include "ui/ui.hpp"
+#include "view/menu/menu_ui.hpp"
+
+namespace qv {
+namespace {
+
+void feel(std::string_view what) {
+  Settings::feel(what);
+  Sfx::play(what);
+}
+
+TextStyle style(Color c, Align a = Align::Center, float width = 0, float outline = 0) {
+  TextStyle st;
+  st.color = c;
+  st.align = a;
+  st.width = width;
+  st.outline = outline;
+  st.outline_color = MenuUi::INK;
+  return st;
+}
+
+std::string typed_of(const TextField& f) { return Profile::trim_cut(f.text(), 64); }
+
+}  // namespace
+
+bool MenuUi::_needs_name() {
+  return json_bool(Profile::data, "tutorial_done") && Profile::trim_cut(json_str(Profile::data, "name"), 64).empty();
+}
+
+bool MenuUi::_touch_screen() const {
+  if (touch_test >= 0) return touch_test == 1;
+  return Device::get().is_phone();
+}
+
+void MenuUi::_edit_name(const Rect& r) {
+  _edit_kind = "name";
+  _name_edit.limit = NAME_LONGEST;
+  _name_home = _name_edit.rect = r;
+  _name_edit.set_text(json_str(Profile::data, "name"));
+  _name_edit.placeholder = std::string(T::t("name_hint"));
+  _name_edit.show();
+  _name_edit.focus();
+}
+
+void MenuUi::_edit_emote(int i, const Rect& r) {
+  _edit_kind = "e" + std::to_string(i);
+  _name_edit.limit = EMOTE_MAX;
+  _name_home = _name_edit.rect = r;
+  const Json& em = Profile::emotes();
+  _name_edit.set_text(em.is_array() && size_t(i) < em.size() && em[size_t(i)].is_string()
+                          ? em[size_t(i)].get<std::string>() : "");
+  _name_edit.placeholder = std::string(T::t("emote_hint"));
+  _name_edit.show();
+  _name_edit.focus();
+}
+
+void MenuUi::_edit_code(const Rect& r) {
+  _edit_kind = "code";
+  _name_edit.limit = CODE_MAX;
+  _name_home = _name_edit.rect = r;
+  _name_edit.clear();
+  _name_edit.placeholder = "XXXX-XXXX-XXXX";
+  _name_edit.show();
+  _name_edit.focus();
+}
+
+void MenuUi::_commit_name() {
+  if (!_name_edit.visible) return;
+  if (_edit_kind == "ask") return;  // the ask's field never closes by itself
+  _name_edit.hide();
+  if (_edit_kind == "code") return;  // restored only by an explicit submit
+  const std::string text = Profile::trim_cut(_name_edit.text(), 64);
+  if (!WordFilter::is_clean(text)) {
+    _say(T::t("bad_word"));
+    feel("tick");
+    return;
+  }
+  if (_edit_kind == "name") {
+    const std::string before = json_str(Profile::data, "name");
+    if (text == Profile::trim_cut(before, 64)) return;
+    if (!Profile::rename(text)) {
+      const int64_t days = (Profile::rename_wait() + 86399) / 86400;
+      _say(T::f("rename_wait", T::count(std::max<int64_t>(1, days), "n_day")));
+      return;
+    }
+    _bumps["name"] = 0;
+    _say(T::f("renamed", T::count(Profile::RENAME_DAYS / 30, "n_month")));
+    return;
+  }
+  if (_edit_kind.size() == 2 && _edit_kind[0] == 'e') {
+    const int i = _edit_kind[1] - '0';
+    if (Profile::set_emote(i, text)) _bumps[_edit_kind] = 0;
+  }
+}
+
+void MenuUi::_restore(const std::string& entered) {
+  auto* live = dynamic_cast<LiveBackend*>(Backend::me);
+  if (!live || !Backend::configured()) {
+    _say(T::t("acc_off"));
+    return;
+  }
+  next_toast = std::string(T::t("acc_restored"));
+  // The code itself is never logged.
+  live->restore(entered, [this](const std::string& why) {
+    if (why.empty()) {
+      feel("reward");
+      return;
+    }
+    next_toast.clear();
+    _say(T::t(why == "bad_code" ? "acc_bad_code" : "acc_no_net"));
+    feel("tick");
+  });
+}
+
+float MenuUi::_keyboard_height() const {
+  if (kb_test >= 0) return kb_test;
+  if (Device::get().is_web() || !_touch_screen()) return 0;
+  return std::max(0.0f, kb_px_);  // already in layout pixels
+}
+
+void MenuUi::_place_typing_bar() {
+  const float kb = _keyboard_height();
+  TextField* served = nullptr;
+  if (_chat_edit.visible && (_chat_edit.focused() || (kb_test >= 0 && !_name_edit.visible))) served = &_chat_edit;
+  else if (_name_edit.visible) served = &_name_edit;
+  if (kb < 40 || !served) {
+    _typing = nullptr;
+    if (_name_edit.visible) _name_edit.rect = _name_home;
+    return;
+  }
+  _typing = served;
+  _bar = {64, std::max(8.0f, size_.y - kb - 68), size_.x - 128, 58};
+  const bool ar = T::arabic();
+  _bar_btn = ar ? Rect{_bar.x, _bar.y, 132, _bar.h} : Rect{_bar.right() - 132, _bar.y, 132, _bar.h};
+  const float fx = ar ? _bar.x + 142 : _bar.x;
+  served->rect = {fx, _bar.y + 2, _bar.w - 142, 52};
+}
+
+void MenuUi::_draw_typing(Canvas& ci) {
+  if (!_typing) return;
+  _tf(ci, Affine::identity());
+  ci.fill_rect({0, 0, size_.x, size_.y}, Color(0.08f, 0.05f, 0.04f, 0.78f));
+  const bool ar = T::arabic();
+  const Rect hint{64, _bar.y - 54, size_.x - 128, 40};
+  const bool chat = _typing == &_chat_edit;
+  if (!chat && _edit_kind == "ask" && _ask_mode == "name") {
+    _line(ci, {64, _bar.y - 58, size_.x - 128, 28}, T::t("ask_seen"), 19, CREAM);
+    _battle_tag(ci, {size_.x / 2, _bar.y - 82}, typed_of(_name_edit));
+  } else {
+    std::string_view key = "tribe_name_hint";
+    if (chat) key = _edit_mode == "contact" ? "contact_hint" : _edit_mode == "chat" ? "send" : "tribe_name_hint";
+    else if (_edit_kind == "name") key = "name_hint";
+    else if (_edit_kind == "ask") key = _ask_mode == "code" ? "acc_enter_hint" : "ask_name";
+    else if (_edit_kind == "code") key = "acc_enter_hint";
+    else key = "emote_hint";
+    _line(ci, hint, T::t(key), 24, CREAM);
+  }
+  (void)ar;
+  ci.round_box(_bar.grown(4), 18, Color(0.2f, 0.13f, 0.1f, 0.95f), INK, 3);
+  _typing->draw(ci);
+  const bool send = chat && _edit_mode == "chat";
+  Ui::nine(ci, "btn_green", _bar_btn);
+  Ui::put(ci, Ui::face(_bar_btn), T::t(send ? "send" : "claimed"), 24, Color::white(), 4);
+}
+
+bool MenuUi::_typing_touch(Vec2 p) {
+  TextField* f = _typing;
+  if (!f) return false;
+  if (f->rect.contains(p)) return true;
+  const bool on_btn = _bar_btn.contains(p);
+  if (on_btn) feel("tap");
+  if (f == &_chat_edit) {
+    if (on_btn && _edit_mode == "chat") {
+      _chat_edit.submitted.emit();
+      return true;
+    }
+    _chat_edit.unfocus();
+    return true;
+  }
+  if (_edit_kind == "ask") {
+    if (on_btn) _confirm_name();
+    else _name_edit.unfocus(false);
+    return true;
+  }
+  if (on_btn && _edit_kind == "code") {
+    // Done is an explicit submit.
+    _name_edit.submitted.emit();
+    return true;
+  }
+  if (_edit_kind == "code") _name_edit.hide();
+  else _commit_name();
+  return true;
+}
+
+void MenuUi::_ask_field() {
+  if (!(_name_edit.visible && _edit_kind == "ask")) {
+    _edit_kind = "ask";
+    _name_edit.clear();
+    _name_edit.show();
+    if (!_touch_screen()) _name_edit.focus();
+  }
+  const bool code = _ask_mode == "code";
+  _name_edit.placeholder = code ? "XXXX-XXXX-XXXX" : std::string(T::t("name_hint"));
+  _name_edit.limit = code ? CODE_MAX : NAME_LONGEST;
+}
+
+void MenuUi::_battle_tag(Canvas& ci, Vec2 c, std::string_view name) {
+  FontPtr f = Ui::display();
+  if (!f) return;
+  const bool empty = name.empty();
+  const std::string_view shown = empty ? T::t("ask_your_name") : name;
+  const int px = text_width(*f, shown, 30) >= 230 ? 24 : 30;
+  const float tw = text_width(*f, shown, px);
+  const Color col = empty ? Color(1, 0.76f, 0.72f, 0.6f) : Color::rgb(0xFFC2B8);
+  const float gx = c.x - tw / 2 - 34;
+  Ui::gem(ci, {gx, c.y - px * 0.35f}, 11);
+  Ui::put(ci, {gx + 12, c.y - px, 18, px * 1.2f}, "0", 20, Color::white(), 3);
+  ci.text_centered(*f, px, shown, {c.x - tw / 2, c.y - px, tw, px * 1.2f}, style(col, Align::Center, 0, 4));
+  ci.round_box({c.x - 34, c.y + 8, 68, 13}, 5, RED, INK, 2);
+}
+
+void MenuUi::_draw_name_ask(Canvas& ci) {
+  const float W = size_.x;
+  const bool ar = T::arabic();
+  const bool code = _ask_mode == "code";
+  _tf(ci, Affine::identity());
+  ci.fill_rect({0, 0, W, size_.y}, Color(0.1f, 0.06f, 0.03f, 0.78f * Ui::cubic(_panel_t / 0.25f)));
+  _hit({0, 0, W, size_.y}, [this] { _name_edit.unfocus(false); });
+  const Rect p{W / 2 - 470, 12, 940, 352};
+  _pm = Ui::mat(p.center(), 0.8f + 0.2f * Ui::back(_panel_t / 0.32f));
+  _tf(ci, _pm);
+  Ui::shadow(ci, p, 30, 10, 0.45f);
+  Ui::nine(ci, "panel_wood", p);
+  _hit(p, [this] { _name_edit.unfocus(false); });
+  const std::string typed = _name_edit.visible && _edit_kind == "ask" ? typed_of(_name_edit) : std::string();
+  if (typed != _ask_seen) {
+    _ask_seen = typed;
+    _bumps["ask_tag"] = 0;
+    _ask_error.clear();
+  }
+  // The hero zone and the form zone, mirrored in Arabic.
+  const Rect hero = ar ? Rect{p.x + 20, p.y + 20, 320, p.h - 40} : Rect{p.right() - 340, p.y + 20, 320, p.h - 40};
+  const Rect form = ar ? Rect{hero.right() + 20, p.y + 28, p.w - 380, p.h - 56}
+                       : Rect{p.x + 40, p.y + 28, p.w - 380, p.h - 56};
+  Ui::halo(ci, {hero.center().x, hero.bottom() - 120}, 130, GOLD.with_alpha(0.35f), _clock * 0.3f);
+  ci.circle({hero.center().x, hero.bottom() - 14}, 70, Color(0, 0, 0, 0.25f));
+  const std::string avatar = json_str(Profile::data, "avatar", "sayyaf");
+  const Color tint = code ? Color(0.55f, 0.55f, 0.6f) : Color::white();
+  const Affine keep = _cur_tf;
+  _tf(ci, keep * Affine::translate({0.0f, std::sin(2 * _clock) * 3}));
+  if (!_big_art(ci, avatar, {hero.x + 20, hero.y + 60, hero.w - 40, hero.h - 70}, tint))
+    _face_disc(ci, {hero.center().x, hero.bottom() - 110}, 80, avatar, Color::rgb(0x3F8F8A));
+  _tf(ci, keep);
+  if (!code) {
+    float s = 1;
+    if (auto it = _bumps.find("ask_tag"); it != _bumps.end()) s = Ui::bump(it->second);
+    _tf(ci, keep * Ui::mat({hero.center().x, hero.y + 40}, s));
+    _battle_tag(ci, {hero.center().x, hero.y + 40}, typed);
+    _tf(ci, keep);
+  }
+  if (FontPtr f = Ui::display())
+    ci.text_centered(*f, _fit_px(T::t(code ? "ask_code_title" : "ask_name"), 42, 24, form.w), T::t(code ? "ask_code_title" : "ask_name"),
+                     {form.x, form.y, form.w, 56}, style(GOLD, Align::Center, 0, 5));
+  const float bw = code ? form.w : form.w - 66;
+  float shake = 0;
+  if (auto it = _bumps.find("ask_shake"); it != _bumps.end() && it->second < 0.35f)
+    shake = std::sin(60 * it->second) * 7 * (1 - it->second / 0.35f);
+  const Rect box{(ar ? form.right() - bw : form.x) + shake, form.y + 96, bw, 64};
+  ci.round_box(box.grown(3), 18, Color(0, 0, 0, 0), _ask_error.empty() ? Color(0, 0, 0, 0) : Color::rgb(0xC0392B), 4);
+  if (_panel_t >= 0.34f) {
+    _ask_field();
+    _name_home = box;
+    if (!_typing) _name_edit.rect = box;
+  } else {
+    ci.round_box(box, 16, CREAM, GOLD, 4);
+  }
+  _name_edit.draw(ci);
+  if (!code) {
+    const Rect die = ar ? Rect{box.x - 66, box.y, 60, 64} : Rect{box.right() + 6, box.y, 60, 64};
+    float spin = 0;
+    if (auto it = _bumps.find("ask_die"); it != _bumps.end() && it->second < 0.35f) spin = it->second / 0.35f * 6.283f;
+    Ui::nine(ci, "btn_blue", die);
+    _tf(ci, keep * Ui::mat(Ui::face(die).center(), 1, spin));
+    const Vec2 dc = Ui::face(die).center();
+    ci.round_box({dc.x - 15, dc.y - 15, 30, 30}, 6, Color::white(), INK, 2.5f);
+    for (Vec2 d : {Vec2{-7, -7}, Vec2{0, 0}, Vec2{7, 7}}) ci.circle(dc + d, 3, INK);
+    _tf(ci, keep);
+    _hit(die, [this] {
+      _ask_field();
+      _name_edit.set_text(Profile::random_name());
+      _bumps["ask_die"] = 0;
+      Sfx::play("tick");
+    });
+    std::vector<size_t> starts;
+    TextField::letter_starts(typed, starts);
+    std::snprintf(buf_, sizeof buf_, "%d/%d", int(starts.size()), NAME_LONGEST);
+    _line(ci, {box.x, box.bottom() + 6, box.w, 24}, buf_, 17, Color::rgb(0xFFE9A8), 800, 0, true);
+    const std::string rule = _ask_error.empty() ? T::f("ask_rule_short", T::count(Profile::RENAME_DAYS / 30, "n_month"))
+                                                : _ask_error;
+    _line(ci, {box.x, box.bottom() + 6, box.w - 70, 24}, rule, 17,
+          _ask_error.empty() ? Color::rgb(0xFFE9A8) : Color::rgb(0xFF8A7A));
+  }
+  bool ready = false;
+  if (code) ready = LiveBackend::clean_code(typed).size() == 14;
+  else {
+    std::vector<size_t> st;
+    TextField::letter_starts(typed, st);
+    ready = int(st.size()) >= NAME_MIN;
+  }
+  const Rect ok{form.center().x - 160, form.y + 198, 320, 72};
+  _btn(ci, ok, T::t(code ? "ask_code_ok" : "ask_ok"), Ui::GREEN, ready, [this] { _confirm_name(); }, 30);
+  if (!Backend::url.empty()) {
+    const std::string_view link = T::t(code ? "back" : "ask_have_link");
+    FontPtr f = Ui::font(800);
+    const float lw = f ? text_width(*f, link, 19) : 200;
+    const Rect lr{form.center().x - lw / 2, ok.bottom() + 14, lw, 26};
+    ci.text_centered(*f, 19, link, lr, style(Color::rgb(0x7FE3D8)));
+    ci.fill_rect({lr.x, lr.bottom() - 1, lr.w, 2}, Color::rgb(0x7FE3D8));
+    _hit(lr.grown(10), [this] {
+      _ask_mode = _ask_mode == "code" ? "name" : "code";
+      _ask_error.clear();
+      _name_edit.clear();
+      _ask_field();
+    });
+  }
+  _tf(ci, Affine::identity());
+}
+
+void MenuUi::_confirm_name() {
+  const std::string typed = typed_of(_name_edit);
+  if (_panel == "name" && _ask_mode == "code") {
+    if (LiveBackend::clean_code(typed).size() == 14) _restore(typed);
+    return;
+  }
+  std::vector<size_t> st;
+  TextField::letter_starts(typed, st);
+  if (_panel != "name" || int(st.size()) < NAME_MIN) return;
+  if (!WordFilter::is_clean(typed) || !Profile::rename(typed)) {
+    _ask_error = std::string(T::t("ask_bad"));
+    _bumps["ask_shake"] = 0;
+    feel("tick");
+    return;
+  }
+  _edit_kind = "name";
+  _name_edit.hide();
+  _panel.clear();  // home at once, no fade
+  _toast.reset();
+  _celebrate(T::f("ask_welcome", Profile::display_name()), json_str(Profile::data, "avatar", "sayyaf"));
+  _after_name = 0;
+}
+
+void MenuUi::_draw_account(Canvas& ci, const Rect& r) {
+  _stagger(ci, 2, r.center());
+  Ui::shadow(ci, r, 18, 6, 0.35f);
+  Ui::nine(ci, "card", r);
+  const bool ar = T::arabic();
+  if (FontPtr f = Ui::display()) ci.text_centered(*f, 30, T::t("acc_title"), {r.x, r.y + 10, r.w, 40}, style(INK));
+  const std::string state = Backend::me ? Backend::me->state() : "off";
+  std::string_view key = "acc_off";
+  Color dot = Color::rgb(0x8A7F74);
+  if (state == "ready") key = "acc_ready", dot = Color::rgb(0x2E8B4E);
+  else if (state == "signing_in") key = "acc_signing", dot = Color::rgb(0xC8781E);
+  else if (state == "offline") key = "acc_offline", dot = Color::rgb(0xB5382C);
+  const std::string_view st = T::t(key);
+  FontPtr f = Ui::font(800);
+  const float tw = f ? text_width(*f, st, 20) : 200;
+  const float sx = r.center().x - (tw + 26) / 2;
+  const Vec2 dc{ar ? sx + tw + 18 : sx + 8, r.y + 70};
+  ci.circle(dc, 10, INK);
+  ci.circle(dc, 8, dot);
+  if (f) ci.text_centered(*f, 20, st, {ar ? sx : sx + 26, r.y + 58, tw, 24}, style(INK));
+  const std::string code = LiveBackend::code;
+  if (state == "off" || code.empty()) return;
+  _line(ci, {r.x + 24, r.y + 96, r.w - 48, 24}, T::t("acc_code"), 18, Color::rgb(0x6B4A36));
+  const float total = 370 + 12 + 122;
+  const float x0 = r.center().x - total / 2;
+  const Rect plate = ar ? Rect{x0 + 134, r.y + 126, 370, 70} : Rect{x0, r.y + 126, 370, 70};
+  const Rect copy = ar ? Rect{x0, r.y + 130, 122, 62} : Rect{plate.right() + 12, r.y + 130, 122, 62};
+  ci.round_box(plate, 14, Color(0.17f, 0.11f, 0.08f), INK, 3);
+  if (FontPtr d = Ui::display()) {
+    TextStyle s = style(Color::rgb(0xFFE9A8), Align::Center, 0, 4);
+    s.shadow = true;
+    ci.text_centered(*d, 37, code, plate, s);
+  }
+  _btn(ci, copy, T::t("acc_copy"), Ui::BLUE, true, [this] {
+    Device::get().set_clipboard(LiveBackend::code);
+    _say(T::t("acc_copied"));
+  });
+  _para(ci, {r.x + 24, plate.bottom() + 6, r.w - 48, 46}, T::t("acc_code_why"), 19, Color::rgb(0x6B4A36));
+  const float by = r.bottom() - 112;
+  ci.fill_rect({r.x + 30, by - 8, r.w - 60, 2}, INK.with_alpha(0.25f));
+  const Rect slot{r.center().x - 160, by, 320, 52};
+  if (_name_edit.visible && _edit_kind == "code") {
+    ci.round_box(slot.grown(4), 18, Color(0.17f, 0.11f, 0.08f, 0.5f));
+    _name_edit.draw(ci);
+  } else {
+    const Rect b{r.center().x - 140, by, 280, 52};
+    const std::string_view t = T::t("acc_enter");
+    _btn(ci, b, t, Ui::GREEN, state == "ready", [this, slot] { _edit_code(slot); }, _fit_px(t, 22, 14, 260));
+  }
+  _line(ci, {r.x + 24, by + 60, r.w - 48, 22}, T::t("acc_switch_note"), 15, Color::rgb(0x6B4A36));
+}
+
+}  // namespace qv

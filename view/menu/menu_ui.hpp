@@ -1,0 +1,373 @@
+#pragma once
+// The lobby's 2D menu, drawn by hand from scratch every frame over the
+// courtyard: the home screen, at most one panel over it, at most one sheet
+// over that, and the transient layers (cheer, shows, typing bar, toast).
+// While it draws it fills the hit list: one untransformed rectangle and one
+// action per live control, where the control rests; a touch runs the action
+// of the last registered rectangle that holds it.
+//
+// Frame, input and automatic openings: menu_ui.cpp; home screen: menu_home.cpp;
+// drawing kit: menu_kit.cpp; fields, typing bar, name ask, account card:
+// menu_name.cpp. Panels of later menu pieces register a drawer per key.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/json.hpp"
+#include "platform/geom/types.hpp"
+#include "platform/gfx/texture.hpp"
+#include "ui/fx2d.hpp"
+#include "ui/league_col.hpp"
+#include "view/menu/menu_yard_api.hpp"
+#include "view/menu/text_field.hpp"
+
+namespace qv {
+
+class Canvas;
+class Input;
+struct InputEvent;
+class NetClient;
+class Font;
+
+class MenuUi {
+ public:
+  using Action = std::function<void()>;
+  struct Hit {
+    Rect rect;
+    Action action;
+  };
+
+  // ---- panel and sheet keys
+  static constexpr std::array<std::string_view, 21> PANELS = {
+      "fighters", "fighter", "quests", "road",  "shop",   "chest", "login", "name",   "player", "social", "daily",
+      "settings", "news",    "update", "league", "rank", "week",  "streak", "trail", "battle", "party"};
+  static constexpr std::array<std::string_view, 6> SHEETS = {"delete", "odds", "rules", "blocked", "style", "unlock"};
+  static bool is_panel(std::string_view k);
+  static bool is_sheet(std::string_view k);
+
+  // ---- guided unlocking
+  struct Unlock {
+    std::string_view key;
+    int matches;
+  };
+  static constexpr std::array<Unlock, 11> UNLOCK = {{{"road", 1},
+                                                     {"fighters", 1},
+                                                     {"quests", 2},
+                                                     {"shop", 2},
+                                                     {"arena", 2},
+                                                     {"battle", 2},
+                                                     {"daily", 3},
+                                                     {"social", 3},
+                                                     {"season", 3},
+                                                     {"league", 4},
+                                                     {"trail", 4}}};
+  static constexpr std::array<std::string_view, 9> NEW_ORDER = {"fighters", "road",   "quests", "shop", "battle",
+                                                                "daily",    "social", "league", "trail"};
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> INFO_PANELS = {{{"fighters", "p_fighters"},
+                                                                                                {"quests", "p_quests"},
+                                                                                                {"road", "p_road"},
+                                                                                                {"social", "p_social"},
+                                                                                                {"daily", "p_daily"},
+                                                                                                {"trail", "run"}}};
+  static int unlock_need(std::string_view key);  // 0 for a key not in the table
+
+  // ---- kit constants
+  static constexpr Color INK = Color::rgb(0x2A1A12), CREAM = Color::rgb(0xFFF4DC), GOLD = Color::rgb(0xFFD23F),
+                         RED = Color::rgb(0xE0483A), GREY = Color::rgb(0x6A6058);
+  static constexpr float TOAST_LIFE = 1.6f, CHEER_LIFE = 2.4f, CLOSE_FADE = 0.14f;
+  static constexpr int NAME_MIN = 2, NAME_LONGEST = 14, EMOTE_MAX = 10, CODE_MAX = 16;
+  static Color chest_glow(std::string_view kind);
+  static float chest_size(std::string_view kind);
+
+  // ---- process-wide switches
+  static inline std::string next_toast;  // shown when the next menu enters
+  static inline bool coach_test = false;  // guidance on whatever the settings
+  static inline float kb_test = -1;       // a fixed keyboard height (layout px)
+  static inline int touch_test = -1;      // 1: a touch screen, 0: none, -1: ask the device
+
+  explicit MenuUi(MenuYardApi* yard = nullptr);
+  ~MenuUi();
+  MenuUi(const MenuUi&) = delete;
+  MenuUi& operator=(const MenuUi&) = delete;
+
+  MenuYardApi* menu = nullptr;
+  void set_size(Vec2 s) { size_ = s; }
+  Vec2 size() const { return size_; }
+
+  // ---- lifecycle
+  void enter();
+  void update(double dt);
+  void draw(Canvas& ci);
+  void input(Input& in);  // every event of the frame, in order
+  void event(const InputEvent& e);
+  void touch(Vec2 p);     // a press (rule 7 of the input)
+  void key(int k, bool repeat = false);
+
+  // ---- frame operations
+  void _open(std::string_view name);
+  void _close();
+  void _say(std::string_view text);
+  void _celebrate(std::string_view text, std::string_view face = "", std::string_view badge = "",
+                  Color color = Color::rgb(0xFFD23F));
+  void _hit(const Rect& r, Action a);
+  void _tf(Canvas& ci, const Affine& m);
+  Rect _panel_rect() const;
+  Rect _frame(Canvas& ci, std::string_view title);
+  Vec2 _stage(Canvas& ci, Color colour);
+  void _sheet_open(std::string_view name);
+  Rect _sheet_box(Canvas& ci, float w, float h, std::string_view title, Color title_col = INK);
+  void _draw_panel(Canvas& ci, const std::string& name);
+  void _draw_sheet(Canvas& ci);
+  // Panels drawn by later menu pieces hang here, by panel or sheet key.
+  std::map<std::string, std::function<void(Canvas&)>, std::less<>> panels, sheets;
+
+  // ---- the pieces of the chest and login flow (built with the chest panel)
+  void _next_chest();
+  void _fill_waiting_chest();
+  void _draw_login(Canvas& ci);
+  void _play();  // PLAY: the battle picker's choice (squad only here)
+  // Layers of the battle picker (invite banner, search overlay) and of the
+  // reward shows, drawn by those pieces.
+  void _draw_search(Canvas& ci);
+  void _draw_shows(Canvas& ci);
+
+  // ---- home screen
+  Rect _play_rect() const { return {size_.x - 330, size_.y - 150, 306, 126}; }
+  Rect _road_rect() const { return {24, size_.y - 136, 330, 112}; }
+  Rect _fighters_rect() const { return {366, size_.y - 136, 134, 112}; }
+  Rect _quests_rect() const { return {508, size_.y - 136, 134, 112}; }
+  Rect _shop_rect() const { return {650, size_.y - 136, 134, 112}; }
+  Rect _social_rect() const { return {792, size_.y - 136, 134, 112}; }
+  Rect _sound_rect() const { return {size_.x - 186, 22, 76, 62}; }
+  Rect _lang_rect() const { return {size_.x - 100, 22, 76, 62}; }
+  Rect _league_rect() const { return {18, 130, 286, 150}; }
+  Rect _streak_rect() const { return {330, 40, 92, 50}; }
+  bool _guided() const;
+  int _played() const;
+  bool _unlocked(std::string_view key) const;
+  void _gate(Canvas& ci, std::string_view key, const Rect& r, Action a, float corner = 24, bool flip = false);
+  void _draw_gates(Canvas& ci);
+  bool _league_shown() const;
+  void _league_refresh();
+  void _info(Canvas& ci, Vec2 c, std::string_view key);
+  void _draw_trail_info(Canvas& ci);
+  void _homecoming();
+  void _draw_home(Canvas& ci);
+  void _draw_talk(Canvas& ci);
+  void _draw_new_tile(Canvas& ci);
+  void _draw_coach_first(Canvas& ci);
+  void _draw_home_league(Canvas& ci);
+  void _draw_home_streak(Canvas& ci);
+  void _panel_guidance(Canvas& ci, const std::string& name);
+  // Which feature the spotlight shows now ("" none), and where.
+  std::string_view _spot_key() const;
+  Rect _spot_target(std::string_view key) const;
+  Vec2 _coin_counter() const { return {size_.x - 384, 62.0f}; }
+  void _coins_fly(Vec2 from, int amount);
+
+  // ---- drawing kit
+  int _roll(std::string_view key, double target);
+  float _enter(int i, float delay = 0.1f) const;
+  void _stagger(Canvas& ci, int i, Vec2 centre, std::string_view key = "");
+  Rect _tile(Canvas& ci, const Rect& r, std::string_view name, std::string_view piece = "tile_wood", float slide = 0);
+  void _btn(Canvas& ci, const Rect& r, std::string_view text, Color colour, bool enabled, Action a, int px = 24);
+  void _tab(Canvas& ci, const Rect& r, std::string_view text, bool on, Action a);
+  void _progress(Canvas& ci, const Rect& r, float frac, std::string_view text, Color colour = Color::rgb(0xFFC531));
+  void _card_bar(Canvas& ci, const Rect& r, float frac, std::string_view text);
+  void _dot(Canvas& ci, Vec2 c);
+  void _chest_icon(Canvas& ci, Vec2 c, float s, bool open = false, std::string_view kind = "wood");
+  void _stat(Canvas& ci, const Rect& r, int i, Color accent, std::string_view value, std::string_view label);
+  void _para(Canvas& ci, const Rect& r, std::string_view text, int px, Color colour, int weight = 700);
+  void _chips(Canvas& ci, Vec2 centre, const std::vector<std::pair<std::string, Color>>& items, int px = 17);
+  void _head(Canvas& ci, const Rect& r, std::string_view text, Color colour);
+  void _line(Canvas& ci, const Rect& r, std::string_view text, int px, Color colour, int weight = 800,
+             float outline = 0, bool far = false);
+  void _side_card(Canvas& ci, const Rect& r, std::string_view title);
+  void _face_disc(Canvas& ci, Vec2 c, float r, std::string_view face, Color fill, std::string_view frame = "");
+  void _badge(Canvas& ci, Vec2 c, float r, std::string_view badge, Color color);
+  void _bubble(Canvas& ci, Vec2 c, Vec2 size, Color colour, float side);
+  void _glass(Canvas& ci, Vec2 c, float r);
+  void _lock(Canvas& ci, Vec2 c, float s);
+  void _priced(Canvas& ci, const Rect& face, std::string_view text, int price, int px);
+  void _ribbon(Canvas& ci, const Rect& r, Color colour);
+  void _burst(Canvas& ci, Vec2 c, float r, Color colour, float turn);
+  void _rays(Canvas& ci, Vec2 c, float r, Color colour, float turn, int n = 12);
+  void _shockwave(Canvas& ci, Vec2 c, float r, Color colour, float at);
+  void _stamp(Canvas& ci, std::string_view key, Vec2 c, std::string_view text, int px, Color colour, float width);
+  bool _big_art(Canvas& ci, std::string_view id, const Rect& area, Color tint = Color::white());
+  void _shield(Canvas& ci, Vec2 c, float r, std::string_view league, bool lit = true);
+  void _gear(Canvas& ci, Vec2 c, float r, Color colour);
+  void _hand(Canvas& ci, Vec2 at);
+  static std::vector<Vec2> _round_poly(const Rect& r, float radius);
+  void _clipped(Canvas& ci, const std::vector<Vec2>& poly, const std::vector<Vec2>& shape, Color colour);
+  // The fighter's portrait in a square, or a drawn head while the picture
+  // is missing.
+  void _portrait(Canvas& ci, std::string_view id, const Rect& square, Color tint = Color::white());
+  void _draw_toast(Canvas& ci);
+  void _draw_cheer(Canvas& ci);
+  // Pictures: the packaged skin picture (painted, else the skins' splash), remembered.
+  TexturePtr _skin_tex(std::string_view id, std::string_view skin);
+
+  // ---- formatters
+  static int _fit_px(std::string_view text, int px, int least, float width);
+  static std::string _time_left(int64_t seconds);
+  static std::string _clock_text(int64_t seconds);
+  static std::string _span(int64_t seconds);
+  static std::string _reward_text(const Json& reward);
+  static std::string _thousands(int64_t n);
+  // [first, shown] of a scrolled list; clamps and writes back `_scroll`.
+  std::pair<int, int> _window(const Rect& area, float row_h, int count, bool from_end);
+
+  // ---- text fields, typing bar, name ask, account card
+  void _edit_name(const Rect& r);
+  void _edit_emote(int i, const Rect& r);
+  void _edit_code(const Rect& r);
+  void _commit_name();
+  void _restore(const std::string& entered);
+  void _draw_account(Canvas& ci, const Rect& r);
+  static bool _needs_name();
+  void _draw_name_ask(Canvas& ci);
+  void _confirm_name();
+  void _battle_tag(Canvas& ci, Vec2 c, std::string_view name);
+  float _keyboard_height() const;
+  void _place_typing_bar();
+  void _draw_typing(Canvas& ci);
+  bool _typing_touch(Vec2 p);
+  void _ask_field();
+  bool _touch_screen() const;
+  void _name_taken(const std::string& name);
+
+  // ---- shared state (read by panels, the root and the harness)
+  std::map<std::string, TexturePtr, std::less<>> portraits, splash;
+  float _clock = 0, _age = 0, _dt = 0.016f;
+  std::string _panel, _closing, _sheet;
+  float _panel_t = 0, _close_t = 9.0f, _sheet_t = 0;
+  Affine _pm, _cur_tf;
+  std::vector<Hit> _hits;
+  std::map<std::string, float, std::less<>> _press, _bumps, _numbers;
+  float _flash = 0;
+  float _card_t = 0, _chest_t = 0, _shake = 0, _voice_t = 0;
+  Fx2D _fx;
+  struct Toast {
+    std::string text;
+    float age = 0;
+  };
+  struct Cheer {
+    std::string text, face, badge;
+    Color color;
+    float age = 0;
+  };
+  std::optional<Toast> _toast;
+  std::optional<Cheer> _cheer;
+  NetClient* searching = nullptr;
+  Rect _search_cancel;
+  float _login_done = -1, _after_name = -1;
+  bool _login_offered = false, _news_offered = false, _week_offered = false;
+  bool _chest_waiting = false;
+  float _frame_side = 0, _scroll = 0;
+  // Full-screen shows (drawn by the reward shows); the frame routes touches.
+  struct Show {
+    bool on = false, leaving = false;
+    float age = 0;
+    Rect use;  // the style prize's use button
+    std::string kind, id;
+  };
+  Show _reveal, _sprize, _perk_show, _levelup;
+  // Home screen.
+  std::string _coach;
+  std::optional<Vec2> _coach_at;
+  std::string _trail_info;
+  float _trail_info_t = 0;
+  struct Gate {
+    std::string key;
+    Rect rect;
+    float corner;
+    Affine tf;
+    bool flip;
+  };
+  std::vector<Gate> _gates;
+  // What the home screen shows that costs lookups (texts, notice dots, the
+  // league card): gathered at most once a second and when the language
+  // changes, so a steady frame allocates nothing.
+  struct HomeCache {
+    float at = -1;
+    bool arabic = false;
+    std::string name, avatar, frame, game, game_name, league_id;
+    bool dot_style = false, dot_fighters = false, dot_road = false, dot_quests = false, dot_social = false,
+         dot_news = false, dot_contact = false, streak_claim = false, streak_lit = false;
+    int64_t streak = 0;
+    bool league = false, prize = false;
+    int place = 0, moved = 0;
+    std::string lg_title, lg_ends, goal;
+    Color goal_col;
+    struct Row {
+      int place = 0;
+      std::string pts, name;
+      Color place_col;
+      bool own = false;
+    };
+    std::array<Row, 3> rows;
+    int nrows = 0;
+  };
+  HomeCache _home;
+  void _home_cache();
+  float _lg_at = -1;
+  std::string _lg_gain;
+  // Fields.
+  TextField _name_edit, _chat_edit;
+  std::string _edit_kind = "name", _edit_mode = "chat", _ask_mode = "name", _ask_seen, _ask_error;
+  Rect _name_home, _bar_btn, _bar;
+  TextField* _typing = nullptr;
+  // Input of later panels: the skin stage, the shop shelf, the sliders.
+  int _fighter_tab = 0, _set_tab = 0;
+  bool _contact_open = false;
+  Rect _skin_rect;
+  bool _skin_up = false, _skin_drag = false;
+  std::function<void(float)> skin_turn;  // turns the skin stage by a drag
+  float _skin_idle = 0;
+  float _store_x = 0, _store_v = 0, _store_len = 0, _store_to = -1;
+  std::optional<Vec2> _store_press;
+  bool _store_dragged = false;
+  struct Slider {
+    Rect rect;
+    std::function<void(float frac, bool keep)> set;
+  };
+  std::vector<Slider> _sliders;
+  int _slide = -1;
+  bool _deleting = false;
+  std::string _fighter_id;
+  // Sub-views the frame opens and returns from (drawn by their panels).
+  int _road_page = -1, _season_page = -1;
+  std::string _road_tab = "trophy", _card_view = "card", _view_back = "social", _rank_tab = "world";
+  Json _viewing;        // another player's card; empty: the own card
+  bool _rank_back = false;   // the ranking screen was opened from the Majlis
+  bool _tribe_form = false;  // the Majlis shows the new-tribe form
+  int64_t _news_id = -1;
+  Json _week_last;  // the ended week the week panel shows
+
+  // ---- developer and test seams
+  std::function<bool()> transition_busy;  // null: Transition::busy
+  int played_test = -1;                   // >= 0 replaces the matches played
+
+ private:
+  void _hit_list_touch(Vec2 p);
+  void _drag(Vec2 p, Vec2 delta, bool release);
+  void _common_ok(bool& ok) const;
+  void _number_plate(Canvas& ci, const Rect& r, std::string_view icon, int64_t value, int px, std::string_view bump);
+  Vec2 size_ = {1280, 720};
+  std::map<std::string, TexturePtr, std::less<>> skin_tex_;
+  float poll_at_ = 0;
+  float kb_px_ = 0;  // the on-screen keyboard's height as the input last told it
+  Vec2 last_touch_;
+  bool held_ = false;
+  char buf_[64] = {};
+};
+
+}  // namespace qv
