@@ -304,7 +304,9 @@ TEST_F(MenuTest, HomecomingFliesClampedCounts) {
     EXPECT_EQ(t, c.trophy_icons) << c.trophies;
     EXPECT_EQ(k, c.coin_icons) << c.coins;
     EXPECT_TRUE(json_bool(Profile::last, "shown"));
-    if (c.trophies > 0) EXPECT_EQ(ui->_roll("trophies", 100), 100 - c.trophies);  // held until arrival
+    if (c.trophies > 0) {
+      EXPECT_EQ(ui->_roll("trophies", 100), 100 - c.trophies);  // held until arrival
+    }
   }
 }
 
@@ -392,15 +394,18 @@ TEST(TextField, EventsTypePasteSubmitAndClear) {
   int submits = 0, lost = 0;
   f.submitted.connect([&] { ++submits; });
   f.focus_lost.connect([&] { ++lost; });
-  InputEvent early{InputEvent::Kind::Text};
+  InputEvent early;
+  early.kind = InputEvent::Kind::Text;
   early.text = "x";
   EXPECT_FALSE(f.event(early));  // not focused
   EXPECT_TRUE(f.event(ev(InputEvent::Kind::TouchDown, 150, 130)));
   EXPECT_TRUE(f.focused());
-  InputEvent t{InputEvent::Kind::Text};
+  InputEvent t;
+  t.kind = InputEvent::Kind::Text;
   t.text = "hi";
   f.event(t);
-  InputEvent k{InputEvent::Kind::KeyDown};
+  InputEvent k;
+  k.kind = InputEvent::Kind::KeyDown;
   k.key = key::Return;
   f.event(k);
   EXPECT_EQ(submits, 1);
@@ -432,7 +437,8 @@ TEST_F(MenuTest, NameEditsCommitAndCodesRestoreOnlyOnSubmit) {
   // Enter does restore (here: no backend, so the offline answer).
   ui->_edit_code({200, 200, 300, 60});
   ui->_name_edit.set_text("abcd-efgh-jkmn");
-  InputEvent k{InputEvent::Kind::KeyDown};
+  InputEvent k;
+  k.kind = InputEvent::Kind::KeyDown;
   k.key = key::Return;
   ui->event(k);
   EXPECT_EQ(toast(), T::t("acc_off"));

@@ -65,12 +65,17 @@ class YardRender : public ::testing::Test {
     Ui::set_asset_dir(QV_ASSET_DIR);
     Profile::enabled = false;
     Profile::data = Json();
+    // The courtyard's own pictures; the menu frame draws over it in its own.
+    maker = Menu::ui_maker();
+    Menu::ui_maker() = nullptr;
   }
   void TearDown() override {
+    Menu::ui_maker() = maker;
     Menu::hour_test = -1.0f;
     Sfx::reset_for_tests();
     T::set_lang("ar");
   }
+  std::function<std::shared_ptr<Node>(Menu&)> maker;
 };
 
 struct Size {

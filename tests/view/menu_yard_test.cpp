@@ -16,6 +16,7 @@
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "view/map_view.hpp"
+#include "view/menu/menu_layer.hpp"
 #include "view/menu/yard.hpp"
 
 namespace qv {
@@ -30,8 +31,12 @@ class YardTest : public ::testing::Test {
     Menu::hour_test = 12.0f;
     T::set_lang("ar");
     log::set_sink([this](std::string_view l) { lines.emplace_back(l); });
+    // The courtyard alone: the menu frame has tests of its own.
+    maker = Menu::ui_maker();
+    Menu::ui_maker() = nullptr;
   }
   void TearDown() override {
+    Menu::ui_maker() = maker;
     Menu::hour_test = -1.0f;
     Renderer::fake_compatibility(-1);
     Settings::forced = Json::object();
@@ -62,7 +67,20 @@ class YardTest : public ::testing::Test {
     return n;
   }
   std::vector<std::string> lines;
+  std::function<std::shared_ptr<Node>(Menu&)> maker;
 };
+
+TEST_F(YardTest, TheLobbyCarriesTheMenuFrameByDefault) {
+  Menu::ui_maker() = maker;
+  auto m = lobby();
+  MenuLayer* layer = nullptr;
+  for (const auto& c : m->children())
+    if (auto* l = dynamic_cast<MenuLayer*>(c)) layer = l;
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->ui.menu, static_cast<MenuYardApi*>(m.get()));
+  EXPECT_EQ(layer->ui.size(), m->screen);
+  EXPECT_TRUE(layer->takes_presses);
+}
 
 TEST_F(YardTest, EnteringPlaysTheMusicAndOnlyNewChatSpeaks) {
   Profile::load_data();

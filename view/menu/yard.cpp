@@ -16,6 +16,7 @@
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
 #include "view/map_view.hpp"
+#include "view/menu/menu_layer.hpp"
 
 namespace qv {
 
@@ -57,7 +58,7 @@ int64_t q(float v) { return int64_t(std::llround(double(v) * 1000.0)); }
 float Menu::hour_test = -1.0f;
 
 std::function<std::shared_ptr<Node>(Menu&)>& Menu::ui_maker() {
-  static std::function<std::shared_ptr<Node>(Menu&)> f;
+  static std::function<std::shared_ptr<Node>(Menu&)> f = make_menu_layer;
   return f;
 }
 
