@@ -14,14 +14,18 @@ namespace {
 
 Reply refused(std::string_view why) { return ok_json(Json{{"ok", false}, {"why", std::string(why)}}); }
 
-std::string house_device(const Json& row) { return "house:" + json_str(row, "device"); }
+// A house account signs in by device like any player, so its key is the
+// device sign-in's own digest.
+std::string house_key(const Json& row) { return net::sha256_hex("device:" + json_str(row, "device")); }
+// Keys of stands seeded before house accounts could sign in.
+std::string old_house_key(const Json& row) { return net::sha256_hex("house:" + json_str(row, "device")); }
 
 // The house accounts' ids, in seed order.
 std::vector<std::string> house_ids(Service& s) {
   std::vector<std::string> out;
   for (const auto& row : json_list(s.seed(), "house")) {
     Stmt* q = s.db().q("SELECT id FROM accounts WHERE device=?");
-    if (q && q->bind(net::sha256_hex(house_device(row))).step()) out.push_back(q->col_text(0));
+    if (q && q->bind(house_key(row)).step()) out.push_back(q->col_text(0));
   }
   return out;
 }
@@ -48,7 +52,9 @@ Json threads(const Json& record) {
 bool seed_house(Service& s) {
   for (const auto& row : json_list(s.seed(), "house")) {
     if (json_str(row, "device").empty()) continue;
-    const std::string key = net::sha256_hex(house_device(row));
+    const std::string key = house_key(row);
+    if (Stmt* up = s.db().q("UPDATE accounts SET device=? WHERE device=?"); !up || !up->bind(key).bind(old_house_key(row)).run())
+      return false;
     Stmt* q = s.db().q("SELECT id FROM accounts WHERE device=?");
     if (!q) return false;
     if (q->bind(key).step()) continue;

@@ -17,8 +17,8 @@ void seed(Stand& st) {
   const Json s{{"news", Json::array({Json{{"id", 1}, {"at", 1798900000}, {"title_ar", "أهلًا"}, {"title_en", "Hello"}},
                                      Json{{"id", 2}, {"img", true}, {"gift", Json{{"coins", 250}, {"chest", 3}}}}})},
                {"pictures", Json{{"2", "iVBORw0KGgo="}}},
-               {"house", Json::array({Json{{"device", "house-one"}, {"name", "Saif"}, {"persona", Json{{"seed", 7}}}},
-                                      Json{{"device", "house-two"}, {"name", "Noor"}}})},
+               {"house", Json::array({Json{{"device", "house-device-one"}, {"name", "Saif"}, {"persona", Json{{"seed", 7}}}},
+                                      Json{{"device", "house-device-two"}, {"name", "Noor"}}})},
                {"house_config", Json{{"on", true}, {"join", 2}}}};
   ASSERT_TRUE(st.seed(s));
 }
@@ -142,6 +142,14 @@ TEST(BackendContent, HouseProceduresServeTheSeedsAccounts) {
   EXPECT_EQ(json_str(rows[0], "name"), "Saif");
   EXPECT_EQ(json_int(json_obj(rows[0], "persona"), "seed"), 7);
   const std::string house = json_str(rows[0], "id");
+  // The house runner signs its accounts in by device, never creating one.
+  Answer in = st.call("POST", "/v2/account/authenticate/device?create=false", qv::json_dump(Json{{"id", "house-device-one"}}),
+                      Stand::basic());
+  ASSERT_EQ(in.status, 200);
+  const std::string house_token = json_str(in.body, "token");
+  EXPECT_EQ(json_str(json_obj(st.call("GET", "/v2/account", "", Stand::bearer(house_token)).body, "user"), "id"), house);
+  EXPECT_EQ(st.call("POST", "/v2/account/authenticate/device?create=false", qv::json_dump(Json{{"id", "house-device-nine"}}),
+                    Stand::basic()).status / 100, 4);
   EXPECT_EQ(json_obj(json_obj(admin(st, Json{{"do", "house_config"}}), "result"), "config"),
             (Json{{"on", true}, {"join", 2}}));
   admin(st, Json{{"do", "house_drift"}, {"id", house}, {"matches", 1}, {"wins", 1}, {"trophies", 12}});
