@@ -27,23 +27,6 @@ TrailArenaMaker& trail_arena_maker() {
 
 namespace {
 
-// "#RRGGBB" from a cue, white when it doesn't read.
-Color cue_colour(const Json& c, std::string_view key) {
-  const std::string s = json_str(c, std::string(key), "");
-  if (s.size() != 7 || s[0] != '#') return Color::rgb(0xFFFFFF);
-  uint32_t v = 0;
-  for (size_t i = 1; i < 7; ++i) {
-    const char ch = s[i];
-    int d = -1;
-    if (ch >= '0' && ch <= '9') d = ch - '0';
-    else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
-    else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
-    if (d < 0) return Color::rgb(0xFFFFFF);
-    v = v * 16 + uint32_t(d);
-  }
-  return Color::rgb(v);
-}
-
 constexpr Color GOLD = Color::rgb(0xFFD23F);
 constexpr Color FURY = Color::rgb(0xFF4A3A);
 
@@ -62,6 +45,20 @@ Trail::Trail(MatchView& screen, Json config) : Tutorial(screen), cfg(std::move(c
 }
 
 Trail::~Trail() = default;
+
+Color Trail::hex_colour(std::string_view s) {
+  if (s.size() != 7 || s[0] != '#') return Color::white();
+  uint32_t v = 0;
+  for (char ch : s.substr(1)) {
+    int d = -1;
+    if (ch >= '0' && ch <= '9') d = ch - '0';
+    else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+    else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+    if (d < 0) return Color::white();
+    v = v * 16 + uint32_t(d);
+  }
+  return Color::rgb(v);
+}
 
 bool Trail::ads_real() { return Ads::available(); }
 
@@ -229,7 +226,7 @@ void Trail::_cue(const Json& c) {
   Vec2 p;
   const bool at = c.contains("pos") && trail_point(c["pos"], p);
   if (kind == "banner") {
-    if (mv.hud) mv.hud->banner(_text(c), cue_colour(c, "col"));
+    if (mv.hud) mv.hud->banner(_text(c), Trail::hex_colour(json_str(c, "col", "")));
   } else if (kind == "feed") {
     if (mv.hud) mv.hud->feed(_text(c));
   } else if (kind == "sfx") {

@@ -103,6 +103,8 @@ class Trail : public Tutorial {
   static bool ads_offered();
   // The advert service is there (not the test panel).
   static bool ads_real();
+  // "#RRGGBB", white when it doesn't read (cue and table colours).
+  static Color hex_colour(std::string_view s);
   // The link panel's "later": the server's word on the loot comes later.
   void link_later();
   // A cue played as the screen shows it.

@@ -29,16 +29,6 @@ constexpr Color GREEN = Color::rgb(0x4CC96A);
 constexpr Color WARM = Color::rgb(0xFF8A6A);
 constexpr Color NOTES = Color::rgb(0x7CF0A0);
 
-Color hex_col(std::string_view s) {
-  uint32_t v = 0;
-  if (s.size() != 7 || s[0] != '#') return Color::white();
-  for (char ch : s.substr(1)) {
-    int d = (ch >= '0' && ch <= '9') ? ch - '0' : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10 : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10 : -1;
-    if (d < 0) return Color::white();
-    v = v * 16 + uint32_t(d);
-  }
-  return Color::rgb(v);
-}
 Color darker(Color c, float k) { return Color(c.r * (1 - k), c.g * (1 - k), c.b * (1 - k), c.a); }
 Color faded(Color c, float a) { return Color(c.r, c.g, c.b, c.a * a); }
 float clamp01(double v) { return float(std::clamp(v, 0.0, 1.0)); }
@@ -145,7 +135,7 @@ void Trail::_draw_top(Canvas& c) {
     const TrailRun::Blessing* b = TrailRun::blessing(id);
     if (!b || n <= 0) continue;
     const Vec2 p{40.0f + 48.0f * float(k++), 44.0f};
-    c.circle(p, 21, darker(hex_col(b->colour), 0.25f));
+    c.circle(p, 21, darker(Trail::hex_colour(b->colour), 0.25f));
     c.circle_line(p, 21, Ui::INK, 3);
     const std::string_view art = b->art;
     if (art.substr(0, 6) == "power_") Ui::power_icon(c, art.substr(6), p, 26);
@@ -251,7 +241,7 @@ void Trail::_draw_boons(Canvas& c) {
     rc.y += 4.0f * float(std::sin(2.0 * clock + i));
     const bool fighter = b.type == "fighter";
     const TrailRun::Blessing* bl = fighter ? nullptr : TrailRun::blessing(b.id);
-    const Color tint = fighter ? Color::rgb(0x3FAE5A) : bl ? hex_col(bl->colour) : GREY;
+    const Color tint = fighter ? Color::rgb(0x3FAE5A) : bl ? Trail::hex_colour(bl->colour) : GREY;
     Ui::card(c, rc, tint);
     const float u = rc.w / cw;
     const Rect tagr{rc.x + 20 * u, rc.y + 14 * u, rc.w - 40 * u, 28 * u};
