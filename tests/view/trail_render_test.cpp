@@ -1,0 +1,213 @@
+// Pictures of the trail's own layer drawn under Mesa into build/trail/, in
+// English and Arabic, at 1280×720 and 2400×1080 (1600×720 of content): the
+// top in a chapter-3 fight with the boss bar, the boss card, the offer, the
+// camp, the fall, the ends (won, lost, practice, counting, unpaid) and the
+// test-advert panel. The checks are which controls each frame registers and
+// where; the pictures are for eyes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/files.hpp"
+#include "net/net_client.hpp"
+#include "platform/gfx/canvas.hpp"
+#include "platform/gfx/recording_canvas.hpp"
+#include "platform/gfx3d/renderer.hpp"
+#include "platform/gfx3d/viewport.hpp"
+#include "platform/image/image.hpp"
+#include "platform/window/offscreen.hpp"
+#include "platform/window/window.hpp"
+#include "text/text.hpp"
+#include "ui/ads.hpp"
+#include "ui/ui.hpp"
+#include "view/hud.hpp"
+#include "view/match_harness.hpp"
+#include "view/trail.hpp"
+
+namespace qv {
+namespace {
+
+struct Size {
+  int w, h;
+  Vec2 content;
+  const char* tag;
+};
+constexpr Size SIZES[] = {{1280, 720, {1280, 720}, "1280"}, {2400, 1080, {1600, 720}, "2400"}};
+
+struct Shot {
+  MatchHarness h;
+  std::shared_ptr<Viewport3D> view;
+  std::shared_ptr<Hud> hud = std::make_shared<Hud>();
+  Size size;
+
+  Shot(Size s, Json cfg, bool practice = false) : h(Json{{"quality", 2}}), size(s) {
+    view = std::make_shared<Viewport3D>(s.w, s.h);
+    h.mv->hud = hud;
+    h.mv->content = s.content;
+    h.mv->trail = std::move(cfg);
+    h.mv->practice = practice;
+    h.start();
+    hud->set_size(s.content);
+    view->world = h.mv;
+    h.mv->cam->viewport_size = {s.content.x, s.content.y};
+    h.run(2, 1.0 / 30.0);
+  }
+  Trail& tr() { return *static_cast<Trail*>(h.mv->tutorial.get()); }
+  TrailRun& run() { return *tr().run; }
+  bool save(const std::string& name) {
+    Renderer::shared().time = h.mv->_clock;
+    if (!view->render()) return false;
+    auto tex = view->texture();
+    Image img = render_canvas(
+        size.w, size.h,
+        [&](Canvas& c) {
+          c.image(tex, {0, 0, size.content.x, size.content.y});
+          h.mv->layer->draw(c);
+        },
+        {Color::black(), false, size.content});
+    const auto dir = std::filesystem::path(QV_BINARY_DIR) / "trail";
+    std::filesystem::create_directories(dir);
+    return !img.pixels.empty() &&
+           files::atomic_write(dir / (name + "_" + std::string(T::lang()) + "_" + size.tag + ".png"), encode_png(img));
+  }
+  // The keys the layer registers now, after one recorded draw.
+  std::vector<std::string> keys() {
+    RecordingCanvas rec(size.content);
+    h.mv->layer->draw(rec);
+    std::vector<std::string> out;
+    for (const auto& [k, r] : tr()._rects) out.push_back(k);
+    return out;
+  }
+};
+
+using Keys = std::vector<std::string>;
+
+class TrailRender : public ::testing::Test {
+ protected:
+  bool was_debug = Ads::debug_build;
+  void SetUp() override {
+    ASSERT_TRUE(ensure_gl_context()) << "render tests need Mesa and SDL's offscreen driver";
+    Ui::set_asset_dir(QV_ASSET_DIR);
+    Ads::debug_build = true;  // a test build: the test-advert panel stands in
+  }
+  void TearDown() override {
+    T::set_lang("en");
+    Ads::debug_build = was_debug;
+  }
+};
+
+TEST_F(TrailRender, FightTopBossCardAndOffer) {
+  for (const Size& s : SIZES)
+    for (const char* lang : {"en", "ar"}) {
+      SCOPED_TRACE(std::string(lang) + " " + s.tag);
+      T::set_lang(lang);
+      Shot b(s, Json{{"chapter", 3}, {"run", "p1"}});
+      b.run().sim.choose(0, 0);
+      for (int i = 0; i < 200 && b.run().state != "fight"; ++i) b.h.run(1);
+      b.run().stage = 19;  // the next stage is the boss's
+      b.run()._begin_stage();
+      b.h.run(30);
+      EXPECT_EQ(b.keys(), Keys({"quit"}));
+      EXPECT_TRUE(b.save("fight_boss"));
+      b.tr()._card = 1.0;
+      EXPECT_TRUE(b.save("boss_card"));
+      b.tr()._card = -1.0;
+      // The offer: a fighter and blessings, one free reroll.
+      b.run().stage = 4;
+      b.run()._offer();
+      b.run().boons = {{"fighter", "rami"}, {"bless", "might"}, {"bless", "storm"}};
+      b.run().rerolls = 1;
+      b.run().state_t = 1.0;
+      EXPECT_EQ(b.keys(), Keys({"boon0", "boon1", "boon2", "reroll"}));
+      const auto& rects = b.tr()._rects;
+      // The first card sits on the reading side's start: rightmost in Arabic.
+      EXPECT_EQ(rects.at("boon0").x > rects.at("boon2").x, T::arabic());
+      EXPECT_TRUE(b.save("boons"));
+      // No rerolls of either kind: the button and its key are gone.
+      b.run().rerolls = 0;
+      b.run().paid_left = 0;
+      EXPECT_EQ(b.keys(), Keys({"boon0", "boon1", "boon2"}));
+      b.tr().press("reroll");
+      EXPECT_EQ(b.run().state, "boon");
+    }
+}
+
+TEST_F(TrailRender, CampFallEndsAndAdvertPanel) {
+  struct End {
+    const char* name;
+    const char* outcome;
+    bool practice, online, done_sent, paid_ok, paid_came;
+    Keys keys;
+  };
+  const End ends[] = {
+      {"end_won", "won", false, false, false, false, false, {"done", "double"}},
+      {"end_lost", "lost", false, false, false, false, false, {"done", "double"}},
+      {"end_practice", "banked", true, false, false, false, false, {"done"}},
+      {"end_counting", "banked", false, true, true, false, false, {}},
+      {"end_unpaid", "banked", false, true, true, false, true, {"done"}},
+  };
+  for (const Size& s : SIZES)
+    for (const char* lang : {"en", "ar"}) {
+      SCOPED_TRACE(std::string(lang) + " " + s.tag);
+      T::set_lang(lang);
+      {
+        Shot b(s, Json{{"chapter", 1}, {"run", "p2"}});
+        b.run().stage = 10;
+        b.run().me().coins = 120;
+        b.run().state = "camp";
+        b.run().state_t = 1.0;
+        EXPECT_EQ(b.keys(), Keys({"home", "on"}));
+        EXPECT_EQ(b.tr()._rects.at("home").x > b.tr()._rects.at("on").x, T::arabic());
+        EXPECT_TRUE(b.save("camp"));
+        b.run()._down();
+        b.run().state_t = 1.0;
+        EXPECT_EQ(b.keys(), Keys({"giveup", "revive"}));
+        EXPECT_TRUE(b.save("fall"));
+        b.tr().press("revive");
+        b.tr().ad_t = 1.1;
+        b.keys();
+        // The pause swallows taps, even on the fall's buttons under it.
+        EXPECT_TRUE(b.tr().tap(*b.hud, b.tr()._rects.at("giveup").center()));
+        EXPECT_EQ(b.run().state, "down");
+        EXPECT_TRUE(b.save("advert"));
+        b.tr().update(1.2);
+        b.run()._down();
+        b.run().state_t = 1.0;
+        EXPECT_EQ(b.keys(), Keys({"giveup"}));  // the rise is used
+        // A release build without a service offers no advert button.
+        b.run().revived = false;
+        Ads::debug_build = false;
+        EXPECT_EQ(b.keys(), Keys({"giveup"}));
+        Ads::debug_build = true;
+      }
+      for (const End& e : ends) {
+        SCOPED_TRACE(e.name);
+        Shot b(s, Json{{"chapter", 2}, {"run", "p3"}}, e.practice);
+        NetClient link("ws://127.0.0.1:1/", Json::object());
+        b.run().stage = 12;
+        b.run().cleared = 11;
+        b.run().me().coins = 200;
+        b.run()._end(e.outcome);
+        b.run().state_t = 2.0;
+        if (e.online) {
+          b.tr().online = true;
+          b.tr().net = &link;
+          link.state = "playing";
+          b.tr()._done_sent = e.done_sent;
+          if (e.paid_came) b.tr().paid = Json{{"ok", e.paid_ok}};
+        }
+        Keys want = e.keys;
+        EXPECT_EQ(b.keys(), want);
+        RecordingCanvas rec(s.content);
+        b.h.mv->layer->draw(rec);
+        if (e.practice) EXPECT_FALSE(rec.texts(T::t("tr_practice_none")).empty());
+        if (e.paid_came) EXPECT_FALSE(rec.texts(T::t("tr_net_unpaid")).empty());
+        EXPECT_TRUE(b.save(e.name));
+        b.tr().online = false;
+        b.tr().net = nullptr;
+      }
+    }
+}
+
+}  // namespace
+}  // namespace qv
