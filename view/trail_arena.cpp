@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
 
 #include <glm/gtc/quaternion.hpp>
@@ -18,6 +17,9 @@
 #include "view/art.hpp"
 #include "view/map_view.hpp"
 #include "view/match_view.hpp"
+#if __has_include("view/trail.hpp")
+#include "view/trail.hpp"
+#endif
 
 namespace qv {
 
@@ -106,10 +108,11 @@ void TrailArena::sync() {
   if (!run || !run->ground) return;
   const TrailGround& g = *run->ground;
   chapter = g.chapter;
-  std::set<int> live;
+  std::vector<int>& live = _live;  // kept between syncs: no allocation per frame
+  live.clear();
   MapView* map = mv.map_view.get();
   for (const auto& p : g.props) {
-    live.insert(p.id);
+    live.push_back(p.id);
     if (rows.count(p.id)) continue;
     Entry& e = rows[p.id];
     e.r = p.circle.r;
@@ -138,7 +141,7 @@ void TrailArena::sync() {
   static const char* SAND_COLS[4] = {"#D29A4C", "#C58C40", "#B67D36", "#9E6A2C"};
   static constexpr float SAND_K[4] = {1.0f, 0.72f, 0.42f, 0.16f};
   for (const auto& s : g.sands) {
-    live.insert(s.id);
+    live.push_back(s.id);
     if (rows.count(s.id)) continue;
     Entry& e = rows[s.id];
     e.r = std::max(s.z.rx, s.z.ry);
@@ -151,7 +154,7 @@ void TrailArena::sync() {
     }
   }
   for (const auto& pl : g.plates) {
-    live.insert(pl.id);
+    live.push_back(pl.id);
     if (rows.count(pl.id)) continue;
     Entry& e = rows[pl.id];
     e.r = pl.r;
@@ -170,7 +173,7 @@ void TrailArena::sync() {
   static const char* POOL_COLS[4] = {"#5A1A12", "#E0481E", "#FF8A2A", "#FFD23F"};
   static constexpr float POOL_K[4] = {1.12f, 1.0f, 0.7f, 0.34f};
   for (const auto& po : g.pools) {
-    live.insert(po.id);
+    live.push_back(po.id);
     if (rows.count(po.id)) continue;
     Entry& e = rows[po.id];
     e.r = po.r;
@@ -192,8 +195,9 @@ void TrailArena::sync() {
     _anim(n, {.wait = std::max(0.0, po.t), .span = POOL_OPEN, .from = {0.05f, 1.0f, 0.05f}, .to = glm::vec3(1.0f),
               .ease = Anim::Ease::BackOut});
   }
+  std::sort(live.begin(), live.end());
   for (auto it = rows.begin(); it != rows.end();) {
-    if (live.count(it->first)) {
+    if (std::binary_search(live.begin(), live.end(), it->first)) {
       ++it;
       continue;
     }
@@ -371,5 +375,22 @@ void TrailArena::draw(Canvas& c) {
     }
   }
 }
+
+// The controller makes its dressing through the maker; with the controller
+// in the build, this fills it.
+bool TrailArena::install() {
+#if __has_include("view/trail.hpp")
+  trail_arena_maker() = [](Trail& t) -> std::unique_ptr<TrailArenaApi> {
+    return std::make_unique<TrailArena>(t.mv, [&t]() -> const TrailRun* { return t.run.get(); });
+  };
+  return true;
+#else
+  return false;
+#endif
+}
+
+namespace {
+const bool installed = TrailArena::install();
+}  // namespace
 
 }  // namespace qv

@@ -35,6 +35,10 @@ class TrailArena : public TrailArenaApi {
   TrailArena(MatchView& mv, std::function<const TrailRun*()> run_of);
   ~TrailArena() override;
 
+  // Makes the trail controller build this dressing (false: no controller in
+  // the build). Runs once at start-up on its own; callable again.
+  static bool install();
+
   void sync() override;
   void cue(const Json& c) override;
   void update(double real_dt) override;
@@ -48,7 +52,7 @@ class TrailArena : public TrailArenaApi {
   };
   // One running animation of a node's scale or position; `done` frees it.
   struct Anim {
-    std::weak_ptr<Node3D> node;
+    std::weak_ptr<Node3D> node{};
     double wait = 0.0, t = 0.0, span = 1.0;
     glm::vec3 from{1.0f}, to{1.0f};
     enum class What { Scale, Position } what = What::Scale;
@@ -76,6 +80,7 @@ class TrailArena : public TrailArenaApi {
   void _anim(const std::shared_ptr<Node3D>& n, Anim a);
 
  private:
+  std::vector<int> _live;
   void _sink(Entry& e);
   void _veil(double dt);
 };
