@@ -392,6 +392,11 @@ TEST_F(ArtTest, TheGeneratedFoldersHoldExactlyWhatTheTablesName) {
   // --- i36-pics: the courtyard's barrel and tent and the chests of the chest pictures
   for (const char* f : {"props/barrel_large.glb", "props/tent_detailedOpen.glb", "props/trunk_small_A.glb", "props/chest.glb"})
     want.insert(f);
+  // --- i38-arena: the trail ground's props, hazards and falling balls
+  for (const char* f : {"oasis_strata_a", "oasis_strata_b", "oasis_marker", "ruin_column_a", "ruin_column_b",
+                        "ruin_obelisk", "ember_basalt_a", "ember_basalt_b", "ember_boulder_a", "ember_boulder_b",
+                        "ember_shards_a", "trap_plate", "trap_spikes", "ember_rim", "fall_fire", "fall_rock"})
+    want.insert(std::string("trail/") + f + ".glb");
   std::set<std::string> have;
   for (const char* dir : {"chars", "trail", "props"})
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(QV_ASSET_DIR) / dir))
@@ -402,7 +407,7 @@ TEST_F(ArtTest, TheGeneratedFoldersHoldExactlyWhatTheTablesName) {
   for (const auto& h : have) {
     EXPECT_TRUE(want.count(h)) << "extra " << h;
   }
-  EXPECT_EQ(have.size(), 279u);
+  EXPECT_EQ(have.size(), 295u);
 }
 
 TEST_F(ArtTest, HandItemsLieAlongZFromTheGripInOneMaterial) {
