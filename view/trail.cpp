@@ -16,12 +16,15 @@
 #include "ui/ads.hpp"
 #include "view/map_view.hpp"
 #include "view/match_view.hpp"
+#include "view/trail_arena.hpp"
 #include "view/unit_view.hpp"
 
 namespace qv {
 
 TrailArenaMaker& trail_arena_maker() {
-  static TrailArenaMaker maker;
+  static TrailArenaMaker maker = [](Trail& t) -> std::unique_ptr<TrailArenaApi> {
+    return std::make_unique<TrailArena>(t.mv, [&t]() -> const TrailRun* { return t.run.get(); });
+  };
   return maker;
 }
 

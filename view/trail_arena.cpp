@@ -17,9 +17,6 @@
 #include "view/art.hpp"
 #include "view/map_view.hpp"
 #include "view/match_view.hpp"
-#if __has_include("view/trail.hpp")
-#include "view/trail.hpp"
-#endif
 
 namespace qv {
 
@@ -375,22 +372,5 @@ void TrailArena::draw(Canvas& c) {
     }
   }
 }
-
-// The controller makes its dressing through the maker; with the controller
-// in the build, this fills it.
-bool TrailArena::install() {
-#if __has_include("view/trail.hpp")
-  trail_arena_maker() = [](Trail& t) -> std::unique_ptr<TrailArenaApi> {
-    return std::make_unique<TrailArena>(t.mv, [&t]() -> const TrailRun* { return t.run.get(); });
-  };
-  return true;
-#else
-  return false;
-#endif
-}
-
-namespace {
-const bool installed = TrailArena::install();
-}  // namespace
 
 }  // namespace qv

@@ -35,10 +35,6 @@ class TrailArena : public TrailArenaApi {
   TrailArena(MatchView& mv, std::function<const TrailRun*()> run_of);
   ~TrailArena() override;
 
-  // Makes the trail controller build this dressing (false: no controller in
-  // the build). Runs once at start-up on its own; callable again.
-  static bool install();
-
   void sync() override;
   void cue(const Json& c) override;
   void update(double real_dt) override;

@@ -54,6 +54,8 @@ struct TrailScreen {
   int menus = 0;
   std::vector<Json> done;
 
+  TrailArenaMaker real = trail_arena_maker();
+
   explicit TrailScreen(Json cfg = Json{{"chapter", 1}, {"run", "r1"}}, bool practice = false) {
     trail_arena_maker() = [](Trail&) { return std::make_unique<FakeArena>(); };
     FakeArena::cues.clear();
@@ -65,7 +67,7 @@ struct TrailScreen {
     h.start();
     h.run(2);
   }
-  ~TrailScreen() { trail_arena_maker() = nullptr; }
+  ~TrailScreen() { trail_arena_maker() = real; }
   Trail& tr() { return *static_cast<Trail*>(h.mv->tutorial.get()); }
   TrailRun& run() { return *tr().run; }
   // The run straight into its offer, the offer standing `t` seconds.
