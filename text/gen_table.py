@@ -7,6 +7,11 @@ and \\\\ a backslash; any other backslash is an error. Files are read in name
 order. A duplicate key, a line without exactly three fields, a bad escape, a
 bad key or text that is not UTF-8 stops the build with file:line.
 
+In an Arabic field a signed number ("+%d", "-4", "+25٪") is wrapped in a
+left-to-right isolate (U+2066 ... U+2069): without it the bidi algorithm takes
+the sign into the right-to-left text around it and "+24" reads "24+". An
+isolate, unlike a bare mark, leaves the line's direction to its letters.
+
 Usage: gen_table.py OUT.cpp TABLE.tsv...
 """
 import os
@@ -42,6 +47,20 @@ def unescape(field, where):
             raise TableError(f"{where}: bad escape \\{n} (only \\n, \\t and \\\\ are allowed)")
         i += 2
     return "".join(out)
+
+
+LRI, PDI = "\u2066", "\u2069"
+# A sign that starts a number (not after a digit, a Latin letter or an
+# isolate already there), the number or number conversion, and its percent.
+SIGNED_RE = re.compile(
+    r"(?<![0-9A-Za-z\u2066])[+\-\u2212]"
+    r"(?:[0-9]+(?:\.[0-9]+)?|%[-+ #0]*[0-9]*(?:\.[0-9]+)?[dfiu])"
+    r"(?:\u066a|%%)?"
+)
+
+
+def keep_signs(ar):
+    return SIGNED_RE.sub(lambda m: LRI + m.group(0) + PDI, ar)
 
 
 def fnv1a(data):
@@ -80,7 +99,7 @@ def read_rows(paths):
             if key in seen:
                 raise TableError(f"{where}: duplicate key {key!r} (first at {seen[key]})")
             seen[key] = where
-            ar = unescape(fields[1], where)
+            ar = keep_signs(unescape(fields[1], where))
             en = unescape(fields[2], where)
             rows.append((key, ar, en, name, no))
     return rows

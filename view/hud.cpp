@@ -279,7 +279,7 @@ void Hud::damage_number(glm::vec3 at, int dmg, bool on_me) {
 }
 
 void Hud::fused(std::string_view def_id) {
-  fuse = Fused{std::string(def_id), 0.0, true, -1.0};
+  fuse = Fused{std::string(def_id), 0.0, true, FUSED_BIG};
   // The big show only when no rival squad is close: it would hide the fight.
   if (mv_ && mv_->sim)
     if (const Sim::Squad* me = mv_->sim->squad(mv_->player))
@@ -287,6 +287,7 @@ void Hud::fused(std::string_view def_id) {
         const Sim::Squad* s = mv_->sim->squad(i);
         if (s && s != me && s->alive && !s->units.empty() && dist(s->pos, me->pos) < FUSED_CLEAR) fuse->big = false;
       }
+  if (!fuse->big) fuse->shrink = 0.0;
   if (mv_) _teach_fused();
 }
 
@@ -706,7 +707,7 @@ void Hud::update(double dt) {
   if (fuse) {
     fuse->age += dt;
     // A rival arriving while the big show runs shrinks it early.
-    if (fuse->big && fuse->shrink < 0.0 && fuse->age < FUSED_BIG && mv_->sim) {
+    if (fuse->big && fuse->age < fuse->shrink && mv_->sim) {
       const Sim::Squad* me = mv_->sim->squad(mv_->player);
       for (int i = 0; me && i < int(mv_->sim->squads.size()); ++i) {
         const Sim::Squad* s = mv_->sim->squad(i);

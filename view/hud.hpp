@@ -160,8 +160,24 @@ class Hud : public MatchHudApi {
     std::string id;
     double age = 0.0;
     bool big = true;
-    double shrink = -1.0;  // age at which the big show began to shrink
+    double shrink = 0.0;  // age at which the big show shrinks into the small card
   };
+  // --- i36-fused
+  // Where the fused show stands at its age: the big show about the screen
+  // centre and the small card under the ranking.
+  struct FusedLook {
+    bool big_on = false;  // the big show is drawn
+    float s = 0;          // its shrink, 0..1
+    float k = 1;          // its scale
+    Vec2 centre;          // its centre
+    bool card_on = false;
+    Rect card;            // the small card before its scale
+    float card_scale = 0, card_alpha = 0;
+    float ring = -1;      // the burst ring's radius, negative when none
+  };
+  static FusedLook fused_look(const Fused& f, Vec2 size, float left_end);
+  static constexpr float FUSED_CARD_W = 252, FUSED_CARD_H = 66;
+  // --- end i36-fused
   struct Fly {
     bool gem;
     Vec2 from, to;
@@ -339,6 +355,8 @@ class Hud : public MatchHudApi {
   void _draw_big_map(Canvas& c);
   void _draw_countdown(Canvas& c);
   void _draw_shows(Canvas& c);
+  void _draw_fused_big(Canvas& c, const FusedLook& l);   // --- i36-fused
+  void _draw_fused_card(Canvas& c, const FusedLook& l);  // --- i36-fused
   void _draw_flies(Canvas& c);
   void _bar(Canvas& c, Vec2 centre, float width, float frac, Color col, int unit = -1, float height = 12.0f);
 

@@ -3,6 +3,7 @@
 // knock-out plate, fused show) and the minimap with its big map.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/format.hpp"
 #include "platform/gfx/canvas.hpp"
@@ -411,19 +412,12 @@ void Hud::_draw_shows(Canvas& c) {
   // The fused show: big in the middle, then small under the ranking.
   float fused_bottom = -1;
   if (fuse) {
-    const double t = fuse->age;
-    const double big_end = fuse->shrink >= 0 ? fuse->shrink : (fuse->big ? FUSED_BIG : 0.0);
-    const float k = t < big_end ? 1.0f : clamp01(1 - (t - big_end) / FUSED_SHRINK);
-    const Rect small(ar ? w - 24 - 110 : 24, _left_end + 8, 110, 150);
-    const Rect big(w / 2 - 110, 200, 220, 300);
-    const Rect r(small.x + (big.x - small.x) * k, small.y + (big.y - small.y) * k, small.w + (big.w - small.w) * k,
-                 small.h + (big.h - small.h) * k);
-    const float a = clamp01((FUSED_LIFE - t) / 0.3);
-    c.push_transform(Ui::mat(r.center(), r.w / 176.0f, 0, r.center() - Vec2(88.0f, 145.0f)));
-    _draw_card_face(c, fuse->id, {0, 0, 176, 290}, 0, false);
-    c.pop_transform();
-    text(c, {r.center().x, r.y - 14.0f}, T::t("fuse_now"), k > 0.5f ? 34 : 20, GOLD.with_alpha(a), Align::Center, 260);
-    fused_bottom = r.y + r.h;
+    const FusedLook l = fused_look(*fuse, size_, _left_end);
+    if (l.big_on) _draw_fused_big(c, l);
+    if (l.card_on) {
+      _draw_fused_card(c, l);
+      fused_bottom = l.card.bottom();
+    }
   }
   // The knock-out plate.
   if (knock) {
@@ -488,6 +482,137 @@ void Hud::_draw_shows(Canvas& c) {
       y += 26;
     }
   }
+}
+
+// ---- fused show -----------------------------------------------------------
+
+Hud::FusedLook Hud::fused_look(const Fused& f, Vec2 size, float left_end) {
+  FusedLook l;
+  const double t = f.age, a = t - f.shrink;
+  l.card = {30, left_end + 12, FUSED_CARD_W, FUSED_CARD_H};
+  if (f.big && t < f.shrink + FUSED_SHRINK) {
+    l.big_on = true;
+    l.s = a > 0 ? Ui::cubic(float(a / FUSED_SHRINK)) : 0.0f;
+    l.k = 1 + (0.22f - 1) * l.s;
+    const Vec2 mid(size.x / 2, size.y / 2);
+    l.centre = mid + (l.card.center() - mid) * double(l.s);
+  }
+  if (t > f.shrink) {
+    const float out = clamp01((FUSED_LIFE - t) / 0.3);
+    l.card_on = true;
+    l.card_scale = Ui::back(float(a / 0.25)) * (0.85f + 0.15f * out);
+    l.card_alpha = out * clamp01(a / 0.12);
+    if (!f.big && a < 0.5) l.ring = float(40 + 360 * a);
+  }
+  return l;
+}
+
+namespace {
+
+// "3" for a whole factor, "3.3" otherwise.
+std::string factor_text(double v) {
+  const double r = std::round(v * 10) / 10;
+  char b[24];
+  if (r == std::floor(r)) std::snprintf(b, sizeof b, "×%d", int(r));
+  else std::snprintf(b, sizeof b, "×%.1f", r);
+  return b;
+}
+
+void heart(Canvas& c, Vec2 p, float r, Color col) {
+  c.circle(p + Vec2(-0.5f * r, -0.25f * r), 0.55f * r, col);
+  c.circle(p + Vec2(0.5f * r, -0.25f * r), 0.55f * r, col);
+  const Vec2 pts[3] = {p + Vec2(-1.02f * r, -0.05f * r), p + Vec2(1.02f * r, -0.05f * r), p + Vec2(0.0f, r)};
+  c.polygon(pts, col);
+}
+
+}  // namespace
+
+void Hud::_draw_fused_big(Canvas& c, const FusedLook& l) {
+  const float t = float(fuse->age), al = 1 - l.s;
+  const Vec2 o = l.centre;
+  c.push_transform(Ui::mat(o, l.k));
+  // The glow, breathing.
+  const float gr = 330 * Ui::cubic(t / 0.2f) * (1 + 0.05f * std::sin(9 * t));
+  if (TexturePtr g = Ui::tex("glow"); g && gr > 0)
+    c.image(g, {o.x - gr, o.y - gr, 2 * gr, 2 * gr}, GOLD.with_alpha(0.75f * al));
+  else if (gr > 0)
+    c.circle(o, 0.6f * gr, GOLD.with_alpha(0.3f * al));
+  // Rays, each widening to its tip and fading outward.
+  const float reach = Ui::cubic(t / 0.25f);
+  for (int i = 0; i < 14; ++i) {
+    const float ang = 2 * PI * float(i) / 14 + 0.2f;
+    const float frac = 0.37f * float(i) - std::floor(0.37f * float(i));
+    const float len = (210 + 90 * frac) * reach;
+    if (len <= 50) continue;
+    const Vec2 d(std::cos(ang), std::sin(ang)), n(-d.y, d.x);
+    const float ra = 0.5f * (0.4f + 0.6f * std::abs(std::sin(5 * t + 2.3f * float(i)))) * al;
+    const Vec2 pts[4] = {o + d * 50.0 + n * 2.0, o + d * double(len) + n * 13.0, o + d * double(len) - n * 13.0,
+                         o + d * 50.0 - n * 2.0};
+    const Color in = Color(1, 0.93f, 0.62f, ra), tip = in.with_alpha(0);
+    const Color cols[4] = {in, tip, tip, in};
+    c.polygon(pts, cols);
+  }
+  // Two rings, the second 0.1 s later.
+  for (int j = 0; j < 2; ++j) {
+    const float rt = t - 0.1f * float(j);
+    if (rt < 0 || rt > 0.55f) continue;
+    const float f = 1 - rt / 0.55f;
+    c.circle_line(o, 40 + 620 * rt, Color(1, 0.9f, 0.5f, 0.8f * f * al), 2 + 12 * f);
+  }
+  // The fighter, slammed in.
+  const float slam = 1.7f - 0.7f * Ui::cubic(t / 0.22f);
+  if (TexturePtr a = _art(fuse->id); a && a->width() > 0 && a->height() > 0) {
+    const float fk = std::min(270.0f / float(a->width()), 250.0f / float(a->height())) * slam;
+    const float aw = float(a->width()) * fk, ah = float(a->height()) * fk;
+    c.image(a, {o.x - aw / 2, o.y - ah / 2, aw, ah}, Color(1, 1, 1, al));
+  } else if (TexturePtr p = _portrait(fuse->id)) {
+    const float side = 240 * slam;
+    c.image(p, {o.x - side / 2, o.y - side / 2, side, side}, Color(1, 1, 1, al));
+  } else {
+    Ui::trait_icon(c, fuse->id, o, 30 * slam, Color(1, 1, 1, al));
+  }
+  // The words, each popping in on its own beat.
+  const auto pop = [&](float from, Vec2 at, std::string_view s, int px, Color col) {
+    const float p = Ui::back((t - from) / 0.25f);
+    if (t < from || p <= 0.01f) return;
+    c.push_transform(Ui::mat(at, p));
+    text(c, at, s, px, col.with_alpha(al), Align::Center, size_.x - 40);
+    c.pop_transform();
+  };
+  pop(0.08f, o - Vec2(0.0f, 130.0f), T::t("fused"), 62, GOLD);
+  pop(0.2f, o + Vec2(0.0f, 166.0f), qv::format("%s %s", T::t("hero"), T::unit_name(fuse->id)), 38, Color::white());
+  Ui::sparkles(c, o, {230.0f, 200.0f}, t, 18, GOLD.with_alpha(al));
+  c.pop_transform();
+}
+
+void Hud::_draw_fused_card(Canvas& c, const FusedLook& l) {
+  const bool ar = T::arabic();
+  const Rect& r = l.card;
+  const float al = l.card_alpha;
+  if (l.ring >= 0)
+    c.circle_line(r.center(), l.ring, Color(1, 0.9f, 0.6f, 0.7f * clamp01(1 - (l.ring - 40) / 180)), 5);
+  if (al <= 0 || l.card_scale <= 0) return;
+  c.push_transform(Ui::mat(r.center(), l.card_scale));
+  Ui::box(c, r, Color(0.16f, 0.08f, 0.05f, 0.92f * al), 22, Color(1, 0.82f, 0.25f, al), 4);
+  // Everything runs from the start side: the face, the name, the chips.
+  const auto from_start = [&](float in) { return ar ? r.right() - in : r.x + in; };
+  const Vec2 face(from_start(36), r.center().y);
+  c.circle(face, 27, INK.with_alpha(al));
+  c.circle(face, 24, CREAM.with_alpha(al));
+  if (TexturePtr p = _portrait(fuse->id)) c.image(p, {face.x - 24, face.y - 24, 48, 48}, Color(1, 1, 1, al), {107, 78, 160, 160});
+  else Ui::trait_icon(c, fuse->id, face, 8, Color(1, 1, 1, al));
+  const float tx = from_start(72), tw = r.w - 72 - 12;
+  const std::string name(qv::format("%s %s", T::t("hero"), T::unit_name(fuse->id)));
+  text(c, {tx, r.y + 20}, name, _fit_px(name, 22, tw), Color(1, 0.86f, 0.3f, al), ar ? Align::Right : Align::Left, tw);
+  const float cy = r.y + 47;
+  const std::string hp = factor_text(Defs::FUSE_HP), dmg = factor_text(Defs::FUSE_DMG);
+  const float sgn = ar ? -1.0f : 1.0f;
+  const Vec2 h(from_start(84), cy), d(from_start(84 + 84), cy);
+  heart(c, h, 10, Color(0.92f, 0.2f, 0.2f, al));
+  text(c, h + Vec2(sgn * 16, 0.0f), hp, 22, Color::white().with_alpha(al), ar ? Align::Right : Align::Left, 60);
+  Ui::power_icon(c, "dash", d, 9, Color::white().with_alpha(al));
+  text(c, d + Vec2(sgn * 16, 0.0f), dmg, 22, Color::white().with_alpha(al), ar ? Align::Right : Align::Left, 60);
+  c.pop_transform();
 }
 
 // ---- minimap --------------------------------------------------------------

@@ -76,6 +76,31 @@ TEST_F(TextGen, ReadsFieldsEscapesCommentsAndFileOrder) {
   EXPECT_NE(g.out.find("kRowCount = 3;"), std::string::npos);
 }
 
+// --- i36-fused
+// A signed number in an Arabic field is wrapped in a left-to-right isolate
+// (U+2066 … U+2069, octal in the output) so the sign stays on its left; a
+// range, an English field and an isolate already there are left alone.
+TEST_F(TextGen, SignedNumbersInArabicGetAnIsolate) {
+  struct Case {
+    const char* ar;
+    const char* out;  // the Arabic literal as written out
+  };
+  const Case cases[] = {
+      {"ا +%d", "\\330\\247 \\342\\201\\246+%d\\342\\201\\251"},
+      {"+5٪ ا", "\\342\\201\\246+5\\331\\252\\342\\201\\251 \\330\\247"},
+      {"ا (-%.1f)", "\\330\\247 (\\342\\201\\246-%.1f\\342\\201\\251)"},
+      {"ا 3-4", "\\330\\247 3-4"},
+      {"ا \u2066+1\u2069", "\\330\\247 \\342\\201\\246+1\\342\\201\\251"},
+  };
+  std::string body;
+  for (size_t i = 0; i < std::size(cases); ++i) body += "k" + std::to_string(i) + "\t" + cases[i].ar + "\t+%d\n";
+  Gen g = run({file("signs.tsv", body)});
+  ASSERT_EQ(g.rc, 0) << g.err;
+  for (const Case& c : cases) EXPECT_NE(g.out.find(std::string("\"") + c.out + "\""), std::string::npos) << c.ar << "\n" << g.out;
+  EXPECT_NE(g.out.find("string_view(\"+%d\", 3)"), std::string::npos) << "English fields keep their text";
+}
+// --- end i36-fused
+
 TEST_F(TextGen, FaultsStopWithFileAndLine) {
   struct Case {
     const char* body;

@@ -538,7 +538,18 @@ TEST(TextTableWhole, OneWordPerConcept) {
   }
 }
 
-// The table compiled into the program is the one in the files, row for row.
+// --- i36-fused
+// The built Arabic text less the isolates the build wraps around signed numbers.
+std::string without_isolates(std::string_view s) {
+  std::string out(s);
+  for (const char* mark : {"\u2066", "\u2069"})
+    for (size_t at; (at = out.find(mark)) != std::string::npos;) out.erase(at, 3);
+  return out;
+}
+// --- end i36-fused
+
+// The table compiled into the program is the one in the files, row for row
+// (signed numbers in Arabic come out isolated left to right).
 TEST(TextTableWhole, BuiltTableMatchesTheFiles) {
   ASSERT_TRUE(table().errors.empty());
   EXPECT_EQ(qv::T::S.size(), table().rows.size());
@@ -547,7 +558,7 @@ TEST(TextTableWhole, BuiltTableMatchesTheFiles) {
     const qv::TextEntry* e = qv::T::S.find(r.key);
     if (e == nullptr) {
       bad.push_back(r.where + ": not built " + r.key);
-    } else if (e->ar != r.ar || e->en != r.en) {
+    } else if (without_isolates(e->ar) != r.ar || e->en != r.en) {
       bad.push_back(r.where + ": built text differs " + r.key);
     }
   }

@@ -168,9 +168,9 @@ TEST(HudPlay, FusedShowGivesWayToARivalWithinTwelveMetres) {
     float at_start;     // the rival's distance at the fusion
     double arrive;      // seconds later it comes to 5 m (negative: never)
     bool big;
-    double shrink;      // -1: the big show runs its full time
+    double shrink;      // when the big show gives way to the small card
   };
-  for (const Case& k : {Case{11.5f, -1, false, -1}, Case{13.0f, -1, true, -1}, Case{30.0f, 0.5, true, 0.5}}) {
+  for (const Case& k : {Case{11.5f, -1, false, 0.0}, Case{13.0f, -1, true, 0.8}, Case{30.0f, 0.5, true, 0.5}}) {
     SCOPED_TRACE(k.at_start);
     Play b;
     b.to_play();
@@ -186,8 +186,7 @@ TEST(HudPlay, FusedShowGivesWayToARivalWithinTwelveMetres) {
       if (r.pos.distance_to(b.me().pos) > 12.0f) r.pos = b.me().pos + Vec2(k.at_start, 0.0f);  // hold it
     }
     ASSERT_TRUE(b.hud->fuse);
-    if (k.shrink < 0) EXPECT_LT(b.hud->fuse->shrink, 0.0);
-    else EXPECT_NEAR(b.hud->fuse->shrink, k.shrink, 1.0 / 60 + 1e-9);
+    EXPECT_NEAR(b.hud->fuse->shrink, k.shrink, 1.0 / 60 + 1e-9);
   }
 }
 

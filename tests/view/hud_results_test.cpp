@@ -10,6 +10,7 @@
 #include "net/net_client.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/os/device.hpp"
+#include "ui/share_card.hpp"                // --- i36-fused
 #include "text/text.hpp"
 #include "view/hud.hpp"
 #include "view/match_fakes.hpp"
@@ -397,6 +398,64 @@ TEST(HudResults, SharingIsOfferedOnTheDesktopForTheTopThree) {
     Device::set(std::make_unique<FakeDevice>());
   }
 }
+
+// --- i36-fused
+// The share button: a press before 0.9 s is swallowed, one after it renders
+// and writes one picture into the pictures folder and says so in the toast.
+TEST(HudResults, SharePressWritesOnePictureAndShowsTheToast) {
+  struct Reset {
+    ~Reset() {
+      ShareCard::render_with = nullptr;
+      ShareCard::clear_cache();
+      ShareCard::hush();
+    }
+  } reset;
+  ShareCard::clear_cache();
+  ShareCard::hush();
+  ShareCard::render_with = [](const Json&) { return Image(8, 8, 3); };
+  Results b;
+  const std::filesystem::path dir = b.h.dir / "pictures";
+  std::filesystem::create_directories(dir);
+  b.h.device->pictures = dir;
+  std::vector<std::filesystem::path> files;
+  auto pictures = [&] {
+    files.clear();
+    for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path());
+    return int(files.size());
+  };
+  auto taps = [](Results& b) {
+    const auto& s = b.fb().sounds;
+    return std::count_if(s.begin(), s.end(), [](const auto& x) { return x.name == "tap"; });
+  };
+  b.to_play();
+  b.rank_at(1);
+  b.hud->show_results(false);
+  ASSERT_TRUE(b.hud->_share_ok());
+  ASSERT_EQ(pictures(), 0);
+  const Vec2 at = b.hud->_share_rect().center();
+  for (int i = 0; i < 600 && b.hud->results_age < 0.8; ++i) b.h.run(1);
+  b.tap(at);
+  b.h.run(20);
+  EXPECT_EQ(pictures(), 0) << "too early: the press is swallowed";
+  EXPECT_EQ(taps(b), 0);
+  EXPECT_EQ(ShareCard::toast(), nullptr);
+
+  for (int i = 0; i < 600 && b.hud->results_age < 1.0; ++i) b.h.run(1);
+  b.tap(at);
+  for (int i = 0; i < 120 && b.hud->share_word.empty(); ++i) b.h.run(1);
+  EXPECT_EQ(b.hud->share_word, "saved");
+  ASSERT_EQ(pictures(), 1);
+  ASSERT_FALSE(ShareCard::cached_png().empty());
+  EXPECT_EQ(files::read_text(files[0]).value_or(""), ShareCard::cached_png())
+      << "the picture prepared after 0.6 s is the one delivered";
+  EXPECT_EQ(taps(b), 1);
+  ASSERT_NE(ShareCard::toast(), nullptr);
+  EXPECT_EQ(ShareCard::toast()->title, T::t("share_saved"));
+  RecordingCanvas c;
+  b.hud->draw(c, {1280, 720});
+  EXPECT_FALSE(c.texts(T::t("share_saved")).empty()) << "the toast is drawn over the results";
+}
+// --- end i36-fused
 
 }  // namespace
 }  // namespace qv
