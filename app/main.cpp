@@ -22,7 +22,7 @@
 #include "sim/defs.hpp"
 #include "sim/sim.hpp"
 #include "text/text.hpp"
-#include "view/tutorial_play.hpp"  // --- i37-guided
+#include "view/tutorial_play.hpp"
 
 namespace {
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
 
   Profile::install_daily_step();
   Profile::load_data();
-  // --- i37-guided: the tutorial or the guided match in a window
+  // The tutorial or the guided match in a window
   if (args.has("tutorial") || args.has("guided"))
     return play_guided(args.has("tutorial"), std::filesystem::path(argv[0]).parent_path() / "assets",
                        int(args.get_int("frames", 0)), args.get("shot"));

@@ -54,7 +54,6 @@ class Backend {
   // Queues one progress move (a record with "do" and its own keys); the
   // session copies it, gives it its id and sends it in a later batch.
   virtual void act(const Json& move) = 0;
-  // --- i36-shows
   // After an online battle: adopt the backend's progress only once it has
   // counted n matches. Nothing without a live session.
   virtual void expect_matches(int /*n*/) {}

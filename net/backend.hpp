@@ -120,7 +120,6 @@ class LiveBackend : public Node, public Backend {
 
   // ---- moves ----
   static void expect_match(int n);
-  // --- i36-shows
   void expect_matches(int n) override { expect_match(n); }
   // Pause, close, focus loss, back request, page hidden.
   void put_away();

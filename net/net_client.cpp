@@ -7,7 +7,6 @@
 #include "core/clock.hpp"
 #include "core/log.hpp"
 #include "net/brawl_proto.hpp"
-// --- i55-arena
 #include "net/net_brawl.hpp"
 #include "net/net_sim.hpp"
 #include "net/proto.hpp"
@@ -17,7 +16,7 @@ namespace {
 
 NetClient::ArenaMaker& arena_maker() {
   static NetClient::ArenaMaker m;
-  // --- i55-arena: arena starts build the arena replica unless a test swaps the maker
+  // Arena starts build the arena replica unless a test swaps the maker
   static const bool arena_set = [] {
     m = [](const Json& start, NetClient::SendFn send) -> std::unique_ptr<ArenaReplica> {
       return std::make_unique<NetBrawlReplica>(NetBrawl::from_start(start, std::move(send)));

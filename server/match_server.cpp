@@ -18,7 +18,6 @@
 #include "server/match_server_lines.hpp"
 #include "server/server_match.hpp"
 #include "server/server_trail.hpp"
-// --- i55-arena
 #include "server/server_brawl.hpp"
 #include "sim/defs.hpp"
 #include "sim/map_data.hpp"
@@ -27,7 +26,7 @@ namespace qv {
 
 MatchServer::BrawlMaker& MatchServer::brawl_maker() {
   static MatchServer::BrawlMaker m;
-  // --- i55-arena: arena groups play arena sessions unless a test swaps the maker
+  // Arena groups play arena sessions unless a test swaps the maker
   static const bool arena_set = [] {
     m = [](int64_t id, int64_t seed, std::vector<JoinEntry> joins, const Json& settings) -> std::unique_ptr<MatchSession> {
       return std::make_unique<ServerBrawl>(id, seed, std::move(joins), settings);

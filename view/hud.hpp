@@ -162,7 +162,6 @@ class Hud : public MatchHudApi {
     bool big = true;
     double shrink = 0.0;  // age at which the big show shrinks into the small card
   };
-  // --- i36-fused
   // Where the fused show stands at its age: the big show about the screen
   // centre and the small card under the ranking.
   struct FusedLook {
@@ -355,8 +354,8 @@ class Hud : public MatchHudApi {
   void _draw_big_map(Canvas& c);
   void _draw_countdown(Canvas& c);
   void _draw_shows(Canvas& c);
-  void _draw_fused_big(Canvas& c, const FusedLook& l);   // --- i36-fused
-  void _draw_fused_card(Canvas& c, const FusedLook& l);  // --- i36-fused
+  void _draw_fused_big(Canvas& c, const FusedLook& l);
+  void _draw_fused_card(Canvas& c, const FusedLook& l);
   void _draw_flies(Canvas& c);
   void _bar(Canvas& c, Vec2 centre, float width, float frac, Color col, int unit = -1, float height = 12.0f);
 

@@ -232,7 +232,7 @@ void Hud::_draw_controls(Canvas& c) {
       c.circle(f, 21.5f * k, Color::rgb(0xF3E3C2));
       const auto cap = slot == 0 ? me->captain : me->captain2;
       if (cap) {
-        if (TexturePtr t = _portrait(cap->def_id))  // --- i36-shows
+        if (TexturePtr t = _portrait(cap->def_id))
           c.image(t, {f.x - 21 * k, f.y - 21 * k, 42 * k, 42 * k}, Color::white(), {107, 78, 160, 160});
         else
           Ui::trait_icon(c, cap->def_id, f, 5 * k);
@@ -263,7 +263,7 @@ void Hud::_draw_controls(Canvas& c) {
           Ui::power_icon(c, pk, p + Vec2(0.0f, 4.0f * k), 24 * k, INK.with_alpha(0.6f));
           Ui::power_icon(c, pk, p - Vec2(0.0f, 9.0f * k), 24 * k);
         }
-        portrait_disc(c, hero_id, p + Vec2(40.0f, -40.0f) * double(k), 18 * k, Color::rgb(0xFFD23F));  // --- i36-shows
+        portrait_disc(c, hero_id, p + Vec2(40.0f, -40.0f) * double(k), 18 * k, Color::rgb(0xFFD23F));
       } else {
         const std::string_view icon = _fmt("spell_%.*s", int(key.size()), key.data());
         Ui::icon(c, icon, p + Vec2(0.0f, 4.0f * k), 64 * k, INK.with_alpha(0.6f));
@@ -318,7 +318,7 @@ void Hud::_draw_card_face(Canvas& c, std::string_view id, const Rect& r, int hav
   if (!Ui::has_tex("card")) Ui::box(c, r, CREAM, 18, tint, 6);
   const Rect win(r.x + 11, r.y + 11, r.w - 22, 140);
   c.fill_round_rect(win, 10, tint.blend(Color::rgb(0xFFF6E4), 0.62f));
-  if (TexturePtr a = _art(id); a && a->width() > 0 && a->height() > 0) {  // --- i36-shows
+  if (TexturePtr a = _art(id); a && a->width() > 0 && a->height() > 0) {
     // The splash fitted into (width + 14) × 166, its bottom 12 px above the window's.
     const float k = std::min((r.w + 14) / float(a->width()), 166.0f / float(a->height()));
     const float aw = float(a->width()) * k, ah = float(a->height()) * k;

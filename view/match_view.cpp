@@ -25,7 +25,7 @@
 #include "view/map_view.hpp"
 #include "view/sparks.hpp"
 #include "view/tutorial.hpp"
-#include "view/trail.hpp"  // --- i38-ctl
+#include "view/trail.hpp"
 #include "view/unit_view.hpp"
 
 namespace qv {
@@ -151,7 +151,6 @@ void MatchView::setup() {
     if (squads > 0) o.squads = squads;
     if (!friends.empty()) o.friends = friends;
   }
-  // --- i38-ctl
   if (trail_run && !showcase && !is_tutorial) {
     Sim::Options t = Sim::Options::from_json(TrailRun::sim_opts(trail, o.allowed, o.levels));
     t.player_name = o.player_name;
@@ -314,7 +313,6 @@ void MatchView::setup() {
   // 13. The guided controller.
   if (make_controller) tutorial = make_controller(*this);
   else tutorial = make_guided(*this);  // the tutorial, the training ground or none
-  // --- i38-ctl
   if (!tutorial && trail_run && sim) tutorial = std::make_unique<Trail>(*this, trail);
   // --- end i38-ctl
 

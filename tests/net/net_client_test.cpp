@@ -402,7 +402,7 @@ struct Recorder : ArenaReplica {
 };
 
 TEST(NetClientArena, ReplicaByItsMakerOrNone) {
-  NetClient::set_arena_maker({});  // --- i55-arena: the arena replica is the default maker
+  NetClient::set_arena_maker({});  // The arena replica is the default maker
   {
     Rig r(Json{{"battle", "gems"}});
     r.play(start_msg(3, "gems"));

@@ -76,7 +76,6 @@ TEST_F(TextGen, ReadsFieldsEscapesCommentsAndFileOrder) {
   EXPECT_NE(g.out.find("kRowCount = 3;"), std::string::npos);
 }
 
-// --- i36-fused
 // A signed number in an Arabic field is wrapped in a left-to-right isolate
 // (U+2066 … U+2069, octal in the output) so the sign stays on its left; a
 // range, an English field and an isolate already there are left alone.

@@ -538,7 +538,6 @@ TEST(TextTableWhole, OneWordPerConcept) {
   }
 }
 
-// --- i36-fused
 // The built Arabic text less the isolates the build wraps around signed numbers.
 std::string without_isolates(std::string_view s) {
   std::string out(s);

@@ -389,10 +389,10 @@ TEST_F(ArtTest, TheGeneratedFoldersHoldExactlyWhatTheTablesName) {
                         "trail/pick_gem.glb", "trail/pick_gem_big.glb", "trail/pick_heart.glb", "trail/fx_crack.glb",
                         "props/coin.glb", "props/key.glb"})
     want.insert(f);
-  // --- i36-pics: the courtyard's barrel and tent and the chests of the chest pictures
+  // The courtyard's barrel and tent and the chests of the chest pictures
   for (const char* f : {"props/barrel_large.glb", "props/tent_detailedOpen.glb", "props/trunk_small_A.glb", "props/chest.glb"})
     want.insert(f);
-  // --- i38-arena: the trail ground's props, hazards and falling balls
+  // The trail ground's props, hazards and falling balls
   for (const char* f : {"oasis_strata_a", "oasis_strata_b", "oasis_marker", "ruin_column_a", "ruin_column_b",
                         "ruin_obelisk", "ember_basalt_a", "ember_basalt_b", "ember_boulder_a", "ember_boulder_b",
                         "ember_shards_a", "trap_plate", "trap_spikes", "ember_rim", "fall_fire", "fall_rock"})

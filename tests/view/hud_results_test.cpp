@@ -10,7 +10,7 @@
 #include "net/net_client.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/os/device.hpp"
-#include "ui/share_card.hpp"                // --- i36-fused
+#include "ui/share_card.hpp"
 #include "text/text.hpp"
 #include "view/hud.hpp"
 #include "view/match_fakes.hpp"
@@ -399,7 +399,6 @@ TEST(HudResults, SharingIsOfferedOnTheDesktopForTheTopThree) {
   }
 }
 
-// --- i36-fused
 // The share button: a press before 0.9 s is swallowed, one after it renders
 // and writes one picture into the pictures folder and says so in the toast.
 TEST(HudResults, SharePressWritesOnePictureAndShowsTheToast) {
