@@ -128,6 +128,64 @@ int Canvas::arc_points(float r, float sweep) const {
   return std::max(2, int(std::ceil(full * std::fabs(sweep) / (2 * m::PI_F))));
 }
 
+float Canvas::cut_scale() const {
+  if (!round_quads() || aa_ != 1.0f) return 0;
+  // Rotations and uniform scales keep a circle round (mirrored or not).
+  const float k = xf_.mean_scale();
+  const float tol = 1e-4f * std::max(k, 1e-6f);
+  const bool similar = (std::fabs(xf_.a - xf_.d) <= tol && std::fabs(xf_.b + xf_.c) <= tol) ||
+                       (std::fabs(xf_.a + xf_.d) <= tol && std::fabs(xf_.b - xf_.c) <= tol);
+  const float px = k * device_scale_;
+  return similar && std::isfinite(px) && px > 0 ? px : 0;
+}
+
+void Canvas::cut_quad(Vec2 c, Vec2 half, float unit, float mode, Color col, float px) {
+  // Two device pixels of margin hold the fringe; the shader finds the
+  // shape's half size again from a corner's uv.
+  const float m = 2.0f / px;
+  const Vec2 h(half.x + m, half.y + m);
+  const Vec2 e(h.x / unit, h.y / unit);
+  const uint32_t pc = pack(col);
+  uint32_t a = vtx(xf_.apply({c.x - h.x, c.y - h.y}), pc, -e.x, -e.y, mode);
+  vtx(xf_.apply({c.x + h.x, c.y - h.y}), pc, e.x, -e.y, mode);
+  vtx(xf_.apply({c.x + h.x, c.y + h.y}), pc, e.x, e.y, mode);
+  vtx(xf_.apply({c.x - h.x, c.y + h.y}), pc, -e.x, e.y, mode);
+  tri(a, a + 1, a + 2);
+  tri(a, a + 2, a + 3);
+}
+
+bool Canvas::round_quad(Vec2 c, float r, float half_width, Color col) {
+  const float px = cut_scale();
+  if (!(px > 0) || !std::isfinite(c.x) || !std::isfinite(c.y)) return false;
+  if (!(r * px >= 2.0f)) return false;  // tiny: leave it to the fan
+  float mode = 3.0f, outer = r;
+  if (half_width >= 0) {
+    if (!std::isfinite(half_width) || (half_width + 1.0f / px) >= r) return false;  // covers the centre
+    const float h = half_width / r;
+    mode = 4.0f + h / (1.0f + h);
+    outer = r + half_width;
+  }
+  cut_quad(c, {outer, outer}, r, mode, col, px);
+  flush_mesh();
+  return true;
+}
+
+bool Canvas::round_box_quad(const Rect& r, float radius, float border, Color col) {
+  const float px = cut_scale();
+  if (!(px > 0) || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h))
+    return false;
+  // Corners under two device pixels: the polygon is as cheap and exact.
+  if (!(radius * px >= 2.0f) || !(radius <= std::min(r.w, r.h) * 0.5f * (1 + 1e-5f) + 1e-5f)) return false;
+  float mode = 5.0f;
+  if (border >= 0) {
+    if (!std::isfinite(border) || !(border > 0)) return false;
+    const float b = border / radius;
+    mode = 6.0f + b / (1.0f + b);
+  }
+  cut_quad(r.center(), {r.w * 0.5f, r.h * 0.5f}, radius, mode, col, px);
+  return true;
+}
+
 DrawItem Canvas::item(DrawItem::Kind k, const Rect& local_bounds, Color c) const {
   DrawItem it;
   it.kind = k;
@@ -391,13 +449,22 @@ void Canvas::round_box(const Rect& r, float radius, Color fill, Color border, fl
   if (fill.a > 0) {
     // Under an opaque border the fill reaches halfway into it (no seam).
     float inset = !has_border ? 0.0f : (border.a >= 0.999f ? bw * 0.5f : bw);
-    round_rect_path(r.grown(-inset), radius - inset, path2_);
-    fill_poly(path2_, std::span<const Color>(&fill, 1), true);
+    const Rect in = r.grown(-inset);
+    const float rad = std::clamp(radius - inset, 0.0f, std::min(in.w, in.h) * 0.5f);
+    if (in.empty() || rad < 0.5f || !round_box_quad(in, rad, -1.0f, fill)) {
+      round_rect_path(in, radius - inset, path2_);
+      fill_poly(path2_, std::span<const Color>(&fill, 1), true);
+    }
   }
   if (has_border) {
     float h = std::min(bw, std::min(r.w, r.h) * 0.5f) * 0.5f;
-    round_rect_path(r.grown(-h), radius - h, path2_);
-    stroke_path(path2_, border, h * 2, true);
+    // The stroke's middle line is rounded by rad; its outer edge by rad + h.
+    const Rect mid = r.grown(-h);
+    const float rad = std::clamp(radius - h, 0.0f, std::min(mid.w, mid.h) * 0.5f);
+    if (rad < 0.5f || !round_box_quad(r, rad + h, 2 * h, border)) {
+      round_rect_path(mid, radius - h, path2_);
+      stroke_path(path2_, border, h * 2, true);
+    }
   }
   flush_mesh();
 }
@@ -428,6 +495,7 @@ void Canvas::circle(Vec2 c, float r, Color col, int segments) {
     note(std::move(it));
   }
   if (!wants_geometry()) return;
+  if (segments <= 2 && round_quad(c, r, -1.0f, col)) return;
   int n = segments > 2 ? std::min(segments, 4096) : arc_points(r, 2 * m::PI_F);
   path2_.clear();
   for (int i = 0; i < n; ++i) {
@@ -448,6 +516,7 @@ void Canvas::circle_line(Vec2 c, float r, Color col, float width, int segments) 
     note(std::move(it));
   }
   if (!wants_geometry()) return;
+  if (segments <= 2 && round_quad(c, r, 0.5f * width, col)) return;
   int n = segments > 2 ? std::min(segments, 4096) : arc_points(r, 2 * m::PI_F);
   path2_.clear();
   for (int i = 0; i < n; ++i) {

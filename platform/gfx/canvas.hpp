@@ -38,7 +38,7 @@ struct CanvasVertex {
   float x, y;     // content space
   float u, v;     // texture coordinates
   uint32_t rgba;  // packed as bytes r, g, b, a in memory order
-  float mode;     // 0 solid, 1 image, 2 glyph alpha
+  float mode;     // 0 solid, 1 image, 2 glyph alpha; 3 and up: round shapes (Canvas::round_quads)
 };
 
 // What a primitive was, as the recording canvas keeps it. Positions are in
@@ -197,6 +197,13 @@ class Canvas {
   // False when the implementation only wants notes (the recording canvas).
   virtual bool wants_geometry() const { return true; }
   virtual bool wants_notes() const { return false; }
+  // True when the implementation's shader cuts round shapes out of one quad
+  // each, with a one-device-pixel fringe. uv is the position from the centre
+  // in radii; the quad reaches two device pixels past the shape. Mode 3: a
+  // disc (edge at 1); 4 + h / (1 + h): a ring of half width h around 1; 5: a
+  // box with corners of radius 1; 6 + b / (1 + b): that box's border of width
+  // b along the inside. Circles and round boxes then cost two triangles.
+  virtual bool round_quads() const { return false; }
 
  private:
   struct Mesh {
@@ -217,6 +224,14 @@ class Canvas {
   void glyphs(const Font& font, int px, const ShapedLine& line, Vec2 pen, float outline, Color c);
   DrawItem item(DrawItem::Kind k, const Rect& local_bounds, Color c) const;
   int arc_points(float r, float sweep) const;
+  // A circle (half_width < 0) or ring as one quad; false when the shape must
+  // go as triangles (no support, a turn that isn't a similarity, too small).
+  bool round_quad(Vec2 c, float r, float half_width, Color col);
+  // A round box (border < 0) or its border as one quad, into the mesh.
+  bool round_box_quad(const Rect& r, float radius, float border, Color col);
+  // Device pixels per local unit when shapes can go as quads; else 0.
+  float cut_scale() const;
+  void cut_quad(Vec2 c, Vec2 half, float unit, float mode, Color col, float px);
 
   Vec2 size_;
   Affine xf_;

@@ -18,9 +18,11 @@ uniform vec2 u_scale;
 uniform vec2 u_offset;
 out vec2 v_uv;
 out vec4 v_col;
-out float v_mode;
+flat out float v_mode;
+flat out vec2 v_box;
 void main() {
   v_uv = a_uv;
+  v_box = a_uv;
   v_col = a_col;
   v_mode = a_mode;
   gl_Position = vec4(a_pos * u_scale + u_offset, 0.0, 1.0);
@@ -31,17 +33,49 @@ void main() {
 const char* GlCanvas::fragment_source() {
   return R"(in vec2 v_uv;
 in vec4 v_col;
-in float v_mode;
+flat in float v_mode;
+flat in vec2 v_box;
 uniform sampler2D u_tex;
 uniform sampler2D u_glyphs;
 layout(location = 0) out vec4 o_col;
+// Signed distance to a box of half size hb with corners of radius r.
+float round_box(vec2 p, vec2 hb, float r) {
+  vec2 q = abs(p) - (hb - r);
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+float inside(float sd, float s) { return clamp(0.5 - sd / s, 0.0, 1.0); }
 void main() {
+  // Discs and rings: uv runs in radii from the centre; s is a device pixel
+  // in radii (taken outside the branches, where derivatives are defined).
+  vec2 dx = dFdx(v_uv), dy = dFdy(v_uv);
+  float s = max(sqrt(0.5 * (dot(dx, dx) + dot(dy, dy))), 1e-6);
+  float d = length(v_uv);
   if (v_mode < 0.5) {
     o_col = v_col;
   } else if (v_mode < 1.5) {
     o_col = texture(u_tex, v_uv) * v_col;
-  } else {
+  } else if (v_mode < 2.5) {
     o_col = vec4(v_col.rgb, v_col.a * texture(u_glyphs, v_uv).r);
+  } else if (v_mode < 3.5) {
+    o_col = vec4(v_col.rgb, v_col.a * inside(d - 1.0, s));
+  } else if (v_mode < 4.9999) {
+    // A ring thinner than the fringe fades instead of thinning further.
+    float t = v_mode - 4.0;
+    float w = 2.0 * t / (1.0 - t);
+    float k = min(1.0, w / s);
+    w = max(w, s);
+    o_col = vec4(v_col.rgb, v_col.a * k * clamp((0.5 * (w + s) - abs(d - 1.0)) / s, 0.0, 1.0));
+  } else {
+    // Boxes: the quad's corner (any, from the provoking vertex) lies two
+    // device pixels out from the box's.
+    vec2 hb = abs(v_box) - 2.0 * s;
+    float a = inside(round_box(v_uv, hb, 1.0), s);
+    if (v_mode > 5.5) {
+      float t = v_mode - 6.0;
+      float b = t / (1.0 - t);
+      a = max(a - inside(round_box(v_uv, hb - b, max(1.0 - b, 0.0)), s), 0.0);
+    }
+    o_col = vec4(v_col.rgb, v_col.a * a);
   }
 }
 )";
@@ -83,6 +117,7 @@ struct GlCanvas::Impl {
   int calls = 0;
   size_t last_verts = 0;
   bool ok = false;
+  bool round_quads = true;
 };
 
 GlCanvas::GlCanvas() : impl_(std::make_unique<Impl>()) {}
@@ -271,6 +306,9 @@ void GlCanvas::end() {
   if (GlyphAtlas::full()) GlyphAtlas::reset();
   gl::check("canvas end");
 }
+
+void GlCanvas::set_round_quads(bool on) { impl_->round_quads = on; }
+bool GlCanvas::round_quads() const { return impl_->round_quads; }
 
 int GlCanvas::draw_calls() const { return impl_->calls; }
 size_t GlCanvas::vertex_count() const { return impl_->last_verts; }

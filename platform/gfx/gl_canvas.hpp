@@ -27,6 +27,10 @@ class GlCanvas : public Canvas {
   // other GL code sets the state it needs.
   void end();
 
+  // Circles and rings as one shader-cut quad each (the default); off, they
+  // go as fans of triangles like every other shape (for comparisons).
+  void set_round_quads(bool on);
+
   int draw_calls() const;      // in the last end()
   size_t vertex_count() const; // in the last end()
 
@@ -36,6 +40,7 @@ class GlCanvas : public Canvas {
  protected:
   void submit(std::span<const CanvasVertex> v, std::span<const uint32_t> idx, const Texture* tex,
               const TexturePtr* owner) override;
+  bool round_quads() const override;
 
  private:
   struct Impl;
