@@ -200,8 +200,12 @@ TEST_F(TrailRender, CampFallEndsAndAdvertPanel) {
         EXPECT_EQ(b.keys(), want);
         RecordingCanvas rec(s.content);
         b.h.mv->layer->draw(rec);
-        if (e.practice) EXPECT_FALSE(rec.texts(T::t("tr_practice_none")).empty());
-        if (e.paid_came) EXPECT_FALSE(rec.texts(T::t("tr_net_unpaid")).empty());
+        if (e.practice) {
+          EXPECT_FALSE(rec.texts(T::t("tr_practice_none")).empty());
+        }
+        if (e.paid_came) {
+          EXPECT_FALSE(rec.texts(T::t("tr_net_unpaid")).empty());
+        }
         EXPECT_TRUE(b.save(e.name));
         b.tr().online = false;
         b.tr().net = nullptr;
