@@ -47,10 +47,14 @@ int main(int argc, char** argv) {
 
   Profile::install_daily_step();
   Profile::load_data();
-  // The tutorial or the guided match in a window
-  if (args.has("tutorial") || args.has("guided"))
-    return play_guided(args.has("tutorial"), std::filesystem::path(argv[0]).parent_path() / "assets",
-                       int(args.get_int("frames", 0)), args.get("shot"));
+  // The tutorial, the guided match or a squad battle in a window
+  if (args.has("tutorial") || args.has("guided") || args.has("window")) {
+    const WindowPlay mode = args.has("tutorial") ? WindowPlay::Tutorial
+                            : args.has("guided") ? WindowPlay::Guided
+                                                 : WindowPlay::Battle;
+    return play_guided(mode, std::filesystem::path(argv[0]).parent_path() / "assets", int(args.get_int("frames", 0)),
+                       args.get("shot"), args.get("map", "oasis"));
+  }
   const int64_t trophies_before = json_int(Profile::data, "trophies");
 
   Sim::Options opts;

@@ -18,10 +18,12 @@
 
 namespace qv {
 
-int play_guided(bool tutorial, const std::filesystem::path& assets, int frames, const std::filesystem::path& shot) {
+int play_guided(WindowPlay mode, const std::filesystem::path& assets, int frames, const std::filesystem::path& shot,
+                const std::string& map) {
+  const bool tutorial = mode == WindowPlay::Tutorial;
   Window win;
   WindowConfig cfg;
-  cfg.title = tutorial ? "Qorvane: tutorial" : "Qorvane: guided match";
+  cfg.title = tutorial ? "Qorvane: tutorial" : mode == WindowPlay::Guided ? "Qorvane: guided match" : "Qorvane";
   if (!win.open(cfg)) {
     log::line("APP", "no window for the guided play: " + win.error());
     return 1;
@@ -34,12 +36,17 @@ int play_guided(bool tutorial, const std::filesystem::path& assets, int frames, 
   if (tutorial) {
     mv->is_tutorial = true;
     mv->record = Profile::enabled;
-  } else {
+  } else if (mode == WindowPlay::Guided) {
     mv->guided = true;
     mv->intro = true;
     mv->map_name = "oasis";
     mv->mod = "";
     mv->squads = 6;
+  } else {
+    // A local battle against bots, recorded like any other.
+    mv->intro = true;
+    mv->map_name = map;
+    mv->record = Profile::enabled;
   }
   bool leave = false;
   mv->back_to_menu.connect([&leave] { leave = true; });
