@@ -232,6 +232,10 @@ void Ui::power_icon(Canvas& ci, std::string_view key, Vec2 c, float s, Color col
 }
 
 void Ui::trait_icon(Canvas& ci, std::string_view id, Vec2 c, float s, Color col) {
+  // Three traits show their resource's icon and have no picture of their own.
+  if (id == "bahhar") return icon(ci, "gem", c, 2.5f * s);
+  if (id == "tajir") return icon(ci, "coin", c, 2.4f * s);
+  if (id == "kashshaf") return icon(ci, "boot", c, 2.5f * s);
   static thread_local std::string n;
   n.assign("icons/trait_");
   n.append(id);
@@ -255,12 +259,6 @@ void Ui::trait_icon(Canvas& ci, std::string_view id, Vec2 c, float s, Color col)
   } else if (id == "saqqar") {
     for (float x : {-0.62f, 0.0f, 0.62f})
       p.poly({{x + 0.14f, -0.95f}, {x + 0.3f, -0.88f}, {x - 0.12f, 0.95f}, {x - 0.28f, 0.8f}});
-  } else if (id == "bahhar") {
-    icon(ci, "gem", c, 2.5f * s);
-  } else if (id == "tajir") {
-    icon(ci, "coin", c, 2.4f * s);
-  } else if (id == "kashshaf") {
-    icon(ci, "boot", c, 2.5f * s);
   } else if (id == "hakeem") {
     p.dot({-0.46f, -0.32f}, 0.52f);
     p.dot({0.46f, -0.32f}, 0.52f);
