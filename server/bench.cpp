@@ -160,7 +160,7 @@ void MatchBench::_deliver() {
     const uint8_t kind = msg.empty() ? 0 : msg[0];
     if (kind == NetProto::S_START) {
       const Json start = NetProto::json_of(msg);
-      rep = std::make_unique<NetSim>(start, [this, slot](std::span<const uint8_t> b) { m_->on_message(slot, b); });
+      rep = std::make_unique<NetSim>(start, [this, seat = slot](std::span<const uint8_t> b) { m_->on_message(seat, b); });
       rep->interpolate_on = false;
       const int64_t seed = start.value("seed", int64_t(0));
       bots_[std::size_t(slot)] = std::make_unique<BotBrain>(*rep, rep->you, seed * 13 + slot);
