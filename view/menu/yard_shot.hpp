@@ -5,42 +5,28 @@
 #include <functional>
 #include <memory>
 
-#include "platform/gfx3d/viewport.hpp"
-#include "platform/image/image.hpp"
-#include "platform/loop/loop.hpp"
-#include "platform/scene/node.hpp"
 #include "view/menu/yard.hpp"
+#include "view/scene_shot.hpp"
 
 namespace qv {
 
 class Canvas;
 
-class YardShot {
+class YardShot : public SceneShot {
  public:
   // A picture of width x height; the menu's content space keeps a height of
   // 720 and the picture's proportions. Quality 0..2 as in the settings.
   YardShot(int width, int height, int quality = 0);
-  ~YardShot();
 
-  void step(double dt);
   // Steps the lobby at `dt` a frame for `seconds`.
   void run(double seconds, double dt = 1.0 / 30.0);
   // Draws the current frame (world, the tree's 2D layers, then `overlay`); empty without GL.
   Image picture(const std::function<void(Canvas&)>& overlay = {});
-  // The world alone (benchmarks).
-  bool render_world();
 
   Menu& menu() { return *menu_; }
-  Viewport3D& view() { return *view_; }
-  Vec2 content() const { return content_; }
 
  private:
-  FrameLoop loop_;
-  SceneTree tree_{&loop_};
-  std::shared_ptr<Viewport3D> view_;
   std::shared_ptr<Menu> menu_;
-  Vec2 content_;
-  int w_, h_;
 };
 
 }  // namespace qv
