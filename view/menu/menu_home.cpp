@@ -28,16 +28,6 @@
 namespace qv {
 namespace {
 
-TextStyle style(Color c, Align a = Align::Center, float width = 0, float outline = 0) {
-  TextStyle st;
-  st.color = c;
-  st.align = a;
-  st.width = width;
-  st.outline = outline;
-  st.outline_color = MenuUi::INK;
-  return st;
-}
-
 constexpr std::array<std::string_view, 5> kTileKeys = {"road", "fighters", "quests", "shop", "social"};
 
 int64_t trophies() { return json_int(Profile::data, "trophies"); }
@@ -88,7 +78,7 @@ void MenuUi::_draw_gates(Canvas& ci) {
     if (FontPtr f = Ui::font(800)) {
       const float cw = std::min(tw, text_width(*f, cap, px) + 14);
       ci.round_box({c.x - cw / 2, c.y + 26, cw, 22}, 11, Color(0.07f, 0.04f, 0.1f, 0.85f));
-      ci.text_centered(*f, px, cap, {c.x - tw / 2, c.y + 26, tw, 22}, style(Color::rgb(0xFFE9A8), Align::Center, 0, 3));
+      ci.text_centered(*f, px, cap, {c.x - tw / 2, c.y + 26, tw, 22}, menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 3));
     }
   }
   _gates.clear();
@@ -144,7 +134,7 @@ void MenuUi::_draw_trail_info(Canvas& ci) {
   ci.round_box(box, 28, Color::rgb(0xFFD23F), INK, 4);
   ci.round_box({box.x + 8, box.y + 8, box.w - 16, box.h - 16}, 22, Color::rgb(0x2A1650));
   ci.text_centered(*disp, 34, T::t("tr_info_" + _trail_info + "_t"), {box.x, box.y + 14, box.w, 56},
-                   style(GOLD, Align::Center, 0, 4));
+                   menu_style(GOLD, Align::Center, 0, 4));
   const bool ar = T::arabic();
   float y = box.y + 84;
   a = 0;
@@ -154,12 +144,12 @@ void MenuUi::_draw_trail_info(Canvas& ci) {
     const WrappedText& w = wrap_text(*body, line, 20, 608);
     ci.circle({ar ? box.right() - 44 : box.x + 44, y + 14}, 6, GOLD);
     draw_wrapped(ci, *body, line, 20, {ar ? box.x + 36 : box.x + 56, y, 608, w.height()},
-                 style(CREAM, ar ? Align::Right : Align::Left), false);
+                 menu_style(CREAM, ar ? Align::Right : Align::Left), false);
     y += w.height() + 12;
     a = b + 1;
   }
   ci.text_centered(*body, 15, T::t("tr_info_close"), {box.x, box.bottom() - 40, box.w, 24},
-                   style(Color(1, 1, 1, 0.55f)));
+                   menu_style(Color(1, 1, 1, 0.55f)));
   _tf(ci, Affine::identity());
   const float opened = _trail_info_t;
   _hit({0, 0, size_.x, size_.y}, [this, opened] {
@@ -340,8 +330,8 @@ void MenuUi::_draw_talk(Canvas& ci) {
     _tf(ci, Ui::mat({p.x, p.y}, std::max(0.001f, s)));
     _bubble(ci, c, {bw, bh}, w.me ? Color::rgb(0xD9F0FF) : Color::white(), p.x < x ? -1.0f : 1.0f);
     const float top = c.y - bh / 2;
-    ci.text_centered(*nf, 15, w.name, {c.x - bw / 2, top + 4, bw, 24}, style(Color::rgb(0x1F8F88)));
-    draw_wrapped(ci, *f, w.text, px, {c.x - bw / 2 + 12, top + 26, bw - 24, bh - 32}, style(INK));
+    ci.text_centered(*nf, 15, w.name, {c.x - bw / 2, top + 4, bw, 24}, menu_style(Color::rgb(0x1F8F88)));
+    draw_wrapped(ci, *f, w.text, px, {c.x - bw / 2 + 12, top + 26, bw - 24, bh - 32}, menu_style(INK));
   }
   _tf(ci, Affine::identity());
 }

@@ -10,6 +10,7 @@
 #include "platform/gfx/canvas.hpp"
 #include "text/text.hpp"
 #include "ui/card_frame.hpp"
+#include "ui/settings.hpp"
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "ui/wrap_text.hpp"
@@ -20,7 +21,9 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-TextStyle style(Color c, Align a = Align::Center, float width = 0, float outline = 0) {
+}  // namespace
+
+TextStyle menu_style(Color c, Align a, float width, float outline) {
   TextStyle st;
   st.color = c;
   st.align = a;
@@ -30,7 +33,10 @@ TextStyle style(Color c, Align a = Align::Center, float width = 0, float outline
   return st;
 }
 
-}  // namespace
+void menu_feel(std::string_view what) {
+  Settings::feel(what);
+  Sfx::play(what);
+}
 
 Color MenuUi::chest_glow(std::string_view kind) {
   if (kind == "silver") return Color::rgb(0xCFE3FF);
@@ -228,7 +234,7 @@ void MenuUi::_stat(Canvas& ci, const Rect& r, int i, Color accent, std::string_v
 void MenuUi::_para(Canvas& ci, const Rect& r, std::string_view text, int px, Color colour, int weight) {
   FontPtr f = Ui::font(weight);
   if (!f) return;
-  draw_wrapped(ci, *f, text, px, r, style(colour, Align::Center));
+  draw_wrapped(ci, *f, text, px, r, menu_style(colour, Align::Center));
 }
 
 void MenuUi::_chips(Canvas& ci, Vec2 centre, const std::vector<std::pair<std::string, Color>>& items, int px) {
@@ -267,7 +273,7 @@ void MenuUi::_line(Canvas& ci, const Rect& r, std::string_view text, int px, Col
   }
   if (!f) return;
   const bool right = T::arabic() != far;
-  TextStyle st = style(colour, right ? Align::Right : Align::Left, r.w, outline);
+  TextStyle st = menu_style(colour, right ? Align::Right : Align::Left, r.w, outline);
   ci.text(*f, p, text, {r.x, r.center().y + f->ascent(p) * 0.36f}, st);
 }
 
@@ -577,7 +583,7 @@ void MenuUi::_draw_toast(Canvas& ci) {
   _tf(ci, Ui::mat(box.center(), Ui::back(age / 0.25f)));
   ci.round_box(box, 38, Color(0.23f, 0.16f, 0.13f, 0.92f * a), INK.with_alpha(a), 4);
   if (f) {
-    TextStyle st = style(Color(1, 0.96f, 0.86f, a), Align::Center, 0, 6);
+    TextStyle st = menu_style(Color(1, 0.96f, 0.86f, a), Align::Center, 0, 6);
     st.outline_color = INK.with_alpha(a);
     st.shadow = true;
     st.shadow_color = Color(0, 0, 0, 0.4f * a);
@@ -607,7 +613,7 @@ void MenuUi::_draw_cheer(Canvas& ci) {
   else _face_disc(ci, fc, 30, _cheer->face, Color::rgb(0x3F8F8A));
   if (f) {
     const Rect tr{ar ? plate.x + 20 : plate.x + 96, plate.y, plate.w - 116, plate.h};
-    ci.text_centered(*f, 32, _cheer->text, tr, style(Color::rgb(0xFFE9A8), Align::Center, 0, 5));
+    ci.text_centered(*f, 32, _cheer->text, tr, menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 5));
   }
   // Twelve sparkles around the plate's two ends, clear of the text.
   for (float end : {plate.x, plate.right()})

@@ -20,21 +20,6 @@
 namespace qv {
 namespace {
 
-void feel(std::string_view what) {
-  Settings::feel(what);
-  Sfx::play(what);
-}
-
-TextStyle style(Color c, Align a = Align::Center, float width = 0, float outline = 0) {
-  TextStyle st;
-  st.color = c;
-  st.align = a;
-  st.width = width;
-  st.outline = outline;
-  st.outline_color = MenuUi::INK;
-  return st;
-}
-
 std::string typed_of(const TextField& f) { return Profile::trim_cut(f.text(), 64); }
 
 }  // namespace
@@ -88,7 +73,7 @@ void MenuUi::_commit_name() {
   const std::string text = Profile::trim_cut(_name_edit.text(), 64);
   if (!WordFilter::is_clean(text)) {
     _say(T::t("bad_word"));
-    feel("tick");
+    menu_feel("tick");
     return;
   }
   if (_edit_kind == "name") {
@@ -119,12 +104,12 @@ void MenuUi::_restore(const std::string& entered) {
   // The code itself is never logged.
   live->restore(entered, [this](const std::string& why) {
     if (why.empty()) {
-      feel("reward");
+      menu_feel("reward");
       return;
     }
     next_toast.clear();
     _say(T::t(why == "bad_code" ? "acc_bad_code" : "acc_no_net"));
-    feel("tick");
+    menu_feel("tick");
   });
 }
 
@@ -184,7 +169,7 @@ bool MenuUi::_typing_touch(Vec2 p) {
   if (!f) return false;
   if (f->rect.contains(p)) return true;
   const bool on_btn = _bar_btn.contains(p);
-  if (on_btn) feel("tap");
+  if (on_btn) menu_feel("tap");
   if (f == &_chat_edit) {
     if (on_btn && _edit_mode == "chat") {
       _chat_edit.submitted.emit();
@@ -231,7 +216,7 @@ void MenuUi::_battle_tag(Canvas& ci, Vec2 c, std::string_view name) {
   const float gx = c.x - tw / 2 - 34;
   Ui::gem(ci, {gx, c.y - px * 0.35f}, 11);
   Ui::put(ci, {gx + 12, c.y - px, 18, px * 1.2f}, "0", 20, Color::white(), 3);
-  ci.text_centered(*f, px, shown, {c.x - tw / 2, c.y - px, tw, px * 1.2f}, style(col, Align::Center, 0, 4));
+  ci.text_centered(*f, px, shown, {c.x - tw / 2, c.y - px, tw, px * 1.2f}, menu_style(col, Align::Center, 0, 4));
   ci.round_box({c.x - 34, c.y + 8, 68, 13}, 5, RED, INK, 2);
 }
 
@@ -276,7 +261,7 @@ void MenuUi::_draw_name_ask(Canvas& ci) {
   }
   if (FontPtr f = Ui::display())
     ci.text_centered(*f, _fit_px(T::t(code ? "ask_code_title" : "ask_name"), 42, 24, form.w), T::t(code ? "ask_code_title" : "ask_name"),
-                     {form.x, form.y, form.w, 56}, style(GOLD, Align::Center, 0, 5));
+                     {form.x, form.y, form.w, 56}, menu_style(GOLD, Align::Center, 0, 5));
   const float bw = code ? form.w : form.w - 66;
   float shake = 0;
   if (auto it = _bumps.find("ask_shake"); it != _bumps.end() && it->second < 0.35f)
@@ -330,7 +315,7 @@ void MenuUi::_draw_name_ask(Canvas& ci) {
     FontPtr f = Ui::font(800);
     const float lw = f ? text_width(*f, link, 19) : 200;
     const Rect lr{form.center().x - lw / 2, ok.bottom() + 14, lw, 26};
-    ci.text_centered(*f, 19, link, lr, style(Color::rgb(0x7FE3D8)));
+    ci.text_centered(*f, 19, link, lr, menu_style(Color::rgb(0x7FE3D8)));
     ci.fill_rect({lr.x, lr.bottom() - 1, lr.w, 2}, Color::rgb(0x7FE3D8));
     _hit(lr.grown(10), [this] {
       _ask_mode = _ask_mode == "code" ? "name" : "code";
@@ -354,7 +339,7 @@ void MenuUi::_confirm_name() {
   if (!WordFilter::is_clean(typed) || !Profile::rename(typed)) {
     _ask_error = std::string(T::t("ask_bad"));
     _bumps["ask_shake"] = 0;
-    feel("tick");
+    menu_feel("tick");
     return;
   }
   _edit_kind = "name";
@@ -370,7 +355,7 @@ void MenuUi::_draw_account(Canvas& ci, const Rect& r) {
   Ui::shadow(ci, r, 18, 6, 0.35f);
   Ui::nine(ci, "card", r);
   const bool ar = T::arabic();
-  if (FontPtr f = Ui::display()) ci.text_centered(*f, 30, T::t("acc_title"), {r.x, r.y + 10, r.w, 40}, style(INK));
+  if (FontPtr f = Ui::display()) ci.text_centered(*f, 30, T::t("acc_title"), {r.x, r.y + 10, r.w, 40}, menu_style(INK));
   const std::string state = Backend::me ? Backend::me->state() : "off";
   std::string_view key = "acc_off";
   Color dot = Color::rgb(0x8A7F74);
@@ -384,7 +369,7 @@ void MenuUi::_draw_account(Canvas& ci, const Rect& r) {
   const Vec2 dc{ar ? sx + tw + 18 : sx + 8, r.y + 70};
   ci.circle(dc, 10, INK);
   ci.circle(dc, 8, dot);
-  if (f) ci.text_centered(*f, 20, st, {ar ? sx : sx + 26, r.y + 58, tw, 24}, style(INK));
+  if (f) ci.text_centered(*f, 20, st, {ar ? sx : sx + 26, r.y + 58, tw, 24}, menu_style(INK));
   const std::string code = LiveBackend::code;
   if (state == "off" || code.empty()) return;
   _line(ci, {r.x + 24, r.y + 96, r.w - 48, 24}, T::t("acc_code"), 18, Color::rgb(0x6B4A36));
@@ -394,7 +379,7 @@ void MenuUi::_draw_account(Canvas& ci, const Rect& r) {
   const Rect copy = ar ? Rect{x0, r.y + 130, 122, 62} : Rect{plate.right() + 12, r.y + 130, 122, 62};
   ci.round_box(plate, 14, Color(0.17f, 0.11f, 0.08f), INK, 3);
   if (FontPtr d = Ui::display()) {
-    TextStyle s = style(Color::rgb(0xFFE9A8), Align::Center, 0, 4);
+    TextStyle s = menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 4);
     s.shadow = true;
     ci.text_centered(*d, 37, code, plate, s);
   }

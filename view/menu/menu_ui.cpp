@@ -29,11 +29,6 @@ namespace {
 bool login_unclaimed() { return !json_bool(json_obj(Profile::data, "login"), "claimed", true); }
 bool chest_queued() { return !json_list(Profile::data, "chests").empty(); }
 
-void feel(std::string_view what) {
-  Settings::feel(what);
-  Sfx::play(what);
-}
-
 TexturePtr packaged(const std::string& folder, const std::string& name) {
   std::error_code ec;
   const auto path = Ui::asset_dir() / folder / (name + ".png");
@@ -116,7 +111,7 @@ void MenuUi::_common_ok(bool& ok) const {
 }
 
 void MenuUi::_name_taken(const std::string& name) {
-  feel("tick");
+  menu_feel("tick");
   const std::string text = T::f("ask_taken", name);
   const bool up = _panel.empty() || _panel == "name" || _panel == "login";
   if (_needs_name() && up) {
@@ -188,7 +183,7 @@ void MenuUi::update(double dt_d) {
     } else if (common) {
       Profile::data["league_seen"] = reached;
       Profile::save();
-      feel("unlock");
+      menu_feel("unlock");
       _open("league");
       common = false;
     }
@@ -266,7 +261,7 @@ void MenuUi::_open(std::string_view name_v) {
     _view_back = _panel == "rank" ? "rank" : "social";
   } else if (name == "week") {
     _week_last = League::ended();
-    if (json_int(_week_last, "to") > json_int(_week_last, "from")) feel("unlock");
+    if (json_int(_week_last, "to") > json_int(_week_last, "from")) menu_feel("unlock");
   } else if (name == "rank") {
     _scroll = 0;
     _lg_at = -1;
@@ -316,7 +311,7 @@ void MenuUi::_close() {
     _viewing = Json();
     _panel = back;
     _panel_t = 0.12f;
-    feel("tap");
+    menu_feel("tap");
     return;
   }
   if (_panel.empty()) return;
@@ -594,7 +589,7 @@ void MenuUi::_drag(Vec2 p, Vec2 delta, bool release) {
     if (s.set) s.set(frac, release);
     if (release) {
       _slide = -1;
-      feel("tap");
+      menu_feel("tap");
     }
     return;
   }
@@ -632,14 +627,14 @@ void MenuUi::touch(Vec2 p) {
   // 7.1
   if (searching) {
     if (_search_cancel.contains(p)) {
-      feel("tap");
+      menu_feel("tap");
       if (menu) menu->cancel_search.emit();
     }
     return;
   }
   // 7.2 - 7.5: the shows swallow touches until they may leave
   if (_reveal.on) {
-    if (!_reveal.leaving && _reveal.age > 2.5f) _reveal.leaving = true, feel("tap");
+    if (!_reveal.leaving && _reveal.age > 2.5f) _reveal.leaving = true, menu_feel("tap");
     return;
   }
   if (_sprize.on) {
@@ -647,16 +642,16 @@ void MenuUi::touch(Vec2 p) {
       if (_sprize.use.contains(p) && Profile::style_owned(_sprize.id) && Profile::style_on(_sprize.kind) != _sprize.id)
         Profile::wear_style(_sprize.kind, _sprize.id);
       _sprize.leaving = true;
-      feel("tap");
+      menu_feel("tap");
     }
     return;
   }
   if (_perk_show.on) {
-    if (!_perk_show.leaving && _perk_show.age > 2.6f) _perk_show.leaving = true, feel("tap");
+    if (!_perk_show.leaving && _perk_show.age > 2.6f) _perk_show.leaving = true, menu_feel("tap");
     return;
   }
   if (_levelup.on) {
-    if (!_levelup.leaving && _levelup.age > 1.12f) _levelup.leaving = true, feel("tap");
+    if (!_levelup.leaving && _levelup.age > 1.12f) _levelup.leaving = true, menu_feel("tap");
     return;
   }
   // 7.6
@@ -686,7 +681,7 @@ void MenuUi::touch(Vec2 p) {
 void MenuUi::_hit_list_touch(Vec2 p) {
   for (size_t i = _hits.size(); i-- > 0;) {
     if (_hits[i].rect.contains(p)) {
-      feel("tap");
+      menu_feel("tap");
       Action a = _hits[i].action;  // the action may open or close what registered it
       if (a) a();
       return;

@@ -22,6 +22,7 @@
 
 #include "core/json.hpp"
 #include "platform/geom/types.hpp"
+#include "platform/gfx/canvas.hpp"
 #include "platform/gfx/texture.hpp"
 #include "ui/fx2d.hpp"
 #include "ui/league_col.hpp"
@@ -35,6 +36,11 @@ class Input;
 struct InputEvent;
 class NetClient;
 class Font;
+
+// The menu's text style: a colour, alignment, wrap width and an ink outline.
+TextStyle menu_style(Color c, Align a = Align::Center, float width = 0, float outline = 0);
+// A press's feel: the device's haptic and its sound.
+void menu_feel(std::string_view what);
 
 class MenuUi {
  public:
