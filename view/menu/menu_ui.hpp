@@ -143,6 +143,11 @@ class MenuUi {
   // reward shows, drawn by those pieces.
   void _draw_search(Canvas& ci);
   void _draw_shows(Canvas& ci);
+  // Seams between the reward shows, the fighters pages and the skins tab.
+  void _level_up(std::string_view id, int old_level);           // the level-up show (and its chain)
+  void _open_fighter(std::string_view id, int tab = 0);         // the fighter page; tab 1: skins
+  void _draw_skins_tab(Canvas& ci, const Rect& area);           // the fighter page's skins tab
+  void _open_trail_page();                                      // the menu's trail page
 
   // ---- home screen
   Rect _play_rect() const { return {size_.x - 330, size_.y - 150, 306, 126}; }
@@ -349,6 +354,7 @@ class MenuUi {
   int _slide = -1;
   bool _deleting = false;
   std::string _fighter_id;
+  std::string _skin_pick;  // the skin picked on the skins tab ("" the worn look)
   // Sub-views the frame opens and returns from (drawn by their panels).
   int _road_page = -1, _season_page = -1;
   std::string _road_tab = "trophy", _card_view = "card", _view_back = "social", _rank_tab = "world";
