@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.hpp"
+#include "bench/session_bench_kit.hpp"
 #include "net/net_brawl.hpp"
 #include "server/server_brawl.hpp"
 #include "sim/defs.hpp"
@@ -12,28 +13,12 @@
 namespace qv {
 namespace {
 
-struct Quiet {
-  Quiet() { ServerMatch::hear_check = true; }
-  ~Quiet() { ServerMatch::hear_check = false; }
-};
+using bench_kit::run_to;
+using Quiet = bench_kit::HearCheck;
 
-// Seats that take everything; silence hands every knight to a bot.
 std::unique_ptr<ServerBrawl> make(const char* battle, int humans, int64_t seed = 17,
                                   std::vector<std::vector<uint8_t>>* keep = nullptr) {
-  std::vector<JoinEntry> js;
-  for (int i = 0; i < humans; ++i)
-    js.push_back({i, Json{{"name", "p"}, {"user", "u"}}, [keep, i](std::span<const uint8_t> b) {
-                    if (keep && i == 0) keep->emplace_back(b.begin(), b.end());
-                    return true;
-                  }});
-  auto m = std::make_unique<ServerBrawl>(1, seed, std::move(js), Json{{"battle", battle}, {"delay", 0.5}});
-  m->begin();
-  return m;
-}
-
-void run_to(ServerBrawl& m, double battle_s) {
-  Quiet q;
-  while (!m.done() && m.sim->time < battle_s) m.update(Defs::TICK);
+  return bench_kit::make_session<ServerBrawl>(humans, Json{{"battle", battle}, {"delay", 0.5}}, seed, keep);
 }
 
 // A 16-knight last battle: the tick that sends its round of 16 snapshots.

@@ -3,29 +3,17 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.hpp"
+#include "bench/session_bench_kit.hpp"
 #include "server/server_match.hpp"
 
 namespace qv {
 namespace {
 
-struct Quiet {
-  Quiet() { ServerMatch::hear_check = true; }
-  ~Quiet() { ServerMatch::hear_check = false; }
-};
+using bench_kit::run_to;
+using Quiet = bench_kit::HearCheck;
 
-// Seats that take everything; silence hands every squad to a bot.
 std::unique_ptr<ServerMatch> make(int humans, const Json& settings, int64_t seed = 17) {
-  std::vector<JoinEntry> js;
-  for (int i = 0; i < humans; ++i)
-    js.push_back({i, Json{{"name", "p"}, {"user", "u"}}, [](std::span<const uint8_t>) { return true; }});
-  auto m = std::make_unique<ServerMatch>(1, seed, std::move(js), settings);
-  m->begin();
-  return m;
-}
-
-void run_to(ServerMatch& m, double battle_s) {
-  Quiet q;
-  while (!m.done() && m.sim->time < battle_s) m.update(Defs::TICK);
+  return bench_kit::make_session<ServerMatch>(humans, settings, seed);
 }
 
 // One mid-battle viewer: the frame and head are the round's, the rest this

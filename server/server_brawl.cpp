@@ -114,8 +114,9 @@ std::string ServerBrawl::_pick_of(const Json& join) {
 
 // ---- making the battle ---------------------------------------------------------------
 
-ServerBrawl::ServerBrawl(int64_t match_id, int64_t seed, std::vector<JoinEntry> joins, const Json& cfg_in)
-    : seed_value(seed), id_(match_id) {
+ServerBrawl::ServerBrawl(int64_t match_id, int64_t seed, std::vector<JoinEntry> joins, const Json& cfg_in) {
+  seed_value = seed;
+  id_ = match_id;
   const Json& cfg = cfg_in.is_object() ? cfg_in : Json::object();
   const std::string b = json_str(cfg, "battle", "gems");
   battle_ = BrawlProto::is_battle(b) ? b : "gems";
@@ -243,10 +244,6 @@ ServerBrawl::ServerBrawl(int64_t match_id, int64_t seed, std::vector<JoinEntry> 
 
 ServerBrawl::~ServerBrawl() = default;
 
-SeatRecord* ServerBrawl::seat_of(ConnKey key) {
-  auto it = by_key.find(key);
-  return it == by_key.end() ? nullptr : it->second;
-}
 
 bool ServerBrawl::_seat_of_knight(int idx) const {
   return idx >= 0 && std::size_t(idx) < seat_knight_.size() && seat_knight_[std::size_t(idx)];
@@ -260,7 +257,7 @@ Json ServerBrawl::start_record(const Player& p) const {
     for (const auto& [i, pt] : bot_lands) lands.push_back(Json::array({i, round_to(pt.x, 0.01), round_to(pt.y, 0.01)}));
   Json humans = Json::array();
   for (const auto& q : players) humans.push_back(q->hero);
-  return Json{{"lands", lands},
+  Json rec{{"lands", lands},
               {"battle", battle_},
               {"bv", BrawlProto::VERSION},
               {"match", id_},
@@ -270,15 +267,9 @@ Json ServerBrawl::start_record(const Player& p) const {
               {"opts", opts},
               {"names", raw_names},
               {"skins", skins},
-              {"humans", humans},
-              {"tick", tick_rate},
-              {"snap", snap_every},
-              {"delay", std::max(0.0, wait)},
-              {"tick0", tick},
-              {"aoi", aoi},
-              {"ranked", !p.user.empty()},
-              {"friendly", friendly},
-              {"ticket", p.ticket}};
+              {"humans", humans}};
+  _start_tail(rec, p);
+  return rec;
 }
 
 void ServerBrawl::begin() {
@@ -286,26 +277,6 @@ void ServerBrawl::begin() {
 }
 
 // ---- sending and counting ---------------------------------------------------------------
-
-void ServerBrawl::_send(Player& p, std::span<const uint8_t> msg) {
-  if (!p.connected || !p.send) return;
-  p.bytes_out += int64_t(msg.size());
-  p.msgs_out += 1;
-  stats["bytes_out"] += double(msg.size());
-  stats["msgs_out"] += 1;
-  if (!p.send(msg)) {
-    // A lost delta would leave the replica with stale heroes: start afresh.
-    p.whole = true;
-    ++p.refused;
-  }
-}
-
-void ServerBrawl::_count_in(Player& p, std::size_t n) {
-  p.bytes_in += int64_t(n);
-  p.msgs_in += 1;
-  stats["bytes_in"] += double(n);
-  stats["msgs_in"] += 1;
-}
 
 void ServerBrawl::_take_events() {
   for (auto& e : sim->events) events.push_back(std::move(e));
@@ -495,12 +466,6 @@ void ServerBrawl::_drop_bot(int idx) {
   }
 }
 
-void ServerBrawl::_restart_timing(Player& p) {
-  p.offs.clear();
-  p.delay = -1.0;
-  p.late = p.late_dev = 0.0;
-}
-
 void ServerBrawl::_silence() {
   if (!ServerMatch::hear_check) return;
   if (wait > 0.0 || sim->over) {
@@ -552,9 +517,7 @@ void ServerBrawl::leave(ConnKey key, bool for_good) {
     if (h.place > 0) _result_for(p);
   }
   if (!done_) _bot_for(p.hero, BrawlBot::stand_in_seed(seed_value, p.hero), ALLY_SKILL);
-  if (!done_ && !bot_only_ &&
-      std::all_of(players.begin(), players.end(), [](const auto& q) { return !q->connected && q->ticket.empty(); }))
-    _abandon();
+  if (!done_ && !bot_only_ && _everyone_gone()) _abandon();
 }
 
 void ServerBrawl::_abandon() {
@@ -564,28 +527,10 @@ void ServerBrawl::_abandon() {
 }
 
 TakeBack ServerBrawl::take_back(ConnKey key, const std::string& ticket, SendFn send) {
-  if (done_ || ticket.empty()) return {};
-  Player* p = nullptr;
-  for (auto& q : players)
-    if (q->ticket == ticket) p = q.get();
-  if (!p) return {};
   TakeBack out;
-  out.ok = true;
-  if (p->connected) {
-    out.old = p->key;
-    leave(p->key, false);
-  }
-  by_key.erase(p->key);
-  p->key = key;
-  by_key[key] = p;
-  p->send = std::move(send);
-  p->connected = true;
-  p->gone_at = -1.0;
-  p->heard = clock_;
-  p->silent = false;
-  p->whole = true;
+  Player* p = _rebind(key, ticket, std::move(send), out);
+  if (!p) return out;
   p->queue.clear();
-  _restart_timing(*p);
   _drop_bot(p->hero);
   _send(*p, NetProto::json_msg(NetProto::S_START, start_record(*p)));
   return out;
@@ -775,21 +720,7 @@ Json ServerBrawl::summary() const {
            {"junk", int64_t(st("junk"))},
            {"refused", int64_t(st("refused"))},
            {"sig", signature()}};
-  if (!players.empty()) {
-    int64_t down = 0, up = 0, snap_b = 0, snaps = 0, big = 0;
-    for (const auto& p : players) {
-      down += p->bytes_out;
-      up += p->bytes_in;
-      snap_b += p->snap_bytes;
-      snaps += p->snaps;
-      big = std::max(big, p->max_snap);
-    }
-    const double n = double(players.size());
-    out["down_B_per_s_per_player"] = int64_t(double(down) / n / s);
-    out["up_B_per_s_per_player"] = int64_t(double(up) / n / s);
-    out["avg_snapshot_B"] = snap_b / std::max<int64_t>(1, snaps);
-    out["max_snapshot_B"] = big;
-  }
+  _traffic(out, s);
   return out;
 }
 

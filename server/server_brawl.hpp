@@ -28,7 +28,32 @@
 
 namespace qv {
 
-class ServerBrawl : public MatchSession {
+// The arena's seat: the shared record plus the arena's own memories.
+struct BrawlSeat : SeatRecord {
+  struct In {
+    double when = 0.0;
+    Vec2 move;
+    int presses = 0;
+    int seq = 0;
+    Vec2 aim;
+  };
+  int hero = 0;
+  // Indexed by hero; `has` tells which entries hold a record.
+  std::vector<std::array<int, 13>> known_h;
+  std::vector<uint8_t> known_has;
+  std::unordered_map<int64_t, std::pair<int, int>> known_l;
+  std::unordered_set<int64_t> known_s;
+  std::map<int, std::vector<uint8_t>> known_w;
+  std::vector<double> seen_t;
+  int junk = 0;
+  int watch = -1;
+  Vec2 land{MapData::INF, MapData::INF};
+  bool ready = false;
+  std::deque<In> queue;  // arena inputs waiting for their due time
+  double left_seconds = -1.0;  // battle time when a fallen knight's player left
+};
+
+class ServerBrawl : public SeatedSession<BrawlSeat> {
  public:
   static constexpr int POS_EPS = 3;
   static constexpr double ABANDON = 60.0;
@@ -55,29 +80,7 @@ class ServerBrawl : public MatchSession {
   // The thirteen numbers a viewer was last sent of a hero.
   using Frame = std::array<int, 13>;
 
-  struct Player : SeatRecord {
-    struct In {
-      double when = 0.0;
-      Vec2 move;
-      int presses = 0;
-      int seq = 0;
-      Vec2 aim;
-    };
-    int hero = 0;
-    // Indexed by hero; `has` tells which entries hold a record.
-    std::vector<Frame> known_h;
-    std::vector<uint8_t> known_has;
-    std::unordered_map<int64_t, std::pair<int, int>> known_l;
-    std::unordered_set<int64_t> known_s;
-    std::map<int, std::vector<uint8_t>> known_w;
-    std::vector<double> seen_t;
-    int junk = 0;
-    int watch = -1;
-    Vec2 land{MapData::INF, MapData::INF};
-    bool ready = false;
-    std::deque<In> queue;  // arena inputs waiting for their due time
-    double left_seconds = -1.0;  // battle time when a fallen knight's player left
-  };
+  using Player = BrawlSeat;
 
   // ---- setup -----------------------------------------------------------------
   ServerBrawl(int64_t match_id, int64_t seed, std::vector<JoinEntry> joins, const Json& cfg);
@@ -96,17 +99,6 @@ class ServerBrawl : public MatchSession {
   void update(double dt) override;
   TakeBack take_back(ConnKey key, const std::string& ticket, SendFn send) override;
   void leave(ConnKey key, bool for_good) override;
-  bool done() const override { return done_; }
-  double linger() const override { return linger_; }
-  bool bot_only() const override { return bot_only_; }
-  bool abandoned() const override { return abandoned_; }
-  std::size_t seat_count() const override { return players.size(); }
-  SeatRecord& seat(std::size_t i) override { return *players[i]; }
-  SeatRecord* seat_of(ConnKey key) override;
-  std::vector<int> bots() const override { return bot_order_; }
-  const std::string& battle() const override { return battle_; }
-  int64_t id() const override { return id_; }
-  double clock() const override { return clock_; }
   std::string map_key() const override { return sim->map.key; }
   std::string twist_name() const override { return sim->twist; }
   double left_s() const override { return sim->remaining(); }
@@ -138,32 +130,21 @@ class ServerBrawl : public MatchSession {
 
   // ---- state --------------------------------------------------------------------
   std::unique_ptr<Brawl> sim;
-  std::vector<std::unique_ptr<Player>> players;
-  std::map<ConnKey, Player*> by_key;
   std::map<int, std::unique_ptr<BrawlBot>> bot_of;  // knight index -> its bot now
   std::map<int, Vec2> bot_lands;
   bool landed = false;
-  int64_t seed_value = 0;
   Json opts = Json::object();
   std::vector<std::string> picks;
   std::vector<Json> skins;
   std::vector<std::string> raw_names;
-  int64_t tick = 0;
-  int tick_rate = 30;
-  int snap_every = 2;
-  double aoi = 0.0;
-  double wait = 0.0;
   bool forced = false;
-  bool friendly = false;
   double bot_skill = 0.5;
   double bot_ease = 0.0;
   int64_t bot_ticks = 0;
   std::vector<BattleEvent> events;
-  std::map<std::string, double> stats;
 
  private:
-  void _send(Player& p, std::span<const uint8_t> msg);
-  void _count_in(Player& p, std::size_t n);
+  void _send(Player& p, std::span<const uint8_t> msg) { _deliver(p, msg); }
   void _input(Player& p, std::span<const uint8_t> msg, std::optional<double> at);
   void _apply_input(Player& p, const Player::In& in);
   void _action(Player& p, const Json& a);
@@ -176,16 +157,7 @@ class ServerBrawl : public MatchSession {
   void _take_events();
   bool _all_ready() const;
   bool _seat_of_knight(int idx) const;
-  static void _restart_timing(Player& p);
 
-  int64_t id_ = 0;
-  std::string battle_ = "gems";
-  bool bot_only_ = false;
-  bool done_ = false;
-  bool abandoned_ = false;
-  double linger_ = 0.0;
-  double clock_ = 0.0;
-  std::vector<int> bot_order_;
   std::vector<uint8_t> seat_knight_;  // knight index -> 1 when a seat plays it
 
   // Snapshot round caches.

@@ -65,8 +65,10 @@ double ServerMatch::_us_since(std::chrono::steady_clock::time_point t0) {
 
 // ---- making a squad match ------------------------------------------------------
 
-ServerMatch::ServerMatch(int64_t match_id, int64_t seed, std::vector<JoinEntry> joins, const Json& settings)
-    : seed_value(seed), id_(match_id) {
+ServerMatch::ServerMatch(int64_t match_id, int64_t seed, std::vector<JoinEntry> joins, const Json& settings) {
+  seed_value = seed;
+  id_ = match_id;
+  battle_ = "squad";
   const Json& set = settings.is_object() ? settings : Json::object();
   tick_rate = static_cast<int>(std::clamp<int64_t>(num_i(set, "tick", 30), 1, 1000));
   snap_every = static_cast<int>(std::clamp<int64_t>(num_i(set, "snap", 2), 1, 1000));
@@ -181,12 +183,6 @@ ServerMatch::ServerMatch(int64_t match_id, int64_t seed, std::vector<JoinEntry> 
 
 ServerMatch::~ServerMatch() = default;
 
-SeatRecord* ServerMatch::seat_of(ConnKey key) {
-  auto it = by_key.find(key);
-  return it == by_key.end() ? nullptr : it->second;
-}
-
-std::vector<int> ServerMatch::bots() const { return bot_order_; }
 
 // ---- the start record --------------------------------------------------------
 
@@ -198,22 +194,11 @@ Json ServerMatch::_start_record(const Player& p) const {
   Json humans = Json::array();
   for (const auto& q : players) humans.push_back(q->idx);
   const bool knows_mod = std::find(p.mods.begin(), p.mods.end(), sim->mod) != p.mods.end();
-  return Json{{"match", id_},
-              {"seed", seed_value},
-              {"you", p.idx},
-              {"map", map_key()},
-              {"mod", knows_mod ? sim->mod : std::string()},
-              {"names", names},
-              {"skins", sk},
-              {"humans", humans},
-              {"tick", tick_rate},
-              {"snap", snap_every},
-              {"delay", std::max(0.0, wait)},
-              {"tick0", tick},
-              {"aoi", aoi},
-              {"ranked", !p.user.empty()},
-              {"friendly", friendly},
-              {"ticket", p.ticket}};
+  Json rec{{"match", id_},       {"seed", seed_value}, {"you", p.idx},   {"map", map_key()},
+           {"mod", knows_mod ? sim->mod : std::string()}, {"names", names},   {"skins", sk},
+           {"humans", humans}};
+  _start_tail(rec, p);
+  return rec;
 }
 
 void ServerMatch::begin() {
@@ -223,27 +208,10 @@ void ServerMatch::begin() {
 // ---- sending -----------------------------------------------------------------
 
 void ServerMatch::_send(Player& p, std::span<const uint8_t> msg) {
-  if (!p.connected || !p.send) return;
-  p.bytes_out += int64_t(msg.size());
-  p.msgs_out += 1;
-  stats["bytes_out"] += double(msg.size());
-  stats["msgs_out"] += 1;
-  if (!p.send(msg)) {
-    // A lost delta would leave the replica with stale units: start afresh.
-    p.whole = true;
-    ++p.refused;
-    stats["refused"] += 1;
-  }
+  if (!_deliver(p, msg)) stats["refused"] += 1;
 }
 
 // ---- messages ----------------------------------------------------------------
-
-void ServerMatch::_count_in(Player& p, std::size_t n) {
-  p.bytes_in += int64_t(n);
-  p.msgs_in += 1;
-  stats["bytes_in"] += double(n);
-  stats["msgs_in"] += 1;
-}
 
 void ServerMatch::on_message(ConnKey key, std::span<const uint8_t> msg, std::optional<double> at) {
   Player* p = seat_of(key);
@@ -371,12 +339,6 @@ double ServerMatch::input_when(Player& p, double clock, double sent, double arri
   return p.last_when;
 }
 
-void ServerMatch::_restart_timing(Player& p) {
-  p.offs.clear();
-  p.delay = -1.0;
-  p.late = p.late_dev = 0.0;
-}
-
 // ---- silence, leaving, bots -------------------------------------------------------
 
 void ServerMatch::_bot_for(int idx) {
@@ -440,9 +402,7 @@ void ServerMatch::leave(ConnKey key, bool for_good) {
   }
   p->inputs.clear();
   if (!done_ && alive) _bot_for(p->idx);
-  if (!done_ && !bot_only_ &&
-      std::all_of(players.begin(), players.end(), [](const auto& q) { return !q->connected && q->ticket.empty(); }))
-    _abandon();
+  if (!done_ && !bot_only_ && _everyone_gone()) _abandon();
 }
 
 void ServerMatch::_abandon() {
@@ -453,28 +413,10 @@ void ServerMatch::_abandon() {
 }
 
 TakeBack ServerMatch::take_back(ConnKey key, const std::string& ticket, SendFn send) {
-  if (done_ || ticket.empty()) return {};
-  Player* p = nullptr;
-  for (auto& q : players)
-    if (q->ticket == ticket) p = q.get();
-  if (!p) return {};
   TakeBack out;
-  out.ok = true;
-  if (p->connected) {
-    out.old = p->key;
-    leave(p->key, false);
-  }
-  by_key.erase(p->key);
-  p->key = key;
-  by_key[key] = p;
-  p->send = std::move(send);
-  p->connected = true;
-  p->gone_at = -1.0;
-  p->heard = clock_;
-  p->silent = false;
-  p->whole = true;
+  Player* p = _rebind(key, ticket, std::move(send), out);
+  if (!p) return out;
   p->inputs.clear();
-  _restart_timing(*p);
   Sim::Squad* s = sim->squad(p->idx);
   if (s && s->alive) _drop_bot(p->idx);
   _send(*p, NetProto::json_msg(NetProto::S_START, start_record(*p)));
@@ -609,21 +551,7 @@ Json ServerMatch::summary() const {
            {"events", int64_t(st("events"))},
            {"next_id", sim->_next_id},
            {"sig", signature()}};
-  if (!players.empty()) {
-    int64_t down = 0, up = 0, snap_b = 0, snaps = 0, big = 0;
-    for (const auto& p : players) {
-      down += p->bytes_out;
-      up += p->bytes_in;
-      snap_b += p->snap_bytes;
-      snaps += p->snaps;
-      big = std::max(big, p->max_snap);
-    }
-    const double n = double(players.size());
-    out["down_B_per_s_per_player"] = int64_t(double(down) / n / s);
-    out["up_B_per_s_per_player"] = int64_t(double(up) / n / s);
-    out["avg_snapshot_B"] = snap_b / std::max<int64_t>(1, snaps);
-    out["max_snapshot_B"] = big;
-  }
+  _traffic(out, s);
   return out;
 }
 

@@ -21,7 +21,7 @@
 
 namespace qv {
 
-class ServerMatch : public MatchSession {
+class ServerMatch : public SeatedSession<SeatRecord> {
  public:
   using Player = SeatRecord;
 
@@ -59,17 +59,6 @@ class ServerMatch : public MatchSession {
   void update(double dt) override;
   TakeBack take_back(ConnKey key, const std::string& ticket, SendFn send) override;
   void leave(ConnKey key, bool for_good) override;
-  bool done() const override { return done_; }
-  double linger() const override { return linger_; }
-  bool bot_only() const override { return bot_only_; }
-  bool abandoned() const override { return abandoned_; }
-  std::size_t seat_count() const override { return players.size(); }
-  SeatRecord& seat(std::size_t i) override { return *players[i]; }
-  SeatRecord* seat_of(ConnKey key) override;
-  std::vector<int> bots() const override;
-  const std::string& battle() const override { return battle_; }
-  int64_t id() const override { return id_; }
-  double clock() const override { return clock_; }
   std::string map_key() const override { return sim->map.key; }
   std::string twist_name() const override { return sim->mod; }
   double left_s() const override { return sim->remaining(); }
@@ -94,25 +83,15 @@ class ServerMatch : public MatchSession {
 
   // ---- state ------------------------------------------------------------------
   std::unique_ptr<Sim> sim;
-  std::vector<std::unique_ptr<Player>> players;
-  std::map<ConnKey, Player*> by_key;
   std::vector<Json> skins;  // one worn-skin record per squad
-  int64_t seed_value = 0;
   double bot_ease = 0.0;
-  int64_t tick = 0;
-  int tick_rate = 30;
-  int snap_every = 2;
-  double aoi = 36.0;
-  double wait = DEFAULT_DELAY;
-  bool friendly = false;
   bool full = false;      // every snapshot whole (the benchmark)
   bool compress = false;  // snapshots as S_SNAPZ (the benchmark)
   std::vector<BattleEvent> events;  // gathered since the last snapshot round
   int chests0 = 0;                  // chests the battle began with
-  // Cost and traffic: "bot_us", "sim_us", "net_us", "ticks", "snaps",
-  // "events", "events_sent", "bytes_out", "bytes_in", "msgs_out", "msgs_in",
-  // "started_ms", "max_tick_us", "refused".
-  std::map<std::string, double> stats;
+  // `stats`, cost and traffic: "bot_us", "sim_us", "net_us", "ticks",
+  // "snaps", "events", "events_sent", "bytes_out", "bytes_in", "msgs_out",
+  // "msgs_in", "started_ms", "max_tick_us", "refused" (sends refused).
 
  protected:
   void _stats_for_base(Player& p, bool send_it);
@@ -129,19 +108,9 @@ class ServerMatch : public MatchSession {
   void _bot_for(int idx);
   void _drop_bot(int idx);
   void _abandon();
-  void _count_in(Player& p, std::size_t n);
-  static void _restart_timing(Player& p);
   static double _us_since(std::chrono::steady_clock::time_point t0);
 
-  int64_t id_ = 0;
-  std::string battle_ = "squad";
-  bool bot_only_ = false;
-  bool done_ = false;
-  bool abandoned_ = false;
-  double linger_ = 0.0;
-  double clock_ = 0.0;
   std::unique_ptr<BattleDriver> driver_;
-  std::vector<int> bot_order_;  // squads in the order their bots were added
 
   // Snapshot round caches.
   struct FrameRow {

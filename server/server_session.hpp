@@ -8,10 +8,12 @@
 // through the process, and the trail's paid answer comes back by `paid_by`.
 // Battle time follows the updates; the cost figures read core's monotonic
 // clock (a `clock::FakeClock` in tests).
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -135,6 +137,136 @@ class MatchSession {
   virtual double left_s() const = 0;
   virtual Json summary() const = 0;
   virtual std::string signature() const = 0;
+};
+
+// The seat and traffic bookkeeping both battles keep the same way: seats by
+// connection, message counters, a refused send making the next snapshot
+// whole, the rejoin rebinding, the start record's common keys and the
+// traffic figures of the summary.
+template <class P>
+class SeatedSession : public MatchSession {
+ public:
+  std::vector<std::unique_ptr<P>> players;
+  std::map<ConnKey, P*> by_key;
+  std::map<std::string, double> stats;
+  int64_t seed_value = 0;
+  int64_t tick = 0;
+  int tick_rate = 30;
+  int snap_every = 2;
+  double aoi = 0.0;
+  double wait = 0.0;
+  bool friendly = false;
+
+  bool done() const override { return done_; }
+  double linger() const override { return linger_; }
+  bool bot_only() const override { return bot_only_; }
+  bool abandoned() const override { return abandoned_; }
+  std::size_t seat_count() const override { return players.size(); }
+  SeatRecord& seat(std::size_t i) override { return *players[i]; }
+  SeatRecord* seat_of(ConnKey key) override {
+    auto it = by_key.find(key);
+    return it == by_key.end() ? nullptr : it->second;
+  }
+  std::vector<int> bots() const override { return bot_order_; }
+  const std::string& battle() const override { return battle_; }
+  int64_t id() const override { return id_; }
+  double clock() const override { return clock_; }
+
+ protected:
+  // Counts and hands one message to the seat's connection; false when the
+  // listener refused it: a lost delta would leave the replica stale, so the
+  // next snapshot goes whole.
+  bool _deliver(P& p, std::span<const uint8_t> msg) {
+    if (!p.connected || !p.send) return true;
+    p.bytes_out += int64_t(msg.size());
+    p.msgs_out += 1;
+    stats["bytes_out"] += double(msg.size());
+    stats["msgs_out"] += 1;
+    if (p.send(msg)) return true;
+    p.whole = true;
+    ++p.refused;
+    return false;
+  }
+  void _count_in(P& p, std::size_t n) {
+    p.bytes_in += int64_t(n);
+    p.msgs_in += 1;
+    stats["bytes_in"] += double(n);
+    stats["msgs_in"] += 1;
+  }
+  static void _restart_timing(SeatRecord& p) {
+    p.offs.clear();
+    p.delay = -1.0;
+    p.late = p.late_dev = 0.0;
+  }
+  // The seat holding `ticket`, moved to `key` (its live connection leaves
+  // first, named in `out.old`); null when the match is over or no seat
+  // holds the ticket. The caller clears its input queue and sends the start.
+  P* _rebind(ConnKey key, const std::string& ticket, SendFn send, TakeBack& out) {
+    if (done_ || ticket.empty()) return nullptr;
+    P* p = nullptr;
+    for (auto& q : players)
+      if (q->ticket == ticket) p = q.get();
+    if (!p) return nullptr;
+    out.ok = true;
+    if (p->connected) {
+      out.old = p->key;
+      leave(p->key, false);
+    }
+    by_key.erase(p->key);
+    p->key = key;
+    by_key[key] = p;
+    p->send = std::move(send);
+    p->connected = true;
+    p->gone_at = -1.0;
+    p->heard = clock_;
+    p->silent = false;
+    p->whole = true;
+    _restart_timing(*p);
+    return p;
+  }
+  // No seat is connected or holds a ticket to come back with.
+  bool _everyone_gone() const {
+    for (const auto& q : players)
+      if (q->connected || !q->ticket.empty()) return false;
+    return true;
+  }
+  // The start record's closing keys, the same for every battle.
+  void _start_tail(Json& rec, const SeatRecord& p) const {
+    rec["tick"] = tick_rate;
+    rec["snap"] = snap_every;
+    rec["delay"] = wait > 0.0 ? wait : 0.0;
+    rec["tick0"] = tick;
+    rec["aoi"] = aoi;
+    rec["ranked"] = !p.user.empty();
+    rec["friendly"] = friendly;
+    rec["ticket"] = p.ticket;
+  }
+  // The summary's traffic figures over `game_s` seconds of battle.
+  void _traffic(Json& out, double game_s) const {
+    if (players.empty()) return;
+    int64_t down = 0, up = 0, snap_b = 0, snaps = 0, big = 0;
+    for (const auto& p : players) {
+      down += p->bytes_out;
+      up += p->bytes_in;
+      snap_b += p->snap_bytes;
+      snaps += p->snaps;
+      big = std::max(big, p->max_snap);
+    }
+    const double n = double(players.size());
+    out["down_B_per_s_per_player"] = int64_t(double(down) / n / game_s);
+    out["up_B_per_s_per_player"] = int64_t(double(up) / n / game_s);
+    out["avg_snapshot_B"] = snap_b / std::max<int64_t>(1, snaps);
+    out["max_snapshot_B"] = big;
+  }
+
+  int64_t id_ = 0;
+  std::string battle_;
+  bool bot_only_ = false;
+  bool done_ = false;
+  bool abandoned_ = false;
+  double linger_ = 0.0;
+  double clock_ = 0.0;
+  std::vector<int> bot_order_;  // squads (knights) in the order their bots were added
 };
 
 }  // namespace qv
