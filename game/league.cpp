@@ -49,10 +49,7 @@ bool League::live() { return faked || Profile::server_owned(); }
 
 bool League::on() { return faked || (Profile::server_owned() && json_int(record(), "tier", -1) >= 0); }
 
-Json League::record() {
-  const Json& s = json_obj(Profile::data, "league");
-  return s;
-}
+const Json& League::record() { return json_obj(Profile::data, "league"); }
 
 int League::tier() {
   const int64_t t = json_int(json_obj(Profile::data, "league"), "tier", -1);
@@ -118,7 +115,7 @@ std::string League::zone(int place) {
   return "";
 }
 
-Json League::rows() { return json_list(view, "rows"); }
+const Json& League::rows() { return json_list(view, "rows"); }
 
 int League::place() { return static_cast<int>(std::max<int64_t>(0, json_int(view, "me", 0))); }
 
@@ -143,10 +140,10 @@ int64_t League::to_place(int p) {
   return std::max<int64_t>(0, json_int(*target, "pts", 0) - mine + 1);
 }
 
-Json League::gain() {
+const Json& League::gain() {
+  static const Json none = Json::object();
   const Json& g = json_obj(json_obj(Profile::data, "league"), "gain");
-  if (json_bool(g, "done", false)) return g;
-  return Json::object();
+  return json_bool(g, "done", false) ? g : none;
 }
 
 Json League::ended() {

@@ -30,7 +30,7 @@ class League {
 
   static bool live();
   static bool on();
-  static Json record();
+  static const Json& record();  // the save's league record (empty object when none)
   static int tier();
   static std::string id();
   static std::string name_key(int t = -1);
@@ -43,10 +43,10 @@ class League {
   static int down_places(int t = -1);
   static Json prize(int place, int t = -1);
   static std::string zone(int place);
-  static Json rows();
+  static const Json& rows();
   static int place();
   static int64_t to_place(int p);
-  static Json gain();
+  static const Json& gain();  // the last battle's gain once it is done, else empty
   static Json ended();
   static bool claimable();
   static void mark_seen();

@@ -56,7 +56,7 @@ bool close_group(Service& s, int64_t gid, int64_t week, int tier) {
       Json paid = Json::object();
       // A prize left unclaimed from an earlier week is paid in, not lost.
       if (League::claimable()) {
-        const int64_t old = json_int(League::record()["last"], "week", 0);
+        const int64_t old = json_int(json_obj(League::record(), "last"), "week", 0);
         paid = Json{{"week", old}, {"got", League::claim()}};
       }
       Json last{{"week", week}, {"weeks", 1}, {"from", tier}, {"to", to}, {"place", place}, {"pts", pts},

@@ -203,9 +203,9 @@ TEST_F(LeagueView, DeveloperLeague) {
   EXPECT_EQ(rows[8]["pts"], League::points());
   EXPECT_EQ(rows[0]["id"], "f0");
   EXPECT_EQ(League::tier(), 2);
-  EXPECT_EQ(League::gain()["before"], 11);
+  EXPECT_EQ(League::gain().at("before"), 11);
   EXPECT_EQ(League::left(), std::max<int64_t>(0, League::view["ends"].get<int64_t>() - kNoon));
-  const Json last = League::record()["last"];
+  const Json last = League::record().at("last");
   EXPECT_EQ(last["from"], 1);
   EXPECT_EQ(last["place"], 2);
   EXPECT_EQ(last["prize"], LeagueRules::prize(1, 2));
@@ -218,9 +218,9 @@ TEST_F(LeagueView, DeveloperLeague) {
   League::claim();
   EXPECT_TRUE(backend.moves.empty());  // the developer league tells nothing
   League::fake(0, 1, 0, "down");
-  EXPECT_EQ(League::record()["last"]["place"], 28);
-  EXPECT_EQ(League::record()["last"]["claimed"], true);
-  EXPECT_EQ(League::friends[0]["id"], League::rows()[28]["id"]);  // counted from the end
+  EXPECT_EQ(League::record().at("last").at("place"), 28);
+  EXPECT_EQ(League::record().at("last").at("claimed"), true);
+  EXPECT_EQ(League::friends[0]["id"], League::rows().at(28).at("id"));  // counted from the end
 }
 
 }  // namespace
