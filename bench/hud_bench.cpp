@@ -7,13 +7,7 @@
 // triangle on this thread.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
-#include "bench/alloc_counter.hpp"
-#include "platform/gfx/gl.hpp"
-#include "platform/gfx/gl_canvas.hpp"
-#include "platform/gfx/render_target.hpp"
-#include "platform/window/window.hpp"
+#include "bench/canvas_frames.hpp"
 #include "sim/bot.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
@@ -23,12 +17,6 @@
 namespace {
 
 using namespace qv;
-
-double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 // The layer with a bot's thumb on the stick, so the player lives to 90 s.
 class ThumbHud : public Hud {
@@ -88,53 +76,16 @@ void BM_HudUpdate(benchmark::State& state) {
 BENCHMARK(BM_HudUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_HudFrameDrawn(benchmark::State& state) {
-  if (!ensure_gl_context()) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+  if (!bench_kit::gl_ready(state)) return;
   Busy b;
-  RenderTarget rt;
-  rt.create(1280, 720, false);
-  GlCanvas c;
-  if (!c.init()) {
-    state.SkipWithError("no GL canvas");
-    return;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, rt.fbo());
-  auto frame = [&] {
+  bench_kit::CanvasFrames f;
+  if (!f.open(state)) return;
+  f.run(state, [&](GlCanvas& c) {
     b.hud->update(1.0 / 60);
     b.hud->streak_age = 0.5;
-    c.begin({1280, 720}, 0, 0, 1280, 720, 720);
     b.hud->draw(c, {1280, 720});
-    c.end();
-  };
-  for (int i = 0; i < 3; ++i) frame();  // glyphs and textures before the timing
-  glFinish();
-  // The whole frame, and the part before the canvas hands its batches to GL
-  // (under llvmpipe the driver's triangle set-up runs on this thread too).
-  double cpu = 0.0, layer = 0.0;
-  const uint64_t tris = c.triangles();
-  const long before = g_allocs.load();
-  for (auto _ : state) {
-    const double t0 = thread_cpu_ms();
-    b.hud->update(1.0 / 60);
-    b.hud->streak_age = 0.5;
-    c.begin({1280, 720}, 0, 0, 1280, 720, 720);
-    b.hud->draw(c, {1280, 720});
-    const double t1 = thread_cpu_ms();
-    c.end();
-    const double t2 = thread_cpu_ms();
-    cpu += t2 - t0;
-    layer += t1 - t0;
-  }
-  glFinish();
-  const double n = double(state.iterations());
-  state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / n;
-  state.counters["thread_cpu_ms"] = cpu / n;
-  state.counters["layer_cpu_ms"] = layer / n;
-  state.counters["triangles"] = double(c.triangles() - tris) / n;
-  state.counters["draw_calls"] = c.draw_calls();
-  state.counters["vertices"] = double(c.vertex_count());
+  });
+  state.counters["vertices"] = double(f.c.vertex_count());
   state.SetLabel(b.hud->results ? "results shown" : "in play");
 }
 BENCHMARK(BM_HudFrameDrawn)->Unit(benchmark::kMicrosecond);

@@ -4,13 +4,7 @@
 // and the heads-up layer's lesson with its spotlight and the price plate.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
-#include "bench/alloc_counter.hpp"
-#include "platform/gfx/gl.hpp"
-#include "platform/gfx/gl_canvas.hpp"
-#include "platform/gfx/render_target.hpp"
-#include "platform/window/window.hpp"
+#include "bench/canvas_frames.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/hud.hpp"
@@ -22,19 +16,10 @@ namespace {
 
 using namespace qv;
 
-double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 enum Case { FIGHT = 0, PICTURE = 1, TRAINING = 2, LESSON = 3 };
 
 void BM_GuidedFrame(benchmark::State& state) {
-  if (!ensure_gl_context()) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+  if (!bench_kit::gl_ready(state)) return;
   Ui::set_asset_dir(QV_ASSET_DIR);
   const Case which = Case(state.range(0));
   MatchHarness h(Json{{"quality", 2}});
@@ -59,19 +44,12 @@ void BM_GuidedFrame(benchmark::State& state) {
     hud->_choose(0);
     h.run(2, 1.0 / 30.0);
   }
-  RenderTarget rt;
-  rt.create(1280, 720, false);
-  GlCanvas c;
-  if (!c.init()) {
-    state.SkipWithError("no GL canvas");
-    return;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, rt.fbo());
-  auto frame = [&] {
+  bench_kit::CanvasFrames f;
+  if (!f.open(state)) return;
+  f.run(state, [&](GlCanvas& c) {
     if (which == PICTURE) ctl->show = Tutorial::SHOW - 1.5;
     if (which == LESSON && !hud->lesson)
       hud->lesson = Hud::Lesson{"coins", std::string(T::t("gl_coins")), Vec2(1158.0f, 126.0f), 112, 1.0};
-    c.begin({1280, 720}, 0, 0, 1280, 720, 720);
     if (ctl) {
       ctl->update(1.0 / 60);
       ctl->draw(c);
@@ -79,20 +57,7 @@ void BM_GuidedFrame(benchmark::State& state) {
       hud->_teach_update(1.0 / 60);
       hud->_draw_teach_top(c);
     }
-    c.end();
-  };
-  for (int i = 0; i < 3; ++i) frame();
-  glFinish();
-  double cpu = 0.0;
-  const long before = g_allocs.load();
-  for (auto _ : state) {
-    const double t0 = thread_cpu_ms();
-    frame();
-    cpu += thread_cpu_ms() - t0;
-  }
-  glFinish();
-  state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / double(state.iterations());
-  state.counters["thread_cpu_ms"] = cpu / double(state.iterations());
+  });
   static const char* names[] = {"tutorial fight step", "tutorial picture card", "training buttons", "lesson layer"};
   state.SetLabel(names[which]);
 }
