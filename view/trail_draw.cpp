@@ -119,7 +119,7 @@ void Trail::_draw_top(Canvas& c) {
   Hud* h = hud();
   float bump = 1.0f;
   if (h) {
-    auto it = h->_bumps.find("coins");
+    auto it = h->_bumps.find("coin");  // the heads-up coin counter's bump, though its plate is hidden
     if (it != h->_bumps.end() && it->second < 0.3) bump = 1.0f + 0.08f * float(std::sin(it->second / 0.3 * 3.14159));
   }
   const Rect bag = grown({s.x - 256, 16, 240, 58}, bump);
