@@ -98,10 +98,11 @@ TEST_F(TrailRender, ChapterScenesThroughTheController) {
         ASSERT_EQ(b.run().state, "fight");
         ASSERT_FALSE(b.run().ground->plates.empty());
         b.pass(0.8);
-        for (const auto& p : b.run().ground->plates) b.tr()._cue(Json{{"c", "spikes"}, {"id", p.id}});
         const Vec2 me = b.run().me().pos;
         b.tr()._cue(Json{{"c", "drop"}, {"pos", {me.x + 3.0, me.y + 1.0}}, {"delay", 1.2}, {"fire", false}, {"r", 1.9}});
-        b.pass(0.9);
+        b.pass(0.6);
+        for (const auto& p : b.run().ground->plates) b.tr()._cue(Json{{"c", "spikes"}, {"id", p.id}});
+        b.pass(0.2);  // the spikes up, the rock still falling over its shadow
         EXPECT_TRUE(b.save("ch2_plates_rock"));
       }
       {  // Chapter 3: burning pools, the fire ring closing, the dark stage's veil.
@@ -111,6 +112,7 @@ TEST_F(TrailRender, ChapterScenesThroughTheController) {
         EXPECT_TRUE(b.run().ground->dark);
         EXPECT_FALSE(b.run().ground->pools.empty());
         EXPECT_GT(b.tr().ring(), 0.0);
+        b.run().ground->ring = 11.0;  // late in the stage: the ring in sight
         b.pass(1.0);
         ASSERT_TRUE(b.tr().arena);
         EXPECT_NEAR(b.tr().arena->veil(), 1.0, 1e-9);
