@@ -132,6 +132,7 @@ TEST_F(TrailRender, FightTopBossCardAndOffer) {
       b.run().stage = 19;  // the next stage is the boss's
       b.run()._begin_stage();
       b.h.run(30);
+      b.run().me().bless = {{"might", 2}, {"swift", 1}, {"storm", 1}};  // the blessing row, a stack of two
       EXPECT_EQ(b.keys(), Keys({"quit"}));
       EXPECT_TRUE(b.save("fight_boss"));
       b.tr()._card = 1.0;
@@ -147,6 +148,16 @@ TEST_F(TrailRender, FightTopBossCardAndOffer) {
       const auto& rects = b.tr()._rects;
       // The first card sits on the reading side's start: rightmost in Arabic.
       EXPECT_EQ(rects.at("boon0").x > rects.at("boon2").x, T::arabic());
+      // Every text on a card stays on it, the long blessing note too.
+      RecordingCanvas rec(s.content);
+      b.tr().draw(rec);
+      for (const DrawItem* t : rec.of(DrawItem::Kind::Text))
+        for (const char* k : {"boon0", "boon1", "boon2"}) {
+          const Rect& r = rects.at(k);
+          if (!r.contains(t->bounds.center())) continue;
+          EXPECT_GE(t->bounds.x, r.x) << t->text;
+          EXPECT_LE(t->bounds.x + t->bounds.w, r.x + r.w) << t->text;
+        }
       EXPECT_TRUE(b.save("boons"));
       // No rerolls of either kind: the button and its key are gone.
       b.run().rerolls = 0;
