@@ -136,9 +136,9 @@ void MatchView::setup() {
     o.solo = true;
     o.trail = true;
     o.bot_level = 1;
-    int ch = trail.contains("chapter") && trail["chapter"].is_number() ? int(trail["chapter"].get<double>()) : 1;
-    ch = std::clamp(ch, 1, std::max(1, int(trail_maps.size())));
-    o.map = trail_maps.empty() ? "oasis" : trail_maps[size_t(ch - 1)];
+    // --- i38-rest: the chapter's own map, as the run itself reads the chapter.
+    o.map = std::string(TrailRun::chapter_row(json_int(trail, "chapter", 1)).map);
+    // --- end i38-rest
     record = false;
   } else if (!training_id.empty()) {
     o.solo = true;
@@ -154,7 +154,7 @@ void MatchView::setup() {
   if (trail_run && !showcase && !is_tutorial) {
     Sim::Options t = Sim::Options::from_json(TrailRun::sim_opts(trail, o.allowed, o.levels));
     t.player_name = o.player_name;
-    t.map = o.map;  // the chapter's map from trail_maps
+    t.map = o.map;  // the chapter's map
     o = std::move(t);
   }
   // --- end i38-ctl

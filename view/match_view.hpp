@@ -96,8 +96,6 @@ class MatchView : public Node3D {
   // Generators; fixed by tests, random otherwise.
   std::optional<int64_t> battle_seed;
   std::optional<int64_t> look_seed;  // showcase skins, effects, bot words
-  // Trail chapter maps (1-based); the trail screen fills it.
-  static inline std::vector<std::string> trail_maps = {"oasis"};
 
   // ---- public state
   Sim* sim = nullptr;

@@ -45,6 +45,26 @@ void text_in(Canvas& c, const Rect& r, std::string_view s, int px, Color col, in
   Ui::put(c, r, s, fit(s, px, r.w, floor), col, float(std::max(2, px / 8)), true);
 }
 
+// Centred text in a box of width `w` around the baseline `y`: one line when
+// it fits at no less than px - 3, else two lines split at the space nearest
+// the middle, shrunk together until both fit.
+void lines_in(Canvas& c, float cx, float y, float w, std::string_view s, int px, Color col) {
+  const int one = fit(s, px, w, 12);
+  size_t cut = std::string_view::npos;
+  if (one < px - 3)
+    for (size_t i = s.find(' '); i != std::string_view::npos; i = s.find(' ', i + 1))
+      if (cut == std::string_view::npos || std::abs(double(i) - double(s.size()) / 2) < std::abs(double(cut) - double(s.size()) / 2))
+        cut = i;
+  if (cut == std::string_view::npos) {
+    Ui::label(c, {cx, y}, s, one, col, w, Align::Center, true);
+    return;
+  }
+  const std::string_view a = s.substr(0, cut), b = s.substr(cut + 1);
+  const int k = std::min(fit(a, px, w, 12), fit(b, px, w, 12));
+  Ui::label(c, {cx, y - float(k) * 0.45f}, a, k, col, w, Align::Center, true);
+  Ui::label(c, {cx, y + float(k) * 0.75f}, b, k, col, w, Align::Center, true);
+}
+
 }  // namespace
 
 bool Trail::_btn(Canvas& c, std::string_view key, const Rect& r, Color col, std::string_view text, int px) {
@@ -119,7 +139,7 @@ void Trail::_draw_top(Canvas& c) {
   Hud* h = hud();
   float bump = 1.0f;
   if (h) {
-    auto it = h->_bumps.find("coins");
+    auto it = h->_bumps.find("coin");  // the heads-up coin counter's bump, though its plate is hidden
     if (it != h->_bumps.end() && it->second < 0.3) bump = 1.0f + 0.08f * float(std::sin(it->second / 0.3 * 3.14159));
   }
   const Rect bag = grown({s.x - 256, 16, 240, 58}, bump);
@@ -138,7 +158,7 @@ void Trail::_draw_top(Canvas& c) {
     c.circle(p, 21, darker(Trail::hex_colour(b->colour), 0.25f));
     c.circle_line(p, 21, Ui::INK, 3);
     const std::string_view art = b->art;
-    if (art.substr(0, 6) == "power_") Ui::power_icon(c, art.substr(6), p, 26);
+    if (art.substr(0, 6) == "power_") Ui::power_icon(c, art.substr(6), p, 12);  // 30 across, inside the disc
     else Ui::icon(c, art, p, 28);
     if (n > 1) Ui::label(c, p + Vec2(14, 20), std::to_string(n), 16, Color::white(), 30, Align::Center, true);
   }
@@ -260,7 +280,7 @@ void Trail::_draw_boons(Canvas& c) {
       title = std::string(T::t("tr_b_" + b.id));
       sub = std::string(T::t("tr_bd_" + b.id));
       if (bl) {
-        if (bl->art.substr(0, 6) == "power_") Ui::power_icon(c, bl->art.substr(6), ac, 90 * u);
+        if (bl->art.substr(0, 6) == "power_") Ui::power_icon(c, bl->art.substr(6), ac, 40 * u);  // 100 across
         else Ui::icon(c, bl->art, ac, 96 * u);
         auto it = r.me().bless.find(b.id);
         if (it != r.me().bless.end() && it->second > 0)
@@ -269,7 +289,7 @@ void Trail::_draw_boons(Canvas& c) {
       }
     }
     text_in(c, {rc.x + 14 * u, rc.y + 212 * u, rc.w - 28 * u, 40 * u}, title, int(30 * u), Color::white());
-    Ui::label(c, {rc.x + rc.w / 2, rc.y + 280 * u}, sub, int(18 * u), Color::rgb(0xFFF4DC), rc.w - 30 * u, Align::Center, true);
+    lines_in(c, rc.x + rc.w / 2, rc.y + 284 * u, rc.w - 30 * u, sub, int(18 * u), Color::rgb(0xFFF4DC));
     if (waiting) c.fill_round_rect(rc, 18 * u, Color(0, 0, 0, 0.35f));
   }
   const bool paid = r.paid_left > 0 && ads_offered();

@@ -68,17 +68,21 @@ struct Shot {
     view->world = h.mv;  // the view draws the screen's world
     h.mv->cam->viewport_size = {content.x, content.y};
   }
-  bool save_to(std::string_view folder, const std::string& name) {
+  // The world with the layer over it; empty when the world can't be drawn.
+  Image picture() {
     Renderer::shared().time = h.mv->_clock;
-    if (!view->render()) return false;
+    if (!view->render()) return {};
     auto tex = view->texture();
-    Image img = render_canvas(
+    return render_canvas(
         w, hgt,
         [&](Canvas& c) {
           c.image(tex, {0, 0, content.x, content.y});
           h.mv->layer->draw(c);
         },
         {Color::black(), false, content});
+  }
+  bool save_to(std::string_view folder, const std::string& name) { return save_image(folder, name, picture()); }
+  static bool save_image(std::string_view folder, const std::string& name, const Image& img) {
     return !img.pixels.empty() && files::atomic_write(out(folder, name), encode_png(img));
   }
 };

@@ -417,12 +417,11 @@ TEST_F(MatchViewTest, ThePlayersKnockOutDrainsAndOpensResultsExceptOnTheTrail) {
     MatchHarness h;
     if (trail) {
       h.mv->trail = Json{{"chapter", 9}};
-      MatchView::trail_maps = {"oasis", "ruins"};
     }
     h.start();
     auto& mv = *h.mv;
     if (trail) {  // above the chapters: the last
-      EXPECT_EQ(mv.sim->map.name, "ruins");
+      EXPECT_EQ(mv.sim->map.name, "trail3");  // --- i38-rest
     }
     auto e = ev("bust");
     e.set("squad", 0).set("pos", mv.me()->pos).set("by", 1);
@@ -435,7 +434,6 @@ TEST_F(MatchViewTest, ThePlayersKnockOutDrainsAndOpensResultsExceptOnTheTrail) {
       EXPECT_FLOAT_EQ(mv.saturation, MatchView::DRAIN_SAT);
       EXPECT_FLOAT_EQ(mv.brightness, MatchView::DRAIN_BRIGHT);
     }
-    MatchView::trail_maps = {"oasis"};
   }
 }
 

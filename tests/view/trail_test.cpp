@@ -15,10 +15,13 @@
 #include "net/net_socket_fake.hpp"
 #include "net/proto.hpp"
 #include "net/trail_net.hpp"
+#include "platform/gfx/recording_canvas.hpp"
 #include "sim/trail_ground.hpp"
 #include "sim/trail_rules.hpp"
 #include "text/text.hpp"
 #include "ui/ads.hpp"
+#include "ui/ui.hpp"
+#include "view/hud.hpp"
 #include "view/match_harness.hpp"
 
 namespace qv {
@@ -56,10 +59,13 @@ struct TrailScreen {
 
   TrailArenaMaker real = trail_arena_maker();
 
-  explicit TrailScreen(Json cfg = Json{{"chapter", 1}, {"run", "r1"}}, bool practice = false) {
+  // With `link`, the screen mirrors that connection's battle (it must outlive the screen).
+  explicit TrailScreen(Json cfg = Json{{"chapter", 1}, {"run", "r1"}}, bool practice = false,
+                       NetClient* link = nullptr) {
     trail_arena_maker() = [](Trail&) { return std::make_unique<FakeArena>(); };
     FakeArena::cues.clear();
     FakeArena::syncs = 0;
+    h.mv->net = link;
     h.mv->trail = std::move(cfg);
     h.mv->practice = practice;
     h.mv->back_to_menu.connect([this] { ++menus; });
@@ -77,14 +83,66 @@ struct TrailScreen {
   }
 };
 
-TEST(TrailOffline, TheScreenMakesTheControllerOnTheTrailBattle) {
-  TrailScreen s;
-  ASSERT_NE(dynamic_cast<Trail*>(s.h.mv->tutorial.get()), nullptr);
-  EXPECT_FALSE(s.tr().online);
-  EXPECT_TRUE(s.h.mv->opts.trail);
-  EXPECT_EQ(s.h.mv->opts.map, MatchView::trail_maps.front());
-  EXPECT_EQ(s.h.mv->opts.bot_level, 1);
-  EXPECT_TRUE(s.h.mv->tutorial->wants_events());
+TEST(TrailOffline, TheScreenMakesTheControllerOnTheChaptersMap) {
+  struct Case {
+    Json chapter;
+    const char* map;
+    int id;
+  };
+  // Past either end the nearest chapter; a word or nothing is the first.
+  const Case cases[] = {{1, "trail1", 1}, {2, "trail2", 2}, {3, "trail3", 3}, {9, "trail3", 3},
+                        {0, "trail1", 1}, {-4, "trail1", 1}, {"two", "trail1", 1}, {nullptr, "trail1", 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.chapter.dump());
+    Json cfg = Json{{"run", "r1"}};
+    if (!k.chapter.is_null()) cfg["chapter"] = k.chapter;
+    TrailScreen s(cfg);
+    ASSERT_NE(dynamic_cast<Trail*>(s.h.mv->tutorial.get()), nullptr);
+    EXPECT_FALSE(s.tr().online);
+    EXPECT_TRUE(s.h.mv->opts.trail);
+    EXPECT_EQ(s.h.mv->opts.map, k.map);
+    EXPECT_EQ(s.h.mv->sim->map.name, k.map);
+    EXPECT_EQ(s.tr().chapter->id, k.id);  // the run and the ground agree
+    EXPECT_EQ(s.h.mv->opts.bot_level, 1);
+    EXPECT_TRUE(s.h.mv->tutorial->wants_events());
+  }
+}
+
+TEST(TrailOffline, TheHeadsUpLayerLeavesItsGemAndCoinPlatesToTheTrailsBag) {
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  for (const bool trail : {false, true}) {
+    SCOPED_TRACE(trail ? "trail" : "plain");
+    MatchHarness h;
+    auto hud = std::make_shared<Hud>();
+    h.mv->hud = hud;
+    if (trail) h.mv->trail = Json{{"chapter", 1}, {"run", "hud"}};
+    h.start();
+    hud->set_size(h.mv->content);
+    h.run(2);
+    // Counts no other control shows, so a text of them is a plate's.
+    h.mv->me()->gems = 4321;
+    h.mv->me()->coins = 8765;
+    h.run(1);
+    RecordingCanvas rec(h.mv->content);
+    h.mv->layer->draw(rec);
+    size_t plates = 0;
+    for (const char* n : {"4321", "8765"})
+      for (const DrawItem* t : rec.texts(n)) plates += t->bounds.y < 110.0f ? 1 : 0;
+    EXPECT_EQ(plates, trail ? 0u : 2u);
+    if (!trail) continue;
+    // The bag's plate still bumps with the hidden coin counter.
+    auto bag_x = [&] {
+      rec.clear();
+      h.mv->layer->draw(rec);
+      const auto found = rec.texts(std::to_string(static_cast<Trail*>(h.mv->tutorial.get())->bag()));
+      return found.empty() ? -1.0f : found.front()->bounds.x;
+    };
+    const float still = bag_x();
+    ASSERT_GT(still, 0.0f);
+    hud->_bumps["coin"] = 0.0;  // as a coin landing on the counter sets it
+    h.run(9);
+    EXPECT_LT(bag_x(), still - 4.0f);
+  }
 }
 
 TEST(TrailOffline, ABoonIsTakenOnlyOnceTheOfferHasStood) {
@@ -466,6 +524,123 @@ TEST(TrailOnline, DoneWaitsForThePaymentAndDoubleCarriesItsTicket) {
     EXPECT_EQ(json_bool(o.s.done[0], "doubled"), k.doubled);
     TrailNet::reset();
   }
+}
+
+// The whole online path through the screen: the client's replica is the
+// screen's battle, the frames poll the socket, the layer's presses reach the
+// controller, and the choices go out on the socket.
+struct ServedTrail {
+  clock::FakeClock clk{1767225600, 1'000'000};
+  FakeNet fake;
+  NetClient c{"ws://match.test/", Json{{"battle", "trail"}}, fake.maker()};
+  Sim src_sim;
+  TrailRun src;  // the server's run
+  std::unique_ptr<TrailScreen> s;
+
+  ServedTrail()
+      : src_sim(7, 0, Sim::Options::from_json(TrailRun::sim_opts(Json{{"chapter", 2}}, {"sayyaf", "rami", "tajir"}, {}))),
+        src(src_sim, 0, Json{{"chapter", 2}}) {
+    c.open();
+    fake.open_last();
+    c.poll(0.05);
+    fake.push(NetProto::json_msg(NetProto::S_START, Json{{"match", 8},
+                                                         {"ticket", "0123456789abcdef"},
+                                                         {"battle", "trail"},
+                                                         {"map", "trail2"},
+                                                         {"you", 0}}));
+    c.poll(0.05);
+    s = std::make_unique<TrailScreen>(Json{{"chapter", 2}, {"run", "net1"}}, false, &c);
+  }
+  void snap(Json extra = Json::object()) {
+    extra["run"] = NetProto::wire(TrailRun::to_wire(src.snapshot()));
+    fake.push(NetProto::json_msg(NetProto::S_TRAIL, extra));
+  }
+  std::vector<Json> sent() {
+    std::vector<Json> out;
+    for (const auto& m : fake.last().sent)
+      if (!m.empty() && m[0] == NetProto::C_TRAIL) out.push_back(NetProto::json_of(m));
+    return out;
+  }
+  // One frame of the screen, then the layer drawn as the window would.
+  std::vector<std::string> frame() {
+    s->h.run(1);
+    RecordingCanvas rec(s->h.mv->content);
+    s->h.mv->layer->draw(rec);
+    std::vector<std::string> keys;
+    for (const auto& [k, r] : s->tr()._rects) keys.push_back(k);
+    return keys;
+  }
+  bool press(const std::string& key) {
+    const auto& rects = s->tr()._rects;
+    auto it = rects.find(key);
+    if (it == rects.end()) return false;
+    s->h.mv->layer->pressed.emit(it->second.center());
+    return true;
+  }
+};
+
+TEST(TrailOnline, TheScreenMirrorsAServedRunFromTheFirstSnapshotToDone) {
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  AdBuild ads(false);  // no advert buttons beside "done"
+  ServedTrail o;
+  TrailScreen& s = *o.s;
+  ASSERT_TRUE(o.c.sim);
+  EXPECT_EQ(s.h.mv->sim, o.c.sim.get());
+  EXPECT_EQ(s.h.mv->sim->map.name, "trail2");
+  ASSERT_TRUE(s.tr().online);
+  // The first snapshot: the run is adopted as the server has it.
+  o.src.sim.choose(0, 0);
+  for (int i = 0; i < 200 && !(o.src.stage >= 1 && o.src.state == "fight"); ++i) o.src.frame(1.0 / 30.0);
+  ASSERT_EQ(o.src.state, "fight");
+  o.snap();
+  EXPECT_EQ(o.frame(), std::vector<std::string>({"quit"}));
+  EXPECT_EQ(s.tr().stage(), o.src.stage);
+  EXPECT_EQ(s.tr().state(), "fight");
+  ASSERT_TRUE(s.run().ground);
+  // An offer: the card pressed on the layer goes out with the offer's key, once.
+  o.src._offer();
+  o.src.state_t = 1.0;
+  o.snap();
+  const auto keys = o.frame();
+  ASSERT_EQ(s.tr().state(), "boon");
+  ASSERT_TRUE(o.press("boon0")) << ::testing::PrintToString(keys);
+  ASSERT_TRUE(o.press("boon1"));  // still waiting for the first
+  auto sent = o.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(json_str(sent[0], "a"), "pick");
+  EXPECT_EQ(json_int(sent[0], "i"), 0);
+  EXPECT_EQ(json_str(sent[0], "key"), o.src.offer_key());
+  EXPECT_EQ(s.run().state, "boon");  // the mirror never takes it itself
+  // The server takes it; its next snapshot answers the wait.
+  ASSERT_TRUE(o.src.pick(0));
+  o.snap();
+  o.frame();
+  EXPECT_EQ(s.run().offer_key(), o.src.offer_key());
+  EXPECT_TRUE(s.tr()._asked.empty());
+  EXPECT_EQ(s.tr().choices_answered, 1);
+  // The end: "done" is sent, the button waits for the payment, then leaves once.
+  o.src._end("banked");
+  o.src.state_t = 2.0;
+  o.snap();
+  ASSERT_EQ(o.frame(), std::vector<std::string>({"done"}));
+  ASSERT_TRUE(o.press("done"));
+  sent = o.sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(json_str(sent[1], "a"), "done");
+  EXPECT_TRUE(o.frame().empty());  // counting: nothing to press
+  EXPECT_EQ(s.menus, 0);
+  o.fake.push(NetProto::json_msg(NetProto::S_TRAIL, Json{{"paid", Json{{"ok", true}}}}));
+  ASSERT_EQ(o.frame(), std::vector<std::string>({"done"}));
+  EXPECT_TRUE(json_bool(s.tr().paid, "ok"));
+  ASSERT_TRUE(o.press("done"));
+  o.press("done");
+  EXPECT_EQ(s.menus, 1);
+  ASSERT_EQ(s.done.size(), 1u);
+  EXPECT_EQ(json_str(s.done[0], "outcome"), "banked");
+  EXPECT_TRUE(json_bool(s.done[0], "online"));
+  EXPECT_TRUE(json_bool(s.done[0], "paid"));
+  EXPECT_EQ(o.sent().size(), 2u);
+  TrailNet::reset();
 }
 
 TEST(TrailOnline, ALostLinkLetsThePlayerLeaveWithoutPayment) {
