@@ -136,7 +136,7 @@ void MatchView::setup() {
     o.solo = true;
     o.trail = true;
     o.bot_level = 1;
-    // --- i38-rest: the chapter's own map, as the run itself reads the chapter.
+    // The chapter's own map, as the run itself reads the chapter.
     o.map = std::string(TrailRun::chapter_row(json_int(trail, "chapter", 1)).map);
     // --- end i38-rest
     record = false;

@@ -421,7 +421,7 @@ TEST_F(MatchViewTest, ThePlayersKnockOutDrainsAndOpensResultsExceptOnTheTrail) {
     h.start();
     auto& mv = *h.mv;
     if (trail) {  // above the chapters: the last
-      EXPECT_EQ(mv.sim->map.name, "trail3");  // --- i38-rest
+      EXPECT_EQ(mv.sim->map.name, "trail3");
     }
     auto e = ev("bust");
     e.set("squad", 0).set("pos", mv.me()->pos).set("by", 1);
