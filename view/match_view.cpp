@@ -138,7 +138,6 @@ void MatchView::setup() {
     o.bot_level = 1;
     // The chapter's own map, as the run itself reads the chapter.
     o.map = std::string(TrailRun::chapter_row(json_int(trail, "chapter", 1)).map);
-    // --- end i38-rest
     record = false;
   } else if (!training_id.empty()) {
     o.solo = true;
