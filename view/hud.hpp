@@ -176,7 +176,6 @@ class Hud : public MatchHudApi {
   };
   static FusedLook fused_look(const Fused& f, Vec2 size, float left_end);
   static constexpr float FUSED_CARD_W = 252, FUSED_CARD_H = 66;
-  // --- end i36-fused
   struct Fly {
     bool gem;
     Vec2 from, to;

@@ -156,7 +156,6 @@ void MatchView::setup() {
     t.map = o.map;  // the chapter's map
     o = std::move(t);
   }
-  // --- end i38-ctl
   opts = o;
 
   // 5. The battle.
@@ -313,7 +312,6 @@ void MatchView::setup() {
   if (make_controller) tutorial = make_controller(*this);
   else tutorial = make_guided(*this);  // the tutorial, the training ground or none
   if (!tutorial && trail_run && sim) tutorial = std::make_unique<Trail>(*this, trail);
-  // --- end i38-ctl
 
   // 14. The start.
   if (intro && !is_tutorial && !autoplay && !(net && net->sim)) {

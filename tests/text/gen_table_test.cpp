@@ -98,7 +98,6 @@ TEST_F(TextGen, SignedNumbersInArabicGetAnIsolate) {
   for (const Case& c : cases) EXPECT_NE(g.out.find(std::string("\"") + c.out + "\""), std::string::npos) << c.ar << "\n" << g.out;
   EXPECT_NE(g.out.find("string_view(\"+%d\", 3)"), std::string::npos) << "English fields keep their text";
 }
-// --- end i36-fused
 
 TEST_F(TextGen, FaultsStopWithFileAndLine) {
   struct Case {

@@ -545,7 +545,6 @@ std::string without_isolates(std::string_view s) {
     for (size_t at; (at = out.find(mark)) != std::string::npos;) out.erase(at, 3);
   return out;
 }
-// --- end i36-fused
 
 // The table compiled into the program is the one in the files, row for row
 // (signed numbers in Arabic come out isolated left to right).

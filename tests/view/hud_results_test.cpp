@@ -454,7 +454,6 @@ TEST(HudResults, SharePressWritesOnePictureAndShowsTheToast) {
   b.hud->draw(c, {1280, 720});
   EXPECT_FALSE(c.texts(T::t("share_saved")).empty()) << "the toast is drawn over the results";
 }
-// --- end i36-fused
 
 }  // namespace
 }  // namespace qv
