@@ -95,6 +95,20 @@ void MenuUi::_chest_tap() {
   _next_chest();
 }
 
+void MenuUi::_tick_chest() {
+  // A golden or royal chest lands once, on the first frame from 0.55 s.
+  if (_panel != "chest" || _chest_landed || _cards.empty()) return;
+  const std::string_view kind = Profile::chest_type(int(_cards.size()));
+  if (!big_kind(kind) || _chest_t < 0.55f) return;
+  _chest_landed = true;
+  const bool royal = kind == "royal";
+  const Vec2 c0 = chest_centre(size_);
+  _flash = royal ? 0.9f : 0.55f;
+  Sfx::play("blast", -5);
+  _fx.burst({c0.x, c0.y + 40}, royal ? 70 : 40, {chest_glow(kind), Color::white(), GOLD}, 900, 18);
+  if (royal) _fx.confetti(size_.x, 60);
+}
+
 void MenuUi::_draw_chest(Canvas& ci) {
   const int n = int(_cards.size());
   const std::string kind(Profile::chest_type(n));
@@ -124,13 +138,6 @@ void MenuUi::_draw_chest(Canvas& ci) {
       const Vec2 shaft[4] = {{c0.x - 50, 0.0f}, {c0.x + 50, 0.0f}, {c0.x + 150, c0.y + 70}, {c0.x - 150, c0.y + 70}};
       const Color cols[4] = {beam.with_alpha(0.5f), beam.with_alpha(0.5f), beam.with_alpha(0), beam.with_alpha(0)};
       ci.polygon(shaft, cols);
-    } else if (!_chest_landed) {
-      _chest_landed = true;
-      const bool royal = kind == "royal";
-      _flash = royal ? 0.9f : 0.55f;
-      Sfx::play("blast", -5);
-      _fx.burst({c0.x, c0.y + 40}, royal ? 70 : 40, {glow, Color::white(), GOLD}, 900, 18);
-      if (royal) _fx.confetti(size_.x, 60);
     }
     if (land >= 0 && land < 0.35f) c.y -= 14 * (1 - land / 0.35f) * std::abs(std::sin(land * 40));
     if (land >= 0 && land < 0.6f) {
@@ -229,7 +236,7 @@ void MenuUi::_draw_card(Canvas& ci, const Json& card, const Rect& r) {
   ci.fill_round_rect(art, 10, edge.blend(Color::white(), 0.55f));
   if (kind == "coins") {
     // 3
-    Ui::icon(ci, "icons/coins", art.center(), 0.78f * art.h);
+    Ui::icon(ci, "coins", art.center(), 0.78f * art.h);
     std::snprintf(buf_, sizeof buf_, "+%lld", static_cast<long long>(n));
     Ui::put(ci, {r.x, art.bottom() + 8, r.w, r.bottom() - art.bottom() - 20}, buf_, 36, Color::rgb(0xC8741A), 3);
   } else if (kind == "copies" || kind == "unlock") {
@@ -250,7 +257,7 @@ void MenuUi::_draw_card(Canvas& ci, const Json& card, const Rect& r) {
       Ui::put(ci, {x0 + ih * 0.75f + 6, low.y, tw, low.h}, buf_, 30, Color::rgb(0x2E9C6E), 3);
     } else {
       const std::string_view nf = T::t("new_fighter");
-      Ui::put(ci, low, nf, _fit_px(nf, 22, 12, low.w), Color::rgb(0xC8741A), 3);
+      Ui::put(ci, low, nf, _fit_px(nf, 22, 11, low.w - 24), Color::rgb(0xC8741A), 3);
     }
   } else {
     // A placeholder the backend has not dealt yet.

@@ -118,7 +118,7 @@ void MenuUi::_draw_login(Canvas& ci) {
     const Color pc = lastday ? Color::rgb(0xFFD0E8) : past ? Color(0.55f, 0.52f, 0.5f) : Color::rgb(0xB4407A);
     std::snprintf(buf_, sizeof buf_, "+%d", SkinRules::earn_login(i + 1));
     const float px_x = T::arabic() ? r.right() - 24 : r.x + 20;
-    Ui::icon(ci, "icons/pearl", {px_x, r.y + 58}, 22);
+    Ui::icon(ci, "pearl", {px_x, r.y + 58}, 22);
     Ui::put(ci, {T::arabic() ? px_x - 54 : px_x + 10, r.y + 46, 44, 24}, buf_, 17, pc);
     if (lastday) Ui::sparkles(ci, r.center(), {r.w / 2, r.h / 2}, _clock, 10, Color(1, 0.95f, 0.7f));
     // Picture.
@@ -126,11 +126,11 @@ void MenuUi::_draw_login(Canvas& ci) {
     if (today) pic.y += std::sin(3 * _clock) * 4;
     const Color fade(1, 1, 1, done ? 0.45f : 1.0f);
     if (reward.kind == "coins") {
-      Ui::icon(ci, reward.n >= 200 ? "icons/coins" : "icons/coin", pic, reward.n >= 200 ? 84.0f : 64.0f, fade);
+      Ui::icon(ci, reward.n >= 200 ? "coins" : "coin", pic, reward.n >= 200 ? 84.0f : 64.0f, fade);
     } else {
       const std::string_view ck = Profile::chest_type(reward.n);
       std::snprintf(buf_, sizeof buf_, "icons/chest_%.*s", int(ck.size()), ck.data());
-      if (Ui::has_tex(buf_)) Ui::icon(ci, buf_, pic, lastday ? 150.0f : 96.0f, fade);
+      if (Ui::has_tex(buf_)) Ui::icon(ci, buf_ + 6, pic, lastday ? 150.0f : 96.0f, fade);
       else _chest_icon(ci, pic, lastday ? 44.0f : 30.0f, false, ck);
     }
     // Reward words.
@@ -148,10 +148,12 @@ void MenuUi::_draw_login(Canvas& ci) {
     if (done) {
       float k = 1;
       if (today && flip_t >= 0) k = 3 - 2 * Ui::cubic((flip_t - 0.2f) / 0.2f);
-      _tf(ci, _pm * m * Ui::mat(pic, k));
-      ci.circle(pic, 30, INK);
-      ci.circle(pic, 26, Ui::GREEN);
-      Ui::mark(ci, pic, 13, "✓", Color::white());
+      // Over the picture's lower corner, so the faded reward still shows.
+      const Vec2 at{pic.x + (T::arabic() ? -1.0f : 1.0f) * r.w * 0.2f, pic.y + 20};
+      _tf(ci, _pm * m * Ui::mat(at, k));
+      ci.circle(at, 24, INK);
+      ci.circle(at, 20, Ui::GREEN);
+      Ui::mark(ci, at, 10, "✓", Color::white());
     }
   }
   // 6: Claim

@@ -437,7 +437,7 @@ void MenuUi::_perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, int 
   const Color mod = Color(lit, lit, lit, 1).blend(Color::white(), 0) ;
   const Color pic = night.blend(Color::white(), lit);
   if (Ui::has_tex(buf_)) {
-    Ui::icon(ci, buf_, c, 1.18f * r, mod);
+    ci.image(Ui::tex(buf_), {c.x - 0.59f * r, c.y - 0.59f * r, 1.18f * r, 1.18f * r}, mod);
   } else if (kind == "power") {
     if (const UnitDef* u = Defs::UNITS.find(id)) Ui::power_icon(ci, Ui::power_key(u->power), {c.x, c.y - 0.1f * r}, 0.7f * r, pic);
   } else if (kind == "self") {
@@ -692,12 +692,16 @@ void MenuUi::_draw_levelup(Canvas& ci) {
       const Rect r{x + slide, dy + 90 + 96 * float(row), w, 82};
       ci.round_box(r, 18, Color(0.16f, 0.11f, 0.2f, 0.92f), INK, 3);
       _line(ci, {r.x + 16, r.y + 6, r.w * 0.45f, 30}, T::t(row == 0 ? "ft_hp" : "ft_dmg"), 20, CREAM, 800, 3);
+      // The value at the far end, its gain beside it toward the label.
       std::snprintf(buf_, sizeof buf_, "%lld", static_cast<long long>(std::llround(shown)));
-      _line(ci, {r.x + 16, r.y + 6, r.w - 32, 30}, buf_, 24, Color::white(), 800, 3, true);
+      FontPtr vf = Ui::display();
+      const float vw = vf ? text_width(*vf, buf_, 26) : 60;
+      _line(ci, {r.x + 16, r.y + 6, r.w - 32, 30}, buf_, 26, Color::white(), 800, 3, true);
       if (boom) {
         std::snprintf(buf_, sizeof buf_, "+%lld", static_cast<long long>(std::llround(now - was)));
-        _line(ci, {r.x + 16, r.y + 6, r.w - 110, 30}, buf_, 20, Ui::GREEN.with_alpha(std::min(1.0f, 2 * k2)), 800, 3,
-              true);
+        const Rect g = ar ? Rect{r.x + 16 + vw + 12, r.y + 6, r.w * 0.4f, 30}
+                          : Rect{r.x + 16, r.y + 6, r.w - 32 - vw - 12, 30};
+        _line(ci, g, buf_, 20, Ui::GREEN.with_alpha(std::min(1.0f, 2 * k2)), 800, 3, true);
       }
       const Rect bar{r.x + 16, r.y + 48, r.w - 32, 20};
       ci.round_box(bar, 10, Color(0.08f, 0.06f, 0.1f), INK, 2);
@@ -779,7 +783,7 @@ void MenuUi::_draw_prize(Canvas& ci) {
     theme = th && !th->id.empty() ? std::string(th->id) : "caravan";
   }
   const std::string from = T::f("ssn_from", std::string(T::t("ssn_th_" + theme)));
-  Ui::put(ci, {0, c.y + 236, size_.x, 34}, from, 24, Color(1, 0.9f, 0.65f, std::min(1.0f, t / 0.4f)), 3);
+  Ui::put(ci, {0, c.y + 222, size_.x, 30}, from, 24, Color(1, 0.9f, 0.65f, std::min(1.0f, t / 0.4f)), 3);
   if (t >= 0.6f * PRIZE_AT) {
     if (Profile::style_on(kind) != id) {
       const Rect b{c.x - 130, std::min(c.y + 262, size_.y - 130), 260, 64};

@@ -151,6 +151,7 @@ void MenuUi::update(double dt_d) {
   for (Show* s : {&_reveal, &_sprize, &_perk_show, &_levelup})
     if (s->on) s->age += dt;
   // --- i42-chest
+  _tick_chest();
   _tick_shows(dt);
   // --- end i42-chest
   _homecoming();

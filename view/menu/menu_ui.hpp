@@ -153,6 +153,7 @@ class MenuUi {
   void _draw_chest(Canvas& ci);
   void _draw_card(Canvas& ci, const Json& card, const Rect& r);
   void _chest_tap();
+  void _tick_chest();  // the landing, in the frame step
   void _claim_login();
   Rect _card_slot(int i, int n) const;  // slot i of a row of n cards
   Json _cards = Json::array();          // the chest on show
