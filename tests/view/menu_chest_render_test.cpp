@@ -12,6 +12,7 @@
 #include "game/profile.hpp"
 #include "game/style_rules.hpp"
 #include "platform/image/image.hpp"
+#include "platform/text/font.hpp"
 #include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
 #include "text/text.hpp"
@@ -65,6 +66,9 @@ void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup, d
       for (double t = 0; t < seconds - 1e-6; t += 0.05) ui.update(0.05);
       if (late) late(ui);
       ui.update(0.016);
+      // One frame per picture: a glyph atlas that filled up during the
+      // picture would only be emptied after it, with glyphs missing.
+      GlyphAtlas::reset();
       Image img = render_canvas(w, h, [&](Canvas& ci) {
         ci.fill_rect_vertical({0, 0, cw, 720.0f}, Color::rgb(0x9CC7E8), Color::rgb(0xE8C98E));
         ci.fill_rect_vertical({0, 420, cw, 300.0f}, Color::rgb(0xD9C7A3), Color::rgb(0xC4AE84));
