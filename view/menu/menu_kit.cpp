@@ -210,7 +210,7 @@ void MenuUi::_chest_icon(Canvas& ci, Vec2 c, float s, bool open, std::string_vie
                      chest_glow(kind).with_alpha(0.8f));
   std::snprintf(buf_, sizeof buf_, "icons/chest_%.*s", int(kind.size()), kind.data());
   if (Ui::has_tex(buf_)) {
-    Ui::icon(ci, buf_, c, 2.7f * s * k);
+    Ui::icon(ci, buf_ + 6, c, 2.7f * s * k);  // Ui::icon adds "icons/"
     return;
   }
   // Drawn by hand while the picture is missing.

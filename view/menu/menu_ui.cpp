@@ -53,6 +53,9 @@ int MenuUi::unlock_need(std::string_view key) {
 MenuUi::MenuUi(MenuYardApi* yard) : menu(yard) {
   _hits.reserve(256);
   _gates.reserve(16);
+  // --- i42-chest
+  panels["chest"] = [this](Canvas& ci) { _draw_chest(ci); };
+  // --- end i42-chest
 }
 
 MenuUi::~MenuUi() = default;
@@ -147,6 +150,10 @@ void MenuUi::update(double dt_d) {
   _place_typing_bar();
   for (Show* s : {&_reveal, &_sprize, &_perk_show, &_levelup})
     if (s->on) s->age += dt;
+  // --- i42-chest
+  _tick_chest();
+  _tick_shows(dt);
+  // --- end i42-chest
   _homecoming();
   // 5
   if (_cheer && (_cheer->age += dt) > CHEER_LIFE) _cheer.reset();
@@ -440,14 +447,7 @@ void MenuUi::_draw_sheet(Canvas& ci) {
   it->second(ci);
 }
 
-// The chest panel, its waiting fill and the login reward come with the chest
-// opening; until then a queued chest simply stays queued.
-void MenuUi::_next_chest() {}
-void MenuUi::_fill_waiting_chest() {}
-void MenuUi::_draw_login(Canvas&) {}
 void MenuUi::_draw_search(Canvas&) {}
-void MenuUi::_draw_shows(Canvas&) {}
-void MenuUi::_level_up(std::string_view, int) {}
 void MenuUi::_open_fighter(std::string_view id, int tab) {
   _fighter_id = std::string(id);
   _fighter_tab = tab;

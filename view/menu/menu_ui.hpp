@@ -148,6 +148,42 @@ class MenuUi {
   void _open_fighter(std::string_view id, int tab = 0);         // the fighter page; tab 1: skins
   void _draw_skins_tab(Canvas& ci, const Rect& area);           // the fighter page's skins tab
   void _open_trail_page();                                      // the menu's trail page
+  // --- i42-chest
+  // Chest opening and login reward.
+  void _draw_chest(Canvas& ci);
+  void _draw_card(Canvas& ci, const Json& card, const Rect& r);
+  void _chest_tap();
+  void _tick_chest();  // the landing, in the frame step
+  void _claim_login();
+  Rect _card_slot(int i, int n) const;  // slot i of a row of n cards
+  Json _cards = Json::array();          // the chest on show
+  int _shown = 0;                       // cards turned over
+  bool _chest_landed = false;
+  // Reward shows: their starts, per-frame step, painters and timings.
+  static constexpr float REVEAL_AT = 1.2f, PERK_AT = 1.2f, LEVELUP_AT = 0.42f, PRIZE_AT = 0.9f;
+  static constexpr float LEVELUP_LEAVE = 3.4f;
+  void _reveal_fighter(std::string_view id);
+  void _show_perk(std::string_view id, int idx);
+  void _show_prize(std::string_view id);
+  void _tick_shows(float dt);
+  void _draw_reveal(Canvas& ci);
+  void _draw_prize(Canvas& ci);
+  void _draw_levelup(Canvas& ci);
+  void _draw_perk_show(Canvas& ci);
+  static int _perk_opened(std::string_view id, int was, int now);
+  static Color _perk_col(std::string_view id, int idx);
+  static std::string _perk_teaser(std::string_view id, int idx);
+  void _perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, int idx, float lit, float t);
+  void _people(Canvas& ci, Vec2 c, float r, Color fill, Color ink);
+  // What the shows keep beside the frame's records.
+  struct ShowState {
+    bool boom = false, spoke = false;
+    float out = 0;
+    int idx = 0, was = 0, now = 0;
+    std::string skin;
+  };
+  ShowState _reveal_s, _perk_s, _levelup_s, _sprize_s;
+  // --- end i42-chest
 
   // ---- home screen
   Rect _play_rect() const { return {size_.x - 330, size_.y - 150, 306, 126}; }

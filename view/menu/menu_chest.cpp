@@ -1,0 +1,275 @@
+// The chest panel: queued chests open one after another, each tap turns one
+// card over. The save already holds what a chest gave when it comes on screen;
+// the panel only reveals it.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "game/backend.hpp"
+#include "game/profile.hpp"
+#include "platform/gfx/canvas.hpp"
+#include "sim/defs.hpp"
+#include "text/text.hpp"
+#include "ui/settings.hpp"
+#include "ui/sfx.hpp"
+#include "ui/ui.hpp"
+#include "view/menu/menu_ui.hpp"
+
+namespace qv {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kSlotH = 250, kSlotGap = 16;
+
+bool big_kind(std::string_view kind) { return kind == "gold" || kind == "royal"; }
+
+std::string account_state() { return Backend::me ? Backend::me->state() : "off"; }
+bool reachable(const std::string& s) { return s == "ready" || s == "signing_in"; }
+
+Vec2 chest_centre(Vec2 size) { return {size.x / 2, 0.34f * size.y}; }
+
+}  // namespace
+
+void MenuUi::_next_chest() {
+  _chest_waiting = Profile::chest_pending();
+  if (_chest_waiting) {
+    _cards = json_list(Profile::data, "chests").front();
+  } else {
+    _cards = Profile::open_chest();
+  }
+  if (!_cards.is_array()) _cards = Json::array();
+  _shown = 0;
+  _card_t = _chest_t = 0;
+  _chest_landed = false;
+  _shake = 9;
+  if (_cards.empty()) {
+    if (_panel == "chest") _close();
+    return;
+  }
+  // Straight in: no opening step, no whoosh.
+  _sheet.clear();
+  _panel = "chest";
+  _panel_t = 0;
+  menu_feel("chest");
+}
+
+void MenuUi::_fill_waiting_chest() {
+  _chest_waiting = false;
+  _cards = Profile::open_chest();
+  if (!_cards.is_array()) _cards = Json::array();
+  _shown = std::min<int>(_shown, int(_cards.size()));
+  if (_cards.empty()) _close();
+}
+
+Rect MenuUi::_card_slot(int i, int n) const {
+  n = std::max(1, n);
+  const float w = std::min(170.0f, (size_.x - 60 - float(n - 1) * kSlotGap) / float(n));
+  const float row = float(n) * w + float(n - 1) * kSlotGap;
+  const float x0 = (size_.x - row) / 2;
+  return {x0 + float(i) * (w + kSlotGap), size_.y - kSlotH - 56, w, kSlotH};
+}
+
+void MenuUi::_chest_tap() {
+  const int n = int(_cards.size());
+  const bool big = big_kind(Profile::chest_type(n));
+  if (_chest_t < (big ? 0.85f : 0.5f) || _card_t < 0.3f) return;
+  if (_chest_waiting) {
+    if (reachable(account_state())) return;
+    // Given up for now: the chest stays first in the queue.
+    _chest_waiting = false;
+    _cards = Json::array();
+    _say(T::t("chest_later"));
+    _close();
+    return;
+  }
+  if (_shown < n) {
+    const Json& card = _cards[size_t(_shown)];
+    ++_shown;
+    _card_t = 0;
+    _shake = 0;
+    _fx.burst(chest_centre(size_), 18, {GOLD, Color::white(), Color::rgb(0xFFE680)}, 520, 13);
+    if (json_str(card, "kind") == "unlock") _reveal_fighter(json_str(card, "id"));
+    else menu_feel("card");
+    return;
+  }
+  _next_chest();
+}
+
+void MenuUi::_tick_chest() {
+  // A golden or royal chest lands once, on the first frame from 0.55 s.
+  if (_panel != "chest" || _chest_landed || _cards.empty()) return;
+  const std::string_view kind = Profile::chest_type(int(_cards.size()));
+  if (!big_kind(kind) || _chest_t < 0.55f) return;
+  _chest_landed = true;
+  const bool royal = kind == "royal";
+  const Vec2 c0 = chest_centre(size_);
+  _flash = royal ? 0.9f : 0.55f;
+  Sfx::play("blast", -5);
+  _fx.burst({c0.x, c0.y + 40}, royal ? 70 : 40, {chest_glow(kind), Color::white(), GOLD}, 900, 18);
+  if (royal) _fx.confetti(size_.x, 60);
+}
+
+void MenuUi::_draw_chest(Canvas& ci) {
+  const int n = int(_cards.size());
+  const std::string kind(Profile::chest_type(n));
+  const bool big = big_kind(kind);
+  const Color glow = chest_glow(kind);
+  const float t = _chest_t;
+  const Vec2 c0 = chest_centre(size_);
+  _tf(ci, Affine::identity());
+  // 1
+  ci.fill_rect({0, 0, size_.x, size_.y}, Color(0.08f, 0.05f, 0.03f, 0.86f * Ui::cubic(_panel_t / 0.25f)));
+  _hit({0, 0, size_.x, size_.y}, [this] { _chest_tap(); });
+  // 2
+  if (FontPtr f = Ui::display()) {
+    const float dy = -(1 - Ui::back(t / 0.4f)) * 140;
+    ci.text(*f, 54, T::t("chest_" + kind), {0.0f, 96 + dy},
+            menu_style(glow.blend(Color::white(), 0.25f), Align::Center, size_.x, 6));
+  }
+  // 5: entrance and landing
+  Vec2 c = c0;
+  float sx = 1, sy = 1, grow = 1;
+  const float land = t - 0.55f;
+  if (big) {
+    if (t < 0.55f) {
+      const float p = t / 0.55f;
+      c.y -= (1 - p * p) * 640;
+      const Color beam = glow.lightened(0.4f);
+      const Vec2 shaft[4] = {{c0.x - 50, 0.0f}, {c0.x + 50, 0.0f}, {c0.x + 150, c0.y + 70}, {c0.x - 150, c0.y + 70}};
+      const Color cols[4] = {beam.with_alpha(0.5f), beam.with_alpha(0.5f), beam.with_alpha(0), beam.with_alpha(0)};
+      ci.polygon(shaft, cols);
+    }
+    if (land >= 0 && land < 0.35f) c.y -= 14 * (1 - land / 0.35f) * std::abs(std::sin(land * 40));
+    if (land >= 0 && land < 0.6f) {
+      sy = Ui::spring(land);
+      sx = 2 - sy;
+    }
+    grow = t < 0.55f ? 0 : 1;
+  } else {
+    c.y -= (1 - Ui::cubic(t / 0.45f)) * 260;
+    grow = Ui::back(t / 0.45f);
+  }
+  // 3: halo and sparkles
+  ci.circle(c0, big ? 240.0f : 190.0f, glow.with_alpha(kind == "wood" ? 0.16f : 0.24f));
+  if (big) Ui::sparkles(ci, c0, {230, 130}, _clock, kind == "gold" ? 18 : 30, glow.lightened(0.3f));
+  // 5: shock rings after the landing
+  if (big && land >= 0) {
+    const int rings = kind == "royal" ? 3 : 2;
+    for (int j = 0; j < rings; ++j) {
+      const float age = land - 0.1f * float(j);
+      if (age < 0 || age >= 0.65f) continue;
+      const float k = 1 - age / 0.65f;
+      ci.circle_line({c0.x, c0.y + 30}, 50 + 820 * age, glow.lightened(0.3f).with_alpha(0.85f * k), 2 + 9 * k);
+    }
+  }
+  // 6: wobble
+  float rot = 0, wob = 1;
+  if (_shake < 0.3f) {
+    rot = std::sin(60 * _shake) * 0.12f * (1 - _shake / 0.3f);
+    wob = Ui::spring(_shake);
+  } else if (_shown < n) {
+    rot = std::sin(9 * _clock) * 0.03f;
+  }
+  // 7: the chest, squashed about its foot
+  const Vec2 foot{c.x, c.y + 60};
+  const float s = big ? 1.0f : grow;
+  Affine m = Affine::translate(foot) * Affine::scale(sx * s * wob, sy * s * wob) * Affine::rotate(rot) *
+             Affine::translate({-foot.x, -foot.y});
+  _tf(ci, m);
+  _chest_icon(ci, c, 66, _shown > 0, kind);
+  // 8: cards-left badge
+  const int left = n - _shown;
+  if (left > 0 && (!big || t >= 0.55f)) {
+    const float k = 1 + (chest_size(kind) - 1);
+    const Vec2 b{c.x + 80 * k, c.y - 70 * k};
+    _tf(ci, Ui::mat(b, std::max(0.001f, (big ? 1.0f : grow) * Ui::bump(_shake))));
+    ci.circle(b, 30, INK);
+    ci.circle(b, 26, Color::rgb(0xF0413A));
+    std::snprintf(buf_, sizeof buf_, "%d", left);
+    Ui::put(ci, {b.x - 26, b.y - 26, 52, 52}, buf_, 28, Color::white(), 3);
+  }
+  _tf(ci, Affine::identity());
+  // 9: card row
+  for (int i = 0; i < _shown && i < n; ++i) {
+    const Rect slot = _card_slot(i, n);
+    const Json& card = _cards[size_t(i)];
+    Vec2 at = slot.center();
+    float scale = 1, turn = 0;
+    if (i == _shown - 1 && _card_t < 0.45f) {
+      const float f = _card_t / 0.45f, e = Ui::cubic(f);
+      at = c0 + (slot.center() - c0) * e;
+      at.y -= std::sin(kPi * f) * 90;
+      scale = 0.15f + 0.85f * Ui::back(f);
+      turn = 0.7f * (1 - e);
+    } else {
+      at.y += std::sin(2 * _clock + float(i)) * 3;
+    }
+    if (json_str(card, "kind") == "unlock")
+      ci.circle(at, 210 * std::min(1.0f, slot.w / 170) * (1 + 0.05f * std::sin(3 * _clock)), Color(1, 0.82f, 0.25f, 0.3f));
+    _tf(ci, Ui::mat(at, std::max(0.001f, scale), turn));
+    _draw_card(ci, card, {at.x - slot.w / 2, at.y - slot.h / 2, slot.w, slot.h});
+    _tf(ci, Affine::identity());
+  }
+  // 10: footer
+  std::string_view foot_key;
+  if (_chest_waiting) {
+    if (t > 1) foot_key = reachable(account_state()) ? "chest_wait" : "chest_later";
+  } else if (t > 0.6f) {
+    foot_key = "tap";
+  }
+  if (!foot_key.empty()) {
+    const float a = 0.6f + 0.3f * std::sin(4 * _clock);
+    Ui::put(ci, {0, size_.y - 46, size_.x, 36}, T::t(foot_key), 26, Color(1, 0.96f, 0.86f, a), 4);
+  }
+}
+
+void MenuUi::_draw_card(Canvas& ci, const Json& card, const Rect& r) {
+  const std::string kind = json_str(card, "kind"), id = json_str(card, "id");
+  const int64_t n = json_int(card, "n", 0);
+  const UnitDef* u = Defs::UNITS.find(id);
+  // 1
+  const Color edge = kind == "unlock" ? GOLD : Ui::RARITY[size_t(std::clamp(u ? u->rarity : 0, 0, 2))];
+  // 2
+  Ui::shadow(ci, {r.x, r.y + 8, r.w, r.h}, 18, 0, 0.4f);
+  Ui::card(ci, r, edge);
+  const Rect art{r.x + 12, r.y + 12, r.w - 24, r.h - 96};
+  ci.fill_round_rect(art, 10, edge.blend(Color::white(), 0.55f));
+  if (kind == "coins") {
+    // 3
+    Ui::icon(ci, "coins", art.center(), 0.78f * art.h);
+    std::snprintf(buf_, sizeof buf_, "+%lld", static_cast<long long>(n));
+    Ui::put(ci, {r.x, art.bottom() + 8, r.w, r.bottom() - art.bottom() - 20}, buf_, 36, Color::rgb(0xC8741A), 3);
+  } else if (kind == "copies" || kind == "unlock") {
+    // 4
+    ci.push_clip(art);
+    if (!_big_art(ci, id, {art.x - 6, art.y - 14, art.w + 12, art.h + 14}))
+      _portrait(ci, id, {art.center().x - art.w / 2, art.y, art.w, art.w});
+    ci.pop_clip();
+    const std::string name(T::unit_name(id));
+    Ui::put(ci, {r.x + 6, art.bottom() + 4, r.w - 12, 30}, name, _fit_px(name, 22, 12, r.w - 12), INK);
+    const Rect low{r.x + 6, art.bottom() + 36, r.w - 12, r.bottom() - art.bottom() - 46};
+    if (kind == "copies") {
+      std::snprintf(buf_, sizeof buf_, "+%lld", static_cast<long long>(n));
+      FontPtr f = Ui::font(800);
+      const float tw = f ? text_width(*f, buf_, 30) : 40, ih = 30, total = ih * 0.75f + 6 + tw;
+      const float x0 = low.center().x - total / 2;
+      Ui::card_icon(ci, {x0 + ih * 0.375f, low.center().y}, ih);
+      Ui::put(ci, {x0 + ih * 0.75f + 6, low.y, tw, low.h}, buf_, 30, Color::rgb(0x2E9C6E), 3);
+    } else {
+      const std::string_view nf = T::t("new_fighter");
+      Ui::put(ci, low, nf, _fit_px(nf, 22, 11, low.w - 24), Color::rgb(0xC8741A), 3);
+    }
+  } else {
+    // A placeholder the backend has not dealt yet.
+    Ui::put(ci, art, "?", 72, Color::white(), 5);
+  }
+  // 5
+  if (json_bool(card, "big", false)) {
+    const Vec2 b{r.right() - 10, r.y + 10};
+    Ui::star(ci, b, 30, INK);
+    Ui::star(ci, b, 25, GOLD);
+    Ui::put(ci, {b.x - 22, b.y - 14, 44, 28}, "x2", 20, INK);
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,168 @@
+// The daily login reward: the seven-day cycle as a row of tiles and one Claim.
+// A chest won here opens in the chest panel right after the claim.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "game/notify.hpp"
+#include "game/profile.hpp"
+#include "game/skin_rules.hpp"
+#include "platform/gfx/canvas.hpp"
+#include "text/text.hpp"
+#include "ui/ui.hpp"
+#include "view/menu/menu_ui.hpp"
+
+namespace qv {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kPanelW = 1020, kPanelH = 500, kTileH = 244, kTileGap = 10, kLastW = 196;
+
+Rect login_panel(Vec2 size) { return {(size.x - kPanelW) / 2, (size.y - kPanelH) / 2, kPanelW, kPanelH}; }
+
+// Tile of day i + 1; day 7 is wider, and the days run right to left in Arabic.
+Rect login_tile(Vec2 size, int i) {
+  const Rect p = login_panel(size);
+  const float inner = p.w - 56;
+  const float w = (inner - kLastW - 6 * kTileGap) / 6;
+  float x = 0;
+  for (int k = 0; k < i; ++k) x += w + kTileGap;
+  const float tw = i == 6 ? kLastW : w;
+  Rect r{p.x + 28 + x, p.y + 106, tw, kTileH};
+  if (T::arabic()) r.x = p.x + 28 + inner - x - tw;
+  return r;
+}
+
+bool claimed_today() { return json_bool(json_obj(Profile::data, "login"), "claimed", true); }
+int login_day() { return int(std::clamp<int64_t>(json_int(json_obj(Profile::data, "login"), "day", 1), 1, 7)); }
+
+}  // namespace
+
+void MenuUi::_claim_login() {
+  const Json reward = Profile::login_reward();
+  const int day = login_day();
+  if (!Profile::claim_login()) {
+    _close();
+    _next_chest();
+    return;
+  }
+  Notify::maybe_ask(day);
+  const Vec2 at = login_tile(size_, day - 1).center();
+  _fx.burst(at, 30, {GOLD, Color::white()}, 560, 15);
+  if (json_str(reward, "kind") == "coins") _coins_fly(at, int(json_int(reward, "n")));
+  menu_feel("reward");
+  _login_done = 0;
+}
+
+void MenuUi::_draw_login(Canvas& ci) {
+  const float clock = _panel_t;
+  const int d = login_day();
+  const bool claimed = claimed_today();
+  _tf(ci, Affine::identity());
+  // 1
+  ci.fill_rect({0, 0, size_.x, size_.y}, Color(0.1f, 0.06f, 0.03f, 0.78f * Ui::cubic(clock / 0.25f)));
+  _hit({0, 0, size_.x, size_.y}, [] {});
+  // 2
+  const Rect p = login_panel(size_);
+  _pm = Ui::mat(p.center(), 0.8f + 0.2f * Ui::back(clock / 0.32f));
+  _tf(ci, _pm);
+  Ui::shadow(ci, p, 30, 10, 0.45f);
+  Ui::nine(ci, "panel_wood", p);
+  if (FontPtr f = Ui::display()) ci.text(*f, 46, T::t("daily"), {p.x, p.y + 62}, menu_style(GOLD, Align::Center, p.w, 5));
+  // 5: the track under the tiles, drawn first so the tiles sit on it
+  const int reached = std::clamp(d - 1 + (claimed ? 1 : 0), 0, 7);
+  const float ty = p.y + 106 + kTileH + 22;
+  const Vec2 first{login_tile(size_, 0).center().x, ty}, last{login_tile(size_, 6).center().x, ty};
+  ci.line(first, last, Color(0.12f, 0.08f, 0.06f), 8);
+  if (reached >= 2) ci.line(first, {login_tile(size_, reached - 1).center().x, ty}, GOLD, 5);
+  for (int i = 0; i < 7; ++i) {
+    const Vec2 dot{login_tile(size_, i).center().x, ty};
+    const Color col = i < reached ? GOLD : i + 1 == d ? Color::rgb(0xFFF2C8) : Color::rgb(0x8A7F74);
+    ci.circle(dot, 9, INK);
+    ci.circle(dot, 6.5f, col);
+  }
+  // 3, 4: the tiles
+  FontPtr font = Ui::font(800);
+  for (int i = 0; i < 7; ++i) {
+    const Rect r = login_tile(size_, i);
+    const bool today = i + 1 == d, past = i + 1 < d, lastday = i == 6;
+    const Profile::LoginDay& reward = Profile::LOGIN[size_t(i)];
+    const float flip_t = today && _login_done >= 0 ? _login_done : -1;
+    Affine m;
+    if (flip_t >= 0) {
+      const float sx = std::max(0.02f, std::abs(std::cos(kPi * std::min(1.0f, flip_t / 0.4f))));
+      m = Affine::translate(r.center()) * Affine::scale(sx, 1) * Affine::translate({-r.center().x, -r.center().y});
+    } else {
+      float sc = Ui::back((clock - 0.12f - 0.05f * float(i)) / 0.3f);
+      if (today) sc *= 1 + 0.03f * std::sin(4.5f * _clock);
+      m = Ui::mat(r.center(), std::max(0.001f, sc));
+    }
+    const bool done = past || (today && claimed && (flip_t < 0 || flip_t >= 0.2f));
+    _tf(ci, _pm * m);
+    if (today) ci.circle(r.center(), 170, GOLD.with_alpha(0.22f));
+    if (lastday) Ui::halo(ci, r.center(), 150, GOLD.with_alpha(0.3f), _clock);
+    const Color head = today ? RED : lastday ? Color::rgb(0x7A5AB8) : past ? Color::rgb(0x6E9A5A) : Color::rgb(0x8A7260);
+    const Color body = lastday ? Color::rgb(0x6E48A8) : past ? Color::rgb(0xE6DCC6) : CREAM;
+    const Color border = today || lastday ? GOLD : INK;
+    Ui::shadow(ci, r, 16, 6, 0.35f);
+    ci.round_box(r, 16, body, border, today ? 6.0f : lastday ? 4.0f : 3.0f);
+    const Rect hd{r.x + 6, r.y + 6, r.w - 12, 36};
+    ci.fill_round_rect(hd, 11, head);
+    if (today) {
+      Ui::put(ci, hd, T::t("today_tag"), 20, Color::white(), 3);
+    } else {
+      const std::string s = T::f("day", i + 1);
+      Ui::put(ci, hd, s, 20, Color::white(), 3);
+    }
+    // Pearl line.
+    const Color pc = lastday ? Color::rgb(0xFFD0E8) : past ? Color(0.55f, 0.52f, 0.5f) : Color::rgb(0xB4407A);
+    std::snprintf(buf_, sizeof buf_, "+%d", SkinRules::earn_login(i + 1));
+    const float px_x = T::arabic() ? r.right() - 24 : r.x + 20;
+    Ui::icon(ci, "pearl", {px_x, r.y + 58}, 22);
+    Ui::put(ci, {T::arabic() ? px_x - 54 : px_x + 10, r.y + 46, 44, 24}, buf_, 17, pc);
+    if (lastday) Ui::sparkles(ci, r.center(), {r.w / 2, r.h / 2}, _clock, 10, Color(1, 0.95f, 0.7f));
+    // Picture.
+    Vec2 pic{r.center().x, r.y + 124};
+    if (today) pic.y += std::sin(3 * _clock) * 4;
+    const Color fade(1, 1, 1, done ? 0.45f : 1.0f);
+    if (reward.kind == "coins") {
+      Ui::icon(ci, reward.n >= 200 ? "coins" : "coin", pic, reward.n >= 200 ? 84.0f : 64.0f, fade);
+    } else {
+      const std::string_view ck = Profile::chest_type(reward.n);
+      std::snprintf(buf_, sizeof buf_, "icons/chest_%.*s", int(ck.size()), ck.data());
+      if (Ui::has_tex(buf_)) Ui::icon(ci, buf_ + 6, pic, lastday ? 150.0f : 96.0f, fade);
+      else _chest_icon(ci, pic, lastday ? 44.0f : 30.0f, false, ck);
+    }
+    // Reward words.
+    const Json rj{{"kind", std::string(reward.kind)}, {"n", reward.n}};
+    const std::string words = _reward_text(rj);
+    const Color wc = lastday ? Color::white() : INK;
+    int px = reward.kind == "coins" ? 30 : 20;
+    while (px > 12 && font && text_width(*font, words, px) > r.w - 12) --px;
+    Ui::put(ci, {r.x + 6, r.bottom() - 66, r.w - 12, 30}, words, px, wc, lastday ? 3.0f : 0.0f);
+    if (reward.kind == "chest") {
+      const std::string prizes = T::count(reward.n, "n_prize");
+      Ui::put(ci, {r.x + 6, r.bottom() - 36, r.w - 12, 22}, prizes, 14, wc);
+    }
+    // Done mark.
+    if (done) {
+      float k = 1;
+      if (today && flip_t >= 0) k = 3 - 2 * Ui::cubic((flip_t - 0.2f) / 0.2f);
+      // Over the picture's lower corner, so the faded reward still shows.
+      const Vec2 at{pic.x + (T::arabic() ? -1.0f : 1.0f) * r.w * 0.2f, pic.y + 20};
+      _tf(ci, _pm * m * Ui::mat(at, k));
+      ci.circle(at, 24, INK);
+      ci.circle(at, 20, Ui::GREEN);
+      Ui::mark(ci, at, 10, "✓", Color::white());
+    }
+  }
+  // 6: Claim
+  _tf(ci, _pm);
+  const Rect btn{p.center().x - 150, p.bottom() - 100, 300, 72};
+  const bool live = clock > 0.3f && _login_done < 0;
+  if (_login_done < 0) _tf(ci, _pm * Ui::mat(btn.center(), 1 + 0.025f * std::sin(4 * _clock)));
+  _btn(ci, btn, T::t("claim"), Ui::GREEN, live, [this] { _claim_login(); });
+  _tf(ci, Affine::identity());
+}
+
+}  // namespace qv
