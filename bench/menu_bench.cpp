@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <functional>
 
 #include "bench/alloc_counter.hpp"
 #include "game/analytics.hpp"
@@ -105,6 +106,65 @@ void BM_MenuHomeFrame(benchmark::State& state) {
   League::clear();
 }
 BENCHMARK(BM_MenuHomeFrame)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
+// --- i42-fighters
+// The fighters list and the fighter page (Fighter tab) over the home screen,
+// a seasoned player's save, warm caches: thread CPU and allocations per frame.
+void fighters_frame(benchmark::State& state, const std::function<void(MenuUi&)>& open) {
+  if (!ensure_gl_context()) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(0) ? "ar" : "en");
+  seasoned(false);
+  Profile::data["fighters"]["sayyaf"]["level"] = 7;
+  Profile::data["fighters"]["sayyaf"]["copies"] = 20;
+  RenderTarget rt;
+  rt.create(1280, 720, false);
+  GlCanvas c;
+  if (!c.init()) {
+    state.SkipWithError("no GL canvas");
+    return;
+  }
+  Yard yard;
+  MenuUi ui(&yard);
+  ui.transition_busy = [] { return false; };
+  ui.enter();
+  open(ui);
+  glBindFramebuffer(GL_FRAMEBUFFER, rt.fbo());
+  auto frame = [&] {
+    ui.update(1.0 / 60);
+    c.begin({1280, 720}, 0, 0, 1280, 720, 720);
+    ui.draw(c);
+    c.end();
+  };
+  for (int i = 0; i < 240; ++i) frame();
+  glFinish();
+  double cpu = 0.0;
+  const long before = g_allocs.load();
+  for (auto _ : state) {
+    const double t0 = thread_cpu_ms();
+    frame();
+    cpu += thread_cpu_ms() - t0;
+  }
+  glFinish();
+  state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / double(state.iterations());
+  state.counters["thread_cpu_ms"] = cpu / double(state.iterations());
+  state.counters["hits"] = double(ui._hits.size());
+  state.SetLabel(state.range(0) ? "ar" : "en");
+}
+
+void BM_MenuFightersList(benchmark::State& state) {
+  fighters_frame(state, [](MenuUi& ui) { ui._open("fighters"); });
+}
+BENCHMARK(BM_MenuFightersList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuFighterPage(benchmark::State& state) {
+  fighters_frame(state, [](MenuUi& ui) { ui._show_fighter("sayyaf"); });
+}
+BENCHMARK(BM_MenuFighterPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// --- end i42-fighters
 
 }  // namespace
 }  // namespace qv

@@ -448,11 +448,6 @@ void MenuUi::_draw_login(Canvas&) {}
 void MenuUi::_draw_search(Canvas&) {}
 void MenuUi::_draw_shows(Canvas&) {}
 void MenuUi::_level_up(std::string_view, int) {}
-void MenuUi::_open_fighter(std::string_view id, int tab) {
-  _fighter_id = std::string(id);
-  _fighter_tab = tab;
-  _open("fighter");
-}
 void MenuUi::_draw_skins_tab(Canvas&, const Rect&) {}
 void MenuUi::_open_trail_page() { _open("trail"); }
 
