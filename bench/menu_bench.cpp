@@ -133,15 +133,19 @@ void fighters_frame(benchmark::State& state, const std::function<void(MenuUi&)>&
   ui.enter();
   open(ui);
   glBindFramebuffer(GL_FRAMEBUFFER, rt.fbo());
+  double menu_ms = 0.0;
   auto frame = [&] {
+    const double t0 = thread_cpu_ms();
     ui.update(1.0 / 60);
     c.begin({1280, 720}, 0, 0, 1280, 720, 720);
     ui.draw(c);
+    menu_ms += thread_cpu_ms() - t0;
     c.end();
   };
   for (int i = 0; i < 240; ++i) frame();
   glFinish();
   double cpu = 0.0;
+  menu_ms = 0.0;
   const long before = g_allocs.load();
   for (auto _ : state) {
     const double t0 = thread_cpu_ms();
@@ -151,7 +155,11 @@ void fighters_frame(benchmark::State& state, const std::function<void(MenuUi&)>&
   glFinish();
   state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / double(state.iterations());
   state.counters["thread_cpu_ms"] = cpu / double(state.iterations());
+  // The menu's own part (update, drawing into the batches, the hit list);
+  // the rest is the GL canvas handing the batches to GL.
+  state.counters["menu_cpu_ms"] = menu_ms / double(state.iterations());
   state.counters["hits"] = double(ui._hits.size());
+  state.counters["draw_calls"] = c.draw_calls();
   state.SetLabel(state.range(0) ? "ar" : "en");
 }
 

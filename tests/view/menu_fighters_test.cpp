@@ -405,27 +405,34 @@ TEST_F(FightersTest, StripTellsWhatIsMissing) {
 }
 
 TEST_F(FightersTest, LockedCaptiveStrip) {
-  MenuUi::coach_test = true;  // features open by matches played, as in ordinary play
-  ui->played_test = 0;
-  Profile::trail()["pieces"]["saqqar"] = 3;
-  TrailNet::state = Json::object();
-  ui->_show_fighter("saqqar");
-  settle();
-  EXPECT_TRUE(drew("Free him in Moonlit Ruins"));
-  EXPECT_TRUE(drew("Map pieces: 3 of 6"));
-  const Rect s = strip();
-  const Vec2 trail_btn{s.right() - 15 - 250 - 12 - 95, s.center().y}, unlock_btn{s.right() - 15 - 125, s.center().y};
-  // The trail is still shut for a new player: the button does nothing.
-  tap(trail_btn);
-  EXPECT_EQ(ui->_panel, "fighter");
-  ui->touch(unlock_btn);  // the sheet's drawer comes with the skins tab
-  EXPECT_EQ(ui->_sheet, "unlock");
-  ui->_sheet.clear();
-  ui->played_test = 40;
-  Profile::data["matches"] = 40;
-  settle();
-  tap(trail_btn);
-  EXPECT_EQ(ui->_panel, "trail");
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    SetUp();
+    T::set_lang(lang);
+    MenuUi::coach_test = true;  // features open by matches played, as in ordinary play
+    ui->played_test = 0;
+    Profile::trail()["pieces"]["saqqar"] = 3;
+    TrailNet::state = Json::object();
+    ui->_show_fighter("saqqar");
+    settle();
+    EXPECT_TRUE(drew(T::f("unlock_trail", T::t("map_trail2"))));
+    EXPECT_TRUE(drew(T::f("unlock_pieces", 3, 6)));
+    // The unlock button at the trailing end, the trail button beside it toward the middle.
+    const Rect s = strip();
+    const bool ar = T::arabic();
+    const Vec2 unlock_btn{ar ? s.x + 140 : s.right() - 140, s.center().y};
+    const Vec2 trail_btn{ar ? s.x + 372 : s.right() - 372, s.center().y};
+    // The trail is still shut for a new player: the button does nothing.
+    tap(trail_btn);
+    EXPECT_EQ(ui->_panel, "fighter");
+    ui->touch(unlock_btn);  // the sheet's drawer comes with the skins tab
+    EXPECT_EQ(ui->_sheet, "unlock");
+    ui->_sheet.clear();
+    ui->played_test = 40;
+    settle();
+    tap(trail_btn);
+    EXPECT_EQ(ui->_panel, "trail");
+  }
 }
 
 }  // namespace

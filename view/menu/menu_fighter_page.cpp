@@ -233,7 +233,9 @@ void MenuUi::_hero_stage(Canvas& ci, const Rect& r, std::string_view id_v, bool 
     if (auto it = _bumps.find("speak"); it != _bumps.end()) s = Ui::bump(it->second);
     const Affine keep = _cur_tf;
     _tf(ci, keep * Ui::mat(speak.center(), s));
-    Ui::nine(ci, Ui::button_art(kTeal), speak);
+    // Teal has no button art of its own: a drawn box with a darker lip.
+    ci.round_box(speak, 16, kTeal.darkened(0.3f), INK, 3);
+    ci.round_box({speak.x + 3, speak.y + 3, speak.w - 6, speak.h - 10}, 13, kTeal);
     const Rect face = Ui::face(speak);
     const Vec2 ic{ar ? face.right() - 26 : face.x + 26, face.center().y};
     const Vec2 box[] = {{ic.x - 9, ic.y - 5}, {ic.x - 3, ic.y - 5}, {ic.x + 4, ic.y - 11},

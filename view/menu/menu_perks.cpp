@@ -291,7 +291,9 @@ void MenuUi::_hero_locked(Canvas& ci, const Rect& r, std::string_view id_v) {
   const bool ar = T::arabic();
   const int map = std::max(1, Profile::trail_map_of(id));
   const int have = _pieces(id), need = std::max(1, Profile::trail_need(id)), price = Profile::unlock_price(id);
-  const Rect ul = Ui::flip({r.w - 15 - 250, 15, 250, r.h - 30}, r.w);
+  // Laid out from the left as in English, then mirrored in Arabic.
+  const float unlock_x = r.w - 15 - 250, trail_x = unlock_x - 12 - 190;
+  const Rect ul = Ui::flip({unlock_x, 15, 250, r.h - 30}, r.w);
   const Rect unlock{r.x + ul.x, r.y + ul.y, ul.w, ul.h};
   Ui::nine(ci, "btn_blue", unlock);
   {
@@ -311,11 +313,11 @@ void MenuUi::_hero_locked(Canvas& ci, const Rect& r, std::string_view id_v) {
       _sheet_open("unlock");
     });
   }
-  const Rect tl = Ui::flip({ul.x - 12 - 190, 15, 190, r.h - 30}, r.w);
+  const Rect tl = Ui::flip({trail_x, 15, 190, r.h - 30}, r.w);
   const Rect to_trail{r.x + tl.x, r.y + tl.y, tl.w, tl.h};
   _btn(ci, to_trail, T::t("unl_to_trail"), Ui::GREEN, _unlocked("trail"), [this] { _open_trail_page(); }, 22);
   // The rest: where the captive is held and how many pieces are gathered.
-  const Rect rl = Ui::flip({18, 0, tl.x - 18 - 18, r.h}, r.w);
+  const Rect rl = Ui::flip({18, 0, trail_x - 18 - 18, r.h}, r.w);
   const Rect rest{r.x + rl.x, r.y, rl.w, r.h};
   const std::string where = T::f("unlock_trail", T::t("map_trail" + std::to_string(std::clamp(map, 1, 3))));
   Ui::put(ci, {rest.x, r.y + 10, rest.w, 36}, where, _fit_px(where, 24, 14, rest.w), CREAM, 3);
