@@ -53,9 +53,7 @@ int MenuUi::unlock_need(std::string_view key) {
 MenuUi::MenuUi(MenuYardApi* yard) : menu(yard) {
   _hits.reserve(256);
   _gates.reserve(16);
-  // --- i42-chest
   panels["chest"] = [this](Canvas& ci) { _draw_chest(ci); };
-  // --- end i42-chest
 }
 
 MenuUi::~MenuUi() = default;
@@ -150,10 +148,8 @@ void MenuUi::update(double dt_d) {
   _place_typing_bar();
   for (Show* s : {&_reveal, &_sprize, &_perk_show, &_levelup})
     if (s->on) s->age += dt;
-  // --- i42-chest
   _tick_chest();
   _tick_shows(dt);
-  // --- end i42-chest
   _homecoming();
   // 5
   if (_cheer && (_cheer->age += dt) > CHEER_LIFE) _cheer.reset();
@@ -448,11 +444,6 @@ void MenuUi::_draw_sheet(Canvas& ci) {
 }
 
 void MenuUi::_draw_search(Canvas&) {}
-void MenuUi::_open_fighter(std::string_view id, int tab) {
-  _fighter_id = std::string(id);
-  _fighter_tab = tab;
-  _open("fighter");
-}
 void MenuUi::_draw_skins_tab(Canvas&, const Rect&) {}
 void MenuUi::_open_trail_page() { _open("trail"); }
 

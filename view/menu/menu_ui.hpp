@@ -148,7 +148,6 @@ class MenuUi {
   void _open_fighter(std::string_view id, int tab = 0);         // the fighter page; tab 1: skins
   void _draw_skins_tab(Canvas& ci, const Rect& area);           // the fighter page's skins tab
   void _open_trail_page();                                      // the menu's trail page
-  // --- i42-chest
   // Chest opening and login reward.
   void _draw_chest(Canvas& ci);
   void _draw_card(Canvas& ci, const Json& card, const Rect& r);
@@ -183,7 +182,6 @@ class MenuUi {
     std::string skin;
   };
   ShowState _reveal_s, _perk_s, _levelup_s, _sprize_s;
-  // --- end i42-chest
 
   // ---- home screen
   Rect _play_rect() const { return {size_.x - 330, size_.y - 150, 306, 126}; }
@@ -261,6 +259,48 @@ class MenuUi {
   void _draw_cheer(Canvas& ci);
   // Pictures: the packaged skin picture (painted, else the skins' splash), remembered.
   TexturePtr _skin_tex(std::string_view id, std::string_view skin);
+  // Fighters list, fighter page, perk road and upgrade strip.
+  static constexpr std::array<int, 7> PERK_ROAD = {3, 6, 9, 12, 15, 18, 20};
+  static constexpr float ATTACK_HASTE = 1.18f;
+  std::string _hero_info;  // "", "power", "trait" or "perk" + step
+  // Hangs the two panels' drawers and picks the first fighter when the menu is made.
+  struct FightersHook {
+    explicit FightersHook(MenuUi& ui);
+  };
+  FightersHook _fighters_hook{*this};
+  void _draw_fighters(Canvas& ci);
+  void _show_fighter(std::string_view id);
+  void _speak();
+  void _upgrade_fighter(std::string_view id);  // the list's and the strip's upgrade action
+  void _step_fighter(int by);                  // the stage's arrows
+  void _draw_fighter(Canvas& ci);
+  void _hero_card(Canvas& ci, const Rect& r, int i);
+  void _hero_stage(Canvas& ci, const Rect& r, std::string_view id, bool boxed);
+  void _hero_sign(Canvas& ci, const Rect& stage, std::string_view id);
+  void _hero_small(Canvas& ci, const Rect& r, int i, std::string_view key, std::string_view head, Color col,
+                   std::string_view title, const std::vector<std::pair<std::string, Color>>& chips,
+                   const std::function<void(Vec2, float)>& draw_icon);
+  void _hero_rows(Canvas& ci, const Rect& r, std::string_view id);
+  void _hero_bubble(Canvas& ci, const Rect& card, std::string_view words);
+  void _hero_perks(Canvas& ci, const Rect& r, std::string_view id);
+  void _hero_upgrade(Canvas& ci, const Rect& r, std::string_view id, int i);
+  void _hero_locked(Canvas& ci, const Rect& r, std::string_view id);
+  // What the page writes, apart from the drawing.
+  static std::string _trait_chip(std::string_view id, int lv);  // "" without a chip
+  static std::vector<std::pair<std::string, Color>> _power_chips(std::string_view id, int lv);
+  static std::array<std::string, 4> _hero_stats(std::string_view id, int lv);
+  static std::string _hero_words(std::string_view id, std::string_view info);
+  // Where the level stands on the perk road, in steps: -0.42 the track's
+  // start, 0..6 the steps.
+  static float _perk_here(int lv);
+  static std::string _perk_num(std::string_view num, bool arabic);  // "-1s" reads "-1 ث" in Arabic
+  // [health, damage] gained from lv to lv + 1.
+  static std::array<int, 2> _level_gains(std::string_view id, int lv);
+  // The fighter's save record, read as the page shows it.
+  static bool _owned(std::string_view id);
+  static int _level_of(std::string_view id);
+  static int _copies(std::string_view id);
+  static int _pieces(std::string_view id);  // rescue pieces held on the trail
 
   // ---- formatters
   static int _fit_px(std::string_view text, int px, int least, float width);
