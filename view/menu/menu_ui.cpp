@@ -53,6 +53,9 @@ int MenuUi::unlock_need(std::string_view key) {
 MenuUi::MenuUi(MenuYardApi* yard) : menu(yard) {
   _hits.reserve(256);
   _gates.reserve(16);
+  // --- i42-skins
+  sheets["unlock"] = [this](Canvas& ci) { _draw_unlock_sheet(ci); };
+  // --- end i42-skins
 }
 
 MenuUi::~MenuUi() = default;
@@ -129,6 +132,9 @@ void MenuUi::update(double dt_d) {
   // 1
   _dt = dt;
   _clock += dt;
+  // --- i42-skins
+  _skin_rest_unless_shown();
+  // --- end i42-skins
   // 2
   if (!LiveBackend::name_taken.empty()) {
     const std::string n = LiveBackend::name_taken;
@@ -453,7 +459,6 @@ void MenuUi::_open_fighter(std::string_view id, int tab) {
   _fighter_tab = tab;
   _open("fighter");
 }
-void MenuUi::_draw_skins_tab(Canvas&, const Rect&) {}
 void MenuUi::_open_trail_page() { _open("trail"); }
 
 void MenuUi::_play() {
