@@ -136,6 +136,23 @@ TEST_F(SkinsRender, UnlockSheet) {
   }
 }
 
+// Every skin of the table has its built splash picture, and the menu finds it.
+TEST_F(SkinsRender, EverySkinHasItsSplashPicture) {
+  Yard yard;
+  MenuUi ui(&yard);
+  int n = 0;
+  for (const auto& f : SkinData::SKINS())
+    for (const auto& s : f.skins) {
+      TexturePtr t = ui._skin_tex(f.id, s.id);
+      ASSERT_TRUE(t) << f.id << "_" << s.id;
+      EXPECT_LE(std::max(t->width(), t->height()), 1500) << f.id << "_" << s.id;
+      EXPECT_EQ(ui._skin_tex(f.id, s.id), t);  // remembered
+      ++n;
+    }
+  EXPECT_EQ(n, 36);
+  EXPECT_FALSE(ui._skin_tex("sayyaf", "nothing"));
+}
+
 TEST_F(SkinsRender, PreviewRendersOnlyWhileItsTabIsDrawn) {
   T::set_lang("en");
   player();
