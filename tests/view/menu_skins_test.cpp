@@ -52,6 +52,11 @@ class SkinsTab : public ::testing::Test {
     level("sayyaf", 5);
     ui = std::make_unique<MenuUi>(&yard);
     ui->transition_busy = [] { return false; };
+    // The preview stands in a scene of its own, as in the lobby, whose 3D
+    // pass these tests never run.
+    scene = std::make_unique<Node>("scene");
+    ui->stage = std::make_shared<SkinStage>();
+    scene->add_child(ui->stage->view);
     ui->rewalk_test = [this](const std::string& id) { rewalked.push_back(id); };
     ui->panels["fighter"] = [this](Canvas& c) {
       const Rect body = ui->_frame(c, "page");
@@ -102,6 +107,7 @@ class SkinsTab : public ::testing::Test {
   }
   std::string toast() const { return ui->_toast ? ui->_toast->text : ""; }
   Yard yard;
+  std::unique_ptr<Node> scene;
   std::unique_ptr<MenuUi> ui;
   RecordingCanvas ci;
   std::vector<std::string> rewalked, trained;
@@ -292,7 +298,7 @@ TEST_F(SkinsTab, PreviewTurnsByDragRebuildsOnlyOnLookChangeAndRestsOffTab) {
   ui->_fighter_tab = 1;
   frame();
   EXPECT_TRUE(st.rendering());
-  EXPECT_EQ(ui->stage.get(), &st);  // one stage for the lobby
+  EXPECT_EQ(ui->stage.get(), &st);  // one stage for the lobby, kept
 }
 
 // Light wedges and shine bands are cut to the rounded shape they light.

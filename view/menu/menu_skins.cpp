@@ -197,6 +197,8 @@ void MenuUi::_skin_preview(Canvas& ci, const Rect& box, std::string_view id, std
     stage = std::make_shared<SkinStage>();
     // The lobby renders it with the rest of its scene; without one it is drawn here.
     if (auto* yard = dynamic_cast<Menu*>(menu)) yard->add_child_deferred(stage->view);
+  }
+  if (!_skin_up) {
     skin_turn = [this](float dx) {
       if (stage) stage->turn(dx);
     };
