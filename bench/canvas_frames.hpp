@@ -34,6 +34,7 @@ struct CanvasFrames {
   RenderTarget rt;
   GlCanvas c;
   double layer_ms = 0.0;  // the part before the canvas hands its batches to GL
+  long layer_allocs = 0;
 
   // False, with the benchmark skipped, where there is no GL.
   bool open(benchmark::State& state) {
@@ -46,31 +47,36 @@ struct CanvasFrames {
     return true;
   }
 
-  // One frame: `draw(c)` between the canvas's begin and end.
-  template <class Draw>
-  void frame(Draw&& draw) {
+  // One frame: `prepare()` (outside the layer's figures: a 3D pass, say),
+  // then `draw(c)` between the canvas's begin and end.
+  template <class Draw, class Prepare>
+  void frame(Draw&& draw, Prepare&& prepare) {
+    prepare();
+    glBindFramebuffer(GL_FRAMEBUFFER, rt.fbo());
+    const long a0 = g_allocs.load();
     const double t0 = thread_cpu_ms();
     c.begin({1280, 720}, 0, 0, 1280, 720, 720);
     draw(c);
     layer_ms += thread_cpu_ms() - t0;
+    layer_allocs += g_allocs.load() - a0;
     c.end();
   }
 
   // `warm` untimed frames (glyphs, textures), then one per iteration; sets
-  // allocs_per_frame, thread_cpu_ms, layer_cpu_ms, draw_calls and triangles.
-  template <class Draw>
-  void run(benchmark::State& state, Draw&& draw, int warm = 3) {
-    // Bound here: a scene built after `open` may have bound targets of its own.
-    glBindFramebuffer(GL_FRAMEBUFFER, rt.fbo());
-    for (int i = 0; i < warm; ++i) frame(draw);
+  // allocs_per_frame, thread_cpu_ms, layer_cpu_ms, layer_allocs_per_frame,
+  // draw_calls and triangles.
+  template <class Draw, class Prepare = void (*)()>
+  void run(benchmark::State& state, Draw&& draw, int warm = 3, Prepare&& prepare = [] {}) {
+    for (int i = 0; i < warm; ++i) frame(draw, prepare);
     glFinish();
     double cpu = 0.0;
     layer_ms = 0.0;
+    layer_allocs = 0;
     const uint64_t tris = c.triangles();
     const long before = g_allocs.load();
     for (auto _ : state) {
       const double t0 = thread_cpu_ms();
-      frame(draw);
+      frame(draw, prepare);
       cpu += thread_cpu_ms() - t0;
     }
     glFinish();
@@ -78,6 +84,7 @@ struct CanvasFrames {
     state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / n;
     state.counters["thread_cpu_ms"] = cpu / n;
     state.counters["layer_cpu_ms"] = layer_ms / n;
+    state.counters["layer_allocs_per_frame"] = double(layer_allocs) / n;
     state.counters["draw_calls"] = c.draw_calls();
     state.counters["triangles"] = double(c.triangles() - tris) / n;
   }

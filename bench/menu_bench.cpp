@@ -6,6 +6,7 @@
 // batches to GL.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 
 #include "bench/canvas_frames.hpp"
@@ -16,6 +17,7 @@
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/menu/menu_ui.hpp"
+#include "view/skin_stage.hpp"
 
 namespace qv {
 namespace {
@@ -48,8 +50,9 @@ void seasoned(bool league) {
 }
 
 // Frames of `ui`, with `hold` putting back a steady state before each one.
-template <class Hold>
-void menu_frames(benchmark::State& state, MenuUi& ui, Hold&& hold, int warm = 120) {
+// `prepare` runs outside the menu's figures (the skin preview's 3D pass).
+template <class Hold, class Prepare = void (*)()>
+void menu_frames(benchmark::State& state, MenuUi& ui, Hold&& hold, int warm = 120, Prepare&& prepare = [] {}) {
   bench_kit::CanvasFrames f;
   if (!f.open(state)) return;
   f.run(
@@ -59,8 +62,9 @@ void menu_frames(benchmark::State& state, MenuUi& ui, Hold&& hold, int warm = 12
         ui.update(1.0 / 60);
         ui.draw(c);
       },
-      warm);
+      warm, prepare);
   state.counters["menu_cpu_ms"] = state.counters["layer_cpu_ms"];
+  state.counters["menu_allocs_per_frame"] = state.counters["layer_allocs_per_frame"];
   state.counters["hits"] = double(ui._hits.size());
 }
 
@@ -167,6 +171,53 @@ void BM_MenuFighterPage(benchmark::State& state) {
   fighters_frame(state, [](MenuUi& ui) { ui._show_fighter("sayyaf"); });
 }
 BENCHMARK(BM_MenuFighterPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The fighter page's skins tab on a level-15 fighter with a skin to buy, with
+// the preview's 3D pass run before the menu's frame as the lobby's scene does.
+void BM_MenuSkinsTab(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(0) ? "ar" : "en");
+  seasoned(false);
+  Profile::data["fighters"]["sayyaf"]["level"] = 15;
+  Lobby l;
+  MenuUi& ui = l.ui;
+  ui._open_fighter("sayyaf", 1);
+  ui._skin_pick = "scorpion";
+  Node scene("scene");
+  bool staged = false;
+  menu_frames(state, ui, [] {}, 120, [&] {
+    if (ui.stage && !staged) scene.add_child(ui.stage->view), staged = true;
+    Viewport3D::render_all(scene);
+  });
+  state.SetLabel(state.range(0) ? "ar" : "en");
+  if (staged) scene.remove_child(ui.stage->view.get());
+}
+BENCHMARK(BM_MenuSkinsTab)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A look change: the preview's model rebuilt for another skin and drawn once.
+void BM_MenuSkinLookChange(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  seasoned(false);
+  SkinStage st;
+  const char* looks[] = {"falcon", "scorpion", "star", ""};
+  int i = 0;
+  st.show_skin("sayyaf", "star");
+  st.view->render();
+  double rebuild_ms = 0.0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    st.show_skin("sayyaf", looks[i++ % 4]);
+    st.tick(1.0f / 60);
+    rebuild_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    st.view->render();
+  }
+  glFinish();
+  // The model's rebuild alone; the time per iteration adds its first picture.
+  state.counters["rebuild_ms"] = rebuild_ms / double(state.iterations());
+}
+BENCHMARK(BM_MenuSkinLookChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qv

@@ -562,7 +562,8 @@ void MenuUi::_clipped(Canvas& ci, const std::vector<Vec2>& poly, const std::vect
         const Vec2 d = q - p, e = b - a;
         const float den = e.x * d.y - e.y * d.x;
         if (std::abs(den) > 1e-6f) {
-          const float t = (e.x * (a.y - p.y) - e.y * (a.x - p.x)) / -den;
+          // Where p + t·d meets the edge's line: cross(e, p + t·d − a) = 0.
+          const float t = -(e.x * (p.y - a.y) - e.y * (p.x - a.x)) / den;
           out.push_back(p + d * t);
         }
       }

@@ -54,6 +54,7 @@ MenuUi::MenuUi(MenuYardApi* yard) : menu(yard) {
   _hits.reserve(256);
   _gates.reserve(16);
   panels["chest"] = [this](Canvas& ci) { _draw_chest(ci); };
+  sheets["unlock"] = [this](Canvas& ci) { _draw_unlock_sheet(ci); };
 }
 
 MenuUi::~MenuUi() = default;
@@ -130,6 +131,7 @@ void MenuUi::update(double dt_d) {
   // 1
   _dt = dt;
   _clock += dt;
+  _skin_rest_unless_shown();
   // 2
   if (!LiveBackend::name_taken.empty()) {
     const std::string n = LiveBackend::name_taken;
@@ -444,7 +446,6 @@ void MenuUi::_draw_sheet(Canvas& ci) {
 }
 
 void MenuUi::_draw_search(Canvas&) {}
-void MenuUi::_draw_skins_tab(Canvas&, const Rect&) {}
 void MenuUi::_open_trail_page() { _open("trail"); }
 
 void MenuUi::_play() {

@@ -431,6 +431,29 @@ class MenuUi {
   bool _deleting = false;
   std::string _fighter_id;
   std::string _skin_pick;  // the skin picked on the skins tab ("" the worn look)
+  // The skins tab's turning preview (one per lobby, made on first use) and
+  // where its controls rested in the last frame.
+  std::shared_ptr<class SkinStage> stage;
+  struct SkinCard {
+    std::string key;
+    Rect rect;
+  };
+  std::vector<SkinCard> _skin_cards;
+  Rect _skin_btn, _skin_try_btn, _unl_keep, _unl_go;
+  // Rebuilds a courtyard walker in its worn look; null: the lobby's rewalk.
+  std::function<void(const std::string&)> rewalk_test;
+  // One look of the grid: sk "" is the fighter's own look (rarity 0).
+  void _skin_card(Canvas& ci, const Rect& r, std::string_view id, std::string_view sk, int rarity,
+                  std::string_view name, bool open, bool mine, bool on, bool worn, const TexturePtr& pic, bool rtl,
+                  int i);
+  void _skin_bar(Canvas& ci, const Rect& bar, std::string_view id, std::string_view pick);
+  void _skin_preview(Canvas& ci, const Rect& box, std::string_view id, std::string_view pick, int rarity, bool hidden);
+  void _skin_buy(const std::string& id, const std::string& skin);
+  void _skin_try(const std::string& id, const std::string& skin);
+  void _rewalk(const std::string& id);
+  // Before the frame's 3D pass: the preview stops unless its tab is on.
+  void _skin_rest_unless_shown();
+  void _draw_unlock_sheet(Canvas& ci);
   // Sub-views the frame opens and returns from (drawn by their panels).
   int _road_page = -1, _season_page = -1;
   std::string _road_tab = "trophy", _card_view = "card", _view_back = "social", _rank_tab = "world";
