@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "core/clock.hpp"
 #include "sim/battle_driver.hpp"
 #include "sim/sim.hpp"
 
@@ -18,7 +19,10 @@ BattleCheck::BattleCheck(int64_t seed, std::string map) : seed_(seed), map_(std:
 BattleCheck::~BattleCheck() = default;
 
 bool BattleCheck::advance(int max_steps) {
-  if (!sim_->over) driver_->run(max_steps);
+  if (sim_->over) return true;
+  const int64_t start = clock::mono_usec();
+  driver_->run(max_steps);
+  step_us_ += clock::mono_usec() - start;
   return sim_->over;
 }
 

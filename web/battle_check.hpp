@@ -23,12 +23,15 @@ class BattleCheck {
   uint64_t signature() const;
   // "battle <map> seed <seed> steps <n> signature <16 hex digits>"
   std::string line() const;
+  // Time spent inside `advance`, in milliseconds (a reported figure).
+  double step_ms() const { return step_us_ / 1000.0; }
 
  private:
   int64_t seed_;
   std::string map_;
   std::unique_ptr<Sim> sim_;
   std::unique_ptr<BattleDriver> driver_;
+  int64_t step_us_ = 0;
 };
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -30,8 +31,9 @@ EM_JS(char*, qv_page_query_args, (), {
   return p;
 });
 
-EM_JS(void, qv_page_publish_battle, (const char* line), {
+EM_JS(void, qv_page_publish_battle, (const char* line, double step_ms), {
   var s = UTF8ToString(line);
+  self.qvBattleStepMs = step_ms;
   self.qvBattle = s;
   console.log(s);
 });
@@ -58,7 +60,7 @@ constexpr int kStepsPerFrame = 120;
 void battle_frame() {
   if (!g_battle) return;
   if (g_battle->advance(kStepsPerFrame)) {
-    qv_page_publish_battle(g_battle->line().c_str());
+    qv_page_publish_battle(g_battle->line().c_str(), g_battle->step_ms() / std::max(1, g_battle->steps()));
     g_battle.reset();
     emscripten_cancel_main_loop();
   }

@@ -37,12 +37,12 @@ const browser = await chromium.launch({
 });
 try {
   for (const c of cases) {
-    const want = spawnSync(native, [`--seed=${c.seed}`, `--map=${c.map}`], { encoding: "utf8" });
+    const want = spawnSync(native, [`--seed=${c.seed}`, `--map=${c.map}`, "--time"], { encoding: "utf8" });
     if (want.status !== 0) {
       fail(`native signature tool failed: ${want.stderr}`);
       continue;
     }
-    const wantLine = want.stdout.trim();
+    const [wantLine, nativeStep] = want.stdout.trim().split("\n");
     const page = await browser.newPage();
     const errors = [];
     page.on("pageerror", (e) => errors.push("page error: " + e.message));
@@ -54,6 +54,9 @@ try {
     try {
       await page.waitForFunction(() => typeof self.qvBattle === "string", null, { timeout: 120000 });
       got = await page.evaluate(() => self.qvBattle);
+      const webMs = await page.evaluate(() => self.qvBattleStepMs);
+      const nativeMs = parseFloat(nativeStep);
+      console.log(`step time: web ${webMs.toFixed(3)} ms, native ${nativeMs.toFixed(3)} ms, ratio ${(webMs / nativeMs).toFixed(2)}`);
     } catch (e) {
       errors.push("no battle line: " + e.message);
     }
