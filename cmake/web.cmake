@@ -24,9 +24,27 @@ set(nlohmann_json_DIR ${qv_web_pkgs}/nlohmann_json CACHE PATH "" FORCE)
 # What this emscripten's libc++ lacks, for C++ sources only.
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/web/compat.hpp>")
 
+# The wasm libraries as targets for the platform layer.
+set(d ${QV_WEB_DEPS})
+add_library(qv_web_zlib INTERFACE)
+target_include_directories(qv_web_zlib SYSTEM INTERFACE ${d}/include)
+target_link_libraries(qv_web_zlib INTERFACE ${d}/lib/libz.a)
+add_library(ZLIB::ZLIB ALIAS qv_web_zlib)
+add_library(qv_web_stb STATIC ${PROJECT_SOURCE_DIR}/web/stb_impl.c)
+target_include_directories(qv_web_stb SYSTEM PUBLIC ${d}/include ${d}/include/stb)
+target_compile_options(qv_web_stb PRIVATE -w)
+add_library(qv_web_media INTERFACE)
+target_include_directories(qv_web_media SYSTEM INTERFACE ${d}/include ${d}/include/SDL2 ${d}/include/freetype2
+                           ${d}/include/harfbuzz ${d}/include/fribidi)
+target_link_libraries(qv_web_media INTERFACE ${d}/lib/libSDL2.a ${d}/lib/libharfbuzz.a ${d}/lib/libfreetype.a
+                      ${d}/lib/libfribidi.a ${d}/lib/libtheora.a ${d}/lib/libogg.a)
+target_link_options(qv_web_media INTERFACE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2)
+
 set(QV_ASSET_DIR ${CMAKE_BINARY_DIR}/assets)
 add_subdirectory(core)
 add_subdirectory(sim)
 add_subdirectory(text)
 add_subdirectory(game)
+# --- the platform layer: compiled, not linked into the page yet
+add_subdirectory(platform)
 add_subdirectory(web)

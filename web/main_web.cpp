@@ -2,7 +2,9 @@
 // threads); the user arguments come from the page query "args".
 //   page.html?args=--signature%20--seed=7%20--map=oasis
 // runs a bot-only squad battle a slice per frame and hands its signature line
-// to the page (window.qvBattle) and the console.
+// to the page (window.qvBattle) and the console. Without it the page opens the
+// WebGL2 window and draws the title in the chosen language (--ar, --en),
+// counting drawn frames in window.qvFrames.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -15,6 +17,11 @@
 
 #include "core/args.hpp"
 #include "core/log.hpp"
+#include "platform/gfx/canvas.hpp"
+#include "platform/input/input.hpp"
+#include "platform/text/font.hpp"
+#include "platform/window/window.hpp"
+#include "text/text.hpp"
 #include "web/battle_check.hpp"
 
 namespace {
@@ -66,6 +73,47 @@ void battle_frame() {
   }
 }
 
+EM_JS(void, qv_page_frame_drawn, (), { self.qvFrames = (self.qvFrames || 0) + 1; });
+
+struct TitlePage {
+  qv::Window window;
+  qv::Input input;
+};
+std::unique_ptr<TitlePage> g_title;
+
+void title_frame() {
+  TitlePage& p = *g_title;
+  if (!p.window.poll(p.input)) return;
+  p.window.begin_frame(qv::Color(0.09f, 0.07f, 0.16f, 1.0f));
+  qv::Canvas& c = p.window.canvas();
+  const qv::Vec2 size = p.window.content_size();
+  c.fill_rect_vertical({0, 0, size.x, size.y}, qv::Color(0.22f, 0.12f, 0.36f, 1.0f),
+                       qv::Color(0.05f, 0.04f, 0.10f, 1.0f));
+  qv::TextStyle st;
+  st.outline = 6;
+  st.outline_color = qv::Color(0.10f, 0.05f, 0.02f, 1.0f);
+  st.shadow = true;
+  if (auto font = qv::Fonts::display())
+    c.text_centered(*font, 150, qv::T::t("title"), {0, size.y * 0.25f, size.x, size.y * 0.4f}, st);
+  p.window.end_frame();
+  qv_page_frame_drawn();
+}
+
+bool open_title_page() {
+  qv::Fonts::set_dir("/assets/fonts");
+  g_title = std::make_unique<TitlePage>();
+  qv::WindowConfig cfg;
+  cfg.gles = true;
+  cfg.width = 1280;
+  cfg.height = 720;
+  cfg.fps_cap = 0;  // the browser paces the frames
+  if (!g_title->window.open(cfg)) {
+    qv::log::line("APP", "no WebGL2 window: " + g_title->window.error());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -78,6 +126,9 @@ int main() {
   if (args.has("signature")) {
     g_battle = std::make_unique<qv::BattleCheck>(args.get_int("seed", 7), args.get("map", "oasis"));
     emscripten_set_main_loop(battle_frame, 0, 0);
+  } else {
+    qv::T::lock_from_args(args);
+    if (open_title_page()) emscripten_set_main_loop(title_frame, 0, 0);
   }
   return 0;
 }

@@ -1,9 +1,12 @@
 // Opens the web build in Debian's chromium (headless, WebGL through
 // SwiftShader) from a static server on a free loopback port and checks it:
 //   node page_check.mjs --page-dir=<build-web> --native=<qorvane_signature>
-// The bot-only squad battle for a fixed seed and map must give the native
-// build's signature line, with no page error and no console error line.
+// The title page draws through WebGL2 in each language (screenshots in
+// <build-web>/shots/), and the bot-only squad battle for a fixed seed and map
+// gives the native build's signature line; no page error, no console error
+// line, no failed request.
 import { spawnSync } from "node:child_process";
+import fs from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -35,7 +38,43 @@ const browser = await chromium.launch({
   headless: true,
   args: ["--no-sandbox", "--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist"],
 });
+// A page with its error collection; `errors` fills as the page runs.
+async function openPage(query) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push("page error: " + e.message));
+  page.on("response", (r) => { if (r.status() >= 400) errors.push(`HTTP ${r.status()} for ${r.url()}`); });
+  page.on("console", (m) => { if (m.type() === "error") errors.push("console error: " + m.text()); });
+  const t0 = Date.now();
+  await page.goto(`${server.origin}/qorvane.html?args=${encodeURIComponent(query)}`);
+  return { page, errors, t0 };
+}
+
 try {
+  const shots = path.join(pageDir, "shots");
+  fs.mkdirSync(shots, { recursive: true });
+  const pictures = {};
+  for (const lang of ["ar", "en"]) {
+    const { page, errors, t0 } = await openPage(`--${lang}`);
+    try {
+      await page.waitForFunction(() => (self.qvFrames || 0) >= 1, null, { timeout: 60000 });
+      const firstMs = Date.now() - t0;
+      const f0 = await page.evaluate(() => self.qvFrames);
+      const w0 = Date.now();
+      await page.waitForFunction((n) => self.qvFrames >= n, f0 + 60, { timeout: 60000 });
+      const fps = (60 * 1000) / (Date.now() - w0);
+      console.log(`title ${lang}: first frame ${firstMs} ms after load, ${fps.toFixed(1)} frames a second`);
+      const file = path.join(shots, `title_${lang}.png`);
+      pictures[lang] = await page.locator("canvas").screenshot({ path: file });
+    } catch (e) {
+      errors.push("no drawn frames: " + e.message);
+    }
+    for (const e of errors) fail(`title ${lang}: ${e}`);
+    await page.close();
+  }
+  if (pictures.ar && pictures.en && Buffer.compare(pictures.ar, pictures.en) === 0)
+    fail("the Arabic and English titles drew the same picture");
+
   for (const c of cases) {
     const want = spawnSync(native, [`--seed=${c.seed}`, `--map=${c.map}`, "--time"], { encoding: "utf8" });
     if (want.status !== 0) {
@@ -43,13 +82,7 @@ try {
       continue;
     }
     const [wantLine, nativeStep] = want.stdout.trim().split("\n");
-    const page = await browser.newPage();
-    const errors = [];
-    page.on("pageerror", (e) => errors.push("page error: " + e.message));
-    page.on("response", (r) => { if (r.status() >= 400) errors.push(`HTTP ${r.status()} for ${r.url()}`); });
-    page.on("console", (m) => { if (m.type() === "error") errors.push("console error: " + m.text()); });
-    const args = encodeURIComponent(`--signature --seed=${c.seed} --map=${c.map}`);
-    await page.goto(`${server.origin}/qorvane.html?args=${args}`);
+    const { page, errors } = await openPage(`--signature --seed=${c.seed} --map=${c.map}`);
     let got = "";
     try {
       await page.waitForFunction(() => typeof self.qvBattle === "string", null, { timeout: 120000 });
