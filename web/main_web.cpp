@@ -19,6 +19,7 @@
 #include "core/log.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "platform/input/input.hpp"
+#include "platform/net/http.hpp"
 #include "platform/text/font.hpp"
 #include "platform/window/window.hpp"
 #include "text/text.hpp"
@@ -114,6 +115,29 @@ bool open_title_page() {
   return true;
 }
 
+EM_JS(void, qv_page_publish_fetch, (int status, const char* error, const char* body, const char* header), {
+  self.qvFetch = {status : status, error : UTF8ToString(error), body : UTF8ToString(body), header : UTF8ToString(header)};
+});
+
+// --fetch=<path>: one POST through the platform's HTTP client, answered into
+// window.qvFetch (the browser check's server echoes it).
+std::unique_ptr<qv::net::HttpClient> g_http;
+
+void net_frame() { qv::net::Loop::main().poll(); }
+
+void start_fetch(const std::string& url) {
+  g_http = std::make_unique<qv::net::HttpClient>();
+  qv::net::HttpRequest req;
+  req.method = "POST";
+  req.url = url;
+  req.headers = {{"Content-Type", "application/json"}, {"X-Qv-Check", "web"}};
+  req.body = "{\"hello\":\"مرحبا\"}";
+  g_http->request(std::move(req), [](qv::net::HttpResult r) {
+    qv_page_publish_fetch(r.status, r.error.c_str(), r.body.c_str(), r.header("X-Qv-Echo").c_str());
+  });
+  emscripten_set_main_loop(net_frame, 0, 0);
+}
+
 }  // namespace
 
 int main() {
@@ -123,7 +147,9 @@ int main() {
   qv::Args::set_user(qv::Args(split_blanks(query)));
   const qv::Args& args = qv::Args::user();
   qv::log::line("APP", "qorvane starting in the browser; args \"" + query + "\"");
-  if (args.has("signature")) {
+  if (args.has("fetch")) {
+    start_fetch(args.get("fetch"));
+  } else if (args.has("signature")) {
     g_battle = std::make_unique<qv::BattleCheck>(args.get_int("seed", 7), args.get("map", "oasis"));
     emscripten_set_main_loop(battle_frame, 0, 0);
   } else {

@@ -7,6 +7,7 @@
 // line, no failed request.
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
+import net from "node:net";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -32,7 +33,20 @@ function fail(msg) {
   process.exitCode = 1;
 }
 
-const server = await startStatic(pageDir);
+// The page's HTTP client posts here; the answer carries what arrived.
+const server = await startStatic(pageDir, {
+  "/echo": (req, res, body) => {
+    res.writeHead(201, { "content-type": "application/json", "x-qv-echo": req.headers["x-qv-check"] || "" });
+    res.end(JSON.stringify({ method: req.method, type: req.headers["content-type"], body }));
+  },
+});
+// A port that was free a moment ago: nothing answers there.
+const deadPort = await new Promise((resolve) => {
+  const s = net.createServer().listen(0, "127.0.0.1", () => {
+    const { port } = s.address();
+    s.close(() => resolve(port));
+  });
+});
 const browser = await chromium.launch({
   executablePath: findChromium(),
   headless: true,
@@ -74,6 +88,39 @@ try {
   }
   if (pictures.ar && pictures.en && Buffer.compare(pictures.ar, pictures.en) === 0)
     fail("the Arabic and English titles drew the same picture");
+
+  // The platform's HTTP client through the browser: an answer with its
+  // status, headers and UTF-8 body, a refused connection, a refused URL.
+  const fetches = [
+    { url: `${server.origin}/echo`, status: 201, error: "", echo: true },
+    { url: `http://127.0.0.1:${deadPort}/echo`, status: 0, error: "connect", refused: true },
+    { url: "ftp://127.0.0.1/x", status: 0, error: "bad_url" },
+  ];
+  for (const f of fetches) {
+    const { page, errors } = await openPage(`--fetch=${f.url}`);
+    let got = null;
+    try {
+      await page.waitForFunction(() => typeof self.qvFetch === "object", null, { timeout: 30000 });
+      got = await page.evaluate(() => self.qvFetch);
+    } catch (e) {
+      errors.push("no answer: " + e.message);
+    }
+    // The browser itself reports a refused connection on the console.
+    const real = f.refused ? errors.filter((e) => !/ERR_CONNECTION_REFUSED|Failed to load resource/.test(e)) : errors;
+    for (const e of real) fail(`fetch ${f.url}: ${e}`);
+    if (got) {
+      if (got.status !== f.status || got.error !== f.error)
+        fail(`fetch ${f.url}: status ${got.status} error "${got.error}", want ${f.status} "${f.error}"`);
+      if (f.echo) {
+        const sent = JSON.parse(got.body);
+        if (sent.method !== "POST" || sent.type !== "application/json" || sent.body !== '{"hello":"مرحبا"}' ||
+            got.header !== "web")
+          fail(`fetch ${f.url}: echo ${got.body} header "${got.header}"`);
+      }
+      console.log(`fetch ${f.url}: ${got.status} "${got.error}"`);
+    }
+    await page.close();
+  }
 
   for (const c of cases) {
     const want = spawnSync(native, [`--seed=${c.seed}`, `--map=${c.map}`, "--time"], { encoding: "utf8" });

@@ -10,12 +10,19 @@ const TYPES = {
 };
 
 // Serves `root` on 127.0.0.1 at a port the system picks; files outside root
-// are never served. `extra` maps a path to a body (for "server.json").
+// are never served. `extra` maps a path to a body (for "server.json") or to
+// a handler (req, res, body).
 export function startStatic(root, extra = {}) {
   const base = path.resolve(root);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://x");
     const name = decodeURIComponent(url.pathname);
+    if (typeof extra[name] === "function") {
+      const parts = [];
+      req.on("data", (d) => parts.push(d));
+      req.on("end", () => extra[name](req, res, Buffer.concat(parts).toString("utf8")));
+      return;
+    }
     if (name in extra) {
       res.writeHead(200, { "content-type": "application/json", "cache-control": "no-store" });
       res.end(extra[name]);
