@@ -20,6 +20,7 @@
 #include "platform/gfx/canvas.hpp"
 #include "platform/input/input.hpp"
 #include "platform/net/http.hpp"
+#include "platform/net/websocket.hpp"
 #include "platform/text/font.hpp"
 #include "platform/window/window.hpp"
 #include "text/text.hpp"
@@ -138,6 +139,44 @@ void start_fetch(const std::string& url) {
   emscripten_set_main_loop(net_frame, 0, 0);
 }
 
+EM_JS(void, qv_page_publish_ws, (const char* text, const char* binary_hex, const char* state, int code), {
+  self.qvSocket = {text : UTF8ToString(text), binary : UTF8ToString(binary_hex), state : UTF8ToString(state), code : code};
+});
+
+// --ws=<url>: the platform's WebSocket sends one text and one binary message,
+// reads the echoes, closes, and hands what it saw to window.qvSocket.
+struct SocketCheck {
+  qv::net::WebSocket ws;
+  bool sent = false, closing = false;
+  std::string text, binary_hex;
+};
+std::unique_ptr<SocketCheck> g_ws;
+
+void ws_frame() {
+  qv::net::Loop::main().poll();
+  SocketCheck& c = *g_ws;
+  if (c.ws.state() == "open" && !c.sent) {
+    c.sent = c.ws.send_text("أهلاً") && c.ws.send_binary(std::string("\x00\x01\xfe\xff", 4));
+  }
+  qv::net::WsMessage m;
+  while (c.ws.take(m)) {
+    if (!m.binary) {
+      c.text = m.data;
+    } else {
+      static const char* hex = "0123456789abcdef";
+      for (unsigned char b : m.data) c.binary_hex += {hex[b >> 4], hex[b & 15]};
+    }
+  }
+  if (!c.closing && !c.text.empty() && !c.binary_hex.empty()) {
+    c.ws.close(4001, "done");
+    c.closing = true;
+  }
+  if (c.ws.state() == "closed") {
+    qv_page_publish_ws(c.text.c_str(), c.binary_hex.c_str(), c.ws.error().c_str(), c.ws.close_code());
+    emscripten_cancel_main_loop();
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -147,7 +186,11 @@ int main() {
   qv::Args::set_user(qv::Args(split_blanks(query)));
   const qv::Args& args = qv::Args::user();
   qv::log::line("APP", "qorvane starting in the browser; args \"" + query + "\"");
-  if (args.has("fetch")) {
+  if (args.has("ws")) {
+    g_ws = std::make_unique<SocketCheck>();
+    g_ws->ws.open(args.get("ws"));
+    emscripten_set_main_loop(ws_frame, 0, 0);
+  } else if (args.has("fetch")) {
     start_fetch(args.get("fetch"));
   } else if (args.has("signature")) {
     g_battle = std::make_unique<qv::BattleCheck>(args.get_int("seed", 7), args.get("map", "oasis"));

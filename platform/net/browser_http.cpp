@@ -15,15 +15,11 @@
 #include <map>
 
 #include "core/log.hpp"
+#include "platform/net/browser_loop.hpp"
 #include "platform/net/http.hpp"
-#include "platform/net/loop.hpp"
 #include "platform/net/url.hpp"
 
 namespace qv::net {
-
-struct Loop::Impl {
-  std::deque<std::function<void()>> ready;
-};
 
 Loop::Loop() : _impl(std::make_unique<Impl>()) {}
 Loop::~Loop() = default;

@@ -122,6 +122,31 @@ try {
     await page.close();
   }
 
+  // The platform's WebSocket through the browser: a text and a binary
+  // message echoed, then a clean close with our code; a dead port.
+  const sockets = [
+    { url: `${server.origin.replace("http", "ws")}/echo-ws`, text: "أهلاً", binary: "0001feff", state: "", code: 4001 },
+    { url: `ws://127.0.0.1:${deadPort}/echo-ws`, text: "", binary: "", state: "connect", code: 1006, refused: true },
+  ];
+  for (const w of sockets) {
+    const { page, errors } = await openPage(`--ws=${w.url}`);
+    let got = null;
+    try {
+      await page.waitForFunction(() => typeof self.qvSocket === "object", null, { timeout: 30000 });
+      got = await page.evaluate(() => self.qvSocket);
+    } catch (e) {
+      errors.push("no socket result: " + e.message);
+    }
+    const real = w.refused ? errors.filter((e) => !/WebSocket connection to .* failed/.test(e)) : errors;
+    for (const e of real) fail(`socket ${w.url}: ${e}`);
+    if (got) {
+      if (got.text !== w.text || got.binary !== w.binary || got.state !== w.state || got.code !== w.code)
+        fail(`socket ${w.url}: got ${JSON.stringify(got)}`);
+      console.log(`socket ${w.url}: ${JSON.stringify(got)}`);
+    }
+    await page.close();
+  }
+
   for (const c of cases) {
     const want = spawnSync(native, [`--seed=${c.seed}`, `--map=${c.map}`, "--time"], { encoding: "utf8" });
     if (want.status !== 0) {

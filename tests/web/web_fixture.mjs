@@ -1,5 +1,6 @@
 // Shared by the browser checks: a static file server on a free loopback port
 // and the chromium to drive.
+import crypto from "node:crypto";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
@@ -42,6 +43,10 @@ export function startStatic(root, extra = {}) {
       res.end(body);
     });
   });
+  server.on("upgrade", (req, sock) => {
+    if (req.url !== "/echo-ws") return sock.destroy();
+    wsEcho(req, sock);
+  });
   return new Promise((resolve) => {
     server.listen(0, "127.0.0.1", () => {
       const { port } = server.address();
@@ -63,4 +68,37 @@ export function findChromium() {
     }
   }
   throw new Error("no chromium on PATH (set QV_CHROMIUM)");
+}
+
+// A WebSocket echo at "/echo-ws" (the page's socket check): every text or
+// binary message comes back as it went, a close is answered with its code.
+function wsEcho(req, sock) {
+  const accept = crypto.createHash("sha1")
+    .update(req.headers["sec-websocket-key"] + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").digest("base64");
+  sock.write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" +
+             `Sec-WebSocket-Accept: ${accept}\r\n\r\n`);
+  const frame = (op, payload) => {
+    const n = payload.length;
+    const head = n < 126 ? Buffer.from([0x80 | op, n]) : Buffer.from([0x80 | op, 126, n >> 8, n & 255]);
+    return Buffer.concat([head, payload]);
+  };
+  let buf = Buffer.alloc(0);
+  sock.on("data", (d) => {
+    buf = Buffer.concat([buf, d]);
+    for (;;) {
+      if (buf.length < 2) return;
+      const op = buf[0] & 15;
+      let len = buf[1] & 127, off = 2;
+      if (len === 126) { if (buf.length < 4) return; len = buf.readUInt16BE(2); off = 4; }
+      else if (len === 127) { if (buf.length < 10) return; len = Number(buf.readBigUInt64BE(2)); off = 10; }
+      if (buf.length < off + 4 + len) return;
+      const mask = buf.subarray(off, off + 4);
+      const payload = Buffer.from(buf.subarray(off + 4, off + 4 + len));
+      for (let i = 0; i < payload.length; ++i) payload[i] ^= mask[i & 3];
+      buf = buf.subarray(off + 4 + len);
+      if (op === 8) { sock.end(frame(8, payload.subarray(0, 2))); return; }
+      if (op === 1 || op === 2) sock.write(frame(op, payload));
+    }
+  });
+  sock.on("error", () => {});
 }
