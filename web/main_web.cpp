@@ -19,6 +19,7 @@
 #include "core/log.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "platform/input/input.hpp"
+#include "platform/net/crypto.hpp"
 #include "platform/net/http.hpp"
 #include "platform/net/websocket.hpp"
 #include "platform/text/font.hpp"
@@ -177,6 +178,38 @@ void ws_frame() {
   }
 }
 
+EM_JS(void, qv_page_publish_digests, (const char* json), { self.qvDigests = JSON.parse(UTF8ToString(json)); });
+
+// --digests: SHA-256 and HMAC-SHA-256 over inputs at the padding edges and
+// keys around the block size, plus two random draws, for the browser check
+// to compare with its own digests. Byte i of an input of length n is
+// (i * 7 + n) & 255; a key of length m is the same rule.
+void publish_digests() {
+  auto bytes = [](size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = char((i * 7 + n) & 255);
+    return s;
+  };
+  std::string json = "{\"sha\":{";
+  const size_t lengths[] = {0, 3, 55, 56, 63, 64, 65, 119, 120, 1000, 1u << 20};
+  bool first = true;
+  for (size_t n : lengths) {
+    json += (first ? "\"" : ",\"") + std::to_string(n) + "\":\"" + qv::net::sha256_hex(bytes(n)) + "\"";
+    first = false;
+  }
+  json += "},\"hmac\":{";
+  first = true;
+  for (size_t m : {0, 4, 64, 65, 100}) {
+    json += (first ? "\"" : ",\"") + std::to_string(m) + "\":\"" + qv::net::hmac_sha256_hex(bytes(m), bytes(200)) + "\"";
+    first = false;
+  }
+  const std::string r1 = qv::net::random_hex(16).value_or(""), r2 = qv::net::random_hex(300).value_or("");
+  json += "},\"random\":[\"" + r1 + "\",\"" + r2 + "\"],\"same\":" +
+          (qv::net::constant_time_equal("abc", "abc") && !qv::net::constant_time_equal("abc", "abd") ? "true" : "false") +
+          "}";
+  qv_page_publish_digests(json.c_str());
+}
+
 }  // namespace
 
 int main() {
@@ -186,7 +219,9 @@ int main() {
   qv::Args::set_user(qv::Args(split_blanks(query)));
   const qv::Args& args = qv::Args::user();
   qv::log::line("APP", "qorvane starting in the browser; args \"" + query + "\"");
-  if (args.has("ws")) {
+  if (args.has("digests")) {
+    publish_digests();
+  } else if (args.has("ws")) {
     g_ws = std::make_unique<SocketCheck>();
     g_ws->ws.open(args.get("ws"));
     emscripten_set_main_loop(ws_frame, 0, 0);

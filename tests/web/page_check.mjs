@@ -6,6 +6,7 @@
 // gives the native build's signature line; no page error, no console error
 // line, no failed request.
 import { spawnSync } from "node:child_process";
+import crypto from "node:crypto";
 import fs from "node:fs";
 import net from "node:net";
 import { createRequire } from "node:module";
@@ -119,6 +120,33 @@ try {
       }
       console.log(`fetch ${f.url}: ${got.status} "${got.error}"`);
     }
+    await page.close();
+  }
+
+  // Digests and random without OpenSSL: the page's against node's own.
+  {
+    const { page, errors } = await openPage("--digests");
+    try {
+      await page.waitForFunction(() => typeof self.qvDigests === "object", null, { timeout: 30000 });
+      const got = await page.evaluate(() => self.qvDigests);
+      const bytes = (n) => Buffer.from(Array.from({ length: n }, (_, i) => (i * 7 + n) & 255));
+      for (const [n, hex] of Object.entries(got.sha)) {
+        const want = crypto.createHash("sha256").update(bytes(Number(n))).digest("hex");
+        if (hex !== want) fail(`sha256 of ${n} bytes: ${hex}, want ${want}`);
+      }
+      for (const [m, hex] of Object.entries(got.hmac)) {
+        const want = crypto.createHmac("sha256", bytes(Number(m))).update(bytes(200)).digest("hex");
+        if (hex !== want) fail(`hmac with a ${m}-byte key: ${hex}, want ${want}`);
+      }
+      const [r1, r2] = got.random;
+      if (!/^[0-9a-f]{32}$/.test(r1) || !/^[0-9a-f]{600}$/.test(r2) || r2.startsWith(r1))
+        fail(`random draws ${r1} / ${r2.slice(0, 40)}...`);
+      if (got.same !== true) fail("constant-time compare");
+      console.log(`digests: ${Object.keys(got.sha).length} hashes and ${Object.keys(got.hmac).length} macs as node's`);
+    } catch (e) {
+      errors.push("no digests: " + e.message);
+    }
+    for (const e of errors) fail(`digests: ${e}`);
     await page.close();
   }
 
