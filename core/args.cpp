@@ -124,15 +124,8 @@ bool parse_real(std::string_view s, double& out) {
   if (i != s.size()) return false;
   const char* first = s.data() + (s[0] == '+' ? 1 : 0);
   double v = 0;
-#if defined(__EMSCRIPTEN__)  // --- i56-web: the web build's libc++ has no floating from_chars
-  const std::string text(first, s.data() + s.size());
-  char* end = nullptr;
-  v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
-#else
   auto [p, ec] = std::from_chars(first, s.data() + s.size(), v, std::chars_format::general);
   if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return false;
-#endif  // --- end i56-web
   out = v;
   return true;
 }
