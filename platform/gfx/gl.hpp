@@ -1,7 +1,28 @@
 #pragma once
 // The GL entry points (libepoxy) for the .cpp files that draw. Public headers
 // of the platform layer do not include this.
+// --- i56-web: WebGL2 through emscripten's GLES 3.0 headers, with the two
+// libepoxy queries answered from the context itself.
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>
+#include <GLES2/gl2ext.h>
+
+#include <cstring>
+
+inline bool epoxy_is_desktop_gl() { return false; }
+inline bool epoxy_has_gl_extension(const char* name) {
+  GLint n = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &n);
+  for (GLint i = 0; i < n; ++i) {
+    const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+    if (e && std::strcmp(e, name) == 0) return true;
+  }
+  return false;
+}
+#else
 #include <epoxy/gl.h>
+#endif
+// --- end i56-web
 
 #include <string_view>
 

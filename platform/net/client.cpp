@@ -57,17 +57,6 @@ size_t Loop::wait(int max_ms) {
   return n;
 }
 
-std::string header_value(const Headers& h, std::string_view name) {
-  for (const auto& [k, v] : h) {
-    if (k.size() != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < k.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(k[i])) == std::tolower(static_cast<unsigned char>(name[i]));
-    if (same) return v;
-  }
-  return {};
-}
-
 // ---------------------------------------------------------------- TLS
 
 namespace detail {

@@ -1,7 +1,10 @@
 #include "platform/net/coding.hpp"
 
 #include <array>
+#include <cctype>
 #include <cstdint>
+
+#include "platform/net/http.hpp"
 
 namespace qv::net {
 namespace {
@@ -182,6 +185,18 @@ std::optional<std::string> base64url_decode(std::string_view text) {
   }
   if (bad) return std::nullopt;
   return decode64(core, table);
+}
+
+// Both HTTP clients (sockets natively, fetch in the browser) share it.
+std::string header_value(const Headers& h, std::string_view name) {
+  for (const auto& [k, v] : h) {
+    if (k.size() != name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < k.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(k[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+    if (same) return v;
+  }
+  return {};
 }
 
 }  // namespace qv::net

@@ -324,7 +324,12 @@ double Window::end_frame() {
   if (!m.win) return 0;
   m.canvas.end();
   SDL_GL_SwapWindow(m.win);
-  if (m.cfg.fps_cap > 0) {
+#if defined(__EMSCRIPTEN__)  // --- i56-web: the browser paces frames; nothing may block one
+  const bool pace = false;
+#else
+  const bool pace = m.cfg.fps_cap > 0;
+#endif  // --- end i56-web
+  if (pace) {
     auto budget = std::chrono::duration<double>(1.0 / m.cfg.fps_cap);
     auto spent = Clock::now() - m.last;
     if (spent < budget) std::this_thread::sleep_for(budget - spent);

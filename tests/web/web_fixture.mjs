@@ -1,0 +1,104 @@
+// Shared by the browser checks: a static file server on a free loopback port
+// and the chromium to drive.
+import crypto from "node:crypto";
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".data": "application/octet-stream", ".json": "application/json", ".png": "image/png",
+};
+
+// Serves `root` on 127.0.0.1 at a port the system picks; files outside root
+// are never served. `extra` maps a path to a body (for "server.json") or to
+// a handler (req, res, body).
+export function startStatic(root, extra = {}) {
+  const base = path.resolve(root);
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, "http://x");
+    const name = decodeURIComponent(url.pathname);
+    if (typeof extra[name] === "function") {
+      const parts = [];
+      req.on("data", (d) => parts.push(d));
+      req.on("end", () => extra[name](req, res, Buffer.concat(parts).toString("utf8")));
+      return;
+    }
+    if (name in extra) {
+      res.writeHead(200, { "content-type": "application/json", "cache-control": "no-store" });
+      res.end(extra[name]);
+      return;
+    }
+    const file = path.resolve(base, "." + name);
+    if (!file.startsWith(base + path.sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (err, body) => {
+      if (err) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { "content-type": TYPES[path.extname(file)] || "application/octet-stream" });
+      res.end(body);
+    });
+  });
+  server.on("upgrade", (req, sock) => {
+    if (req.url !== "/echo-ws") return sock.destroy();
+    wsEcho(req, sock);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      resolve({ origin: `http://127.0.0.1:${port}`, close: () => new Promise((r) => server.close(r)) });
+    });
+  });
+}
+
+// QV_CHROMIUM when set, else the first chromium on PATH.
+export function findChromium() {
+  if (process.env.QV_CHROMIUM) return process.env.QV_CHROMIUM;
+  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const p = path.join(dir, name);
+      try {
+        fs.accessSync(p, fs.constants.X_OK);
+        return p;
+      } catch {}
+    }
+  }
+  throw new Error("no chromium on PATH (set QV_CHROMIUM)");
+}
+
+// A WebSocket echo at "/echo-ws" (the page's socket check): every text or
+// binary message comes back as it went, a close is answered with its code.
+function wsEcho(req, sock) {
+  const accept = crypto.createHash("sha1")
+    .update(req.headers["sec-websocket-key"] + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").digest("base64");
+  sock.write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" +
+             `Sec-WebSocket-Accept: ${accept}\r\n\r\n`);
+  const frame = (op, payload) => {
+    const n = payload.length;
+    const head = n < 126 ? Buffer.from([0x80 | op, n]) : Buffer.from([0x80 | op, 126, n >> 8, n & 255]);
+    return Buffer.concat([head, payload]);
+  };
+  let buf = Buffer.alloc(0);
+  sock.on("data", (d) => {
+    buf = Buffer.concat([buf, d]);
+    for (;;) {
+      if (buf.length < 2) return;
+      const op = buf[0] & 15;
+      let len = buf[1] & 127, off = 2;
+      if (len === 126) { if (buf.length < 4) return; len = buf.readUInt16BE(2); off = 4; }
+      else if (len === 127) { if (buf.length < 10) return; len = Number(buf.readBigUInt64BE(2)); off = 10; }
+      if (buf.length < off + 4 + len) return;
+      const mask = buf.subarray(off, off + 4);
+      const payload = Buffer.from(buf.subarray(off + 4, off + 4 + len));
+      for (let i = 0; i < payload.length; ++i) payload[i] ^= mask[i & 3];
+      buf = buf.subarray(off + 4 + len);
+      if (op === 8) { sock.end(frame(8, payload.subarray(0, 2))); return; }
+      if (op === 1 || op === 2) sock.write(frame(op, payload));
+    }
+  });
+  sock.on("error", () => {});
+}
