@@ -1,7 +1,7 @@
 #pragma once
 // The GL entry points (libepoxy) for the .cpp files that draw. Public headers
 // of the platform layer do not include this.
-// --- i56-web: WebGL2 through emscripten's GLES 3.0 headers, with the two
+// WebGL2 through emscripten's GLES 3.0 headers, with the two
 // libepoxy queries answered from the context itself.
 #if defined(__EMSCRIPTEN__)
 #include <GLES3/gl3.h>
@@ -22,7 +22,6 @@ inline bool epoxy_has_gl_extension(const char* name) {
 #else
 #include <epoxy/gl.h>
 #endif
-// --- end i56-web
 
 #include <string_view>
 

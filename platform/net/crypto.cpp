@@ -1,11 +1,11 @@
 #include "platform/net/crypto.hpp"
 
-#if !defined(__EMSCRIPTEN__)  // --- i56-web: the web build has no OpenSSL (browser_crypto.cpp)
+#if !defined(__EMSCRIPTEN__)  // the web build has no OpenSSL (browser_crypto.cpp)
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
-#endif  // --- end i56-web
+#endif
 
 #include <climits>
 
@@ -22,7 +22,7 @@ std::string to_hex(std::string_view bytes) {
   return out;
 }
 
-#if !defined(__EMSCRIPTEN__)  // --- i56-web
+#if !defined(__EMSCRIPTEN__)
 std::string sha256(std::string_view data) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
@@ -30,11 +30,11 @@ std::string sha256(std::string_view data) {
   return std::string(reinterpret_cast<char*>(md), len);
 }
 
-#endif  // --- end i56-web
+#endif
 
 std::string sha256_hex(std::string_view data) { return to_hex(sha256(data)); }
 
-#if !defined(__EMSCRIPTEN__)  // --- i56-web
+#if !defined(__EMSCRIPTEN__)
 std::string hmac_sha256(std::string_view key, std::string_view data) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
@@ -47,13 +47,13 @@ std::string hmac_sha256(std::string_view key, std::string_view data) {
   return std::string(reinterpret_cast<char*>(md), len);
 }
 
-#endif  // --- end i56-web
+#endif
 
 std::string hmac_sha256_hex(std::string_view key, std::string_view data) {
   return to_hex(hmac_sha256(key, data));
 }
 
-#if !defined(__EMSCRIPTEN__)  // --- i56-web
+#if !defined(__EMSCRIPTEN__)
 bool constant_time_equal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   if (a.empty()) return true;
@@ -71,7 +71,7 @@ bool random_fill(void* out, size_t n) {
   return true;
 }
 
-#endif  // --- end i56-web
+#endif
 
 std::optional<std::string> random_bytes(size_t n) {
   std::string s(n, '\0');

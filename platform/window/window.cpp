@@ -324,11 +324,11 @@ double Window::end_frame() {
   if (!m.win) return 0;
   m.canvas.end();
   SDL_GL_SwapWindow(m.win);
-#if defined(__EMSCRIPTEN__)  // --- i56-web: the browser paces frames; nothing may block one
+#if defined(__EMSCRIPTEN__)  // the browser paces frames; nothing may block one
   const bool pace = false;
 #else
   const bool pace = m.cfg.fps_cap > 0;
-#endif  // --- end i56-web
+#endif
   if (pace) {
     auto budget = std::chrono::duration<double>(1.0 / m.cfg.fps_cap);
     auto spent = Clock::now() - m.last;
