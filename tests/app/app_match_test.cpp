@@ -226,13 +226,17 @@ TEST(AppBattleKinds, LocalBattlesFromAFixedSeed) {
       Rig r(c.server, c.save);
       if (c.backend) r.f.know_backend();
       r.start(c.args);
-      ASSERT_NE(r.f.lobby(), nullptr);
       Social::custom = c.custom;
       Rng::unseeded().seed(seed);
-      if (c.force_tutorial)
+      if (c.force_tutorial) {
+        ASSERT_NE(r.f.lobby(), nullptr);
         r.f.lobby()->tutorial.emit();
-      else
+      } else if (r.f.lobby()) {
         r.f.lobby()->start.emit();
+      } else {
+        // A developer run starts its battle at once; this is the next one.
+        r.app()._transition([&] { r.app()._begin_match(); });
+      }
       r.f.settle();
       FakeBattle* b = r.f.battle();
       ASSERT_NE(b, nullptr);
@@ -257,6 +261,7 @@ TEST(AppBattleKinds, LocalBattlesFromAFixedSeed) {
       EXPECT_TRUE(Social::custom.empty()) << "a custom game is played once";
       EXPECT_TRUE(r.f.in_match);
       const Json* ev = r.f.event("match_start");
+      if (w.autoplay) continue;  // a battle that plays itself is not logged
       ASSERT_NE(ev, nullptr);
       EXPECT_EQ((*ev)["tutorial"], w.tutorial);
       EXPECT_EQ((*ev)["map"], w.map);
