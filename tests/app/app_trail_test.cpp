@@ -251,6 +251,8 @@ TEST_F(TrailGlue, AFinishedRunIsSettledThenShownOnTheTrailPage) {
     return std::any_of(calls.begin(), calls.end(),
                        [](const FakeBackend::Call& c) { return json_str(c.body, "do") == "trail_state"; });
   };
+  // An answer naming no fighter of ours celebrates nobody.
+  const Json recorded{{"coins", 80}, {"unlocked", "no_such_fighter"}};
   const Json unpaid = base({{"online", true}, {"paid", false}});
   const Json paid = base({{"online", true}, {"paid", true}});
   const Json practice = base({{"practice", true}});
@@ -262,7 +264,7 @@ TEST_F(TrailGlue, AFinishedRunIsSettledThenShownOnTheTrailPage) {
        }},
       {"online, paid already", paid,
        [&](const std::vector<FakeBackend::Call>& calls) {
-         EXPECT_EQ(TrailNet::given, (Json{{"coins", 80}}));  // what the controller recorded
+         EXPECT_EQ(TrailNet::given, recorded);  // what the controller recorded
          EXPECT_FALSE(asked_state(calls));
        }},
       {"practice", practice,
@@ -276,7 +278,7 @@ TEST_F(TrailGlue, AFinishedRunIsSettledThenShownOnTheTrailPage) {
     f.backend->calls.clear();
     lobby();
     TrailNet::reset();
-    TrailNet::given = Json{{"coins", 80}};
+    TrailNet::given = recorded;
     f.app->_play_trail(cfg());
     f.settle();
     ASSERT_NE(f.battle(), nullptr);
