@@ -12,9 +12,11 @@
 #include "sim/defs.hpp"
 #include "ui/transition.hpp"
 #include "view/cutscene_film.hpp"
+#include "game/mini_games.hpp"
 #include "view/match_view.hpp"
 #include "view/menu/menu_ui.hpp"
 #include "view/menu/menu_yard_api.hpp"
+#include "view/screen_kinds.hpp"
 
 namespace qv {
 
@@ -69,7 +71,7 @@ MatchView* App::_battle() const { return dynamic_cast<MatchView*>(_screen.get())
 Film* App::_film() const { return dynamic_cast<Film*>(_screen.get()); }
 
 void App::_log_event(std::string_view name, const Json& props) const {
-  if (seams.analytics) seams.analytics(name, props);
+  if (_analytics && seams.analytics) seams.analytics(name, props);
 }
 
 // ---- the lobby ------------------------------------------------------------------------
@@ -131,9 +133,23 @@ void App::_notification(Notice) {
 // ---- training and minigames --------------------------------------------------------
 
 void App::_open_minigame(const std::string& id, bool daily) {
-  // No minigame screen exists yet: the request is only told.
-  log::line("APP", "minigame " + (id.empty() ? std::string("(today's)") : id) + (daily ? " (daily)" : "") +
-                       " asked for: no minigame screen yet");
+  if (!ScreenKinds::exists("minigame")) {
+    log::line("APP", "minigame " + (id.empty() ? std::string("(today's)") : id) + (daily ? " (daily)" : "") +
+                         " asked for: no minigame screen yet");
+    return;
+  }
+  const std::string game = id.empty() ? MiniGames::today() : id;
+  if (std::find(MiniGames::ORDER.begin(), MiniGames::ORDER.end(), game) == MiniGames::ORDER.end()) return;
+  _transition([this, game, daily] {
+    std::shared_ptr<Node> screen = ScreenKinds::make("minigame", Json{{"id", game}, {"daily", daily}});
+    auto* game_screen = dynamic_cast<KindScreen*>(screen.get());
+    if (!game_screen) return;
+    game_screen->finished.connect([this, daily] {
+      if (daily) _back_to_panel = "daily";
+      _show_menu();
+    });
+    _swap(screen);
+  });
 }
 
 void App::_open_training(const std::string& id) {
@@ -155,7 +171,7 @@ void App::_open_training(const std::string& id) {
 // ---- arena battles and private rooms ------------------------------------------------
 
 void App::_open_arena(const std::string& hero, const std::string& mode) {
-  // The arena battle screen comes later: the request is only told.
+  // The arena battle screen comes later: until it registers, the request is only told.
   log::line("APP", "arena battle " + mode + (hero.empty() ? std::string() : " with " + hero) +
                        " asked for: no arena screen yet");
 }

@@ -272,6 +272,7 @@ class App : public Node {
   };
   std::vector<Wait> _waits;
   bool _started = false;
+  bool _analytics = true;
 };
 
 // ---- the program ------------------------------------------------------------------

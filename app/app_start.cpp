@@ -10,6 +10,7 @@
 #include "game/profile.hpp"
 #include "text/text.hpp"
 #include "ui/settings.hpp"
+#include "ui/transition.hpp"
 #include "view/cutscene_film.hpp"
 
 namespace qv {
@@ -84,10 +85,23 @@ void App::_ready() {
     }
     if (_backend.adopted) _backend.adopted->connect([this] { _on_progress_adopted(); });
   }
+  // Battles started from the command line swap at once; one that plays
+  // itself is neither logged nor recorded.
+  if (_has("--match") || _has("--autoplay") || _has("--window") || _has("--guided")) Transition::enabled = false;
+  if (_has("--autoplay")) _analytics = false;
   _log_event("app_start", Json{{"os", seams.os}, {"model", seams.model}, {"lang", std::string(T::lang())}});
   if (seams.start_ads) seams.start_ads();
   if (seams.start_audio) seams.start_audio();
-  _normal_start();
+  if (_has("--autoplay")) Profile::enabled = false;
+  // The first branch whose flag is given; none: the normal start.
+  if (_has("--tutorial")) {
+    _force_tutorial = true;
+    _start_match();
+  } else if (_has("--match") || _has("--autoplay") || _has("--window") || _has("--guided")) {
+    _start_match();
+  } else {
+    _normal_start();
+  }
 }
 
 void App::_normal_start() {
