@@ -1,6 +1,7 @@
 #include "app_glue_fixture.hpp"
 
 #include "core/log.hpp"
+#include "ui/transition.hpp"
 
 namespace qv {
 
@@ -9,6 +10,9 @@ void restart(AppFixture& f, std::vector<std::string> args, bool tutorial_done) {
     f.tree.root().remove_child(f.app.get());
     f.app.reset();
   }
+  // A developer start before may have switched the wipe off for good.
+  Transition::enabled = true;
+  Transition::busy = false;
   f.journal.clear();
   f.events.clear();
   f.save({{"tutorial_done", tutorial_done}, {"intro_seen", true}});

@@ -179,12 +179,15 @@ TEST_F(Resume, TheReturnIsNotTriedWhereItMustNotBe) {
                         {"save switched off", {}, true, false},
                         {"a battle of its own", {"--match"}, true, true},
                         {"autoplay", {"--autoplay"}, true, true},
-                        {"pictures", {"--shots"}, true, true}};
+                        {"pictures", {"--shots"}, true, true},
+                        {"the heads-up picture", {"--hudshot"}, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     put(json_dump(record(5, false)));
     Profile::enabled = c.save_on;
     start(c.args, c.tutorial_done);
+    // Asked again once started, whichever first screen the start chose.
+    f.app->_try_return();
     EXPECT_EQ(f.app->_mm, nullptr);
     EXPECT_EQ(f.count("connect"), 0);
     Profile::enabled = true;
