@@ -193,8 +193,10 @@ int run_game(int argc, char** argv) {
   WindowConfig cfg;
   cfg.auto_content = false;
   if (!shell.open(cfg)) return attract_run(assets, "the window would not open (" + shell.win.error() + ")");
+  const int64_t t_window = clock::mono_usec();
   log::line("APP", "qorvane starting; user data in " + files::user_dir().string());
   shell.start(AppSeams::live(), args);
+  const int64_t t_started = clock::mono_usec();
   const int frames = int(given.get_int("frames", 0));
   const std::string shot = given.get("shot");
   Input in;
@@ -208,8 +210,11 @@ int run_game(int argc, char** argv) {
     shell.end();
     if (!told && shell.lobby_us >= 0) {
       told = true;
-      log::f("APP", "cold start: title card %.2f s, lobby %.2f s",
-             shell.title_us >= 0 ? double(shell.title_us - t0) / 1e6 : -1.0, double(shell.lobby_us - t0) / 1e6);
+      // From the program's start: the first frame with the title card, the
+      // first with the lobby open; then where the time went.
+      log::f("APP", "cold start: title card %.3f s, lobby %.3f s (window %.3f s, start-up %.3f s, first screens %.3f s)",
+             shell.title_us >= 0 ? double(shell.title_us - t0) / 1e6 : -1.0, double(shell.lobby_us - t0) / 1e6,
+             double(t_window - t0) / 1e6, double(t_started - t_window) / 1e6, double(shell.lobby_us - t_started) / 1e6);
     }
     if (!alive || last) break;
   }

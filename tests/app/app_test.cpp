@@ -3,6 +3,7 @@
 
 #include "app_fixture.hpp"
 #include "ui/transition.hpp"
+#include "view/screen_kinds.hpp"
 
 namespace qv {
 namespace {
@@ -42,6 +43,46 @@ TEST(AppLobby, ReopensTheRememberedFighterBeforeThePanel) {
   f.settle();
   EXPECT_EQ(f.lobby()->ui._panel, "daily");
   EXPECT_EQ(f.app->_back_to_panel, "");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A minigame screen as a later one would register itself.
+class FakeMinigame : public Node, public KindScreen {
+ public:
+  explicit FakeMinigame(Json a) : Node("minigame"), args(std::move(a)) {}
+  Json args;
+};
+
+TEST(AppKinds, AbsentKindsAnswerNoAndARegisteredMinigameRunsAndReturnsToItsPanel) {
+  for (std::string_view k : ScreenKinds::KINDS) EXPECT_FALSE(ScreenKinds::exists(k)) << k;
+  EXPECT_FALSE(ScreenKinds::add("chess", [](const Json&) { return std::make_shared<Node>(); }));
+  EXPECT_FALSE(ScreenKinds::add("minigame", nullptr));
+  EXPECT_FALSE(ScreenKinds::exists("minigame"));
+
+  ASSERT_TRUE(ScreenKinds::add("minigame", [](const Json& a) { return std::make_shared<FakeMinigame>(a); }));
+  AppFixture f;
+  f.save({{"tutorial_done", true}, {"intro_seen", true}});
+  f.start();
+  f.settle();
+  f.app->_open_minigame("no_such_game", true);
+  f.settle();
+  EXPECT_NE(f.lobby(), nullptr);
+  f.lobby()->minigame.emit("sayyaf");
+  f.settle();
+  auto* game = dynamic_cast<FakeMinigame*>(f.app->_screen.get());
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->args, (Json{{"id", "sayyaf"}, {"daily", true}}));
+  game->finished.emit();
+  f.settle();
+  ASSERT_NE(f.lobby(), nullptr);
+  EXPECT_EQ(f.lobby()->ui._panel, "daily");
+  ScreenKinds::remove("minigame");
+  EXPECT_FALSE(ScreenKinds::exists("minigame"));
 }
 
 }  // namespace
