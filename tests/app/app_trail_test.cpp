@@ -359,5 +359,56 @@ TEST_F(TrailGlue, TestModeRunsStopAtTheReportUnlessTheyFlow) {
   }
 }
 
+// The whole way from the trail page's request to a practice run when the
+// match server can't be reached.
+TEST_F(TrailGlue, AnUnreachableServerTurnsTheRunIntoPractice) {
+  Online::url = URL;
+  f.know_backend();
+  f.session = "tok";
+  f.net.start = NetSocket::Status::closed;  // a dead server
+  lobby();
+  f.app->_open_trail(cfg());
+  ASSERT_NE(f.app->_mm, nullptr);
+  EXPECT_EQ(ui().searching, f.app->_mm.get());
+  f.frames(2);
+  EXPECT_EQ(f.app->_mm, nullptr);
+  EXPECT_TRUE(f.app->_mm_trail.empty());
+  EXPECT_EQ(ui().searching, nullptr);
+  EXPECT_EQ(toast(), T::t("tr_net_practice"));
+  f.frames(80);
+  f.settle();
+  ASSERT_NE(f.battle(), nullptr);
+  EXPECT_TRUE(f.battle()->practice);
+  EXPECT_FALSE(f.battle()->trail.contains("run"));
+  EXPECT_EQ(f.battle()->net, nullptr);
+}
+
+// A run killed mid-way comes back at the next start: the record, the return
+// connection, the server's start record and the trail screen on it.
+TEST_F(TrailGlue, AKilledOnlineRunComesBackOnTheNextStart) {
+  Online::url = URL;
+  const Json rec{{"url", URL}, {"match", 12}, {"ticket", "0123456789abcdef"}, {"at", f.now - 120}, {"trail", true}};
+  ASSERT_TRUE(files::atomic_write(files::user_path(App::RESUME_FILE), json_dump(rec)));
+  lobby();
+  ASSERT_NE(f.app->_mm, nullptr);
+  EXPECT_TRUE(f.app->_mm_back);
+  f.net.open_last();
+  f.net.push(NetProto::json_msg(NetProto::S_START, Json{{"battle", "trail"},
+                                                        {"match", 12},
+                                                        {"ticket", "0123456789abcdef"},
+                                                        {"trail", NetProto::wire(Json{{"chapter", 2}})}}));
+  f.frames(2);
+  f.settle();
+  ASSERT_NE(f.battle(), nullptr);
+  EXPECT_EQ(json_int(f.battle()->trail, "chapter"), 2);
+  ASSERT_NE(f.battle()->net, nullptr);
+  EXPECT_EQ(f.battle()->net->match_id, 12);
+  const Json* e = f.event("trail_start");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(*e, (Json{{"chapter", 2}, {"daily", ""}, {"online", true}, {"back", true}}));
+  // Written again as the run is entered, "at" now.
+  EXPECT_EQ(json_read_file(files::user_path(App::RESUME_FILE))["at"], f.now);
+}
+
 }  // namespace
 }  // namespace qv
