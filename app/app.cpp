@@ -124,7 +124,8 @@ void App::_on_progress_adopted() {
   if (_lobby()) _show_menu();
 }
 
-void App::_notification(Notice) {
+void App::_notification(Notice what) {
+  if (what == Notice::Resumed && seams.app_resumed) seams.app_resumed();
   // Reminders are planned from the save; before it is loaded there is nothing to plan.
   if (!Profile::data.is_object() || !Profile::data.contains("v")) return;
   if (seams.refresh_reminders) seams.refresh_reminders();

@@ -99,6 +99,7 @@ struct AppSeams {
   std::function<void(double dt)> audio_frame;
   std::function<void()> start_ads;
   std::function<void()> refresh_reminders;  // Notify::refresh
+  std::function<void()> app_resumed;        // the advert service's resume
   std::function<void(std::string_view name, const Json& props)> analytics;
 
   // ---- screens (light fakes in tests)

@@ -58,6 +58,7 @@ AppSeams AppSeams::live() {
   s.audio_frame = [](double dt) { Sfx::frame(dt); };
   s.start_ads = [] { Ads::start(); };
   s.refresh_reminders = [] { Notify::refresh(); };
+  s.app_resumed = [] { Ads::app_resumed(); };
   s.analytics = [](std::string_view name, const Json& props) { Analytics::log_event(name, props); };
 
   s.lobby = [] { return std::make_shared<Menu>(); };

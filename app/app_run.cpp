@@ -157,8 +157,8 @@ bool Shell::frame(Input& in) {
     draw();
   }
   const int64_t now = clock::mono_usec();
-  if (title_us < 0 && app && app->find("title_card", false)) title_us = now;
-  if (lobby_us < 0 && app && dynamic_cast<Menu*>(app->_screen.get()) && !Transition::busy) lobby_us = now;
+  if (title_us < 0 && drawing && app && app->find("title_card", false)) title_us = now;
+  if (lobby_us < 0 && drawing && app && dynamic_cast<Menu*>(app->_screen.get())) lobby_us = now;
   return alive;
 }
 

@@ -52,7 +52,7 @@ class Shell {
   uint64_t frames = 0;
   double dt = 1.0 / 60.0;
   // mono_usec of the first frame drawn with the title card, and with the
-  // lobby open (no transition over it); -1 until then.
+  // lobby on screen (the iris opening on it); -1 until then.
   int64_t title_us = -1, lobby_us = -1;
 
  private:

@@ -87,7 +87,7 @@ void App::_ready() {
   }
   // Battles started from the command line swap at once; one that plays
   // itself is neither logged nor recorded.
-  if (_has("--match") || _has("--autoplay") || _has("--window") || _has("--guided")) Transition::enabled = false;
+  if (_has("--match") || _has("--autoplay")) Transition::enabled = false;
   if (_has("--autoplay")) _analytics = false;
   _log_event("app_start", Json{{"os", seams.os}, {"model", seams.model}, {"lang", std::string(T::lang())}});
   if (seams.start_ads) seams.start_ads();
@@ -97,7 +97,7 @@ void App::_ready() {
   if (_has("--tutorial")) {
     _force_tutorial = true;
     _start_match();
-  } else if (_has("--match") || _has("--autoplay") || _has("--window") || _has("--guided")) {
+  } else if (_has("--match") || _has("--autoplay")) {
     _start_match();
   } else {
     _normal_start();
