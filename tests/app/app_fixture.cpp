@@ -30,6 +30,7 @@ AppFixture::~AppFixture() {
   app.reset();
   Transition::play_sound = nullptr;
   Transition::busy = false;
+  Transition::enabled = true;
   Profile::data = Json();
   Profile::enabled = true;
   Device::set(nullptr);

@@ -128,6 +128,32 @@ TEST(AppStart, FirstScreenByTheSave) {
   }
 }
 
+TEST(AppStart, CommandLineBattlesTakeThePlaceOfTheNormalStart) {
+  struct Case {
+    std::vector<std::string> args;
+    bool tutorial, autoplay;
+  };
+  const Case cases[] = {
+      {{"--match"}, false, false},
+      {{"--autoplay"}, false, true},
+      {{"--tutorial"}, true, false},
+  };
+  for (const Case& c : cases) {
+    AppFixture f;
+    f.save(RETURNING);
+    f.start(c.args);
+    f.settle();
+    ASSERT_NE(f.battle(), nullptr) << c.args[0];
+    EXPECT_EQ(f.battle()->is_tutorial, c.tutorial) << c.args[0];
+    EXPECT_EQ(f.battle()->autoplay, c.autoplay) << c.args[0];
+    EXPECT_EQ(f.count("lobby") + f.count("film:3d") + f.count("title"), 0) << c.args[0];
+    // A battle that plays itself is neither logged nor recorded.
+    EXPECT_EQ(f.logged("app_start"), !c.autoplay) << c.args[0];
+    EXPECT_EQ(Profile::enabled, !c.autoplay) << c.args[0];
+    EXPECT_EQ(Transition::enabled, c.tutorial) << c.args[0];
+  }
+}
+
 TEST(AppStart, TheLobbyComesUpUnderTheIris) {
   AppFixture f;
   f.save(RETURNING);
