@@ -72,7 +72,7 @@ TEST(AppArgs, RunFlagsFileOnlyInDebugAndThePageOnlySetsLanguageAndTitleOutsideIt
 
 TEST(AppStart, ServicesStartInOrderAndAFirstStartShowsTheFilmAtOnceUnderTheTitle) {
   AppFixture f;
-  f.start();
+  f.start({"--en"});  // the language at "app_start" is the flag's, before the save is read
   const auto& j = f.journal;
   for (std::string_view e : {"install", "discover", "backend", "event:app_start", "ads", "film:3d", "title"})
     ASSERT_LT(at(j, e), j.size()) << e;
@@ -91,7 +91,9 @@ TEST(AppStart, ServicesStartInOrderAndAFirstStartShowsTheFilmAtOnceUnderTheTitle
   EXPECT_GT(card->index_in_parent(), f.app->_screen->index_in_parent());
   const Json* start = f.event("app_start");
   ASSERT_NE(start, nullptr);
-  EXPECT_EQ(*start, (Json{{"os", "Linux"}, {"model", "Test Device"}, {"lang", std::string(T::lang())}}));
+  EXPECT_EQ(*start, (Json{{"os", "Linux"}, {"model", "Test Device"}, {"lang", "en"}}));
+  T::lang_locked = false;
+  T::set_lang("ar");
 }
 
 TEST(AppStart, FirstScreenByTheSave) {
