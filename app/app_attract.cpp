@@ -178,7 +178,7 @@ int attract_run(const std::filesystem::path& assets, std::string_view why) {
     std::printf("attract: the lobby did not come back\n");
     return 1;
   }
-  a.run(36);
+  a.run(19);  // the trophies and coins in flight (they leave at 0.9 s of lobby)
   if (!a.picture("5_homecoming.png")) return 1;
   a.run(75);
   if (!a.picture("6_lobby.png")) return 1;
