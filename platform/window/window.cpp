@@ -31,7 +31,9 @@ struct Window::Impl {
   WindowConfig cfg;
   GlCanvas canvas;
   std::unique_ptr<GlCanvas> offscreen;
-  Vec2 content{1280, 720};
+  Vec2 base{1280, 720};     // as set
+  Vec2 content{1280, 720};  // as laid out (grown from base in Expand)
+  Window::Aspect aspect = Window::Aspect::Keep;
   int dw = 0, dh = 0;   // drawable, device pixels
   int ww = 0, wh = 0;   // window, screen coordinates
   Rect vp;              // content area in device pixels, y from top
@@ -100,7 +102,7 @@ bool Window::open(const WindowConfig& cfg) {
   g_current = this;
   log::f("WINDOW", "%s on %s (%s)", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
          reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver());
-  m.content = cfg.auto_content ? content_size_for(cfg.width, cfg.height) : cfg.content;
+  m.base = m.content = cfg.auto_content ? content_size_for(cfg.width, cfg.height) : cfg.content;
   layout();
   if (!m.canvas.init()) return fail("canvas shaders failed");
   m.last = Clock::now();
@@ -133,7 +135,13 @@ void Window::layout() {
   if (!m.win) return;
   SDL_GL_GetDrawableSize(m.win, &m.dw, &m.dh);
   SDL_GetWindowSize(m.win, &m.ww, &m.wh);
-  if (m.cfg.auto_content) m.content = content_size_for(m.dw, m.dh);
+  if (m.cfg.auto_content) m.base = content_size_for(m.dw, m.dh);
+  m.content = m.base;
+  if (m.aspect == Aspect::Expand && m.dw > 0 && m.dh > 0 && m.base.x > 0 && m.base.y > 0) {
+    // The side with room to spare grows until the content's shape is the window's.
+    const float k = std::min(float(m.dw) / m.base.x, float(m.dh) / m.base.y);
+    m.content = {std::max(m.base.x, std::round(float(m.dw) / k)), std::max(m.base.y, std::round(float(m.dh) / k))};
+  }
   // Letterbox: the largest content-shaped area centred in the drawable.
   float s = std::min(float(m.dw) / m.content.x, float(m.dh) / m.content.y);
   float w = m.content.x * s, h = m.content.y * s;
@@ -141,11 +149,17 @@ void Window::layout() {
 }
 
 Vec2 Window::content_size() const { return impl_->content; }
+Vec2 Window::base_content() const { return impl_->base; }
 void Window::set_content_size(Vec2 size) {
   impl_->cfg.auto_content = false;
-  impl_->content = size;
+  impl_->base = impl_->content = size;
   layout();
 }
+void Window::set_aspect(Aspect a) {
+  impl_->aspect = a;
+  layout();
+}
+Window::Aspect Window::aspect() const { return impl_->aspect; }
 void Window::set_auto_content(bool on) {
   impl_->cfg.auto_content = on;
   layout();

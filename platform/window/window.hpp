@@ -1,7 +1,8 @@
 #pragma once
 // The game window: an SDL2 window with an OpenGL 3.3 core context, content
-// scaling to a fixed content space with letterboxing, a frame-rate cap, the
-// frame's 2D canvas, input and screenshots.
+// scaling to a content space (letterboxed at its own proportions, or grown
+// along one side to fill the window), a frame-rate cap, the frame's 2D
+// canvas, input and screenshots.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -74,7 +75,17 @@ class Window {
   Image screenshot();
   bool save_screenshot(const std::filesystem::path& path);
 
+  // How the content space meets the window: Keep letterboxes it at its own
+  // proportions; Expand grows it along one side so that it fills the window
+  // (the base size stays the smallest it gets).
+  enum class Aspect { Keep, Expand };
+  void set_aspect(Aspect a);
+  Aspect aspect() const;
+
+  // The content space the screens lay out to (grown from the base in Expand).
   Vec2 content_size() const;
+  // The base as set (or chosen automatically).
+  Vec2 base_content() const;
   void set_content_size(Vec2 size);   // turns automatic choice off
   void set_auto_content(bool on);
   // The content area inside the drawable, in device pixels (x, y from top).

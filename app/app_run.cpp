@@ -1,0 +1,225 @@
+// The game in a window: the SDL window that the root fits, the scene tree,
+// the frame's input handed to whatever takes it, and the current screen's
+// world drawn under the tree's 2D layers.
+#include "app/app_run.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/args.hpp"
+#include "core/clock.hpp"
+#include "core/files.hpp"
+#include "core/format.hpp"
+#include "core/log.hpp"
+#include "platform/gfx/gl_canvas.hpp"
+#include "platform/gfx3d/renderer.hpp"
+#include "platform/gfx3d/viewport.hpp"
+#include "platform/text/font.hpp"
+#include "ui/settings.hpp"
+#include "ui/title.hpp"
+#include "ui/transition.hpp"
+#include "ui/ui.hpp"
+#include "view/cutscene.hpp"
+#include "view/hud.hpp"
+#include "view/match_view.hpp"
+#include "view/menu/menu_layer.hpp"
+#include "view/menu/yard.hpp"
+
+namespace qv {
+
+// ---- the window the root fits -----------------------------------------------------
+
+int SdlAppWindow::width() const { return win.drawable_width(); }
+int SdlAppWindow::height() const { return win.drawable_height(); }
+Vec2 SdlAppWindow::content() const { return win.base_content(); }
+bool SdlAppWindow::expand() const { return win.aspect() == Window::Aspect::Expand; }
+void SdlAppWindow::set_content(Vec2 s) { win.set_content_size(s); }
+void SdlAppWindow::set_expand(bool on) { win.set_aspect(on ? Window::Aspect::Expand : Window::Aspect::Keep); }
+
+// ---- the shell ---------------------------------------------------------------------------
+
+Shell::Shell() = default;
+Shell::~Shell() { close(); }
+
+bool Shell::open(const WindowConfig& cfg) {
+  if (!win.open(cfg)) return false;
+  Settings::tree = &tree;
+  Settings::window_height = win.drawable_height();
+  return true;
+}
+
+void Shell::start(AppSeams seams, std::vector<std::string> args) {
+  seams.window = &fit;
+  app = std::make_shared<App>(std::move(seams), std::move(args));
+  tree.root().add_child(app);
+}
+
+void Shell::close() {
+  if (app && app->parent()) app->parent()->remove_child(app.get());
+  app.reset();
+  if (Settings::tree == &tree) Settings::tree = nullptr;
+  view.reset();
+}
+
+bool Shell::route(Input& in) {
+  bool alive = true;
+  for (const InputEvent& e : in.events()) {
+    using K = InputEvent::Kind;
+    switch (e.kind) {
+      case K::Resized:
+        Settings::window_height = win.drawable_height();
+        fit.size_changed.emit();
+        break;
+      case K::FocusLost: app->_notification(App::Notice::Paused); break;
+      case K::FocusGained: app->_notification(App::Notice::Resumed); break;
+      case K::Quit:
+        app->_notification(App::Notice::CloseRequested);
+        alive = false;
+        break;
+      default: break;
+    }
+  }
+  // A press goes to the topmost layer that takes it; the transition and the
+  // title card take every press while they show.
+  bool covered = false;
+  for (const InputEvent& e : in.events()) {
+    const bool press = e.kind == InputEvent::Kind::TouchDown ||
+                       (e.kind == InputEvent::Kind::MouseDown && e.id == 1);
+    if (press) {
+      if (Layer2D* took = tree.press(e.pos)) covered = covered || dynamic_cast<Overlay*>(took) != nullptr;
+    } else if (e.kind == InputEvent::Kind::KeyDown) {
+      if (Overlay::route_key(tree, e.repeat)) covered = true;
+    }
+  }
+  if (covered || Transition::busy) return alive;
+  Node* s = app->_screen.get();
+  if (auto* mv = dynamic_cast<MatchView*>(s)) {
+    if (auto* hud = dynamic_cast<Hud*>(mv->hud.get())) hud->input(in);
+  } else if (auto* menu = dynamic_cast<Menu*>(s)) {
+    if (auto* layer = dynamic_cast<MenuLayer*>(menu->_ui.get())) layer->ui.input(in);
+  } else if (auto* film = dynamic_cast<Cutscene*>(s)) {
+    film->input(in);
+  }
+  return alive;
+}
+
+void Shell::lay_out() {
+  const Vec2 content = win.content_size();
+  Node* s = app ? app->_screen.get() : nullptr;
+  if (auto* mv = dynamic_cast<MatchView*>(s)) {
+    mv->content = content;
+    if (mv->cam) mv->cam->viewport_size = {content.x, content.y};
+    if (auto* hud = dynamic_cast<Hud*>(mv->hud.get())) hud->set_size(content);
+  } else if (auto* menu = dynamic_cast<Menu*>(s)) {
+    menu->screen = content;
+    if (auto* layer = dynamic_cast<MenuLayer*>(menu->_ui.get())) layer->ui.set_size(content);
+  } else if (auto* film = dynamic_cast<Cutscene*>(s)) {
+    film->screen = content;
+  }
+}
+
+void Shell::draw() {
+  const Rect vp = win.viewport();
+  const int vw = std::max(1, int(vp.w)), vh = std::max(1, int(vp.h));
+  auto world = std::dynamic_pointer_cast<Node3D>(app ? app->_screen : nullptr);
+  if (world) {
+    if (!view || view_w != vw || view_h != vh) {
+      view = std::make_shared<Viewport3D>(vw, vh, "app_view");
+      view_w = vw;
+      view_h = vh;
+    }
+    view->world = world;
+    if (auto* mv = dynamic_cast<MatchView*>(world.get())) Renderer::shared().time = mv->_clock;
+    view->render();
+    view->world.reset();
+  }
+  win.bind_viewport();
+  GlCanvas& c = win.canvas();
+  const Vec2 content = win.content_size();
+  if (world && view)
+    if (TexturePtr t = view->texture()) c.image(t, {0, 0, content.x, content.y});
+  tree.draw_layers(c);
+}
+
+bool Shell::frame(Input& in) {
+  if (!win.poll(in)) {
+    if (app) app->_notification(App::Notice::CloseRequested);
+    return false;
+  }
+  const bool alive = route(in);
+  lay_out();
+  tree.frame(std::min(dt, 0.1));
+  lay_out();
+  ++frames;
+  if (drawing) {
+    win.begin_frame(Color::black());
+    draw();
+  }
+  const int64_t now = clock::mono_usec();
+  if (title_us < 0 && drawing && app && app->find("title_card", false)) title_us = now;
+  if (lobby_us < 0 && drawing && app && dynamic_cast<Menu*>(app->_screen.get())) lobby_us = now;
+  return alive;
+}
+
+double Shell::end() {
+  dt = drawing ? win.end_frame() : dt;
+  return dt;
+}
+
+// ---- the program ----------------------------------------------------------------------
+
+bool has_display() {
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    if (const char* e = std::getenv(v); e && *e) return true;
+  return false;
+}
+
+int run_game(int argc, char** argv) {
+  const int64_t t0 = clock::mono_usec();
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const Args given(args);
+  if (given.has("user-dir")) files::set_user_dir(given.get("user-dir"));
+  const std::filesystem::path exe = argc > 0 ? std::filesystem::path(argv[0]) : std::filesystem::path();
+  const std::filesystem::path assets = exe.parent_path() / "assets";
+  Ui::set_asset_dir(assets);
+  Fonts::set_dir(assets / "fonts");
+
+  if (given.has("attract")) return attract_run(assets, "");
+  if (!has_display()) return attract_run(assets, "no display (no X11 or Wayland, no SDL_VIDEODRIVER)");
+
+  Shell shell;
+  WindowConfig cfg;
+  cfg.auto_content = false;
+  if (!shell.open(cfg)) return attract_run(assets, "the window would not open (" + shell.win.error() + ")");
+  const int64_t t_window = clock::mono_usec();
+  log::line("APP", "qorvane starting; user data in " + files::user_dir().string());
+  shell.start(AppSeams::live(), args);
+  const int64_t t_started = clock::mono_usec();
+  const int frames = int(given.get_int("frames", 0));
+  const std::string shot = given.get("shot");
+  Input in;
+  bool told = false;
+  while (true) {
+    const bool alive = shell.frame(in);
+    const bool last = frames > 0 && int(shell.frames) >= frames;
+    if (last && !shot.empty()) {
+      if (shell.win.save_screenshot(shot)) std::printf("saved %s\n", shot.c_str());
+    }
+    shell.end();
+    if (!told && shell.lobby_us >= 0) {
+      told = true;
+      // From the program's start: the first frame with the title card, the
+      // first with the lobby open; then where the time went.
+      log::f("APP", "cold start: title card %.3f s, lobby %.3f s (window %.3f s, start-up %.3f s, first screens %.3f s)",
+             shell.title_us >= 0 ? double(shell.title_us - t0) / 1e6 : -1.0, double(shell.lobby_us - t0) / 1e6,
+             double(t_window - t0) / 1e6, double(t_started - t_window) / 1e6, double(shell.lobby_us - t_started) / 1e6);
+    }
+    if (!alive || last) break;
+  }
+  shell.close();
+  return 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,81 @@
+#pragma once
+// The root in a real window: the SDL window behind the root's fit, the scene
+// tree, the frame's input handed on and the frame drawn. main() runs it; the
+// attract run, the bench and the render tests drive it frame by frame.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "platform/gfx3d/viewport.hpp"
+#include "platform/input/input.hpp"
+#include "platform/window/window.hpp"
+
+namespace qv {
+
+class SdlAppWindow : public AppWindow {
+ public:
+  explicit SdlAppWindow(Window& w) : win(w) {}
+  int width() const override;
+  int height() const override;
+  Vec2 content() const override;
+  bool expand() const override;
+  void set_content(Vec2 size) override;
+  void set_expand(bool on) override;
+  Window& win;
+};
+
+class Shell {
+ public:
+  Shell();
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // Opens the window; false (with the window's log line) when it can't.
+  bool open(const WindowConfig& cfg);
+  // Makes the root and lets it enter the tree: the start-up runs.
+  void start(AppSeams seams, std::vector<std::string> args);
+  void close();
+  // One frame: events, the tree, the drawing (not shown yet). False once
+  // the window was asked to close.
+  bool frame(Input& in);
+  // Shows the frame; returns the frame time that the next frame steps by.
+  double end();
+
+  Window win;
+  SdlAppWindow fit{win};
+  SceneTree tree;
+  std::shared_ptr<App> app;
+  uint64_t frames = 0;
+  double dt = 1.0 / 60.0;
+  // mono_usec of the first frame drawn with the title card, and with the
+  // lobby on screen (the iris opening on it); -1 until then.
+  int64_t title_us = -1, lobby_us = -1;
+
+ private:
+  // false: frames step without being drawn (the attract run between pictures).
+ public:
+  bool drawing = true;
+
+ private:
+  bool route(Input& in);
+  void lay_out();
+  void draw();
+  std::shared_ptr<Viewport3D> view;
+  int view_w = 0, view_h = 0;
+};
+
+// Whether a windowed video driver can be asked for: an X11 or Wayland
+// display, or a driver named in SDL_VIDEODRIVER.
+bool has_display();
+
+// The unattended run: the film, a returning player's lobby, a battle that
+// plays itself, its results and the lobby again, six pictures saved into a
+// throwaway folder (the player's own save is never touched). `why` is the
+// line's reason ("" when asked for). Returns the exit code.
+int attract_run(const std::filesystem::path& assets, std::string_view why);
+
+}  // namespace qv
