@@ -254,11 +254,9 @@ class App : public Node {
   // The online run of a seated connection (from _begin_net_match).
   void _begin_net_trail(std::unique_ptr<NetClient> connection, bool back);
   void _on_trail_done(const Json& result);
-  // --- i39-glue
   // Waits that outlive a frame (a backend's payment) hold this weakly: they
   // find the root gone instead of calling into it.
   std::shared_ptr<int> _glue_alive = std::make_shared<int>(0);
-  // --- end i39-glue
 
   // ---- analytics (every event goes through the seam)
   void _log_event(std::string_view name, const Json& props = Json::object()) const;

@@ -372,9 +372,7 @@ class MenuUi {
   std::optional<Vec2> _coach_at;
   std::string _trail_info;
   float _trail_info_t = 0;
-  // --- i39-glue
   int _trail_ch = 1;  // the chapter the trail page shows (a finished run sets it)
-  // --- end i39-glue
   struct Gate {
     std::string key;
     Rect rect;
