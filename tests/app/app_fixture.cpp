@@ -1,5 +1,9 @@
 #include "app_fixture.hpp"
 
+#include <unistd.h>
+
+#include <random>
+
 #include "core/files.hpp"
 #include "core/rng.hpp"
 #include "game/profile.hpp"
@@ -11,8 +15,12 @@
 namespace qv {
 
 AppFixture::AppFixture() {
+  // The process id and a count: ctest runs tests in parallel processes, and
+  // the game's own generator is reseeded by every start, so it can't name it.
+  static int made = 0;
   dir = std::filesystem::temp_directory_path() /
-        ("qv_app_" + std::to_string(Rng::unseeded().randi()) + std::to_string(Rng::unseeded().randi()));
+        ("qv_app_" + std::to_string(::getpid()) + "_" + std::to_string(++made) + "_" +
+         std::to_string(std::random_device{}()));
   std::filesystem::create_directories(dir);
   files::set_user_dir(dir);
   Device::set(std::make_unique<FakeDevice>());

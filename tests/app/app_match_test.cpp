@@ -43,19 +43,9 @@ std::vector<uint8_t> refusal(const std::string& why) {
   return NetProto::json_msg(NetProto::S_FULL, Json{{"reason", why}});
 }
 
-// The fixture names its user folder from the global generator, which every
-// start seeds with the same value: draw that name from the device first, so
-// rigs in test processes running side by side never share a folder.
-struct FreshFolder {
-  FreshFolder() {
-    std::random_device rd;
-    Rng::unseeded().seed((uint64_t(rd()) << 32) ^ rd());
-  }
-};
-
 // A returning player (tutorial, film and guided match behind them) in the
 // lobby, with or without a match server known.
-struct Rig : FreshFolder {
+struct Rig {
   AppFixture f;
   std::vector<std::string> logs;
 
