@@ -20,6 +20,7 @@
 #include "ui/title.hpp"
 #include "ui/transition.hpp"
 #include "ui/ui.hpp"
+#include "view/art_caches.hpp"
 #include "view/cutscene.hpp"
 #include "view/hud.hpp"
 #include "view/match_view.hpp"
@@ -60,6 +61,11 @@ void Shell::close() {
   app.reset();
   if (Settings::tree == &tree) Settings::tree = nullptr;
   view.reset();
+  // The pictures and models cached for the whole process belong to this
+  // window's GL context: let them go while it is still current, or a later
+  // window would draw its own objects under their stale names.
+  Ui::clear_caches();
+  art_caches() = ArtCaches{};
 }
 
 bool Shell::route(Input& in) {
