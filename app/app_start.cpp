@@ -107,8 +107,8 @@ void App::_ready() {
 void App::_normal_start() {
   Profile::load_data();
   const Json& d = Profile::data;
-  const bool tutorial_done = d.is_object() && d.value("tutorial_done", false);
-  const bool intro_seen = d.is_object() && d.value("intro_seen", false);
+  const bool tutorial_done = json_bool(d, "tutorial_done");
+  const bool intro_seen = json_bool(d, "intro_seen");
   if (Profile::enabled && !tutorial_done && !intro_seen) {
     _show_cutscene(false);
   } else {
