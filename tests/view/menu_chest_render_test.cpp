@@ -15,6 +15,7 @@
 #include "platform/text/font.hpp"
 #include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
+#include "tests/view/menu_fixture.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/menu/menu_ui.hpp"
@@ -22,31 +23,11 @@
 namespace qv {
 namespace {
 
-class MenuChestRender : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(ensure_gl_context()) << "render tests need Mesa and SDL's offscreen driver";
-    Ui::set_asset_dir(QV_ASSET_DIR);
-    Profile::enabled = false;
-    Analytics::enabled = false;
-  }
-  void TearDown() override {
-    T::set_lang("en");
-    Profile::data = Json();
-    Ui::set_asset_dir("assets");
-  }
-};
+using MenuChestRender = MenuRenderFixture;
 
 void fresh() {
-  Profile::data = Profile::defaults();
-  Profile::data["tutorial_done"] = true;
-  Profile::data["login"]["claimed"] = true;
-  Profile::data["name"] = T::arabic() ? "سارة" : "Sara";
-  Profile::data["matches"] = 40;
-  Profile::data["trophies"] = 640;
-  Profile::data["coins"] = 12480;
-  Profile::data["pearls"] = 230;
-  Profile::data["league_seen"] = Profile::league_reached();
+  new_player(T::arabic() ? "سارة" : "Sara");
+  seasoned_player();
   Profile::data["chests"] = Json::array();
   Profile::last = Json::object();
 }
@@ -54,33 +35,16 @@ void fresh() {
 // Draws the menu after `setup`, `seconds` of frames and `late`, into both sizes.
 void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup, double seconds,
            const std::function<void(MenuUi&)>& late = {}) {
-  for (const char* lang : {"ar", "en"}) {
-    for (auto [w, h, cw] : {std::tuple{1280, 720, 1280.0f}, std::tuple{2400, 1080, 1600.0f}}) {
-      T::set_lang(lang);
-      fresh();
-      MenuUi ui;
-      ui.transition_busy = [] { return false; };
-      ui.set_size({cw, 720.0f});
-      ui.enter();
-      setup(ui);
-      for (double t = 0; t < seconds - 1e-6; t += 0.05) ui.update(0.05);
-      if (late) late(ui);
-      ui.update(0.016);
-      // One frame per picture: a glyph atlas that filled up during the
-      // picture would only be emptied after it, with glyphs missing.
-      GlyphAtlas::reset();
-      Image img = render_canvas(w, h, [&](Canvas& ci) {
-        ci.fill_rect_vertical({0, 0, cw, 720.0f}, Color::rgb(0x9CC7E8), Color::rgb(0xE8C98E));
-        ci.fill_rect_vertical({0, 420, cw, 300.0f}, Color::rgb(0xD9C7A3), Color::rgb(0xC4AE84));
-        ui.draw(ci);
-      }, OffscreenOptions{Color::black(), false, {cw, 720.0f}});
-      ASSERT_FALSE(img.empty()) << name;
-      const auto dir = std::filesystem::path(QV_BINARY_DIR) / "menu" / "2";
-      std::filesystem::create_directories(dir);
-      const auto file = dir / (name + "_" + lang + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-      ASSERT_TRUE(write_png(file, img)) << file;
-    }
-  }
+  MenuShot shot;
+  shot.folder = "2";
+  shot.name = name;
+  shot.player = fresh;
+  shot.setup = setup;
+  shot.seconds = seconds;
+  shot.slack = 1e-6;
+  shot.late = late;
+  shot.reset_glyphs = true;
+  qv::shoot(shot);
 }
 
 // A chest of n cards: coins, copies (one doubled) and, from five cards, an

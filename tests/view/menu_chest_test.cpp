@@ -8,8 +8,8 @@
 #include "game/analytics.hpp"
 #include "game/fake_backend.hpp"
 #include "game/profile.hpp"
-#include "platform/gfx/recording_canvas.hpp"
 #include "text/text.hpp"
+#include "tests/view/menu_fixture.hpp"
 #include "ui/ui.hpp"
 #include "view/menu/menu_ui.hpp"
 
@@ -23,40 +23,17 @@ Json chest_of(int cards, int each = 10) {
   return c;
 }
 
-class MenuChest : public ::testing::Test {
+class MenuChest : public MenuFixture {
  protected:
   void SetUp() override {
-    T::set_lang("en");
-    Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "no_assets_here");
-    Profile::enabled = false;
-    Analytics::enabled = false;
-    Profile::data = Profile::defaults();
-    Profile::data["tutorial_done"] = true;
-    Profile::data["name"] = "Nadia";
-    Profile::data["login"]["claimed"] = true;
+    start(std::filesystem::path(QV_BINARY_DIR) / "no_assets_here");
     Profile::data["chests"] = Json::array();
-    ui = std::make_unique<MenuUi>();
-    ui->transition_busy = [] { return false; };
-  }
-  void TearDown() override {
-    T::set_lang("en");
-    Profile::data = Json();
-    Ui::set_asset_dir("assets");
-  }
-  void frame(double dt = 0.05) {
-    ui->update(dt);
-    ci.clear();
-    ui->draw(ci);
-  }
-  void run(double seconds, double dt = 0.05) {
-    for (double t = 0; t < seconds - 1e-6; t += dt) frame(dt);
+    open_menu();
   }
   void queue(const Json& chest) { Profile::data["chests"].push_back(chest); }
   void tap() { ui->touch({640, 360}); }
   int64_t coins_now() const { return json_int(Profile::data, "coins"); }
   bool drawn(std::string_view key) const { return !ci.texts(T::t(key)).empty(); }
-  std::unique_ptr<MenuUi> ui;
-  RecordingCanvas ci;
 };
 
 TEST_F(MenuChest, AChestIsGrantedAndSavedWhenItComesOnScreen) {

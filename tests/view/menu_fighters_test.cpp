@@ -10,8 +10,8 @@
 #include "game/analytics.hpp"
 #include "game/profile.hpp"
 #include "net/trail_net.hpp"
-#include "platform/gfx/recording_canvas.hpp"
 #include "sim/defs.hpp"
+#include "tests/view/menu_fixture.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/menu/menu_ui.hpp"
@@ -19,16 +19,6 @@
 
 namespace qv {
 namespace {
-
-struct Yard : MenuYardApi {
-  size_t walker_count() const override { return 0; }
-  YardWalker walker(size_t) const override { return {}; }
-  Vec2 to_screen(glm::vec3, bool* behind) const override {
-    if (behind) *behind = false;
-    return {};
-  }
-  void update(double) override {}
-};
 
 // The layout at 1280×720: the panel's content rectangle and, on the page,
 // the content below the tabs.
@@ -45,34 +35,19 @@ Vec2 card_button(int i, bool ar) {
   return {c.x, c.y + kCardH / 2 - 84 + 34 + 20};
 }
 
-class FightersTest : public ::testing::Test {
+class FightersTest : public MenuFixture {
  protected:
   void SetUp() override {
-    T::set_lang("en");
-    Ui::set_asset_dir(QV_ASSET_DIR);
-    Profile::enabled = false;
-    Analytics::enabled = false;
-    Profile::data = Profile::defaults();
-    Profile::data["tutorial_done"] = true;
-    Profile::data["name"] = "Nadia";
-    Profile::data["login"]["claimed"] = true;
+    start(QV_ASSET_DIR);
     Profile::last = Json::object();
     TrailNet::state = Json::object();
-    ui = std::make_unique<MenuUi>(&yard);
-    ui->transition_busy = [] { return false; };
+    open_menu(&yard);
     yard.training.connect([this](std::string id) { trained.push_back(id); });
   }
   void TearDown() override {
-    T::set_lang("en");
     MenuUi::coach_test = false;
-    Profile::data = Json();
     TrailNet::state = Json::object();
-    Ui::set_asset_dir("assets");
-  }
-  void frame(double dt = 0.05) {
-    ui->update(dt);
-    ci.clear();
-    ui->draw(ci);
+    MenuFixture::TearDown();
   }
   void settle() {
     for (int k = 0; k < 30; ++k) frame();
@@ -98,9 +73,6 @@ class FightersTest : public ::testing::Test {
     return side == 0 ? Vec2{speak.x - 31, speak.center().y} : Vec2{speak.right() + 31, speak.center().y};
   }
   Rect strip() const { return {kContent.x, kContent.bottom() - 96, kContent.w, 96}; }
-  Yard yard;
-  std::unique_ptr<MenuUi> ui;
-  RecordingCanvas ci;
   std::vector<std::string> trained;
 };
 

@@ -15,8 +15,8 @@
 #include "game/profile.hpp"
 #include "game/social.hpp"
 #include "net/backend.hpp"
-#include "platform/gfx/recording_canvas.hpp"
 #include "platform/input/input.hpp"
+#include "tests/view/menu_fixture.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/menu/menu_ui.hpp"
@@ -24,58 +24,25 @@
 namespace qv {
 namespace {
 
-InputEvent ev(InputEvent::Kind k, float x, float y) {
-  InputEvent e;
-  e.kind = k;
-  e.pos = {x, y};
-  return e;
-}
-
-struct Yard : MenuYardApi {
-  size_t walker_count() const override { return 0; }
-  YardWalker walker(size_t) const override { return {}; }
-  Vec2 to_screen(glm::vec3, bool* behind) const override {
-    if (behind) *behind = false;
-    return {};
-  }
-  void update(double) override {}
-};
-
-class MenuTest : public ::testing::Test {
+class MenuTest : public MenuFixture {
  protected:
   void SetUp() override {
-    T::set_lang("en");
-    Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "no_assets_here");
-    Profile::enabled = false;
-    Analytics::enabled = false;
-    Profile::data = Profile::defaults();
-    Profile::data["tutorial_done"] = true;
-    Profile::data["name"] = "Nadia";
-    Profile::data["login"]["claimed"] = true;
+    frame_dt = 0.016;
+    start(std::filesystem::path(QV_BINARY_DIR) / "no_assets_here");
     Profile::last = Json::object();
     MenuUi::coach_test = false;
     MenuUi::kb_test = -1;
     MenuUi::touch_test = 0;
-    ui = std::make_unique<MenuUi>(&yard);
-    ui->transition_busy = [] { return false; };
+    open_menu(&yard);
   }
   void TearDown() override {
     MenuUi::coach_test = false;
     MenuUi::kb_test = -1;
     MenuUi::touch_test = -1;
     MenuUi::next_toast.clear();
-    Profile::data = Json();
-    Ui::set_asset_dir("assets");
-  }
-  void frame(double dt = 0.016) {
-    ui->update(dt);
-    ci.clear();
-    ui->draw(ci);
+    MenuFixture::TearDown();
   }
   std::string toast() const { return ui->_toast ? ui->_toast->text : ""; }
-  Yard yard;
-  std::unique_ptr<MenuUi> ui;
-  RecordingCanvas ci;
 };
 
 // A panel with one button over its body, drawn through the frame backdrop.

@@ -15,6 +15,7 @@
 #include "platform/image/image.hpp"
 #include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
+#include "tests/view/menu_fixture.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/menu/menu_ui.hpp"
@@ -22,18 +23,8 @@
 namespace qv {
 namespace {
 
-struct Yard : MenuYardApi {
-  size_t walker_count() const override { return 0; }
-  YardWalker walker(size_t) const override { return {}; }
-  Vec2 to_screen(glm::vec3, bool* behind) const override {
-    if (behind) *behind = false;
-    return {};
-  }
-  void update(double) override {}
-};
-
 // Three wanderers talking, one of them the player, at fixed screen points.
-struct TalkYard : Yard {
+struct TalkYard : StandInYard {
   size_t walker_count() const override { return 4; }
   YardWalker walker(size_t i) const override {
     YardWalker w;
@@ -55,37 +46,22 @@ struct TalkYard : Yard {
   }
 };
 
-class MenuRender : public ::testing::Test {
+class MenuRender : public MenuRenderFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(ensure_gl_context()) << "render tests need Mesa and SDL's offscreen driver";
-    Ui::set_asset_dir(QV_ASSET_DIR);
-    Profile::enabled = false;
-    Analytics::enabled = false;
-  }
   void TearDown() override {
-    T::set_lang("en");
     MenuUi::coach_test = false;
     MenuUi::kb_test = -1;
     MenuUi::touch_test = -1;
     League::clear();
-    Profile::data = Json();
-    Ui::set_asset_dir("assets");
+    MenuRenderFixture::TearDown();
   }
 };
 
 void fresh(bool seasoned) {
-  Profile::data = Profile::defaults();
-  Profile::data["tutorial_done"] = true;
-  Profile::data["login"]["claimed"] = true;
-  Profile::data["name"] = T::arabic() ? "سارة" : "Sara";
+  new_player(T::arabic() ? "سارة" : "Sara");
   if (seasoned) {
-    Profile::data["matches"] = 40;
-    Profile::data["trophies"] = 640;
-    Profile::data["coins"] = 12480;
-    Profile::data["pearls"] = 230;
     Profile::data["streak"] = 3;
-    Profile::data["league_seen"] = Profile::league_reached();  // no league show over the pictures
+    seasoned_player();
   }
   Profile::last = Json::object();
 }
@@ -93,32 +69,18 @@ void fresh(bool seasoned) {
 // Draws the menu after `setup` and `seconds` of frames, into both sizes.
 void shoot(const std::string& name, bool seasoned, const std::function<void(MenuUi&)>& setup, double seconds = 2.0,
            const std::function<void(MenuUi&)>& late = {}, bool talk = false) {
-  for (const char* lang : {"ar", "en"}) {
-    for (auto [w, h, cw] : {std::tuple{1280, 720, 1280.0f}, std::tuple{2400, 1080, 1600.0f}}) {
-      T::set_lang(lang);
-      fresh(seasoned);
-      Yard yard;
-      TalkYard talking;
-      MenuUi ui(talk ? &talking : static_cast<MenuYardApi*>(&yard));
-      ui.transition_busy = [] { return false; };
-      ui.set_size({cw, 720.0f});
-      ui.enter();
-      setup(ui);
-      for (double t = 0; t < seconds; t += 0.05) ui.update(0.05);
-      if (late) late(ui);
-      ui.update(0.016);
-      Image img = render_canvas(w, h, [&](Canvas& ci) {
-        ci.fill_rect_vertical({0, 0, cw, 720.0f}, Color::rgb(0x9CC7E8), Color::rgb(0xE8C98E));
-        ci.fill_rect_vertical({0, 420, cw, 300.0f}, Color::rgb(0xD9C7A3), Color::rgb(0xC4AE84));
-        ui.draw(ci);
-      }, OffscreenOptions{Color::black(), false, {cw, 720.0f}});
-      ASSERT_FALSE(img.empty()) << name;
-      const auto dir = std::filesystem::path(QV_BINARY_DIR) / "menu" / "1";
-      std::filesystem::create_directories(dir);
-      const auto file = dir / (name + "_" + lang + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-      ASSERT_TRUE(write_png(file, img)) << file;
-    }
-  }
+  MenuShot shot;
+  shot.folder = "1";
+  shot.name = name;
+  shot.player = [seasoned] { fresh(seasoned); };
+  shot.yard = [talk]() -> std::unique_ptr<MenuYardApi> {
+    if (talk) return std::make_unique<TalkYard>();
+    return std::make_unique<StandInYard>();
+  };
+  shot.setup = setup;
+  shot.seconds = seconds;
+  shot.late = late;
+  qv::shoot(shot);
 }
 
 TEST_F(MenuRender, HomeScreens) {

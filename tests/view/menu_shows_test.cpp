@@ -11,9 +11,9 @@
 #include "game/analytics.hpp"
 #include "game/profile.hpp"
 #include "game/style_rules.hpp"
-#include "platform/gfx/recording_canvas.hpp"
 #include "sim/defs.hpp"
 #include "text/text.hpp"
+#include "tests/view/menu_fixture.hpp"
 #include "ui/ui.hpp"
 #include "view/menu/menu_ui.hpp"
 #include "view/skin_data.hpp"
@@ -21,41 +21,22 @@
 namespace qv {
 namespace {
 
-class MenuShows : public ::testing::Test {
+class MenuShows : public MenuFixture {
  protected:
   void SetUp() override {
-    T::set_lang("en");
-    Ui::set_asset_dir(std::filesystem::path(QV_BINARY_DIR) / "no_assets_here");
-    Profile::enabled = false;
-    Analytics::enabled = false;
-    Profile::data = Profile::defaults();
-    Profile::data["tutorial_done"] = true;
-    Profile::data["name"] = "Nadia";
-    Profile::data["login"]["claimed"] = true;
+    start(std::filesystem::path(QV_BINARY_DIR) / "no_assets_here");
     Profile::skin_opened.clear();
-    ui = std::make_unique<MenuUi>();
-    ui->transition_busy = [] { return false; };
+    open_menu();
   }
   void TearDown() override {
     Profile::skin_opened.clear();
-    Profile::data = Json();
-    Ui::set_asset_dir("assets");
-  }
-  void frame(double dt = 0.05) {
-    ui->update(dt);
-    ci.clear();
-    ui->draw(ci);
-  }
-  void run(double seconds, double dt = 0.05) {
-    for (double t = 0; t < seconds - 1e-6; t += dt) frame(dt);
+    MenuFixture::TearDown();
   }
   void set_level(const std::string& id, int level) {
     Profile::unlock(id);
     Profile::data["fighters"][id]["level"] = level;
   }
   bool drawn(std::string_view s) const { return !ci.texts(s).empty(); }
-  std::unique_ptr<MenuUi> ui;
-  RecordingCanvas ci;
 };
 
 // An item of the kind that the player does not own by default.

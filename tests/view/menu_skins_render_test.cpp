@@ -26,26 +26,10 @@ namespace {
 
 using Yard = StandInYard;
 
-class SkinsRender : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(ensure_gl_context()) << "render tests need Mesa and SDL's offscreen driver";
-    Ui::set_asset_dir(QV_ASSET_DIR);
-    Profile::enabled = false;
-    Analytics::enabled = false;
-  }
-  void TearDown() override {
-    T::set_lang("en");
-    Profile::data = Json();
-    Ui::set_asset_dir("assets");
-  }
-};
+using SkinsRender = MenuRenderFixture;
 
 void player() {
-  Profile::data = Profile::defaults();
-  Profile::data["tutorial_done"] = true;
-  Profile::data["login"]["claimed"] = true;
-  Profile::data["name"] = T::arabic() ? "سارة" : "Sara";
+  new_player(T::arabic() ? "سارة" : "Sara");
   Profile::data["pearls"] = 180;
   Profile::data["fighters"]["sayyaf"]["level"] = 15;
   Profile::last = Json::object();
@@ -65,34 +49,24 @@ void page(MenuUi& ui, Canvas& ci) {
 
 void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup,
            const std::function<void(MenuUi&)>& late = {}) {
-  for (const char* lang : {"ar", "en"}) {
-    for (auto [w, h, cw] : {std::tuple{1280, 720, 1280.0f}, std::tuple{2400, 1080, 1600.0f}}) {
-      T::set_lang(lang);
-      player();
-      Yard yard;
-      MenuUi ui(&yard);
-      ui.transition_busy = [] { return false; };
-      ui.rewalk_test = [](const std::string&) {};
-      ui.set_size({cw, 720.0f});
-      ui.enter();
-      ui.panels["fighter"] = [&ui](Canvas& ci) { page(ui, ci); };
-      setup(ui);
-      for (double t = 0; t < 1.5; t += 0.05) ui.update(0.05);
-      RecordingCanvas warm({cw, 720.0f});
-      ui.draw(warm);  // the preview is made and rendered on first use
-      if (late) late(ui);
-      ui.update(0.016);
-      Image img = render_canvas(w, h, [&](Canvas& ci) {
-        ci.fill_rect_vertical({0, 0, cw, 720.0f}, Color::rgb(0x9CC7E8), Color::rgb(0xE8C98E));
-        ui.draw(ci);
-      }, OffscreenOptions{Color::black(), false, {cw, 720.0f}});
-      ASSERT_FALSE(img.empty()) << name;
-      const auto dir = std::filesystem::path(QV_BINARY_DIR) / "menu" / "2";
-      std::filesystem::create_directories(dir);
-      const auto file = dir / (name + "_" + lang + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-      ASSERT_TRUE(write_png(file, img)) << file;
-    }
-  }
+  MenuShot shot;
+  shot.folder = "2";
+  shot.name = name;
+  shot.player = player;
+  shot.yard = [] { return std::make_unique<StandInYard>(); };
+  shot.made = [](MenuUi& ui) { ui.rewalk_test = [](const std::string&) {}; };
+  shot.setup = [&setup](MenuUi& ui) {
+    ui.panels["fighter"] = [&ui](Canvas& ci) { page(ui, ci); };
+    setup(ui);
+  };
+  shot.seconds = 1.5;
+  shot.late = [&late](MenuUi& ui) {
+    RecordingCanvas warm(ui.size());
+    ui.draw(warm);  // the preview is made and rendered on first use
+    if (late) late(ui);
+  };
+  shot.ground = false;
+  qv::shoot(shot);
 }
 
 void skins(MenuUi& ui, const std::string& id, const std::string& pick) {

@@ -11,7 +11,6 @@
 
 #include "game/analytics.hpp"
 #include "game/profile.hpp"
-#include "platform/gfx/recording_canvas.hpp"
 #include "platform/input/input.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
@@ -23,35 +22,19 @@
 namespace qv {
 namespace {
 
-using Yard = StandInYard;
-
-InputEvent ev(InputEvent::Kind k, Vec2 p) {
-  InputEvent e;
-  e.kind = k;
-  e.pos = p;
-  return e;
-}
-
-class SkinsTab : public ::testing::Test {
+class SkinsTab : public MenuFixture {
  protected:
   void SetUp() override {
-    T::set_lang("en");
+    frame_dt = 0.016;
     // The source tree's fonts, so the drawn words can be read back.
-    Ui::set_asset_dir(std::filesystem::path(QV_SOURCE_DIR) / "assets");
-    Profile::enabled = false;
-    Analytics::enabled = false;
-    Profile::data = Profile::defaults();
-    Profile::data["tutorial_done"] = true;
-    Profile::data["name"] = "Nadia";
-    Profile::data["login"]["claimed"] = true;
+    start(std::filesystem::path(QV_SOURCE_DIR) / "assets");
     Profile::last = Json::object();
     Profile::skin_trial.clear();
     Profile::data["pearls"] = 0;
     rewalked.clear();
     trained.clear();
     level("sayyaf", 5);
-    ui = std::make_unique<MenuUi>(&yard);
-    ui->transition_busy = [] { return false; };
+    open_menu(&yard);
     // The preview stands in a scene of its own, as in the lobby, whose 3D
     // pass these tests never run.
     scene = std::make_unique<Node>("scene");
@@ -65,10 +48,9 @@ class SkinsTab : public ::testing::Test {
     yard.training.connect([this](std::string id) { trained.push_back(id); });
   }
   void TearDown() override {
-    Profile::data = Json();
     Profile::skin_trial.clear();
-    Ui::set_asset_dir("assets");
-    T::set_lang("en");
+    MenuFixture::TearDown();
+    ui.reset();  // before the scene its preview stands in
   }
   static void level(const std::string& id, int lv, bool unlocked = true) {
     Profile::data["fighters"][id]["unlocked"] = unlocked;
@@ -78,11 +60,6 @@ class SkinsTab : public ::testing::Test {
     ui->_open_fighter(id, 1);
     ui->_skin_pick = pick;
     for (int i = 0; i < 30; ++i) frame(0.05);  // the panel has settled
-  }
-  void frame(double dt = 0.016) {
-    ui->update(dt);
-    ci.clear();
-    ui->draw(ci);
   }
   bool drawn(std::string_view text) const { return !ci.texts(text).empty(); }
   bool drawn_within(std::string_view part) const {
@@ -106,10 +83,7 @@ class SkinsTab : public ::testing::Test {
     frame();
   }
   std::string toast() const { return ui->_toast ? ui->_toast->text : ""; }
-  Yard yard;
   std::unique_ptr<Node> scene;
-  std::unique_ptr<MenuUi> ui;
-  RecordingCanvas ci;
   std::vector<std::string> rewalked, trained;
 };
 
