@@ -15,6 +15,7 @@
 #include "sim/sim.hpp"
 #include "ui/transition.hpp"
 #include "view/match_view.hpp"
+#include "view/menu/menu_ui.hpp"
 #include "view/menu/menu_yard_api.hpp"
 
 namespace qv {
@@ -81,6 +82,10 @@ void returning_player() {
   d["wins"] = 6;
   d["name"] = "ليلى";
   Profile::mark_tip("guided_match");
+  // Today's login reward already taken: its panel would cover both lobbies
+  // and hold back the homecoming, which waits for no panel open.
+  Profile::ensure_daily();
+  d["login"]["claimed"] = true;
   Profile::save();
 }
 
@@ -178,6 +183,9 @@ int attract_run(const std::filesystem::path& assets, std::string_view why) {
     std::printf("attract: the lobby did not come back\n");
     return 1;
   }
+  // The battle's chest opens as the lobby comes up; the flight home waits for
+  // it to close, so the demo taps it shut as a player would.
+  if (MenuUi* ui = a.app()._lobby_ui(); ui && ui->_panel == "chest") ui->_close();
   a.run(19);  // the trophies and coins in flight (they leave at 0.9 s of lobby)
   if (!a.picture("5_homecoming.png")) return 1;
   a.run(75);

@@ -19,6 +19,8 @@ void App::_fit_window() {
   if (!win) return;
   const std::optional<Fit> fit = fit_for(win->width(), win->height());
   if (!fit) return;
+  // The phone cap on the render scale goes by the drawable height.
+  Settings::window_height = win->height();
   const Vec2 size{float(fit->w), float(fit->h)};
   if (win->content().x != size.x || win->content().y != size.y) win->set_content(size);
   if (win->expand() != fit->expand) win->set_expand(fit->expand);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
+#include "platform/gfx3d/renderer.hpp"
+#include "ui/settings.hpp"
 
 namespace qv {
 namespace {
@@ -60,6 +62,39 @@ TEST(AppFit, AppliedAtStartAndOnEveryResizeOnlyWhereItDiffers) {
   f.window.resize(2500, 1000);
   EXPECT_EQ(f.window.c, Vec2(1728, 720));
   EXPECT_FALSE(f.window.ex);
+}
+
+// The render scale follows the window: on a phone browser the 3D view is
+// capped by the window's height, fitted at start and again on every resize.
+TEST(AppFit, RenderScaleFollowsTheWindowHeight) {
+  struct Reset {
+    Reset() { Settings::reset_for_tests(); }
+    ~Reset() { Settings::reset_for_tests(); }
+  } reset;
+  AppFixture f;
+  f.window.w = 900;
+  f.window.h = 1600;
+  f.save({{"tutorial_done", true}, {"intro_seen", true}, {"settings", {{"quality", 2}}}});
+  RenderSettings rs;  // scale 1, capped to 0.8 on a phone browser
+  Settings::view = &rs;
+  Settings::tree = &f.tree;
+  f.start({"--notitle", "--phonetest"});
+  ASSERT_TRUE(Settings::phone_browser());
+  EXPECT_NEAR(rs.render_scale, 0.5f, 1e-6);  // 800 px of 1600
+
+  struct Case {
+    int w, h;
+    float scale;
+  };
+  for (const Case c : {Case{1000, 2000, 0.4f}, Case{720, 1280, 0.625f}, Case{1280, 720, 0.8f}, Case{4000, 4000, 0.3f}}) {
+    f.window.resize(c.w, c.h);
+    EXPECT_NEAR(rs.render_scale, c.scale, 1e-6) << c.w << "x" << c.h;
+  }
+  // A collapsed window is no new height.
+  f.window.resize(1280, 0);
+  EXPECT_NEAR(rs.render_scale, 0.3f, 1e-6);
+  f.window.resize(900, 1600);
+  EXPECT_NEAR(rs.render_scale, 0.5f, 1e-6);
 }
 
 }  // namespace
