@@ -404,6 +404,23 @@ TEST_F(FightersTest, LockedCaptiveStrip) {
     settle();
     tap(trail_btn);
     EXPECT_EQ(ui->_panel, "trail");
+    EXPECT_EQ(ui->_trail_ch, 1);  // the captive's chapter is still shut
+    // The page opens on the captive's chapter, no further than the trail is open.
+    struct Case {
+      const char* id;
+      int cleared, chapter;
+    };
+    for (const Case& c : {Case{"saqqar", 1, 2}, Case{"haddad", 1, 2}, Case{"haddad", 2, 3}, Case{"rammah", 2, 1}}) {
+      SCOPED_TRACE(std::string(c.id) + " cleared " + std::to_string(c.cleared));
+      Profile::trail()["cleared"] = c.cleared;
+      TrailNet::state = Json::object();
+      ui->_trail_ch = 0;
+      ui->_show_fighter(c.id);
+      settle();
+      tap(trail_btn);
+      EXPECT_EQ(ui->_panel, "trail");
+      EXPECT_EQ(ui->_trail_ch, c.chapter);
+    }
   }
 }
 

@@ -121,6 +121,58 @@ std::string MenuUi::_hero_words(std::string_view id, std::string_view info) {
   return w;
 }
 
+void MenuUi::_fighter_page_cache(std::string_view id) {
+  FighterPageCache& c = _pcache;
+  const uint64_t stamp = _fighters_stamp(id);
+  if (c.at >= 0 && _clock - c.at < 1.0f && _clock >= c.at && stamp == c.stamp && c.id == id) return;
+  c.at = _clock;
+  c.stamp = stamp;
+  c.id.assign(id);
+  const bool ar = T::arabic();
+  const int lv = _level_of(id);
+  c.bump = "f_" + c.id;
+  c.say = T::t("say_" + c.id);
+  c.level = T::f("level", lv);
+  c.next_level = T::f("level", lv + 1);
+  c.role_chips.clear();
+  if (const UnitDef* d = Defs::UNITS.find(id)) {
+    const int rarity = std::clamp(d->rarity, 0, 2);
+    c.role_chips.emplace_back(std::string(T::t("role_" + std::string(d->role))), kRoleInk);
+    c.role_chips.emplace_back(std::string(T::t("rarity" + std::to_string(rarity))), Ui::RARITY[size_t(rarity)]);
+  }
+  c.power_chips = _power_chips(id, lv);
+  c.trait_chips.clear();
+  if (std::string t = _trait_chip(id, lv); !t.empty()) c.trait_chips.emplace_back(std::move(t), kTraitBlue);
+  c.stats = _hero_stats(id, lv);
+  c.sign = {T::f("level", Brawl::SIGN_ONE), T::f("level", Brawl::SIGN_TWO)};
+  const auto rows = Defs::perks_of(id);
+  for (size_t n = 0; n < c.step_level.size(); ++n) {
+    c.step_level[n] = T::f("level", PERK_ROAD[n]);
+    c.step_num[n] = n < rows.size() ? _perk_num(rows[n].num, ar) : std::string("?");
+  }
+  // The upgrade strip, or the captive's strip while the fighter is locked.
+  const Json cost = Profile::upgrade_cost(id);
+  const bool pair = cost.is_array() && cost.size() == 2;
+  c.need = pair && cost[0].is_number() ? cost[0].get<int>() : 0;
+  c.coins = pair && cost[1].is_number() ? cost[1].get<int>() : 0;
+  c.have = _copies(id);
+  c.purse = json_int(Profile::data, "coins");
+  c.can = Profile::can_upgrade(id);
+  const auto gains = _level_gains(id, lv);
+  c.gain_chips.clear();
+  c.gain_chips.emplace_back("+" + std::to_string(gains[0]) + " " + std::string(T::t("ft_hp")), Color::rgb(0x2E7D46));
+  c.gain_chips.emplace_back("+" + std::to_string(gains[1]) + " " + std::string(T::t("ft_dmg")), Color::rgb(0xB5382C));
+  const std::string_view cards = T::t("cards_name");
+  c.cards = std::string(cards) + "  " + std::to_string(c.have) + "/" + std::to_string(c.need);
+  c.note = T::f("up_need_coins", int64_t(c.coins) - c.purse);
+  const int map = std::max(1, Profile::trail_map_of(id));
+  const int have = _pieces(id), need = std::max(1, Profile::trail_need(id));
+  c.price = Profile::unlock_price(id);
+  c.where = T::f("unlock_trail", T::t("map_trail" + std::to_string(std::clamp(map, 1, 3))));
+  c.pieces = T::f("unlock_pieces", std::min(have, need), need);
+  c.piece_frac = std::clamp(float(have) / float(need), 0.0f, 1.0f);
+}
+
 // ---- drawing
 
 void MenuUi::_hero_card(Canvas& ci, const Rect& r, int i) {
@@ -131,7 +183,7 @@ void MenuUi::_hero_card(Canvas& ci, const Rect& r, int i) {
 
 void MenuUi::_draw_fighter(Canvas& ci) {
   if (!Defs::UNITS.has(_fighter_id)) _fighter_id = "sayyaf";
-  const std::string id = _fighter_id;
+  const std::string& id = _fighter_id;  // no action runs while drawing
   Rect c = _frame(ci, T::unit_name(id));
   const bool ar = T::arabic();
   if (has_skins(id)) {
@@ -172,6 +224,7 @@ void MenuUi::_draw_fighter(Canvas& ci) {
   const Rect st{c.x + stage.x, stage.y, stage.w, stage.h};
   const Rect info = Ui::flip({418, c.y, c.w - 418, body_h}, c.w);
   const Rect inf{c.x + info.x, info.y, info.w, info.h};
+  _fighter_page_cache(id);
   _hero_stage(ci, st, id, false);
   _hero_sign(ci, st, id);
   const int lv = _level_of(id);
@@ -181,11 +234,9 @@ void MenuUi::_draw_fighter(Canvas& ci) {
   const Rect power_r = ar ? second : first, trait_r = ar ? first : second;
   const FighterPower& pw = Defs::power_of(id, lv);
   const std::string_view pw_name = ar ? pw.ar : pw.en;
-  _hero_small(ci, power_r, 1, "power", T::t("power"), kPowerRed, pw_name, _power_chips(id, lv),
+  _hero_small(ci, power_r, 1, "power", T::t("power"), kPowerRed, pw_name, _pcache.power_chips,
               [&](Vec2 at, float s) { Ui::power_icon(ci, pw.icon(), at, s); });
-  std::vector<std::pair<std::string, Color>> tchips;
-  if (std::string t = _trait_chip(id, lv); !t.empty()) tchips.emplace_back(std::move(t), kTraitBlue);
-  _hero_small(ci, trait_r, 2, "trait", T::t("trait"), kTeal, T::unit_trait(id), tchips,
+  _hero_small(ci, trait_r, 2, "trait", T::t("trait"), kTeal, T::unit_trait(id), _pcache.trait_chips,
               [&](Vec2 at, float s) { Ui::trait_icon(ci, id, at, s); });
   const Rect rows{inf.x, power_r.bottom() + 12, inf.w, 66};
   _hero_rows(ci, rows, id);
@@ -198,21 +249,18 @@ void MenuUi::_draw_fighter(Canvas& ci) {
   }
 }
 
-void MenuUi::_hero_stage(Canvas& ci, const Rect& r, std::string_view id_v, bool boxed) {
-  const std::string id(id_v);
+void MenuUi::_hero_stage(Canvas& ci, const Rect& r, std::string_view id, bool boxed) {
   const UnitDef* d = Defs::UNITS.find(id);
   if (!d) return;
   const bool ar = T::arabic();
   const bool owned = _owned(id);
   const Color rare = Ui::RARITY[size_t(std::clamp(d->rarity, 0, 2))];
-  _stagger(ci, 0, r.center(), "f_" + id);
+  _fighter_page_cache(id);
+  _stagger(ci, 0, r.center(), _pcache.bump);
   if (boxed) Ui::nine(ci, "card", r);
   // Chips: the role first in reading order, beside the signature box.
   const float chips_x = r.center().x + (ar ? -56.0f : 56.0f);
-  _chips(ci, {chips_x, r.y + 18},
-         {{std::string(T::t("role_" + std::string(d->role))), kRoleInk},
-          {std::string(T::t("rarity" + std::to_string(std::clamp(d->rarity, 0, 2)))), rare}},
-         16);
+  _chips(ci, {chips_x, r.y + 18}, _pcache.role_chips, 16);
   const float foot = r.bottom();
   const Rect pic{r.x, r.y + 58, r.w, std::max(40.0f, r.h - 58 - 84)};
   const Vec2 mid = pic.center();
@@ -244,7 +292,7 @@ void MenuUi::_hero_stage(Canvas& ci, const Rect& r, std::string_view id_v, bool 
     const float pulse = _voice_t < 1.2f ? 0.5f + 0.5f * std::sin(_voice_t * 14) : 1.0f;
     for (int k = 0; k < 2; ++k)
       ci.arc({ic.x + 4, ic.y}, 8.0f + 6 * k, -0.9f, 0.9f, Color(1, 1, 1, k == 0 ? 1.0f : pulse), 3);
-    const std::string say(T::t("say_" + id));
+    const std::string& say = _pcache.say;
     const Rect tr{ar ? face.x + 8 : face.x + 48, face.y, face.w - 56, face.h};
     Ui::put(ci, tr, say, _fit_px(say, 24, 14, tr.w), Color::white(), 3);
     _tf(ci, keep);
@@ -279,11 +327,12 @@ void MenuUi::_hero_stage(Canvas& ci, const Rect& r, std::string_view id_v, bool 
     const Rect tr{ar ? face.x + 4 : face.x + 40, face.y, face.w - 44, face.h};
     Ui::put(ci, tr, t, _fit_px(t, 20, 12, tr.w), Color::white(), 3);
     _tf(ci, keep);
-    _hit(train, [this, id] {
+    // The stage shows the page's fighter; the action reads it when tapped.
+    _hit(train, [this] {
       _bumps["train"] = 0;
       Settings::feel("card");
       Sfx::play("card", -4);
-      if (menu) menu->training.emit(id);
+      if (menu) menu->training.emit(_fighter_id);
     });
   }
 }
@@ -296,6 +345,7 @@ void MenuUi::_hero_sign(Canvas& ci, const Rect& stage, std::string_view id) {
   ci.round_box(box, 12, Color(0.14f, 0.09f, 0.07f, 0.92f), GOLD, 3);
   const std::string_view title = T::t("ar_title");
   Ui::put(ci, {box.x + 4, box.y + 4, box.w - 8, 20}, title, _fit_px(title, 14, 10, box.w - 8), GOLD);
+  _fighter_page_cache(id);
   const int lv = _level_of(id);
   const bool ar = T::arabic();
   for (int k = 0; k < 2; ++k) {
@@ -307,13 +357,13 @@ void MenuUi::_hero_sign(Canvas& ci, const Rect& stage, std::string_view id) {
     const Vec2 badge{dc.x + 11, dc.y + 10};
     ci.circle(badge, 8, INK);
     Ui::put(ci, {badge.x - 8, badge.y - 8, 16, 16}, k == 0 ? "1" : "2", 12, CREAM);
-    const std::string lt = T::f("level", at);
+    const std::string& lt = _pcache.sign[size_t(k)];
     const Rect tr{ar ? box.x + 6 : box.x + 42, y - 12, box.w - 48, 24};
     Ui::put(ci, tr, lt, _fit_px(lt, 14, 10, tr.w), lit ? GOLD : Color::rgb(0xB8A890));
   }
 }
 
-void MenuUi::_hero_small(Canvas& ci, const Rect& r, int i, std::string_view key, std::string_view head, Color col,
+void MenuUi::_hero_small(Canvas& ci, const Rect& r, int i, const char* key, std::string_view head, Color col,
                          std::string_view title, const std::vector<std::pair<std::string, Color>>& chips,
                          const std::function<void(Vec2, float)>& draw_icon) {
   _hero_card(ci, r, i);
@@ -333,9 +383,9 @@ void MenuUi::_hero_small(Canvas& ci, const Rect& r, int i, std::string_view key,
     draw_wrapped(ci, *f, title, px, text, menu_style(INK, Align::Center, text.w));
   }
   if (!chips.empty()) _chips(ci, {text.center().x, r.bottom() - 22}, chips, 14);
-  const std::string k(key);
-  _hit(r, [this, k] {
-    _hero_info = _hero_info == k ? std::string() : k;
+  // `key` is a literal: the action holds the pointer, not a copy.
+  _hit(r, [this, key] {
+    _hero_info = _hero_info == key ? std::string() : std::string(key);
     Settings::feel("tap");
     Sfx::play("tap", -4);
   });
@@ -346,7 +396,8 @@ void MenuUi::_hero_rows(Canvas& ci, const Rect& r, std::string_view id) {
   static constexpr std::array<Color, 4> COL = {Color::rgb(0x4CC96A), Color::rgb(0xE0483A), Color::rgb(0xE8A91C),
                                                Color::rgb(0x3F7FE0)};
   static constexpr std::array<std::string_view, 4> LABEL = {"ft_hp", "ft_dmg", "ft_speed", "ft_range"};
-  const auto values = _hero_stats(id, _level_of(id));
+  _fighter_page_cache(id);
+  const auto& values = _pcache.stats;
   const float w = r.w / 4;
   const bool ar = T::arabic();
   FontPtr disp = Ui::display();

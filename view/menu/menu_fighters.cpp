@@ -24,6 +24,15 @@ constexpr Color kMaxPurple = Color::rgb(0xB45CF0);
 
 const Json& fighter_json(std::string_view id) { return json_obj(json_obj(Profile::data, "fighters"), id); }
 
+// The trail record as TrailNet::trail() gives it, without copying it.
+const Json& trail_now() {
+  if (!TrailNet::state.is_object() || TrailNet::state.empty()) (void)TrailNet::trail();  // builds the state
+  const Json& t = json_obj(TrailNet::state, "trail");
+  return t.empty() ? Profile::trail() : t;
+}
+
+void mix(uint64_t& h, int64_t v) { h = (h ^ uint64_t(v)) * 1099511628211ull; }
+
 }  // namespace
 
 MenuUi::FightersHook::FightersHook(MenuUi& ui) {
@@ -37,7 +46,57 @@ int MenuUi::_level_of(std::string_view id) {
 }
 int MenuUi::_copies(std::string_view id) { return int(std::max<int64_t>(0, json_int(fighter_json(id), "copies"))); }
 int MenuUi::_pieces(std::string_view id) {
-  return int(std::max<int64_t>(0, json_int(json_obj(TrailNet::trail(), "pieces"), id)));
+  return int(std::max<int64_t>(0, json_int(json_obj(trail_now(), "pieces"), id)));
+}
+
+uint64_t MenuUi::_fighters_stamp(std::string_view only) {
+  uint64_t h = 1469598103934665603ull;
+  mix(h, T::arabic());
+  mix(h, json_int(Profile::data, "coins"));
+  const Json& pieces = json_obj(trail_now(), "pieces");
+  for (const auto& id : Profile::unit_ids()) {
+    if (!only.empty() && id != only) continue;
+    const Json& f = fighter_json(id);
+    mix(h, json_bool(f, "unlocked"));
+    mix(h, json_int(f, "level", 1));
+    mix(h, json_int(f, "copies"));
+    mix(h, json_int(pieces, id));
+  }
+  return h;
+}
+
+void MenuUi::_fighters_cache() {
+  FightersCache& c = _fcache;
+  const uint64_t stamp = _fighters_stamp();
+  if (c.at >= 0 && _clock - c.at < 1.0f && _clock >= c.at && stamp == c.stamp) return;
+  c.at = _clock;
+  c.stamp = stamp;
+  const Json& pieces = json_obj(trail_now(), "pieces");
+  const auto& ids = Profile::unit_ids();
+  FontPtr f = Ui::font_for(20);
+  for (size_t i = 0; i < ids.size() && i < c.cards.size(); ++i) {
+    const std::string& id = ids[i];
+    FighterCard& k = c.cards[i];
+    k.owned = _owned(id);
+    k.lv = _level_of(id);
+    k.level = T::f("level", k.lv);
+    k.fit_w = -1;
+    k.foot.clear();
+    if (!k.owned) {
+      const int need = Profile::trail_need(id);
+      const int have = int(std::max<int64_t>(0, json_int(pieces, id)));
+      k.foot = T::f("card_trail", std::min(have, need), need);
+      continue;
+    }
+    if (k.lv >= Defs::MAX_LEVEL) continue;
+    const Json cost = Profile::upgrade_cost(id);
+    k.need = cost.is_array() && cost.size() == 2 ? cost[0].get<int>() : 0;
+    k.coins = cost.is_array() && cost.size() == 2 ? cost[1].get<int>() : 0;
+    k.have = _copies(id);
+    k.green = Profile::can_upgrade(id);
+    std::snprintf(buf_, sizeof buf_, "%d", k.coins);
+    k.coin_w = f ? text_width(*f, buf_, 20) : 30;
+  }
 }
 
 void MenuUi::_show_fighter(std::string_view id) {
@@ -88,75 +147,77 @@ void MenuUi::_step_fighter(int by) {
 
 void MenuUi::_draw_fighters(Canvas& ci) {
   const Rect c = _frame(ci, T::t("fighters"));
-  const Json trail = TrailNet::trail();
-  const Json& pieces = json_obj(trail, "pieces");
+  _fighters_cache();
   const auto& ids = Profile::unit_ids();
   constexpr int kCols = 6;
   const float gap = 12, cw = (c.w - gap * (kCols - 1)) / kCols, ch = (c.h - gap) / 2;
   const bool ar = T::arabic();
   char num[48];
-  for (size_t i = 0; i < ids.size() && i < 12; ++i) {
+  for (size_t i = 0; i < ids.size() && i < _fcache.cards.size(); ++i) {
     const std::string& id = ids[i];
     const UnitDef* d = Defs::UNITS.find(id);
     if (!d) continue;
+    FighterCard& k = _fcache.cards[i];
     const int col = int(i) % kCols, row = int(i) / kCols;
     const float x = ar ? c.right() - cw - col * (cw + gap) : c.x + col * (cw + gap);
     const Rect r{x, c.y + row * (ch + gap), cw, ch};
     std::snprintf(num, sizeof num, "f_%s", id.c_str());
     _stagger(ci, int(i), r.center(), num);
     const Color rare = Ui::RARITY[size_t(std::clamp(d->rarity, 0, 2))];
-    const bool owned = _owned(id);
-    const int lv = _level_of(id);
+    const bool owned = k.owned;
+    const int lv = k.lv;
+    const std::string_view name = T::unit_name(id);
+    const Rect foot{r.x + 12, r.bottom() - 84, r.w - 24, 72};
+    if (k.fit_w != r.w) {
+      k.fit_w = r.w;
+      k.name_px = _fit_px(name, 26, 15, r.w - 16);
+      k.foot_px = !owned                   ? _fit_px(k.foot, 20, 12, foot.w - 12)
+                  : lv >= Defs::MAX_LEVEL ? _fit_px(T::t("max"), 20, 12, foot.w - 12)
+                                          : 0;
+    }
     Ui::shadow(ci, r, 18, 7, 0.4f);
     Ui::card(ci, r, rare);
     // A tap anywhere on the card opens the page; the green button, registered
-    // later, wins over it.
-    _hit(r, [this, id] { _show_fighter(id); });
+    // later, wins over it. The actions hold the list's index, small enough
+    // to stay inside the std::function.
+    _hit(r, [this, i] {
+      if (i < Profile::unit_ids().size()) _show_fighter(Profile::unit_ids()[i]);
+    });
     const Rect art{r.x + 11, r.y + 11, r.w - 22, std::max(20.0f, r.h - 148)};
     ci.fill_round_rect(art, 12, rare.lightened(0.55f));
     _big_art(ci, id, art, owned ? Color::white() : Color(0.25f, 0.22f, 0.2f, 0.85f));
     if (!owned) _lock(ci, art.center(), 34);
-    const std::string_view name = T::unit_name(id);
-    Ui::put(ci, {r.x + 8, art.bottom() + 4, r.w - 16, 30}, name, _fit_px(name, 26, 15, r.w - 16), INK);
-    if (owned) {
-      const std::string lvt = T::f("level", lv);
-      Ui::put(ci, {r.x + 8, art.bottom() + 34, r.w - 16, 20}, lvt, 15, kLevelBlue);
-    }
-    const Rect foot{r.x + 12, r.bottom() - 84, r.w - 24, 72};
+    Ui::put(ci, {r.x + 8, art.bottom() + 4, r.w - 16, 30}, name, k.name_px, INK);
+    if (owned) Ui::put(ci, {r.x + 8, art.bottom() + 34, r.w - 16, 20}, k.level, 15, kLevelBlue);
     if (!owned) {
-      const int need = Profile::trail_need(id);
-      const int have = int(std::max<int64_t>(0, json_int(pieces, id)));
-      const std::string t = T::f("card_trail", std::min(have, need), need);
       const Rect pill{foot.x, foot.y + 20, foot.w, 36};
       ci.round_box(pill, 18, GREY, INK, 3);
-      Ui::put(ci, pill, t, _fit_px(t, 20, 12, pill.w - 12), Color::white(), 3);
+      Ui::put(ci, pill, k.foot, k.foot_px, Color::white(), 3);
       continue;
     }
     if (lv >= Defs::MAX_LEVEL) {
       const Rect bar{foot.x, foot.y + 20, foot.w, 36};
       ci.round_box(bar, 18, kMaxPurple, INK, 3);
-      const std::string_view mx = T::t("max");
-      Ui::put(ci, bar, mx, _fit_px(mx, 20, 12, bar.w - 12), Color::white(), 3);
+      Ui::put(ci, bar, T::t("max"), k.foot_px, Color::white(), 3);
       continue;
     }
-    const Json cost = Profile::upgrade_cost(id);
-    const int need = cost.is_array() && cost.size() == 2 ? cost[0].get<int>() : 0;
-    const int coins = cost.is_array() && cost.size() == 2 ? cost[1].get<int>() : 0;
-    const int have = _copies(id);
+    const int need = k.need, coins = k.coins, have = k.have;
     std::snprintf(num, sizeof num, "%d/%d", have, need);
     _card_bar(ci, {foot.x, foot.y, foot.w, 28}, need > 0 ? float(have) / float(need) : 0.0f, num);
     const Rect btn{foot.x, foot.y + 34, foot.w, 40};
-    const bool green = Profile::can_upgrade(id);
+    const bool green = k.green;
     Ui::nine(ci, green ? "btn_green" : "btn_grey", btn);
     std::snprintf(num, sizeof num, "%d", coins);
-    FontPtr f = Ui::font_for(20);
-    const float tw = f ? text_width(*f, num, 20) : 30, icon = 22, total = icon + 6 + tw;
+    const float tw = k.coin_w, icon = 22, total = icon + 6 + tw;
     const Rect face = Ui::face(btn);
     const float x0 = face.center().x - total / 2;
     const Color ink = green ? Color::white() : Color(1, 1, 1, 0.6f);
     Ui::coin(ci, {ar ? x0 + total - icon / 2 : x0 + icon / 2, face.center().y}, icon / 2);
     Ui::put(ci, {ar ? x0 : x0 + icon + 6, face.y, tw, face.h}, num, 20, ink, 3);
-    if (green) _hit(btn, [this, id] { _upgrade_fighter(id); });
+    if (green)
+      _hit(btn, [this, i] {
+        if (i < Profile::unit_ids().size()) _upgrade_fighter(Profile::unit_ids()[i]);
+      });
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/profile.hpp"
+#include "net/trail_net.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "sim/defs.hpp"
 #include "text/text.hpp"
@@ -46,11 +47,16 @@ void check(Canvas& ci, Vec2 c, float r) {
   Ui::mark(ci, c, r * 0.5f, "✓", Color::white());
 }
 
-int cost_at(const Json& cost, size_t k) {
-  return cost.is_array() && cost.size() == 2 && cost[k].is_number() ? cost[k].get<int>() : 0;
-}
-
 }  // namespace
+
+// The trail page opens on the chapter that holds the captive, as far as the
+// trail is open.
+void MenuUi::_trail_to_captive() {
+  if (!TrailNet::state.is_object() || TrailNet::state.empty()) (void)TrailNet::trail();  // builds the state
+  const int open = int(std::clamp<int64_t>(json_int(TrailNet::state, "open", 1), 1, TrailRules::CHAPTERS));
+  _trail_ch = std::clamp(Profile::trail_map_of(_fighter_id), 1, open);
+  _open_trail_page();
+}
 
 float MenuUi::_perk_here(int lv) {
   float at = -kTrackLead;
@@ -85,8 +91,9 @@ std::array<int, 2> MenuUi::_level_gains(std::string_view id, int lv) {
   return {int(std::lround(hp)), int(std::lround(dmg))};
 }
 
-void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id_v) {
-  const std::string id(id_v);
+void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
+  _fighter_page_cache(id);
+  const FighterPageCache& pc = _pcache;
   _hero_card(ci, r, 4);
   const bool ar = T::arabic(), owned = _owned(id);
   const int lv = _level_of(id), n_open = Defs::perks_open(lv);
@@ -104,7 +111,7 @@ void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id_v) {
     const Vec2 end{a.x + (step_x(here) - a.x) * grow, line_y};
     if (std::abs(end.x - a.x) > 1) ci.line(a, end, GOLD, 10);
     // The level flag over the line's moving end.
-    const std::string lt = T::f("level", lv);
+    const std::string& lt = pc.level;
     FontPtr f = Ui::font(800);
     const float fw = (f ? text_width(*f, lt, 14) : 50) + 44;
     const float fx = std::clamp(end.x - fw / 2, r.x + 6, r.right() - 6 - fw);
@@ -151,15 +158,16 @@ void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id_v) {
       ci.circle(bc, 9, Color::rgb(0x5A5048));
       _lock(ci, {bc.x, bc.y + 1}, 11);
     }
-    const std::string lt = T::f("level", PERK_ROAD[size_t(n)]);
+    const std::string& lt = pc.step_level[size_t(n)];
     const Color lc = open ? Color::rgb(0x2E8B4E) : next ? Color::rgb(0xB26A00) : Color::rgb(0x7A6A5A);
     Ui::put(ci, {x - tw / 2, line_y + rad + 6, tw, 20}, lt, _fit_px(lt, 14, 10, tw), lc);
-    const std::string num = size_t(n) < rows.size() ? _perk_num(rows[size_t(n)].num, ar) : std::string("?");
+    const std::string& num = pc.step_num[size_t(n)];
     Ui::put(ci, {x - tw / 2, line_y + rad + 28, tw, 26}, num, _fit_px(num, 21, 13, tw - 6),
             open ? Color::rgb(0x2E9E55) : Color::rgb(0x9A8A78), 0, false, Ui::display());
-    const std::string k(key);
-    _hit({x - tw / 2, r.y, tw, r.h}, [this, k] {
-      _hero_info = _hero_info == k ? std::string() : k;
+    _hit({x - tw / 2, r.y, tw, r.h}, [this, n] {
+      char k[8];
+      std::snprintf(k, sizeof k, "perk%d", n);
+      _hero_info = _hero_info == k ? std::string() : std::string(k);
       _bumps[k] = 0;
       Profile::mark_tip("perk_tap");
       Settings::feel("tap");
@@ -193,8 +201,9 @@ void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id_v) {
     Ui::put(ci, {bub.x + 10, bub.y + 6, bub.w - 20, 30}, title, _fit_px(title, 20, 14, bub.w - 20),
             open ? GOLD : Color::rgb(0xD9C29A), 0, false, disp);
     Ui::put(ci, {bub.x + 10, bub.y + 38, bub.w - 20, 28}, body, _fit_px(body, 18, 12, bub.w - 20), CREAM);
-    const std::string k = key;
-    _hit(bub, [this, k] {
+    _hit(bub, [this, shown] {
+      char k[8];
+      std::snprintf(k, sizeof k, "perk%d", shown);
       if (_hero_info == k) _hero_info.clear();
     });
   } else if (owned && !Profile::tip_seen("perk_tap")) {
@@ -205,8 +214,9 @@ void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id_v) {
   }
 }
 
-void MenuUi::_hero_upgrade(Canvas& ci, const Rect& r, std::string_view id_v, int i) {
-  const std::string id(id_v);
+void MenuUi::_hero_upgrade(Canvas& ci, const Rect& r, std::string_view id, int i) {
+  _fighter_page_cache(id);
+  const FighterPageCache& pc = _pcache;
   _stagger(ci, i, r.center());
   Ui::plate(ci, r);
   if (!_owned(id)) {
@@ -221,11 +231,9 @@ void MenuUi::_hero_upgrade(Canvas& ci, const Rect& r, std::string_view id_v, int
     return;
   }
   const bool ar = T::arabic();
-  const Json cost = Profile::upgrade_cost(id);
-  const int need = cost_at(cost, 0), coins = cost_at(cost, 1);
-  const int have = _copies(id);
-  const int64_t purse = json_int(Profile::data, "coins");
-  const bool can = Profile::can_upgrade(id);
+  const int need = pc.need, coins = pc.coins, have = pc.have;
+  const int64_t purse = pc.purse;
+  const bool can = pc.can;
   // Upgrade button at the trailing end.
   const Rect bl = Ui::flip({r.w - 15 - 214, 15, 214, r.h - 30}, r.w);
   const Rect btn{r.x + bl.x, r.y + bl.y, bl.w, bl.h};
@@ -239,14 +247,14 @@ void MenuUi::_hero_upgrade(Canvas& ci, const Rect& r, std::string_view id_v, int
     const Rect face = Ui::face(btn);
     _priced(ci, face, up, coins, _fit_px(both, 27, 16, face.w - 40));
     _tf(ci, keep);
-    if (can) _hit(btn, [this, id] { _upgrade_fighter(id); });
+    if (can) _hit(btn, [this] { _upgrade_fighter(_fighter_id); });  // the strip shows the page's fighter
   }
   // Level pair at the leading end.
   const Rect sl = Ui::flip({18, 0, 226, r.h}, r.w);
   const Rect seg{r.x + sl.x, r.y, sl.w, r.h};
   const float cx = seg.center().x, dir = ar ? -1.0f : 1.0f;
   const Rect from{cx - dir * 62 - 46, r.y + 14, 92, 32}, to{cx + dir * 62 - 46, r.y + 14, 92, 32};
-  const std::string l0 = T::f("level", lv), l1 = T::f("level", lv + 1);
+  const std::string &l0 = pc.level, &l1 = pc.next_level;
   ci.round_box(from, 16, kFlag, INK, 3);
   Ui::put(ci, from, l0, _fit_px(l0, 17, 11, from.w - 10), Color::white(), 2);
   ci.round_box(to, 16, kOpenGreen, INK, 3);
@@ -254,14 +262,7 @@ void MenuUi::_hero_upgrade(Canvas& ci, const Rect& r, std::string_view id_v, int
   const Vec2 ac{cx, from.center().y};
   const Vec2 arrow[] = {{ac.x + dir * 9, ac.y}, {ac.x - dir * 5, ac.y - 9}, {ac.x - dir * 5, ac.y + 9}};
   ci.polygon(arrow, GOLD);
-  const auto gains = _level_gains(id, lv);
-  char g[64];
-  std::vector<std::pair<std::string, Color>> chips;
-  std::snprintf(g, sizeof g, "+%d ", gains[0]);
-  chips.emplace_back(g + std::string(T::t("ft_hp")), Color::rgb(0x2E7D46));
-  std::snprintf(g, sizeof g, "+%d ", gains[1]);
-  chips.emplace_back(g + std::string(T::t("ft_dmg")), Color::rgb(0xB5382C));
-  _chips(ci, {cx, r.y + 68}, chips, 15);
+  _chips(ci, {cx, r.y + 68}, pc.gain_chips, 15);
   // Card bar between the pair and the button.
   const float bx0 = ar ? btn.right() + 18 : seg.right() + 18, bx1 = ar ? seg.x - 18 : btn.x - 18;
   const bool coins_short = have >= need && purse < coins;
@@ -273,24 +274,23 @@ void MenuUi::_hero_upgrade(Canvas& ci, const Rect& r, std::string_view id_v, int
     const Rect fill{ar ? bar.right() - 3 - w : bar.x + 3, bar.y + 3, w, bar.h - 6};
     ci.fill_round_rect(fill, fill.h / 2, Ui::GREEN);
   }
-  const std::string_view cards = T::t("cards_name");
-  std::snprintf(g, sizeof g, "%.*s  %d/%d", int(cards.size()), cards.data(), have, need);
+  const std::string& g = pc.cards;
   FontPtr f = Ui::font(800);
   const float tw = f ? text_width(*f, g, 17) : 80, total = 24 + 6 + tw, x0 = bar.center().x - total / 2;
   Ui::card_icon(ci, {ar ? x0 + total - 12 : x0 + 12, bar.center().y}, 24);
   Ui::put(ci, {ar ? x0 : x0 + 30, bar.y, tw, bar.h}, g, 17, Color::white(), 3);
   if (coins_short) {
-    const std::string note = T::f("up_need_coins", int64_t(coins) - purse);
+    const std::string& note = pc.note;
     const Rect nr{bar.x, bar.bottom() + 4, bar.w, 30};
     Ui::put(ci, nr, note, _fit_px(note, 17, 12, nr.w), CREAM, 3);
   }
 }
 
-void MenuUi::_hero_locked(Canvas& ci, const Rect& r, std::string_view id_v) {
-  const std::string id(id_v);
+void MenuUi::_hero_locked(Canvas& ci, const Rect& r, std::string_view id) {
+  _fighter_page_cache(id);
+  const FighterPageCache& pc = _pcache;
   const bool ar = T::arabic();
-  const int map = std::max(1, Profile::trail_map_of(id));
-  const int have = _pieces(id), need = std::max(1, Profile::trail_need(id)), price = Profile::unlock_price(id);
+  const int price = pc.price;
   // Laid out from the left as in English, then mirrored in Arabic.
   const float unlock_x = r.w - 15 - 250, trail_x = unlock_x - 12 - 190;
   const Rect ul = Ui::flip({unlock_x, 15, 250, r.h - 30}, r.w);
@@ -315,15 +315,13 @@ void MenuUi::_hero_locked(Canvas& ci, const Rect& r, std::string_view id_v) {
   }
   const Rect tl = Ui::flip({trail_x, 15, 190, r.h - 30}, r.w);
   const Rect to_trail{r.x + tl.x, r.y + tl.y, tl.w, tl.h};
-  _btn(ci, to_trail, T::t("unl_to_trail"), Ui::GREEN, _unlocked("trail"), [this] { _open_trail_page(); }, 22);
+  _btn(ci, to_trail, T::t("unl_to_trail"), Ui::GREEN, _unlocked("trail"), [this] { _trail_to_captive(); }, 22);
   // The rest: where the captive is held and how many pieces are gathered.
   const Rect rl = Ui::flip({18, 0, trail_x - 18 - 18, r.h}, r.w);
   const Rect rest{r.x + rl.x, r.y, rl.w, r.h};
-  const std::string where = T::f("unlock_trail", T::t("map_trail" + std::to_string(std::clamp(map, 1, 3))));
+  const std::string& where = pc.where;
   Ui::put(ci, {rest.x, r.y + 10, rest.w, 36}, where, _fit_px(where, 24, 14, rest.w), CREAM, 3);
-  const std::string pieces = T::f("unlock_pieces", std::min(have, need), need);
-  _progress(ci, {rest.x + 6, r.y + 52, rest.w - 12, 32}, std::clamp(float(have) / float(need), 0.0f, 1.0f), pieces,
-            Color::rgb(0xE9A23B));
+  _progress(ci, {rest.x + 6, r.y + 52, rest.w - 12, 32}, pc.piece_frac, pc.pieces, Color::rgb(0xE9A23B));
 }
 
 }  // namespace qv

@@ -277,7 +277,7 @@ class MenuUi {
   void _hero_card(Canvas& ci, const Rect& r, int i);
   void _hero_stage(Canvas& ci, const Rect& r, std::string_view id, bool boxed);
   void _hero_sign(Canvas& ci, const Rect& stage, std::string_view id);
-  void _hero_small(Canvas& ci, const Rect& r, int i, std::string_view key, std::string_view head, Color col,
+  void _hero_small(Canvas& ci, const Rect& r, int i, const char* key, std::string_view head, Color col,
                    std::string_view title, const std::vector<std::pair<std::string, Color>>& chips,
                    const std::function<void(Vec2, float)>& draw_icon);
   void _hero_rows(Canvas& ci, const Rect& r, std::string_view id);
@@ -285,6 +285,7 @@ class MenuUi {
   void _hero_perks(Canvas& ci, const Rect& r, std::string_view id);
   void _hero_upgrade(Canvas& ci, const Rect& r, std::string_view id, int i);
   void _hero_locked(Canvas& ci, const Rect& r, std::string_view id);
+  void _trail_to_captive();  // the locked strip's trail button
   // What the page writes, apart from the drawing.
   static std::string _trait_chip(std::string_view id, int lv);  // "" without a chip
   static std::vector<std::pair<std::string, Color>> _power_chips(std::string_view id, int lv);
@@ -301,6 +302,39 @@ class MenuUi {
   static int _level_of(std::string_view id);
   static int _copies(std::string_view id);
   static int _pieces(std::string_view id);  // rescue pieces held on the trail
+  // What the list and the page write and look up, gathered at most once a
+  // second and whenever the language or the save's fighters, coins or pieces
+  // change, so a steady frame allocates nothing.
+  using Chips = std::vector<std::pair<std::string, Color>>;
+  struct FighterCard {
+    bool owned = false, green = false;
+    int lv = 1, need = 0, coins = 0, have = 0, name_px = 15, foot_px = 12;
+    float coin_w = 30, fit_w = -1;
+    std::string level, foot;  // foot: the trail pill's text
+  };
+  struct FightersCache {
+    float at = -1;
+    uint64_t stamp = 0;
+    std::array<FighterCard, 12> cards;
+  };
+  struct FighterPageCache {
+    float at = -1;
+    uint64_t stamp = 0;
+    std::string id, bump, say, level, next_level, cards, note, where, pieces;
+    Chips role_chips, power_chips, trait_chips, gain_chips;
+    std::array<std::string, 4> stats;
+    std::array<std::string, 2> sign;
+    std::array<std::string, 7> step_level, step_num;
+    int need = 0, coins = 0, have = 0, price = 0;
+    float piece_frac = 0;
+    bool can = false;
+    int64_t purse = 0;
+  };
+  FightersCache _fcache;
+  FighterPageCache _pcache;
+  static uint64_t _fighters_stamp(std::string_view only = {});
+  void _fighters_cache();
+  void _fighter_page_cache(std::string_view id);
 
   // ---- formatters
   static int _fit_px(std::string_view text, int px, int least, float width);
