@@ -113,6 +113,9 @@ struct AppSeams {
   AppWindow* window = nullptr;  // none: nothing to fit
 
   static AppSeams live();
+  // The live services without the network or reports: no addresses looked
+  // up, no backend, no analytics (the attract run, pictures, benchmarks).
+  static AppSeams offline();
 };
 
 // ---- the root ------------------------------------------------------------------

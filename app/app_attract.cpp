@@ -110,20 +110,12 @@ int attract_run(const std::filesystem::path& assets, std::string_view why) {
   Profile::data = Json();
 
   Shell shell;
-  WindowConfig cfg;
-  cfg.hidden = true;
-  cfg.vsync = false;
-  cfg.fps_cap = 0;
-  cfg.auto_content = false;
-  if (!shell.open(cfg)) {
+  if (!shell.open(hidden_window())) {
     std::printf("no offscreen window either: %s\n", shell.win.error().c_str());
     return 1;
   }
   // An offline demo: no addresses looked up, no backend, nothing reported.
-  AppSeams seams = AppSeams::live();
-  seams.discover = [](const std::vector<std::string>&) {};
-  seams.backend = [] { return AppBackend{}; };
-  seams.analytics = [](std::string_view, const Json&) {};
+  AppSeams seams = AppSeams::offline();
   seams.video_available = [] { return false; };
   shell.start(std::move(seams), {"--notitle"});
   Attract a{shell, folder};

@@ -24,6 +24,14 @@
 
 namespace qv {
 
+AppSeams AppSeams::offline() {
+  AppSeams s = live();
+  s.discover = [](const std::vector<std::string>&) {};
+  s.backend = [] { return AppBackend{}; };
+  s.analytics = [](std::string_view, const Json&) {};
+  return s;
+}
+
 AppSeams AppSeams::live() {
   AppSeams s;
   s.connect = [](const std::string& url, const Json& join) { return std::make_unique<NetClient>(url, join); };

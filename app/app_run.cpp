@@ -56,6 +56,17 @@ void Shell::start(AppSeams seams, std::vector<std::string> args) {
   tree.root().add_child(app);
 }
 
+WindowConfig hidden_window(int width, int height) {
+  WindowConfig cfg;
+  cfg.width = width;
+  cfg.height = height;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  cfg.fps_cap = 0;
+  cfg.auto_content = false;
+  return cfg;
+}
+
 void Shell::close() {
   if (app && app->parent()) app->parent()->remove_child(app.get());
   app.reset();

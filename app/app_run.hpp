@@ -27,6 +27,10 @@ class SdlAppWindow : public AppWindow {
   Window& win;
 };
 
+// A hidden window stepped as fast as it draws, its content fixed at
+// 1280×720 until the root fits it (the attract run, pictures, benchmarks).
+WindowConfig hidden_window(int width = 1280, int height = 720);
+
 class Shell {
  public:
   Shell();

@@ -82,19 +82,11 @@ BENCHMARK(BM_RootFramePollingFake);
 void BM_SwapBattleForLobby(benchmark::State& state) {
   quiet();
   Shell shell;
-  WindowConfig cfg;
-  cfg.hidden = true;
-  cfg.vsync = false;
-  cfg.fps_cap = 0;
-  cfg.auto_content = false;
-  if (!shell.open(cfg)) {
+  if (!shell.open(hidden_window())) {
     state.SkipWithError("no window");
     return;
   }
-  AppSeams seams = AppSeams::live();
-  seams.discover = [](const std::vector<std::string>&) {};
-  seams.backend = [] { return AppBackend{}; };
-  seams.analytics = [](std::string_view, const Json&) {};
+  AppSeams seams = AppSeams::offline();
   seams.start_audio = [] {};
   Transition::enabled = false;
   shell.start(std::move(seams), {"--notitle"});

@@ -52,19 +52,10 @@ TEST(AppRender, TitleCardOverTheLobbyAtEachWindowShape) {
       Profile::data = Json();
       {
         Shell shell;
-        WindowConfig cfg;
-        cfg.width = c.w;
-        cfg.height = c.h;
-        cfg.hidden = true;
-        cfg.vsync = false;
-        cfg.fps_cap = 0;
+        WindowConfig cfg = hidden_window(c.w, c.h);
         cfg.high_dpi = false;
-        cfg.auto_content = false;
         ASSERT_TRUE(shell.open(cfg)) << shell.win.error();
-        AppSeams seams = AppSeams::live();
-        seams.discover = [](const std::vector<std::string>&) {};
-        seams.backend = [] { return AppBackend{}; };
-        seams.analytics = [](std::string_view, const Json&) {};
+        AppSeams seams = AppSeams::offline();
         seams.start_audio = [] {};
         shell.start(std::move(seams), {std::string("--") + lang});
         Input in;
