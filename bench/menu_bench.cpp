@@ -2,8 +2,8 @@
 // the fighters list and the fighter page. Each is the menu's update, its draw
 // with the hit list and the GL canvas's batching at 1280×720 on the offscreen
 // driver with warm caches, as the thread's CPU and heap allocations per frame;
-// `menu_cpu_ms` is the menu's own part, the rest the canvas handing its
-// batches to GL.
+// `layer_cpu_ms` (and `layer_allocs_per_frame`) is the menu's own part, the
+// rest the canvas handing its batches to GL.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,21 +16,12 @@
 #include "game/style_rules.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
+#include "tests/view/stand_in_yard_fixture.hpp"
 #include "view/menu/menu_ui.hpp"
 #include "view/skin_stage.hpp"
 
 namespace qv {
 namespace {
-
-struct Yard : MenuYardApi {
-  size_t walker_count() const override { return 0; }
-  YardWalker walker(size_t) const override { return {}; }
-  Vec2 to_screen(glm::vec3, bool* behind) const override {
-    if (behind) *behind = false;
-    return {};
-  }
-  void update(double) override {}
-};
 
 // A seasoned player's home (every tile open, counters, the league widget
 // when `league`), a few seconds in so the entrance motions have settled.
@@ -63,14 +54,12 @@ void menu_frames(benchmark::State& state, MenuUi& ui, Hold&& hold, int warm = 12
         ui.draw(c);
       },
       warm, prepare);
-  state.counters["menu_cpu_ms"] = state.counters["layer_cpu_ms"];
-  state.counters["menu_allocs_per_frame"] = state.counters["layer_allocs_per_frame"];
   state.counters["hits"] = double(ui._hits.size());
 }
 
 // A menu over a seasoned player's home, entered.
 struct Lobby {
-  Yard yard;
+  StandInYard yard;
   MenuUi ui{&yard};
   Lobby() {
     ui.transition_busy = [] { return false; };

@@ -47,7 +47,7 @@ add_subdirectory(core)
 add_subdirectory(sim)
 add_subdirectory(text)
 add_subdirectory(game)
-# --- the platform layer: compiled, not linked into the page yet
+# From here on compiled for the web, not linked into the page yet.
 add_subdirectory(platform)
 add_subdirectory(net)
 add_subdirectory(ui)

@@ -14,20 +14,10 @@
 #include "platform/input/input.hpp"
 #include "platform/window/window.hpp"
 #include "view/menu/menu_ui.hpp"
+#include "tests/view/stand_in_yard_fixture.hpp"
 #include "view/menu/menu_yard_api.hpp"
 
 namespace qv {
-
-// No wanderers, every point on screen.
-struct StandInYard : MenuYardApi {
-  size_t walker_count() const override { return 0; }
-  YardWalker walker(size_t) const override { return {}; }
-  Vec2 to_screen(glm::vec3, bool* behind) const override {
-    if (behind) *behind = false;
-    return {};
-  }
-  void update(double) override {}
-};
 
 // A pointer event at `p`.
 inline InputEvent ev(InputEvent::Kind k, Vec2 p) {
