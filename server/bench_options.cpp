@@ -70,17 +70,22 @@ void tool_quiet_process() {
   Analytics::enabled = false;
 }
 
-void tool_raise_fd_limit(const char* tag) {
+int64_t raise_fd_limit() {
   rlimit rl{};
-  if (::getrlimit(RLIMIT_NOFILE, &rl) != 0) return;
+  if (::getrlimit(RLIMIT_NOFILE, &rl) != 0) return -1;
   if (rl.rlim_cur < rl.rlim_max) {
     rl.rlim_cur = rl.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &rl);
     ::getrlimit(RLIMIT_NOFILE, &rl);
   }
-  if (rl.rlim_cur < 3100)
-    std::fprintf(stderr, "%s: descriptor limit %lld is under 3100: fewer players can connect\n", tag,
-                 static_cast<long long>(rl.rlim_cur));
+  return int64_t(rl.rlim_cur);
+}
+
+void tool_raise_fd_limit(const char* tag) {
+  const int64_t n = raise_fd_limit();
+  if (n >= 0 && n < FD_WANTED)
+    std::fprintf(stderr, "%s: descriptor limit %lld is under %lld: fewer players can connect\n", tag,
+                 static_cast<long long>(n), static_cast<long long>(FD_WANTED));
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 // "--key" sets true; "--key=value" gives a number when the default is one
 // (whole or real as the default is), a flag when it is a flag, and the text
 // otherwise. Arguments without "--" are ignored.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,11 @@ std::vector<std::string> tool_args(int argc, const char* const* argv);
 // The tools keep no save record and no analytics log.
 void tool_quiet_process();
 
-// Thousands of sockets need more descriptors than the usual soft limit:
-// raised to the hard limit, with a warning under 3100.
+// Thousands of sockets need more descriptors than the usual soft limit: the
+// soft limit raised to the hard one; the soft limit after (-1 when unknown).
+inline constexpr int64_t FD_WANTED = 3100;
+int64_t raise_fd_limit();
+// The same for a tool, with a warning on stderr under FD_WANTED.
 void tool_raise_fd_limit(const char* tag);
 
 }  // namespace qv

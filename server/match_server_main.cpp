@@ -1,6 +1,4 @@
 // qorvane-server: the headless match server.
-#include <sys/resource.h>
-
 #include <csignal>
 #include <memory>
 
@@ -8,6 +6,7 @@
 #include "core/format.hpp"
 #include "platform/net/http.hpp"
 #include "platform/net/loop.hpp"
+#include "server/bench_options.hpp"
 #include "server/match_server.hpp"
 #include "server/match_server_lines.hpp"
 
@@ -16,16 +15,10 @@ volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
 
 // Three thousand sockets need more descriptors than the usual soft limit.
-void raise_fd_limit() {
-  rlimit rl{};
-  if (::getrlimit(RLIMIT_NOFILE, &rl) != 0) return;
-  if (rl.rlim_cur < rl.rlim_max) {
-    rl.rlim_cur = rl.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &rl);
-    ::getrlimit(RLIMIT_NOFILE, &rl);
-  }
-  if (rl.rlim_cur < 3100)
-    qv::srv::warn(qv::format("descriptor limit %d is under 3100: fewer players can connect", int64_t(rl.rlim_cur)));
+void raise_descriptors() {
+  const int64_t n = qv::raise_fd_limit();
+  if (n >= 0 && n < qv::FD_WANTED)
+    qv::srv::warn(qv::format("descriptor limit %d is under %d: fewer players can connect", n, qv::FD_WANTED));
 }
 }  // namespace
 
@@ -34,7 +27,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> notes;
   qv::ServerCfg cfg = qv::ServerCfg::from_args(args, &notes);
   for (const auto& n : notes) qv::srv::warn(n);
-  raise_fd_limit();
+  raise_descriptors();
   qv::net::Loop& loop = qv::net::Loop::main();
   auto http = std::make_shared<qv::net::HttpClient>(loop);
   qv::MatchServer server(cfg, qv::make_ws_listener(loop),
