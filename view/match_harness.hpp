@@ -80,6 +80,10 @@ struct MatchHarness {
   void run_to(double t, int limit = 100000) {
     for (int i = 0; i < limit && mv->sim && mv->sim->time < t && !mv->sim->over; ++i) tree.frame(DT);
   }
+  // Frames through the intro and the countdown (at most `limit`).
+  void run_to_go(int limit = 2000) {
+    for (int i = 0; i < limit && mv->before_go(); ++i) tree.frame(DT);
+  }
 };
 
 }  // namespace qv

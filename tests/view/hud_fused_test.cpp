@@ -81,7 +81,7 @@ struct Show {
   Sim::Squad& me() { return *h.mv->me(); }
   void to_play() {
     h.start();
-    for (int i = 0; i < 2000 && h.mv->before_go(); ++i) h.run(1);
+    h.run_to_go();
     if (me().pending) hud->_choose(0);
     h.run(2);
     for (auto& s : h.mv->sim->squads)

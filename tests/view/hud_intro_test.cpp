@@ -192,7 +192,7 @@ TEST(HudIntro, ShowcaseDrawsItsTwoLinesAndNothingElseOfTheBar) {
   h.mv->hud = hud;
   h.mv->showcase = true;
   h.start();
-  for (int i = 0; i < 2000 && h.mv->before_go(); ++i) h.run(1);
+  h.run_to_go();
   RecordingCanvas empty;
   hud->draw(empty, {1280, 720});
   hud->showcase_text = "Sayyaf";

@@ -32,7 +32,7 @@ struct Play {
   }
   void to_go() {
     if (!h.mv->parent()) h.start();
-    for (int i = 0; i < 2000 && h.mv->before_go(); ++i) h.run(1);
+    h.run_to_go();
   }
   void to_play() {
     to_go();

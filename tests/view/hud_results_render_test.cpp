@@ -30,7 +30,7 @@ TEST_F(HudResultsRender, FirstPlaceAndKnockedOut) {
         T::set_lang(lang);
         Shot b(sc.w, sc.h, sc.content);
         b.start();
-        for (int i = 0; i < 2000 && b.h.mv->before_go(); ++i) b.h.run(1);
+        b.h.run_to_go();
         Sim::Squad& me = *b.h.mv->me();
         if (me.pending) b.hud->_choose(0);
         b.h.run(60);

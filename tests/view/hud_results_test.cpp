@@ -40,7 +40,7 @@ struct Results {
   RecordingFeedback& fb() { return *static_cast<RecordingFeedback*>(h.mv->feedback.get()); }
   void to_play() {
     h.start();
-    for (int i = 0; i < 2000 && h.mv->before_go(); ++i) h.run(1);
+    h.run_to_go();
     if (me().pending) hud->_choose(0);
     h.run(2);
   }

@@ -25,7 +25,7 @@ struct HudBattle {
   // Set up, then play on until the go and the first card is taken.
   void to_play() {
     h.start();
-    for (int i = 0; i < 2000 && h.mv->before_go(); ++i) h.run(1);
+    h.run_to_go();
     if (me().pending) hud->_choose(0);
     h.run(2);
   }
@@ -93,7 +93,7 @@ TEST(Hud, PowerButtonsSwallowPressesWhenCoolingOrEmpty) {
 // The first pick made an aimed-power fighter the captain, its power ready.
 void aimed_captain(HudBattle& b) {
   b.h.start();
-  for (int i = 0; i < 2000 && b.h.mv->before_go(); ++i) b.h.run(1);
+  b.h.run_to_go();
   ASSERT_TRUE(b.me().pending);
   for (const UnitDef& d : Defs::UNITS)
     if (d.power.aimed) {
@@ -280,7 +280,7 @@ TEST(Hud, FacesAndChipsAndLeagueColours) {
 TEST(Hud, CanvasShowsCardsCooldownAndRanking) {
   HudBattle b;
   b.h.start();
-  for (int i = 0; i < 2000 && b.h.mv->before_go(); ++i) b.h.run(1);
+  b.h.run_to_go();
   ASSERT_TRUE(b.me().pending);
   RecordingCanvas c;
   b.hud->draw(c, {1280, 720});
