@@ -225,9 +225,7 @@ Rect MenuUi::_spot_target(std::string_view k) const {
   if (k == "social") return _social_rect();
   if (k == "league") return _league_rect();
   if (k == "daily") return {8, size_.y - 304, 152, 130};
-  // The battle chip above PLAY.
-  const Rect p = _play_rect();
-  return {p.x + 20, p.y - 62, p.w - 40, 52};
+  return _chip_rect();  // "battle" and "trail"
 }
 
 void MenuUi::_draw_new_tile(Canvas& ci) {
@@ -633,6 +631,7 @@ void MenuUi::_draw_home(Canvas& ci) {
       }
       if (_home.dot_road)
         _dot(ci, {r.right() - 8, r.y + 6});
+      _season_ribbon(ci, r);
     } else {
       const Vec2 ic{r.center().x, r.y + 42};
       if (t.key == "fighters") {
@@ -693,6 +692,11 @@ void MenuUi::_draw_home(Canvas& ci) {
       _play();
     });
   }
+  // 17
+  _draw_battle_chip(ci);
+  _tf(ci, Affine::identity());
+  _draw_party_strip(ci);
+  _tf(ci, Affine::identity());
   // 18-20
   if (_panel.empty()) _draw_trail_info(ci);
   _draw_new_tile(ci);

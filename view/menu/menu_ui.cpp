@@ -445,14 +445,6 @@ void MenuUi::_draw_sheet(Canvas& ci) {
   it->second(ci);
 }
 
-void MenuUi::_draw_search(Canvas&) {}
-void MenuUi::_open_trail_page() { _open("trail"); }
-
-void MenuUi::_play() {
-  // The squad battle; the battle picker adds the other kinds and parties.
-  if (menu) menu->start.emit();
-}
-
 void MenuUi::draw(Canvas& ci) {
   _hits.clear();
   ci.reset_state();

@@ -498,6 +498,30 @@ class MenuUi {
   int64_t _news_id = -1;
   Json _week_last;  // the ended week the week panel shows
 
+  // ---- battle chip and picker, search overlay, invite banner (menu_battle.cpp)
+  Rect _chip_rect() const {
+    const Rect p = _play_rect();
+    return {p.x + 4, p.y - 14 - 84, p.w - 8, 84};
+  }
+  void _draw_battle_chip(Canvas& ci);  // home step 17
+  // --- i43-pick
+
+  // ---- party strip and party panel (menu_party.cpp)
+  void _draw_party_strip(Canvas& ci);  // home step 17
+  void _open_room();                   // the social panel's room view, making the room
+  // --- i43-party
+
+  // ---- trail page (menu_trail.cpp)
+  // --- i43-trail
+
+  // ---- quests, trophy road and season road (menu_roads.cpp)
+  void _season_ribbon(Canvas& ci, const Rect& tile);  // over the home road tile
+  // --- i43-roads
+
+  // ---- social panel and player card (menu_social.cpp, menu_player.cpp)
+  std::string _social_tab = "global", _friends_view = "list", _dm_with;
+  // --- i45-social
+
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy
   int played_test = -1;                   // >= 0 replaces the matches played
