@@ -3,6 +3,7 @@
 // lobby in a real (hidden) window with the models cached.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -78,7 +79,8 @@ void BM_RootFramePollingFake(benchmark::State& state) {
 BENCHMARK(BM_RootFramePollingFake);
 
 // The frame in which a battle gives way to the lobby: the battle freed, the
-// courtyard built (models cached by an earlier visit) and the frame drawn.
+// courtyard built (models and pictures cached by an earlier visit) and the
+// frame drawn; next_frame_ms is the lobby's following frame, for comparison.
 void BM_SwapBattleForLobby(benchmark::State& state) {
   quiet();
   Shell shell;
@@ -98,6 +100,7 @@ void BM_SwapBattleForLobby(benchmark::State& state) {
     }
   };
   frames(3);  // the first lobby caches the courtyard's models
+  double next_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto mv = std::make_shared<MatchView>();
@@ -108,10 +111,19 @@ void BM_SwapBattleForLobby(benchmark::State& state) {
     state.ResumeTiming();
     shell.app->_swap(std::make_shared<Menu>());
     frames(1);
+    // The next lobby frame, untimed: the swap's own cost is what the swap
+    // frame takes beyond it (under llvmpipe both are mostly raster).
+    state.PauseTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    frames(1);
+    next_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    state.ResumeTiming();
   }
+  state.counters["next_frame_ms"] = next_ms / double(state.iterations());
   Transition::enabled = true;
   shell.close();
 }
 BENCHMARK(BM_SwapBattleForLobby)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 
 }  // namespace

@@ -24,6 +24,7 @@ struct Caches {
   std::unordered_map<std::string, Ui::NineBox> boxes;
   std::unordered_map<std::string, Ui::FlatBox> flat;
   std::unordered_map<std::string, Rect> ink;
+  std::unordered_map<std::string, TexturePtr> pics;  // by path and options; null: missing or broken
   std::string key, box_key;  // scratch, so lookups don't allocate each frame
 };
 Caches& caches() {
@@ -88,6 +89,22 @@ TexturePtr Ui::tex(std::string_view name) {
   }
   TexturePtr t = Texture::load(path, opt);  // logs a broken file
   c.tex.emplace(std::string(name), t);
+  return t;
+}
+
+TexturePtr Ui::picture(const std::filesystem::path& path, TextureOptions opt) {
+  std::error_code ec;
+  // Without GL the stand-ins are cheap and must not outlive a later context.
+  if (!gl_ready()) return std::filesystem::exists(path, ec) ? Texture::load(path, opt) : nullptr;
+  Caches& c = caches();
+  c.key.assign(path.native());
+  c.key += opt.linear ? "|l" : "|n";
+  c.key += opt.mipmaps ? 'm' : '-';
+  c.key += opt.repeat ? 'r' : '-';
+  auto it = c.pics.find(c.key);
+  if (it != c.pics.end()) return it->second;
+  TexturePtr t = std::filesystem::exists(path, ec) ? Texture::load(path, opt) : nullptr;
+  c.pics.emplace(c.key, t);
   return t;
 }
 
@@ -303,6 +320,7 @@ void Ui::clear_caches() {
   c.boxes.clear();
   c.flat.clear();
   c.ink.clear();
+  c.pics.clear();
 }
 
 }  // namespace qv

@@ -82,6 +82,10 @@ class Ui {
   // A missing file is logged once and remembered.
   static TexturePtr tex(std::string_view name);
   static bool has_tex(std::string_view name) { return tex(name) != nullptr; }
+  // Any packaged picture by its path (portraits, splash art, maps), decoded
+  // once per GL context and shared by every screen; null when the file is
+  // missing (not logged: its callers draw a fallback) or broken (logged).
+  static TexturePtr picture(const std::filesystem::path& path, TextureOptions opt = {});
   static void nine(Canvas& ci, std::string_view name, const Rect& rect, Color mod = Color::white());
   static void icon(Canvas& ci, std::string_view name, Vec2 c, float size, Color mod = Color::white());
   static void box(Canvas& ci, const Rect& rect, Color fill, float radius, Color border = INK, float bw = 4.0f);

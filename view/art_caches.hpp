@@ -1,11 +1,14 @@
 #pragma once
-// The art kit's process-wide caches (private to view/art_*.cpp).
+// The view's process-wide caches of models, materials and ground pictures
+// (the art kit's and the map ground's), dropped with the window's GL context.
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/gfx/texture.hpp"
+#include "platform/gfx/texture_array.hpp"
 #include "platform/gfx3d/model.hpp"
 
 namespace qv {
@@ -24,6 +27,10 @@ struct ArtCaches {
   std::map<std::string, MaterialPtr> skins;                // texture name -> skin material
   std::map<std::string, MeshPtr> bodies;                   // model|material|part names -> merged body
   std::set<std::string> looped;                            // models whose loops are set
+  // The map ground's layer stacks ("wide", "narrow") and its GPU pictures
+  // (noise, wadi): decoded once, not on every visit to the lobby.
+  std::map<std::string, TextureArrayPtr> ground_layers;
+  std::map<std::string, TexturePtr> ground_tex;
 };
 
 ArtCaches& art_caches();

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/log.hpp"
+#include "platform/gfx/gl.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
 #include "view/art.hpp"
+#include "view/art_caches.hpp"
 
 namespace qv {
 
@@ -343,9 +346,22 @@ const Image& MapView::noise_image() {
   return img;
 }
 
+namespace {
+
+// A GPU picture of the ground made once per GL context; headless views get a
+// fresh stand-in, which must not be kept into a later context.
+TexturePtr ground_texture(const std::string& key, const std::function<TexturePtr()>& make) {
+  if (!gl::has_context()) return make();
+  TexturePtr& t = art_caches().ground_tex[key];
+  if (!t) t = make();
+  return t;
+}
+
+}  // namespace
+
 void MapView::_ground() {
   Json t = theme();
-  noise_tex = Texture::from_image(noise_image(), {true, true, true});
+  noise_tex = ground_texture("noise", [] { return Texture::from_image(noise_image(), {true, true, true}); });
   ground_mat = _shader(GROUND);
   const char* defaults[5] = {"#EDBE6C", "#F3CB80", "#DDA655", "#E4AE5C", "#C4873F"};
   for (int i = 0; i < 5; ++i) set_sand(i, hexc(t, SANDS[size_t(i)], defaults[i]));
@@ -356,26 +372,33 @@ void MapView::_ground() {
   bool wadi = map && !map->flow.empty();
   ground_mat->set_param("wadi", wadi ? 1.0f : 0.0f);
   ground_mat->set_param("wadi_ext", 130.0f);
-  ground_mat->set_param("wadi_tex", wadi ? Texture::load(Art::file(std::string(MAP) + "wadi_ground.png"), {true, false, false})
+  ground_mat->set_param("wadi_tex", wadi ? ground_texture("wadi", [] {
+    return Texture::load(Art::file(std::string(MAP) + "wadi_ground.png"), {true, false, false});
+  })
                                          : TexturePtr());
   ground_mat->set_param("props_ext", 0.0f);
   ground_mat->set_param("props_tex", TexturePtr());
   ground_mat->set_param("night_tint", night_tint);
   ground_mat->set_param("layer_grass", 0);
   ground_mat->set_param("layer_stone", 3);
-  std::vector<Image> layers;
-  if (map) {
-    std::vector<const char*> names = _wide() ? std::vector<const char*>{"grass", "paving", "redrock", "cobble", "salt"}
-                                             : std::vector<const char*>{"grass", "cobble"};
-    for (const char* n : names) {
-      Image img = load_png(Art::file(std::string(MAP) + "ground/" + n + ".png"));
-      if (img.empty()) img = Image(4, 4, 4);  // logged by the loader; a black layer keeps the indices
-      layers.push_back(img.to_rgba());
+  // The layers upload on first use, so one stack serves every view (headless ones too).
+  TextureArrayPtr& stack = art_caches().ground_layers[!map ? "none" : _wide() ? "wide" : "narrow"];
+  if (!stack) {
+    std::vector<Image> layers;
+    if (map) {
+      std::vector<const char*> names = _wide() ? std::vector<const char*>{"grass", "paving", "redrock", "cobble", "salt"}
+                                               : std::vector<const char*>{"grass", "cobble"};
+      for (const char* n : names) {
+        Image img = load_png(Art::file(std::string(MAP) + "ground/" + n + ".png"));
+        if (img.empty()) img = Image(4, 4, 4);  // logged by the loader; a black layer keeps the indices
+        layers.push_back(img.to_rgba());
+      }
     }
-    ground_mat->set_param("layer_stone", _wide() ? 3 : 1);
+    stack = std::make_shared<TextureArray>(layers);
   }
+  if (map) ground_mat->set_param("layer_stone", _wide() ? 3 : 1);
   // Always bound, even empty: a sampler array left on unit 0 would clash with the 2D samplers there.
-  ground_mat->set_param("ground_tex", std::make_shared<TextureArray>(layers));
+  ground_mat->set_param("ground_tex", stack);
   if (map) _props_ground(ground_mat, t);
   float half = map ? float(map->half) : 0.0f;
   ground_side = map ? std::max(220.0f, 2 * half + 70) : 220.0f;

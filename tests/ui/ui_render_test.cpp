@@ -382,5 +382,20 @@ TEST_F(UiKitArt, MissingPictureIsOneLogLine) {
   EXPECT_TRUE(ci.items().empty());
 }
 
+// Packaged pictures are decoded once per GL context and shared, so a screen
+// built again (the lobby after every battle) doesn't decode them again.
+TEST_F(UiKitArt, PicturesAreSharedUntilTheCachesGo) {
+  const auto path = std::filesystem::path(QV_ASSET_DIR) / "ui" / "glow.png";
+  TexturePtr a = Ui::picture(path);
+  ASSERT_TRUE(a && a->on_gpu());
+  EXPECT_EQ(Ui::picture(path).get(), a.get());
+  EXPECT_NE(Ui::picture(path, {true, true, false}).get(), a.get());  // other options, another texture
+  EXPECT_FALSE(Ui::picture(std::filesystem::path(QV_ASSET_DIR) / "ui" / "never_made.png"));
+  Ui::clear_caches();
+  TexturePtr b = Ui::picture(path);
+  ASSERT_TRUE(b);
+  EXPECT_NE(b.get(), a.get());
+}
+
 }  // namespace
 }  // namespace qv

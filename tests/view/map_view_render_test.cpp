@@ -228,5 +228,18 @@ TEST_F(MapViewRender, SheetOfPieces) {
   ASSERT_TRUE(view.save_png(out("pieces.png")));
 }
 
+// Every view of a land shares one ground stack and noise picture: a lobby
+// built again after a battle decodes and uploads none of them again.
+TEST_F(MapViewRender, GroundPicturesAreSharedBetweenViews) {
+  auto ground = [](MapView& m) { return std::get<TextureArrayPtr>(m.ground_mat->params.at("ground_tex")); };
+  Shot a(64, 64, "oasis"), b(64, 64, "ruins"), wide(64, 64, "deera");
+  ASSERT_TRUE(ground(*a.map) && a.map->noise_tex);
+  EXPECT_EQ(ground(*a.map).get(), ground(*b.map).get());
+  EXPECT_EQ(a.map->noise_tex.get(), b.map->noise_tex.get());
+  EXPECT_NE(ground(*wide.map).get(), ground(*a.map).get());
+  EXPECT_EQ(ground(*wide.map)->layers(), 5);
+  EXPECT_EQ(ground(*a.map)->layers(), 2);
+}
+
 }  // namespace
 }  // namespace qv

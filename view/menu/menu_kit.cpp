@@ -466,9 +466,7 @@ TexturePtr MenuUi::_skin_tex(std::string_view id, std::string_view skin) {
   if (auto it = skin_tex_.find(key); it != skin_tex_.end()) return it->second;
   TexturePtr t;
   for (const char* folder : {"painted", "skins"}) {
-    std::error_code ec;
-    const auto p = Ui::asset_dir() / "splash" / folder / (key + ".png");
-    if (std::filesystem::exists(p, ec) && (t = Texture::load(p))) break;
+    if ((t = Ui::picture(Ui::asset_dir() / "splash" / folder / (key + ".png")))) break;
   }
   skin_tex_.emplace(std::move(key), t);
   return t;

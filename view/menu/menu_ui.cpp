@@ -30,10 +30,7 @@ bool login_unclaimed() { return !json_bool(json_obj(Profile::data, "login"), "cl
 bool chest_queued() { return !json_list(Profile::data, "chests").empty(); }
 
 TexturePtr packaged(const std::string& folder, const std::string& name) {
-  std::error_code ec;
-  const auto path = Ui::asset_dir() / folder / (name + ".png");
-  if (std::filesystem::exists(path, ec)) return Texture::load(path);
-  return nullptr;
+  return Ui::picture(Ui::asset_dir() / folder / (name + ".png"));
 }
 
 }  // namespace
@@ -69,10 +66,8 @@ void MenuUi::enter() {
     if (TexturePtr t = packaged("splash", id)) splash[id] = t;
   }
   for (int n = 1; n <= Profile::TRAIL_CHAPTERS; ++n) {
-    std::error_code ec;
-    const auto p = Ui::asset_dir() / "trail" / ("map" + std::to_string(n) + ".jpg");
-    if (std::filesystem::exists(p, ec))
-      if (TexturePtr t = Texture::load(p)) splash["trail" + std::to_string(n)] = t;
+    if (TexturePtr t = Ui::picture(Ui::asset_dir() / "trail" / ("map" + std::to_string(n) + ".jpg")))
+      splash["trail" + std::to_string(n)] = t;
   }
   // The name field: the name, battle words, restore code and first-run ask.
   _name_edit = TextField{};
