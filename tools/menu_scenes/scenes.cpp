@@ -175,7 +175,13 @@ void dress(MapView& map, Node3D& world, D d) {
         map.sun->color = Art::color("#D8C2A8");
         map.sun->energy = 0.75f;
       }
-      gem(world, {-16.6f, 12.4f}, 0.45f, 30.0f, false);
+      // A dim fill from the camera's side so the knight's front reads against the murk.
+      auto fill = world.add<DirectionalLight>("fill");
+      fill->color = Art::color("#E8C9A0");
+      fill->energy = 0.55f;
+      fill->rotation = turn({-25.0f, 16.0f, 0.0f});
+      fill->shadows = false;
+      gem(world, {-16.9f, 12.2f}, 0.45f, 30.0f, false);
       break;
     }
     case D::Chapter1:
