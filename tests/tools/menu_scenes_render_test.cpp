@@ -108,7 +108,7 @@ TEST(MenuScenes, EachSceneKeepsItsOwnLight) {
 
 // A run naming one picture writes that one only, and the picture the build
 // made: the pictures come out alike every build.
-TEST(MenuScenes, ANamedRunWritesOnlyThatPictureAndTheSamePixels) {
+TEST(MenuScenes, ANamedRunWritesOnlyThatPictureAndTheSamePicture) {
   const fs::path dir = fs::path(QV_BINARY_DIR) / "pictures_scratch" / "menu_scenes";
   std::error_code ec;
   fs::remove_all(dir, ec);

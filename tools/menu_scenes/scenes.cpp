@@ -73,11 +73,13 @@ std::vector<Scene> make() {
     s.target = {0.0f, 0.9f, 0.0f};
     s.fov = 44;
     s.figures = {
-        {"faris", {-3.6f, 3.4f}, 145, 0, 'a', 0.38f}, {"rami", {-5.8f, 1.0f}, 120, 0, 'a', 0.3f},
-        {"bahhar", {3.8f, 3.0f}, -145, 1, 'a', 0.4f}, {"tajir", {5.4f, -1.4f}, -110, 1, 'a', 0.36f},
+        {"faris", {-3.6f, 3.4f}, 105, 0, 'a', 0.38f}, {"rami", {-5.8f, 1.0f}, 100, 0, 'a', 0.3f},
+        {"bahhar", {3.8f, 3.0f}, -105, 1, 'a', 0.4f}, {"tajir", {5.4f, -1.4f}, -110, 1, 'a', 0.36f},
         {"saqqar", {-2.4f, -4.2f}, 20, 0, 'r', 0.3f},
     };
     s.grade.saturation = 1.12f;
+    s.grade.brightness = 0.95f;
+    s.grade.contrast = 1.1f;
     v.push_back(std::move(s));
   }
   {
