@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/clock.hpp"
 #include "game/profile.hpp"
@@ -61,6 +62,15 @@ struct Page {
   bool maps = false;
 };
 
+Page page(std::string name, int cleared, std::function<void(Json&)> state = {}, Json given = Json::object()) {
+  Page p;
+  p.name = std::move(name);
+  p.cleared = cleared;
+  p.state = std::move(state);
+  p.given = std::move(given);
+  return p;
+}
+
 // Stand-in map pictures painted here: dunes, ruins and embers by hue.
 void paint_maps(MenuUi& ui) {
   for (int n = 1; n <= 3; ++n) {
@@ -94,6 +104,8 @@ void shoot_page(const Page& pg) {
     ui._open("trail");  // as the root opens it after a run, without a fresh read
     if (pg.after) pg.after(ui);
   };
+  // A friend's word from the offline social stand-in would sit over the page.
+  shot.late = [](MenuUi& ui) { ui._toast.reset(); };
   shot.seconds = pg.seconds;
   shot.reset_glyphs = true;
   qv::shoot(shot);
@@ -103,13 +115,13 @@ void shoot_page(const Page& pg) {
 TEST_F(MenuTrailRender, ThePageWithWhatTheRunGave) {
   const Json result = Json{{"chapter", 2}, {"stage", 14}};
   const Page pages[] = {
-      {"trail_page", 1, {}, Json::object()},
-      {"trail_given_coins", 1, {}, Json{{"coins", 240}, {"chest", 5}, {"piece", 2}, {"result", result}}},
-      {"trail_given_unlocked", 1, {}, Json{{"coins", 90}, {"unlocked", "faris"}, {"revenge", true}, {"opened", 2},
-                                           {"result", result}}},
-      {"trail_given_practice", 1, {}, Json{{"practice", true}, {"result", result}}},
-      {"trail_given_later", 1, {}, Json{{"later", true}, {"result", result}}},
-      {"trail_given_failed", 1, {}, Json{{"failed", true}, {"result", result}}},
+      page("trail_page", 1),
+      page("trail_given_coins", 1, {}, Json{{"coins", 240}, {"chest", 5}, {"piece", 2}, {"result", result}}),
+      page("trail_given_unlocked", 1, {},
+           Json{{"coins", 90}, {"unlocked", "faris"}, {"revenge", true}, {"opened", 2}, {"result", result}}),
+      page("trail_given_practice", 1, {}, Json{{"practice", true}, {"result", result}}),
+      page("trail_given_later", 1, {}, Json{{"later", true}, {"result", result}}),
+      page("trail_given_failed", 1, {}, Json{{"failed", true}, {"result", result}}),
   };
   for (const Page& p : pages) shoot_page(p);
 }
@@ -117,39 +129,39 @@ TEST_F(MenuTrailRender, ThePageWithWhatTheRunGave) {
 TEST_F(MenuTrailRender, RaidsHeldCoinsAndTheDailyCard) {
   const Json raids = Json::array({Json{{"by", "Omar"}}, Json{{"by", "ليلى"}, {"back", true}}, Json{{"by", ""}},
                                   Json{{"by", "Khalid the Brave"}}, Json{{"by", "سلمان"}}});
-  Page list{"trail_raids", 2, [raids](Json& s) { s["trail"]["raids"] = raids; }};
+  Page list = page("trail_raids", 2, [raids](Json& s) { s["trail"]["raids"] = raids; });
   list.after = [](MenuUi& ui) { ui._trail_raids = true; };
   shoot_page(list);
-  shoot_page({"trail_raids_waiting", 2, [raids](Json& s) { s["trail"]["raids"] = raids; }});
-  shoot_page({"trail_held", 2, [raids](Json& s) {
-                s["trail"]["raids"] = raids;
-                s["trail"]["held"] = 4;
-                s["trail"]["held_coins"] = 160;
-              }});
+  shoot_page(page("trail_raids_waiting", 2, [raids](Json& s) { s["trail"]["raids"] = raids; }));
+  shoot_page(page("trail_held", 2, [raids](Json& s) {
+    s["trail"]["raids"] = raids;
+    s["trail"]["held"] = 4;
+    s["trail"]["held_coins"] = 160;
+  }));
   // No tries left, the pass all taken and every captive of the map free.
-  shoot_page({"trail_spent", 2, [](Json& s) {
-                s["tries_left"] = 0;
-                s["me"] = 0;
-                s["captives"][2] = "";
-                s["trail"]["pass_claimed"] = int(Profile::TRAIL_PASS.size());
-              }});
+  shoot_page(page("trail_spent", 2, [](Json& s) {
+    s["tries_left"] = 0;
+    s["me"] = 0;
+    s["captives"][2] = "";
+    s["trail"]["pass_claimed"] = int(Profile::TRAIL_PASS.size());
+  }));
 }
 
 TEST_F(MenuTrailRender, ShutChaptersTheRiskCardAndMapPictures) {
-  shoot_page({"trail_locked", 0, {}});
-  Page risk{"trail_risk", 2, {}};
+  shoot_page(page("trail_locked", 0));
+  Page risk = page("trail_risk", 2);
   risk.after = [](MenuUi& ui) {
     ui._trail_warn = 3;
     ui._trail_warn_t = ui._clock;
   };
   shoot_page(risk);
-  Page hard{"trail_risk_hard", 1, {}};
+  Page hard = page("trail_risk_hard", 1);
   hard.after = [](MenuUi& ui) {
     ui._trail_warn = 2;
     ui._trail_warn_t = ui._clock;
   };
   shoot_page(hard);
-  Page maps{"trail_maps", 1, {}};
+  Page maps = page("trail_maps", 1);
   maps.maps = true;
   shoot_page(maps);
 }

@@ -296,7 +296,7 @@ void MenuUi::_trail_cache() {
   else if (k.raids == 0) k.strip = T::t("tr_raids_none_short");
   else if (_trail_raids) k.strip = T::t("tr_raids_back");
   else k.strip = T::f("tr_raids_n", k.raids);
-  k.strip_px = _fit_px(k.strip, 17, 11, 300 - 80);
+  k.strip_px = _fit_px(k.strip, 17, 11, 300 - 62);
 
   // The daily challenge.
   const int64_t ends = std::max<int64_t>(0, json_int(s, "ends_in"));
@@ -429,9 +429,10 @@ void MenuUi::_trail_chapters(Canvas& ci, const Rect& col) {
       for (int d = 0; d < 3; ++d)
         ci.circle({pic_r.x + pic_r.w * (0.2f + 0.33f * d), pic_r.bottom() + pic_r.h * 0.55f}, pic_r.h * 0.75f,
                   g.darkened(0.1f + 0.06f * d).with_alpha(0.6f));
-      _map_sign(ci, {ar ? pic_r.x + pic_r.w * 0.3f : pic_r.right() - pic_r.w * 0.3f, pic_r.center().y - 4},
-                pic_r.h * 0.22f);
       if (c.locked) ci.fill_rect(pic_r, Color(0.1f, 0.08f, 0.08f, 0.55f));
+      else
+        _map_sign(ci, {ar ? pic_r.x + pic_r.w * 0.3f : pic_r.right() - pic_r.w * 0.3f, pic_r.center().y - 12},
+                  pic_r.h * 0.2f);
     }
     ci.fill_rect_vertical({pic_r.x, pic_r.y, pic_r.w, pic_r.h * 0.4f}, Color(0, 0, 0, 0.55f), Color(0, 0, 0, 0));
     ci.fill_rect_vertical({pic_r.x, pic_r.bottom() - pic_r.h * 0.45f, pic_r.w, pic_r.h * 0.45f}, Color(0, 0, 0, 0),
@@ -575,7 +576,7 @@ void MenuUi::_trail_raid_list(Canvas& ci, const Rect& r) {
   const bool ar = T::arabic();
   ci.round_box(r, 16, kRaidsBack, INK, 3);
   _line(ci, {r.x + 16, r.y + 8, r.w - 32, 32}, T::t("tr_raids"), 22, GOLD, 800, 4);
-  _para(ci, {r.x + 14, r.y + 42, r.w - 28, 40}, T::t("tr_revenge_note"), 14, CREAM);
+  _para(ci, {r.x + 14, r.y + 40, r.w - 28, 44}, T::t("tr_revenge_note"), 13, CREAM);
   const float row_h = 50, y0 = r.y + 88;
   const int fit = std::max(0, int((r.bottom() - 8 - y0) / row_h));
   for (int i = 0; i < fit && i < int(k.rows.size()); ++i) {
@@ -595,7 +596,7 @@ void MenuUi::_trail_strip(Canvas& ci, const Rect& r) {
   const bool ar = T::arabic();
   const Color fill = k.held ? kHeldGreen : k.raids > 0 ? kRaidRed : Color(0.17f, 0.11f, 0.08f, 0.92f);
   ci.round_box(r, 16, fill, INK, 3);
-  const Rect words{ar ? r.x + 50 : r.x + 30, r.y, r.w - 80, r.h};
+  const Rect words{ar ? r.x + 48 : r.x + 14, r.y, r.w - 62, r.h};
   Ui::put(ci, words, k.strip, k.strip_px, Color::white(), 3);
   if (k.held) {
     _hit(r, [this] { _trail_claim_held(); });  // coins waiting: the claim only
