@@ -10,10 +10,12 @@
 #include <functional>
 
 #include "bench/canvas_frames.hpp"
+#include "core/clock.hpp"
 #include "game/analytics.hpp"
 #include "game/league.hpp"
 #include "game/profile.hpp"
 #include "game/style_rules.hpp"
+#include "net/trail_net.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "tests/view/stand_in_yard_fixture.hpp"
@@ -207,6 +209,39 @@ void BM_MenuSkinLookChange(benchmark::State& state) {
   state.counters["rebuild_ms"] = rebuild_ms / double(state.iterations());
 }
 BENCHMARK(BM_MenuSkinLookChange)->Unit(benchmark::kMillisecond);
+
+// --- i43-trail
+// The trail page of a player part-way along (pieces, pass points, today's
+// score and leader, what the last run gave) with the daily card (0) or the
+// raids list (1) in the side column.
+void BM_MenuTrailPage(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(1) ? "ar" : "en");
+  seasoned(false);
+  TrailNet::reset();
+  Json& t = Profile::trail();
+  t["cleared"] = 1;
+  t["best"] = Json::array({20, 9, 0});
+  t["pass"] = 31;
+  t["pass_claimed"] = 1;
+  t["raids"] = Json::array({Json{{"by", "Omar"}}, Json{{"by", "Layla"}, {"back", true}}, Json{{"by", "Reem"}}});
+  t["pieces"][Profile::trail_captive(2)] = 2;
+  Json s = Profile::trail_state(clock::unix_now());
+  s["score"] = 1840;
+  s["me"] = 12;
+  s["top"] = Json::array({Json{{"name", "Reem"}, {"score", 3120}}});
+  TrailNet::state = s;
+  TrailNet::given = Json{{"coins", 240}, {"chest", 5}, {"piece", 2}, {"result", Json::object()}};
+  Lobby l;
+  l.ui._trail_ch = 2;
+  l.ui._open("trail");
+  l.ui._trail_raids = state.range(0) != 0;
+  menu_frames(state, l.ui, [] {}, 240);
+  state.SetLabel(std::string(state.range(0) ? "raids" : "daily") + (state.range(1) ? ", ar" : ", en"));
+  TrailNet::reset();
+}
+BENCHMARK(BM_MenuTrailPage)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qv

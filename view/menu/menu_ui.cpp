@@ -294,6 +294,7 @@ void MenuUi::_close() {
   if (_panel == "trail") {
     TrailNet::given = Json::object();
     _trail_info.clear();
+    _trail_warn = 0;
   }
   if (_panel == "social" && _tribe_form) {
     _tribe_form = false;
@@ -427,6 +428,8 @@ void MenuUi::_draw_panel(Canvas& ci, const std::string& name) {
     _tf(ci, keep);
   }
   if (name == _panel) _panel_guidance(ci, name);
+  _tf(ci, Affine::identity());
+  _draw_trail_warn(ci);
   _tf(ci, Affine::identity());
   _draw_trail_info(ci);
 }
