@@ -202,7 +202,10 @@ std::string MenuUi::_battle_pays(std::string_view kind) {
 
 bool MenuUi::_trail_waiting() const {
   if (!TrailNet::given.empty() && TrailNet::given.is_object()) return true;
-  const Json t = TrailNet::trail();
+  // Read in place: a copy of the record each second would be the frame's only allocation.
+  if (!TrailNet::state.is_object() || TrailNet::state.empty()) (void)TrailNet::trail();
+  const Json& own = json_obj(TrailNet::state, "trail");
+  const Json& t = own.empty() ? Profile::trail() : own;
   if (!json_list(t, "raids").empty() || json_int(t, "held_coins") > 0) return true;
   const int64_t claimed = json_int(t, "pass_claimed");
   return claimed >= 0 && claimed < int64_t(Profile::TRAIL_PASS.size()) &&
@@ -214,17 +217,25 @@ void MenuUi::_battle_cache() {
   const bool ar = T::arabic(), member = _party_member(), duo = _battle_duo();
   const int size = party_count();
   const std::string kind = _battle();  // a short kind: no allocation
-  if (c.at >= 0 && _clock - c.at < 1.0f && c.arabic == ar && c.member == member && c.duo == duo &&
-      c.party_size == size && c.kind == kind)
+  if (c.at < 0 || _clock - c.at >= 1.0f) {
+    c.waiting = _unlocked("trail") && _trail_waiting();
+    if (c.at >= 0 && c.arabic == ar && c.member == member && c.duo == duo && c.party_size == size &&
+        c.kind == kind && c.trail_open == _unlocked("trail") && c.social_open == _unlocked("social")) {
+      c.at = _clock;
+      return;
+    }
+  } else if (c.arabic == ar && c.member == member && c.duo == duo && c.party_size == size && c.kind == kind) {
     return;
+  }
   c.at = _clock;
+  c.trail_open = _unlocked("trail");
+  c.social_open = _unlocked("social");
   c.arabic = ar;
   c.member = member;
   c.duo = duo;
   c.party_size = size;
   c.kind = kind;
   c.duo_ok = size <= 2;
-  c.waiting = _unlocked("trail") && _trail_waiting();
   c.chip_name = T::t("bt_" + kind);
   c.chip_sub = kind == "last" ? std::string(T::t(duo ? "bt_duo" : "bt_solo")) : _battle_facts(kind, duo).front();
   const float text_w = _chip_rect().w - 8 - 96 - 14 - 2 * 21 - 8 - 14;
@@ -253,7 +264,7 @@ void MenuUi::_battle_cache() {
   c.pays = _battle_pays("squad");
   c.trail_row = T::t("tr_title");
   c.party_row = size >= 1 ? T::f("pt_row_in", size) : std::string(T::t("pt_row"));
-  const float row_w = _battle_row_rect(0).w - 112 - 16;
+  const float row_w = _battle_row_rect(0).w - 118 - 16;
   c.row_px = std::min(_fit_px(c.trail_row, 26, 16, row_w - (_unlocked("trail") ? 0 : 124)),
                       _fit_px(c.party_row, 26, 16, row_w - (_unlocked("social") ? 0 : 124)));
   c.faces.clear();
@@ -384,7 +395,7 @@ void MenuUi::_draw_battle(Canvas& ci) {
   const BattleCache& c = _bcache;
   const Rect area = _frame(ci, T::t("bt_title"));
   const bool ar = T::arabic();
-  if (c.member) _line(ci, {area.x, area.y + 2, area.w, 28}, T::t("pt_picks_sub"), 20, kOrange, 800, 3);
+  if (c.member) Ui::put(ci, {area.x, area.y + 2, area.w, 28}, T::t("pt_picks_sub"), 20, kOrange, 3);
   const std::string_view chosen = c.kind;
   for (int i = 0; i < 3; ++i) {
     const std::string_view kind = BATTLES[size_t(i)];
@@ -404,9 +415,9 @@ void MenuUi::_draw_battle(Canvas& ci) {
     Ui::put(ci, {r.x + 12, y, r.w - 24, 40}, b.name, b.name_px, GOLD, 4);
     y += 44;
     Ui::put(ci, {r.x + 12, y, r.w - 24, 26}, b.desc, b.desc_px, CREAM, 0, false, Ui::font(700));
-    y += 44;
+    y += 42;
     _chips(ci, {r.center().x, y}, b.facts, 15);
-    y += 24;
+    y += 20;
     const bool open = _battle_open(kind);
     const bool too_big = kind == "last" && !c.duo_ok;
     if (too_big) Ui::put(ci, {r.x + 12, y, r.w - 24, 26}, T::t("pt_duo_three"), _fit_px(T::t("pt_duo_three"), 16, 12, r.w - 24), kOrange, 3);
@@ -446,8 +457,7 @@ void MenuUi::_draw_battle(Canvas& ci) {
         else _say(T::f("opens_n", n));
       });
     } else {
-      const std::string k(kind);
-      _hit(r, [this, k] { _pick_battle(k); });
+      _hit(r, [this, i] { _pick_battle(BATTLES[size_t(i)]); });
       if (kind == "last") {
         for (int d = 0; d < 2; ++d) {
           const Rect s = _battle_duo_rect(d);
@@ -470,20 +480,20 @@ void MenuUi::_draw_battle(Canvas& ci) {
     const std::string_view key = trail ? "trail" : "social";
     const bool open = _unlocked(key);
     Ui::box(ci, r, trail ? kTrail : kParty, 20, INK, 4);
-    const Vec2 ic{ar ? r.right() - 56 : r.x + 56, r.center().y};
+    const Vec2 ic{ar ? r.right() - 62 : r.x + 62, r.center().y};
     if (trail) {
       map_sign(ci, ic, 34);
     } else if (!c.faces.empty()) {
-      const float step = 30;
+      const float step = 26;
       for (size_t k = 0; k < c.faces.size(); ++k) {
-        const float off = (float(k) - float(c.faces.size() - 1) / 2) * step;
-        _face_disc(ci, {ic.x + off, ic.y}, 20, c.faces[k], CREAM);
+        const float off = (float(k) - float(c.faces.size() - 1) / 2) * step * (ar ? -1.0f : 1.0f);
+        _face_disc(ci, {ic.x + off, ic.y}, 18, c.faces[k], CREAM);
       }
     } else {
       _people(ci, {ic.x, ic.y - 4}, 30, CREAM, INK);
     }
-    const float tw = r.w - 112 - 16 - (open ? 0 : 124);
-    const float tx = ar ? r.right() - 112 - tw : r.x + 112;
+    const float tw = r.w - 118 - 16 - (open ? 0 : 124);
+    const float tx = ar ? r.right() - 118 - tw : r.x + 118;
     _line(ci, {tx, r.y, tw, r.h}, trail ? c.trail_row : c.party_row, c.row_px, Color::white(), 800, 4);
     if (trail && open && c.waiting) _dot(ci, {ar ? r.x + 10 : r.right() - 10, r.y + 6});
     if (trail && open && _guided() && !Profile::tip_seen("open_trail")) {

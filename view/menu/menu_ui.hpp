@@ -548,7 +548,8 @@ class MenuUi {
   };
   struct BattleCache {
     float at = -1;
-    bool arabic = false, waiting = false, member = false, duo = false, duo_ok = true, invite_ar = false;
+    bool arabic = false, waiting = false, member = false, duo = false, duo_ok = true, invite_ar = false,
+         trail_open = false, social_open = false;
     std::string kind, chip_name, chip_sub, trail_row, party_row, pays, invite, invite_face;
     int chip_name_px = 26, chip_sub_px = 16, party_size = 0, row_px = 22;
     std::array<BattleCard, 3> cards;
