@@ -437,11 +437,11 @@ void MenuUi::_draw_battle(Canvas& ci) {
       _lock(ci, lc, 54);
       const int left = unlock_need("arena") - _played();
       const bool by_matches = !_unlocked("arena");
+      std::string many;  // only while locked by matches, a short-lived state
       std::string_view cap = T::t("perk_soon");
-      if (by_matches) cap = left <= 1 ? T::t("lock_1") : left == 2 ? T::t("lock_2") : std::string_view{};
-      if (by_matches && cap.empty()) {
-        std::snprintf(buf_, sizeof buf_, "%s", T::f("lock_n", left).c_str());
-        cap = buf_;
+      if (by_matches) {
+        if (left > 2) many = T::f("lock_n", left);
+        cap = left <= 1 ? T::t("lock_1") : left == 2 ? T::t("lock_2") : std::string_view(many);
       }
       if (FontPtr f = Ui::font(800)) {
         const int px = _fit_px(cap, 18, 12, r.w - 40);
