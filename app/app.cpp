@@ -100,6 +100,8 @@ void App::_show_menu() {
     _swap(node);
     MenuUi* ui = _lobby_ui();
     if (!ui) return;
+    // A search that outlives the old lobby keeps its overlay on the new one.
+    if (_mm) ui->searching = _mm.get();
     if (!_back_to_fighter.empty()) {
       ui->_fighter_id = _back_to_fighter;
       ui->_open("fighter");

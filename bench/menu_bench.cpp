@@ -21,6 +21,10 @@
 #include "tests/view/stand_in_yard_fixture.hpp"
 #include "view/menu/menu_ui.hpp"
 #include "view/skin_stage.hpp"
+#include "net/net_client.hpp"
+#include "net/net_socket_fake.hpp"
+#include "net/proto.hpp"
+#include "view/screen_kinds.hpp"
 
 namespace qv {
 namespace {
@@ -242,6 +246,42 @@ void BM_MenuTrailPage(benchmark::State& state) {
   TrailNet::reset();
 }
 BENCHMARK(BM_MenuTrailPage)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
+// --- i43-pick
+// The battle picker open over the home (the arena kinds open: their cards,
+// the Solo/Duo switch), and the search overlay while the queue counts down.
+void BM_MenuBattlePicker(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(0) ? "ar" : "en");
+  seasoned(false);
+  ScreenKinds::add("arena", [](const Json&) { return std::shared_ptr<Node>(); });
+  Lobby l;
+  l.ui._open("battle");
+  menu_frames(state, l.ui, [] {}, 240);
+  state.SetLabel(state.range(0) ? "ar" : "en");
+  ScreenKinds::remove("arena");
+}
+BENCHMARK(BM_MenuBattlePicker)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuSearchOverlay(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(0) ? "ar" : "en");
+  seasoned(false);
+  FakeNet net;
+  NetClient conn("ws://match.test/", Json{{"battle", "squad"}}, net.maker());
+  conn.open();
+  net.open_last();
+  conn.poll(0.05);
+  net.push(NetProto::json_msg(NetProto::S_QUEUE, Json{{"humans", 3}, {"left", 7.4}}));
+  conn.poll(0.05);
+  Lobby l;
+  l.ui.searching = &conn;
+  menu_frames(state, l.ui, [] {}, 240);
+  state.SetLabel(state.range(0) ? "ar" : "en");
+  l.ui.searching = nullptr;
+}
+BENCHMARK(BM_MenuSearchOverlay)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qv

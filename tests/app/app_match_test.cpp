@@ -581,6 +581,19 @@ TEST(AppSearch, PlayingAgainPutsTheLobbyUpThenSearchesOnce) {
   EXPECT_EQ(r.f.count("connect"), connects + 1);
 }
 
+TEST(AppSearch, ALobbyRebuiltDuringTheSearchStillShowsIt) {
+  Rig r;
+  r.start();
+  ASSERT_NE(r.f.lobby(), nullptr);
+  r.f.lobby()->start.emit();
+  r.f.frames(1);
+  ASSERT_NE(r.app()._mm, nullptr);
+  r.app()._show_menu();
+  r.f.settle();
+  ASSERT_NE(r.ui(), nullptr);
+  EXPECT_EQ(r.ui()->searching, r.app()._mm.get());
+}
+
 TEST(AppSearch, CancelDuringTheLobbysWaitOpensNothing) {
   Rig r;
   r.start();

@@ -138,7 +138,7 @@ class MenuUi {
   void _next_chest();
   void _fill_waiting_chest();
   void _draw_login(Canvas& ci);
-  void _play();  // PLAY: the battle picker's choice (squad only here)
+  void _play();  // PLAY: the chosen battle, alone or for the party
   // Layers of the battle picker (invite banner, search overlay) and of the
   // reward shows, drawn by those pieces.
   void _draw_search(Canvas& ci);
@@ -505,6 +505,68 @@ class MenuUi {
   }
   void _draw_battle_chip(Canvas& ci);  // home step 17
   // --- i43-pick
+  static constexpr std::array<std::string_view, 3> BATTLES = {"squad", "gems", "last"};  // the picker's order
+  static constexpr std::array<bool, 3> BATTLE_ONLINE = {true, true, true};
+  static constexpr std::array<bool, 3> BATTLE_PAYS = {true, true, true};
+  static constexpr std::array<Color, 3> BATTLE_COL = {Color::rgb(0x2B5FB8), Color::rgb(0x1F8A7A),
+                                                      Color::rgb(0xB8322A)};  // a missing picture's fill
+  static int _battle_index(std::string_view kind);  // -1 outside BATTLES
+  std::string _battle() const;                      // what PLAY starts now
+  bool _battle_open(std::string_view kind) const;
+  bool _battle_duo() const;
+  std::string _party_choice() const;  // "duo" or "last" for Last Knight
+  bool _party_member() const;         // in a party of two or more, not its leader
+  void _choose_battle(std::string_view kind);
+  void _pick_battle(std::string_view kind);
+  void _set_duo(bool duo);  // the Solo/Duo switch
+  Rect _battle_area() const;
+  Rect _battle_card_rect(int i) const;  // the card of BATTLES[i], where it rests
+  Rect _battle_row_rect(int i) const;   // 0 the trail, 1 the party
+  Rect _battle_duo_rect(int i) const;   // 0 Solo, 1 Duo
+  void _battle_pic(Canvas& ci, std::string_view kind, const Rect& r);
+  static std::vector<std::string> _battle_facts(std::string_view kind, bool duo);
+  static std::string _battle_pays(std::string_view kind);
+  bool _trail_waiting() const;
+  void _draw_battle(Canvas& ci);
+  void _draw_invite(Canvas& ci);
+  // The overlay's heading and lines for the connection handed over.
+  struct SearchText {
+    std::string head, first, second;
+  };
+  SearchText _search_text() const;
+  struct BattleHook {
+    explicit BattleHook(MenuUi& ui);
+  };
+  BattleHook _battle_hook{*this};
+  // What the chip, the picker and the overlay write, gathered at most once a
+  // second and when the language, the choice, the party or the connection's
+  // figures change.
+  struct BattleCard {
+    std::string name, desc;
+    Chips facts;  // those that fit
+    int name_px = 30, desc_px = 17;
+  };
+  struct BattleCache {
+    float at = -1;
+    bool arabic = false, waiting = false, member = false, duo = false, duo_ok = true, invite_ar = false,
+         trail_open = false, social_open = false;
+    std::string kind, chip_name, chip_sub, trail_row, party_row, pays, invite, invite_face;
+    int chip_name_px = 26, chip_sub_px = 16, party_size = 0, row_px = 22;
+    std::array<BattleCard, 3> cards;
+    std::vector<std::string> faces;
+    Json invite_of;  // the invite the banner text was written for
+  } _bcache;
+  void _battle_cache();
+  struct SearchCache {
+    const NetClient* of = nullptr;
+    bool arabic = false;
+    std::string state, host;
+    int a = -1, b = -1, c = -1;
+    SearchText text;
+    int head_px = 44, first_px = 32, second_px = 22;
+  } _scache;
+  std::array<TexturePtr, 3> _battle_tex;
+  bool _battle_tex_tried = false;
 
   // ---- party strip and party panel (menu_party.cpp)
   void _draw_party_strip(Canvas& ci);  // home step 17
