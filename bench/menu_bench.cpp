@@ -14,6 +14,7 @@
 #include "game/league.hpp"
 #include "game/profile.hpp"
 #include "game/style_rules.hpp"
+#include "net/party.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "tests/view/stand_in_yard_fixture.hpp"
@@ -207,6 +208,31 @@ void BM_MenuSkinLookChange(benchmark::State& state) {
   state.counters["rebuild_ms"] = rebuild_ms / double(state.iterations());
 }
 BENCHMARK(BM_MenuSkinLookChange)->Unit(benchmark::kMillisecond);
+
+// --- i43-party
+// The home screen with the party strip: 0 alone (the pill), 1 leading a
+// party of three with an invitation; and the party panel over it (2).
+void BM_MenuParty(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(1) ? "ar" : "en");
+  seasoned(false);
+  const int what = int(state.range(0));
+  Party::fake(what == 0 ? 1 : 3, true);
+  Party::faked = true;
+  if (what > 0) {
+    Party::state["members"].erase(2);
+    Party::state["invites"].push_back(Json{{"id", "fakefriend0"}, {"n", "Nouf"}, {"f", "sayyaf"}});
+  }
+  if (what == 0) Party::fake_friends.push_back(Json{{"id", "f1"}, {"n", "Nouf"}, {"f", "rammah"}});
+  Lobby l;
+  if (what == 2) l.ui._open_party();
+  menu_frames(state, l.ui, [] {}, 240);
+  static constexpr const char* NAMES[] = {"strip alone", "strip in a party", "panel"};
+  state.SetLabel(std::string(NAMES[what]) + (state.range(1) ? ", ar" : ", en"));
+  Party::forget();
+}
+BENCHMARK(BM_MenuParty)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Args({2, 0})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qv
