@@ -381,7 +381,8 @@ void MenuUi::_draw_party(Canvas& ci) {
   _tf(ci, _pm);
 
   // The battle row.
-  const Rect brow{L.x, L.y + kRowStep * 3 + 6, L.w, kBattleH};
+  // Under the rows, at the column's foot beside the room and leave buttons.
+  const Rect brow{L.x, std::max(L.y + kRowStep * 3 + 6, L.bottom() - 14 - kBattleH), L.w, kBattleH};
   _stagger(ci, 3, brow.center());
   ci.round_box(brow, 16, kDark, INK, 3);
   const Rect pic{lead_x(brow, 10, 96), brow.y + 8, 96, brow.h - 16};
