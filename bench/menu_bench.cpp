@@ -16,6 +16,7 @@
 #include "game/profile.hpp"
 #include "game/style_rules.hpp"
 #include "net/trail_net.hpp"
+#include "net/party.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "tests/view/stand_in_yard_fixture.hpp"
@@ -219,6 +220,10 @@ BENCHMARK(BM_MenuSkinLookChange)->Unit(benchmark::kMillisecond);
 // score and leader, what the last run gave) with the daily card (0) or the
 // raids list (1) in the side column.
 void BM_MenuTrailPage(benchmark::State& state) {
+// --- i43-party
+// The home screen with the party strip: 0 alone (the pill), 1 leading a
+// party of three with an invitation; and the party panel over it (2).
+void BM_MenuParty(benchmark::State& state) {
   if (!bench_kit::gl_ready(state)) return;
   Ui::set_asset_dir(QV_ASSET_DIR);
   T::set_lang(state.range(1) ? "ar" : "en");
@@ -282,6 +287,22 @@ void BM_MenuSearchOverlay(benchmark::State& state) {
   l.ui.searching = nullptr;
 }
 BENCHMARK(BM_MenuSearchOverlay)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+  const int what = int(state.range(0));
+  Party::fake(what == 0 ? 1 : 3, true);
+  Party::faked = true;
+  if (what > 0) {
+    Party::state["members"].erase(2);
+    Party::state["invites"].push_back(Json{{"id", "fakefriend0"}, {"n", "Nouf"}, {"f", "sayyaf"}});
+  }
+  if (what == 0) Party::fake_friends.push_back(Json{{"id", "f1"}, {"n", "Nouf"}, {"f", "rammah"}});
+  Lobby l;
+  if (what == 2) l.ui._open_party();
+  menu_frames(state, l.ui, [] {}, 240);
+  static constexpr const char* NAMES[] = {"strip alone", "strip in a party", "panel"};
+  state.SetLabel(std::string(NAMES[what]) + (state.range(1) ? ", ar" : ", en"));
+  Party::forget();
+}
+BENCHMARK(BM_MenuParty)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Args({2, 0})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qv

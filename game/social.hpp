@@ -192,6 +192,8 @@ class Social {
   static bool answer_request(int i, bool yes);
   static void remove_friend(const std::string& name);
   static Json suggestions();
+  // Live only: the live side loads a list again ("friends"); nothing offline.
+  static void refresh(const std::string& key);
   static std::string status_of(const std::string& name);
   static int dm_unread(const std::string& name);
   static int dm_unread_total();

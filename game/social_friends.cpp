@@ -41,6 +41,10 @@ std::string row_id(const Json& r) { return r.contains("id") ? json_str(r, "id") 
 
 Json Social::friends() { return live() ? side().friends() : listed("friends"); }
 
+void Social::refresh(const std::string& key) {
+  if (live()) side().refresh(key);
+}
+
 Json Social::friend_row(const std::string& id) {
   for (const auto& f : friends())
     if (json_str(f, "id") == id) return f;

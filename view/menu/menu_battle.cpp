@@ -491,7 +491,7 @@ void MenuUi::_draw_battle(Canvas& ci) {
       Ui::put(ci, badge, T::t("new_badge"), _fit_px(T::t("new_badge"), 17, 11, badge.w - 8), Color::white(), 3);
     }
     if (trail) _gate(ci, key, r, [this] { _open_trail_page(); }, 20);
-    else _gate(ci, key, r, [this] { _open("party"); }, 20);
+    else _gate(ci, key, r, [this] { _open_party(); }, 20);
   }
   _draw_gates(ci);
   _tf(ci, Affine::identity());

@@ -572,6 +572,38 @@ class MenuUi {
   void _draw_party_strip(Canvas& ci);  // home step 17
   void _open_room();                   // the social panel's room view, making the room
   // --- i43-party
+  void _open_party();              // asks for the live friends again, opens "party"
+  Rect _party_strip_rect() const;  // above the battle chip: a pill alone, the chip's width in a party
+  void _draw_party(Canvas& ci);
+  void _party_invite(int i);       // row i of the friends column
+  struct PartyHook {               // hangs the party panel's drawer
+    explicit PartyHook(MenuUi& ui);
+  };
+  PartyHook _party_hook{*this};
+  // What the strip and the panel show, gathered at most once a second and
+  // whenever the party, the sign-in, the language or the size changes.
+  struct PartySeat {
+    bool filled = false, me = false, lead = false, here = true, asked = false;
+    std::string name, face, hero, trophies;
+    int name_px = 22;
+  };
+  struct PartyFriend {
+    std::string id, name, face;
+    int name_px = 20;
+    bool can = false;  // the service allows inviting them (a running call is checked per frame)
+  };
+  struct PartyCache {
+    float at = -1;
+    uint64_t stamp = 0;
+    bool reach = false, active = false, lead = false, duo = false, change = false, arena = false;
+    std::array<PartySeat, 3> seats;
+    std::string label, kind, battle_name, battle_sub;
+    int label_px = 20, battle_px = 24, sub_px = 17;
+    TexturePtr pic;
+    std::vector<PartyFriend> friends;
+  };
+  PartyCache _party;
+  void _party_cache();
 
   // ---- trail page (menu_trail.cpp)
   // --- i43-trail
