@@ -85,6 +85,13 @@ TEST_F(MenuRoadsRender, SeasonRoadWithASwappedItem) {
   }, [](MenuUi& ui) { ui._open("road"); });
 }
 
+TEST_F(MenuRoadsRender, SeasonRoadsLastItemsAndChestSteps) {
+  shoot("season_end", [] {
+    Profile::data["road_claimed"] = 40;
+    season(SeasonRules::step(26).at + 5, 25);
+  }, [](MenuUi& ui) { ui._open("road"); });
+}
+
 TEST_F(MenuRoadsRender, HomeRoadTileWithTheRibbon) {
   shoot("home_ribbon", [] { Profile::data["road_claimed"] = 22; }, [](MenuUi&) {}, 2.0);
 }

@@ -55,7 +55,7 @@ void amount(Canvas& ci, Vec2 c, bool coin, std::string_view text, Color col) {
   const Vec2 ic{ar ? c.x + 44 : c.x - 44, c.y};
   if (coin) Ui::coin(ci, ic, 15);
   else Ui::gem(ci, ic, 14);
-  Ui::put(ci, {ar ? c.x - 56 : c.x - 24, c.y - 16, 80, 32}, text, 24, col, 3);
+  Ui::put(ci, {ar ? c.x - 56 : c.x - 24, c.y - 16, 80, 32}, text, 24, col, col == MenuUi::INK ? 0.0f : 3.0f);
 }
 
 }  // namespace
@@ -108,7 +108,9 @@ void MenuUi::_quests_cache() {
   qc.bonus = json_bool(json_obj(Profile::data, "quests"), "bonus");
   qc.all = Profile::quests_all_claimed();
   qc.label = std::string(T::t("bonus_chest"));
-  qc.label_px = _fit_px(qc.label, 30, 18, _quest_bonus_row().w - 180 - kEnd);
+  qc.label_px = _fit_px(qc.label, 34, 18, _quest_bonus_row().w - 240 - kEnd);
+  qc.chest_line = std::string(T::t("chest_" + std::string(Profile::chest_type(Profile::QUEST_BONUS_CARDS)))) +
+                  "  •  " + T::count(Profile::QUEST_BONUS_CARDS, "n_prize");
   qc.pearls = qv::format("+%d", SkinRules::EARN_QUEST);
   qc.bonus_pearls = qv::format("+%d", SkinRules::EARN_QUEST_BONUS);
 }
@@ -135,8 +137,8 @@ void MenuUi::_draw_quests(Canvas& ci) {
     _progress(ci, {text.x, r.y + 60, text.w, 30}, l.frac, l.nums, Ui::GREEN);
     // At the row's end in both languages: the reward, then the button.
     const float rx = r.right() - kEnd + 20;
-    amount(ci, {rx + 70, r.y + 32}, true, l.coins_text, Color::white());
-    amount(ci, {rx + 70, r.y + 72}, false, qc.pearls, Color::white());
+    amount(ci, {rx + 70, r.y + 32}, true, l.coins_text, INK);
+    amount(ci, {rx + 70, r.y + 72}, false, qc.pearls, INK);
     const Rect b = _quest_btn(i);
     if (l.claimed) {
       _stamp(ci, kDoneKey[size_t(i)], {b.center().x, b.center().y + 8}, T::t("claimed"), 26, kDoneGreen, b.w);
@@ -155,11 +157,28 @@ void MenuUi::_draw_quests(Canvas& ci) {
   ci.round_box(r, 20, kBonus, INK, 3);
   ci.fill_round_rect({r.x + 10, r.y + 6, r.w - 20, 14}, 7, Color(1, 1, 1, 0.16f));
   const std::string_view kind = Profile::chest_type(Profile::QUEST_BONUS_CARDS);
-  _chest_icon(ci, {r.x + 90, r.center().y + 8}, 34, qc.all && !qc.bonus, kind);
-  const Rect label{r.x + 180, r.center().y - 24, r.w - 180 - kEnd, 48};
+  const float big = std::clamp(r.h * 0.26f, 30.0f, 60.0f);
+  const Vec2 chest{r.x + 30 + 1.4f * big, r.center().y + 0.2f * big};
+  if (qc.all && !qc.bonus) Ui::halo(ci, chest, 2.2f * big, GOLD.with_alpha(0.45f), _clock);
+  _chest_icon(ci, chest, big, qc.all && !qc.bonus, kind);
+  const float lx = r.x + 60 + 2.8f * big;
+  const Rect label{lx, r.center().y - 44, r.right() - kEnd - lx, 48};
   if (FontPtr f = qc.label_px >= 24 ? Ui::display() : Ui::font(800)) {
     const TextStyle st = menu_style(Color::white(), ar ? Align::Right : Align::Left, label.w, 4);
     ci.text(*f, qc.label_px, qc.label, {label.x, label.center().y + f->ascent(qc.label_px) * 0.36f}, st);
+  }
+  // What the chest is, and one pip for each quest claimed.
+  if (FontPtr f = Ui::font(800)) {
+    const TextStyle st = menu_style(Color::rgb(0xDCE9FF), ar ? Align::Right : Align::Left, label.w, 2);
+    ci.text(*f, 20, qc.chest_line, {label.x, label.bottom() + 20}, st);
+  }
+  for (int k = 0; k < 3; ++k) {
+    const bool got = k < qc.rows && qc.lines[size_t(k)].claimed;
+    const float x = ar ? label.right() - 16 - 44.0f * float(k) : label.x + 16 + 44.0f * float(k);
+    const Vec2 pc{x, label.bottom() + 54};
+    ci.circle(pc, 16, INK);
+    ci.circle(pc, 13, got ? kDoneGreen : Color(1, 1, 1, 0.25f));
+    if (got) Ui::mark(ci, pc, 6, "✓", Color::white());
   }
   amount(ci, {r.right() - kEnd + 90, r.center().y}, false, qc.bonus_pearls, Color::white());
   const Rect b = _quest_bonus_btn();

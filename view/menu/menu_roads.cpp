@@ -51,6 +51,9 @@ Color hex_colour(std::string_view s, Color fallback) {
   return Color::rgb(v);
 }
 
+// Ink on a light theme colour, white on a dark one.
+Color text_on(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b > 0.6f ? MenuUi::INK : Color::white(); }
+
 Color style_colour(std::string_view id) {
   const StyleRules::Color c = StyleRules::color_of(id);
   return {c.r, c.g, c.b, c.a};
@@ -373,8 +376,11 @@ void MenuUi::_draw_season(Canvas& ci, const Rect& area) {
   const Rect box{T::arabic() ? area.right() - 270 : area.x, area.y, 270, 60};
   ci.round_box(box, 14, rc.col2, INK, 3);
   ci.fill_round_rect({box.x + 6, box.y + 4, box.w - 12, 10}, 5, Color(1, 1, 1, 0.18f));
-  Ui::put(ci, {box.x + 12, box.y + 3, box.w - 24, 32}, rc.name, rc.name_px, Color::white(), 3);
-  Ui::put(ci, {box.x + 12, box.y + 34, box.w - 24, 22}, rc.left, rc.left_px, Color::rgb(0xFFE9C0), 2);
+  const Color ink = text_on(rc.col2);
+  const bool light = ink == INK;
+  Ui::put(ci, {box.x + 12, box.y + 3, box.w - 24, 32}, rc.name, rc.name_px, ink, light ? 0.0f : 3.0f);
+  Ui::put(ci, {box.x + 12, box.y + 34, box.w - 24, 22}, rc.left, rc.left_px,
+          light ? ink.with_alpha(0.75f) : Color::rgb(0xFFE9C0), light ? 0.0f : 2.0f);
   _road_body(ci, area, true);
 }
 
@@ -460,23 +466,26 @@ void MenuUi::_road_body(Canvas& ci, const Rect& c, bool season) {
     Ui::shadow(ci, card, 16, 6, 0.35f);
     ci.round_box(card.grown(2), 18, INK);
     ci.round_box(card, 16, locked ? kLockedCream : kCream, next ? hi : INK, next ? 5.0f : 2.0f);
-    // The art box.
-    const Rect art{card.x + 8, card.y + 8, card.w - 16, std::min(150.0f, card.h * 0.44f)};
+    // The art box fills the card above its title, subtitle and foot.
+    const Rect foot = _road_foot(k);
+    const float title_y = foot.y - 8 - 24 - 30;
+    const Rect art{card.x + 8, card.y + 8, card.w - 16, title_y - 6 - card.y - 8};
+    const float side = std::min(art.w, art.h);
     Color tint = GOLD.with_alpha(0.42f);
     if (cd.kind == "chest") tint = chest_glow(cd.chest).with_alpha(0.55f);
     else if (cd.kind == "item") tint = rc.col2.lightened(0.55f);
     ci.round_box(art, 12, tint, INK.with_alpha(0.3f), 2);
     if (cd.kind == "coins") {
-      coins_pile(ci, {art.center().x, art.center().y + 4}, 24);
+      coins_pile(ci, {art.center().x, art.center().y + 4}, 0.22f * side);
     } else if (cd.kind == "chest") {
-      _chest_icon(ci, {art.center().x, art.center().y + 10}, 27, false, cd.chest);
+      _chest_icon(ci, {art.center().x, art.center().y + 0.06f * side}, 0.3f * side, false, cd.chest);
     } else if (cd.kind == "item") {
-      ci.fill_round_rect({art.x, art.y, art.w, 20}, 10, rc.col2);
-      ci.fill_rect({art.x, art.y + 10, art.w, 10}, rc.col2);
-      _season_art(ci, {art.x, art.y + 20, art.w, art.h - 20}, cd.id, next);
+      ci.fill_round_rect({art.x, art.y, art.w, 22}, 11, rc.col2);
+      ci.fill_rect({art.x, art.y + 11, art.w, 11}, rc.col2);
+      _season_art(ci, {art.x, art.y + 22, art.w, art.h - 22}, cd.id, next);
       _tf(ci, held);
     } else if (cd.kind == "unlock") {
-      _portrait(ci, cd.id, {art.center().x - 50, art.y + 4, 100, 100});
+      _portrait(ci, cd.id, {art.center().x - side * 0.4f, art.center().y - side * 0.45f, side * 0.8f, side * 0.8f});
     }
     if (cd.swapped) {
       const float pw = 34 + cd.pill_w;
@@ -487,12 +496,11 @@ void MenuUi::_road_body(Canvas& ci, const Rect& c, bool season) {
     }
     if (locked) ci.round_box(art, 12, Color(0.86f, 0.83f, 0.78f, 0.55f));
     // Title and subtitle.
-    Ui::put(ci, {card.x + 6, art.bottom() + 6, card.w - 12, 30}, cd.title, cd.title_px, locked ? GREY : INK);
+    Ui::put(ci, {card.x + 6, title_y, card.w - 12, 30}, cd.title, cd.title_px, locked ? GREY : INK);
     if (!cd.sub.empty())
-      Ui::put(ci, {card.x + 6, art.bottom() + 36, card.w - 12, 22}, cd.sub, cd.sub_px,
+      Ui::put(ci, {card.x + 6, title_y + 30, card.w - 12, 22}, cd.sub, cd.sub_px,
               cd.swapped ? RED.darkened(0.15f) : kBrown);
     // The foot.
-    const Rect foot = _road_foot(k);
     if (done) {
       _stamp(ci, cd.key_done, {foot.center().x, foot.center().y + 8}, T::t("claimed"), 24, kDoneGreen, foot.w - 12);
     } else if (next) {

@@ -601,7 +601,7 @@ class MenuUi {
     int rows = 0;
     bool bonus = false, all = false;
     std::array<QuestLine, 3> lines;
-    std::string label, pearls, bonus_pearls;
+    std::string label, chest_line, pearls, bonus_pearls;
     int label_px = 26;
   };
   QuestsCache _qcache;
