@@ -84,7 +84,7 @@ Rect MenuUi::_quest_bonus_btn() const {
 void MenuUi::_quests_cache() {
   QuestsCache& qc = _qcache;
   const uint64_t stamp = quests_stamp();
-  if (qc.at >= 0 && _clock >= qc.at && _clock - qc.at < 1.0f && stamp == qc.stamp) return;
+  if (qc.at >= 0 && stamp == qc.stamp) return;
   qc.at = _clock;
   qc.stamp = stamp;
   const Json& list = quest_list();

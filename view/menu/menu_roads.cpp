@@ -83,6 +83,14 @@ uint64_t roads_stamp() {
   return h;
 }
 
+// What the time-left text shows: whole days, else minutes from an hour on,
+// else seconds; a change of it is a change of the text.
+int64_t left_key(int64_t left) {
+  if (left >= 86400) return 10'000'000 + left / 86400;
+  if (left >= 3600) return 1'000'000 + left / 60;
+  return std::max<int64_t>(0, left);
+}
+
 MenuUi::RoadState state_of(int i, int claimed, int64_t have, int64_t at) {
   if (i < claimed) return MenuUi::RoadState::Done;
   if (have >= at) return i == claimed ? MenuUi::RoadState::Next : MenuUi::RoadState::Reached;
@@ -177,7 +185,7 @@ void MenuUi::_trophy_road_cache() {
   if (_road_page < 0) _road_page = _road_first_page(int(json_int(Profile::data, "road_claimed")), n);
   _road_page = std::clamp(_road_page, 0, _road_pages(n) - 1);
   const uint64_t stamp = roads_stamp();
-  if (rc.at >= 0 && _clock >= rc.at && _clock - rc.at < 1.0f && stamp == rc.stamp && rc.page == _road_page) return;
+  if (rc.at >= 0 && stamp == rc.stamp && rc.page == _road_page) return;
   rc.at = _clock;
   rc.stamp = stamp;
   rc.page = _road_page;
@@ -248,7 +256,17 @@ void MenuUi::_season_road_cache() {
   if (_season_page < 0) _season_page = _road_first_page(std::min(claimed, n - 1), n);
   _season_page = std::clamp(_season_page, 0, _road_pages(n) - 1);
   const uint64_t stamp = roads_stamp();
-  if (rc.at >= 0 && _clock >= rc.at && _clock - rc.at < 1.0f && stamp == rc.stamp && rc.page == _season_page) return;
+  // The time left is written again only when what it shows changes.
+  const int64_t left = Profile::season_left();
+  if (rc.at >= 0 && stamp == rc.stamp && rc.page == _season_page) {
+    if (left_key(left) != rc.left_key) {
+      rc.left_key = left_key(left);
+      rc.left = T::f("ssn_left", _season_left_text());
+      rc.left_px = _fit_px(rc.left, 16, 12, 270 - 24);
+    }
+    return;
+  }
+  rc.left_key = left_key(left);
   rc.at = _clock;
   rc.stamp = stamp;
   rc.page = _season_page;
@@ -610,12 +628,18 @@ void MenuUi::_season_art(Canvas& ci, const Rect& art, std::string_view id, bool 
 
 void MenuUi::_season_ribbon(Canvas& ci, const Rect& tile) {
   RibbonCache& rb = _rbcache;
+  // Looked up at most once a second; written again when the language, the
+  // theme or what the time left shows changes.
   if (rb.at < 0 || _clock < rb.at || _clock - rb.at >= 1.0f || rb.arabic != T::arabic()) {
+    const SeasonRules::Theme* th = Profile::season_theme();
+    const int64_t key = left_key(Profile::season_left());
+    const bool again = rb.at < 0 || rb.arabic != T::arabic() || key != rb.left_key || th != rb.theme;
     rb.at = _clock;
     rb.arabic = T::arabic();
-    const SeasonRules::Theme* th = Profile::season_theme();
+    rb.left_key = key;
+    rb.theme = th;
     rb.on = th != nullptr;
-    if (th) {
+    if (th && again) {
       rb.text = std::string(T::t("ssn_th_" + std::string(th->id))) + "  •  " + _season_left_text();
       rb.px = _fit_px(rb.text, 15, 11, 170);
       rb.w = std::min(170.0f, width_of(rb.text, rb.px));

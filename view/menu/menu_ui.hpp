@@ -571,9 +571,9 @@ class MenuUi {
     std::string kind, id, chest, item_kind, title, sub, at_text, foot, pill, key, key_done;
     float at_w = 0, foot_w = 0, pill_w = 0;
   };
-  // A road's page, gathered at most once a second and whenever the page, the
-  // language or the save's road records change, so a steady frame allocates
-  // nothing.
+  // A road's page, gathered whenever the page, the language or the save's
+  // road records change (the season's time left when what it shows changes),
+  // so a steady frame allocates nothing.
   struct RoadCache {
     float at = -1;
     uint64_t stamp = 0;
@@ -582,6 +582,7 @@ class MenuUi {
     bool waiting = false;  // a claim waits on this road
     std::string count, name, left, face, frame;
     int name_px = 22, left_px = 16;
+    int64_t left_key = -1;  // what `left` shows
     float count_w = 0;
     Color col, col2;
     std::array<RoadCard, ROAD_PAGE> cards;
@@ -613,6 +614,8 @@ class MenuUi {
     int px = 15;
     float w = 0;
     Color fill;
+    int64_t left_key = -1;
+    const void* theme = nullptr;
   };
   RibbonCache _rbcache;
 
