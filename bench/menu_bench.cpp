@@ -255,6 +255,11 @@ BENCHMARK(BM_MenuTrailPage)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benc
 // The battle picker open over the home (the arena kinds open: their cards,
 // the Solo/Duo switch), and the search overlay while the queue counts down.
 void BM_MenuBattlePicker(benchmark::State& state) {
+// --- i43-roads
+// A road page over the home screen: the trophy road's second page (cards
+// done, next, reached and locked) or the season road's first (a swapped
+// item among them), and the quests panel; its entrance over.
+void road_frame(benchmark::State& state, const std::function<void(MenuUi&)>& open) {
   if (!bench_kit::gl_ready(state)) return;
   Ui::set_asset_dir(QV_ASSET_DIR);
   T::set_lang(state.range(0) ? "ar" : "en");
@@ -303,6 +308,41 @@ BENCHMARK(BM_MenuSearchOverlay)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
   Party::forget();
 }
 BENCHMARK(BM_MenuParty)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Args({2, 0})->Unit(benchmark::kMicrosecond);
+  Profile::data["road_claimed"] = 8;
+  Json& s = Profile::season();
+  s["id"] = Profile::season_month();
+  s["pts"] = SeasonRules::step(3).at;
+  s["claimed"] = 1;
+  Profile::style_give(SeasonRules::item_at(Profile::season_month(), SeasonRules::step(1).slot));
+  Json list = Json::array();
+  for (const char* id : {"play", "chests", "stay"}) list.push_back(Json{{"id", id}, {"progress", 1}, {"claimed", false}});
+  Profile::data["quests"] = Json{{"date", Profile::today()}, {"list", list}, {"bonus", false}};
+  Lobby l;
+  open(l.ui);
+  menu_frames(state, l.ui, [] {}, 240);
+  state.SetLabel(state.range(0) ? "ar" : "en");
+}
+
+void BM_MenuTrophyRoad(benchmark::State& state) {
+  road_frame(state, [](MenuUi& ui) {
+    ui._open("road");
+    ui._road_tab = "trophy";
+  });
+}
+BENCHMARK(BM_MenuTrophyRoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuSeasonRoad(benchmark::State& state) {
+  road_frame(state, [](MenuUi& ui) {
+    ui._open("road");
+    ui._road_tab = "season";
+  });
+}
+BENCHMARK(BM_MenuSeasonRoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuQuests(benchmark::State& state) {
+  road_frame(state, [](MenuUi& ui) { ui._open("quests"); });
+}
+BENCHMARK(BM_MenuQuests)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qv
