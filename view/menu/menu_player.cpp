@@ -164,7 +164,8 @@ void MenuUi::_card_cache() {
       r.mode_dot = mode != "squad";
       r.dot = r.gem ? kGemsCol : kLastCol;
       const int64_t ch = json_int(h, "trophies");
-      r.change = ch >= 0 ? qv::format("+%d", ch) : num(ch);
+      // A left-to-right mark keeps the sign before the number in Arabic.
+      r.change = (T::arabic() ? "\u200E" : "") + (ch >= 0 ? qv::format("+%d", ch) : num(ch));
       r.change_col = ch >= 0 ? Color::rgb(0x2E8B4E) : Color::rgb(0xC8483A);
       c.recent.push_back(std::move(r));
     }
@@ -316,14 +317,14 @@ void MenuUi::_draw_player(Canvas& ci) {
   float y = plate.bottom() + 8;
   if (!c.title.empty()) {
     CardFrame::title(ci, {col.x + 16, y, col.w - 32, 30}, c.title, 20);
-    y += 22 + 12;
+    y += 22 + 20;
   }
   // Trophies and the lines under them.
   if (FontPtr d = Ui::display()) {
     const float tw = text_width(*d, c.trophies, 42);
-    const float x0 = col.center().x - (tw + 44) / 2;
-    Ui::trophy(ci, {ar ? x0 + tw + 28 : x0 + 16, y + 24}, 36);
-    ci.text(*d, 42, c.trophies, {ar ? x0 : x0 + 44, y + 40}, menu_style(GOLD, Align::Left, 0, 4));
+    const float x0 = col.center().x - (tw + 56) / 2;
+    Ui::trophy(ci, {ar ? x0 + tw + 34 : x0 + 22, y + 24}, 21);
+    ci.text(*d, 42, c.trophies, {ar ? x0 : x0 + 56, y + 40}, menu_style(GOLD, Align::Left, 0, 4));
   }
   y += 50;
   for (const std::string* line : {&c.peak, &c.played, &c.owned}) {

@@ -427,9 +427,9 @@ void MenuUi::_draw_friend_list(Canvas& ci, const Rect& body) {
     if (f.unread) _dot(ci, {ar ? msg.x + 6 : msg.right() - 6, msg.y + 4});
     // Trophies between the name and the button.
     const float tx = ar ? msg.right() + 16 : msg.x - 116;
-    Ui::trophy(ci, {ar ? tx + 86 : tx + 14, r.center().y}, 24);
+    Ui::trophy(ci, {ar ? tx + 90 : tx + 16, r.center().y}, 15);
     if (FontPtr g = Ui::font(800))
-      ci.text(*g, 20, f.trophies, {ar ? tx : tx + 32, r.center().y + 7},
+      ci.text(*g, 20, f.trophies, {ar ? tx : tx + 38, r.center().y + 7},
               menu_style(kBrown, ar ? Align::Right : Align::Left, 68));
     const float nw = r.w - 76 - 124 - 130;
     _friend_name(ci, {ar ? fc.x - 32 - nw : fc.x + 32, r.y + 6}, f.name, f.status, nw, ar);
