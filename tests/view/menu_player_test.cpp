@@ -191,6 +191,14 @@ TEST_F(MenuPlayer, ACardGoesBackWhereItWasOpenedFrom) {
     if (!ui->_panel.empty()) ui->_close();
     run(0.3);
   }
+  // The own card right after another's shows the player, not the other.
+  ui->_view_player("u9", "Huda", "sayyaf", 300);
+  frame();
+  ui->_close();
+  ui->_open("player");
+  frame();
+  EXPECT_TRUE(ui->_ccache.own);
+  EXPECT_EQ(ui->_ccache.name, Profile::display_name());
 }
 
 TEST_F(MenuPlayer, TheBlockedSheetListsFiveAndCountsTheRest) {

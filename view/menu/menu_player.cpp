@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 
 #include "core/format.hpp"
@@ -80,7 +81,8 @@ Json MenuUi::_card() const {
 
 void MenuUi::_card_cache() {
   CardCache& c = _ccache;
-  if (c.at >= 0 && _clock < c.at + 1.0f) return;
+  const bool own = !_viewing.is_object() || _viewing.empty();
+  if (c.at >= 0 && _clock < c.at + 1.0f && (c.own == own || _panel != "player")) return;
   c.at = _clock;
   // The blocked list (for the sheet) is cheap to keep with the card.
   const Json blocked = Social::blocked();
@@ -94,13 +96,13 @@ void MenuUi::_card_cache() {
   }
   c.blocked_more = c.blocked_total > kBlockedShown ? T::f("blk_more", c.blocked_total - kBlockedShown) : "";
   if (_panel != "player") return;
-  c.own = !_viewing.is_object() || _viewing.empty();
+  c.own = own;
   // A live card arrives loading and fills in when asked again.
   if (!c.own && _viewing.contains("loading") && _view_ask.is_object())
     _viewing = Social::profile_of(json_str(_view_ask, "id"), json_str(_view_ask, "n"), json_str(_view_ask, "f"),
                                   json_int(_view_ask, "t", -1), json_str(_view_ask, "tribe", "?"));
-  const Json own = c.own ? _card() : Json();
-  const Json& card = c.own ? own : _viewing;
+  const Json mine = c.own ? _card() : Json();
+  const Json& card = c.own ? mine : _viewing;
   const Json& d = json_obj(card, "d");
   c.loaded = !card.contains("loading");
   c.id = json_str(card, "id");
@@ -304,12 +306,13 @@ void MenuUi::_draw_player(Canvas& ci) {
                    GOLD);
         poly(ci, {{mk.x - 10, mk.y + 10}, {mk.x - 6, mk.y + 1}, {mk.x - 1, mk.y + 6}}, CREAM);
       }
-      _hit(plate, [this, plate] {
+      _ccache.plate = plate;
+      _hit(plate, [this] {
         if (_ccache.wait_days > 0) {
           _say(_ccache.wait_text);
           menu_feel("tick");
         } else {
-          _edit_name(plate);
+          _edit_name(_ccache.plate);
         }
       });
     }
@@ -354,13 +357,14 @@ void MenuUi::_draw_player(Canvas& ci) {
       ci.round_box(chip, 16, CREAM, INK, 3);
       const std::string& w = c.emotes[size_t(i)];
       Ui::put(ci, chip, w, _fit_px(w, 20, 11, chip.w - 12), INK);
-      _hit(chip, [this, i, chip] { _edit_emote(i, chip); });
+      _ccache.chips[size_t(i)] = chip;
+      _hit(chip, [this, i] { _edit_emote(i, _ccache.chips[size_t(i)]); });
     }
   } else if (c.loaded) {
     const Rect fb{col.x + 24, col.bottom() - 74, col.w - 48, 58};
-    const std::string id = c.id.empty() ? c.name : c.id;
     if (c.friend_state == "friend") {
-      _btn(ci, fb, T::t("fr_write"), kTeal, true, [this, id] {
+      _btn(ci, fb, T::t("fr_write"), kTeal, true, [this] {
+        const std::string id = _ccache.id.empty() ? _ccache.name : _ccache.id;
         _viewing = Json();
         _open("social");
         _open_dm(id);
@@ -369,7 +373,8 @@ void MenuUi::_draw_player(Canvas& ci) {
       ci.round_box(fb, 16, Color(0.1f, 0.08f, 0.2f), CREAM.with_alpha(0.5f), 2);
       Ui::put(ci, fb, T::t("fr_sent"), 22, CREAM);
     } else {
-      _btn(ci, fb, T::t("fr_add"), Ui::GREEN, c.can_add, [this, id] {
+      _btn(ci, fb, T::t("fr_add"), Ui::GREEN, c.can_add, [this] {
+        const std::string id = _ccache.id.empty() ? _ccache.name : _ccache.id;
         const Json& d = json_obj(_viewing, "d");
         Social::add_friend(id, _ccache.name, _ccache.avatar, json_int(d, "trophies"));
         menu_feel("tick");
@@ -443,10 +448,11 @@ void MenuUi::_draw_report(Canvas& ci) {
   const std::string& title = _ccache.report_title;
   Ui::put(ci, {box.x + 24, box.y + 16, box.w - 48, 44}, title, _fit_px(title, 28, 18, box.w - 48), INK);
   float y = box.y + 74;
-  for (std::string_view reason : Contact::REASONS) {
+  for (size_t k = 0; k < std::size(Contact::REASONS); ++k) {
+    const std::string_view reason = Contact::REASONS[k];
     std::snprintf(buf_, sizeof buf_, "rep_%.*s", int(reason.size()), reason.data());
     const Rect r{box.x + 60, y, box.w - 120, 60};
-    _btn(ci, r, T::t(buf_), kReport, !Contact::busy, [this, reason] { _send_report(reason); }, 24);
+    _btn(ci, r, T::t(buf_), kReport, !Contact::busy, [this, k] { _send_report(Contact::REASONS[k]); }, 24);
     y += 74;
   }
   const Rect cancel{box.center().x - 120, box.bottom() - 58 - 18, 240, 58};
@@ -467,8 +473,10 @@ void MenuUi::_draw_blocked_sheet(Canvas& ci) {
     const Rect btn = ar ? Rect{row.x, row.y + 8, 180, 48} : Rect{row.right() - 180, row.y + 8, 180, 48};
     const Rect name = ar ? Rect{row.x + 196, row.y, row.w - 196, row.h} : Rect{row.x, row.y, row.w - 196, row.h};
     _line(ci, name, c.blocked_names[i], 24, INK, 800);
-    const std::string id = c.blocked_ids[i], n = c.blocked_names[i];
-    _btn(ci, btn, T::t("blk_undo"), kUnblock, true, [this, id, n] {
+    const size_t at = i;
+    _btn(ci, btn, T::t("blk_undo"), kUnblock, true, [this, at] {
+      if (at >= _ccache.blocked_ids.size()) return;
+      const std::string id = _ccache.blocked_ids[at], n = _ccache.blocked_names[at];
       Social::unblock(id);
       _say(T::f("blk_undone", n));
       _ccache.at = -1;

@@ -98,6 +98,7 @@ void MenuUi::_social_cache() {
   const bool same = c.arabic == T::arabic() && c.channel == channel && c.key == _social_tab;
   if (same && c.at >= 0 && _clock < c.at + 1.0f) return;
   c.at = _clock;
+  ++c.gen;
   c.arabic = T::arabic();
   c.channel.assign(channel);
   c.key = _social_tab;
@@ -160,7 +161,8 @@ void MenuUi::_social_cache() {
 void MenuUi::_place_chat_field() {
   const bool social = _panel == "social";
   const bool contact = _panel == "settings" && _set_tab == 3 && _contact_open;
-  if (social) _social_cache();
+  // The gathered lists are refreshed only by the drawing, so a tap always
+  // meets the rows it was drawn with.
   std::string_view mode = "chat";
   if (contact) mode = "contact";
   else if (social && _tribe_form) mode = "form";
@@ -260,7 +262,7 @@ void MenuUi::_draw_social(Canvas& ci) {
     const Rect r{x0 + float(slot) * (tw + gap), body.y, tw, th};
     _tab_rects[i] = {kTabs[i], r};
     const std::string_view tab = kTabs[i];
-    _tab(ci, r, T::t(kTabKeys[i]), tab == _social_tab, [this, tab] { _choose_social_tab(tab); });
+    _tab(ci, r, T::t(kTabKeys[i]), tab == _social_tab, [this, i] { _choose_social_tab(kTabs[i]); });
     if (tab == "friends" && _scache.waiting > 0) _dot(ci, {ar ? r.x + 10 : r.right() - 10, r.y + 4});
   }
   const Rect area{body.x, body.y + th + 10, body.w, body.bottom() - (body.y + th + 10)};
@@ -302,11 +304,13 @@ void MenuUi::_draw_chat(Canvas& ci, const Rect& area, std::string_view channel) 
     _face_disc(ci, fc, 22, l.face, right ? kOwnFace : kOtherFace);
     if (!l.mine) {
       const Rect tap{fc.x - 30, fc.y - 30, 60, 60};
-      const std::string id = l.u.empty() ? l.name : l.u;
-      const std::string name = l.name, face = l.face;
-      const bool tribe = channel == "tribe";
-      _hit(tap, [this, id, name, face, tribe] {
-        if (!tribe) {
+      const int at = first + k;
+      const uint32_t gen = _scache.gen;
+      _hit(tap, [this, at, gen] {
+        if (gen != _scache.gen || at >= int(_scache.lines.size())) return;  // the list changed under the finger
+        const ChatRow& row = _scache.lines[size_t(at)];
+        const std::string id = row.u.empty() ? row.name : row.u, name = row.name, face = row.face;
+        if (_scache.channel != "tribe") {
           _view_player(id, name, face);
           return;
         }
@@ -419,11 +423,18 @@ void MenuUi::_draw_friend_list(Canvas& ci, const Rect& body) {
     ci.round_box(r, 14, CREAM, INK, 2);
     const Vec2 fc{ar ? r.right() - 38 : r.x + 38, r.center().y};
     _face_disc(ci, fc, 23, f.face, kOtherFace, f.frame);
-    const std::string id = f.id, name = f.name, face = f.face;
-    const int64_t t = f.t;
-    _hit({fc.x - 30, fc.y - 30, 60, 60}, [this, id, name, face, t] { _view_player(id, name, face, t); });
+    const int at = first + k;
+    const uint32_t gen = _scache.gen;
+    _hit({fc.x - 30, fc.y - 30, 60, 60}, [this, at, gen] {
+      if (gen != _scache.gen || at >= int(_scache.friends.size())) return;
+      const FriendRow f = _scache.friends[size_t(at)];
+      _view_player(f.id, f.name, f.face, f.t);
+    });
     const Rect msg = ar ? Rect{r.x + 8, r.y + 9, 116, 44} : Rect{r.right() - 124, r.y + 9, 116, 44};
-    _btn(ci, msg, T::t("fr_write"), kTeal, true, [this, id] { _open_dm(id); }, 20);
+    _btn(ci, msg, T::t("fr_write"), kTeal, true, [this, at, gen] {
+      if (gen != _scache.gen || at >= int(_scache.friends.size())) return;
+      _open_dm(std::string(_scache.friends[size_t(at)].id));
+    }, 20);
     if (f.unread) _dot(ci, {ar ? msg.x + 6 : msg.right() - 6, msg.y + 4});
     // Trophies between the name and the button.
     const float tx = ar ? msg.right() + 16 : msg.x - 116;
@@ -478,15 +489,21 @@ void MenuUi::_draw_friend_list(Canvas& ci, const Rect& body) {
     ci.round_box(r, 14, CREAM, INK, 2);
     const Vec2 fc{ar ? r.right() - 32 : r.x + 32, r.center().y};
     _face_disc(ci, fc, 20, s.face, kOtherFace);
-    const std::string id = s.id, name = s.name, face = s.face;
-    const int64_t t = s.t;
-    _hit({fc.x - 30, fc.y - 27, 60, 54}, [this, id, name, face, t] { _view_player(id, name, face, t); });
+    const int at = int(i);
+    const uint32_t gen = _scache.gen;
+    _hit({fc.x - 30, fc.y - 27, 60, 54}, [this, at, gen] {
+      if (gen != _scache.gen || at >= int(_scache.suggestions.size())) return;
+      const FriendRow f = _scache.suggestions[size_t(at)];
+      _view_player(f.id, f.name, f.face, f.t);
+    });
     const Rect b = ar ? Rect{r.x + 6, r.y + 6, 150, 42} : Rect{r.right() - 156, r.y + 6, 150, 42};
     if (_scache.sent[i]) {
       _line(ci, {b.x, b.y, b.w, b.h}, T::t("fr_sent"), 18, kBrown, 800, 0, true);
     } else {
-      _btn(ci, b, T::t("fr_add"), Ui::GREEN, _scache.can_add, [this, id, name, face, t] {
-        Social::add_friend(id, name, face, t);
+      _btn(ci, b, T::t("fr_add"), Ui::GREEN, _scache.can_add, [this, at, gen] {
+        if (gen != _scache.gen || at >= int(_scache.suggestions.size())) return;
+        const FriendRow& f = _scache.suggestions[size_t(at)];
+        Social::add_friend(f.id, f.name, f.face, f.t);
         _scache.at = -1;
       }, 19);
     }
@@ -512,9 +529,8 @@ void MenuUi::_draw_dm(Canvas& ci, const Rect& body) {
     _scroll = 0;
   }, 20);
   const Rect rm = ar ? Rect{bar.x + 6, bar.y + 6, 130, 42} : Rect{bar.right() - 136, bar.y + 6, 130, 42};
-  const std::string id = f->id;
-  _btn(ci, rm, T::t("fr_remove"), kRemove, true, [this, id] {
-    Social::remove_friend(id);
+  _btn(ci, rm, T::t("fr_remove"), kRemove, true, [this] {
+    Social::remove_friend(std::string(_dm_with));
     _friends_view = "list";
     _scroll = 0;
     _scache.at = -1;

@@ -564,6 +564,7 @@ class MenuUi {
     std::vector<bool> sent;  // by suggestion: a request is out
     int waiting = 0;
     bool can_add = false;
+    uint32_t gen = 0;  // bumped by each gathering; a tap on an older row is dropped
   };
   SocialCache _scache;
   std::string _channel_buf;
@@ -597,6 +598,8 @@ class MenuUi {
     std::vector<std::string> blocked_names, blocked_ids;
     int blocked_total = 0;
     std::string blocked_more;
+    Rect plate;                   // where the name plate rests (the name field opens there)
+    std::array<Rect, 3> chips{};  // and the battle-cry chips
   };
   CardCache _ccache;
   void _card_cache();
