@@ -166,8 +166,7 @@ void MenuUi::_card_cache() {
       r.mode_dot = mode != "squad";
       r.dot = r.gem ? kGemsCol : kLastCol;
       const int64_t ch = json_int(h, "trophies");
-      // A left-to-right mark keeps the sign before the number in Arabic.
-      r.change = (T::arabic() ? "\u200E" : "") + (ch >= 0 ? qv::format("+%d", ch) : num(ch));
+      r.change = ch >= 0 ? qv::format("+%d", ch) : num(ch);
       r.change_col = ch >= 0 ? Color::rgb(0x2E8B4E) : Color::rgb(0xC8483A);
       c.recent.push_back(std::move(r));
     }
@@ -432,7 +431,15 @@ void MenuUi::_draw_player(Canvas& ci) {
         ci.circle({ch.right() - 4, ch.y + 4}, 7, INK);
         ci.circle({ch.right() - 4, ch.y + 4}, 5, r.dot);
       }
-      Ui::put(ci, {x - 6, ch.bottom() + 6, chip + 12, 22}, r.change, 17, r.change_col);
+      // The sign and the digits apart, so the sign leads in either language.
+      if (FontPtr f = Ui::font(800); f && r.change.size() > 1) {
+        const std::string_view sign = std::string_view(r.change).substr(0, 1), digits = std::string_view(r.change).substr(1);
+        const float sw = text_width(*f, sign, 17), dw = text_width(*f, digits, 17);
+        const float sx = ch.center().x - (sw + dw) / 2;
+        const TextStyle st = menu_style(r.change_col, Align::Left);
+        ci.text(*f, 17, sign, {sx, ch.bottom() + 22}, st);
+        ci.text(*f, 17, digits, {sx + sw, ch.bottom() + 22}, st);
+      }
       if (i == 0) ci.circle({ch.center().x, ch.y - 10}, 5, GOLD);
     }
   }
