@@ -145,6 +145,13 @@ TEST_F(MenuPlayer, AReportTurnsBackToTheCardWithItsOutcome) {
   frame();
   EXPECT_TRUE(drawn(T::f("rep_title", "Rami")));
   for (const char* k : {"rep_name", "rep_chat", "rep_cheat", "rep_other"}) EXPECT_TRUE(drawn(T::t(k))) << k;
+  // While a contact call runs the reasons can't be pressed.
+  Contact::busy = true;
+  frame();
+  const DrawItem* reason = ci.texts(T::t("rep_chat")).back();
+  ui->touch(reason->bounds.center());
+  EXPECT_EQ(ui->_card_view, "report");
+  Contact::busy = false;
   struct Case {
     bool fake;
     std::string_view toast;

@@ -225,6 +225,16 @@ TEST_F(MenuSocial, RequestsShowAtMostTwoAndAnsweringActs) {
   EXPECT_EQ(Social::requests().size(), 2u);
   frame();
   EXPECT_TRUE(text("Zaid")) << "the next request moves up";
+  // With the list full, Add friend shows greyed and takes no tap.
+  for (int i = Social::friends().size(); i < Social::FRIENDS_MAX; ++i)
+    Social::_befriend("Pal" + std::to_string(i), "sayyaf", 100);
+  ui->_scache.at = -1;
+  frame();
+  const auto adds = ci.texts(T::t("fr_add"));
+  ASSERT_FALSE(adds.empty());
+  EXPECT_LT(adds.front()->color.a, 1.0f);
+  tap(adds.front()->bounds.center());
+  EXPECT_EQ(Social::friends().size(), size_t(Social::FRIENDS_MAX));
 }
 
 TEST_F(MenuSocial, MessagesOpenTheThreadAndRemoveActsAtOnce) {
