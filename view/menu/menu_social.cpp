@@ -273,7 +273,7 @@ void MenuUi::_draw_social(Canvas& ci) {
 
 void MenuUi::_draw_tribe(Canvas& ci, const Rect& body) {
   // The tribe's own views draw here; until then only the tab's heading.
-  _line(ci, {body.x, body.y + 4, body.w, 40}, T::t("tribe"), 30, CREAM, 800, 4, T::arabic());
+  _line(ci, {body.x, body.y + 4, body.w, 40}, T::t("tribe"), 30, CREAM, 800, 4);
 }
 
 // ---- chat view
@@ -377,7 +377,7 @@ void MenuUi::_draw_friends(Canvas& ci, const Rect& body) {
     _draw_dm(ci, body);
   } else if (_friends_view == "room") {
     // The room's own view draws here; until then a way back to the list.
-    _line(ci, {body.x, body.y + 4, body.w, 40}, T::t("custom_game"), 30, CREAM, 800, 4, T::arabic());
+    _line(ci, {body.x, body.y + 4, body.w, 40}, T::t("custom_game"), 30, CREAM, 800, 4);
     const Rect back = T::arabic() ? Rect{body.x, body.y, 110, 42} : Rect{body.right() - 110, body.y, 110, 42};
     _btn(ci, back, T::t("back"), Ui::BLUE, true, [this] {
       _friends_view = "list";
