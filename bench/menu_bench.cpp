@@ -14,6 +14,7 @@
 #include "game/analytics.hpp"
 #include "game/league.hpp"
 #include "game/profile.hpp"
+#include "game/social.hpp"
 #include "game/style_rules.hpp"
 #include "net/trail_net.hpp"
 #include "net/party.hpp"
@@ -224,6 +225,12 @@ void BM_MenuTrailPage(benchmark::State& state) {
 // The home screen with the party strip: 0 alone (the pill), 1 leading a
 // party of three with an invitation; and the party panel over it (2).
 void BM_MenuParty(benchmark::State& state) {
+// --- i45-social
+// The Majlis, steady: the global chat full of lines (0) or the friends list
+// with rows, requests and suggestions (1), in English or Arabic. With
+// `frozen` the panel's once-a-second gathering is held off, which leaves the
+// steady frame alone.
+void BM_MenuSocialPanel(benchmark::State& state) {
   if (!bench_kit::gl_ready(state)) return;
   Ui::set_asset_dir(QV_ASSET_DIR);
   T::set_lang(state.range(1) ? "ar" : "en");
@@ -343,6 +350,32 @@ void BM_MenuQuests(benchmark::State& state) {
   road_frame(state, [](MenuUi& ui) { ui._open("quests"); });
 }
 BENCHMARK(BM_MenuQuests)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+  Profile::data["chat_ok"] = true;
+  Social::reset();
+  for (int i = 0; i < 12; ++i)
+    Social::_push("global", Json{{"n", i % 3 ? "Rashid" : "Sara"}, {"f", "sayyaf"},
+                                 {"t", "A line of chat to fill the row " + std::to_string(i)}, {"me", i % 3 == 0}});
+  for (const char* n : {"Lina", "Omar", "Zaid", "Huda", "Majid", "Reem"}) Social::_befriend(n, "sayyaf", 500);
+  for (const char* n : {"Nasser", "Mona"}) Social::store()["freq_in"].push_back(Json{{"n", n}, {"f", "sayyaf"}, {"t", 300}});
+  Lobby l;
+  l.ui._open("social");
+  l.ui._choose_social_tab(state.range(0) ? "friends" : "global");
+  const bool frozen = state.range(2) != 0;
+  menu_frames(state, l.ui, [&] {
+    Social::pending.clear();  // no replies arriving mid-run
+    if (frozen && l.ui._scache.at >= 0) l.ui._scache.at = l.ui._clock;
+  }, 240);
+  state.SetLabel(std::string(state.range(0) ? "friends" : "global") + (state.range(1) ? ", ar" : ", en") +
+                 (frozen ? ", frozen" : ""));
+  Social::reset();
+}
+BENCHMARK(BM_MenuSocialPanel)
+    ->Args({0, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({0, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qv

@@ -777,6 +777,88 @@ class MenuUi {
   // ---- social panel and player card (menu_social.cpp, menu_player.cpp)
   std::string _social_tab = "global", _friends_view = "list", _dm_with;
   // --- i45-social
+  // Hangs the Majlis, the player card and the blocked sheet when the menu is made.
+  struct SocialHook {
+    explicit SocialHook(MenuUi& ui);
+  };
+  SocialHook _social_hook{*this};
+  std::array<std::pair<std::string_view, Rect>, 4> _tab_rects{};  // global, tribe, friends, rank
+  Rect _chat_field;                                            // this redraw's field; empty: none
+  std::map<std::string, std::string, std::less<>> _edit_texts;  // unsent text by field mode
+  void _draw_social(Canvas& ci);
+  void _draw_chat(Canvas& ci, const Rect& area, std::string_view channel);
+  void _send_chat();
+  std::string_view _chat_channel();
+  void _place_chat_field();
+  void _choose_social_tab(std::string_view tab);
+  void _draw_friends(Canvas& ci, const Rect& body);
+  void _draw_friend_list(Canvas& ci, const Rect& body);
+  void _draw_dm(Canvas& ci, const Rect& body);
+  void _draw_tribe(Canvas& ci, const Rect& body);  // the tribe views hang here
+  void _friend_name(Canvas& ci, Vec2 at, std::string_view name, std::string_view status, float width, bool rtl);
+  void _open_dm(const std::string& id);
+  // What the Majlis shows, gathered at most once a second and at once after
+  // the player's own actions, a tab or language change: the facade's lists
+  // are copies per call.
+  struct ChatRow {
+    bool note = false, mine = false;
+    std::string u, name, face, text;
+    float bubble_w = 0;
+  };
+  struct FriendRow {
+    std::string id, name, face, frame, trophies, status;
+    int64_t t = 0;
+    bool unread = false;
+    Color dot;
+  };
+  struct SocialCache {
+    float at = -1;
+    bool arabic = false;
+    std::string key, channel, heading, tribe_id;
+    std::vector<ChatRow> lines;
+    std::vector<FriendRow> friends, requests, suggestions;
+    std::vector<bool> sent;  // by suggestion: a request is out
+    int waiting = 0;
+    bool can_add = false;
+    uint32_t gen = 0;  // bumped by each gathering; a tap on an older row is dropped
+  };
+  SocialCache _scache;
+  std::string _channel_buf;
+  void _social_cache();
+  // Player card, report overlay and blocked sheet (menu_player.cpp).
+  void _view_player(const std::string& id, const std::string& name, const std::string& face, int64_t trophies = -1,
+                    const std::string& tribe_id = "?");
+  Json _card() const;
+  void _draw_player(Canvas& ci);
+  void _draw_report(Canvas& ci);
+  void _send_report(std::string_view reason);
+  void _draw_blocked_sheet(Canvas& ci);
+  void _toggle_block();
+  Json _view_ask;  // what the viewed card was asked with, to ask again while it loads
+  struct RecentChip {
+    std::string text, change;
+    Color fill, change_col, dot;
+    bool gem = false, mode_dot = false;
+  };
+  struct CardCache {
+    float at = -1;
+    uint64_t stamp = 0;
+    bool own = true, loaded = false, blocked = false, offline = false, style_dot = false, can_add = false;
+    std::string id, name, avatar, frame, title, trophies, peak, played, owned, tribe, tribe_badge, fav, fav_name,
+        fav_times, report_title, friend_state, wait_text;
+    Color tribe_col;
+    int64_t wait_days = 0;
+    std::array<std::string, 12> stats;
+    std::array<std::string, 3> emotes;
+    std::vector<RecentChip> recent;
+    std::vector<std::string> blocked_names, blocked_ids;
+    int blocked_total = 0;
+    std::string blocked_more;
+    Rect plate;                   // where the name plate rests (the name field opens there)
+    std::array<Rect, 3> chips{};  // and the battle-cry chips
+  };
+  CardCache _ccache;
+  void _card_cache();
 
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy

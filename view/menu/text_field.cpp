@@ -186,7 +186,7 @@ bool TextField::event(const InputEvent& e) {
     case K::TouchDown:
     case K::MouseDown: {
       if (!rect.contains(e.pos)) return false;
-      if (!text_.empty() && clear_rect().contains(e.pos)) {
+      if (clear_btn && !text_.empty() && clear_rect().contains(e.pos)) {
         clear();
         focus();
         return true;
@@ -241,7 +241,7 @@ void TextField::draw(Canvas& ci) const {
     ci.fill_rect({cx - 1.5f, rect.y + rect.h * 0.2f, 3, rect.h * 0.6f}, ink);
   }
   ci.pop_clip();
-  if (!empty && focused_) {
+  if (clear_btn && !empty && focused_) {
     const Rect c = clear_rect();
     ci.circle(c.center(), c.w * 0.38f, hint_col.with_alpha(0.8f));
     Ui::mark(ci, c.center(), c.w * 0.16f, "x", Color::white());

@@ -34,6 +34,7 @@ class TextField {
   bool visible = false;
   std::string placeholder;
   size_t limit = 14;  // letters
+  bool clear_btn = true;  // the clear button while focused with text
 
   Signal<> submitted;   // Enter while focused
   Signal<> focus_lost;  // the focus went away (not by hide())
