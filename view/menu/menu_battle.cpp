@@ -251,8 +251,7 @@ void MenuUi::_battle_cache() {
     b.name_px = _fit_px(b.name, 30, 18, card_w - 24);
     b.desc_px = _fit_px(b.desc, 17, 12, card_w - 24);
     b.facts.clear();
-    static constexpr Color fact_col[] = {Color::rgb(0x2B5FB8), Color::rgb(0x1F8A7A), Color::rgb(0xB8322A)};
-    for (auto& f : _battle_facts(bk, duo)) b.facts.emplace_back(std::move(f), fact_col[k]);
+    for (auto& f : _battle_facts(bk, duo)) b.facts.emplace_back(std::move(f), BATTLE_COL[k]);
     // Facts drop from the end while their chips are wider than the card.
     while (chip_font && !b.facts.empty()) {
       float total = -8;

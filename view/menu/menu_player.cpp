@@ -29,8 +29,6 @@ constexpr Color kTeal = Color::rgb(0x1FA8A0), kReport = Color::rgb(0xB5473A), kB
 constexpr Color kBrown = Color::rgb(0x6B4A36);
 constexpr std::array<Color, 3> kAccent = {Color::rgb(0xE8A91C), Color::rgb(0xD2493C), Color::rgb(0x1FA8A0)};
 constexpr Color kPaleBlue = Color::rgb(0x8FA9C4), kTan = Color::rgb(0xB98A5E), kLow = Color::rgb(0xC8554A);
-// The battle picker's colours of the gem battle and the last knight.
-constexpr Color kGemsCol = Color::rgb(0x1F8A7A), kLastCol = Color::rgb(0xB8322A);
 constexpr std::array<std::string_view, 12> kStatKeys = {"st_matches", "st_wins",  "st_rate",    "st_top3",
                                                        "st_best",    "st_busts", "st_monsters", "st_run",
                                                        "st_gems",    "st_chests", "st_fusions", "st_powers"};
@@ -164,7 +162,7 @@ void MenuUi::_card_cache() {
       else r.fill = place == 1 ? GOLD : place <= 3 ? kPaleBlue : place <= 8 ? kTan : kLow;
       r.text = num(place);
       r.mode_dot = mode != "squad";
-      r.dot = r.gem ? kGemsCol : kLastCol;
+      r.dot = MenuUi::BATTLE_COL[r.gem ? 1 : 2];
       const int64_t ch = json_int(h, "trophies");
       r.change = ch >= 0 ? qv::format("+%d", ch) : num(ch);
       r.change_col = ch >= 0 ? Color::rgb(0x2E8B4E) : Color::rgb(0xC8483A);
