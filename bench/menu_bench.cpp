@@ -10,23 +10,23 @@
 #include <functional>
 
 #include "bench/canvas_frames.hpp"
-#include "core/clock.hpp"
 #include "game/analytics.hpp"
 #include "game/league.hpp"
 #include "game/profile.hpp"
-#include "game/social.hpp"
 #include "game/style_rules.hpp"
-#include "net/trail_net.hpp"
-#include "net/party.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "tests/view/stand_in_yard_fixture.hpp"
 #include "view/menu/menu_ui.hpp"
 #include "view/skin_stage.hpp"
+#include "core/clock.hpp"
+#include "net/trail_net.hpp"
 #include "net/net_client.hpp"
 #include "net/net_socket_fake.hpp"
 #include "net/proto.hpp"
 #include "view/screen_kinds.hpp"
+#include "net/party.hpp"
+#include "game/social.hpp"
 
 namespace qv {
 namespace {
@@ -221,16 +221,6 @@ BENCHMARK(BM_MenuSkinLookChange)->Unit(benchmark::kMillisecond);
 // score and leader, what the last run gave) with the daily card (0) or the
 // raids list (1) in the side column.
 void BM_MenuTrailPage(benchmark::State& state) {
-// --- i43-party
-// The home screen with the party strip: 0 alone (the pill), 1 leading a
-// party of three with an invitation; and the party panel over it (2).
-void BM_MenuParty(benchmark::State& state) {
-// --- i45-social
-// The Majlis, steady: the global chat full of lines (0) or the friends list
-// with rows, requests and suggestions (1), in English or Arabic. With
-// `frozen` the panel's once-a-second gathering is held off, which leaves the
-// steady frame alone.
-void BM_MenuSocialPanel(benchmark::State& state) {
   if (!bench_kit::gl_ready(state)) return;
   Ui::set_asset_dir(QV_ASSET_DIR);
   T::set_lang(state.range(1) ? "ar" : "en");
@@ -258,15 +248,11 @@ void BM_MenuSocialPanel(benchmark::State& state) {
   TrailNet::reset();
 }
 BENCHMARK(BM_MenuTrailPage)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
+
 // --- i43-pick
 // The battle picker open over the home (the arena kinds open: their cards,
 // the Solo/Duo switch), and the search overlay while the queue counts down.
 void BM_MenuBattlePicker(benchmark::State& state) {
-// --- i43-roads
-// A road page over the home screen: the trophy road's second page (cards
-// done, next, reached and locked) or the season road's first (a swapped
-// item among them), and the quests panel; its entrance over.
-void road_frame(benchmark::State& state, const std::function<void(MenuUi&)>& open) {
   if (!bench_kit::gl_ready(state)) return;
   Ui::set_asset_dir(QV_ASSET_DIR);
   T::set_lang(state.range(0) ? "ar" : "en");
@@ -299,6 +285,15 @@ void BM_MenuSearchOverlay(benchmark::State& state) {
   l.ui.searching = nullptr;
 }
 BENCHMARK(BM_MenuSearchOverlay)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// --- i43-party
+// The home screen with the party strip: 0 alone (the pill), 1 leading a
+// party of three with an invitation; and the party panel over it (2).
+void BM_MenuParty(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(1) ? "ar" : "en");
+  seasoned(false);
   const int what = int(state.range(0));
   Party::fake(what == 0 ? 1 : 3, true);
   Party::faked = true;
@@ -315,6 +310,16 @@ BENCHMARK(BM_MenuSearchOverlay)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
   Party::forget();
 }
 BENCHMARK(BM_MenuParty)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Args({2, 0})->Unit(benchmark::kMicrosecond);
+
+// --- i43-roads
+// A road page over the home screen: the trophy road's second page (cards
+// done, next, reached and locked) or the season road's first (a swapped
+// item among them), and the quests panel; its entrance over.
+void road_frame(benchmark::State& state, const std::function<void(MenuUi&)>& open) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(0) ? "ar" : "en");
+  seasoned(false);
   Profile::data["road_claimed"] = 8;
   Json& s = Profile::season();
   s["id"] = Profile::season_month();
@@ -350,6 +355,17 @@ void BM_MenuQuests(benchmark::State& state) {
   road_frame(state, [](MenuUi& ui) { ui._open("quests"); });
 }
 BENCHMARK(BM_MenuQuests)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// --- i45-social
+// The Majlis, steady: the global chat full of lines (0) or the friends list
+// with rows, requests and suggestions (1), in English or Arabic. With
+// `frozen` the panel's once-a-second gathering is held off, which leaves the
+// steady frame alone.
+void BM_MenuSocialPanel(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(1) ? "ar" : "en");
+  seasoned(false);
   Profile::data["chat_ok"] = true;
   Social::reset();
   for (int i = 0; i < 12; ++i)

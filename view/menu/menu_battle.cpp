@@ -534,7 +534,7 @@ void MenuUi::_draw_search(Canvas& ci) {
   _tf(ci, Affine::identity());
   // What the lines depend on, compared in place so a steady frame allocates nothing.
   const NetClient& n = *searching;
-  SearchCache& s = _scache;
+  SearchCache& s = _search_cache;
   const std::string* host = str_at(Social::joining, "n");
   const int a = n.state == "playing" ? count_at(n.start, "humans", 1)
                                      : count_at(n.queue, "humans", 1) * 1000 + count_at(n.room, "players", 0);

@@ -564,7 +564,7 @@ class MenuUi {
     int a = -1, b = -1, c = -1;
     SearchText text;
     int head_px = 44, first_px = 32, second_px = 22;
-  } _scache;
+  } _search_cache;
   std::array<TexturePtr, 3> _battle_tex;
   bool _battle_tex_tried = false;
 
