@@ -211,7 +211,15 @@ Json Social::my_tribe() {
   return tribe_by_id(id);
 }
 
-std::string Social::my_tribe_id() { return json_str(my_tribe(), "id"); }
+// Asked every menu frame: the offline world answers without copying a tribe.
+std::string Social::my_tribe_id() {
+  if (live()) return json_str(side().tribe(), "id");
+  std::string id = json_str(store(), "tribe");
+  if (id.empty()) return id;
+  for (const auto& t : tribes)
+    if (json_str(t, "id") == id) return id;
+  return {};
+}
 
 int Social::rank_of(const Json& tribe) {
   if (live()) return static_cast<int>(json_int(tribe, "rank"));

@@ -397,6 +397,8 @@ TEST_F(ArtTest, TheGeneratedFoldersHoldExactlyWhatTheTablesName) {
                         "ruin_obelisk", "ember_basalt_a", "ember_basalt_b", "ember_boulder_a", "ember_boulder_b",
                         "ember_shards_a", "trap_plate", "trap_spikes", "ember_rim", "fall_fire", "fall_rock"})
     want.insert(std::string("trail/") + f + ".glb");
+  // The menu's chapter maps sit beside the trail's models.
+  for (const char* f : {"map1.jpg", "map2.jpg", "map3.jpg"}) want.insert(std::string("trail/") + f);
   std::set<std::string> have;
   for (const char* dir : {"chars", "trail", "props"})
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(QV_ASSET_DIR) / dir))
@@ -407,7 +409,7 @@ TEST_F(ArtTest, TheGeneratedFoldersHoldExactlyWhatTheTablesName) {
   for (const auto& h : have) {
     EXPECT_TRUE(want.count(h)) << "extra " << h;
   }
-  EXPECT_EQ(have.size(), 295u);
+  EXPECT_EQ(have.size(), 298u);
 }
 
 TEST_F(ArtTest, HandItemsLieAlongZFromTheGripInOneMaterial) {

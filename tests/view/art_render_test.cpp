@@ -185,7 +185,8 @@ TEST_F(ArtRender, GearPropsAndSkinPieces) {
   std::vector<std::string> paths;
   for (const char* d : {"trail", "props"})
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(QV_ASSET_DIR) / d))
-      paths.push_back(std::string("assets/") + d + "/" + e.path().filename().string());
+      if (e.path().extension() == ".glb")  // the trail folder also holds the chapter maps
+        paths.push_back(std::string("assets/") + d + "/" + e.path().filename().string());
   std::sort(paths.begin(), paths.end());
   Sheet sheet(int(paths.size()), 16, 128, 128);
   Studio st(128, 128, Color::rgb(0x2E2250));

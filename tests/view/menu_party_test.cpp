@@ -19,6 +19,7 @@
 #include "text/text.hpp"
 #include "ui/settings.hpp"
 #include "view/menu/menu_ui.hpp"
+#include "view/screen_kinds.hpp"
 
 namespace qv {
 namespace {
@@ -292,6 +293,8 @@ TEST_F(MenuParty, MemberRowsCarryTheirTagsAtTheTrailingSide) {
 
 TEST_F(MenuParty, TheBattleRowChangesOnlyAloneOrLeading) {
   Settings::change("battle", "gems");
+  // The row names what PLAY starts: the arena kinds need a screen to play on.
+  ScreenKinds::add("arena", [](const Json&) { return std::shared_ptr<Node>(); });
   struct Case {
     const char* what;
     Json record;
@@ -313,7 +316,14 @@ TEST_F(MenuParty, TheBattleRowChangesOnlyAloneOrLeading) {
     if (!c.record.is_null()) Party::take(c.record);
     settle();
     open_panel();
-    EXPECT_EQ(ci.texts(c.name).size(), 1u);
+    // Once in the panel's battle row (the chip behind the panel names it too).
+    const auto& items = ci.items();
+    const auto title = std::find_if(items.begin(), items.end(),
+                                    [](const DrawItem& d) { return d.kind == DrawItem::Kind::Text && d.text == T::t("pt_title"); });
+    ASSERT_NE(title, items.end());
+    EXPECT_EQ(std::count_if(title, items.end(),
+                            [&](const DrawItem& d) { return d.kind == DrawItem::Kind::Text && d.text == c.name; }),
+              1);
     if (*c.sub) {
       EXPECT_EQ(ci.texts(c.sub).size(), 1u);
     } else {
@@ -330,6 +340,7 @@ TEST_F(MenuParty, TheBattleRowChangesOnlyAloneOrLeading) {
     backend.reset();
     Party::forget();
   }
+  ScreenKinds::remove("arena");
 }
 
 TEST_F(MenuParty, FriendsOnlineNotInThePartyAreListedWhileTheyFit) {
