@@ -26,6 +26,7 @@
 #include "net/backend.hpp"
 #include "net/online.hpp"
 #include "platform/input/input.hpp"
+#include "platform/net/credentials.hpp"
 #include "platform/net/crypto.hpp"
 #include "platform/net/http.hpp"
 #include "platform/net/websocket.hpp"
@@ -37,6 +38,9 @@
 #include "view/match_view.hpp"
 #include "view/menu/yard.hpp"
 #include "web/battle_check.hpp"
+
+// page_lib.js: pulls in what SDL's audio needs from emscripten's library.
+extern "C" void qv_page_keep_audio();
 
 namespace {
 
@@ -172,6 +176,7 @@ void game_frame() {
   g.last_ms = now;
   if (g.audio_wanted && !g.audio_open && qv_page_gestured()) {
     g.audio_open = true;
+    qv_page_keep_audio();
     qv::Sfx::open_device();
   }
   g.shell.frame(g.in);
@@ -387,6 +392,8 @@ void read_churn() {
   for (const auto& e : std::filesystem::directory_iterator(qv::files::user_dir(), ec))
     if (e.path().filename().string().find(".tmp-") != std::string::npos) ++strays;
   out["strays"] = strays;
+  // The sign-in store kept by --seed-player.
+  out["credential"] = qv::net::FileCredentialStore().get("check").value_or("");
   qv_page_publish_store(qv::json_dump(out).c_str());
 }
 
@@ -407,7 +414,8 @@ void seed_player() {
   qv::Profile::ensure_daily();
   d["login"]["claimed"] = true;
   qv::Profile::save();
-  qv_page_publish_store(qv::json_dump(qv::Json{{"seeded", true}}).c_str());
+  const bool kept = qv::net::FileCredentialStore().put("check", "مفتاح-1");
+  qv_page_publish_store(qv::json_dump(qv::Json{{"seeded", true}, {"credential", kept}}).c_str());
 }
 
 #endif  // QV_WEB_DEV

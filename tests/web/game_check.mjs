@@ -113,6 +113,12 @@ try {
     const { page, errors } = await openPage("--seed-player");
     await page.waitForFunction(() => self.qvStoreCheck && self.qvStoreCheck.seeded && self.qvStore.done >= 1 &&
                                !self.qvStore.running, null, { timeout: 60000 });
+    if (!(await page.evaluate(() => self.qvStoreCheck.credential))) fail("seed: the sign-in store refused a write");
+    // The next page finds the sign-in store as it was left.
+    await openPage("--store-read", page);
+    await page.waitForFunction(() => self.qvStoreCheck && "credential" in self.qvStoreCheck, null, { timeout: 60000 });
+    const cred = await page.evaluate(() => self.qvStoreCheck.credential);
+    if (cred !== "مفتاح-1") fail(`seed: the sign-in store held "${cred}" after a reload`);
     report("seed", errors);
     await page.close();
   }
@@ -121,6 +127,7 @@ try {
     const { page, errors, t0 } = await openPage(`--${lang}`);
     try {
       await page.waitForFunction(() => self.qvScreen === "title", null, { timeout: 120000 });
+      const titleMs = Date.now() - t0;
       // The card holds until a tap; without one the lobby never shows.
       await page.waitForTimeout(1500);
       if ((await page.evaluate(() => self.qvScreen)) !== "title") fail(`lobby ${lang}: the title card did not wait`);
@@ -135,8 +142,9 @@ try {
       const fps = await frameRate(page, 90);
       const file = path.join(shots, `lobby_${lang}.png`);
       pictures[lang] = await page.locator("canvas").screenshot({ path: file });
-      console.log(`lobby ${lang}: on screen ${lobbyMs} ms after the page was asked for (${Math.round(loadMs)} ms ` +
-                  `after main, the tap included), ${fps.toFixed(1)} frames a second; ${file}`);
+      console.log(`lobby ${lang}: title card ${titleMs} ms after the page was asked for, lobby ${lobbyMs} ms ` +
+                  `(${Math.round(loadMs)} ms after main, a 1.5 s wait and the tap included), ` +
+                  `${fps.toFixed(1)} frames a second; ${file}`);
       const addresses = await page.evaluate(() => self.qvAddresses || {});
       const wantServer = server.origin.replace("http", "ws") + "/match";
       if (addresses.server !== wantServer) fail(`lobby ${lang}: match server "${addresses.server}", want "${wantServer}"`);
