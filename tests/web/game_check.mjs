@@ -60,9 +60,11 @@ function watch(page, errors) {
   page.on("pageerror", (e) => errors.push("page error: " + e.message));
   page.on("response", (r) => { if (r.status() >= 400) errors.push(`HTTP ${r.status()} for ${r.url()}`); });
   page.on("console", (m) => {
-    // Sound is refused before a gesture with a console warning: a line of
+    // Sound refused before a gesture is only a console warning: a line of
     // that kind at any level counts as an error here.
-    if (m.type() === "error" || /AudioContext was not allowed/.test(m.text()))
+    // A shader WebGL2 refuses is the game's own log line, not a console error.
+    if (m.type() === "error" || /AudioContext was not allowed|shader (compile )?failed|GL_INVALID|WebGL: INVALID/
+        .test(m.text()))
       errors.push(`console ${m.type()}: ${m.text()}`);
   });
 }
