@@ -1,5 +1,6 @@
 // The web page's entry. The browser drives the frames (no loop of our own, no
-// threads); the user arguments come from the page query "args".
+// threads); the user arguments come from the page query "args". A developer
+// page (QV_WEB_DEV) also answers the browser checks' modes:
 //   page.html?args=--signature%20--seed=7%20--map=oasis
 // runs a bot-only squad battle a slice per frame and hands its signature line
 // to the page (window.qvBattle) and the console. Without a check mode the page
@@ -38,6 +39,12 @@
 #include "view/match_view.hpp"
 #include "view/menu/yard.hpp"
 #include "web/battle_check.hpp"
+
+#if defined(QV_WEB_DEV)
+constexpr bool kDevPage = true;
+#else
+constexpr bool kDevPage = false;
+#endif
 
 // page_lib.js: pulls in what SDL's audio needs from emscripten's library.
 extern "C" void qv_page_keep_audio();
@@ -201,19 +208,15 @@ void game_frame() {
 
 // The page's "visibilitychange" and "pagehide": the backend puts its moves
 // away (a keep-alive send while the page is hidden).
-#if defined(QV_WEB_DEV)
 // --page-send=<url>: the page's own half of the hidden-page send, checked on
 // its own (the backend's half is the same PageHooks its tests fake).
 std::string g_page_send_url;
-#endif
 
 extern "C" EMSCRIPTEN_KEEPALIVE void qv_page_put_away() {
-#if defined(QV_WEB_DEV)
   if (!g_page_send_url.empty()) {
     if (g_page.hidden()) g_page.send(g_page_send_url, "t0k\"<'en", "{\"moves\":[{\"mid\":\"m1\",\"k\":\"قفل\"}]}");
     return;
   }
-#endif
   if (!g_game) return;
   if (auto node = g_game->backend.lock())
     if (auto* b = dynamic_cast<qv::LiveBackend*>(node.get())) b->put_away();
@@ -350,7 +353,6 @@ void publish_digests() {
   qv_page_publish_digests(json.c_str());
 }
 
-#if defined(QV_WEB_DEV)
 EM_JS(void, qv_page_publish_store, (const char* json), { self.qvStoreCheck = JSON.parse(UTF8ToString(json)); });
 
 // The stored folder's checks. --store-churn rewrites one record of a known
@@ -418,7 +420,32 @@ void seed_player() {
   qv_page_publish_store(qv::json_dump(qv::Json{{"seeded", true}, {"credential", kept}}).c_str());
 }
 
-#endif  // QV_WEB_DEV
+// The developer page's checks, picked by the query; false: none asked for.
+bool run_check(const qv::Args& args) {
+  if (args.has("digests")) {
+    publish_digests();
+  } else if (args.has("ws")) {
+    g_ws = std::make_unique<SocketCheck>();
+    g_ws->ws.open(args.get("ws"));
+    emscripten_set_main_loop(ws_frame, 0, 0);
+  } else if (args.has("fetch")) {
+    start_fetch(args.get("fetch"));
+  } else if (args.has("store-churn")) {
+    emscripten_set_main_loop(churn_frame, 0, 0);
+  } else if (args.has("store-read")) {
+    read_churn();
+  } else if (args.has("seed-player")) {
+    seed_player();
+  } else if (args.has("page-send")) {
+    g_page_send_url = args.get("page-send");
+  } else if (args.has("signature")) {
+    g_battle = std::make_unique<qv::BattleCheck>(args.get_int("seed", 7), args.get("map", "oasis"));
+    emscripten_set_main_loop(battle_frame, 0, 0);
+  } else {
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -429,29 +456,9 @@ int main() {
   qv::Args::set_user(qv::Args(split_blanks(query)));
   const qv::Args& args = qv::Args::user();
   qv::log::line("APP", "qorvane starting in the browser; args \"" + query + "\"");
-  if (args.has("digests")) {
-    publish_digests();
-  } else if (args.has("ws")) {
-    g_ws = std::make_unique<SocketCheck>();
-    g_ws->ws.open(args.get("ws"));
-    emscripten_set_main_loop(ws_frame, 0, 0);
-  } else if (args.has("fetch")) {
-    start_fetch(args.get("fetch"));
-#if defined(QV_WEB_DEV)  // a link must never rewrite a player's folder
-  } else if (args.has("store-churn")) {
-    emscripten_set_main_loop(churn_frame, 0, 0);
-  } else if (args.has("store-read")) {
-    read_churn();
-  } else if (args.has("seed-player")) {
-    seed_player();
-  } else if (args.has("page-send")) {
-    g_page_send_url = args.get("page-send");
-#endif
-  } else if (args.has("signature")) {
-    g_battle = std::make_unique<qv::BattleCheck>(args.get_int("seed", 7), args.get("map", "oasis"));
-    emscripten_set_main_loop(battle_frame, 0, 0);
-  } else {
-    if (open_game()) emscripten_set_main_loop(game_frame, 0, 0);
-  }
+  // A page for players runs only the game: no link picks a check, and none
+  // rewrites the player's folder.
+  if (kDevPage && run_check(args)) return 0;
+  if (open_game()) emscripten_set_main_loop(game_frame, 0, 0);
   return 0;
 }

@@ -68,8 +68,9 @@ function watch(page, errors) {
       errors.push(`console ${m.type()}: ${m.text()}`);
   });
 }
-async function openPage(query, page = null) {
+async function openPage(query, page = null, viewport = null) {
   page = page || await context.newPage();
+  if (viewport) await page.setViewportSize(viewport);
   const errors = page.qvErrors || [];
   if (!page.qvErrors) {
     page.qvErrors = errors;
@@ -125,40 +126,55 @@ try {
     await page.close();
   }
   const pictures = {};
-  for (const lang of ["ar", "en"]) {
-    const { page, errors, t0 } = await openPage(`--${lang}`);
+  // A phone held sideways too: the canvas follows the page and the root fits it.
+  const lobbies = [
+    { lang: "ar", name: "ar" },
+    { lang: "en", name: "en" },
+    { lang: "ar", name: "ar_phone", viewport: { width: 844, height: 390 } },
+  ];
+  for (const { lang, name, viewport } of lobbies) {
+    const { page, errors, t0 } = await openPage(`--${lang}`, null, viewport);
     try {
       await page.waitForFunction(() => self.qvScreen === "title", null, { timeout: 120000 });
       const titleMs = Date.now() - t0;
       // The card holds until a tap; without one the lobby never shows.
       await page.waitForTimeout(1500);
-      if ((await page.evaluate(() => self.qvScreen)) !== "title") fail(`lobby ${lang}: the title card did not wait`);
+      if ((await page.evaluate(() => self.qvScreen)) !== "title") fail(`lobby ${name}: the title card did not wait`);
       const beforeTap = errors.length;
-      await page.mouse.click(640, 400);
+      const vp = page.viewportSize();
+      await page.mouse.click(vp.width / 2, vp.height * 0.55);
       await page.waitForFunction(() => self.qvScreen === "lobby", null, { timeout: 60000 });
-      if (errors.length !== beforeTap) fail(`lobby ${lang}: errors came with the tap`);
+      if (errors.length !== beforeTap) fail(`lobby ${name}: errors came with the tap`);
       const lobbyMs = Date.now() - t0;
       const loadMs = await page.evaluate(() => self.qvLobbyMs);
       // Let the iris open and the lobby's first pictures load.
       await page.waitForTimeout(2500);
       const fps = await frameRate(page, 90);
-      const file = path.join(shots, `lobby_${lang}.png`);
-      pictures[lang] = await page.locator("canvas").screenshot({ path: file });
-      console.log(`lobby ${lang}: title card ${titleMs} ms after the page was asked for, lobby ${lobbyMs} ms ` +
+      const file = path.join(shots, `lobby_${name}.png`);
+      pictures[name] = await page.locator("canvas").screenshot({ path: file });
+      if (viewport) {
+        const size = await page.evaluate(() => {
+          const c = document.getElementById("canvas");
+          return [c.width, c.height];
+        });
+        if (size[0] !== viewport.width || size[1] !== viewport.height)
+          fail(`lobby ${name}: canvas ${size.join("×")} in a ${viewport.width}×${viewport.height} page`);
+      }
+      console.log(`lobby ${name}: title card ${titleMs} ms after the page was asked for, lobby ${lobbyMs} ms ` +
                   `(${Math.round(loadMs)} ms after main, a 1.5 s wait and the tap included), ` +
                   `${fps.toFixed(1)} frames a second; ${file}`);
       const addresses = await page.evaluate(() => self.qvAddresses || {});
       const wantServer = server.origin.replace("http", "ws") + "/match";
-      if (addresses.server !== wantServer) fail(`lobby ${lang}: match server "${addresses.server}", want "${wantServer}"`);
+      if (addresses.server !== wantServer) fail(`lobby ${name}: match server "${addresses.server}", want "${wantServer}"`);
     } catch (e) {
-      fail(`lobby ${lang}: ${e.message}`);
+      fail(`lobby ${name}: ${e.message}`);
     }
-    report(`lobby ${lang}`, errors);
+    report(`lobby ${name}`, errors);
     await page.close();
   }
   if (pictures.ar && pictures.en && Buffer.compare(pictures.ar, pictures.en) === 0)
     fail("the Arabic and English lobbies drew the same picture");
-  if (asked.serverJson.length < 2 || !asked.serverJson.every((u) => /^\/server\.json\?t=\d+$/.test(u)))
+  if (asked.serverJson.length < lobbies.length || !asked.serverJson.every((u) => /^\/server\.json\?t=\d+$/.test(u)))
     fail(`server.json asked as ${JSON.stringify(asked.serverJson)}`);
 
   // ---- an offline battle from the page query
