@@ -16,6 +16,10 @@
 #include <mutex>
 #include <sstream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace qv::files {
 namespace fs = std::filesystem;
 namespace {
@@ -198,6 +202,12 @@ bool atomic_write(const fs::path& path, std::string_view data, std::string* why,
     ::fsync(dfd);
     ::close(dfd);
   }
+#ifdef __EMSCRIPTEN__
+  // The page stores the folder in IndexedDB once the rename is done.
+  EM_ASM({
+    if (Module["qvSyncUser"]) Module["qvSyncUser"]();
+  });
+#endif
   if (why) why->clear();
   return true;
 }

@@ -270,8 +270,8 @@ void fragment(inout Frag f) {
         c = mix(c, lin(vec3(0.16, 0.14, 0.13)) * (0.8 + 0.4 * fine) * night_tint, 0.85 * smoothstep(0.25, 0.7, P.g + 0.6 * e));
         vec3 soil = c * lin(vec3(0.74, 0.64, 0.52));
         vec3 grass = layer(layer_grass, p, 9.0) * night_tint;
-        vec3 patch = mix(soil, grass, smoothstep(0.48, 0.82, L.g + 0.45 * (fine - 0.5)));
-        c = mix(c, patch, smoothstep(0.3, 0.6, L.g + 1.1 * e));
+        vec3 turf = mix(soil, grass, smoothstep(0.48, 0.82, L.g + 0.45 * (fine - 0.5)));
+        c = mix(c, turf, smoothstep(0.3, 0.6, L.g + 1.1 * e));
         vec3 grav = mix(c, sand_out, 0.32) * (0.9 + 0.2 * fine);
         grav = mix(grav, sand_out * 0.68, 0.9 * smoothstep(0.58, 0.63, nz(p, 1.7, vec2(0.2, 0.9))));
         grav = mix(grav, c * 1.12, 0.7 * smoothstep(0.62, 0.67, nz(p, 2.9, vec2(0.6, 0.1))));

@@ -1,10 +1,12 @@
 // The web page's entry. The browser drives the frames (no loop of our own, no
-// threads); the user arguments come from the page query "args".
+// threads); the user arguments come from the page query "args". A developer
+// page (QV_WEB_DEV) also answers the browser checks' modes:
 //   page.html?args=--signature%20--seed=7%20--map=oasis
 // runs a bot-only squad battle a slice per frame and hands its signature line
-// to the page (window.qvBattle) and the console. Without it the page opens the
-// WebGL2 window and draws the title in the chosen language (--ar, --en),
-// counting drawn frames in window.qvFrames.
+// to the page (window.qvBattle) and the console. Without a check mode the page
+// runs the game's own shell in the WebGL2 canvas, the browser calling each
+// frame; it counts drawn frames in window.qvFrames and names the screen on
+// show in window.qvScreen ("title", "lobby", "battle").
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -15,17 +17,37 @@
 #include <string>
 #include <vector>
 
+#include "app/app.hpp"
+#include "app/app_run.hpp"
 #include "core/args.hpp"
+#include "core/files.hpp"
+#include "core/json.hpp"
 #include "core/log.hpp"
-#include "platform/gfx/canvas.hpp"
+#include "game/profile.hpp"
+#include "net/backend.hpp"
+#include "net/online.hpp"
 #include "platform/input/input.hpp"
+#include "platform/net/credentials.hpp"
 #include "platform/net/crypto.hpp"
 #include "platform/net/http.hpp"
 #include "platform/net/websocket.hpp"
 #include "platform/text/font.hpp"
 #include "platform/window/window.hpp"
-#include "text/text.hpp"
+#include "ui/settings.hpp"
+#include "ui/sfx.hpp"
+#include "ui/ui.hpp"
+#include "view/match_view.hpp"
+#include "view/menu/yard.hpp"
 #include "web/battle_check.hpp"
+
+#if defined(QV_WEB_DEV)
+constexpr bool kDevPage = true;
+#else
+constexpr bool kDevPage = false;
+#endif
+
+// page_lib.js: pulls in what SDL's audio needs from emscripten's library.
+extern "C" void qv_page_keep_audio();
 
 namespace {
 
@@ -47,6 +69,13 @@ EM_JS(void, qv_page_publish_battle, (const char* line, double step_ms), {
   self.qvBattle = s;
   console.log(s);
 });
+
+std::string page_query() {
+  char* raw = qv_page_query_args();
+  std::string s = raw ? raw : "";
+  std::free(raw);
+  return s;
+}
 
 std::vector<std::string> split_blanks(const std::string& s) {
   std::vector<std::string> out;
@@ -77,43 +106,157 @@ void battle_frame() {
 }
 
 EM_JS(void, qv_page_frame_drawn, (), { self.qvFrames = (self.qvFrames || 0) + 1; });
+EM_JS(double, qv_page_now_ms, (), { return performance.now(); });
+// Set by the page on the first press or key: browsers refuse sound before one.
+EM_JS(int, qv_page_gestured, (), { return self.qvGestured ? 1 : 0; });
+EM_JS(void, qv_page_publish_screen, (const char* name, double lobby_ms), {
+  self.qvScreen = UTF8ToString(name);
+  if (lobby_ms >= 0 && self.qvLobbyMs === undefined) self.qvLobbyMs = lobby_ms;
+});
+EM_JS(void, qv_page_publish_addresses, (const char* server, const char* backend), {
+  self.qvAddresses = {server : UTF8ToString(server), backend : UTF8ToString(backend)};
+});
+EM_JS(int, qv_page_hidden, (), { return document.visibilityState === "hidden" ? 1 : 0; });
+EM_JS(char*, qv_page_origin, (), {
+  var o = "";
+  try {
+    o = self.location.origin;
+    if (!o || o === "null") o = "";
+  } catch (e) {
+  }
+  var n = lengthBytesUTF8(o) + 1;
+  var p = _malloc(n);
+  stringToUTF8(o, p, n);
+  return p;
+});
+// The keep-alive POST lives in the page (talvekSend): the strings cross as
+// values, never as script text.
+EM_JS(void, qv_page_send, (const char* url, const char* token, const char* body), {
+  if (typeof self.talvekSend === "function") self.talvekSend(UTF8ToString(url), UTF8ToString(token), UTF8ToString(body));
+});
 
-struct TitlePage {
-  qv::Window window;
-  qv::Input input;
+// The hosting page as the backend sees it.
+class BrowserPage : public qv::PageHooks {
+ public:
+  bool web() const override { return true; }
+  bool hidden() const override { return qv_page_hidden() != 0; }
+  std::string origin() const override {
+    char* raw = qv_page_origin();
+    std::string s = raw ? raw : "";
+    std::free(raw);
+    return s;
+  }
+  void send(const std::string& url, const std::string& token, const std::string& body) override {
+    qv_page_send(url.c_str(), token.c_str(), body.c_str());
+  }
 };
-std::unique_ptr<TitlePage> g_title;
+BrowserPage g_page;
 
-void title_frame() {
-  TitlePage& p = *g_title;
-  if (!p.window.poll(p.input)) return;
-  p.window.begin_frame(qv::Color(0.09f, 0.07f, 0.16f, 1.0f));
-  qv::Canvas& c = p.window.canvas();
-  const qv::Vec2 size = p.window.content_size();
-  c.fill_rect_vertical({0, 0, size.x, size.y}, qv::Color(0.22f, 0.12f, 0.36f, 1.0f),
-                       qv::Color(0.05f, 0.04f, 0.10f, 1.0f));
-  qv::TextStyle st;
-  st.outline = 6;
-  st.outline_color = qv::Color(0.10f, 0.05f, 0.02f, 1.0f);
-  st.shadow = true;
-  if (auto font = qv::Fonts::display())
-    c.text_centered(*font, 150, qv::T::t("title"), {0, size.y * 0.25f, size.x, size.y * 0.4f}, st);
-  p.window.end_frame();
-  qv_page_frame_drawn();
+// The real game shell, one frame per browser frame.
+struct WebGame {
+  qv::Shell shell;
+  qv::Input in;
+  std::weak_ptr<qv::Node> backend;
+  double last_ms = -1.0;
+  double start_ms = 0.0;
+  bool audio_wanted = false, audio_open = false;
+  std::string screen, server_url, backend_url;
+};
+std::unique_ptr<WebGame> g_game;
+
+std::string screen_name(const WebGame& g) {
+  if (!g.shell.app) return "";
+  if (g.shell.app->find("title_card", false)) return "title";
+  qv::Node* s = g.shell.app->_screen.get();
+  if (dynamic_cast<qv::Menu*>(s)) return "lobby";
+  if (dynamic_cast<qv::MatchView*>(s)) return "battle";
+  return s ? "other" : "";
 }
 
-bool open_title_page() {
+void game_frame() {
+  WebGame& g = *g_game;
+  const double now = qv_page_now_ms();
+  // The browser calls at its display's rate; the settings' cap (60, or 30
+  // with the battery saver) skips the ticks that come too soon. A little
+  // slack keeps a 60 Hz display at 60.
+  if (qv::Settings::max_fps > 0 && g.last_ms >= 0 && now - g.last_ms < 1000.0 / qv::Settings::max_fps - 2.0) return;
+  g.last_ms = now;
+  if (g.audio_wanted && !g.audio_open && qv_page_gestured()) {
+    g.audio_open = true;
+    qv_page_keep_audio();
+    qv::Sfx::open_device();
+  }
+  g.shell.frame(g.in);
+  g.shell.end();
+  qv_page_frame_drawn();
+#if defined(QV_WEB_DEV)
+  // The addresses found so far (never the key).
+  if (qv::Online::url != g.server_url || qv::Backend::url != g.backend_url) {
+    g.server_url = qv::Online::url;
+    g.backend_url = qv::Backend::url;
+    qv_page_publish_addresses(g.server_url.c_str(), g.backend_url.c_str());
+  }
+#endif
+  const std::string name = screen_name(g);
+  if (name != g.screen) {
+    g.screen = name;
+    qv_page_publish_screen(name.c_str(), name == "lobby" ? now - g.start_ms : -1.0);
+  }
+}
+
+}  // namespace
+
+// The page's "visibilitychange" and "pagehide": the backend puts its moves
+// away (a keep-alive send while the page is hidden).
+// --page-send=<url>: the page's own half of the hidden-page send, checked on
+// its own (the backend's half is the same PageHooks its tests fake).
+std::string g_page_send_url;
+
+extern "C" EMSCRIPTEN_KEEPALIVE void qv_page_put_away() {
+  if (!g_page_send_url.empty()) {
+    if (g_page.hidden()) g_page.send(g_page_send_url, "t0k\"<'en", "{\"moves\":[{\"mid\":\"m1\",\"k\":\"قفل\"}]}");
+    return;
+  }
+  if (!g_game) return;
+  if (auto node = g_game->backend.lock())
+    if (auto* b = dynamic_cast<qv::LiveBackend*>(node.get())) b->put_away();
+}
+
+namespace {
+
+bool open_game() {
+  g_game = std::make_unique<WebGame>();
+  WebGame& g = *g_game;
+  g.start_ms = qv_page_now_ms();
+  qv::Ui::set_asset_dir("/assets");
   qv::Fonts::set_dir("/assets/fonts");
-  g_title = std::make_unique<TitlePage>();
   qv::WindowConfig cfg;
   cfg.gles = true;
   cfg.width = 1280;
   cfg.height = 720;
   cfg.fps_cap = 0;  // the browser paces the frames
-  if (!g_title->window.open(cfg)) {
-    qv::log::line("APP", "no WebGL2 window: " + g_title->window.error());
+  cfg.auto_content = false;
+  if (!g.shell.open(cfg)) {
+    qv::log::line("APP", "no WebGL2 window: " + g.shell.win.error());
     return false;
   }
+  qv::AppSeams seams = qv::AppSeams::live();
+  seams.web = true;
+#if defined(QV_WEB_DEV)
+  seams.debug = true;  // a developer page: its query may pick modes
+#endif
+  seams.page_args = [] { return page_query(); };
+  seams.discover = [](const std::vector<std::string>& a) { qv::Online::discover(a, &g_page); };
+  seams.backend = [] {
+    auto b = std::make_shared<qv::LiveBackend>(qv::net::Loop::main(), &g_page);
+    qv::LiveBackend* raw = b.get();
+    b->tree_entered.connect([raw] { raw->start(); });
+    g_game->backend = b;
+    return qv::AppBackend{b, &b->adopted};
+  };
+  // No sound device before the player's first gesture.
+  seams.start_audio = [] { g_game->audio_wanted = true; };
+  g.shell.start(std::move(seams), {});
   return true;
 }
 
@@ -210,15 +353,75 @@ void publish_digests() {
   qv_page_publish_digests(json.c_str());
 }
 
-}  // namespace
+EM_JS(void, qv_page_publish_store, (const char* json), { self.qvStoreCheck = JSON.parse(UTF8ToString(json)); });
 
-int main() {
-  char* raw = qv_page_query_args();
-  const std::string query = raw ? raw : "";
-  std::free(raw);
-  qv::Args::set_user(qv::Args(split_blanks(query)));
-  const qv::Args& args = qv::Args::user();
-  qv::log::line("APP", "qorvane starting in the browser; args \"" + query + "\"");
+// The stored folder's checks. --store-churn rewrites one record of a known
+// shape every frame (its generation, a fill of one letter, a check sum) and
+// counts them in window.qvStoreCheck; --store-read reports what a fresh page
+// finds there: a record is "whole" when every part agrees with its generation.
+constexpr const char* kChurnFile = "churn.json";
+constexpr size_t kChurnFill = 200000;
+int g_churn_gen = 0;
+
+void churn_frame() {
+  ++g_churn_gen;
+  const std::string fill(kChurnFill, char('a' + g_churn_gen % 26));
+  const qv::Json rec{{"gen", g_churn_gen}, {"fill", fill}, {"sum", g_churn_gen * 7 + 3}};
+  std::string why;
+  const bool ok = qv::files::atomic_write(qv::files::user_path(kChurnFile), qv::json_dump(rec), &why);
+  if (!ok) qv::log::line("FILES", "churn write failed: " + why);
+  qv_page_publish_store(qv::json_dump(qv::Json{{"gen", g_churn_gen}, {"ok", ok}}).c_str());
+}
+
+void read_churn() {
+  qv::Json out{{"found", false}, {"whole", false}, {"gen", 0}};
+  if (auto text = qv::files::read_text(qv::files::user_path(kChurnFile))) {
+    out["found"] = true;
+    bool parsed = false;
+    const qv::Json rec = qv::json_parse(*text, &parsed);
+    if (parsed && rec.is_object()) {
+      const int64_t gen = qv::json_int(rec, "gen", -1);
+      const std::string fill = qv::json_str(rec, "fill");
+      const bool whole = gen > 0 && qv::json_int(rec, "sum", -1) == gen * 7 + 3 && fill.size() == kChurnFill &&
+                         fill.find_first_not_of(char('a' + gen % 26)) == std::string::npos;
+      out["whole"] = whole;
+      out["gen"] = gen;
+    }
+  }
+  // Temporary files are never stored: the folder holds only finished records.
+  int strays = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(qv::files::user_dir(), ec))
+    if (e.path().filename().string().find(".tmp-") != std::string::npos) ++strays;
+  out["strays"] = strays;
+  // The sign-in store kept by --seed-player.
+  out["credential"] = qv::net::FileCredentialStore().get("check").value_or("");
+  qv_page_publish_store(qv::json_dump(out).c_str());
+}
+
+// --seed-player: a returning player's save (film seen, tutorial done,
+// today's reward taken), so the next page opens on the lobby.
+void seed_player() {
+  qv::Profile::load_data();
+  qv::Json& d = qv::Profile::data;
+  d["tutorial_done"] = true;
+  d["intro_seen"] = true;
+  d["trophies"] = 164;
+  d["peak"] = 164;
+  d["coins"] = 1240;
+  d["matches"] = 23;
+  d["wins"] = 6;
+  d["name"] = "ليلى";
+  qv::Profile::mark_tip("guided_match");
+  qv::Profile::ensure_daily();
+  d["login"]["claimed"] = true;
+  qv::Profile::save();
+  const bool kept = qv::net::FileCredentialStore().put("check", "مفتاح-1");
+  qv_page_publish_store(qv::json_dump(qv::Json{{"seeded", true}, {"credential", kept}}).c_str());
+}
+
+// The developer page's checks, picked by the query; false: none asked for.
+bool run_check(const qv::Args& args) {
   if (args.has("digests")) {
     publish_digests();
   } else if (args.has("ws")) {
@@ -227,12 +430,35 @@ int main() {
     emscripten_set_main_loop(ws_frame, 0, 0);
   } else if (args.has("fetch")) {
     start_fetch(args.get("fetch"));
+  } else if (args.has("store-churn")) {
+    emscripten_set_main_loop(churn_frame, 0, 0);
+  } else if (args.has("store-read")) {
+    read_churn();
+  } else if (args.has("seed-player")) {
+    seed_player();
+  } else if (args.has("page-send")) {
+    g_page_send_url = args.get("page-send");
   } else if (args.has("signature")) {
     g_battle = std::make_unique<qv::BattleCheck>(args.get_int("seed", 7), args.get("map", "oasis"));
     emscripten_set_main_loop(battle_frame, 0, 0);
   } else {
-    qv::T::lock_from_args(args);
-    if (open_title_page()) emscripten_set_main_loop(title_frame, 0, 0);
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  // IndexedDB's copy of the player's folder, read in before main (page_store.js).
+  qv::files::set_user_dir("/user");
+  const std::string query = page_query();
+  qv::Args::set_user(qv::Args(split_blanks(query)));
+  const qv::Args& args = qv::Args::user();
+  qv::log::line("APP", "qorvane starting in the browser; args \"" + query + "\"");
+  // A page for players runs only the game: no link picks a check, and none
+  // rewrites the player's folder.
+  if (kDevPage && run_check(args)) return 0;
+  if (open_game()) emscripten_set_main_loop(game_frame, 0, 0);
   return 0;
 }

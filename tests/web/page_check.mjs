@@ -1,10 +1,10 @@
 // Opens the web build in Debian's chromium (headless, WebGL through
 // SwiftShader) from a static server on a free loopback port and checks it:
 //   node page_check.mjs --page-dir=<build-web> --native=<qorvane_signature>
-// The title page draws through WebGL2 in each language (screenshots in
-// <build-web>/shots/), and the bot-only squad battle for a fixed seed and map
-// gives the native build's signature line; no page error, no console error
-// line, no failed request.
+// The platform's HTTP client, WebSocket and digests through the browser, and
+// the bot-only squad battle for a fixed seed and map giving the native
+// build's signature line; no page error, no console error line, no failed
+// request. The game's own screens are game_check.mjs's.
 import { spawnSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
@@ -66,30 +66,6 @@ async function openPage(query) {
 }
 
 try {
-  const shots = path.join(pageDir, "shots");
-  fs.mkdirSync(shots, { recursive: true });
-  const pictures = {};
-  for (const lang of ["ar", "en"]) {
-    const { page, errors, t0 } = await openPage(`--${lang}`);
-    try {
-      await page.waitForFunction(() => (self.qvFrames || 0) >= 1, null, { timeout: 60000 });
-      const firstMs = Date.now() - t0;
-      const f0 = await page.evaluate(() => self.qvFrames);
-      const w0 = Date.now();
-      await page.waitForFunction((n) => self.qvFrames >= n, f0 + 60, { timeout: 60000 });
-      const fps = (60 * 1000) / (Date.now() - w0);
-      console.log(`title ${lang}: first frame ${firstMs} ms after load, ${fps.toFixed(1)} frames a second`);
-      const file = path.join(shots, `title_${lang}.png`);
-      pictures[lang] = await page.locator("canvas").screenshot({ path: file });
-    } catch (e) {
-      errors.push("no drawn frames: " + e.message);
-    }
-    for (const e of errors) fail(`title ${lang}: ${e}`);
-    await page.close();
-  }
-  if (pictures.ar && pictures.en && Buffer.compare(pictures.ar, pictures.en) === 0)
-    fail("the Arabic and English titles drew the same picture");
-
   // The platform's HTTP client through the browser: an answer with its
   // status, headers and UTF-8 body, a refused connection, a refused URL.
   const fetches = [

@@ -1,0 +1,218 @@
+// The game itself in Debian's headless chromium, from a static server on a
+// free loopback port:
+//   node game_check.mjs --page-dir=<build-web>
+// - the stored folder: a record rewritten every frame, the page left in the
+//   middle of it, and a fresh page finds one whole record and no temporary
+//   file; a returning player's save, seeded and then found by the next page;
+// - the title card waits for a tap, then the lobby in Arabic and English
+//   (pictures in <build-web>/shots/), with the page's "server.json" read;
+// - an offline battle from the page query, drawing;
+// - a hidden page hands the keep-alive send to talvekSend with the body and
+//   token as they were.
+// No page error, no console error line, no failed request anywhere. Frame
+// rates and the time to the lobby are printed as figures, never checked.
+import fs from "node:fs";
+import { createRequire } from "node:module";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { startStatic, findChromium } from "./web_fixture.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const require = createRequire(path.join(here, "../../web/package.json"));
+const { chromium } = require("playwright-core");
+
+const opt = Object.fromEntries(process.argv.slice(2).map((a) => {
+  const m = /^--([^=]+)=(.*)$/.exec(a);
+  return m ? [m[1], m[2]] : [a.replace(/^--/, ""), "1"];
+}));
+const pageDir = opt["page-dir"];
+const shots = path.join(pageDir, "shots");
+fs.mkdirSync(shots, { recursive: true });
+
+function fail(msg) {
+  console.error("FAIL " + msg);
+  process.exitCode = 1;
+}
+
+const asked = { serverJson: [], sends: [] };
+let server;
+server = await startStatic(pageDir, {
+  "/server.json": (req, res) => {
+    asked.serverJson.push(req.url);
+    res.writeHead(200, { "content-type": "application/json", "cache-control": "no-store" });
+    res.end(JSON.stringify({ url: server.origin.replace("http", "ws") + "/match", backend: "", key: "" }));
+  },
+  "/act": (req, res, body) => {
+    asked.sends.push({ url: req.url, auth: req.headers["authorization"], type: req.headers["content-type"], body });
+    res.writeHead(200, { "content-type": "application/json" }).end("{}");
+  },
+});
+const browser = await chromium.launch({
+  executablePath: findChromium(),
+  headless: true,
+  args: ["--no-sandbox", "--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist",
+         "--autoplay-policy=user-gesture-required"],
+});
+// One browser profile for every page: IndexedDB lasts from page to page.
+const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+
+function watch(page, errors) {
+  page.on("pageerror", (e) => errors.push("page error: " + e.message));
+  page.on("response", (r) => { if (r.status() >= 400) errors.push(`HTTP ${r.status()} for ${r.url()}`); });
+  page.on("console", (m) => {
+    // Sound refused before a gesture is only a console warning: a line of
+    // that kind at any level counts as an error here.
+    // A shader WebGL2 refuses is the game's own log line, not a console error.
+    if (m.type() === "error" || /AudioContext was not allowed|shader (compile )?failed|GL_INVALID|WebGL: INVALID/
+        .test(m.text()))
+      errors.push(`console ${m.type()}: ${m.text()}`);
+  });
+}
+async function openPage(query, page = null, viewport = null) {
+  page = page || await context.newPage();
+  if (viewport) await page.setViewportSize(viewport);
+  const errors = page.qvErrors || [];
+  if (!page.qvErrors) {
+    page.qvErrors = errors;
+    watch(page, errors);
+  }
+  const t0 = Date.now();
+  await page.goto(`${server.origin}/qorvane.html?args=${encodeURIComponent(query)}`);
+  return { page, errors, t0 };
+}
+function report(what, errors) {
+  for (const e of errors) fail(`${what}: ${e}`);
+  errors.length = 0;
+}
+// Frames a second over the next `n` drawn frames.
+async function frameRate(page, n) {
+  const f0 = await page.evaluate(() => self.qvFrames || 0);
+  const w0 = Date.now();
+  await page.waitForFunction((m) => (self.qvFrames || 0) >= m, f0 + n, { timeout: 120000 });
+  return (n * 1000) / (Date.now() - w0);
+}
+
+try {
+  // ---- the stored folder across a page left mid-write
+  {
+    const { page, errors } = await openPage("--store-churn");
+    await page.waitForFunction(() => self.qvStore && self.qvStore.done >= 3 && self.qvStoreCheck &&
+                               self.qvStoreCheck.gen >= 10, null, { timeout: 60000 });
+    const wrote = await page.evaluate(() => self.qvStoreCheck);
+    if (!wrote.ok) fail("store: a churn write failed");
+    // Leave while writes and syncs are still going.
+    await openPage("--store-read", page);
+    await page.waitForFunction(() => self.qvStoreCheck && "whole" in self.qvStoreCheck, null, { timeout: 60000 });
+    const got = await page.evaluate(() => self.qvStoreCheck);
+    if (!got.found || !got.whole || got.gen < 1) fail(`store: after leaving mid-write found ${JSON.stringify(got)}`);
+    if (got.strays !== 0) fail(`store: ${got.strays} temporary files were stored`);
+    console.log(`store: left at generation ${wrote.gen}, the next page found generation ${got.gen} whole`);
+    report("store", errors);
+    await page.close();
+  }
+
+  // ---- a returning player's save, then the lobby it opens on
+  {
+    const { page, errors } = await openPage("--seed-player");
+    await page.waitForFunction(() => self.qvStoreCheck && self.qvStoreCheck.seeded && self.qvStore.done >= 1 &&
+                               !self.qvStore.running, null, { timeout: 60000 });
+    if (!(await page.evaluate(() => self.qvStoreCheck.credential))) fail("seed: the sign-in store refused a write");
+    // The next page finds the sign-in store as it was left.
+    await openPage("--store-read", page);
+    await page.waitForFunction(() => self.qvStoreCheck && "credential" in self.qvStoreCheck, null, { timeout: 60000 });
+    const cred = await page.evaluate(() => self.qvStoreCheck.credential);
+    if (cred !== "مفتاح-1") fail(`seed: the sign-in store held "${cred}" after a reload`);
+    report("seed", errors);
+    await page.close();
+  }
+  const pictures = {};
+  // A phone held sideways too: the canvas follows the page and the root fits it.
+  const lobbies = [
+    { lang: "ar", name: "ar" },
+    { lang: "en", name: "en" },
+    { lang: "ar", name: "ar_phone", viewport: { width: 844, height: 390 } },
+  ];
+  for (const { lang, name, viewport } of lobbies) {
+    const { page, errors, t0 } = await openPage(`--${lang}`, null, viewport);
+    try {
+      await page.waitForFunction(() => self.qvScreen === "title", null, { timeout: 120000 });
+      const titleMs = Date.now() - t0;
+      // The card holds until a tap; without one the lobby never shows.
+      await page.waitForTimeout(1500);
+      if ((await page.evaluate(() => self.qvScreen)) !== "title") fail(`lobby ${name}: the title card did not wait`);
+      const beforeTap = errors.length;
+      const vp = page.viewportSize();
+      await page.mouse.click(vp.width / 2, vp.height * 0.55);
+      await page.waitForFunction(() => self.qvScreen === "lobby", null, { timeout: 60000 });
+      if (errors.length !== beforeTap) fail(`lobby ${name}: errors came with the tap`);
+      const lobbyMs = Date.now() - t0;
+      const loadMs = await page.evaluate(() => self.qvLobbyMs);
+      // Let the iris open and the lobby's first pictures load.
+      await page.waitForTimeout(2500);
+      const fps = await frameRate(page, 90);
+      const file = path.join(shots, `lobby_${name}.png`);
+      pictures[name] = await page.locator("canvas").screenshot({ path: file });
+      if (viewport) {
+        const size = await page.evaluate(() => {
+          const c = document.getElementById("canvas");
+          return [c.width, c.height];
+        });
+        if (size[0] !== viewport.width || size[1] !== viewport.height)
+          fail(`lobby ${name}: canvas ${size.join("×")} in a ${viewport.width}×${viewport.height} page`);
+      }
+      console.log(`lobby ${name}: title card ${titleMs} ms after the page was asked for, lobby ${lobbyMs} ms ` +
+                  `(${Math.round(loadMs)} ms after main, a 1.5 s wait and the tap included), ` +
+                  `${fps.toFixed(1)} frames a second; ${file}`);
+      const addresses = await page.evaluate(() => self.qvAddresses || {});
+      const wantServer = server.origin.replace("http", "ws") + "/match";
+      if (addresses.server !== wantServer) fail(`lobby ${name}: match server "${addresses.server}", want "${wantServer}"`);
+    } catch (e) {
+      fail(`lobby ${name}: ${e.message}`);
+    }
+    report(`lobby ${name}`, errors);
+    await page.close();
+  }
+  if (pictures.ar && pictures.en && Buffer.compare(pictures.ar, pictures.en) === 0)
+    fail("the Arabic and English lobbies drew the same picture");
+  if (asked.serverJson.length < lobbies.length || !asked.serverJson.every((u) => /^\/server\.json\?t=\d+$/.test(u)))
+    fail(`server.json asked as ${JSON.stringify(asked.serverJson)}`);
+
+  // ---- an offline battle from the page query
+  {
+    const { page, errors } = await openPage("--match --autoplay --en");
+    try {
+      await page.waitForFunction(() => self.qvScreen === "battle", null, { timeout: 120000 });
+      await page.waitForTimeout(6000);  // past the intro and the countdown
+      const fps = await frameRate(page, 90);
+      const file = path.join(shots, "battle_en.png");
+      await page.locator("canvas").screenshot({ path: file });
+      console.log(`battle: ${fps.toFixed(1)} frames a second; ${file}`);
+    } catch (e) {
+      fail(`battle: ${e.message}`);
+    }
+    report("battle", errors);
+    await page.close();
+  }
+
+  // ---- the hidden page's keep-alive send
+  {
+    const { page, errors } = await openPage(`--page-send=${server.origin}/act?unwrap`);
+    await page.waitForFunction(() => typeof Module === "object" && Module.calledRun, null, { timeout: 60000 });
+    await page.evaluate(() => {
+      Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    const until = Date.now() + 10000;
+    while (asked.sends.length < 1 && Date.now() < until) await new Promise((r) => setTimeout(r, 50));
+    await page.close({ runBeforeUnload: true });
+    const want = JSON.stringify({ url: "/act?unwrap", auth: "Bearer t0k\"<'en", type: "application/json",
+                                  body: '{"moves":[{"mid":"m1","k":"قفل"}]}' });
+    if (asked.sends.length < 1 || !asked.sends.every((s) => JSON.stringify(s) === want))
+      fail(`page send: got ${JSON.stringify(asked.sends)}`);
+    else console.log(`page send: ${asked.sends.length} keep-alive POST(s) with the body and token as given`);
+    report("page send", errors);
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
