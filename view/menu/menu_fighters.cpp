@@ -14,10 +14,16 @@
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "ui/voice.hpp"
+#include "view/menu/menu_stamp.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv {
 namespace {
+
+using menu_stamp::mix;
+using menu_stamp::mix_json;
+using menu_stamp::mix_str;
+using menu_stamp::mix_text;
 
 constexpr Color kLevelBlue = Color::rgb(0x2B5FB8);
 constexpr Color kMaxPurple = Color::rgb(0xB45CF0);
@@ -30,8 +36,6 @@ const Json& trail_now() {
   const Json& t = json_obj(TrailNet::state, "trail");
   return t.empty() ? Profile::trail() : t;
 }
-
-void mix(uint64_t& h, int64_t v) { h = (h ^ uint64_t(v)) * 1099511628211ull; }
 
 }  // namespace
 
@@ -50,7 +54,7 @@ int MenuUi::_pieces(std::string_view id) {
 }
 
 uint64_t MenuUi::_fighters_stamp(std::string_view only) {
-  uint64_t h = 1469598103934665603ull;
+  uint64_t h = menu_stamp::START;
   mix(h, T::arabic());
   mix(h, json_int(Profile::data, "coins"));
   const Json& pieces = json_obj(trail_now(), "pieces");

@@ -16,10 +16,16 @@
 #include "ui/league_col.hpp"
 #include "ui/settings.hpp"
 #include "ui/ui.hpp"
+#include "view/menu/menu_stamp.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv {
 namespace {
+
+using menu_stamp::mix;
+using menu_stamp::mix_json;
+using menu_stamp::mix_str;
+using menu_stamp::mix_text;
 
 constexpr Color kPill = Color::rgb(0x2B5FB8), kStrip = Color::rgb(0x20304E), kStripEdge = Color::rgb(0x8FC4FF);
 constexpr Color kMeFace = Color::rgb(0x3F7FE0), kOtherFace = Color::rgb(0x8A5A3A);
@@ -29,46 +35,6 @@ constexpr float kFaceGap = 46, kStripFace = 19;
 constexpr float kRowH = 74, kRowStep = 84, kBattleH = 70, kColGap = 18;
 constexpr float kFriendH = 48, kFriendStep = 54, kFriendFoot = 128, kTagW = 130, kTagH = 38;
 constexpr float kButtonH = 56;
-
-void mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; }
-void mix_text(uint64_t& h, std::string_view s) {
-  for (char ch : s) mix(h, uint8_t(ch));
-  mix(h, s.size());
-}
-// The whole record, walked in place: a steady frame copies nothing.
-void mix_json(uint64_t& h, const Json& j) {
-  mix(h, uint64_t(j.type()));
-  switch (j.type()) {
-    case Json::value_t::object:
-      for (auto it = j.begin(); it != j.end(); ++it) {
-        mix_text(h, it.key());
-        mix_json(h, *it);
-      }
-      break;
-    case Json::value_t::array:
-      for (const auto& e : j) mix_json(h, e);
-      break;
-    case Json::value_t::string:
-      mix_text(h, j.get_ref<const std::string&>());
-      break;
-    case Json::value_t::boolean:
-      mix(h, j.get<bool>() ? 1 : 2);
-      break;
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      mix(h, uint64_t(j.get<int64_t>()));
-      break;
-    case Json::value_t::number_float: {
-      const double d = j.get<double>();
-      uint64_t b = 0;
-      std::memcpy(&b, &d, sizeof b);
-      mix(h, b);
-      break;
-    }
-    default:
-      break;
-  }
-}
 
 // A small gold crown standing on b.
 void crown(Canvas& ci, Vec2 b, float w) {
@@ -124,7 +90,7 @@ void MenuUi::_party_invite(int i) {
 
 void MenuUi::_party_cache() {
   PartyCache& c = _party;
-  uint64_t h = 1469598103934665603ull;
+  uint64_t h = menu_stamp::START;
   mix(h, T::arabic());
   mix(h, Party::faked);
   mix(h, Backend::me != nullptr);

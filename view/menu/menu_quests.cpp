@@ -12,10 +12,16 @@
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
+#include "view/menu/menu_stamp.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv {
 namespace {
+
+using menu_stamp::mix;
+using menu_stamp::mix_json;
+using menu_stamp::mix_str;
+using menu_stamp::mix_text;
 
 constexpr float kRowH = 104, kRowGap = 12, kEnd = 320;  // kEnd: the reward and button at the row's end
 constexpr Color kRow = Color::rgb(0xFFF4DC), kRowDone = Color::rgb(0xEDE3CC), kBonus = Color::rgb(0x2F6FC8),
@@ -23,18 +29,10 @@ constexpr Color kRow = Color::rgb(0xFFF4DC), kRowDone = Color::rgb(0xEDE3CC), kB
 constexpr std::array<std::string_view, 3> kRowKey = {"q0", "q1", "q2"};
 constexpr std::array<std::string_view, 3> kDoneKey = {"q0_done", "q1_done", "q2_done"};
 
-void mix(uint64_t& h, int64_t v) { h = (h ^ uint64_t(v)) * 1099511628211ull; }
-void mix_text(uint64_t& h, const Json& j, std::string_view key) {
-  if (!j.is_object()) return mix(h, 0);
-  const auto it = j.find(key);
-  if (it == j.end() || !it->is_string()) return mix(h, 0);
-  for (char c : it->get_ref<const std::string&>()) mix(h, c);
-}
-
 const Json& quest_list() { return json_list(json_obj(Profile::data, "quests"), "list"); }
 
 uint64_t quests_stamp() {
-  uint64_t h = 1469598103934665603ull;
+  uint64_t h = menu_stamp::START;
   mix(h, T::arabic());
   const Json& q = json_obj(Profile::data, "quests");
   mix(h, json_bool(q, "bonus"));

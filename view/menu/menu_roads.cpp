@@ -17,10 +17,16 @@
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "view/ko_fx.hpp"
+#include "view/menu/menu_stamp.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv {
 namespace {
+
+using menu_stamp::mix;
+using menu_stamp::mix_json;
+using menu_stamp::mix_str;
+using menu_stamp::mix_text;
 
 constexpr Color kCream = Color::rgb(0xFFF4DC), kLockedCream = Color::rgb(0xDCD3C2), kBrown = Color::rgb(0x6B4A36),
                 kTrack = Color::rgb(0x5A4434), kGreyNode = Color::rgb(0x8C8278), kDoneGreen = Color::rgb(0x2E9E55),
@@ -28,15 +34,6 @@ constexpr Color kCream = Color::rgb(0xFFF4DC), kLockedCream = Color::rgb(0xDCD3C
 constexpr Color kSeasonCol = Color::rgb(0xE8A860), kSeasonCol2 = Color::rgb(0x3A3A8A);
 constexpr float kTrackLift = 58;  // the line's height above the content's bottom
 constexpr float kNodeR = 17;
-
-void mix(uint64_t& h, int64_t v) { h = (h ^ uint64_t(v)) * 1099511628211ull; }
-// A text field into the hash without copying it.
-void mix_text(uint64_t& h, const Json& j, std::string_view key) {
-  if (!j.is_object()) return mix(h, 0);
-  const auto it = j.find(key);
-  if (it == j.end() || !it->is_string()) return mix(h, 0);
-  for (char c : it->get_ref<const std::string&>()) mix(h, c);
-}
 
 // "#RRGGBB" to a colour; `fallback` for anything else.
 Color hex_colour(std::string_view s, Color fallback) {
@@ -64,10 +61,27 @@ float width_of(std::string_view s, int px) {
   return f ? text_width(*f, s, px) : float(s.size()) * px * 0.5f;
 }
 
+// A card's step count and its foot: what is still to go while locked,
+// "reached" once it may be claimed.
+void road_foot(MenuUi::RoadCard& c, int at, int have, float foot_w) {
+  c.at_text = std::to_string(at);
+  c.at_w = width_of(c.at_text, 17);
+  if (c.state == MenuUi::RoadState::Locked) {
+    c.foot = T::f("road_left", at - have);
+    c.foot_px = MenuUi::_fit_px(c.foot, 17, 11, foot_w - 40);
+    c.foot_w = width_of(c.foot, c.foot_px);
+  } else if (c.state == MenuUi::RoadState::Reached) {
+    c.foot = std::string(T::t("road_reached"));
+    c.foot_px = MenuUi::_fit_px(c.foot, 21, 12, foot_w - 8);
+  } else {
+    c.foot.clear();
+  }
+}
+
 // What changes a road's page: the language, the counts, the claims, the
 // season, owned styles, the face and its frame.
 uint64_t roads_stamp() {
-  uint64_t h = 1469598103934665603ull;
+  uint64_t h = menu_stamp::START;
   const Json& d = Profile::data;
   mix(h, T::arabic());
   mix(h, json_int(d, "trophies"));
@@ -233,18 +247,7 @@ void MenuUi::_trophy_road_cache() {
     }
     c.title_px = _fit_px(c.title, 21, 14, _road_card(k).w - 14);
     c.sub_px = _fit_px(c.sub, 16, 11, _road_card(k).w - 14);
-    c.at_text = std::to_string(st.at);
-    c.at_w = width_of(c.at_text, 17);
-    if (c.state == RoadState::Locked) {
-      c.foot = T::f("road_left", st.at - have);
-      c.foot_px = _fit_px(c.foot, 17, 11, _road_foot(k).w - 40);
-      c.foot_w = width_of(c.foot, c.foot_px);
-    } else if (c.state == RoadState::Reached) {
-      c.foot = std::string(T::t("road_reached"));
-      c.foot_px = _fit_px(c.foot, 21, 12, _road_foot(k).w - 8);
-    } else {
-      c.foot.clear();
-    }
+    road_foot(c, st.at, have, _road_foot(k).w);
   }
 }
 
@@ -319,18 +322,7 @@ void MenuUi::_season_road_cache() {
     c.sub_px = _fit_px(c.sub, 16, 11, _road_card(k).w - 14);
     c.pill = c.swapped ? qv::format("+%d", c.n) : std::string();
     c.pill_w = c.swapped ? width_of(c.pill, 16) : 0;
-    c.at_text = std::to_string(st.at);
-    c.at_w = width_of(c.at_text, 17);
-    if (c.state == RoadState::Locked) {
-      c.foot = T::f("road_left", st.at - have);
-      c.foot_px = _fit_px(c.foot, 17, 11, _road_foot(k).w - 40);
-      c.foot_w = width_of(c.foot, c.foot_px);
-    } else if (c.state == RoadState::Reached) {
-      c.foot = std::string(T::t("road_reached"));
-      c.foot_px = _fit_px(c.foot, 21, 12, _road_foot(k).w - 8);
-    } else {
-      c.foot.clear();
-    }
+    road_foot(c, st.at, have, _road_foot(k).w);
   }
 }
 

@@ -15,10 +15,16 @@
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "ui/wrap_text.hpp"
+#include "view/menu/menu_stamp.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv {
 namespace {
+
+using menu_stamp::mix;
+using menu_stamp::mix_json;
+using menu_stamp::mix_str;
+using menu_stamp::mix_text;
 
 constexpr Color kPurple = Color::rgb(0x4A3E6A);       // practice and later strips
 constexpr Color kGivenGreen = Color::rgb(0x2E7A44);   // every other given strip
@@ -46,12 +52,6 @@ const Json& trail_rec() {
 int open_chapter() {
   const int fallback = Profile::trail_open();
   return int(std::clamp<int64_t>(json_int(TrailNet::state, "open", fallback), 1, kChapters));
-}
-
-void mix(uint64_t& h, int64_t v) { h = (h ^ uint64_t(v)) * 1099511628211ull; }
-void mix_text(uint64_t& h, const Json& j) {
-  if (!j.is_string()) return mix(h, -7);
-  for (char c : j.get_ref<const std::string&>()) mix(h, uint8_t(c));
 }
 
 std::string map_name(int ch) {
@@ -143,7 +143,7 @@ void MenuUi::_trail_claim_held() {
 // ---- what the page writes
 
 uint64_t MenuUi::_trail_stamp() {
-  uint64_t h = 1469598103934665603ull;
+  uint64_t h = menu_stamp::START;
   const Json& s = TrailNet::state;
   const Json& t = trail_rec();
   mix(h, T::arabic());
