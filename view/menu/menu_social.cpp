@@ -271,11 +271,6 @@ void MenuUi::_draw_social(Canvas& ci) {
   else _draw_chat(ci, area, "global");
 }
 
-void MenuUi::_draw_tribe(Canvas& ci, const Rect& body) {
-  // The tribe's own views draw here; until then only the tab's heading.
-  _line(ci, {body.x, body.y + 4, body.w, 40}, T::t("tribe"), 30, CREAM, 800, 4);
-}
-
 // ---- chat view
 
 void MenuUi::_draw_chat(Canvas& ci, const Rect& area, std::string_view channel) {
@@ -376,13 +371,7 @@ void MenuUi::_draw_friends(Canvas& ci, const Rect& body) {
   if (_friends_view == "dm") {
     _draw_dm(ci, body);
   } else if (_friends_view == "room") {
-    // The room's own view draws here; until then a way back to the list.
-    _line(ci, {body.x, body.y + 4, body.w, 40}, T::t("custom_game"), 30, CREAM, 800, 4);
-    const Rect back = T::arabic() ? Rect{body.x, body.y, 110, 42} : Rect{body.right() - 110, body.y, 110, 42};
-    _btn(ci, back, T::t("back"), Ui::BLUE, true, [this] {
-      _friends_view = "list";
-      _scroll = 0;
-    }, 20);
+    _draw_room(ci, body);
   } else {
     _draw_friend_list(ci, body);
   }

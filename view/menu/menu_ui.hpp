@@ -794,7 +794,8 @@ class MenuUi {
   void _draw_friends(Canvas& ci, const Rect& body);
   void _draw_friend_list(Canvas& ci, const Rect& body);
   void _draw_dm(Canvas& ci, const Rect& body);
-  void _draw_tribe(Canvas& ci, const Rect& body);  // the tribe views hang here
+  void _draw_tribe(Canvas& ci, const Rect& body);  // the tribe views (menu_tribe.cpp)
+  void _draw_room(Canvas& ci, const Rect& body);   // the custom game room (menu_room.cpp)
   void _friend_name(Canvas& ci, Vec2 at, std::string_view name, std::string_view status, float width, bool rtl);
   void _open_dm(const std::string& id);
   // What the Majlis shows, gathered at most once a second and at once after
@@ -859,6 +860,18 @@ class MenuUi {
   };
   CardCache _ccache;
   void _card_cache();
+
+  // ---- custom game room (menu_room.cpp)
+  // --- i45-room
+
+  // ---- tribe views (menu_tribe.cpp)
+  // --- i45-tribe
+
+  // ---- league shows and streak page (menu_league.cpp)
+  // --- i45-league
+
+  // ---- ranking screen and style sheet (menu_rank.cpp, menu_style.cpp)
+  // --- i45-rank
 
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy
