@@ -262,7 +262,10 @@ void Hud::collected(std::string_view kind, glm::vec3 at) {
   const bool gem = kind == "gem";
   if (!gem && kind != "coin") return;
   if (flies.size() < FLY_MAX && mv_ && mv_->cam) {
-    const Vec2 to = gem ? Vec2(58.0f, 70.0f) : Vec2(size_.x - 186.0f, 70.0f);
+    // A trail run has no gem or coin plates: its bag (drawn by the trail
+    // screen at the top end) takes what is picked up.
+    const bool trail = mv_->trail.is_object() && !mv_->trail.empty();
+    const Vec2 to = trail ? trail_bag_coin(size_) : gem ? Vec2(58.0f, 70.0f) : Vec2(size_.x - 186.0f, 70.0f);
     flies.push_back({gem, _screen(at), to, 0.0});
   } else {
     _bump(gem ? "gem" : "coin");

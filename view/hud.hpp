@@ -37,6 +37,9 @@ class Hud : public MatchHudApi {
   static constexpr float JOY_R = 96.0f;
   static constexpr float DEAD_ZONE = 0.18f;
   static constexpr size_t DAMAGE_MAX = 41, FEED_MAX = 3, FLY_MAX = 28;
+  // The trail run's bag plate (it stands where the coin plate would) and its coin.
+  static Rect trail_bag(Vec2 size) { return {size.x - 256, 16, 240, 58}; }
+  static Vec2 trail_bag_coin(Vec2 size) { return {size.x - 226.0f, 45.0f}; }
   static constexpr double POP_LIFE = 1.3, STREAK_LIFE = 3.0, HIT_LIFE = 0.7, DAMAGE_LIFE = 0.7, KNOCK_LIFE = 1.9,
                           FUSED_LIFE = 3.2, FUSED_BIG = 0.8, FUSED_SHRINK = 0.3, BANNER_LIFE = 3.2, FEED_LIFE = 4.0,
                           EMOTE_LIFE = 2.6, BUMP_WINDOW = 0.7;

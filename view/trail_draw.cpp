@@ -142,9 +142,9 @@ void Trail::_draw_top(Canvas& c) {
     auto it = h->_bumps.find("coin");  // the heads-up coin counter's bump, though its plate is hidden
     if (it != h->_bumps.end() && it->second < 0.3) bump = 1.0f + 0.08f * float(std::sin(it->second / 0.3 * 3.14159));
   }
-  const Rect bag = grown({s.x - 256, 16, 240, 58}, bump);
+  const Rect bag = grown(Hud::trail_bag(s), bump);
   Ui::plate(c, bag, 0.9f);
-  Ui::coin(c, {bag.x + 30, bag.y + bag.h / 2}, 17);
+  Ui::coin(c, bag.center() + (Hud::trail_bag_coin(s) - Hud::trail_bag(s).center()), 17);
   Ui::label(c, {bag.x + 120, bag.y + 40}, std::to_string(r.bag()), 30, GOLD, 110, Align::Center, true);
   const Rect tag{bag.x + bag.w - 70, bag.y + 14, 60, 30};
   c.round_box(tag, 10, r.camps_passed > 0 ? RED : GREY);

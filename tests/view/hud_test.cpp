@@ -260,6 +260,19 @@ TEST(Hud, RecordsKeepTheirCaps) {
   EXPECT_EQ(b.hud->flies.size(), Hud::FLY_MAX);
   b.hud->collected("key", {0, 0, 0});
   EXPECT_EQ(b.hud->flies.size(), Hud::FLY_MAX);
+  {
+    // In a trail run both fly to the bag, which stands in for the plates.
+    HudBattle t;
+    t.h.mv->trail = Json{{"chapter", 1}};
+    t.h.start();
+    t.hud->collected("coin", {0, 0, 0});
+    t.hud->collected("gem", {0, 0, 0});
+    ASSERT_EQ(t.hud->flies.size(), 2u);
+    for (const Hud::Fly& f : t.hud->flies) {
+      EXPECT_TRUE(Hud::trail_bag(t.hud->size()).contains(f.to));
+      EXPECT_EQ(f.to, Hud::trail_bag_coin(t.hud->size()));
+    }
+  }
   b.h.run(60);
   EXPECT_TRUE(b.hud->numbers.empty());
   EXPECT_TRUE(b.hud->flies.empty());
