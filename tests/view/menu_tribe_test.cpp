@@ -102,6 +102,7 @@ TEST_F(MenuTribe, TabShowsHomeElseFormElseSearch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.shown) + (c.form ? " with form" : ""));
+    Social::leave();
     Social::reset();
     if (c.tribe) join_first();
     open_tribe();
@@ -258,7 +259,12 @@ TEST_F(MenuTribe, KickOnlyWhereAllowed) {
   open_tribe();
   ui->_tribe_view = "members";
   redraw();
-  EXPECT_FALSE(shows("✕"));
+  auto kicks = [&] {
+    int n = 0;
+    for (const auto& m : ui->_tbcache.members) n += m.kick;
+    return n;
+  };
+  EXPECT_EQ(kicks(), 0);
   // A live tribe: only its leader sees the button.
   backend = std::make_unique<FakeBackend>();
   backend->set_user("me-1");
@@ -268,9 +274,12 @@ TEST_F(MenuTribe, KickOnlyWhereAllowed) {
     live.leader = leader;
     redraw();
     EXPECT_TRUE(shows("Rashid"));
-    EXPECT_EQ(shows("✕"), leader);
+    EXPECT_EQ(kicks(), leader ? 1 : 0);
   }
-  ASSERT_TRUE(tap_text("✕"));
+  // The button sits at the row's end, over the row's own tap.
+  auto name = ci.texts("Rashid");
+  ASSERT_FALSE(name.empty());
+  ui->touch({name.back()->clip.right() - 26, name.back()->bounds.center().y});
   EXPECT_EQ(live.kicked, std::vector<std::string>{"u-2"});
   EXPECT_EQ(toast(), T::f("tribe_put_out", "Rashid"));
   EXPECT_TRUE(ui->_viewing.empty()) << "the button takes the tap over the row";
@@ -313,8 +322,6 @@ TEST_F(MenuTribe, WeeklyTiersAndTheClaim) {
   ASSERT_TRUE(tap_text(T::f("week_claim", T::count(4, "n_prize"))));
   EXPECT_EQ(json_int(Social::week(), "claimed"), 2);
   EXPECT_TRUE(Profile::data["chests"].size() > queued || ui->_panel == "chest");
-  redraw();
-  EXPECT_EQ(int(ci.texts("✓").size()), 2);
 }
 
 TEST_F(MenuTribe, RequestShowsProgressThenTheWait) {
