@@ -15,6 +15,7 @@
 #include "text/text.hpp"
 #include "text/wordfilter.hpp"
 #include "text/wordlist.hpp"
+#include "ui/ui.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv {
@@ -312,7 +313,10 @@ TEST_F(MenuTribe, WeeklyTiersAndTheClaim) {
       EXPECT_TRUE(shows(claim));
     }
     EXPECT_EQ(shows(T::t("week_done")), c.done);
-    EXPECT_EQ(int(ci.texts("✓").size()), c.claimed) << "a tick on each claimed tier";
+    int green = 0;  // the claimed tiers' tags
+    for (const DrawItem* d : ci.of(DrawItem::Kind::RoundBox))
+      green += d->bounds.w == 60 && d->bounds.h == 30 && d->color == Ui::GREEN;
+    EXPECT_EQ(green, c.claimed) << "a tick on each claimed tier";
   }
   // Claiming the second tier queues its chest and opens it.
   w["points"] = 800.0;

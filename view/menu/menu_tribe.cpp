@@ -467,10 +467,11 @@ void MenuUi::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/) {
   const Rect chest = ar ? Rect{body.right() - 452, body.y, 452, body.h} : Rect{body.x, body.y, 452, body.h};
   const Rect cards = ar ? Rect{body.x, body.y, body.w - 464, body.h} : Rect{chest.right() + 12, body.y, body.w - 464, body.h};
   ci.round_box(chest, 18, CREAM, INK, 4);
-  _line(ci, {chest.x, chest.y + 8, chest.w, 36}, T::t("week_chest"), 26, INK, 800);
-  _line(ci, {chest.x, chest.y + 40, chest.w, 26}, c.days, 18, kBrown, 700);
+  const Rect in{chest.x + 20, chest.y, chest.w - 40, chest.h};
+  _line(ci, {in.x, chest.y + 8, in.w, 36}, T::t("week_chest"), 26, INK, 800);
+  _line(ci, {in.x, chest.y + 40, in.w, 26}, c.days, 18, kBrown, 700);
   const Vec2 cc{chest.center().x, chest.y + 120 + 4 * std::sin(3 * _clock)};
-  _chest_icon(ci, cc, 1.1f, false, "gold");
+  _chest_icon(ci, cc, 56, false, "gold");
   const float top = float(Social::WEEK_TIERS.back().points);
   const Rect bar{chest.x + 30, chest.y + 210, chest.w - 60, 24};
   _progress(ci, bar, float(c.week_points / top), "");
@@ -482,11 +483,11 @@ void MenuUi::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/) {
     const Rect tag{std::clamp(x - 30, chest.x + 6, chest.right() - 66), bar.y - 40, 60, 30};
     const bool claimed = i < c.claimed, reached = c.week_points >= tier.points;
     ci.round_box(tag, 10, claimed ? Ui::GREEN : reached ? GOLD : kBeige, INK, 2);
-    _line(ci, tag, claimed ? std::string_view("✓") : std::string_view(tier.cards == 3 ? "3" : tier.cards == 4 ? "4" : "5"), 18,
-          INK, 800);
+    Ui::put(ci, tag, claimed ? std::string_view("✓") : std::string_view(tier.cards == 3 ? "3" : tier.cards == 4 ? "4" : "5"),
+            18, claimed ? Color::white() : INK);
   }
-  _line(ci, {chest.x, bar.bottom() + 6, chest.w, 28}, c.points, 20, INK, 800);
-  _line(ci, {chest.x, bar.bottom() + 32, chest.w, 26}, c.mine, 18, kBrown, 700);
+  Ui::put(ci, {chest.x, bar.bottom() + 6, chest.w, 28}, c.points, 20, INK);
+  Ui::put(ci, {chest.x, bar.bottom() + 32, chest.w, 26}, c.mine, 18, kBrown);
   const Rect place{chest.center().x - 150, std::min(chest.bottom() - 70, bar.bottom() + 70), 300, 56};
   if (c.claimable >= 0) {
     const uint32_t gen = c.gen;
