@@ -274,7 +274,7 @@ void MenuUi::_open_tribe_form() {
 void MenuUi::_draw_tribe_form(Canvas& ci, const Rect& area) {
   const Rect card{area.center().x - 330, area.y, 660, area.h};
   ci.round_box(card, 22, CREAM, INK, 4);
-  _line(ci, {card.x, card.y + 10, card.w, 40}, T::t("tribe_new"), 30, INK, 800);
+  Ui::put(ci, {card.x, card.y + 10, card.w, 40}, T::t("tribe_new"), 30, INK);
   const auto badge = Social::BADGES[size_t(_form_badge) % Social::BADGES.size()];
   const Color col = hex_of(Social::COLORS[size_t(_form_color) % Social::COLORS.size()]);
   _badge(ci, {card.center().x, card.y + 104}, 44, badge, col);
@@ -438,7 +438,7 @@ void MenuUi::_draw_tribe_home(Canvas& ci, const Rect& area, const Json& /*tribe*
     if (m.role == "leader" || m.role == "elder") {
       const Rect chip = ar ? Rect{end + 190, r.y + 10, 110, 28} : Rect{end - 300, r.y + 10, 110, 28};
       ci.round_box(chip, 14, m.role == "leader" ? kLeader : kElder, INK, 2);
-      _line(ci, chip, T::t("role_" + m.role), 16, Color::white(), 800);
+      Ui::put(ci, chip, T::t(m.role == "leader" ? "role_leader" : "role_elder"), 16, Color::white());
     }
     const float tx = ar ? end + 56 : end - 176;
     Ui::trophy(ci, {ar ? tx + 108 : tx + 12, r.center().y}, 13);
@@ -468,8 +468,8 @@ void MenuUi::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/) {
   const Rect cards = ar ? Rect{body.x, body.y, body.w - 464, body.h} : Rect{chest.right() + 12, body.y, body.w - 464, body.h};
   ci.round_box(chest, 18, CREAM, INK, 4);
   const Rect in{chest.x + 20, chest.y, chest.w - 40, chest.h};
-  _line(ci, {in.x, chest.y + 8, in.w, 36}, T::t("week_chest"), 26, INK, 800);
-  _line(ci, {in.x, chest.y + 40, in.w, 26}, c.days, 18, kBrown, 700);
+  Ui::put(ci, {in.x, chest.y + 8, in.w, 36}, T::t("week_chest"), 26, INK);
+  Ui::put(ci, {in.x, chest.y + 40, in.w, 26}, c.days, 18, kBrown);
   const Vec2 cc{chest.center().x, chest.y + 120 + 4 * std::sin(3 * _clock)};
   _chest_icon(ci, cc, 56, false, "gold");
   const float top = float(Social::WEEK_TIERS.back().points);
