@@ -480,7 +480,7 @@ void MenuUi::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/) {
     const float frac = float(tier.points) / top;
     const float x = ar ? bar.right() - bar.w * frac : bar.x + bar.w * frac;
     ci.line({x, bar.y - 4}, {x, bar.bottom() + 4}, INK, 3);
-    const Rect tag{std::clamp(x - 30, chest.x + 6, chest.right() - 66), bar.y - 40, 60, 30};
+    const Rect tag{std::clamp(x - 30, chest.x + 16, chest.right() - 76), bar.y - 40, 60, 30};
     const bool claimed = i < c.claimed, reached = c.week_points >= tier.points;
     ci.round_box(tag, 10, claimed ? Ui::GREEN : reached ? GOLD : kBeige, INK, 2);
     Ui::put(ci, tag, claimed ? std::string_view("✓") : std::string_view(tier.cards == 3 ? "3" : tier.cards == 4 ? "4" : "5"),
