@@ -197,7 +197,7 @@ void MenuUi::_place_chat_field() {
   if (social && !_tribe_form) {
     if (_social_tab == "global") {
       Social::watching.assign("global");
-    } else if (_social_tab == "tribe" && !_scache.tribe_id.empty()) {
+    } else if (_social_tab == "tribe" && !_scache.tribe_id.empty() && _tribe_view == "chat") {
       Social::watching.assign("tribe");
     } else if (_social_tab == "friends" && _friends_view == "dm" && !_dm_with.empty()) {
       Social::watching.assign("dm:");

@@ -866,6 +866,51 @@ class MenuUi {
 
   // ---- tribe views (menu_tribe.cpp)
   // --- i45-tribe
+  std::string _tribe_view = "chat";  // "chat", "members" or "goals"
+  int _form_badge = 0, _form_color = 0;
+  Json _tribe_found = Json::array();  // the search list's last rows, for the typing bar
+  bool _tribe_search_shown() const;
+  void _draw_tribe_list(Canvas& ci, const Rect& area);
+  void _tribe_row(Canvas& ci, const Rect& r, int index, const Json& tribe);
+  void _draw_tribe_form(Canvas& ci, const Rect& area);
+  void _draw_tribe_home(Canvas& ci, const Rect& area, const Json& tribe);
+  void _draw_goals(Canvas& ci, const Rect& body, const Json& tribe);
+  void _join_tribe(const std::string& id);
+  void _found_tribe();
+  void _open_tribe_form();
+  // What the tribe tab writes, gathered at most once a second and at once
+  // after the player's own actions or a new query.
+  struct TribeRow {
+    std::string id, name, members, trophies, button, badge;
+    Color color;
+    int rank = 0, state = 0;  // 0 join, 1 full, 2 needs more trophies
+  };
+  struct MemberRow {
+    std::string id, name, face, frame, title, trophies, role, place;
+    int64_t t = 0;
+    bool me = false, kick = false;
+  };
+  struct AskRow {
+    std::string unit, who, count;
+    bool gave = false, give = false;
+  };
+  struct TribeCache {
+    float at = -1;
+    bool arabic = false;
+    std::string query, id, name, badge, head, points, mine, days, claim, req_text, req_count, wait;
+    Color color;
+    Json tribe;
+    std::vector<TribeRow> rows;
+    std::vector<MemberRow> members;
+    std::vector<AskRow> asks;
+    std::vector<std::string> units;
+    double week_points = 0;
+    int claimed = 0, claimable = -1, req_got = 0;
+    bool can_create = false, has_req = false, can_request = false, goals_dot = false;
+    uint32_t gen = 0;
+  };
+  TribeCache _tbcache;
+  void _tribe_cache();
 
   // ---- league shows and streak page (menu_league.cpp)
   // --- i45-league
