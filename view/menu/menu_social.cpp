@@ -116,7 +116,11 @@ void MenuUi::_social_cache() {
         r.note = true;
         const std::string sys = json_str(l, "sys");
         const std::string unit = json_str(l, "u");
-        r.text = T::f("tribe_" + sys, json_str(l, "n"), std::string(T::unit_name(unit)));
+        // Only the card notes name a fighter.
+        if (sys == "asked" || sys == "gave")
+          r.text = T::f("tribe_" + sys, json_str(l, "n"), std::string(T::unit_name(unit)));
+        else
+          r.text = T::f("tribe_" + sys, json_str(l, "n"));
       } else {
         r.mine = json_bool(l, "me");
         r.name = json_str(l, "n");
