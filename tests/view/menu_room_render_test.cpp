@@ -1,7 +1,7 @@
 // Pictures of the custom game room drawn under Mesa into build/menu/5/, in
 // Arabic and English at 1280×720 and 2400×1080 (1600×720 of content): the
 // host with friends ready and still joining and online friends to invite,
-// and the room starting with an event's description. The checks are that
+// and other choices with an event and its description. The checks are that
 // each is drawn; the pictures are for eyes.
 #include <gtest/gtest.h>
 
