@@ -393,5 +393,40 @@ BENCHMARK(BM_MenuSocialPanel)
     ->Args({1, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// --- i45-room
+// The custom game room, steady: the host with two friends in the room (one
+// ready, one joining) and online friends offered, in English or Arabic. With
+// `frozen` the room's and the Majlis's once-a-second gatherings are held off,
+// which leaves the steady frame alone.
+void BM_MenuCustomRoom(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(0) ? "ar" : "en");
+  clock::FakeClock fake;  // the made-up friends' presence follows the wall clock
+  seasoned(false);
+  Social::reset();
+  Social::close_room();
+  for (int i = 0; i < 40 && Social::friends().size() < 6; ++i) {
+    const std::string n = "Pal" + std::to_string(i);
+    if (Social::status_of(n) == "online") Social::_befriend(n, "rami", 400);
+  }
+  Social::open_room();
+  for (int i = 0; i < 2; ++i) Social::invite(json_str(Social::friends()[size_t(i)], "id"));
+  Social::room["invited"][0]["wait"] = 0.0;
+  Social::room["invited"][1]["wait"] = 1e6;  // joining for the whole run
+  Lobby l;
+  l.ui._open_room();
+  const bool frozen = state.range(1) != 0;
+  menu_frames(state, l.ui, [&] {
+    Social::pending.clear();
+    if (frozen && l.ui._rcache.at >= 0) l.ui._rcache.at = l.ui._clock;
+    if (frozen && l.ui._scache.at >= 0) l.ui._scache.at = l.ui._clock;
+  }, 240);
+  state.SetLabel(std::string(state.range(0) ? "ar" : "en") + (frozen ? ", frozen" : ""));
+  Social::close_room();
+  Social::reset();
+}
+BENCHMARK(BM_MenuCustomRoom)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace qv

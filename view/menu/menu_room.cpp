@@ -1,17 +1,433 @@
-// The custom game room of the social panel's friends tab.
+// The custom game room of the social panel's friends tab: the host picks the
+// map, the match event, the squads and the arena size, invites online
+// friends and starts. The room is the social facade's record; this view only
+// reads and writes it through the facade.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <span>
+
+#include "core/format.hpp"
+#include "game/profile.hpp"
+#include "game/social.hpp"
+#include "platform/gfx/canvas.hpp"
+#include "platform/text/font.hpp"
+#include "sim/defs.hpp"
+#include "sim/map_data.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
+#include "view/menu/menu_stamp.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv {
+namespace {
+
+using menu_stamp::mix;
+using menu_stamp::mix_json;
+using menu_stamp::mix_text;
+
+constexpr Color kPurple = Color::rgb(0x5B2E8C), kChosen = Color::rgb(0x7A3DB8), kWood = Color::rgb(0x8A5A3C);
+constexpr Color kMeRow = Color::rgb(0xCFE8FF), kOfferRow = Color::rgb(0xE8DFCF);
+constexpr Color kReady = Color::rgb(0x2E8B4A), kJoining = Color::rgb(0x9A6A2A), kBrown = Color::rgb(0x6B4A36);
+constexpr Color kMeFace = Color::rgb(0x3F7FE0), kOtherFace = Color::rgb(0xB98A5E);
+constexpr float kSetShare = 0.56f, kSideGap = 14, kPad = 14;
+constexpr float kCardH = 106, kPicH = 64, kModH = 46, kModStep = 52, kRowH = 48, kRowStep = 54;
+
+template <size_t N>
+constexpr std::array<std::string_view, N> joined(std::string_view first, std::string_view second,
+                                                 std::span<const std::string_view> a,
+                                                 std::span<const std::string_view> b) {
+  std::array<std::string_view, N> out{};
+  size_t n = 0;
+  if (!first.empty()) out[n++] = first;
+  if (!second.empty()) out[n++] = second;
+  for (auto k : a) out[n++] = k;
+  for (auto k : b) out[n++] = k;
+  return out;
+}
+
+static_assert(1 + MapData::LAYOUTS.size() + MapData::EXTRA.size() == 6, "the room's map row holds six cards");
+static_assert(2 + Defs::MODS.size() == 5, "the room's event grid holds five buttons");
+
+template <size_t N>
+int index_of(const std::array<std::string_view, N>& keys, std::string_view k) {
+  for (size_t i = 0; i < N; ++i)
+    if (keys[i] == k) return int(i);
+  return -1;
+}
+
+// The value under `key` of the room, read in place.
+void mix_field(uint64_t& h, const Json& room, std::string_view key) {
+  const auto it = room.find(key);
+  if (it == room.end()) return mix(h, -7);
+  mix_json(h, *it);
+}
+
+bool ready_row(const Json& r) {
+  const auto it = r.find("wait");
+  return it == r.end() || !it->is_number() || it->get<double>() <= 0;
+}
+
+// `r` placed in `in` from the left in English, from the right in Arabic.
+Rect mirrored(const Rect& r, const Rect& in, bool rtl) {
+  if (!rtl) return r;
+  return {in.x + (in.right() - r.right()), r.y, r.w, r.h};
+}
+
+// One line at a size chosen beforehand, aligned to the reading start.
+void say(Canvas& ci, const Rect& r, std::string_view text, int px, Color colour, bool rtl, int weight = 800,
+         float outline = 0) {
+  FontPtr f = px >= 24 ? Ui::display() : Ui::font(weight);
+  if (!f || text.empty()) return;
+  ci.text(*f, px, text, {r.x, r.center().y + f->ascent(px) * 0.36f},
+          menu_style(colour, rtl ? Align::Right : Align::Left, r.w, outline));
+}
+
+}  // namespace
+
+const std::array<std::string_view, 6> MenuUi::ROOM_MAPS =
+    joined<6>("random", "", MapData::LAYOUTS, MapData::EXTRA);
+const std::array<std::string_view, 5> MenuUi::ROOM_MODS = joined<5>("random", "none", Defs::MODS, {});
+
+// ---- where things rest
+
+Rect MenuUi::RoomGeom::row(int i) const {
+  return {players.x + kPad, players.y + 46 + kRowStep * float(i), players.w - 2 * kPad, kRowH};
+}
+
+Rect MenuUi::RoomGeom::row_x(int i) const {
+  const Rect r = row(i);
+  return {rtl ? r.x + 8 : r.right() - 40, r.center().y - 16, 32, 32};
+}
+
+Rect MenuUi::RoomGeom::row_invite(int i) const {
+  const Rect r = row(i);
+  return {rtl ? r.x + 6 : r.right() - 126, r.y + 5, 120, r.h - 10};
+}
+
+bool MenuUi::RoomGeom::row_fits(int i) const { return row(i).bottom() <= back.y - 8; }
+
+MenuUi::RoomGeom MenuUi::_room_geom() const {
+  // The social panel's body below its tabs, as _draw_social lays it out.
+  const Rect p = _panel_rect();
+  const Rect b{p.x + 24, p.y + 86, p.w - 48, p.h - 108};
+  return _room_geom({b.x, b.y + 64, b.w, b.h - 64});
+}
+
+MenuUi::RoomGeom MenuUi::_room_geom(const Rect& body) const {
+  RoomGeom g;
+  g.body = body;
+  g.rtl = T::arabic();
+  const bool rtl = g.rtl;
+  const float sw = std::round(body.w * kSetShare);
+  g.set = mirrored({body.x, body.y, sw, body.h}, body, rtl);
+  g.players = mirrored({body.x + sw + kSideGap, body.y, body.w - sw - kSideGap, body.h}, body, rtl);
+
+  const Rect& s = g.set;
+  const Rect in{s.x + kPad, s.y, s.w - 2 * kPad, s.h};
+  g.head_map = {in.x, s.y + 8, in.w, 30};
+  const float cw = (in.w - 5 * 12) / 6;
+  for (size_t i = 0; i < g.maps.size(); ++i)
+    g.maps[i] = mirrored({in.x + float(i) * (cw + 12), s.y + 44, cw, kCardH}, in, rtl);
+  g.head_mod = {in.x, s.y + 162, in.w, 30};
+  const float mw = (in.w - 2 * 12) / 3;
+  for (size_t i = 0; i < g.mods.size(); ++i)
+    g.mods[i] = mirrored({in.x + float(i % 3) * (mw + 12), s.y + 196 + float(i / 3) * kModStep, mw, kModH}, in, rtl);
+  // Squads and arena size side by side, their buttons in reading order.
+  const float y = s.y + 196 + kModStep + kModH + 14;
+  const float gw = std::round(in.w * 0.58f);
+  const Rect squads = mirrored({in.x, y, gw, 76}, in, rtl);
+  const Rect size = mirrored({in.x + gw + 20, y, in.w - gw - 20, 76}, in, rtl);
+  g.head_squads = {squads.x, y, squads.w, 28};
+  g.head_size = {size.x, y, size.w, 28};
+  const float qw = (squads.w - 3 * 10) / 4;
+  for (size_t i = 0; i < g.squads.size(); ++i)
+    g.squads[i] = mirrored({squads.x + float(i) * (qw + 10), y + 30, qw, kModH}, squads, rtl);
+  const float zw = (size.w - 10) / 2;
+  for (size_t i = 0; i < g.sizes.size(); ++i)
+    g.sizes[i] = mirrored({size.x + float(i) * (zw + 10), y + 30, zw, kModH}, size, rtl);
+  g.desc = {in.x, s.bottom() - 12 - 58, in.w, 58};
+
+  const Rect& p = g.players;
+  const float bw = p.w - 2 * kPad, back_w = std::round(bw * 0.36f);
+  const Rect row{p.x + kPad, p.bottom() - 12 - 58, bw, 58};
+  g.back = mirrored({row.x, row.y, back_w, row.h}, row, rtl);
+  g.start = mirrored({row.x + back_w + 10, row.y, bw - back_w - 10, row.h}, row, rtl);
+  return g;
+}
+
+// ---- what it shows
+
+uint64_t MenuUi::_room_stamp() const {
+  uint64_t h = menu_stamp::START;
+  mix(h, T::arabic());
+  mix(h, int64_t(size_.x));
+  mix(h, Social::live());
+  mix(h, int64_t(_scache.gen));  // the friends and their presence, gathered by the Majlis
+  const Json& room = Social::room;
+  if (!room.is_object()) return h;
+  mix_text(h, room, "map");
+  mix_text(h, room, "mod");
+  mix_text(h, room, "code");
+  mix_field(h, room, "squads");
+  mix_field(h, room, "big");
+  mix_field(h, room, "started");
+  const auto inv = room.find("invited");
+  if (inv != room.end() && inv->is_array())
+    for (const auto& r : *inv) {
+      if (!r.is_object()) continue;
+      mix_text(h, r, "id");
+      mix_text(h, r, "n");
+      mix(h, ready_row(r));
+    }
+  return h;
+}
+
+void MenuUi::_room_cache(const RoomGeom& g) {
+  RoomCache& c = _rcache;
+  const uint64_t h = _room_stamp();
+  if (c.at >= 0 && _clock >= c.at && _clock - c.at < 1.0f && h == c.stamp) return;
+  c.at = _clock;
+  c.stamp = h;
+  ++c.gen;
+  c.arabic = T::arabic();
+  const Json& room = Social::room;
+  c.map = index_of(ROOM_MAPS, json_str(room, "map", "random"));
+  c.mod = index_of(ROOM_MODS, json_str(room, "mod", "random"));
+  c.squads = int(json_int(room, "squads", Social::ROOM_SQUADS));
+  if (c.squads <= 0) c.squads = Social::ROOM_SQUADS;
+  c.big = json_bool(room, "big");
+  c.started = json_bool(room, "started");
+  // A live room without a code can never be found by the match server.
+  c.can_start = !Social::live() || !json_str(room, "code").empty();
+
+  if (!c.pics_tried) {
+    c.pics_tried = true;
+    std::error_code ec;
+    for (size_t i = 1; i < ROOM_MAPS.size(); ++i) {
+      const std::string key(ROOM_MAPS[i]);
+      // Hand-made art first; it is optional, so its absence is not worth a log line.
+      const bool art = std::filesystem::exists(Ui::asset_dir() / "ui" / "mapart" / (key + ".png"), ec);
+      c.map_pic[i] = art ? Ui::tex("mapart/" + key) : nullptr;
+      if (!c.map_pic[i]) c.map_pic[i] = Ui::tex("maps/" + key);
+    }
+  }
+  for (size_t i = 0; i < ROOM_MAPS.size(); ++i) {
+    const std::string_view key = ROOM_MAPS[i];
+    c.map_names[i].assign(i == 0 ? T::t("cg_random") : T::t("map_" + std::string(key)));
+    c.map_px[i] = _fit_px(c.map_names[i], 19, 12, g.maps[i].w - 6);
+    c.map_region[i] = {};
+    if (const TexturePtr& t = c.map_pic[i]; t && t->width() > 0 && t->height() > 0) {
+      // The picture's proportions out of the image's middle: full height
+      // where the image is wide enough, else full width.
+      const float W = float(t->width()), H = float(t->height());
+      const float a = (g.maps[i].w - 10) / kPicH;
+      c.map_region[i] = W / H >= a ? Rect{(W - H * a) / 2, 0, H * a, H} : Rect{0, (H - W / a) / 2, W, W / a};
+    }
+  }
+  for (size_t i = 0; i < ROOM_MODS.size(); ++i) {
+    const std::string_view key = ROOM_MODS[i];
+    c.mod_names[i].assign(i == 0 ? T::t("cg_random") : i == 1 ? T::t("cg_none") : T::t("mod_" + std::string(key)));
+    c.mod_px[i] = _fit_px(c.mod_names[i], 19, 15, g.mods[i].w - 12) < 19 ? 15 : 19;
+  }
+  c.desc.clear();
+  if (c.mod >= 2) c.desc.assign(T::t("modd_" + std::string(ROOM_MODS[size_t(c.mod)])));
+
+  // The player, every invited friend, then online friends not yet invited.
+  c.rows.clear();
+  const float name_w = g.row(0).w - 54 - 12 - 172;
+  RoomRow me;
+  me.kind = RoomRow::Kind::Me;
+  me.name = Profile::display_name();
+  me.face = json_str(Profile::data, "avatar", "sayyaf");
+  if (me.face.empty()) me.face = "sayyaf";
+  me.name_px = _fit_px(me.name, 21, 13, name_w);
+  c.rows.push_back(std::move(me));
+  int invited = 0;
+  for (const auto& r : json_list(room, "invited")) {
+    if (!r.is_object()) continue;
+    RoomRow row;
+    row.kind = RoomRow::Kind::Invited;
+    row.name = json_str(r, "n");
+    row.id = json_str(r, "id", row.name);
+    if (row.name.empty()) row.name = row.id;
+    row.face = json_str(r, "f", "sayyaf");
+    if (row.face.empty()) row.face = "sayyaf";
+    row.ready = ready_row(r);
+    row.name_px = _fit_px(row.name, 21, 13, name_w);
+    c.rows.push_back(std::move(row));
+    ++invited;
+  }
+  for (const FriendRow& f : _scache.friends) {
+    if (int(c.rows.size()) >= ROOM_ROWS_OFFERED) break;
+    if (f.status != "online" || !Social::invited(f.id).empty()) continue;
+    RoomRow row;
+    row.kind = RoomRow::Kind::Offer;
+    row.id = f.id;
+    row.name = f.name;
+    row.face = f.face;
+    row.name_px = _fit_px(row.name, 21, 13, name_w);
+    c.rows.push_back(std::move(row));
+  }
+  c.people = 1 + invited;
+  c.full = invited >= Social::room_max(room);
+  c.no_friends = invited == 0 && _scache.friends.empty();
+  c.heading = qv::format("%s  %d/%d", T::t("cg_players"), int64_t(c.people), int64_t(c.squads));
+  c.start_px = _fit_px(T::t(c.started ? "cg_starting" : "cg_start"), 26, 14, g.start.w - 16);
+}
+
+// ---- what it does
+
+void MenuUi::_room_set(std::string_view field, Json value) {
+  if (Social::room.empty() || json_bool(Social::room, "started")) return;
+  Social::room[std::string(field)] = std::move(value);
+  _rcache.at = -1;
+}
+
+void MenuUi::_room_invite(int row) {
+  if (row < 0 || row >= int(_rcache.rows.size())) return;
+  const RoomRow& r = _rcache.rows[size_t(row)];
+  if (r.kind != RoomRow::Kind::Offer || json_bool(Social::room, "started")) return;
+  // The facade refuses a full room, a friend gone offline and a second invite.
+  if (Social::invite(r.id)) _rcache.at = -1;
+}
+
+void MenuUi::_room_uninvite(int row) {
+  if (row < 0 || row >= int(_rcache.rows.size())) return;
+  const RoomRow& r = _rcache.rows[size_t(row)];
+  if (r.kind != RoomRow::Kind::Invited || json_bool(Social::room, "started")) return;
+  Social::uninvite(r.id);
+  _rcache.at = -1;
+}
+
+void MenuUi::_room_start() {
+  if (Social::room.empty() || json_bool(Social::room, "started")) return;
+  if (Social::live() && json_str(Social::room, "code").empty()) return;
+  Social::start_room();
+  _rcache.at = -1;
+  if (Social::live()) return;  // the root's room glue sends the start order
+  // Offline the facade has left the start record; the root starts a local
+  // friendly match from it.
+  _friends_view = "list";
+  _scroll = 0;
+  _scache.at = -1;
+  if (menu) menu->start.emit();
+}
+
+void MenuUi::_room_back() {
+  Social::close_room();
+  _friends_view = "list";
+  _scroll = 0;
+  _scache.at = -1;
+}
+
+// ---- drawing
 
 void MenuUi::_draw_room(Canvas& ci, const Rect& body) {
-  _line(ci, {body.x, body.y + 4, body.w, 40}, T::t("custom_game"), 30, CREAM, 800, 4);
-  const Rect back = T::arabic() ? Rect{body.x, body.y, 110, 42} : Rect{body.right() - 110, body.y, 110, 42};
-  _btn(ci, back, T::t("back"), Ui::BLUE, true, [this] {
+  if (Social::room.empty()) {
     _friends_view = "list";
-    _scroll = 0;
-  }, 20);
+    _draw_friend_list(ci, body);
+    return;
+  }
+  const RoomGeom g = _room_geom(body);
+  _room_cache(g);
+  const RoomCache& c = _rcache;
+  const bool rtl = g.rtl, open = !c.started;  // a started room takes no more choices
+  const uint32_t gen = c.gen;
+
+  // Settings side.
+  _side_card(ci, g.set, {});
+  say(ci, g.head_map, T::t("cg_map"), 20, GOLD, rtl, 800, 3);
+  for (size_t i = 0; i < g.maps.size(); ++i) {
+    const Rect& r = g.maps[i];
+    const bool on = int(i) == c.map;
+    ci.round_box(r, 12, on ? Color::rgb(0xFFE7A8) : CREAM, INK, 3);
+    const Rect pic{r.x + 5, r.y + 5, r.w - 10, kPicH};
+    if (c.map_pic[i] && c.map_region[i].w > 0) {
+      ci.image(c.map_pic[i], pic, Color::white(), c.map_region[i]);
+      ci.round_box(pic, 6, Color::clear(), INK, 2);
+    } else {
+      ci.round_box(pic, 8, kPurple, INK, 2);
+      Ui::put(ci, pic, "?", 44, Color::white(), 4);
+    }
+    Ui::put(ci, {r.x + 3, pic.bottom() + 2, r.w - 6, r.bottom() - pic.bottom() - 4}, c.map_names[i], c.map_px[i],
+            INK, 0, false, Ui::font(800));
+    if (on) ci.round_box({r.x - 4, r.y - 4, r.w + 8, r.h + 8}, 15, Color::clear(), GOLD, 5);
+    if (open) _hit(r, [this, i] { _room_set("map", std::string(ROOM_MAPS[i])); });
+  }
+  say(ci, g.head_mod, T::t("cg_mod"), 20, GOLD, rtl, 800, 3);
+  for (size_t i = 0; i < g.mods.size(); ++i) {
+    const Rect& r = g.mods[i];
+    const bool on = int(i) == c.mod;
+    Ui::box(ci, r, on ? kChosen : kWood, 12, on ? GOLD : INK, on ? 4 : 3);
+    Ui::put(ci, r, c.mod_names[i], c.mod_px[i], on ? Color::white() : CREAM, 3, false, Ui::font(800));
+    if (open) _hit(r, [this, i] { _room_set("mod", std::string(ROOM_MODS[i])); });
+  }
+  say(ci, g.head_squads, T::t("cg_squads"), 19, CREAM, rtl, 800, 3);
+  for (size_t i = 0; i < g.squads.size(); ++i) {
+    const Rect& r = g.squads[i];
+    const int n = ROOM_SQUADS[i];
+    const bool on = n == c.squads;
+    // Fewer squads than the people already in the room would leave someone out.
+    const bool can = open && n >= c.people;
+    const char* digits[] = {"5", "6", "8", "10"};
+    Ui::box(ci, r, on ? kChosen : can ? kWood : GREY, 12, on ? GOLD : INK, on ? 4 : 3);
+    Ui::put(ci, r, digits[i], 24, can || on ? Color::white() : Color(1, 1, 1, 0.5f), 3);
+    if (can) _hit(r, [this, n] { _room_set("squads", n); });
+  }
+  say(ci, g.head_size, T::t("cg_size"), 19, CREAM, rtl, 800, 3);
+  for (size_t i = 0; i < g.sizes.size(); ++i) {
+    const Rect& r = g.sizes[i];
+    const bool wide = i == 1, on = wide == c.big;
+    const std::string_view text = T::t(wide ? "cg_size_big" : "cg_size_normal");
+    Ui::box(ci, r, on ? kChosen : kWood, 12, on ? GOLD : INK, on ? 4 : 3);
+    Ui::put(ci, r, text, 19, on ? Color::white() : CREAM, 3, false, Ui::font(800));
+    if (open) _hit(r, [this, wide] { _room_set("big", wide); });
+  }
+  if (!c.desc.empty()) {
+    ci.round_box(g.desc, 14, Color(0.36f, 0.18f, 0.55f, 0.6f), kChosen.lightened(0.3f), 2);
+    _para(ci, {g.desc.x + 12, g.desc.y + 4, g.desc.w - 24, g.desc.h - 8}, c.desc, 20, CREAM);
+  }
+
+  // Players side.
+  _side_card(ci, g.players, {});
+  say(ci, {g.players.x + kPad + 2, g.players.y + 8, g.players.w - 2 * kPad - 4, 30}, c.heading, 20, GOLD, rtl, 800,
+      3);
+  for (size_t i = 0; i < c.rows.size() && g.row_fits(int(i)); ++i) {
+    const RoomRow& row = c.rows[i];
+    const Rect r = g.row(int(i));
+    const bool me = row.kind == RoomRow::Kind::Me, asked = row.kind == RoomRow::Kind::Invited;
+    ci.round_box(r, 14, me ? kMeRow : asked ? CREAM : kOfferRow, INK, 2);
+    const Vec2 fc{rtl ? r.right() - 28 : r.x + 28, r.center().y};
+    _face_disc(ci, fc, 18, row.face, me ? kMeFace : kOtherFace);
+    const float nw = r.w - 54 - 12 - 172;
+    say(ci, {rtl ? r.right() - 54 - nw : r.x + 54, r.y, nw, r.h}, row.name, row.name_px, INK, rtl, 700);
+    // The end of the row: the player's tag, a friend's state and ✕, or Invite.
+    const int at = int(i);
+    if (me) {
+      const Rect tag{rtl ? r.x + 10 : r.right() - 100, r.y + 10, 90, r.h - 20};
+      ci.round_box(tag, tag.h / 2, Color::rgb(0x3F7FE0), INK, 2);
+      Ui::put(ci, tag, T::t("you"), 17, Color::white(), 3, false, Ui::font(800));
+    } else if (asked) {
+      const Rect x = g.row_x(at);
+      const Rect st{rtl ? x.right() + 8 : x.x - 8 - 124, r.y, 124, r.h};
+      say(ci, st, T::t(row.ready ? "cg_ready" : "cg_joining"), 18, row.ready ? kReady : kJoining, !rtl, 800);
+      Ui::box(ci, x, open ? RED : GREY, 9, INK, 3);
+      Ui::mark(ci, x.center(), 8, "x", Color::white());
+      if (open) _hit(x, [this, at, gen] {
+        if (gen == _rcache.gen) _room_uninvite(at);
+      });
+    } else {
+      _btn(ci, g.row_invite(at), T::t("cg_invite"), Ui::GREEN, open && !c.full, [this, at, gen] {
+        if (gen == _rcache.gen) _room_invite(at);
+      }, 19);
+    }
+  }
+  if (c.no_friends) _para(ci, {g.players.x + 24, g.row(1).y + 8, g.players.w - 48, 110}, T::t("cg_nofriends"), 21, CREAM);
+
+  _btn(ci, g.back, T::t("back"), Ui::BLUE, true, [this] { _room_back(); }, 22);
+  _btn(ci, g.start, T::t(c.started ? "cg_starting" : "cg_start"), Ui::GOLD, !c.started && c.can_start,
+       [this] { _room_start(); }, c.start_px);
 }
 
 }  // namespace qv
