@@ -44,6 +44,12 @@ class MenuLeague : public MenuFixture {
     lg["last"] = std::move(week);
   }
   bool drawn(std::string_view text) const { return !ci.texts(text).empty(); }
+  // Drawn whole or wrapped over lines.
+  bool shown(std::string_view text) const {
+    std::string all;
+    for (const DrawItem* it : ci.of(DrawItem::Kind::Text)) all += it->text + " ";
+    return all.find(text) != std::string::npos;
+  }
   int circles_of(Color c) const {
     int n = 0;
     for (const DrawItem* it : ci.of(DrawItem::Kind::Circle)) n += it->color == c;
@@ -196,7 +202,9 @@ TEST_F(MenuLeague, TheFrameOffersAnEndedWeekUnlessItWasSatOut) {
     run(1.6);
     EXPECT_EQ(ui->_panel == "week", c.shown) << c.what;
     EXPECT_EQ(League::ended().empty(), !c.shown) << c.what;
-    if (c.week.contains("paid")) EXPECT_TRUE(drawn(T::f("lgw_paid", T::count(150, "n_coin")))) << c.what;
+    if (c.week.contains("paid")) {
+      EXPECT_TRUE(shown(T::f("lgw_paid", T::count(150, "n_coin")))) << c.what;
+    }
     // Offered once a visit.
     ui->_close();
     run(1.0);
@@ -257,7 +265,7 @@ TEST_F(MenuLeague, StreakStatesAndGuards) {
                                        : T::f("sk_risk", MenuUi::_span(Streak::day_left()));
     ui->_open("streak");
     run(0.6);
-    EXPECT_TRUE(drawn(state)) << c.n;
+    EXPECT_TRUE(shown(state)) << c.n;
     EXPECT_TRUE(drawn(std::to_string(c.n))) << c.n;
     // Token k is lit while k < the guards held.
     EXPECT_EQ(circles_of(MenuUi::GUARD_TEAL), c.guards) << c.n;
@@ -269,7 +277,7 @@ TEST_F(MenuLeague, StreakStatesAndGuards) {
   ASSERT_EQ(Streak::guards_to_spend(), 1);
   ui->_open("streak");
   run(0.6);
-  EXPECT_TRUE(drawn(T::t("sk_spend")));
+  EXPECT_TRUE(shown(T::t("sk_spend")));
   EXPECT_EQ(circles_of(MenuUi::GUARD_TEAL), 1);
 }
 
