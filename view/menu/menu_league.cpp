@@ -109,7 +109,7 @@ void MenuUi::_prize_chips(Canvas& ci, Vec2 centre, const std::vector<PrizeChip>&
     if (c.kind == "coins") {
       Ui::coin(ci, ic, 15);
     } else if (c.kind == "chest") {
-      _chest_icon(ci, ic, 13, false, c.chest);
+      _chest_icon(ci, ic, 20, false, c.chest);
     } else {
       ci.circle(ic, 17, Color::rgb(0x2F6FD0));
       CardFrame::ring(ci, ic, 17, c.item, _clock);
@@ -438,7 +438,7 @@ void MenuUi::_draw_streak(Canvas& ci) {
     // The reward under the day.
     Ui::coin(ci, {dc.x - 22, ly + 52}, 10);
     Ui::put(ci, {dc.x - 10, ly + 40, 46, 24}, k.coins_text[size_t(i)], 17, GOLD, 3);
-    if (!k.chest[size_t(i)].empty()) _chest_icon(ci, {dc.x, ly + 96}, 14, false, k.chest[size_t(i)]);
+    if (!k.chest[size_t(i)].empty()) _chest_icon(ci, {dc.x, ly + 100}, 26, false, k.chest[size_t(i)]);
   }
   if (k.claimable) {
     const Rect b = _streak_claim_rect();
