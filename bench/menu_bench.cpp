@@ -27,6 +27,7 @@
 #include "view/screen_kinds.hpp"
 #include "net/party.hpp"
 #include "game/social.hpp"
+#include "game/streak.hpp"
 
 namespace qv {
 namespace {
@@ -427,6 +428,33 @@ void BM_MenuCustomRoom(benchmark::State& state) {
   Social::reset();
 }
 BENCHMARK(BM_MenuCustomRoom)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
+
+// --- i45-league
+// The league shows and the streak page, steady: the week's result with a
+// prize to claim (0), the streak page with a reward due (1), the new-league
+// show (2), in English or Arabic.
+void BM_MenuLeagueShows(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(1) ? "ar" : "en");
+  seasoned(false);
+  const int which = int(state.range(0));
+  if (which == 0) League::fake(3, 4, 210, "up", 1);
+  if (which == 1) Streak::fake(7, true, 1);
+  Lobby l;
+  l.ui._open(which == 0 ? "week" : which == 1 ? "streak" : "league");
+  menu_frames(state, l.ui, [] {}, 240);
+  state.SetLabel(std::string(which == 0 ? "week" : which == 1 ? "streak" : "league") + (state.range(1) ? ", ar" : ", en"));
+  League::clear();
+  Streak::faked = false;
+}
+BENCHMARK(BM_MenuLeagueShows)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qv

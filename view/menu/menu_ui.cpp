@@ -201,7 +201,7 @@ void MenuUi::update(double dt_d) {
     const Json ended = League::ended();
     if (!ended.empty() && !ended.is_null()) {
       _week_offered = true;
-      const bool sat_out = json_int(ended, "played", 0) == 0 && json_int(ended, "to") >= json_int(ended, "from") &&
+      const bool sat_out = json_int(ended, "played", 0) == 0 && _week_to(ended) >= _week_from(ended) &&
                            !League::claimable() && !ended.contains("paid");
       if (sat_out) {
         League::mark_seen();
@@ -263,7 +263,7 @@ void MenuUi::_open(std::string_view name_v) {
     _view_back = _panel == "rank" ? "rank" : "social";
   } else if (name == "week") {
     _week_last = League::ended();
-    if (json_int(_week_last, "to") > json_int(_week_last, "from")) menu_feel("unlock");
+    if (_week_kind(_week_last) == "up") menu_feel("unlock");
   } else if (name == "rank") {
     _scroll = 0;
     _lg_at = -1;
