@@ -336,7 +336,12 @@ void MenuUi::_draw_league_table(Canvas& ci, const Rect& body) {
     return;
   }
   const int cut = c.down > 0 ? n - c.down : -1;
-  _fit_buf = _league_fit(n, c.me, c.up, cut, table.h);
+  // The fit changes only with the rows or the room.
+  if (_fit_at != c.at || _fit_h != table.h) {
+    _fit_buf = _league_fit(n, c.me, c.up, cut, table.h);
+    _fit_at = c.at;
+    _fit_h = table.h;
+  }
   float y = table.y;
   for (size_t k = 0; k < _fit_buf.size(); ++k) {
     const int i = _fit_buf[k];

@@ -912,6 +912,7 @@ class MenuUi {
   static std::vector<int> _league_fit(int n, int me, int up, int cut, float area_h);
   static std::string _rank_text(int rank);  // "—", "" (a medal) or "#48 000"
   std::vector<int> _fit_buf;
+  float _fit_at = -2, _fit_h = 0;
   void _draw_league_table(Canvas& ci, const Rect& body);
   void _league_side(Canvas& ci, const Rect& side);
   void _zone_line(Canvas& ci, const Rect& r, std::string_view text, Color colour);
