@@ -456,5 +456,38 @@ BENCHMARK(BM_MenuLeagueShows)
     ->Args({2, 0})
     ->Unit(benchmark::kMicrosecond);
 
+
+// --- i45-rank
+// The ranking, steady: a full league group (0) or the world board (1), in
+// English or Arabic. With `frozen` the once-a-second gathering is held off,
+// which leaves the steady frame alone.
+void BM_MenuRankPanel(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(1) ? "ar" : "en");
+  seasoned(false);
+  Social::reset();
+  League::fake(2, 15);
+  Lobby l;
+  const std::string tab = state.range(0) ? "world" : "league";
+  l.ui._rank_tab = tab;
+  l.ui._open("rank");
+  l.ui._choose_rank_tab(tab);
+  const bool frozen = state.range(2) != 0;
+  menu_frames(state, l.ui, [&] {
+    if (frozen && l.ui._rcache.at >= 0) l.ui._rcache.at = l.ui._clock;
+  }, 240);
+  state.SetLabel(tab + (state.range(1) ? ", ar" : ", en") + (frozen ? ", frozen" : ""));
+  League::clear();
+  Social::reset();
+}
+BENCHMARK(BM_MenuRankPanel)
+    ->Args({0, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({0, 1, 1})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace qv

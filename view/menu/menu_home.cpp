@@ -98,7 +98,7 @@ void MenuUi::_league_refresh() {
   if (_lg_at < 0 || g != _lg_gain || _clock - _lg_at >= every) {
     _lg_at = _clock;
     _lg_gain = std::string(g);
-    League::refresh(false);
+    League::refresh(_panel == "rank" && _rank_tab == "friends");
   }
 }
 
@@ -401,7 +401,11 @@ void MenuUi::_draw_home_league(Canvas& ci) {
     _press["league"] = 0;
     if (_guided()) Profile::mark_tip("open_league");
     if (League::claimable()) _open("week");
-    else _open("rank");
+    else {
+      _rank_tab = "league";
+      _rank_back = false;
+      _open("rank");
+    }
   });
 }
 

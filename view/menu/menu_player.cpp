@@ -278,7 +278,12 @@ void MenuUi::_draw_player(Canvas& ci) {
     ci.circle(sc, 29, INK);
     ci.circle(sc, 25, GOLD);
     Ui::star5(ci, sc, 14, Color::white());
-    _hit({sc.x - 28, sc.y - 28, 56, 56}, [this] { _sheet_open("style"); });
+    _hit({sc.x - 28, sc.y - 28, 56, 56}, [this] {
+      _style_tab = "title";
+      _style_look.clear();
+      _scroll = 0;
+      _sheet_open("style");
+    });
     if (c.style_dot) _dot(ci, {sc.x + 20, sc.y - 20});
   }
   // Name plate.

@@ -1034,6 +1034,63 @@ class MenuUi {
 
   // ---- ranking screen and style sheet (menu_rank.cpp, menu_style.cpp)
   // --- i45-rank
+  // Hangs the ranking screen and the style sheet when the menu is made.
+  struct RankHook {
+    explicit RankHook(MenuUi& ui);
+  };
+  RankHook _rank_hook{*this};
+  std::string _board_kind = "players";
+  std::string _style_tab = "title", _style_look;  // look: "" the worn item, "none" no item
+  std::optional<std::string> _style_marked;
+  std::vector<std::string> _style_fresh;
+  // One row of any ranking table, gathered with its texts.
+  struct RankRow {
+    int place = 0, tier = 0, members = 0;
+    bool me = false;
+    std::string id, name, face, ti, fr, pts, rank, tribe_id, tribe_name, badge;
+    int64_t trophies = 0;
+    Color col;
+  };
+  // What the ranking shows, gathered at most once a second and at once on a
+  // tab, language or data change, so a steady frame allocates nothing.
+  struct RankCache {
+    float at = -1;
+    bool arabic = false, fetched = false, on = false;
+    std::string tab, league_name, ends, up_line, down_line;
+    const void* src = nullptr;
+    size_t src_n = 0;
+    std::vector<RankRow> rows;
+    RankRow own;
+    int me = -1, up = 0, down = 0, moved = 0, tier = 0;
+    std::array<std::string, 3> prize_coins, prize_chest, prize_frame;
+  };
+  RankCache _rcache;
+  void _rank_cache();
+  void _draw_rank(Canvas& ci);
+  void _choose_rank_tab(std::string_view tab);
+  // Height of a set of league rows (in index order) with the lines between them.
+  static float _table_height(const std::vector<int>& idx, int up, int cut, float row_h, float gap);
+  // Which rows of n fit in `area_h`, in index order; cut -1: no demotion line.
+  static std::vector<int> _league_fit(int n, int me, int up, int cut, float area_h);
+  static std::string _rank_text(int rank);  // "—", "" (a medal) or "#48 000"
+  std::vector<int> _fit_buf;
+  float _fit_at = -2, _fit_h = 0;
+  void _draw_league_table(Canvas& ci, const Rect& body);
+  void _league_side(Canvas& ci, const Rect& side);
+  void _zone_line(Canvas& ci, const Rect& r, std::string_view text, Color colour);
+  void _league_row(Canvas& ci, const Rect& r, const RankRow& row, bool zones);
+  void _draw_league_friends(Canvas& ci, const Rect& body);
+  void _draw_board(Canvas& ci, const Rect& body);
+  void _board_row(Canvas& ci, const Rect& r, const RankRow& row, int rank);
+  // Style sheet (menu_style.cpp).
+  void _draw_style_sheet(Canvas& ci);
+  void _choose_style_tab(std::string_view kind);
+  void _style_preview(Canvas& ci, const Rect& r, std::string_view look);
+  void _style_card(Canvas& ci, const Rect& r, std::string_view id, bool worn, std::string_view look);
+  std::string _style_how(std::string_view id) const;
+  std::string _style_season_text(std::string_view id) const;
+  static std::string _style_month();
+  void _style_mark();
 
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy
