@@ -475,7 +475,7 @@ void BM_MenuRankPanel(benchmark::State& state) {
   l.ui._choose_rank_tab(tab);
   const bool frozen = state.range(2) != 0;
   menu_frames(state, l.ui, [&] {
-    if (frozen && l.ui._rcache.at >= 0) l.ui._rcache.at = l.ui._clock;
+    if (frozen && l.ui._rankc.at >= 0) l.ui._rankc.at = l.ui._clock;
   }, 240);
   state.SetLabel(tab + (state.range(1) ? ", ar" : ", en") + (frozen ? ", frozen" : ""));
   League::clear();

@@ -279,8 +279,8 @@ TEST_F(MenuTest, HomecomingFliesClampedCounts) {
 
 TEST_F(MenuTest, KitFormatters) {
   EXPECT_EQ(MenuUi::_thousands(999), "999");
-  EXPECT_EQ(MenuUi::_thousands(1000), "1 000");
-  EXPECT_EQ(MenuUi::_thousands(1234567), "1 234 567");
+  EXPECT_EQ(MenuUi::_thousands(1000), "1\u00A0000");
+  EXPECT_EQ(MenuUi::_thousands(1234567), "1\u00A0234\u00A0567");
   EXPECT_EQ(MenuUi::_time_left(59), "0:59");
   EXPECT_EQ(MenuUi::_time_left(3600), T::f("time_hm", 1, 0));
   EXPECT_EQ(MenuUi::_span(86400 + 3600 + 60), "1d 1h");

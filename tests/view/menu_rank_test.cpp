@@ -73,21 +73,21 @@ TEST(MenuRankFit, RankTexts) {
   EXPECT_EQ(MenuUi::_rank_text(0), "—");
   EXPECT_EQ(MenuUi::_rank_text(-3), "—");
   EXPECT_EQ(MenuUi::_rank_text(99), "") << "a medal";
-  EXPECT_EQ(MenuUi::_rank_text(48000), "#48 000");
+  EXPECT_EQ(MenuUi::_rank_text(48000), "#48\u00A0000");
 }
 
 TEST_F(MenuRank, TheLeagueTableDrawsItsLines) {
   League::fake(2, 15);
   show("league");
   EXPECT_EQ(ui->_panel, "rank");
-  EXPECT_TRUE(drawn(ui->_rcache.up_line)) << ui->_rcache.up_line;
-  EXPECT_TRUE(drawn(ui->_rcache.down_line)) << ui->_rcache.down_line;
+  EXPECT_TRUE(drawn(ui->_rankc.up_line)) << ui->_rankc.up_line;
+  EXPECT_TRUE(drawn(ui->_rankc.down_line)) << ui->_rankc.down_line;
   EXPECT_TRUE(drawn("· · ·"));
   EXPECT_TRUE(drawn(Profile::display_name()));
   // The player last in the lowest league: no demotion line.
   League::fake(0, 30);
   show("league");
-  EXPECT_TRUE(ui->_rcache.down_line.empty());
+  EXPECT_TRUE(ui->_rankc.down_line.empty());
   EXPECT_TRUE(drawn(Profile::display_name()));
   EXPECT_TRUE(ci.texts(T::t("lgw_down_line")).empty());
 }
@@ -126,15 +126,15 @@ TEST_F(MenuRank, FriendsWithOnlyThePlayer) {
 
 TEST_F(MenuRank, WorldBoardScrollsKeepsTheOwnRowAndOpensCards) {
   show("world");
-  const auto& rows = ui->_rcache.rows;
+  const auto& rows = ui->_rankc.rows;
   ASSERT_GT(rows.size(), 12u) << "the offline board";
   EXPECT_TRUE(drawn(rows[0].name));
-  EXPECT_TRUE(drawn(ui->_rcache.own.name)) << "the own row in the foot";
+  EXPECT_TRUE(drawn(ui->_rankc.own.name)) << "the own row in the foot";
   ui->_scroll = -54 * 5;
   run(0.2);
   EXPECT_FALSE(drawn(rows[0].name));
   EXPECT_TRUE(drawn(rows[5].name));
-  EXPECT_TRUE(drawn(ui->_rcache.own.name));
+  EXPECT_TRUE(drawn(ui->_rankc.own.name));
   // A tap on the first shown row opens that player's card, and closing it comes back.
   size_t first = 5;
   ASSERT_FALSE(rows[first].me);

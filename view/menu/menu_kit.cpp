@@ -104,7 +104,9 @@ std::string MenuUi::_reward_text(const Json& r) {
 std::string MenuUi::_thousands(int64_t n) {
   std::string d = std::to_string(n < 0 ? -n : n), out;
   for (size_t i = 0; i < d.size(); ++i) {
-    if (i > 0 && (d.size() - i) % 3 == 0) out += ' ';
+    // A no-break space: in right-to-left lines a plain one splits the number
+    // and shows its groups in reverse order.
+    if (i > 0 && (d.size() - i) % 3 == 0) out += "\u00A0";
     out += d[i];
   }
   return n < 0 ? "-" + out : out;

@@ -110,11 +110,11 @@ void MenuUi::_choose_rank_tab(std::string_view tab) {
   _scroll = 0;
   _board_kind = tab == "tribes" ? "tribes" : "players";
   if (tab == "league" || tab == "friends") _lg_at = -1;
-  _rcache.at = -1;
+  _rankc.at = -1;
 }
 
 void MenuUi::_rank_cache() {
-  RankCache& c = _rcache;
+  RankCache& c = _rankc;
   const Json& src = _rank_tab == "league" ? League::view : League::friends;
   const bool same_src = c.src == &src && c.src_n == (_rank_tab == "league" ? League::rows().size() : src.size());
   if (c.at >= 0 && _clock - c.at < 1.0f && c.arabic == T::arabic() && c.tab == _rank_tab && same_src &&
@@ -299,7 +299,7 @@ void MenuUi::_league_row(Canvas& ci, const Rect& r, const RankRow& row, bool zon
   }
   const float nx = 96;
   float name_w = std::max(40.0f, r.w - nx - end - 10);
-  if (zones && row.me && _rcache.moved > 0) name_w -= 50;
+  if (zones && row.me && _rankc.moved > 0) name_w -= 50;
   const Rect name = side_of(r, {r.x + nx, r.y, name_w, r.h}, ar);
   if (!row.ti.empty()) {
     _line(ci, {name.x, r.y + 1, name.w, r.h * 0.55f}, row.name, 21, INK);
@@ -308,19 +308,19 @@ void MenuUi::_league_row(Canvas& ci, const Rect& r, const RankRow& row, bool zon
   } else {
     _line(ci, name, row.name, 22, INK);
   }
-  if (zones && row.me && _rcache.moved > 0) {
+  if (zones && row.me && _rankc.moved > 0) {
     FontPtr f = Ui::font(800);
     const float w = f ? std::min(name_w, text_width(*f, row.name, row.ti.empty() ? 22 : 21)) : 60;
     const float ux = ar ? name.right() - w - 30 : name.x + w + 14;
     const Vec2 tri[] = {{ux, cy + 6}, {ux + 14, cy + 6}, {ux + 7, cy - 7}};
     ci.polygon(tri, kGreen);
-    std::snprintf(buf_, sizeof buf_, "%d", _rcache.moved);
+    std::snprintf(buf_, sizeof buf_, "%d", _rankc.moved);
     Ui::put(ci, {ux + 14, r.y, 30, r.h}, buf_, 17, kGreen);
   }
 }
 
 void MenuUi::_draw_league_table(Canvas& ci, const Rect& body) {
-  const RankCache& c = _rcache;
+  const RankCache& c = _rankc;
   if (!League::on()) {
     _para(ci, {body.x + 60, body.y + body.h / 2 - 60, body.w - 120, 120}, T::t("lgw_off"), 24, CREAM);
     return;
@@ -369,7 +369,7 @@ void MenuUi::_draw_league_table(Canvas& ci, const Rect& body) {
 }
 
 void MenuUi::_league_side(Canvas& ci, const Rect& side) {
-  const RankCache& c = _rcache;
+  const RankCache& c = _rankc;
   const bool ar = T::arabic();
   const std::string_view lid = Profile::LEAGUES[size_t(std::clamp(c.tier, 0, 5))].id;
   const Color lc = league_col(lid);
@@ -425,7 +425,7 @@ void MenuUi::_league_side(Canvas& ci, const Rect& side) {
 // ---- friends tab
 
 void MenuUi::_draw_league_friends(Canvas& ci, const Rect& body) {
-  const RankCache& c = _rcache;
+  const RankCache& c = _rankc;
   if (!League::on()) {
     _para(ci, {body.x + 60, body.y + body.h / 2 - 60, body.w - 120, 120}, T::t("lgw_off"), 24, CREAM);
     return;
@@ -488,7 +488,7 @@ void MenuUi::_board_row(Canvas& ci, const Rect& r, const RankRow& row, int rank)
 }
 
 void MenuUi::_draw_board(Canvas& ci, const Rect& body) {
-  const RankCache& c = _rcache;
+  const RankCache& c = _rankc;
   const bool ar = T::arabic();
   const int n = int(c.rows.size());
   if (_rank_tab == "tribes") {
@@ -524,8 +524,8 @@ void MenuUi::_draw_board(Canvas& ci, const Rect& body) {
       const float at = c.at;
       const auto idx = uint32_t(i);
       _hit(r, [this, idx, at] {
-        if (_rcache.at != at || idx >= _rcache.rows.size()) return;  // the list was gathered again
-        const RankRow& p = _rcache.rows[idx];
+        if (_rankc.at != at || idx >= _rankc.rows.size()) return;  // the list was gathered again
+        const RankRow& p = _rankc.rows[idx];
         menu_feel("tap");
         _view_player(p.id.empty() ? p.name : p.id, p.name, p.face, p.trophies, p.tribe_id);
       });

@@ -1064,7 +1064,7 @@ class MenuUi {
     int me = -1, up = 0, down = 0, moved = 0, tier = 0;
     std::array<std::string, 3> prize_coins, prize_chest, prize_frame;
   };
-  RankCache _rcache;
+  RankCache _rankc;
   void _rank_cache();
   void _draw_rank(Canvas& ci);
   void _choose_rank_tab(std::string_view tab);
