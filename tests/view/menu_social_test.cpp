@@ -4,6 +4,8 @@
 // told; and the social events one at a time.
 #include <gtest/gtest.h>
 
+#include "core/format.hpp"
+
 #include <filesystem>
 
 #include "game/profile.hpp"
@@ -183,6 +185,38 @@ TEST_F(MenuSocial, OwnLinesSitAtTheRightEdgeInBothLanguages) {
     EXPECT_GT(mine->bounds.x, mid) << lang;
     EXPECT_LT(theirs->bounds.right(), mid) << lang;
     EXPECT_GT(theirs->bounds.y, mine->bounds.y) << "newest at the bottom, " << lang;
+  }
+}
+
+// With the keyboard up the typing bar repeats the channel's last four lines
+// (never a note), newest lowest, the player's own in gold.
+TEST_F(MenuSocial, TheTypingBarRepeatsTheChannelsLastFourLines) {
+  for (const char* lang : {"en", "ar"}) {
+    T::set_lang(lang);
+    Social::reset();
+    open_social();
+    for (int i = 0; i < 5; ++i) say("Rami", "line " + std::to_string(i));
+    say(Profile::display_name(), "my words", true);
+    Social::_push("global", Json{{"sys", "joined"}, {"n", "Omar"}, {"u", "omar"}});
+    ui->_scache.at = -1;
+    frame();
+    MenuUi::kb_test = 300;
+    ui->_chat_edit.focus();
+    frame();
+    ASSERT_EQ(ui->_typing, &ui->_chat_edit) << lang;
+    const auto own = ci.texts(qv::format("%s:  %s", std::string(T::t("you")), "my words"));
+    ASSERT_EQ(own.size(), 1u) << lang;
+    EXPECT_EQ(own[0]->color, Color::rgb(0xFFE9A8));
+    float above = own[0]->bounds.y;
+    for (int i : {4, 3, 2}) {
+      const auto t = ci.texts("Rami:  line " + std::to_string(i));
+      ASSERT_EQ(t.size(), 1u) << lang << " line " << i;
+      EXPECT_LT(t[0]->bounds.y, above) << "newest lowest";
+      above = t[0]->bounds.y;
+    }
+    EXPECT_TRUE(ci.texts("Rami:  line 1").empty()) << "four lines at most";
+    ui->_chat_edit.unfocus();
+    MenuUi::kb_test = -1;
   }
 }
 

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/format.hpp"
 #include "core/log.hpp"
 #include "game/profile.hpp"
+#include "game/social.hpp"
 #include "net/backend.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "platform/os/device.hpp"
@@ -147,9 +149,32 @@ void MenuUi::_draw_typing(Canvas& ci) {
   if (!chat && _edit_kind == "ask" && _ask_mode == "name") {
     _line(ci, {64, _bar.y - 58, size_.x - 128, 28}, T::t("ask_seen"), 19, CREAM);
     _battle_tag(ci, {size_.x / 2, _bar.y - 82}, typed_of(_name_edit));
+  } else if (chat && _edit_mode == "chat") {
+    // The channel's last four lines, newest lowest, so the player sees what
+    // they answer while the keyboard covers the chat.
+    const std::vector<ChatRow>& rows = _scache.lines;
+    const bool ours = _scache.channel == _chat_channel();
+    int shown = 0;
+    for (size_t i = ours ? rows.size() : 0; i-- > 0 && shown < 4;) {
+      const ChatRow& r = rows[i];
+      if (r.note) continue;
+      const Rect at{64, _bar.y - 16 - 32.0f * float(shown + 1), size_.x - 128, 32};
+      if (at.y < 44) break;
+      _line(ci, at, qv::format("%s:  %s", r.mine ? std::string(T::t("you")) : r.name, r.text), 21,
+            r.mine ? Color::rgb(0xFFE9A8) : CREAM, 700);
+      ++shown;
+    }
+  } else if (chat && _edit_mode == "search") {
+    const int n = int(_tribe_found.size());
+    _line(ci, {64, _bar.y - 16 - 32.0f * float(std::min(n, 4) + 1) - 6, size_.x - 128, 34},
+          n > 0 ? T::f("tribe_results", T::count(n, "n_tribe")) : std::string(T::t("tribe_none")), 24,
+          Color::rgb(0xFFE9A8));
+    for (int i = 0; i < std::min(n, 4); ++i)
+      _line(ci, {64, _bar.y - 16 - 32.0f * float(std::min(n, 4) - i), size_.x - 128, 32},
+            Social::tribe_name(_tribe_found[size_t(i)]), 22, CREAM, 700);
   } else {
     std::string_view key = "tribe_name_hint";
-    if (chat) key = _edit_mode == "contact" ? "contact_hint" : _edit_mode == "chat" ? "send" : "tribe_name_hint";
+    if (chat) key = _edit_mode == "contact" ? "contact_hint" : "tribe_name_hint";
     else if (_edit_kind == "name") key = "name_hint";
     else if (_edit_kind == "ask") key = _ask_mode == "code" ? "acc_enter_hint" : "ask_name";
     else if (_edit_kind == "code") key = "acc_enter_hint";
