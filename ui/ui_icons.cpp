@@ -1,5 +1,6 @@
 // Icons, drawn pictograms, stars, swords, orb, medal, campfire, sparkles and
 // the glow.
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -363,16 +364,17 @@ void Ui::campfire(Canvas& ci, Vec2 c, float s, bool lit, float clock) {
     ci.circle(a, 0.13f * s, INK);
     ci.circle(a, 0.08f * s, lit ? Color::rgb(0xD9A066) : Color::rgb(0x8A7563));
   }
-  std::vector<Vec2> pts;
+  // Ten points a flame, on the stack: the home screen draws it every frame.
+  std::array<Vec2, 10> pts;
   auto flame = [&](float w, float h, Vec2 b, float x, Color col) {
-    pts.clear();
-    pts.push_back(b + Vec2(x, -h));
-    pts.push_back(b + Vec2(0.55f * w + 0.5f * x, -0.5f * h));
+    size_t n = 0;
+    pts[n++] = b + Vec2(x, -h);
+    pts[n++] = b + Vec2(0.55f * w + 0.5f * x, -0.5f * h);
     for (int i = 0; i <= 6; ++i) {
       float th = float(i) * m::PI_F / 6;
-      pts.push_back(b + Vec2(std::cos(th) * w, std::sin(th) * 0.8f * w));
+      pts[n++] = b + Vec2(std::cos(th) * w, std::sin(th) * 0.8f * w);
     }
-    pts.push_back(b + Vec2(-0.55f * w + 0.5f * x, -0.5f * h));
+    pts[n++] = b + Vec2(-0.55f * w + 0.5f * x, -0.5f * h);
     ci.polygon(pts, col);
   };
   Vec2 b0 = c + Vec2(0.0f, 0.22f * s);

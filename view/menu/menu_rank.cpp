@@ -121,6 +121,7 @@ void MenuUi::_rank_cache() {
       c.on == League::on())
     return;
   c.at = _clock;
+  ++c.gen;
   c.arabic = T::arabic();
   c.tab = _rank_tab;
   c.on = League::on();
@@ -337,9 +338,9 @@ void MenuUi::_draw_league_table(Canvas& ci, const Rect& body) {
   }
   const int cut = c.down > 0 ? n - c.down : -1;
   // The fit changes only with the rows or the room.
-  if (_fit_at != c.at || _fit_h != table.h) {
+  if (_fit_gen != c.gen || _fit_h != table.h) {
     _fit_buf = _league_fit(n, c.me, c.up, cut, table.h);
-    _fit_at = c.at;
+    _fit_gen = c.gen;
     _fit_h = table.h;
   }
   float y = table.y;

@@ -1055,6 +1055,7 @@ class MenuUi {
   // tab, language or data change, so a steady frame allocates nothing.
   struct RankCache {
     float at = -1;
+    uint32_t gen = 0;  // bumped by each gathering: what is fitted to the rows follows it
     bool arabic = false, fetched = false, on = false;
     std::string tab, league_name, ends, up_line, down_line;
     const void* src = nullptr;
@@ -1074,7 +1075,8 @@ class MenuUi {
   static std::vector<int> _league_fit(int n, int me, int up, int cut, float area_h);
   static std::string _rank_text(int rank);  // "—", "" (a medal) or "#48 000"
   std::vector<int> _fit_buf;
-  float _fit_at = -2, _fit_h = 0;
+  uint32_t _fit_gen = 0;
+  float _fit_h = -1;
   void _draw_league_table(Canvas& ci, const Rect& body);
   void _league_side(Canvas& ci, const Rect& side);
   void _zone_line(Canvas& ci, const Rect& r, std::string_view text, Color colour);
