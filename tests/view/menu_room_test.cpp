@@ -16,6 +16,7 @@
 #include "tests/view/menu_fixture.hpp"
 #include "text/text.hpp"
 #include "view/menu/menu_ui.hpp"
+#include "view/screen_kinds.hpp"
 
 namespace qv {
 namespace {
@@ -284,6 +285,13 @@ TEST_F(MenuRoom, TheLiveRoomKeepsItsCodeAndStartsOnce) {
   const MenuUi::RoomGeom g = geom();
   tap(g.row_invite(row_named("amal")));
   ASSERT_EQ(invited(), 1u);
+  // Without the root's room glue a live room can't start.
+  EXPECT_FALSE(live_at(g.start));
+  tap(g.start);
+  EXPECT_FALSE(json_bool(Social::room, "started"));
+  ScreenKinds::add("room", [](const Json&) { return std::shared_ptr<Node>(); });
+  ui->_rcache.at = -1;
+  frame();
   tap(g.start);
   EXPECT_EQ(starts, 0) << "the root's room glue starts a live room";
   EXPECT_EQ(ui->_friends_view, "room");
@@ -310,6 +318,7 @@ TEST_F(MenuRoom, TheLiveRoomKeepsItsCodeAndStartsOnce) {
   EXPECT_FALSE(live_at(g.start));
   ui->_room_start();
   EXPECT_FALSE(json_bool(Social::room, "started"));
+  ScreenKinds::remove("room");
 }
 
 TEST_F(MenuRoom, BackClosesTheRoomAndTheNextOneIsFresh) {

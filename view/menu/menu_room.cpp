@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/format.hpp"
+#include "core/log.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
 #include "platform/gfx/canvas.hpp"
@@ -18,9 +19,21 @@
 #include "ui/ui.hpp"
 #include "view/menu/menu_stamp.hpp"
 #include "view/menu/menu_ui.hpp"
+#include "view/screen_kinds.hpp"
 
 namespace qv {
 namespace {
+
+// Whether the root can start a live room; told once a run while it can't.
+bool live_room_glue() {
+  if (ScreenKinds::exists("room")) return true;
+  static bool told = false;
+  if (!told) {
+    told = true;
+    log::line("MENU", "a live room can't start yet: the root has no room glue");
+  }
+  return false;
+}
 
 using menu_stamp::mix;
 using menu_stamp::mix_json;
@@ -198,8 +211,9 @@ void MenuUi::_room_cache(const RoomGeom& g) {
   if (c.squads <= 0) c.squads = Social::ROOM_SQUADS;
   c.big = json_bool(room, "big");
   c.started = json_bool(room, "started");
-  // A live room without a code can never be found by the match server.
-  c.can_start = !Social::live() || !json_str(room, "code").empty();
+  // A live room starts through the root's room glue and the match server; it
+  // can't start without that glue, nor without a code the server finds it by.
+  c.can_start = !Social::live() || (live_room_glue() && !json_str(room, "code").empty());
 
   if (!c.pics_tried) {
     c.pics_tried = true;
@@ -302,7 +316,7 @@ void MenuUi::_room_uninvite(int row) {
 
 void MenuUi::_room_start() {
   if (Social::room.empty() || json_bool(Social::room, "started")) return;
-  if (Social::live() && json_str(Social::room, "code").empty()) return;
+  if (Social::live() && (!live_room_glue() || json_str(Social::room, "code").empty())) return;
   Social::start_room();
   _rcache.at = -1;
   if (Social::live()) return;  // the root's room glue sends the start order
