@@ -538,18 +538,23 @@ void MenuUi::_road_body(Canvas& ci, const Rect& c, bool season) {
 
 // ---- claims
 
+// What every claimed road step shows on its card: the reward feel, the
+// card's bumps and a burst; both roads and the home tile gathered again.
+void MenuUi::_road_step_claimed(const Rect& card, const std::string& key, Color first, Color last) {
+  menu_feel("reward");
+  _bumps[key] = 0;
+  _bumps[key + "_done"] = 0;
+  _fx.burst(card.center(), 30, {first, Color::white(), last}, 560, 15);
+  _trophy_cache.at = _season_cache.at = -1;
+  _home.at = -1;
+}
+
 void MenuUi::_road_claim(int k) {
   const int i = int(json_int(Profile::data, "road_claimed"));
   const Json step = Profile::claim_road();
   if (!step.is_object() || step.empty()) return;
   const Rect card = _road_card(k);
-  menu_feel("reward");
-  const std::string key = "r" + std::to_string(i);
-  _bumps[key] = 0;
-  _bumps[key + "_done"] = 0;
-  _fx.burst(card.center(), 30, {GOLD, Color::white(), kTeal}, 560, 15);
-  _trophy_cache.at = _season_cache.at = -1;
-  _home.at = -1;
+  _road_step_claimed(card, "r" + std::to_string(i), GOLD, kTeal);
   const std::string kind = json_str(step, "kind");
   const int n = int(json_int(step, "n"));
   if (kind == "coins") {
@@ -572,13 +577,7 @@ void MenuUi::_season_claim(int k) {
 void MenuUi::_season_got(const Json& grant, const Rect& card, int i) {
   const SeasonRules::Theme* th = Profile::season_theme();
   const Color col = hex_colour(th ? th->col : "", kSeasonCol);
-  menu_feel("reward");
-  const std::string key = "s" + std::to_string(i);
-  _bumps[key] = 0;
-  _bumps[key + "_done"] = 0;
-  _fx.burst(card.center(), 30, {col, Color::white(), GOLD}, 560, 15);
-  _trophy_cache.at = _season_cache.at = -1;
-  _home.at = -1;
+  _road_step_claimed(card, "s" + std::to_string(i), col, GOLD);
   const std::string kind = json_str(grant, "kind");
   const int n = int(json_int(grant, "n"));
   if (kind == "coins") {

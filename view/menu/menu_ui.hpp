@@ -688,6 +688,7 @@ class MenuUi {
   void _season_art(Canvas& ci, const Rect& art, std::string_view id, bool moving);
   static std::string _season_left_text();
   void _season_got(const Json& grant, const Rect& card, int i);
+  void _road_step_claimed(const Rect& card, const std::string& key, Color first, Color last);
   void _road_claim(int k);    // the trophy road's Claim on card k of the page
   void _season_claim(int k);  // the season road's
   void _quest_claim(int i);
