@@ -70,6 +70,9 @@ struct Attract {
   }
 };
 
+
+}  // namespace
+
 // A player some battles in: the film seen, the tutorial done, trophies and coins.
 void returning_player() {
   Json& d = Profile::data;
@@ -88,8 +91,6 @@ void returning_player() {
   d["login"]["claimed"] = true;
   Profile::save();
 }
-
-}  // namespace
 
 int attract_run(const std::filesystem::path& assets, std::string_view why) {
   (void)assets;

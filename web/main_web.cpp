@@ -403,19 +403,7 @@ void read_churn() {
 // today's reward taken), so the next page opens on the lobby.
 void seed_player() {
   qv::Profile::load_data();
-  qv::Json& d = qv::Profile::data;
-  d["tutorial_done"] = true;
-  d["intro_seen"] = true;
-  d["trophies"] = 164;
-  d["peak"] = 164;
-  d["coins"] = 1240;
-  d["matches"] = 23;
-  d["wins"] = 6;
-  d["name"] = "ليلى";
-  qv::Profile::mark_tip("guided_match");
-  qv::Profile::ensure_daily();
-  d["login"]["claimed"] = true;
-  qv::Profile::save();
+  qv::returning_player();
   const bool kept = qv::net::FileCredentialStore().put("check", "مفتاح-1");
   qv_page_publish_store(qv::json_dump(qv::Json{{"seeded", true}, {"credential", kept}}).c_str());
 }
