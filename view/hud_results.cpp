@@ -524,9 +524,7 @@ void Hud::league_note(Canvas& c, const Rect& r, const Json& g, double age, doubl
 TexturePtr Hud::_file_pic(const std::string& path) {
   auto it = pics_.find(path);
   if (it != pics_.end()) return it->second;
-  TexturePtr t;
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) t = Texture::load(path);
+  TexturePtr t = Ui::picture(path);  // decoded once per GL context, shared with the menu
   pics_.emplace(path, t);
   return t;
 }
