@@ -4,6 +4,10 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cctype>
 #include <cstdlib>
 #include <random>
@@ -140,6 +144,15 @@ bool DesktopDevice::open_url(std::string_view url) {
     return false;
   }
   return true;
+}
+
+bool DesktopDevice::reload_page() {
+#ifdef __EMSCRIPTEN__
+  emscripten_run_script("location.reload()");
+  return true;
+#else
+  return false;
+#endif
 }
 
 std::filesystem::path DesktopDevice::pictures_dir() { return files::pictures_dir(); }

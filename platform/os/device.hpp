@@ -29,6 +29,8 @@ class DeviceServices {
   // Opens an http(s) or mailto address in the system browser; anything else
   // is refused (false).
   virtual bool open_url(std::string_view url) = 0;
+  // Reloads the page that runs the game (the web build); false elsewhere.
+  virtual bool reload_page() { return false; }
   // A haptic pulse; nothing where there is no vibrator (desktop).
   virtual void vibrate(int ms) = 0;
   virtual std::filesystem::path pictures_dir() = 0;
@@ -46,6 +48,7 @@ class DesktopDevice : public DeviceServices {
   std::string clipboard() override;
   void set_clipboard(std::string_view text) override;
   bool open_url(std::string_view url) override;
+  bool reload_page() override;
   void vibrate(int) override {}
   std::filesystem::path pictures_dir() override;
 
@@ -63,6 +66,7 @@ class FakeDevice : public DeviceServices {
   std::string clip;
   std::vector<std::string> opened;
   std::vector<int> pulses;
+  int reloads = 0;
   std::filesystem::path pictures = "pictures";
 
   std::string locale_language() override { return lang; }
@@ -75,6 +79,10 @@ class FakeDevice : public DeviceServices {
   std::string clipboard() override { return clip; }
   void set_clipboard(std::string_view t) override { clip = std::string(t); }
   bool open_url(std::string_view url) override;
+  bool reload_page() override {
+    ++reloads;
+    return web;
+  }
   void vibrate(int ms) override { pulses.push_back(ms); }
   std::filesystem::path pictures_dir() override { return pictures; }
 };

@@ -71,7 +71,6 @@ TEST_F(MenuSocial, EachFieldModeKeepsItsWordsLimitAndHint) {
          ui->_tribe_form = false;
          ui->_open("settings");
          ui->_set_tab = 3;
-         ui->_contact_open = true;
        },
        "contact", "contact_hint", 500, false},
       {[&] {

@@ -164,7 +164,7 @@ void MenuUi::_social_cache() {
 
 void MenuUi::_place_chat_field() {
   const bool social = _panel == "social";
-  const bool contact = _panel == "settings" && _set_tab == 3 && _contact_open;
+  const bool contact = _panel == "settings" && _set_tab == 3;
   // The gathered lists are refreshed only by the drawing, so a tap always
   // meets the rows it was drawn with.
   std::string_view mode = "chat";

@@ -449,7 +449,7 @@ class MenuUi {
   TextField* _typing = nullptr;
   // Input of later panels: the skin stage, the shop shelf, the sliders.
   int _fighter_tab = 0, _set_tab = 0;
-  bool _contact_open = false;
+  int64_t _contact_open = 0;  // the open support thread; 0: the overview
   Rect _skin_rect;
   bool _skin_up = false, _skin_drag = false;
   std::function<void(float)> skin_turn;  // turns the skin stage by a drag
@@ -1094,6 +1094,50 @@ class MenuUi {
   std::string _style_season_text(std::string_view id) const;
   static std::string _style_month();
   void _style_mark();
+
+  // ---- shop and the odds sheet (menu_shop.cpp)
+  // --- i44-shop
+  struct ShopHook {  // hangs the shop and the odds sheet
+    explicit ShopHook(MenuUi& ui);
+  };
+  ShopHook _shop_hook{*this};
+  void _draw_store(Canvas& ci);
+  void _draw_odds_sheet(Canvas& ci);
+
+  // ---- settings panel, delete and rules sheets (menu_settings.cpp)
+  // --- i44-settings
+  struct SettingsHook {
+    explicit SettingsHook(MenuUi& ui);
+  };
+  SettingsHook _settings_hook{*this};
+  // The card under the tabs that holds a tab's rows (the contact tab draws inside it).
+  Rect _set_card(const Rect& content) const { return {content.x + 40, content.y + 70, content.w - 80, content.h - 70}; }
+  void _draw_settings(Canvas& ci);
+  void _draw_delete_sheet(Canvas& ci);
+  void _draw_rules_sheet(Canvas& ci);
+
+  // ---- news and update panels (menu_news.cpp)
+  // --- i44-news
+  struct NewsHook {
+    explicit NewsHook(MenuUi& ui);
+  };
+  NewsHook _news_hook{*this};
+  void _draw_news(Canvas& ci);
+  void _draw_update(Canvas& ci);
+
+  // ---- today's minigame panel (menu_daily.cpp)
+  // --- i44-daily
+  struct DailyHook {
+    explicit DailyHook(MenuUi& ui);
+  };
+  DailyHook _daily_hook{*this};
+  void _draw_daily(Canvas& ci);
+
+  // ---- support contact tab (menu_contact.cpp)
+  // --- i44-contact
+  // The day and month of a Unix time on the server's day (UTC+3), "%d/%d".
+  static std::string _news_date(int64_t unix_time);
+  void _draw_contact(Canvas& ci, const Rect& card);
 
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy
