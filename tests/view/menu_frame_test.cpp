@@ -16,6 +16,7 @@
 #include "game/social.hpp"
 #include "net/backend.hpp"
 #include "platform/input/input.hpp"
+#include "platform/os/device.hpp"
 #include "tests/view/menu_fixture.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
@@ -275,6 +276,30 @@ TEST_F(MenuTest, HomecomingFliesClampedCounts) {
       EXPECT_EQ(ui->_roll("trophies", 100), 100 - c.trophies);  // held until arrival
     }
   }
+}
+
+TEST_F(MenuTest, OnlySecureWebPagesOpen) {
+  auto owned = std::make_unique<FakeDevice>();
+  FakeDevice* dev = owned.get();
+  Device::set(std::move(owned));
+  const struct {
+    std::string_view url;
+    bool opens;
+  } cases[] = {{"https://qorvane.game/privacy", true}, {"http://qorvane.game/privacy", false},
+               {"javascript:alert(1)", false},        {"file:///etc/passwd", false},
+               {"https://", false},                   {"https://a.b/x\"onload=1", false},
+               {"HTTPS://qorvane.game", false},       {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(MenuUi::_open_web(c.url), c.opens) << c.url;
+  EXPECT_EQ(dev->opened, std::vector<std::string>{"https://qorvane.game/privacy"});
+  Device::set(nullptr);
+}
+
+TEST_F(MenuTest, NewsDatesAreTheServersDay) {
+  // 2026-01-01 21:30 UTC is already the 2nd at UTC+3.
+  EXPECT_EQ(MenuUi::_news_date(1767225600 + 21 * 3600 + 1800), "2/1");
+  EXPECT_EQ(MenuUi::_news_date(1767225600 + 20 * 3600), "1/1");
+  EXPECT_EQ(MenuUi::_news_date(1709251200 - 3 * 3600 - 1), "29/2");  // 2024-03-01 00:00 UTC+3 less a second
+  EXPECT_EQ(MenuUi::_news_date(0), "1/1");
 }
 
 TEST_F(MenuTest, KitFormatters) {

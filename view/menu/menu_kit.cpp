@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/log.hpp"
 #include "game/profile.hpp"
+#include "platform/os/device.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "text/text.hpp"
 #include "ui/card_frame.hpp"
@@ -99,6 +101,15 @@ std::string MenuUi::_reward_text(const Json& r) {
   if (kind == "chest") return std::string(T::t("chest_" + std::string(Profile::chest_type(int(json_int(r, "n"))))));
   if (kind == "unlock") return std::string(T::unit_name(json_str(r, "id")));
   return "";
+}
+
+bool MenuUi::_open_web(std::string_view url) {
+  // Links come from the backend and from settings: only secure web pages open.
+  if (url.substr(0, 8) != "https://" || url.size() == 8 || url.find_first_of(" \t\r\n\"'<>\\") != std::string_view::npos) {
+    log::line("MENU", "refused to open a link that is not an https address");
+    return false;
+  }
+  return Device::get().open_url(url);
 }
 
 std::string MenuUi::_thousands(int64_t n) {

@@ -343,6 +343,8 @@ class MenuUi {
   static std::string _span(int64_t seconds);
   static std::string _reward_text(const Json& reward);
   static std::string _thousands(int64_t n);
+  // Opens a page in the system browser only when it is an https address; anything else is refused with a log line.
+  static bool _open_web(std::string_view url);
   // [first, shown] of a scrolled list; clamps and writes back `_scroll`.
   std::pair<int, int> _window(const Rect& area, float row_h, int count, bool from_end);
 
