@@ -28,6 +28,7 @@
 #include "net/party.hpp"
 #include "game/social.hpp"
 #include "game/streak.hpp"
+#include "net/mini_daily.hpp"
 
 namespace qv {
 namespace {
@@ -486,6 +487,37 @@ BENCHMARK(BM_MenuRankPanel)
     ->Args({0, 0, 1})
     ->Args({0, 1, 1})
     ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// ---- i44-daily
+// Today's minigame panel, steady: a full board with the player fourth (0) or
+// a paid card over it (1), in English or Arabic. With `frozen` the
+// once-a-second gathering is held off, which leaves the steady frame alone.
+void BM_MenuDailyPanel(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(1) ? "ar" : "en");
+  seasoned(false);
+  MiniDaily::reset();
+  MiniDaily::fake_board = true;
+  MiniDaily::submit(640, 1);
+  MiniDaily::state["players"] = 40;
+  if (state.range(0)) MiniDaily::paid = Json::array({Json{{"rank", 2}, {"game", "rami"}, {"coins", 1000}, {"cards", 20}}});
+  Lobby l;
+  l.ui._open("daily");
+  const bool frozen = state.range(2) != 0;
+  menu_frames(state, l.ui, [&] {
+    if (frozen && l.ui._daily_cache.at >= 0) l.ui._daily_cache.at = l.ui._clock;
+  }, 240);
+  state.SetLabel(std::string(state.range(0) ? "paid" : "board") + (state.range(1) ? ", ar" : ", en") +
+                 (frozen ? ", frozen" : ""));
+  MiniDaily::reset();
+}
+BENCHMARK(BM_MenuDailyPanel)
+    ->Args({0, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({0, 1, 1})
     ->Args({1, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 

@@ -598,7 +598,10 @@ void MenuUi::_draw_home(Canvas& ci) {
     const Rect lab{c.x - 72, c.y + 38, 144, 28};
     ci.round_box(lab, 10, Color::rgb(0x6B4A36), INK, 3);
     Ui::put(ci, lab, nm, _fit_px(nm, 19, 13, lab.w - 8), Color::white(), 3);
-    _gate(ci, "daily", {c.x - 76, c.y - 66, 152, 130}, [this] { _open("daily"); }, 30);
+    _gate(ci, "daily", {c.x - 76, c.y - 66, 152, 130}, [this] {
+      MiniDaily::refresh();
+      _open("daily");
+    }, 30);
   }
   // 14: the five tiles (in Arabic they run from the right)
   struct TileDef {
