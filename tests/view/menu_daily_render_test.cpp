@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "game/mini_games.hpp"
@@ -14,6 +15,7 @@
 #include "tests/view/menu_fixture.hpp"
 #include "text/text.hpp"
 #include "view/menu/menu_ui.hpp"
+#include "view/screen_kinds.hpp"
 
 namespace qv {
 namespace {
@@ -22,6 +24,7 @@ class MenuDailyRender : public MenuRenderFixture {
  protected:
   void TearDown() override {
     MiniDaily::reset();
+    ScreenKinds::remove("minigame");
     MenuRenderFixture::TearDown();
   }
 };
@@ -68,16 +71,18 @@ void shoot(const std::string& name, const std::function<void()>& daily, const st
 }
 
 TEST_F(MenuDailyRender, FreshDay) {
+  // PLAY as it looks once the minigame screen is there.
+  ScreenKinds::add("minigame", [](const Json&) { return std::shared_ptr<Node>(); });
   shoot("daily_fresh", [] {
     MiniDaily::state = Json{{"game", "sayyaf"}, {"tries_left", 3}, {"ads_left", 3}, {"top", board(4)},
-                            {"mine", "me"}, {"me", 4}, {"best", 1970}, {"players", 64}, {"ends_in", 5 * 3600 + 720}};
+                            {"mine", "me"}, {"me", 4}, {"best", 1970}, {"players", 64}};
   }, [](MenuUi&) {});
 }
 
 TEST_F(MenuDailyRender, OutOfTries) {
   shoot("daily_out", [] {
     MiniDaily::state = Json{{"game", "rami"}, {"tries_left", 0}, {"ads_left", 0}, {"top", board(0)},
-                            {"mine", "me"}, {"me", 14}, {"best", 610}, {"players", 21}, {"ends_in", 2 * 3600 + 300}};
+                            {"mine", "me"}, {"me", 14}, {"best", 610}, {"players", 21}};
   }, [](MenuUi&) {});
 }
 

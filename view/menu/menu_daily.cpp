@@ -62,6 +62,9 @@ void MenuUi::_daily_gather() {
   k.offered = _daily_ad_offered();
   k.name = T::t("mg_" + k.game);
   k.hint = T::t("mg_hint_" + k.game);
+  // A long hint takes a smaller size to stay within three lines.
+  FontPtr hf = Ui::font(700);
+  k.hint_px = hf && text_width(*hf, k.hint, 16) > 2.4f * 246 ? 14 : 16;
   const UnitDef* u = Defs::UNITS.find(k.game);
   k.rare = Ui::RARITY[size_t(std::clamp(u ? u->rarity : 0, 0, 2))];
   k.left = int(std::clamp<int64_t>(MiniDaily::tries_left(), 0, 99));
@@ -188,11 +191,11 @@ void MenuUi::_daily_card(Canvas& ci, const Rect& r) {
   ci.pop_clip();
   ci.round_box(art, 14, Color::clear(), INK, 3);
   // Name and hint.
-  const Rect name{in.x + 10, art.bottom() + 8, in.w - 20, 40};
+  const Rect name{in.x + 10, art.bottom() + 6, in.w - 20, 36};
   Ui::put(ci, name, k.name, _fit_px(k.name, 30, 18, name.w), INK);
-  _para(ci, {in.x + 14, name.bottom() + 4, in.w - 28, 58}, k.hint, 16, kBrown);
+  _para(ci, {in.x + 18, name.bottom() + 2, in.w - 36, 96}, k.hint, k.hint_px, kBrown);
   // Tries: one dot each, the ones left lit first from the reading side.
-  const float label_y = in.y + 376;
+  const float label_y = in.y + 390;
   Ui::put(ci, {in.x, label_y, in.w, 22}, T::t("dg_tries"), 18, kBrown);
   const float dy = label_y + 44, step = 34;
   const float x0 = in.center().x - step * float(k.total - 1) / 2;
@@ -229,7 +232,11 @@ void MenuUi::_daily_card(Canvas& ci, const Rect& r) {
     });
   } else {
     ci.round_box(btn, btn.h / 2, GREY, INK, 3);
-    _para(ci, {btn.x + 14, btn.y + 4, btn.w - 28, btn.h - 8}, T::t("dg_tomorrow"), 17, Color::white());
+    const std::string_view later = T::t("dg_tomorrow");
+    FontPtr f = Ui::font(800);
+    const int px = _fit_px(later, 18, 14, btn.w - 32);
+    if (!f || text_width(*f, later, px) <= btn.w - 32) Ui::put(ci, btn, later, px, Color::white(), 3);
+    else _para(ci, {btn.x + 16, btn.y + 2, btn.w - 32, btn.h - 4}, later, 15, Color::white());
   }
 }
 
@@ -348,7 +355,7 @@ void MenuUi::_daily_overlay(Canvas& ci) {
     y += 74;
   }
   _para(ci, {card.x + 30, y, card.w - 60, 44}, k.paid_line, 22, kBrown);
-  y += 58;
+  y += 52;
   // The prizes, as chips from the reading side.
   FontPtr f = Ui::font(800);
   const bool ar = T::arabic();
@@ -367,7 +374,7 @@ void MenuUi::_daily_overlay(Canvas& ci) {
     Ui::card_icon(ci, {cr.x + 26, cr.center().y}, 28);
     Ui::put(ci, {cr.x + 44, cr.y, cr.w - 52, cr.h}, k.paid_card_text, 24, CREAM, 3);
   }
-  const Rect btn{card.center().x - 120, card.bottom() - 84, 240, 68};
+  const Rect btn{card.center().x - 120, card.bottom() - 78, 240, 64};
   const Vec2 from = card.center();
   _btn(ci, btn, T::t("claim"), Ui::GREEN, true, [this, from] {
     Json& paid = MiniDaily::paid;

@@ -1150,7 +1150,7 @@ class MenuUi {
     float at = -1;
     bool arabic = false, busy = false, ready = false, offered = false, live = false, full = true;
     size_t paid = 0;
-    int left = 0, total = 0, ads = 0, nrows = 0, nprizes = 0, paid_rank = 0, paid_coins = 0;
+    int left = 0, total = 0, ads = 0, nrows = 0, nprizes = 0, paid_rank = 0, paid_coins = 0, hint_px = 16;
     Color rare;
     std::string game, name, hint, ends, board_note, foot, crowd, paid_line, paid_coin_text, paid_card_text;
     struct Row {
