@@ -76,7 +76,7 @@ void conversation() {
   Contact::messages[0]["last"] = now - 3600;
 }
 
-void shoot(const std::string& name, void (*player)(), int64_t open) {
+void shoot(const std::string& name, void (*player)(), int64_t open, float scroll = 0) {
   MenuShot shot;
   shot.folder = "4";
   shot.name = name;
@@ -91,6 +91,7 @@ void shoot(const std::string& name, void (*player)(), int64_t open) {
     ui._set_tab = 3;
     ui._contact_open = open;
   };
+  shot.late = [scroll](MenuUi& ui) { ui._scroll = scroll; };
   shot.seconds = 1.2;
   shot.slack = 1e-6;
   shot.reset_glyphs = true;
@@ -100,6 +101,8 @@ void shoot(const std::string& name, void (*player)(), int64_t open) {
 TEST_F(MenuContactRender, OverviewAndThread) {
   shoot("contact_overview", &threads, 0);
   shoot("contact_thread", &conversation, 3);
+  // Dragged back by two messages: older ones show, with the mark below.
+  shoot("contact_thread_back", &conversation, 3, 140);
 }
 
 }  // namespace

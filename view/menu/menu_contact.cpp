@@ -168,7 +168,7 @@ void MenuUi::_contact_gather(const Json* open, const Rect& a) {
     c.title = qv::format("%s · %s", T::t(kind_key(str_of(*open, "kind"))), _news_date(json_int(*open, "at")));
     const Rect area = bubbles_of(well_of(a));
     const float most = std::max(kBubbleLeast, kBubbleShare * area.w);
-    c.line_h = f ? (f->ascent(kTextPx) + f->descent(kTextPx)) * 1.18f : 1.3f * kTextPx;
+    c.line_h = 1.45f * kTextPx;  // the font's own spacing is roomy for its tall Arabic
     for (const Json& m : json_list(*open, "msgs")) {
       ContactBubble b;
       b.team = str_of(m, "who") == "team";
@@ -306,7 +306,7 @@ void MenuUi::_draw_contact_thread(Canvas& ci, const Rect& a, const Json& /*threa
     if (fb) ci.text(*fb, kHeadPx, b.head, {r.x + 14, r.y + 24}, menu_style(b.team ? kTeamInk : kBrown, al, r.w - 28));
     if (f) {
       const TextStyle st = menu_style(INK, al, r.w - 28);
-      float y = r.y + 34 + f->ascent(kTextPx) + (c.line_h - f->ascent(kTextPx) - f->descent(kTextPx)) / 2;
+      float y = r.y + 34 + 0.95f * kTextPx;
       for (const std::string& line : b.lines) {
         ci.text(*f, kTextPx, line, {r.x + 14, y}, st);
         y += c.line_h;
@@ -315,10 +315,14 @@ void MenuUi::_draw_contact_thread(Canvas& ci, const Rect& a, const Json& /*threa
     bottom = r.y - kBubbleGap;
   }
   ci.pop_clip();
-  if (cut) Ui::put(ci, {well.x, well.y + 2, well.w, 26}, "…", 26, CREAM, 3);
+  if (cut) {
+    const Rect mark{well.center().x - 30, well.y + 4, 60, 26};
+    ci.round_box(mark, 13, Color::rgb(0x4A362B), INK, 2);
+    Ui::put(ci, mark, "…", 22, GOLD, 0);
+  }
   if (skip > 0) {
-    const Rect mark{well.center().x - 26, well.bottom() - 16, 52, 30};
-    ci.round_box(mark, 15, Color::rgb(0x3B2A22), INK, 3);
+    const Rect mark{well.center().x - 26, well.bottom() - 16, 52, 24};
+    ci.round_box(mark, 12, Color::rgb(0x4A362B), INK, 2);
     Ui::put(ci, mark, "▼", 18, GOLD, 0);
   }
   // The reply row.
