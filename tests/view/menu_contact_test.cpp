@@ -121,7 +121,7 @@ TEST_F(MenuContact, SendingSaysWhatHappenedAndKeepsTheTextUnlessSent) {
   }
 }
 
-TEST_F(MenuContact, SendIsOffWhileACallRunsAndARepliesGoToTheOpenThread) {
+TEST_F(MenuContact, SendIsOffWhileACallRunsAndRepliesGoToTheOpenThread) {
   FakeBackend fb;  // answers only when told
   const Json first = Json::array({thread(4, "idea", Json::array({msg("player", "More maps please", 1767225600)}))});
   open_tab();
