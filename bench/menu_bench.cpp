@@ -29,6 +29,7 @@
 #include "game/social.hpp"
 #include "game/streak.hpp"
 #include "net/mini_daily.hpp"
+#include "net/contact.hpp"
 
 namespace qv {
 namespace {
@@ -520,6 +521,40 @@ BENCHMARK(BM_MenuDailyPanel)
     ->Args({0, 1, 1})
     ->Args({1, 0, 1})
     ->Unit(benchmark::kMicrosecond);
+
+
+// ---- i44-contact
+// The support tab, steady: an open thread of 50 messages (1), some long
+// enough to wrap, or the overview of its threads (0), in English or Arabic.
+// The bubbles' wrapped lines are kept until the thread changes.
+void BM_MenuContactTab(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(1) ? "ar" : "en");
+  seasoned(false);
+  Contact::reset();
+  Contact::fake = true;
+  Json msgs = Json::array();
+  const int64_t t0 = 1767225600;
+  for (int i = 0; i < 50; ++i) {
+    std::string text = "Message " + std::to_string(i) + " about the desert map";
+    if (i % 3 == 0) text += ", and a longer thought that wraps over more than one line of its bubble to be read whole";
+    msgs.push_back(Json{{"who", i % 2 ? "team" : "player"}, {"text", text}, {"at", t0 + i * 600}});
+  }
+  Contact::messages = Json::array({Json{{"id", 7}, {"at", t0}, {"last", t0 + 49 * 600}, {"kind", "problem"},
+                                        {"fresh", false}, {"msgs", msgs}},
+                                   Json{{"id", 6}, {"at", t0 - 86400}, {"kind", "idea"}, {"fresh", false},
+                                        {"msgs", Json::array({msgs[0]})}}});
+  Lobby l;
+  l.ui._open("settings");
+  l.ui._set_tab = 3;
+  const bool thread = state.range(0) != 0;
+  l.ui._contact_open = thread ? 7 : 0;
+  menu_frames(state, l.ui, [] {}, 240);
+  state.SetLabel(std::string(thread ? "thread of 50" : "overview") + (state.range(1) ? ", ar" : ", en"));
+  Contact::reset();
+}
+BENCHMARK(BM_MenuContactTab)->Args({1, 0})->Args({1, 1})->Args({0, 0})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qv

@@ -1,10 +1,19 @@
 // The settings' contact tab: writing to support and reading its answers.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/format.hpp"
 #include "game/profile.hpp"
+#include "net/contact.hpp"
 #include "platform/gfx/canvas.hpp"
+#include "text/text.hpp"
+#include "ui/ui.hpp"
+#include "ui/wrap_text.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv {
@@ -23,6 +32,76 @@ std::pair<int, int> day_month(int64_t days) {
   return {d, m};
 }
 
+constexpr float kKindH = 54, kFieldTop = 68, kFieldH = 58, kSendW = 170, kFieldGap = 12;
+constexpr float kRowH = 82, kRowGap = 92, kRowLeast = 88;
+constexpr float kBackW = 150, kBackH = 54;
+constexpr float kBubbleShare = 0.72f, kBubbleLeast = 150, kBubblePad = 28, kBubbleExtra = 44, kBubbleGap = 10;
+constexpr float kSkipPx = 70;  // scroll that hides one more of the newest messages
+constexpr int kTextPx = 19, kHeadPx = 15, kTagPx = 18, kLastPx = 21;
+
+constexpr Color kTeamBubble = Color::rgb(0xC4EDB4), kTeamInk = Color::rgb(0x23672F), kBrown = Color::rgb(0x7A5A3A),
+                kFreshRow = Color::rgb(0xCDF0C0), kAmber = Color::rgb(0xE39A2B), kAnswered = Color::rgb(0x2F8CE8),
+                kWell = Color(0.12f, 0.08f, 0.06f, 0.9f);
+
+// The card less its margins: what the tab draws in.
+Rect inner_of(const Rect& card) { return {card.x + 26, card.y + 18, card.w - 52, card.h - 30}; }
+
+// The thread view's framed message area, and the part of it bubbles stand in.
+Rect well_of(const Rect& a) { return {a.x, a.y + kBackH + 10, a.w, a.bottom() - kFieldH - 10 - (a.y + kBackH + 10)}; }
+Rect bubbles_of(const Rect& well) { return {well.x + 14, well.y + 10, well.w - 28, well.h - 20}; }
+
+// The row of Send (at the far end) and the field over the rest.
+void field_row(const Rect& row, bool ar, Rect& send, Rect& field) {
+  send = ar ? Rect{row.x, row.y, kSendW, row.h} : Rect{row.right() - kSendW, row.y, kSendW, row.h};
+  const float fw = row.w - kSendW - kFieldGap;
+  field = ar ? Rect{row.right() - fw, row.y + 2, fw, row.h - 4} : Rect{row.x, row.y + 2, fw, row.h - 4};
+}
+
+std::string_view kind_key(std::string_view kind) {
+  static constexpr std::string_view keys[] = {"contact_idea", "contact_problem", "contact_purchase", "contact_other"};
+  static_assert(std::size(keys) == std::size(Contact::KINDS));
+  for (size_t i = 0; i < std::size(Contact::KINDS); ++i)
+    if (Contact::KINDS[i] == kind) return keys[i];
+  return "contact_other";
+}
+
+std::string_view str_of(const Json& j, std::string_view key) {
+  if (!j.is_object()) return {};
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? std::string_view(it->get_ref<const std::string&>()) : std::string_view();
+}
+
+void mix(uint64_t& h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+}
+void mix(uint64_t& h, std::string_view s) {
+  uint64_t f = 1469598103934665603ull;
+  for (char c : s) f = (f ^ uint8_t(c)) * 1099511628211ull;
+  mix(h, f ^ s.size());
+}
+
+// The text on one line: line breaks read as blanks, cut with "…" to the width.
+std::string one_line(const Font* f, std::string_view text, int px, float width) {
+  std::string s(text);
+  std::replace(s.begin(), s.end(), '\n', ' ');
+  std::replace(s.begin(), s.end(), '\r', ' ');
+  if (!f || text_width(*f, s, px) <= width) return s;
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < s.size(); ++i)
+    if ((uint8_t(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+  // The most letters that fit beside the dots.
+  auto head = [&](size_t k) { return s.substr(0, k < starts.size() ? starts[k] : s.size()); };
+  size_t lo = 0, hi = starts.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (text_width(*f, head(mid) + "…", px) <= width) lo = mid;
+    else hi = mid - 1;
+  }
+  std::string out = head(lo);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out + "…";
+}
+
 }  // namespace
 
 std::string MenuUi::_news_date(int64_t unix_time) {
@@ -32,6 +111,268 @@ std::string MenuUi::_news_date(int64_t unix_time) {
   return qv::format("%d/%d", int64_t(d), int64_t(m));
 }
 
-void MenuUi::_draw_contact(Canvas&, const Rect&) {}
+// ---- what the tab writes
+
+uint64_t MenuUi::_contact_stamp(const Json* open, float width) const {
+  uint64_t h = T::arabic() ? 2 : 1;
+  uint32_t wb = 0;
+  std::memcpy(&wb, &width, sizeof wb);
+  mix(h, wb);
+  mix(h, uint64_t(open ? json_int(*open, "id", -1) : 0));
+  const Json& all = Contact::messages;
+  mix(h, all.is_array() ? all.size() : 0);
+  if (!all.is_array()) return h;
+  for (const Json& t : all) {
+    mix(h, uint64_t(json_int(t, "id", -1)));
+    mix(h, uint64_t(json_int(t, "at")));
+    mix(h, uint64_t(json_int(t, "last")));
+    mix(h, json_bool(t, "fresh") ? 7 : 3);
+    mix(h, str_of(t, "kind"));
+    const Json& msgs = json_list(t, "msgs");
+    mix(h, msgs.size());
+    if (!msgs.empty()) {
+      mix(h, uint64_t(json_int(msgs.back(), "at")));
+      mix(h, str_of(msgs.back(), "who"));
+      mix(h, str_of(msgs.back(), "text"));
+    }
+  }
+  return h;
+}
+
+void MenuUi::_contact_gather(const Json* open, const Rect& a) {
+  ContactCache& c = _contact_cache;
+  const FontPtr f = Ui::font(700), fb = Ui::font(800);
+  c.rows.clear();
+  for (const Json& t : Contact::messages) {
+    if (!t.is_object()) continue;
+    ContactRow r;
+    r.id = json_int(t, "id", -1);
+    const Json& msgs = json_list(t, "msgs");
+    r.state = json_bool(t, "fresh") ? 0 : Contact::answered(t) ? 1 : 2;
+    const std::string_view pill = T::t(r.state == 0 ? "contact_new_answer" : r.state == 1 ? "contact_answered" : "contact_waiting");
+    r.pill_w = (fb ? text_width(*fb, pill, kTagPx) : 9.0f * float(pill.size())) + 32;
+    const int64_t when = json_int(t, "last", json_int(t, "at"));
+    r.tag = qv::format("%s · %s · %d", T::t(kind_key(str_of(t, "kind"))), _news_date(when), int64_t(msgs.size()));
+    if (!msgs.empty()) {
+      const Json& m = msgs.back();
+      r.team = str_of(m, "who") == "team";
+      const std::string said = qv::format("%s: %s", T::t(r.team ? "contact_reply" : "contact_you"), str_of(m, "text"));
+      r.last = one_line(f.get(), said, kLastPx, a.w - 40 - r.pill_w - 16);
+    }
+    c.rows.push_back(std::move(r));
+  }
+  c.bubbles.clear();
+  c.thread = open ? json_int(*open, "id", -1) : 0;
+  c.title.clear();
+  if (open) {
+    c.title = qv::format("%s · %s", T::t(kind_key(str_of(*open, "kind"))), _news_date(json_int(*open, "at")));
+    const Rect area = bubbles_of(well_of(a));
+    const float most = std::max(kBubbleLeast, kBubbleShare * area.w);
+    c.line_h = 1.45f * kTextPx;  // the font's own spacing is roomy for its tall Arabic
+    for (const Json& m : json_list(*open, "msgs")) {
+      ContactBubble b;
+      b.team = str_of(m, "who") == "team";
+      b.head = T::t(b.team ? "contact_reply" : "contact_you");
+      b.head += " · ";
+      b.head += _news_date(json_int(m, "at"));
+      const std::string_view text = str_of(m, "text");
+      const float natural = f && fb ? std::max(text_width(*f, text, kTextPx), text_width(*fb, b.head, kHeadPx)) : most;
+      b.w = std::clamp(natural + kBubblePad + 2, kBubbleLeast, most);
+      if (f) b.lines = wrap_text(*f, text, kTextPx, b.w - kBubblePad).lines;
+      else b.lines.emplace_back(text);
+      b.h = float(b.lines.size()) * c.line_h + kBubbleExtra;
+      c.bubbles.push_back(std::move(b));
+    }
+  }
+  c.made = true;
+}
+
+// ---- overview
+
+void MenuUi::_draw_contact(Canvas& ci, const Rect& card) {
+  const Rect a = inner_of(card);
+  // Opening the tab reads the answers at once and marks them seen.
+  if (Contact::unread > 0 && !Contact::busy) Contact::refresh(true, true);
+  const Json* open = nullptr;
+  if (_contact_open != 0) {
+    for (const Json& t : Contact::messages)
+      if (json_int(t, "id", -1) == _contact_open) open = &t;
+    if (!open) _contact_open = 0;
+  }
+  const uint64_t stamp = _contact_stamp(open, a.w);
+  if (!_contact_cache.made || stamp != _contact_cache.stamp) {
+    _contact_gather(open, a);
+    _contact_cache.stamp = stamp;
+  }
+  if (open) {
+    _draw_contact_thread(ci, a, *open);
+    return;
+  }
+  const bool ar = T::arabic();
+  const FontPtr fb = Ui::font(800);
+  // Kind row, from the reading side: the label, then one tab per kind.
+  const std::string_view about = T::t("contact_about");
+  const float lw = std::max(80.0f, (fb ? text_width(*fb, about, 24) : 80.0f) + 16);
+  _line(ci, ar ? Rect{a.right() - lw, a.y, lw, kKindH} : Rect{a.x, a.y, lw, kKindH}, about, 24, CREAM, 800, 4);
+  constexpr size_t n = std::size(Contact::KINDS);
+  const float tw = (a.w - lw - 10 - 10.0f * float(n - 1)) / float(n);
+  for (size_t i = 0; i < n; ++i) {
+    const float off = lw + 10 + float(i) * (tw + 10);
+    const Rect r = ar ? Rect{a.right() - off - tw, a.y, tw, kKindH} : Rect{a.x + off, a.y, tw, kKindH};
+    _tab(ci, r, T::t(kind_key(Contact::KINDS[i])), Contact::KINDS[i] == _contact_kind,
+         [this, i] { _contact_kind.assign(Contact::KINDS[i]); });
+  }
+  // Field row.
+  Rect send, field;
+  field_row({a.x, a.y + kFieldTop, a.w, kFieldH}, ar, send, field);
+  _btn(ci, send, T::t("contact_send"), Ui::GREEN, !Contact::busy, [this] { _send_contact(); });
+  _chat_field = field;
+  if (_chat_edit.visible && !_typing) {
+    _chat_edit.draw(ci);
+  } else {
+    ci.round_box(field, 18, CREAM, INK, 4);
+    _line(ci, {field.x + 18, field.y, field.w - 36, field.h}, T::t("contact_hint"), 22, Color::rgb(0x9A866E), 700);
+  }
+  // The player's threads.
+  const float head_y = a.y + kFieldTop + 80;
+  _line(ci, {a.x + 4, head_y, a.w - 8, 32}, T::t("contact_mine"), 24, GOLD, 800, 4);
+  ci.line({a.x, head_y + 40}, {a.right(), head_y + 40}, Color(1.0f, 0.96f, 0.86f, 0.35f), 2);
+  const auto& rows = _contact_cache.rows;
+  if (rows.empty()) {
+    Ui::put(ci, {a.x, head_y + 52, a.w, 60}, T::t("contact_none"), 22, CREAM, 3);
+    return;
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Rect r{a.x, head_y + 52 + float(i) * kRowGap, a.w, kRowH};
+    if (a.bottom() - r.y < kRowLeast) break;
+    const ContactRow& row = rows[i];
+    _stagger(ci, int(i), r.center());
+    ci.round_box(r, 16, row.state == 0 ? kFreshRow : CREAM, row.state == 0 ? Color::rgb(0x2E7D32) : INK, 3);
+    const Rect pill = ar ? Rect{r.x + 16, r.center().y - 18, row.pill_w, 36}
+                         : Rect{r.right() - 16 - row.pill_w, r.center().y - 18, row.pill_w, 36};
+    ci.round_box(pill, 18, row.state == 0 ? Ui::GREEN : row.state == 1 ? kAnswered : kAmber, INK, 3);
+    Ui::put(ci, pill, T::t(row.state == 0 ? "contact_new_answer" : row.state == 1 ? "contact_answered" : "contact_waiting"),
+            kTagPx, Color::white(), 3);
+    const float tx = ar ? pill.right() + 16 : r.x + 20;
+    const float tww = r.w - 40 - row.pill_w - 16;
+    _line(ci, {tx, r.y + 8, tww, 30}, row.tag, kTagPx, kBrown, 800);
+    _line(ci, {tx, r.y + 38, tww, 36}, row.last, kLastPx, row.team ? kTeamInk : INK, 700);
+    const int64_t id = row.id;
+    _hit(r, [this, id] {
+      _contact_open = id;
+      _scroll = 0;
+      menu_feel("tap");
+    });
+    _tf(ci, _pm);
+  }
+}
+
+// ---- one thread
+
+void MenuUi::_draw_contact_thread(Canvas& ci, const Rect& a, const Json& /*thread*/) {
+  const bool ar = T::arabic();
+  const ContactCache& c = _contact_cache;
+  const Rect back = ar ? Rect{a.right() - kBackW, a.y, kBackW, kBackH} : Rect{a.x, a.y, kBackW, kBackH};
+  _btn(ci, back, T::t("back"), Ui::BLUE, true, [this] {
+    _contact_open = 0;
+    _scroll = 0;
+    menu_feel("tap");
+  });
+  _line(ci, ar ? Rect{a.x, a.y, a.w - kBackW - 20, kBackH} : Rect{a.x + kBackW + 20, a.y, a.w - kBackW - 20, kBackH},
+        c.title, 28, GOLD, 800, 4);
+  // The messages, newest at the bottom.
+  const Rect well = well_of(a);
+  ci.round_box(well, 16, kWell, INK, 3);
+  const Rect area = bubbles_of(well);
+  const int n = int(c.bubbles.size());
+  _scroll = std::clamp(_scroll, 0.0f, float(std::max(0, n - 1)) * kSkipPx);
+  const int skip = std::min(n, int(_scroll / kSkipPx));
+  const FontPtr f = Ui::font(700), fb = Ui::font(800);
+  ci.push_clip(well);
+  float bottom = area.bottom();
+  bool cut = false;
+  for (int i = n - 1 - skip; i >= 0; --i) {
+    const ContactBubble& b = c.bubbles[size_t(i)];
+    // An older one still above leaves room for the mark that says so.
+    const float top_least = i > 0 ? area.y + 26 : area.y;
+    if (i < n - 1 - skip && bottom - b.h < top_least) {
+      cut = true;
+      break;
+    }
+    const bool start = b.team != ar;  // support at the reading side
+    const Rect r{start ? area.x : area.right() - b.w, bottom - b.h, b.w, b.h};
+    ci.round_box(r, 16, b.team ? kTeamBubble : CREAM, INK, 3);
+    const Align al = ar ? Align::Right : Align::Left;
+    if (fb) ci.text(*fb, kHeadPx, b.head, {r.x + 14, r.y + 24}, menu_style(b.team ? kTeamInk : kBrown, al, r.w - 28));
+    if (f) {
+      const TextStyle st = menu_style(INK, al, r.w - 28);
+      float y = r.y + 34 + 0.95f * kTextPx;
+      for (const std::string& line : b.lines) {
+        ci.text(*f, kTextPx, line, {r.x + 14, y}, st);
+        y += c.line_h;
+      }
+    }
+    bottom = r.y - kBubbleGap;
+  }
+  ci.pop_clip();
+  if (cut) {
+    const Rect mark{well.center().x - 30, well.y + 4, 60, 26};
+    ci.round_box(mark, 13, Color::rgb(0x4A362B), INK, 2);
+    Ui::put(ci, mark, "…", 22, GOLD, 0);
+  }
+  if (skip > 0) {
+    const Rect mark{well.center().x - 26, well.bottom() - 16, 52, 24};
+    ci.round_box(mark, 12, Color::rgb(0x4A362B), INK, 2);
+    Ui::put(ci, mark, "▼", 18, GOLD, 0);
+  }
+  // The reply row.
+  Rect send, field;
+  field_row({a.x, a.bottom() - kFieldH, a.w, kFieldH}, ar, send, field);
+  _btn(ci, send, T::t("contact_send"), Ui::GREEN, !Contact::busy, [this] { _send_contact(); });
+  _chat_field = field;
+  if (_chat_edit.visible && !_typing) {
+    _chat_edit.draw(ci);
+  } else {
+    ci.round_box(field, 18, CREAM, INK, 4);
+    _line(ci, {field.x + 18, field.y, field.w - 36, field.h}, T::t("contact_hint"), 22, Color::rgb(0x9A866E), 700);
+  }
+}
+
+// ---- sending
+
+void MenuUi::_send_contact() {
+  // The words may still be parked if the field has not come up in this mode yet.
+  std::string text;
+  if (_edit_mode == "contact") {
+    text = _chat_edit.text();
+  } else if (auto it = _edit_texts.find("contact"); it != _edit_texts.end()) {
+    text = it->second;
+  }
+  bool reply = false;
+  if (_contact_open != 0)
+    for (const Json& t : Contact::messages) reply = reply || json_int(t, "id", -1) == _contact_open;
+  std::weak_ptr<bool> alive = _contact_alive;
+  auto done = [this, alive, text](const std::string& why) {
+    if (alive.expired()) return;  // the lobby was rebuilt while the message was on its way
+    if (!why.empty()) {
+      menu_feel("tick");
+      _say(T::t(why == "short" ? "contact_short" : why == "too_many" ? "contact_too_many" : "contact_offline"));
+      return;
+    }
+    // Words typed while the message was on its way stay.
+    if (_edit_mode == "contact") {
+      if (_chat_edit.text() == text) _chat_edit.clear();
+      _edit_texts.erase("contact");
+      _chat_edit.unfocus();
+    } else if (auto it = _edit_texts.find("contact"); it != _edit_texts.end() && it->second == text) {
+      it->second.clear();
+    }
+    _scroll = 0;
+    menu_feel("reward");
+    _say(T::t("contact_sent"));
+  };
+  if (reply) Contact::reply(_contact_open, text, std::move(done));
+  else Contact::send(_contact_kind, text, std::move(done));
+}
 
 }  // namespace qv

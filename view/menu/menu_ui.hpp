@@ -1178,6 +1178,38 @@ class MenuUi {
   // The day and month of a Unix time on the server's day (UTC+3), "%d/%d".
   static std::string _news_date(int64_t unix_time);
   void _draw_contact(Canvas& ci, const Rect& card);
+  void _draw_contact_thread(Canvas& ci, const Rect& inner, const Json& thread);
+  void _send_contact();  // the field's text as a new thread, or as a reply to the open one
+  std::string _contact_kind = "idea";  // the kind of a new thread (one of Contact::KINDS)
+  // What the tab writes and wraps, gathered only when the threads, the open
+  // thread, the language or the card's width change, so a steady frame
+  // (even of a long thread) measures and allocates nothing.
+  struct ContactRow {
+    int64_t id = 0;
+    int state = 0;  // 0 a new answer, 1 answered, 2 waiting
+    bool team = false;  // the last message is support's
+    std::string tag, last;
+    float pill_w = 0;
+  };
+  struct ContactBubble {
+    bool team = false;
+    std::string head;
+    std::vector<std::string> lines;
+    float w = 0, h = 0;
+  };
+  struct ContactCache {
+    uint64_t stamp = 0;
+    bool made = false;
+    std::vector<ContactRow> rows;
+    int64_t thread = 0;  // whose bubbles these are
+    std::string title;
+    std::vector<ContactBubble> bubbles;
+    float line_h = 22;
+  };
+  ContactCache _contact_cache;
+  uint64_t _contact_stamp(const Json* open, float width) const;
+  void _contact_gather(const Json* open, const Rect& inner);
+  std::shared_ptr<bool> _contact_alive = std::make_shared<bool>(true);  // a send's answer may outlive the menu
 
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy
