@@ -526,16 +526,36 @@ void BM_MenuNewsPost(benchmark::State& state) {
   }
   Lobby l;
   l.ui._open("news");
-  const bool frozen = state.range(1) != 0;
-  menu_frames(state, l.ui, [&] {
+  const bool frozen = state.range(1) != 0, alone = state.range(2) != 0;
+  auto hold = [&] {
     if (frozen && l.ui._news_cache.at >= 0) l.ui._news_cache.at = l.ui._clock;
-  }, 240);
-  state.SetLabel(std::string(state.range(0) ? "ar" : "en") + (frozen ? ", frozen" : ""));
+  };
+  if (alone) {
+    // The panel's own drawing, without the home screen under it.
+    bench_kit::CanvasFrames f;
+    if (f.open(state)) {
+      f.run(state, [&](GlCanvas& c) {
+        hold();
+        l.ui.update(1.0 / 60);
+        l.ui._hits.clear();
+        l.ui._draw_news(c);
+      }, 240);
+    }
+  } else {
+    menu_frames(state, l.ui, hold, 240);
+  }
+  state.SetLabel(std::string(state.range(0) ? "ar" : "en") + (frozen ? ", frozen" : "") + (alone ? ", panel alone" : ""));
   News::reset();
   Online::asset_dir = keep;
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_MenuNewsPost)->Args({0, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuNewsPost)
+    ->Args({0, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qv

@@ -168,8 +168,8 @@ void MenuUi::_news_gather(const Rect& page) {
       k.parts.push_back({'s', std::move(name)});
       k.skin_pic = _skin_tex(fighter, look);
     }
-    FontPtr f = Ui::font(800);
-    k.gift_w = f ? text_width(*f, T::t("news_gift"), 26) : 60;
+    FontPtr f = Ui::font(800), word = Ui::font_for(26);
+    k.gift_w = word ? text_width(*word, T::t("news_gift"), 26) : 60;
     float used = 18 + k.gift_w + 18;
     for (auto& part : k.parts) {
       if (part.kind == 's') {
@@ -221,7 +221,7 @@ void MenuUi::_draw_news(Canvas& ci) {
     _line(ci, {text.x, r.y + 44, text.w, 24}, row.date, 16, CREAM.with_alpha(0.8f), 700, 2);
     const Vec2 mark{rtl ? r.x + 40 : r.right() - 40, r.center().y};
     if (row.gift && !claimed(row.id)) {
-      if (row.gift == 'c') _chest_icon(ci, mark, 16);
+      if (row.gift == 'c') _chest_icon(ci, {mark.x, mark.y + 4}, 21);
       else if (row.gift == 'p') Ui::gem(ci, mark, 16);
       else Ui::coin(ci, mark, 16);
     } else if (!News::is_seen(row.id)) {
@@ -279,6 +279,9 @@ void MenuUi::_draw_news(Canvas& ci) {
       if (f) ci.text(*f, k.body_px, ln, {g.text.x + 10, y + lead}, st);
       y += k.line_h;
     }
+    // A short post leaves the page bare: a faint scroll fills the space.
+    const float free = g.text.bottom() - y;
+    if (!k.img && free > g.text.h * 0.5f) scroll_icon(ci, {g.text.center().x, y + free / 2}, std::min(70.0f, free / 4), 0.12f);
   }
   if (!k.link.empty()) {
     _btn(ci, g.link, T::t("news_more"), Ui::BLUE, true, [this] {
