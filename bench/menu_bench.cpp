@@ -531,12 +531,13 @@ void BM_MenuNewsPost(benchmark::State& state) {
     if (frozen && l.ui._news_cache.at >= 0) l.ui._news_cache.at = l.ui._clock;
   };
   if (alone) {
-    // The panel's own drawing, without the home screen under it.
+    // The panel's own drawing alone: no home screen under it, the clock moved
+    // by hand instead of the frame's step (which the whole frame measures).
     bench_kit::CanvasFrames f;
     if (f.open(state)) {
       f.run(state, [&](GlCanvas& c) {
         hold();
-        l.ui.update(1.0 / 60);
+        l.ui._clock += 1.0f / 60;
         l.ui._hits.clear();
         l.ui._draw_news(c);
       }, 240);
