@@ -30,6 +30,10 @@
 #include "game/streak.hpp"
 #include "net/mini_daily.hpp"
 #include "net/contact.hpp"
+#include "net/news.hpp"
+#include "net/online.hpp"
+#include "platform/image/image.hpp"
+#include <filesystem>
 
 namespace qv {
 namespace {
@@ -555,6 +559,71 @@ void BM_MenuContactTab(benchmark::State& state) {
   Contact::reset();
 }
 BENCHMARK(BM_MenuContactTab)->Args({1, 0})->Args({1, 1})->Args({0, 0})->Unit(benchmark::kMicrosecond);
+
+
+// ---- i44-news
+// The news panel, steady, on a post with a picture, a link and a gift (coins,
+// pearls and a skin), in English or Arabic. With `frozen` the once-a-second
+// gathering is held off, which leaves the steady frame alone.
+void BM_MenuNewsPost(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(0) ? "ar" : "en");
+  seasoned(false);
+  const auto keep = Online::asset_dir;
+  const auto dir = std::filesystem::temp_directory_path() / "qv_news_bench";
+  Image pic(480, 270);
+  for (size_t i = 0; i < pic.pixels.size(); ++i) pic.pixels[i] = uint8_t(i % 4 == 3 ? 255 : (i * 7) % 251);
+  std::filesystem::create_directories(dir / "news");
+  write_png(dir / "news" / "post.png", pic);
+  Online::asset_dir = dir;
+  News::reset();
+  News::fake = News::loaded = true;
+  for (int64_t id = 6; id >= 1; --id) {
+    Json p{{"id", id}, {"at", clock::unix_now() - (7 - id) * 86400}, {"title_ar", "خبر الموسم الجديد"},
+           {"title_en", "News of the new season"}, {"body_ar", "موسم جديد بطريق جوائز جديد وإطارات جديدة. العب واجمع النجوم."},
+           {"body_en", "A new season with a fresh prize road and new frames. Play and gather stars."}};
+    if (id == 6) {
+      p["img"] = true;
+      p["img_file"] = "news/post.png";
+      p["link"] = "https://qorvane.game/news/6";
+      p["gift"] = Json{{"coins", 1500}, {"pearls", 20}, {"skin", "sayyaf/falcon"}};
+    }
+    News::posts.push_back(p);
+  }
+  Lobby l;
+  l.ui._open("news");
+  const bool frozen = state.range(1) != 0, alone = state.range(2) != 0;
+  auto hold = [&] {
+    if (frozen && l.ui._news_cache.at >= 0) l.ui._news_cache.at = l.ui._clock;
+  };
+  if (alone) {
+    // The panel's own drawing alone: no home screen under it, the clock moved
+    // by hand instead of the frame's step (which the whole frame measures).
+    bench_kit::CanvasFrames f;
+    if (f.open(state)) {
+      f.run(state, [&](GlCanvas& c) {
+        hold();
+        l.ui._clock += 1.0f / 60;
+        l.ui._hits.clear();
+        l.ui._draw_news(c);
+      }, 240);
+    }
+  } else {
+    menu_frames(state, l.ui, hold, 240);
+  }
+  state.SetLabel(std::string(state.range(0) ? "ar" : "en") + (frozen ? ", frozen" : "") + (alone ? ", panel alone" : ""));
+  News::reset();
+  Online::asset_dir = keep;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_MenuNewsPost)
+    ->Args({0, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qv

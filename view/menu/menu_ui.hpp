@@ -1126,6 +1126,42 @@ class MenuUi {
   NewsHook _news_hook{*this};
   void _draw_news(Canvas& ci);
   void _draw_update(Canvas& ci);
+  void _take_gift(int64_t id, const Json& gift);
+  // Where the update button leads outside the web build; "" the website's download page.
+  static inline std::string UPDATE_LINK;
+  static std::string _update_link();
+  // What the news panel writes, gathered at most once a second and whenever the language,
+  // the post shown, the posts or the claims change, so a steady frame allocates nothing.
+  struct NewsRow {
+    int64_t id = -1;
+    std::string title, date;
+    int title_px = 22;
+    char gift = 0;  // the list's gift icon: 'c' chest, 'p' pearl, 'm' coin; 0 none
+  };
+  struct NewsGiftPart {
+    char kind = 0;  // 'm' coins, 'c' chest, 'p' pearls, 's' skin
+    std::string text;
+    float w = 0;  // the text's width
+  };
+  struct NewsCache {
+    float at = -1, pic_at = -1;
+    bool arabic = false, loaded = false, img = false, gift = false;
+    size_t posts = 0, taken = 0;
+    float width = 0;
+    int64_t id = -1;
+    std::vector<NewsRow> rows;
+    std::string title, body, link;
+    int title_px = 32, body_px = 22, skin_px = 18;
+    std::vector<std::string> lines;  // the body wrapped to the room it has now
+    float line_h = 0, gift_w = 0;
+    std::vector<NewsGiftPart> parts;
+    Json gift_rec;
+    std::shared_ptr<const Image> image;
+    TexturePtr pic, skin_pic;
+  };
+  NewsCache _news_cache;
+  void _news_gather(const Rect& page);
+  std::shared_ptr<int> _news_life = std::make_shared<int>(0);  // answers after the menu is gone are dropped
 
   // ---- today's minigame panel (menu_daily.cpp)
   // --- i44-daily
