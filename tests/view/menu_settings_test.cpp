@@ -159,7 +159,7 @@ TEST_F(MenuSettings, SlidersStepByFivePercentAndKeepOnlyOnRelease) {
 TEST_F(MenuSettings, SlidersFillFromTheLeftInBothLanguages) {
   for (const char* lang : {"en", "ar"}) {
     SCOPED_TRACE(lang);
-    T::set_lang(lang);
+    Settings::change("lang", std::string(lang), false);
     Settings::change("sfx", 0.4, false);
     open_tab(0);
     const Rect track = ui->_sliders[1].rect;
@@ -228,7 +228,7 @@ TEST_F(MenuSettings, SwitchesCarryOutTheirEffects) {
 TEST_F(MenuSettings, SwitchesShowOnAtTheRightAndSitAtTheFarEnd) {
   for (const char* lang : {"en", "ar"}) {
     SCOPED_TRACE(lang);
-    T::set_lang(lang);
+    Settings::change("lang", std::string(lang), false);
     Settings::change("punch", true, false);
     Settings::change("lefty", false, false);
     open_tab(1);
@@ -256,7 +256,7 @@ TEST_F(MenuSettings, TabsMirrorAndTheContactDotWaitsForAnAnswer) {
   };
   for (const char* lang : {"en", "ar"}) {
     SCOPED_TRACE(lang);
-    T::set_lang(lang);
+    Settings::change("lang", std::string(lang), false);
     Contact::unread = 0;
     open_tab(0);
     EXPECT_EQ(red_dots(), 0);
@@ -339,15 +339,12 @@ TEST_F(MenuSettings, AboutNoteNamesTheVersionAndThePlayer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
     LiveBackend::build_version = c.version;
-    FakeBackend fake;
-    if (c.user) {
-      fake.set_user(c.user);
-      fake.attach();
-    }
+    std::optional<FakeBackend> fake;
+    if (c.user) fake.emplace().set_user(c.user);
     ui->_set_cache.at = -1;
     open_tab(2);
     EXPECT_TRUE(shown(c.note));
-    fake.detach();
+    fake.reset();
     ui->_close();
   }
 }
@@ -393,12 +390,20 @@ class MenuDelete : public MenuSettings {
       EXPECT_EQ(json_str(Analytics::waiting.back(), "e"), "account_deleted") << "logged first";
       EXPECT_EQ(Contact::unread, 0);
     };
+    // A signed-in session makes the social world the live one.
+    backend = std::make_unique<FakeBackend>();
     Social::set_live(&live);
     open_tab(2);
     ASSERT_TRUE(press(T::t("set_delete_btn")));
     ASSERT_EQ(ui->_sheet, "delete");
   }
+  void TearDown() override {
+    Social::set_live(nullptr);
+    backend.reset();
+    MenuSettings::TearDown();
+  }
   ForgetfulLive live;
+  std::unique_ptr<FakeBackend> backend;
   int deleted = 0;
   bool forgot = false;
 };
@@ -414,7 +419,7 @@ TEST_F(MenuDelete, GoWaitsThreeSecondsThenLocksTheSheetUntilTheAnswer) {
     double at;
     const char* go;
   };
-  for (const Step s : {Step{0.0, "Delete forever (3)"}, Step{1.1, "Delete forever (2)"},
+  for (const Step s : {Step{0.3, "Delete forever (3)"}, Step{1.1, "Delete forever (2)"},
                        Step{2.1, "Delete forever (1)"}}) {
     SCOPED_TRACE(s.go);
     ui->_sheet_t = float(s.at);
@@ -442,7 +447,9 @@ TEST_F(MenuDelete, GoWaitsThreeSecondsThenLocksTheSheetUntilTheAnswer) {
   EXPECT_EQ(deleted, 1);
   EXPECT_FALSE(ui->_deleting);
   EXPECT_TRUE(Contact::messages.empty());
-  EXPECT_EQ(Profile::data, Profile::defaults()) << "the save is back to a first start";
+  Json fresh = Profile::data;
+  fresh.erase("social");  // the social world's own section, made again by its reset
+  EXPECT_EQ(fresh, Profile::defaults()) << "the save is back to a first start";
   frame();
   EXPECT_EQ(deleted, 1) << "told once";
   // A sheet opened again counts down afresh.
@@ -451,7 +458,7 @@ TEST_F(MenuDelete, GoWaitsThreeSecondsThenLocksTheSheetUntilTheAnswer) {
   EXPECT_TRUE(shown("Delete forever (3)"));
 }
 
-TEST_F(MenuDelete, WithoutABackendItSucceedsAtOnce) {
+TEST_F(MenuDelete, WithoutALiveSessionItSucceedsAtOnce) {
   ui->_sheet_t = 3.5f;
   frame(0.0);
   ASSERT_TRUE(press("Delete forever"));
