@@ -154,6 +154,11 @@ TEST_F(MenuSettings, SlidersStepByFivePercentAndKeepOnlyOnRelease) {
   // Far above the grab area nothing slides.
   ui->event(ev(InputEvent::Kind::TouchDown, track.x + 10, track.y - 40));
   EXPECT_EQ(ui->_slide, -1);
+  // Nor under a sheet, whose presses go to the sheet.
+  ui->_sheet_open("blocked");
+  frame();
+  ui->event(ev(InputEvent::Kind::TouchDown, track.x + 10, track.center().y));
+  EXPECT_EQ(ui->_slide, -1);
 }
 
 TEST_F(MenuSettings, SlidersFillFromTheLeftInBothLanguages) {

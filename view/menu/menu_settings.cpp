@@ -144,6 +144,8 @@ void MenuUi::_set_slider(Canvas& ci, const Rect& area, std::string_view key) {
   ci.circle({kx, track.center().y}, kr + 3, INK);
   ci.circle({kx, track.center().y}, kr, Color::rgb(0xFFF4DC));
   ci.circle({kx, track.center().y - kr * 0.3f}, kr * 0.45f, Color(1, 1, 1, 0.6f));
+  // Under an open sheet the track is not live: its grab area must not take the sheet's presses.
+  if (!_sheet.empty()) return;
   // Released on the far side of the track, the value still lands on a 5 % step.
   _sliders.push_back({track, [key](float frac, bool keep) {
                         const double snapped = std::round(std::clamp(double(frac), 0.0, 1.0) * 20.0) / 20.0;
@@ -171,7 +173,7 @@ void MenuUi::_set_switch(Canvas& ci, const Rect& area, std::string_view key) {
   });
 }
 
-void MenuUi::_set_choice(Canvas& ci, const Rect& area, std::string_view key, const SetOption* options, int n) {
+void MenuUi::_set_choice(Canvas& ci, const Rect& area, const SetOption* options, int n) {
   const bool ar = T::arabic();
   const float w = std::min(150.0f, (area.w - 10.0f * float(n - 1)) / float(n));
   const float all = float(n) * w + 10.0f * float(n - 1);
@@ -179,10 +181,10 @@ void MenuUi::_set_choice(Canvas& ci, const Rect& area, std::string_view key, con
   for (int i = 0; i < n; ++i) {
     const int slot = ar ? n - 1 - i : i;
     const Rect r{x0 + float(slot) * (w + 10), area.center().y - 28, w, 56};
-    const SetOption& o = options[i];
-    _tab(ci, r, o.label, chosen(key, o), [key, o] {
-      if (o.text) Settings::change(key, std::string(o.text));
-      else Settings::change(key, o.num);
+    const SetOption* o = &options[i];
+    _tab(ci, r, o->literal ? o->label : T::t(o->label), chosen(o->key, *o), [o] {
+      if (o->text) Settings::change(o->key, std::string(o->text));
+      else Settings::change(o->key, o->num);
     });
   }
 }
@@ -194,16 +196,17 @@ void MenuUi::_set_sound_tab(Canvas& ci, const Rect& card) {
   _set_slider(ci, _set_row(ci, card, 2, T::t("set_voice")), "voice");
   _set_switch(ci, _set_row(ci, card, 3, T::t("set_nature")), "nature");
   // Each language's name reads in its own script whatever the menu's language.
-  static constexpr SetOption kLangs[] = {{"\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9", "ar"},
-                                         {"English", "en"}};
-  _set_choice(ci, _set_row(ci, card, 4, T::t("set_lang")), "lang", kLangs, 2);
+  static constexpr SetOption kLangs[] = {
+      {"lang", "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9", "ar", 0, true},
+      {"lang", "English", "en", 0, true}};
+  _set_choice(ci, _set_row(ci, card, 4, T::t("set_lang")), kLangs, 2);
 }
 
 void MenuUi::_set_play_tab(Canvas& ci, const Rect& card) {
   _set_pitch = 66;
-  const SetOption quality[] = {{T::t("set_low"), nullptr, 0}, {T::t("set_mid"), nullptr, 1},
-                               {T::t("set_high"), nullptr, 2}};
-  _set_choice(ci, _set_row(ci, card, 0, T::t("set_quality")), "quality", quality, 3);
+  static constexpr SetOption kQuality[] = {
+      {"quality", "set_low", nullptr, 0}, {"quality", "set_mid", nullptr, 1}, {"quality", "set_high", nullptr, 2}};
+  _set_choice(ci, _set_row(ci, card, 0, T::t("set_quality")), kQuality, 3);
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kSwitches = {
       {{"saver", "set_saver"},
        {"vibrate", "set_vibrate"},

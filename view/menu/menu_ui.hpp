@@ -1117,17 +1117,20 @@ class MenuUi {
   void _draw_settings(Canvas& ci);
   void _draw_delete_sheet(Canvas& ci);
   void _draw_rules_sheet(Canvas& ci);
-  // A choice button: its label and the value it sets (text when `text` is given, else `num`).
+  // A choice button of a setting: its label (a text key unless `literal`) and
+  // the value it sets (text when `text` is given, else `num`). Kept in static
+  // tables so a button's action holds one pointer.
   struct SetOption {
-    std::string_view label;
+    std::string_view key, label;
     const char* text = nullptr;
     int num = 0;
+    bool literal = false;
   };
   float _set_pitch = 84;  // row height of the shown tab
   Rect _set_row(Canvas& ci, const Rect& card, int i, std::string_view label, std::string_view note = {});
   void _set_slider(Canvas& ci, const Rect& area, std::string_view key);
   void _set_switch(Canvas& ci, const Rect& area, std::string_view key);
-  void _set_choice(Canvas& ci, const Rect& area, std::string_view key, const SetOption* options, int n);
+  void _set_choice(Canvas& ci, const Rect& area, const SetOption* options, int n);
   void _set_sound_tab(Canvas& ci, const Rect& card);
   void _set_play_tab(Canvas& ci, const Rect& card);
   void _set_account_tab(Canvas& ci, const Rect& card);
