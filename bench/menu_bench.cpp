@@ -625,5 +625,36 @@ BENCHMARK(BM_MenuNewsPost)
     ->Args({1, 1, 1})
     ->Unit(benchmark::kMicrosecond);
 
+
+// ---- i44-settings
+// The settings panel, steady, on its sound (0), play (1) or account (2) tab,
+// in English or Arabic. With `frozen` the once-a-second gathering is held
+// off, which leaves the steady frame alone.
+void BM_MenuSettingsPanel(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(1) ? "ar" : "en");
+  seasoned(false);
+  Social::reset();
+  Lobby l;
+  l.ui._open("settings");
+  l.ui._set_tab = int(state.range(0));
+  const bool frozen = state.range(2) != 0;
+  menu_frames(state, l.ui, [&] {
+    if (frozen && l.ui._set_cache.at >= 0) l.ui._set_cache.at = l.ui._clock;
+  }, 240);
+  static const char* const kTabs[] = {"sound", "play", "account"};
+  state.SetLabel(std::string(kTabs[state.range(0)]) + (state.range(1) ? ", ar" : ", en") + (frozen ? ", frozen" : ""));
+  Social::reset();
+}
+BENCHMARK(BM_MenuSettingsPanel)
+    ->Args({0, 0, 1})
+    ->Args({0, 1, 1})
+    ->Args({1, 0, 1})
+    ->Args({2, 0, 0})
+    ->Args({2, 0, 1})
+    ->Args({2, 1, 1})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace qv

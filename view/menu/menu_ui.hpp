@@ -1117,6 +1117,41 @@ class MenuUi {
   void _draw_settings(Canvas& ci);
   void _draw_delete_sheet(Canvas& ci);
   void _draw_rules_sheet(Canvas& ci);
+  // A choice button of a setting: its label (a text key unless `literal`) and
+  // the value it sets (text when `text` is given, else `num`). Kept in static
+  // tables so a button's action holds one pointer.
+  struct SetOption {
+    std::string_view key, label;
+    const char* text = nullptr;
+    int num = 0;
+    bool literal = false;
+  };
+  float _set_pitch = 84;  // row height of the shown tab
+  Rect _set_row(Canvas& ci, const Rect& card, int i, std::string_view label, std::string_view note = {});
+  void _set_slider(Canvas& ci, const Rect& area, std::string_view key);
+  void _set_switch(Canvas& ci, const Rect& area, std::string_view key);
+  void _set_choice(Canvas& ci, const Rect& area, const SetOption* options, int n);
+  void _set_sound_tab(Canvas& ci, const Rect& card);
+  void _set_play_tab(Canvas& ci, const Rect& card);
+  void _set_account_tab(Canvas& ci, const Rect& card);
+  void _delete_account();
+  // The deletion's call to the backend; null: the live session's (none: done at once).
+  std::function<void(std::function<void(const std::string& why)>)> delete_call;
+  // What the settings rows show that costs a lookup or a format, gathered at
+  // most once a second and when the language or the sheet changes.
+  struct SettingsCache {
+    float at = -1;
+    bool arabic = false;
+    std::string sheet;
+    std::string about, blocked;
+    int wait_n = -1;
+    bool wait_ar = false;
+    std::string wait;
+  };
+  SettingsCache _set_cache;
+  void _settings_cache();
+  // Outlives nothing: a deletion that answers after the menu is gone sees it expired.
+  std::shared_ptr<int> _set_life = std::make_shared<int>(0);
 
   // ---- news and update panels (menu_news.cpp)
   // --- i44-news
