@@ -10,6 +10,7 @@
 
 #include "game/fake_backend.hpp"
 #include "net/contact.hpp"
+#include "net/news.hpp"
 #include "tests/view/menu_fixture.hpp"
 #include "text/text.hpp"
 #include "view/menu/menu_ui.hpp"
@@ -28,11 +29,14 @@ class MenuContact : public MenuFixture {
   void SetUp() override {
     start(std::filesystem::path(QV_BINARY_DIR) / "no_assets_here");
     Contact::reset();
+    News::reset();
+    News::fake = true;  // only the support service talks to the backend here
     open_menu();
     ui->enter();
   }
   void TearDown() override {
     Contact::reset();
+    News::reset();
     MenuFixture::TearDown();
   }
   // The contact tab, settled, with these made-up threads.
