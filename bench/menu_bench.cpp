@@ -489,5 +489,44 @@ BENCHMARK(BM_MenuRankPanel)
     ->Args({1, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// ---- i44-shop
+// The shop while sliding: three special offers, three deals and thirty-six
+// skins, the shelf gliding back and forth between its ends, in English or
+// Arabic.
+void BM_MenuShopSliding(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(0) ? "ar" : "en");
+  seasoned(false);
+  const int64_t now = clock::unix_now();
+  Json offers = Json::object();
+  for (const std::string& id : Profile::unit_ids()) {
+    Json& f = Profile::data["fighters"][id];
+    f["unlocked"] = true;
+    f["level"] = 20;
+    f["copies"] = 9;
+  }
+  offers["sayyaf/falcon"] = now + 7200;
+  offers["faris/lion"] = now + 7200;
+  Profile::data["skin_offers"] = offers;
+  Profile::data["skin_feature"] = Json{{"date", Profile::today()}, {"key", "rami/phoenix"}};
+  Profile::data["shop"] = Json{{"date", Profile::today()},
+                               {"deals", Json::array({Json{{"id", "sayyaf"}, {"bought", false}},
+                                                      Json{{"id", "rami"}, {"bought", true}},
+                                                      Json{{"id", "faris"}, {"bought", false}}})},
+                               {"chest_bought", false},
+                               {"refreshes", 0}};
+  Lobby l;
+  l.ui._open("shop");
+  int n = 0;
+  menu_frames(state, l.ui, [&] {
+    // A glide to the far end, then back, again and again.
+    if (l.ui._store_to < 0) l.ui._store_goto((n++ % 2) ? "daily_deals" : "tab_skins");
+  }, 240);
+  state.counters["skins"] = double(l.ui._shop_cache.skins.size() + l.ui._shop_cache.special.size());
+  state.SetLabel(state.range(0) ? "ar" : "en");
+}
+BENCHMARK(BM_MenuShopSliding)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace qv

@@ -703,7 +703,8 @@ void MenuUi::_draw_odds_sheet(Canvas& ci) {
     Ui::put(ci, cell(row, 2), "55%", 22, Color::rgb(0x2F6FD0), 0);
     Ui::put(ci, cell(row, 3), "45%", 22, Color::rgb(0xB07A10), 0);
   }
-  _para(ci, {box.x + 40, table.bottom() + 8, box.w - 80, 60}, T::t("odds_note"), 17, Color::rgb(0x6B4A36), 700);
+  _para(ci, {box.x + 40, table.bottom() + 4, box.w - 80, 70}, T::t("odds_what"), 17, Color::rgb(0x6B4A36), 700);
+  _para(ci, {box.x + 40, table.bottom() + 78, box.w - 80, 24}, T::t("odds_note"), 15, Color::rgb(0x8A6A52), 700);
   const Rect back{box.center().x - 110, box.bottom() - 84, 220, 62};
   _btn(ci, back, T::t("back"), GREY, true, [this] { _sheet.clear(); });
 }
