@@ -519,14 +519,27 @@ void BM_MenuShopSliding(benchmark::State& state) {
   Lobby l;
   l.ui._open("shop");
   int n = 0;
+  // With `frozen` the once-a-second gathering is held off, which leaves the
+  // steady frame alone.
+  const bool sliding = state.range(1) == 0, frozen = state.range(2) != 0;
+  if (!sliding) l.ui._store_x = 900;
   menu_frames(state, l.ui, [&] {
-    // A glide to the far end, then back, again and again.
-    if (l.ui._store_to < 0) l.ui._store_goto((n++ % 2) ? "daily_deals" : "tab_skins");
+    // A glide to the far end, then back, again and again; or the shelf at rest.
+    if (sliding && l.ui._store_to < 0) l.ui._store_goto((n++ % 2) ? "daily_deals" : "tab_skins");
+    if (frozen && l.ui._shop_cache.at >= 0) l.ui._shop_cache.at = l.ui._clock;
+    if (frozen && l.ui._home.at >= 0) l.ui._home.at = l.ui._clock;  // the home screen under the shop gathers too
   }, 240);
   state.counters["skins"] = double(l.ui._shop_cache.skins.size() + l.ui._shop_cache.special.size());
-  state.SetLabel(state.range(0) ? "ar" : "en");
+  state.SetLabel(std::string(state.range(0) ? "ar" : "en") + (sliding ? ", sliding" : ", at rest") +
+                 (frozen ? ", frozen" : ""));
 }
-BENCHMARK(BM_MenuShopSliding)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuShopSliding)
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
+    ->Args({0, 1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qv

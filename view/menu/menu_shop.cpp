@@ -224,6 +224,7 @@ void MenuUi::_shop_gather() {
   }
   c.refresh_x = x;
   c.refresh_line = std::string(T::t("st_new"));
+  c.refresh_px = _st_fit(c.refresh_line, 20, kRefreshW - 24);
   x += kRefreshW;
   c.heads[size_t(c.nheads - 1)].w = x - c.heads[size_t(c.nheads - 1)].x;
   x += kSectionEnd;
@@ -289,7 +290,7 @@ Rect MenuUi::_st_card(Canvas& ci, const Rect& r, Color colour, Color edge, float
 }
 
 void MenuUi::_st_tag(Canvas& ci, const Rect& r, std::string_view text, float w) {
-  const Rect pill{r.center().x - w / 2, r.y - 8 - 13, w, 28};
+  const Rect pill{r.center().x - w / 2, r.y - 10, w, 28};  // clear of the section title above
   ci.round_box(pill, 14, RED, INK, 3);
   Ui::put(ci, pill, text, 14, Color::white(), 2);
 }
@@ -447,7 +448,7 @@ void MenuUi::_st_refresh(Canvas& ci, const Rect& r) {
   const Vec2 along{-std::sin(ae), std::cos(ae)}, out{std::cos(ae), std::sin(ae)};
   const std::array<Vec2, 3> head = {tip + along * 16, tip + out * 14, tip - out * 14};
   ci.polygon(head, Color(1, 1, 1, 0.85f));
-  _para(ci, {r.x + 10, r.y + r.h * 0.52f, r.w - 20, 60}, c.refresh_line, 20, CREAM, 800);
+  Ui::put(ci, {r.x + 10, r.y + r.h * 0.52f, r.w - 20, 40}, c.refresh_line, c.refresh_px, CREAM, 3);
   const Rect btn{r.x + 12, r.bottom() - 70, r.w - 24, 58};
   Ui::nine(ci, can ? "btn_blue" : "btn_grey", btn);
   const Rect face = Ui::face(btn);
@@ -654,8 +655,9 @@ void MenuUi::_draw_store(Canvas& ci) {
         ci.round_box(r, 16, kViolet.darkened(0.2f), INK, 3);
         Ui::put(ci, r, T::t(hd.key), hd.tab_px, Color(1, 1, 1, 0.8f), 3);
       }
-      const std::string_view key = hd.key;
-      _hit(r, [this, key] { _store_goto(key); });
+      _hit(r, [this, h] {
+        if (h < _shop_cache.nheads) _store_goto(_shop_cache.heads[size_t(h)].key);
+      });
     }
   }
 }
@@ -689,7 +691,7 @@ void MenuUi::_draw_odds_sheet(Canvas& ci) {
     if (i % 2 == 0) ci.fill_round_rect({table.x, table.y + 46.0f * row + 2, table.w, 42}, 10, INK.with_alpha(0.08f));
     const Rect name = cell(row, 0);
     const Vec2 ic{ar ? name.right() - 26 : name.x + 26, name.center().y};
-    _chest_icon(ci, ic, 13, false, kind.kind);
+    _chest_icon(ci, ic, 17, false, kind.kind);
     char key[24];
     std::snprintf(key, sizeof key, "chest_%.*s", int(kind.kind.size()), kind.kind.data());
     const std::string_view label = T::t(key);

@@ -1152,7 +1152,7 @@ class MenuUi {
     std::vector<ShopSkin> special, skins;
     std::vector<ShopDeal> deals;
     std::array<ShopHead, 3> heads;
-    int nheads = 0, refresh_cost = 0, chest_px = 24, info_px = 20;
+    int nheads = 0, refresh_cost = 0, refresh_px = 20, chest_px = 24, info_px = 20;
     float chest_x = 0, refresh_x = 0, info_x = -1, end = 0, chest_tag_w = 96;
     bool waiting = false, chest_sold = false;
     std::string deals_sub, chest_name, prizes, refresh_line, info_line, odds, fighters;
