@@ -691,7 +691,7 @@ void MenuUi::_draw_odds_sheet(Canvas& ci) {
     if (i % 2 == 0) ci.fill_round_rect({table.x, table.y + 46.0f * row + 2, table.w, 42}, 10, INK.with_alpha(0.08f));
     const Rect name = cell(row, 0);
     const Vec2 ic{ar ? name.right() - 26 : name.x + 26, name.center().y};
-    _chest_icon(ci, ic, 17, false, kind.kind);
+    _chest_icon(ci, ic, 14, false, kind.kind);
     char key[24];
     std::snprintf(key, sizeof key, "chest_%.*s", int(kind.kind.size()), kind.kind.data());
     const std::string_view label = T::t(key);
