@@ -656,5 +656,57 @@ BENCHMARK(BM_MenuSettingsPanel)
     ->Args({2, 1, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// ---- i44-shop
+// The shop while sliding: three special offers, three deals and thirty-six
+// skins, the shelf gliding back and forth between its ends, in English or
+// Arabic.
+void BM_MenuShopSliding(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(0) ? "ar" : "en");
+  seasoned(false);
+  const int64_t now = clock::unix_now();
+  Json offers = Json::object();
+  for (const std::string& id : Profile::unit_ids()) {
+    Json& f = Profile::data["fighters"][id];
+    f["unlocked"] = true;
+    f["level"] = 20;
+    f["copies"] = 9;
+  }
+  offers["sayyaf/falcon"] = now + 7200;
+  offers["faris/lion"] = now + 7200;
+  Profile::data["skin_offers"] = offers;
+  Profile::data["skin_feature"] = Json{{"date", Profile::today()}, {"key", "rami/phoenix"}};
+  Profile::data["shop"] = Json{{"date", Profile::today()},
+                               {"deals", Json::array({Json{{"id", "sayyaf"}, {"bought", false}},
+                                                      Json{{"id", "rami"}, {"bought", true}},
+                                                      Json{{"id", "faris"}, {"bought", false}}})},
+                               {"chest_bought", false},
+                               {"refreshes", 0}};
+  Lobby l;
+  l.ui._open("shop");
+  int n = 0;
+  // With `frozen` the once-a-second gathering is held off, which leaves the
+  // steady frame alone.
+  const bool sliding = state.range(1) == 0, frozen = state.range(2) != 0;
+  if (!sliding) l.ui._store_x = 900;
+  menu_frames(state, l.ui, [&] {
+    // A glide to the far end, then back, again and again; or the shelf at rest.
+    if (sliding && l.ui._store_to < 0) l.ui._store_goto((n++ % 2) ? "daily_deals" : "tab_skins");
+    if (frozen && l.ui._shop_cache.at >= 0) l.ui._shop_cache.at = l.ui._clock;
+    if (frozen && l.ui._home.at >= 0) l.ui._home.at = l.ui._clock;  // the home screen under the shop gathers too
+  }, 240);
+  state.counters["skins"] = double(l.ui._shop_cache.skins.size() + l.ui._shop_cache.special.size());
+  state.SetLabel(std::string(state.range(0) ? "ar" : "en") + (sliding ? ", sliding" : ", at rest") +
+                 (frozen ? ", frozen" : ""));
+}
+BENCHMARK(BM_MenuShopSliding)
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
+    ->Args({0, 1, 1})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace qv
