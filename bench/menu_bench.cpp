@@ -34,6 +34,7 @@
 #include "net/online.hpp"
 #include "platform/image/image.hpp"
 #include <filesystem>
+#include "game/fake_backend.hpp"
 
 namespace qv {
 namespace {
@@ -706,6 +707,113 @@ BENCHMARK(BM_MenuShopSliding)
     ->Args({0, 0, 1})
     ->Args({1, 0, 1})
     ->Args({0, 1, 1})
+    ->Unit(benchmark::kMicrosecond);
+}  // namespace qv
+
+#include "game/fake_backend.hpp"
+
+namespace qv {
+namespace {
+
+// The Majlis's last figures. The tribe search list of 40 tribes, steady, in
+// English or Arabic: the tribes are a live world's answer, so the list is
+// exactly those 40 rows.
+class FortyTribes : public SocialLive {
+ public:
+  explicit FortyTribes(Json all) {
+    for (size_t i = 0; i < all.size() && list.size() < 40; ++i) list.push_back(all[i]);
+  }
+  Json tribes() override { return list; }
+  bool can_join(const Json& t) override {
+    return json_int(t, "members") < Social::TRIBE_SIZE && json_int(Profile::data, "trophies") >= json_int(t, "need");
+  }
+  Json list = Json::array();
+};
+
+void BM_MenuTribeList(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(0) ? "ar" : "en");
+  seasoned(false);
+  Profile::data["chat_ok"] = true;
+  Social::reset();
+  FortyTribes live(Social::tribe_list());
+  FakeBackend backend;
+  backend.set_user("me-1");
+  Social::set_live(&live);
+  Lobby l;
+  l.ui._open("social");
+  l.ui._choose_social_tab("tribe");
+  menu_frames(state, l.ui, [] { Social::pending.clear(); }, 240);
+  state.counters["tribes"] = double(l.ui._tbcache.rows.size());
+  state.SetLabel(state.range(0) ? "ar" : "en");
+  Social::set_live(nullptr);
+  Social::reset();
+}
+BENCHMARK(BM_MenuTribeList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The league table's fitting for a full group of 30 in a middle league (7
+// go up, 5 go down) at the table's height at 1280×720: the player 15th,
+// first and last.
+void BM_MenuLeagueFit(benchmark::State& state) {
+  const int me = int(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(MenuUi::_league_fit(30, me, 7, 25, 514));
+  static constexpr const char* NAMES[] = {"first", "15th", "last"};
+  state.SetLabel(NAMES[me == 0 ? 0 : me == 14 ? 1 : 2]);
+}
+BENCHMARK(BM_MenuLeagueFit)->Arg(14)->Arg(0)->Arg(29)->Unit(benchmark::kMicrosecond);
+
+// The style sheet over the own card, steady: the knock-outs tab with an
+// owned effect previewed (its icon animated in the preview and on its card),
+// the trails tab, and the titles tab, in English or Arabic.
+void BM_MenuStyleSheet(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(1) ? "ar" : "en");
+  seasoned(false);
+  static constexpr const char* TABS[] = {"ko", "trail", "title"};
+  const std::string tab = TABS[state.range(0)];
+  const auto items = StyleRules::order(tab);
+  const std::string look = items.empty() ? std::string() : std::string(items.front().id);
+  Profile::style_give(look);
+  Lobby l;
+  l.ui._viewing = Json();
+  l.ui._open("player");
+  l.ui._sheet_open("style");
+  l.ui._choose_style_tab(tab);
+  l.ui._style_look = look;
+  menu_frames(state, l.ui, [] {}, 240);
+  state.SetLabel(tab + (state.range(1) ? ", ar" : ", en"));
+}
+BENCHMARK(BM_MenuStyleSheet)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({2, 0})->Unit(benchmark::kMicrosecond);
+
+// The week's result and the streak page, steady, for their heap use: with
+// `frozen` their once-a-second gathering is held off, which leaves what a
+// steady frame allocates on its own (none).
+void BM_MenuWeekStreakAllocs(benchmark::State& state) {
+  if (!bench_kit::gl_ready(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  T::set_lang(state.range(1) ? "ar" : "en");
+  seasoned(false);
+  const bool week = state.range(0) == 0, frozen = state.range(2) != 0;
+  if (week) League::fake(3, 4, 210, "up", 1);
+  else Streak::fake(7, true, 1);
+  Lobby l;
+  l.ui._open(week ? "week" : "streak");
+  menu_frames(state, l.ui, [&] {
+    if (frozen && l.ui._wkcache.at >= 0) l.ui._wkcache.at = l.ui._clock;
+    if (frozen && l.ui._skcache.at >= 0) l.ui._skcache.at = l.ui._clock;
+  }, 240);
+  state.SetLabel(std::string(week ? "week" : "streak") + (state.range(1) ? ", ar" : ", en") + (frozen ? ", frozen" : ""));
+  League::clear();
+  Streak::faked = false;
+}
+BENCHMARK(BM_MenuWeekStreakAllocs)
+    ->Args({0, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -195,10 +195,10 @@ void CardFrame::ring(Canvas& ci, Vec2 c, float r, std::string_view id, float t) 
     }
   } else if (id == "f_week") {
     int zn = std::clamp(int(0.45f * r), 8, 32);
-    std::vector<Vec2> zig(size_t(2 * zn + 1));
+    std::array<Vec2, 2 * 32 + 1> zig{};  // on the stack: the ring is drawn every frame
     for (int i = 0; i <= 2 * zn; ++i)
       zig[size_t(i)] = c + polar(float(i) * m::TAU_F / float(2 * zn)) * (i % 2 == 0 ? m + 0.28f * w : m - 0.28f * w);
-    ci.polyline(zig, WEEK, std::max(1.2f, 0.22f * w));
+    ci.polyline(std::span<const Vec2>(zig.data(), size_t(2 * zn + 1)), WEEK, std::max(1.2f, 0.22f * w));
     ci.circle_line(c, r + 0.06f * w, GOLD_DARK, std::max(1.0f, 0.14f * w), seg);
     _cup(ci, c + Vec2(0.0f, -(m + 0.1f * w)), small ? 1.5f * w : 1.25f * w);
   } else if (id == "f_palm") {

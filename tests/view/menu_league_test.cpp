@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/clock.hpp"
 #include "game/league.hpp"
 #include "game/profile.hpp"
 #include "game/streak.hpp"
@@ -279,6 +280,24 @@ TEST_F(MenuLeague, StreakStatesAndGuards) {
   run(0.6);
   EXPECT_TRUE(shown(T::t("sk_spend")));
   EXPECT_EQ(circles_of(MenuUi::GUARD_TEAL), 1);
+}
+
+// The page keeps what it wrote, but the time left runs on, and a new day
+// reads the record again: yesterday's unkept day now takes a guard.
+TEST_F(MenuLeague, StreakPageFollowsTheClock) {
+  clock::FakeClock fake;
+  Streak::fake(5, true, 1);
+  Profile::data["days"]["day"] = Streak::today() - 1;  // at risk today
+  ui->_open("streak");
+  run(0.6);
+  ASSERT_TRUE(shown(T::f("sk_risk", MenuUi::_span(Streak::day_left()))));
+  fake.advance_sec(2 * 3600);
+  run(1.1);
+  EXPECT_TRUE(shown(T::f("sk_risk", MenuUi::_span(Streak::day_left())))) << "two hours on";
+  fake.advance_sec(double(Streak::day_left() + 60));
+  ASSERT_EQ(Streak::guards_to_spend(), 1);
+  run(0.1);
+  EXPECT_TRUE(shown(T::t("sk_spend"))) << "at once on the new day";
 }
 
 TEST_F(MenuLeague, StreakClaimPaysAndOpensTheChest) {

@@ -116,6 +116,31 @@ TEST_F(MenuStyle, NewItemsAreBadgedOnceAndMarkedSeen) {
   EXPECT_EQ(count(T::t("sty_new")), 0u);
 }
 
+// What the sheet writes is gathered once and kept, yet a change of the save,
+// the preview or the language shows in the very next frame.
+TEST_F(MenuStyle, TheSheetFollowsChangesAtOnce) {
+  sheet("frame");
+  const auto uses = [&] { return count(T::t("sty_wear")); };
+  const size_t before = uses();
+  ASSERT_TRUE(Profile::style_give("f_gold"));
+  frame();
+  EXPECT_EQ(uses(), before + 1) << "a newly owned frame gets its Use button";
+  ASSERT_TRUE(Profile::wear_style("frame", "f_gold"));
+  frame();
+  EXPECT_EQ(uses(), before + 1) << "the worn frame says In use, the None card is offered";
+  EXPECT_EQ(count(T::t("sty_worn")), 1u);
+  EXPECT_EQ(count(T::t("sty_f_gold")), 2u) << "its card and the preview";
+  ui->_style_look = "f_crown";
+  frame();
+  EXPECT_EQ(count(T::t("sty_f_crown")), 2u) << "the previewed item's name";
+  EXPECT_EQ(count(ui->_style_how("f_crown")), 2u) << "and how it is earned, on its card and in the preview";
+  T::set_lang("ar");
+  frame();
+  EXPECT_EQ(count(T::t("sty_worn")), 1u) << "in Arabic";
+  EXPECT_EQ(count(T::t("sty_f_crown")), 2u);
+  T::set_lang("en");
+}
+
 TEST_F(MenuStyle, TheFramesGridScrolls) {
   sheet("frame");
   // No frame worn: "None" on its card and in the preview.

@@ -353,7 +353,14 @@ void MenuUi::_streak_cache() {
   StreakCache& k = _skcache;
   uint64_t h = menu_stamp::START;
   menu_stamp::mix_json(h, json_obj(Profile::data, Streak::KEY));
-  if (k.at >= 0 && _clock - k.at < 1 && k.arabic == T::arabic() && k.stamp == h) return;
+  menu_stamp::mix(h, Streak::today());  // a new day keeps, risks or ends the streak
+  if (k.at >= 0 && k.arabic == T::arabic() && k.stamp == h) {
+    // The same record on the same day: only the time left runs on.
+    if (_clock - k.at < 1) return;
+    k.at = _clock;
+    if (!k.kept && k.n > 0) k.state = T::f("sk_risk", _span(Streak::day_left()));
+    return;
+  }
   k.at = _clock;
   k.arabic = T::arabic();
   k.stamp = h;

@@ -18,6 +18,7 @@
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "view/ko_fx.hpp"
+#include "view/menu/menu_stamp.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv {
@@ -36,6 +37,12 @@ Color item_col(std::string_view id) {
 }
 
 Rect mirror(const Rect& in, const Rect& r, bool ar) { return ar ? Rect{in.x + in.right() - r.right(), r.y, r.w, r.h} : r; }
+
+// The id of a card's item: index -1 is the None card.
+std::string_view card_id(std::string_view kind, int item) {
+  const auto items = StyleRules::order(kind);
+  return item >= 0 && size_t(item) < items.size() ? items[size_t(item)].id : std::string_view{};
+}
 
 }  // namespace
 
@@ -69,12 +76,69 @@ void MenuUi::_choose_style_tab(std::string_view kind) {
   menu_feel("tick");
 }
 
+// The cards' texts and states, and the preview's, for the shown kind.
+void MenuUi::_style_gather() {
+  StyleCache& k = _style_cache;
+  uint64_t h = menu_stamp::START;
+  menu_stamp::mix_json(h, json_obj(Profile::data, "style"));
+  menu_stamp::mix_text(h, Profile::data, "avatar");
+  menu_stamp::mix_text(h, Profile::data, "name");
+  if (k.at >= 0 && _clock - k.at < 1 && k.arabic == T::arabic() && k.stamp == h && k.tab == _style_tab &&
+      k.look == _style_look)
+    return;
+  k.at = _clock;
+  k.arabic = T::arabic();
+  k.stamp = h;
+  k.tab = _style_tab;
+  k.look = _style_look;
+  k.worn = Profile::style_on(k.tab);
+  k.shown = _style_look.empty() ? k.worn : _style_look == "none" ? std::string() : _style_look;
+  k.face = json_str(Profile::data, "avatar", "sayyaf");
+  k.frame = k.tab == "frame" ? k.shown : Profile::style_on("frame");
+  k.title = k.tab == "title" ? k.shown : Profile::style_on("title");
+  k.player = Profile::display_name();
+  k.name = T::t(k.shown.empty() ? std::string("sty_none") : "sty_" + k.shown);
+  k.shown_owned = k.shown.empty() || Profile::style_owned(k.shown);
+  k.how = k.shown_owned ? std::string() : _style_how(k.shown);
+  k.player_w = k.name_w = -1;
+  const auto items = StyleRules::order(k.tab);
+  k.cards.resize(items.size() + 1);
+  for (size_t j = 0; j < k.cards.size(); ++j) {
+    StyleCard& c = k.cards[j];
+    c.item = int(j) - 1;
+    c.id = j == 0 ? std::string_view{} : items[j - 1].id;
+    const bool none = c.id.empty();
+    c.owned = none || Profile::style_owned(c.id);
+    c.fresh = !none && std::find(_style_fresh.begin(), _style_fresh.end(), c.id) != _style_fresh.end();
+    c.name.clear();
+    if (k.tab != "title") c.name = T::t(none ? std::string("sty_none") : "sty_" + std::string(c.id));
+    c.how.clear();
+    c.count.clear();
+    c.frac = 0;
+    c.name_w = c.how_w = -1;
+    c.foot = 0;
+    if (c.owned) continue;
+    c.how = _style_how(c.id);
+    const StyleRules::Item* it = StyleRules::find(c.id);
+    if (StyleRules::is_season(c.id) || !it || it->earn == "league") {
+      c.foot = 1;
+      continue;
+    }
+    c.foot = 2;
+    const auto pr = Profile::style_progress(c.id);
+    std::snprintf(buf_, sizeof buf_, "%lld/%lld", static_cast<long long>(pr[0]), static_cast<long long>(pr[1]));
+    c.count = buf_;
+    c.frac = pr[1] > 0 ? float(pr[0]) / float(pr[1]) : 0.0f;
+  }
+}
+
 // The owned but unseen items of a newly shown kind carry a New badge for
 // this showing and are marked seen at once.
 void MenuUi::_style_mark() {
   if (_style_marked && *_style_marked == _style_tab) return;
   _style_marked = _style_tab;
   _style_fresh.clear();
+  _style_cache.at = -1;
   for (const std::string& id : Profile::style_unseen()) {
     if (StyleRules::kind_of(id) != _style_tab) continue;
     _style_fresh.push_back(id);
@@ -85,6 +149,8 @@ void MenuUi::_style_mark() {
 void MenuUi::_draw_style_sheet(Canvas& ci) {
   if (!StyleRules::is_kind(_style_tab)) _style_tab = "title";
   _style_mark();
+  _style_gather();
+  const StyleCache& sc = _style_cache;
   const bool ar = T::arabic();
   const Rect box = _sheet_box(ci, 1000, 620, T::t("sty_btn"));
   // Back: in the title row, clear of the grid and the preview.
@@ -100,9 +166,7 @@ void MenuUi::_draw_style_sheet(Canvas& ci) {
   const Rect body{box.x + 30, box.y + 140, box.w - 60, box.h - 164};
   const Rect prev = mirror(body, {body.x, body.y, 290, body.h}, ar);
   const Rect grid = mirror(body, {body.x + 308, body.y, body.w - 308, body.h}, ar);
-  const std::string worn = Profile::style_on(_style_tab);
-  const std::string look = _style_look.empty() ? worn : _style_look == "none" ? std::string() : _style_look;
-  _style_preview(ci, prev, look);
+  _style_preview(ci, prev, sc.shown);
   // The grid: the None card, then the kind's items, three to a row.
   const auto items = StyleRules::order(_style_tab);
   const int count = int(items.size()) + 1, rows = (count + 2) / 3;
@@ -116,7 +180,7 @@ void MenuUi::_draw_style_sheet(Canvas& ci) {
       if (k >= count) break;
       const std::string_view id = k == 0 ? std::string_view{} : items[size_t(k - 1)].id;
       const Rect r = mirror(cards, {cards.x + float(col) * (cw + kCardGap), cards.y + float(row - first) * (kCardH + kCardGap), cw, kCardH}, ar);
-      _style_card(ci, r, id, id == worn, _style_look);
+      _style_card(ci, r, id, id == sc.worn, _style_look);
     }
   }
   if (bar) {
@@ -128,6 +192,12 @@ void MenuUi::_draw_style_sheet(Canvas& ci) {
 }
 
 void MenuUi::_style_preview(Canvas& ci, const Rect& r, std::string_view look) {
+  if (_style_cache.tab != _style_tab || _style_cache.look != _style_look) _style_gather();
+  StyleCache& k = _style_cache;
+  auto fitted = [this](int& px, float& at_w, std::string_view text, int big, int least, float w) {
+    if (at_w != w) px = _fit_px(text, big, least, w), at_w = w;
+    return px;
+  };
   ci.round_box(r, 18, kViolet, INK, 3);
   const bool face_tab = _style_tab == "title" || _style_tab == "frame";
   if (face_tab) {
@@ -136,14 +206,13 @@ void MenuUi::_style_preview(Canvas& ci, const Rect& r, std::string_view look) {
     ci.circle(c, 72, INK);
     ci.circle(c, 68, GOLD);
     ci.circle(c, 60, kBlue);
-    const std::string frame = _style_tab == "frame" ? std::string(look) : Profile::style_on("frame");
+    const std::string_view frame = _style_tab == "frame" ? look : std::string_view(k.frame);
     if (!frame.empty()) CardFrame::ring(ci, c, 62, frame, _clock);
-    _portrait(ci, json_str(Profile::data, "avatar", "sayyaf"), {c.x - 76, c.y - 87, 152, 152});
+    _portrait(ci, k.face, {c.x - 76, c.y - 87, 152, 152});
     const Rect plate{r.x + 16, c.y + 84, r.w - 32, 44};
     ci.round_box(plate, 14, Color(0.1f, 0.08f, 0.2f), GOLD, 3);
-    const std::string name = Profile::display_name();
-    Ui::put(ci, plate, name, _fit_px(name, 26, 16, plate.w - 16), CREAM, 3);
-    const std::string title = _style_tab == "title" ? std::string(look) : Profile::style_on("title");
+    Ui::put(ci, plate, k.player, fitted(k.player_px, k.player_w, k.player, 26, 16, plate.w - 16), CREAM, 3);
+    const std::string_view title = _style_tab == "title" ? look : std::string_view(k.title);
     if (!title.empty()) CardFrame::title(ci, {r.x + 20, plate.bottom() + 8, r.w - 40, 28}, title, 17);
   } else {
     const Rect st{r.x + 14, r.y + 14, r.w - 28, 210};
@@ -158,23 +227,38 @@ void MenuUi::_style_preview(Canvas& ci, const Rect& r, std::string_view look) {
   }
   // The previewed item's name, and how to earn it while it is missing.
   const float ny = r.y + (face_tab ? 318 : 240);
-  std::string key = look.empty() ? std::string("sty_none") : "sty_" + std::string(look);
-  const std::string_view name = T::t(key);
+  const Rect line{r.x + 14, ny + 40, r.w - 28, std::max(30.0f, r.bottom() - ny - 46)};
+  if (look == k.shown) {
+    Ui::put(ci, {r.x + 10, ny, r.w - 20, 34}, k.name, fitted(k.name_px, k.name_w, k.name, 26, 20, r.w - 20), GOLD, 3);
+    if (!k.shown_owned) _para(ci, line, k.how, 17, kPale);
+    return;
+  }
+  // Another item than the sheet's own preview: read at once.
+  const std::string_view name = T::t(look.empty() ? std::string("sty_none") : "sty_" + std::string(look));
   Ui::put(ci, {r.x + 10, ny, r.w - 20, 34}, name, _fit_px(name, 26, 20, r.w - 20), GOLD, 3);
-  if (!look.empty() && !Profile::style_owned(look))
-    _para(ci, {r.x + 14, ny + 40, r.w - 28, std::max(30.0f, r.bottom() - ny - 46)}, _style_how(look), 17, kPale);
+  if (!look.empty() && !Profile::style_owned(look)) _para(ci, line, _style_how(look), 17, kPale);
 }
 
 void MenuUi::_style_card(Canvas& ci, const Rect& r, std::string_view id, bool worn, std::string_view look) {
   const bool ar = T::arabic();
+  if (_style_cache.tab != _style_tab || _style_cache.look != _style_look) _style_gather();
+  StyleCard* card = nullptr;
+  for (StyleCard& c : _style_cache.cards) {
+    if (c.id == id) card = &c;
+  }
+  if (!card) return;  // not an item of the shown kind
+  StyleCard& c = *card;
   const bool none = id.empty();
-  const bool owned = none || Profile::style_owned(id);
+  const bool owned = c.owned;
   const bool previewed = none ? look == "none" : look == id;
   ci.round_box(r, 16, owned ? kOwned : kLocked, worn ? kWornCol : INK, worn ? 5.0f : 3.0f);
   if (previewed && !worn) ci.round_box({r.x - 4, r.y - 4, r.w + 8, r.h + 8}, 19, Color::clear(), GOLD, 3);
-  const std::string ids(id);
-  _hit(r, [this, ids] {
-    _style_look = ids.empty() ? "none" : ids;
+  // The actions hold the card's place in the kind's order, which keeps them
+  // small enough to stay off the heap.
+  const int item = c.item;
+  _hit(r, [this, item] {
+    const std::string_view pick = card_id(_style_tab, item);
+    _style_look = pick.empty() ? "none" : std::string(pick);
     menu_feel("tick");
   });
   // The item itself.
@@ -187,7 +271,7 @@ void MenuUi::_style_card(Canvas& ci, const Rect& r, std::string_view id, bool wo
     ci.circle(c, 22, INK);
     ci.circle(c, 20, kBlue);
     if (!none) CardFrame::ring(ci, c, 21, id, _clock);
-    _portrait(ci, json_str(Profile::data, "avatar", "sayyaf"), {c.x - 26, c.y - 30, 52, 52});
+    _portrait(ci, _style_cache.face, {c.x - 26, c.y - 30, 52, 52});
   } else {
     const Rect st{top.center().x - 50, top.y, 100, 52};
     ci.round_box(st, 10, kStage);
@@ -198,12 +282,13 @@ void MenuUi::_style_card(Canvas& ci, const Rect& r, std::string_view id, bool wo
     }
   }
   if (!owned) ci.round_box(r, 16, Color(1, 1, 1, 0.35f));
-  if (_style_tab != "title") {
-    const std::string key = none ? std::string("sty_none") : "sty_" + ids;
-    const std::string_view name = T::t(key);
-    Ui::put(ci, {r.x + 8, r.y + 66, r.w - 16, 24}, name, _fit_px(name, 18, 15, r.w - 16), INK);
-  }
-  if (!none && std::find(_style_fresh.begin(), _style_fresh.end(), id) != _style_fresh.end()) {
+  auto fitted = [this](int& px, float& at_w, std::string_view text, int big, int least, float w) {
+    if (at_w != w) px = _fit_px(text, big, least, w), at_w = w;
+    return px;
+  };
+  if (_style_tab != "title")
+    Ui::put(ci, {r.x + 8, r.y + 66, r.w - 16, 24}, c.name, fitted(c.name_px, c.name_w, c.name, 18, 15, r.w - 16), INK);
+  if (c.fresh) {
     const Rect nb{ar ? r.x - 8 : r.right() - 52, r.y - 10, 60, 24};
     ci.round_box(nb, 12, RED, INK, 2);
     Ui::put(ci, nb, T::t("sty_new"), 15, Color::white(), 2);
@@ -214,23 +299,20 @@ void MenuUi::_style_card(Canvas& ci, const Rect& r, std::string_view id, bool wo
     Ui::put(ci, foot, T::t("sty_worn"), 20, kWornCol);
   } else if (owned) {
     const Rect b{foot.center().x - 70, foot.y, 140, 38};
-    const std::string kind = _style_tab;
-    _btn(ci, b, T::t("sty_wear"), Color::rgb(0x3FA34D), true, [this, kind, ids] {
-      if (!Profile::wear_style(kind, ids)) return;
+    _btn(ci, b, T::t("sty_wear"), Color::rgb(0x3FA34D), true, [this, item] {
+      const std::string kind = _style_tab;
+      if (!Profile::wear_style(kind, card_id(kind, item))) return;
       _style_look.clear();
+      _style_cache.at = -1;
       menu_feel("tap");
     }, 20);
-  } else if (StyleRules::is_season(id) || !StyleRules::find(id) || StyleRules::find(id)->earn == "league") {
-    const std::string how = _style_how(id);
+  } else if (c.foot == 1) {
     _lock(ci, {ar ? foot.right() - 12 : foot.x + 12, foot.center().y}, 20);
     const Rect tr = mirror(foot, {foot.x + 28, foot.y, foot.w - 28, foot.h}, ar);
-    Ui::put(ci, tr, how, _fit_px(how, 15, 11, tr.w), INK);
+    Ui::put(ci, tr, c.how, fitted(c.how_px, c.how_w, c.how, 15, 11, tr.w), INK);
   } else {
-    const std::string how = _style_how(id);
-    Ui::put(ci, {foot.x, foot.y - 6, foot.w, 20}, how, _fit_px(how, 15, 12, foot.w), INK);
-    const auto pr = Profile::style_progress(id);
-    std::snprintf(buf_, sizeof buf_, "%lld/%lld", static_cast<long long>(pr[0]), static_cast<long long>(pr[1]));
-    _progress(ci, {foot.x + 4, foot.y + 16, foot.w - 8, 20}, pr[1] > 0 ? float(pr[0]) / float(pr[1]) : 0.0f, buf_);
+    Ui::put(ci, {foot.x, foot.y - 6, foot.w, 20}, c.how, fitted(c.how_px, c.how_w, c.how, 15, 12, foot.w), INK);
+    _progress(ci, {foot.x + 4, foot.y + 16, foot.w - 8, 20}, c.frac, c.count);
   }
 }
 

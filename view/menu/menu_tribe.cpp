@@ -243,10 +243,13 @@ void MenuUi::_tribe_row(Canvas& ci, const Rect& r, int index, const Json& /*trib
   const Rect name = ar ? Rect{nx - nw, r.y + 4, nw, 38} : Rect{nx, r.y + 4, nw, 38};
   _line(ci, name, t.name, _fit_px(t.name, 26, 16, nw), INK, 800);
   _line(ci, {name.x, r.y + 40, nw, 28}, t.members, 18, kBrown, 700);
-  const std::string id = t.id;
+  // The row's place and the gathering it came from: small enough to keep the
+  // action off the heap, and a stale row does nothing.
   const uint32_t gen = _tbcache.gen;
-  _btn(ci, btn, t.button, t.state == 0 ? Ui::GREEN : GREY, t.state == 0, [this, id, gen] {
-    if (gen == _tbcache.gen) _join_tribe(id);
+  _btn(ci, btn, t.button, t.state == 0 ? Ui::GREEN : GREY, t.state == 0, [this, index, gen] {
+    if (gen != _tbcache.gen || size_t(index) >= _tbcache.rows.size()) return;
+    const std::string id = _tbcache.rows[size_t(index)].id;
+    _join_tribe(id);
   }, 22);
 }
 

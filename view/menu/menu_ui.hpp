@@ -1037,6 +1037,30 @@ class MenuUi {
 
   // ---- ranking screen and style sheet (menu_rank.cpp, menu_style.cpp)
   // --- i45-rank
+  // What the style sheet writes, gathered at most once a second and at once
+  // on a tab, preview, language or save change.
+  struct StyleCard {
+    int item = -1;  // index in the kind's order; -1 the None card
+    std::string_view id;
+    std::string name, how, count;  // count: the progress label
+    float frac = 0;
+    int foot = 0;  // 0 a wear button, 1 a lock and how, 2 how over progress
+    int name_px = 18, how_px = 15;
+    float name_w = -1, how_w = -1;  // the widths those sizes were fitted to
+    bool owned = true, fresh = false;
+  };
+  struct StyleCache {
+    float at = -1;
+    bool arabic = false;
+    uint64_t stamp = 0;
+    std::string tab, look, worn, shown, face, frame, title, player, name, how;
+    int player_px = 26, name_px = 26;
+    float player_w = -1, name_w = -1;
+    bool shown_owned = true;
+    std::vector<StyleCard> cards;
+  };
+  StyleCache _style_cache;
+  void _style_gather();
   // Hangs the ranking screen and the style sheet when the menu is made.
   struct RankHook {
     explicit RankHook(MenuUi& ui);
