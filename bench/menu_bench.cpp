@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include "bench/canvas_frames.hpp"
@@ -33,7 +34,6 @@
 #include "net/news.hpp"
 #include "net/online.hpp"
 #include "platform/image/image.hpp"
-#include <filesystem>
 #include "game/fake_backend.hpp"
 
 namespace qv {
@@ -708,13 +708,8 @@ BENCHMARK(BM_MenuShopSliding)
     ->Args({1, 0, 1})
     ->Args({0, 1, 1})
     ->Unit(benchmark::kMicrosecond);
-}  // namespace qv
 
-#include "game/fake_backend.hpp"
-
-namespace qv {
-namespace {
-
+// ---- i45-fig
 // The Majlis's last figures. The tribe search list of 40 tribes, steady, in
 // English or Arabic: the tribes are a live world's answer, so the list is
 // exactly those 40 rows.
