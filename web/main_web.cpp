@@ -168,7 +168,7 @@ struct WebGame {
   double start_ms = 0.0;
   bool audio_wanted = false, audio_open = false;
   std::string screen, server_url, backend_url, account;
-  int match_frames = 0;
+  double match_told_ms = -1e9;
 };
 std::unique_ptr<WebGame> g_game;
 
@@ -210,10 +210,10 @@ void game_frame() {
   }
   // Twice a second is plenty for a check that waits on it.
   if (auto* mv = g.shell.app ? dynamic_cast<qv::MatchView*>(g.shell.app->_screen.get()) : nullptr) {
-    if (++g.match_frames % 30 == 1)
+    if (now - g.match_told_ms >= 500.0) {
+      g.match_told_ms = now;
       qv_page_publish_match(mv->net != nullptr, mv->sim ? mv->sim->time : 0.0, mv->_results_open);
-  } else {
-    g.match_frames = 0;
+    }
   }
 #endif
   const std::string name = screen_name(g);
