@@ -38,6 +38,7 @@
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "view/match_view.hpp"
+#include "view/menu/menu_ui.hpp"
 #include "view/menu/yard.hpp"
 #include "web/battle_check.hpp"
 
@@ -118,6 +119,8 @@ EM_JS(void, qv_page_publish_addresses, (const char* server, const char* backend)
   self.qvAddresses = {server : UTF8ToString(server), backend : UTF8ToString(backend)};
 });
 EM_JS(void, qv_page_publish_account, (const char* state), { self.qvAccount = UTF8ToString(state); });
+// The lobby's open panel ("" none, or no lobby on show).
+EM_JS(void, qv_page_publish_panel, (const char* name), { self.qvPanel = UTF8ToString(name); });
 // The battle on show: played over the match server or on the device, how far
 // its simulation has run (s) and whether its results are up.
 EM_JS(void, qv_page_publish_match, (int online, double time, int results), {
@@ -167,7 +170,7 @@ struct WebGame {
   double last_ms = -1.0;
   double start_ms = 0.0;
   bool audio_wanted = false, audio_open = false;
-  std::string screen, server_url, backend_url, account;
+  std::string screen, server_url, backend_url, account, panel = "-";
   double match_told_ms = -1e9;
 };
 std::unique_ptr<WebGame> g_game;
@@ -207,6 +210,11 @@ void game_frame() {
   if (qv::LiveBackend::account_state != g.account) {
     g.account = qv::LiveBackend::account_state;
     qv_page_publish_account(g.account.c_str());
+  }
+  const qv::MenuUi* ui = g.shell.app ? g.shell.app->_lobby_ui() : nullptr;
+  if (const std::string& panel = ui ? ui->_panel : std::string(); panel != g.panel) {
+    g.panel = panel;
+    qv_page_publish_panel(panel.c_str());
   }
   // Twice a second is plenty for a check that waits on it.
   if (auto* mv = g.shell.app ? dynamic_cast<qv::MatchView*>(g.shell.app->_screen.get()) : nullptr) {

@@ -15,7 +15,7 @@ import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { startStatic, startProgram, findChromium, launchArgs, watchPage } from "./web_fixture.mjs";
+import { startStatic, startProgram, findChromium, launchArgs, watchPage, bare } from "./web_fixture.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(path.join(here, "../../web/package.json"));
@@ -91,6 +91,9 @@ try {
   const page = await context.newPage();
   const errors = [];
   watchPage(page, errors);
+  // The game's own log lines, shown when a step fails.
+  const lines = [];
+  page.on("console", (m) => { lines.push(m.text()); if (lines.length > 60) lines.shift(); });
   const open = (query) => page.goto(`${site.origin}/qorvane.html?args=${encodeURIComponent(query)}`);
 
   // ---- a returning player (named, tutorial done), then the game
@@ -109,8 +112,20 @@ try {
     const seen = await page.evaluate(() => self.qvAddresses || {});
     if (seen.server !== addresses.url || seen.backend !== addresses.backend)
       fail(`addresses ${JSON.stringify(seen)}, want ${addresses.url} and ${addresses.backend}`);
-    // Let the lobby settle (the iris, a synchronised save built afresh).
+    // Let the lobby settle (the iris, a synchronised save built afresh), then
+    // deal with what the adopted progress shows first as a player would: the
+    // day's reward is claimed, its chest tapped open card by card, the league
+    // reached closed with the back key.
     await page.waitForTimeout(2000);
+    const dismiss = { login: () => page.mouse.click(640, 546), chest: () => page.mouse.click(640, 300) };
+    for (let i = 0; i < 30; ++i) {
+      const open = await page.evaluate(() => self.qvPanel);
+      if (!open) break;
+      await (dismiss[open] || (() => page.keyboard.press("Escape")))();
+      await page.waitForTimeout(1000);
+    }
+    const panel = await page.evaluate(() => self.qvPanel);
+    if (panel) throw new Error(`the lobby kept its "${panel}" panel open`);
     await page.locator("canvas").screenshot({ path: path.join(shots, "online_lobby_en.png") });
     // PLAY: the lobby's bottom right corner in English.
     const tPlay = Date.now();
@@ -129,7 +144,7 @@ try {
     console.log(`online: signed in ${signInMs} ms after the lobby, the battle ${startMs} ms after PLAY ` +
                 `(a 1 s wait on the server included); ${battleShot}, ${resultsShot}`);
   } catch (e) {
-    fail(`online: ${e.message}`);
+    fail(`online: ${e.message}\n  the page's last lines:\n  ${lines.join("\n  ")}`);
   }
   report("online", errors);
   if (asked.serverJson < 1) fail("the page never asked for server.json");
