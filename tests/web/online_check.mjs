@@ -133,10 +133,11 @@ try {
     await page.waitForFunction(() => self.qvScreen === "battle" && self.qvMatch && self.qvMatch.online, null,
                                { timeout: 90000 });
     const startMs = Date.now() - tPlay;
-    const t1 = await page.evaluate(() => self.qvMatch.time);
-    await page.waitForFunction((t) => self.qvMatch && self.qvMatch.time >= t + 3, t1, { timeout: 60000 });
     const battleShot = path.join(shots, "online_battle_en.png");
     await page.locator("canvas").screenshot({ path: battleShot });
+    // The server's snapshots move the battle's clock.
+    const t1 = await page.evaluate(() => self.qvMatch.time);
+    await page.waitForFunction((t) => self.qvMatch && self.qvMatch.time >= t + 3, t1, { timeout: 60000 });
     await page.waitForFunction(() => self.qvMatch && self.qvMatch.results, null, { timeout: 120000 });
     const resultsShot = path.join(shots, "online_results_en.png");
     await page.waitForTimeout(1500);
