@@ -155,7 +155,7 @@ try {
       await page.waitForTimeout(2500);
       const fps = await frameRate(page, 90);
       const file = path.join(shots, `lobby_${name}.png`);
-      pictures[name] = await page.locator("canvas").screenshot({ path: file });
+      pictures[name] = await page.screenshot({ path: file });
       if (viewport) {
         const size = await page.evaluate(() => {
           const c = document.getElementById("canvas");
@@ -189,7 +189,7 @@ try {
       await page.waitForTimeout(6000);  // past the intro and the countdown
       const fps = await frameRate(page, 90);
       const file = path.join(shots, "battle_en.png");
-      await page.locator("canvas").screenshot({ path: file });
+      await page.screenshot({ path: file });
       console.log(`battle: ${fps.toFixed(1)} frames a second; ${file}`);
     } catch (e) {
       fail(`battle: ${e.message}`);
@@ -270,7 +270,7 @@ try {
         fail("player page: no line about the link's refused arguments");
       if (asked.serverJson.length === asks) fail("player page: server.json was not asked for");
       const file = path.join(shots, "player_title_en.png");
-      await page.locator("canvas").screenshot({ path: file });
+      await page.screenshot({ path: file });
       console.log(`player page: the link's modes, check and address left alone; ${file}`);
     } catch (e) {
       fail(`player page: ${e.message}`);

@@ -126,7 +126,7 @@ try {
     }
     const panel = await page.evaluate(() => self.qvPanel);
     if (panel) throw new Error(`the lobby kept its "${panel}" panel open`);
-    await page.locator("canvas").screenshot({ path: path.join(shots, "online_lobby_en.png") });
+    await page.screenshot({ path: path.join(shots, "online_lobby_en.png") });
     // PLAY: the lobby's bottom right corner in English.
     const tPlay = Date.now();
     await page.mouse.click(1103, 633);
@@ -134,14 +134,14 @@ try {
                                { timeout: 90000 });
     const startMs = Date.now() - tPlay;
     const battleShot = path.join(shots, "online_battle_en.png");
-    await page.locator("canvas").screenshot({ path: battleShot });
+    await page.screenshot({ path: battleShot });
     // The server's snapshots move the battle's clock.
     const t1 = await page.evaluate(() => self.qvMatch.time);
     await page.waitForFunction((t) => self.qvMatch && self.qvMatch.time >= t + 3, t1, { timeout: 60000 });
     await page.waitForFunction(() => self.qvMatch && self.qvMatch.results, null, { timeout: 120000 });
     const resultsShot = path.join(shots, "online_results_en.png");
     await page.waitForTimeout(1500);
-    await page.locator("canvas").screenshot({ path: resultsShot });
+    await page.screenshot({ path: resultsShot });
     console.log(`online: signed in ${signInMs} ms after the lobby, the battle ${startMs} ms after PLAY ` +
                 `(a 1 s wait on the server included); ${battleShot}, ${resultsShot}`);
   } catch (e) {
