@@ -31,12 +31,14 @@
 #include "platform/net/crypto.hpp"
 #include "platform/net/http.hpp"
 #include "platform/net/websocket.hpp"
+#include "platform/os/device.hpp"
 #include "platform/text/font.hpp"
 #include "platform/window/window.hpp"
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "view/match_view.hpp"
+#include "view/menu/menu_ui.hpp"
 #include "view/menu/yard.hpp"
 #include "web/battle_check.hpp"
 
@@ -116,6 +118,14 @@ EM_JS(void, qv_page_publish_screen, (const char* name, double lobby_ms), {
 EM_JS(void, qv_page_publish_addresses, (const char* server, const char* backend), {
   self.qvAddresses = {server : UTF8ToString(server), backend : UTF8ToString(backend)};
 });
+EM_JS(void, qv_page_publish_account, (const char* state), { self.qvAccount = UTF8ToString(state); });
+// The lobby's open panel ("" none, or no lobby on show).
+EM_JS(void, qv_page_publish_panel, (const char* name), { self.qvPanel = UTF8ToString(name); });
+// The battle on show: played over the match server or on the device, how far
+// its simulation has run (s) and whether its results are up.
+EM_JS(void, qv_page_publish_match, (int online, double time, int results), {
+  self.qvMatch = {online : online != 0, time : time, results : results != 0};
+});
 EM_JS(int, qv_page_hidden, (), { return document.visibilityState === "hidden" ? 1 : 0; });
 EM_JS(char*, qv_page_origin, (), {
   var o = "";
@@ -160,7 +170,8 @@ struct WebGame {
   double last_ms = -1.0;
   double start_ms = 0.0;
   bool audio_wanted = false, audio_open = false;
-  std::string screen, server_url, backend_url;
+  std::string screen, server_url, backend_url, account, panel = "-";
+  double match_told_ms = -1e9;
 };
 std::unique_ptr<WebGame> g_game;
 
@@ -195,6 +206,22 @@ void game_frame() {
     g.server_url = qv::Online::url;
     g.backend_url = qv::Backend::url;
     qv_page_publish_addresses(g.server_url.c_str(), g.backend_url.c_str());
+  }
+  if (qv::LiveBackend::account_state != g.account) {
+    g.account = qv::LiveBackend::account_state;
+    qv_page_publish_account(g.account.c_str());
+  }
+  const qv::MenuUi* ui = g.shell.app ? g.shell.app->_lobby_ui() : nullptr;
+  if (const std::string& panel = ui ? ui->_panel : std::string(); panel != g.panel) {
+    g.panel = panel;
+    qv_page_publish_panel(panel.c_str());
+  }
+  // Twice a second is plenty for a check that waits on it.
+  if (auto* mv = g.shell.app ? dynamic_cast<qv::MatchView*>(g.shell.app->_screen.get()) : nullptr) {
+    if (now - g.match_told_ms >= 500.0) {
+      g.match_told_ms = now;
+      qv_page_publish_match(mv->net != nullptr, mv->sim ? mv->sim->time : 0.0, mv->_results_open);
+    }
   }
 #endif
   const std::string name = screen_name(g);
@@ -408,6 +435,26 @@ void seed_player() {
   qv_page_publish_store(qv::json_dump(qv::Json{{"seeded", true}, {"credential", kept}}).c_str());
 }
 
+EM_JS(int, qv_page_was_reloaded, (), {
+  try {
+    var n = performance.getEntriesByType("navigation")[0];
+    return n && n.type === "reload" ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+});
+EM_JS(void, qv_page_publish_reloaded, (int asked), { self.qvReload = {asked : asked != 0}; });
+
+// --reload-once: the update button's reload, through the device as the
+// panel calls it; the page it brings back says so (and asks no further).
+void reload_once() {
+  if (qv_page_was_reloaded()) {
+    qv_page_publish_reloaded(0);
+    return;
+  }
+  qv_page_publish_reloaded(qv::Device::get().reload_page() ? 1 : 0);
+}
+
 // The developer page's checks, picked by the query; false: none asked for.
 bool run_check(const qv::Args& args) {
   if (args.has("digests")) {
@@ -426,6 +473,8 @@ bool run_check(const qv::Args& args) {
     seed_player();
   } else if (args.has("page-send")) {
     g_page_send_url = args.get("page-send");
+  } else if (args.has("reload-once")) {
+    reload_once();
   } else if (args.has("signature")) {
     g_battle = std::make_unique<qv::BattleCheck>(args.get_int("seed", 7), args.get("map", "oasis"));
     emscripten_set_main_loop(battle_frame, 0, 0);

@@ -8,14 +8,18 @@
 //   (pictures in <build-web>/shots/), with the page's "server.json" read;
 // - an offline battle from the page query, drawing;
 // - a hidden page hands the keep-alive send to talvekSend with the body and
-//   token as they were.
+//   token as they were;
+// - the update button's reload (the device's reload_page) brings the page
+//   back once;
+// - the page for players (<build-web>/player) runs the game whatever modes,
+//   checks or addresses its link asks for.
 // No page error, no console error line, no failed request anywhere. Frame
 // rates and the time to the lobby are printed as figures, never checked.
 import fs from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { startStatic, findChromium } from "./web_fixture.mjs";
+import { startStatic, findChromium, bare } from "./web_fixture.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(path.join(here, "../../web/package.json"));
@@ -151,7 +155,7 @@ try {
       await page.waitForTimeout(2500);
       const fps = await frameRate(page, 90);
       const file = path.join(shots, `lobby_${name}.png`);
-      pictures[name] = await page.locator("canvas").screenshot({ path: file });
+      pictures[name] = await page.screenshot({ path: file });
       if (viewport) {
         const size = await page.evaluate(() => {
           const c = document.getElementById("canvas");
@@ -185,7 +189,7 @@ try {
       await page.waitForTimeout(6000);  // past the intro and the countdown
       const fps = await frameRate(page, 90);
       const file = path.join(shots, "battle_en.png");
-      await page.locator("canvas").screenshot({ path: file });
+      await page.screenshot({ path: file });
       console.log(`battle: ${fps.toFixed(1)} frames a second; ${file}`);
     } catch (e) {
       fail(`battle: ${e.message}`);
@@ -211,6 +215,69 @@ try {
       fail(`page send: got ${JSON.stringify(asked.sends)}`);
     else console.log(`page send: ${asked.sends.length} keep-alive POST(s) with the body and token as given`);
     report("page send", errors);
+  }
+
+  // ---- the update button's reload
+  {
+    let loads = 0, reloaded;
+    const twice = new Promise((r) => { reloaded = r; });
+    const page = await context.newPage();
+    page.on("load", () => { if (++loads === 2) reloaded(); });
+    const { errors } = await openPage("--reload-once", page);
+    try {
+      await Promise.race([twice, page.waitForTimeout(60000)]);
+      if (loads < 2) throw new Error("the page was never loaded again");
+      // The page brought back asks for no further reload.
+      await page.waitForFunction(() => self.qvReload && self.qvReload.asked === false, null, { timeout: 60000 });
+      console.log("reload: the device's reload brought the page back once");
+    } catch (e) {
+      fail(`reload: ${e.message}`);
+    }
+    report("reload", errors);
+    await page.close();
+  }
+
+  // ---- the page for players: a link asks for modes, a check and an address
+  {
+    const players = await startStatic(path.join(pageDir, "player"), {
+      "/server.json": (req, res) => {
+        asked.serverJson.push(req.url);
+        res.writeHead(200, { "content-type": "application/json", "cache-control": "no-store" });
+        res.end(JSON.stringify({ url: "", backend: "", key: "" }));
+      },
+    });
+    // A fresh profile: nothing of the checks' folders.
+    const fresh = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const page = await fresh.newPage();
+    const errors = [];
+    watch(page, errors);
+    const sockets = [], lines = [];
+    page.on("websocket", (ws) => sockets.push(bare(ws.url())));
+    page.on("console", (m) => lines.push(m.text()));
+    const asks = asked.serverJson.length;
+    try {
+      const query = "--en --match --autoplay --signature --seed-player --server=ws://127.0.0.1:9/x";
+      await page.goto(`${players.origin}/qorvane.html?args=${encodeURIComponent(query)}`);
+      await page.waitForFunction(() => self.qvScreen === "title", null, { timeout: 120000 });
+      // Long enough for a battle or a check to have shown itself.
+      await page.waitForTimeout(3000);
+      const seen = await page.evaluate(() => ({ screen: self.qvScreen, battle: self.qvBattle ?? null,
+                                                store: self.qvStoreCheck ?? null }));
+      if (seen.screen !== "title" || seen.battle !== null || seen.store !== null)
+        fail(`player page: a link's modes were taken: ${JSON.stringify(seen)}`);
+      if (sockets.length) fail(`player page: sockets opened to ${sockets.join(", ")}`);
+      if (!lines.some((l) => l.includes("may only set the language")))
+        fail("player page: no line about the link's refused arguments");
+      if (asked.serverJson.length === asks) fail("player page: server.json was not asked for");
+      const file = path.join(shots, "player_title_en.png");
+      await page.screenshot({ path: file });
+      console.log(`player page: the link's modes, check and address left alone; ${file}`);
+    } catch (e) {
+      fail(`player page: ${e.message}`);
+    }
+    report("player page", errors);
+    await fresh.close();
+    await players.close();
   }
 } finally {
   await browser.close();

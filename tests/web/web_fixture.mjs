@@ -1,5 +1,6 @@
 // Shared by the browser checks: a static file server on a free loopback port
 // and the chromium to drive.
+import { spawn } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
 import http from "node:http";
@@ -101,4 +102,74 @@ function wsEcho(req, sock) {
     }
   });
   sock.on("error", () => {});
+}
+
+// Starts one of the project's programs and waits for its line saying where it
+// listens (`ready`, a pattern whose first group is the port); resolves
+// { port, log(), stop() }, rejects when the program ends before saying it.
+export function startProgram(bin, args, ready) {
+  return new Promise((resolve, reject) => {
+    const env = { ...process.env };
+    delete env.QORVANE_QUIET;
+    const child = spawn(bin, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+    let log = "", done = false;
+    const take = (d) => {
+      log += d.toString("utf8");
+      const m = ready.exec(log);
+      if (m && !done) {
+        done = true;
+        resolve({
+          port: Number(m[1]),
+          log: () => log,
+          alive: () => child.exitCode === null && child.signalCode === null,
+          stop: () => new Promise((r) => {
+            if (child.exitCode !== null || child.signalCode !== null) return r();
+            child.once("exit", () => r());
+            child.kill("SIGTERM");
+          }),
+        });
+      }
+    };
+    child.stdout.on("data", take);
+    child.stderr.on("data", take);
+    child.on("error", (e) => { if (!done) { done = true; reject(e); } });
+    child.on("exit", (code, sig) => {
+      if (!done) {
+        done = true;
+        reject(new Error(`${path.basename(bin)} ended (${code ?? sig}) before listening:\n${log}`));
+      }
+    });
+  });
+}
+
+// Chromium as every check launches it: headless, WebGL2 through SwiftShader,
+// sound only after a gesture.
+export function launchArgs() {
+  return ["--no-sandbox", "--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist",
+          "--autoplay-policy=user-gesture-required"];
+}
+
+// An address as a check may print it: no query (a socket's may hold a token).
+export function bare(url) {
+  return String(url).split("?")[0];
+}
+
+// Collects a page's faults into `errors`: page errors, console errors (and
+// the lines of a kind that only warn), answers of 400 and above and failed
+// sockets. `allowed(url, status)` may pass an answer the check expects.
+export function watchPage(page, errors, allowed = () => false) {
+  page.on("pageerror", (e) => errors.push("page error: " + e.message));
+  page.on("response", (r) => {
+    if (r.status() >= 400 && !allowed(r.url(), r.status())) errors.push(`HTTP ${r.status()} for ${bare(r.url())}`);
+  });
+  page.on("requestfailed", (r) => {
+    // A page left while its requests run cancels them: not a fault.
+    if (!/ERR_ABORTED/.test(r.failure()?.errorText || "")) errors.push(`request failed: ${bare(r.url())} ${r.failure()?.errorText}`);
+  });
+  page.on("websocket", (ws) => ws.on("socketerror", (e) => errors.push(`socket ${bare(ws.url())}: ${e}`)));
+  page.on("console", (m) => {
+    if (m.type() === "error" || /AudioContext was not allowed|shader (compile )?failed|GL_INVALID|WebGL: INVALID/
+        .test(m.text()))
+      errors.push(`console ${m.type()}: ${m.text()}`);
+  });
 }

@@ -1,0 +1,173 @@
+// The page playing online: the project's backend stand-in and match server
+// started here on ports the system picks, named by the static server's
+// "server.json", and the game in headless chromium signing in and playing one
+// squad battle over the browser's WebSocket until its results.
+//   node online_check.mjs --page-dir=<build-web> --backend=<qorvane-backend> --server=<qorvane-server>
+// - the backend answers the page's origin across origins and refuses others;
+// - a returning player's page signs in (account "ready") and PLAY finds a
+//   battle on the match server, which runs it (its clock moves) and ends it;
+// - the match server counts a battle with one person in it.
+// No page error, no console error line, no failed request or socket. The
+// time from PLAY to the battle is printed as a figure, never checked.
+import crypto from "node:crypto";
+import fs from "node:fs";
+import { createRequire } from "node:module";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { startStatic, startProgram, findChromium, launchArgs, watchPage, bare } from "./web_fixture.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const require = createRequire(path.join(here, "../../web/package.json"));
+const { chromium } = require("playwright-core");
+
+const opt = Object.fromEntries(process.argv.slice(2).map((a) => {
+  const m = /^--([^=]+)=(.*)$/.exec(a);
+  return m ? [m[1], m[2]] : [a.replace(/^--/, ""), "1"];
+}));
+const pageDir = opt["page-dir"];
+const shots = path.join(pageDir, "shots");
+fs.mkdirSync(shots, { recursive: true });
+
+function fail(msg) {
+  console.error("FAIL " + msg);
+  process.exitCode = 1;
+}
+function report(what, errors) {
+  for (const e of errors) fail(`${what}: ${e}`);
+  errors.length = 0;
+}
+
+// Keys of this run only, in a file only its owner reads.
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "qv-web-online-"));
+const secrets = path.join(work, "secrets.env");
+const serverKey = crypto.randomBytes(24).toString("hex");
+fs.writeFileSync(secrets, `SERVER_KEY=${serverKey}\nHTTP_KEY=${crypto.randomBytes(24).toString("hex")}\n`,
+                 { mode: 0o600 });
+
+const addresses = {};
+const asked = { serverJson: 0 };
+const site = await startStatic(pageDir, {
+  "/server.json": (req, res) => {
+    asked.serverJson++;
+    res.writeHead(200, { "content-type": "application/json", "cache-control": "no-store" });
+    res.end(JSON.stringify(addresses));
+  },
+});
+const programs = [];
+let browser = null;
+try {
+  const backend = await startProgram(opt["backend"], [
+    "--port=0", "--bind=127.0.0.1", `--db=${path.join(work, "backend.db")}`, `--secrets=${secrets}`,
+    `--origins=${site.origin}`,
+  ], /listening on port (\d+)\n/);
+  programs.push(backend);
+  const backendUrl = `http://127.0.0.1:${backend.port}`;
+  // A short battle, found after a second's wait, seats filled with bots.
+  const match = await startProgram(opt["server"], [
+    "--port=0", "--bind=127.0.0.1", `--log=${path.join(work, "logs")}`, "--wait=1", "--short=20",
+    `--nakama=${backendUrl}`, `--secrets=${secrets}`,
+  ], /match server on port (\d+)/);
+  programs.push(match);
+  Object.assign(addresses, { url: `ws://127.0.0.1:${match.port}`, backend: backendUrl, key: serverKey });
+
+  // ---- the backend across origins: the page's is answered, another is not
+  for (const { origin, status, allow } of [
+    { origin: site.origin, status: 204, allow: site.origin },
+    { origin: "http://127.0.0.1:1", status: 403, allow: null },
+  ]) {
+    const r = await fetch(`${backendUrl}/v2/account/authenticate/device?create=true`, {
+      method: "OPTIONS",
+      headers: { origin, "access-control-request-method": "POST",
+                 "access-control-request-headers": "authorization, content-type" },
+    });
+    const got = r.headers.get("access-control-allow-origin");
+    if (r.status !== status || got !== allow)
+      fail(`backend preflight from ${origin}: ${r.status} allowing ${got}, want ${status} allowing ${allow}`);
+  }
+
+  browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: launchArgs() });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const page = await context.newPage();
+  const errors = [];
+  watchPage(page, errors);
+  // The game's own log lines, shown when a step fails.
+  const lines = [];
+  page.on("console", (m) => { lines.push(m.text()); if (lines.length > 60) lines.shift(); });
+  const open = (query) => page.goto(`${site.origin}/qorvane.html?args=${encodeURIComponent(query)}`);
+
+  // ---- a returning player (named, tutorial done), then the game
+  await open("--seed-player");
+  await page.waitForFunction(() => self.qvStoreCheck && self.qvStoreCheck.seeded && self.qvStore.done >= 1 &&
+                             !self.qvStore.running, null, { timeout: 60000 });
+  report("seed", errors);
+  try {
+    await open("--en");
+    await page.waitForFunction(() => self.qvScreen === "title", null, { timeout: 120000 });
+    await page.mouse.click(640, 400);
+    await page.waitForFunction(() => self.qvScreen === "lobby", null, { timeout: 60000 });
+    const t0 = Date.now();
+    await page.waitForFunction(() => self.qvAccount === "ready", null, { timeout: 60000 });
+    const signInMs = Date.now() - t0;
+    const seen = await page.evaluate(() => self.qvAddresses || {});
+    if (seen.server !== addresses.url || seen.backend !== addresses.backend)
+      fail(`addresses ${JSON.stringify(seen)}, want ${addresses.url} and ${addresses.backend}`);
+    // Let the lobby settle (the iris, a synchronised save built afresh), then
+    // deal with what the adopted progress shows first as a player would: the
+    // day's reward is claimed, its chest tapped open card by card, the league
+    // reached closed with the back key.
+    await page.waitForTimeout(2000);
+    const dismiss = { login: () => page.mouse.click(640, 546), chest: () => page.mouse.click(640, 300) };
+    for (let i = 0; i < 30; ++i) {
+      const open = await page.evaluate(() => self.qvPanel);
+      if (!open) break;
+      await (dismiss[open] || (() => page.keyboard.press("Escape")))();
+      await page.waitForTimeout(1000);
+    }
+    const panel = await page.evaluate(() => self.qvPanel);
+    if (panel) throw new Error(`the lobby kept its "${panel}" panel open`);
+    await page.screenshot({ path: path.join(shots, "online_lobby_en.png") });
+    // PLAY: the lobby's bottom right corner in English.
+    const tPlay = Date.now();
+    await page.mouse.click(1103, 633);
+    await page.waitForFunction(() => self.qvScreen === "battle" && self.qvMatch && self.qvMatch.online, null,
+                               { timeout: 90000 });
+    const startMs = Date.now() - tPlay;
+    const battleShot = path.join(shots, "online_battle_en.png");
+    await page.screenshot({ path: battleShot });
+    // The server's snapshots move the battle's clock.
+    const t1 = await page.evaluate(() => self.qvMatch.time);
+    await page.waitForFunction((t) => self.qvMatch && self.qvMatch.time >= t + 3, t1, { timeout: 60000 });
+    await page.waitForFunction(() => self.qvMatch && self.qvMatch.results, null, { timeout: 120000 });
+    const resultsShot = path.join(shots, "online_results_en.png");
+    await page.waitForTimeout(1500);
+    await page.screenshot({ path: resultsShot });
+    console.log(`online: signed in ${signInMs} ms after the lobby, the battle ${startMs} ms after PLAY ` +
+                `(a 1 s wait on the server included); ${battleShot}, ${resultsShot}`);
+  } catch (e) {
+    fail(`online: ${e.message}\n  the page's last lines:\n  ${lines.join("\n  ")}`);
+  }
+  report("online", errors);
+  if (asked.serverJson < 1) fail("the page never asked for server.json");
+
+  // The server retires a finished battle after a few seconds and logs it.
+  const logFile = path.join(work, "logs", "matches.jsonl");
+  const until = Date.now() + 20000;
+  let rows = [];
+  while (Date.now() < until) {
+    if (fs.existsSync(logFile))
+      rows = fs.readFileSync(logFile, "utf8").split("\n").filter((l) => l.trim()).map((l) => JSON.parse(l));
+    if (rows.length) break;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  if (!rows.some((r) => r.humans === 1))
+    fail(`the match server logged no battle with one person: ${JSON.stringify(rows)}`);
+  for (const p of programs) if (!p.alive()) fail(`a server ended during the check:\n${p.log()}`);
+} catch (e) {
+  fail(e.stack || e.message);
+} finally {
+  if (browser) await browser.close();
+  for (const p of programs) await p.stop();
+  await site.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
