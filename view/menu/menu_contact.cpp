@@ -226,13 +226,7 @@ void MenuUi::_draw_contact(Canvas& ci, const Rect& card) {
   Rect send, field;
   field_row({a.x, a.y + kFieldTop, a.w, kFieldH}, ar, send, field);
   _btn(ci, send, T::t("contact_send"), Ui::GREEN, !Contact::busy, [this] { _send_contact(); });
-  _chat_field = field;
-  if (_chat_edit.visible && !_typing) {
-    _chat_edit.draw(ci);
-  } else {
-    ci.round_box(field, 18, CREAM, INK, 4);
-    _line(ci, {field.x + 18, field.y, field.w - 36, field.h}, T::t("contact_hint"), 22, Color::rgb(0x9A866E), 700);
-  }
+  _chat_field_at(ci, field, T::t("contact_hint"));
   // The player's threads.
   const float head_y = a.y + kFieldTop + 80;
   _line(ci, {a.x + 4, head_y, a.w - 8, 32}, T::t("contact_mine"), 24, GOLD, 800, 4);
@@ -329,13 +323,7 @@ void MenuUi::_draw_contact_thread(Canvas& ci, const Rect& a, const Json& /*threa
   Rect send, field;
   field_row({a.x, a.bottom() - kFieldH, a.w, kFieldH}, ar, send, field);
   _btn(ci, send, T::t("contact_send"), Ui::GREEN, !Contact::busy, [this] { _send_contact(); });
-  _chat_field = field;
-  if (_chat_edit.visible && !_typing) {
-    _chat_edit.draw(ci);
-  } else {
-    ci.round_box(field, 18, CREAM, INK, 4);
-    _line(ci, {field.x + 18, field.y, field.w - 36, field.h}, T::t("contact_hint"), 22, Color::rgb(0x9A866E), 700);
-  }
+  _chat_field_at(ci, field, T::t("contact_hint"));
 }
 
 // ---- sending

@@ -162,6 +162,16 @@ void MenuUi::_social_cache() {
 
 // ---- the chat field
 
+void MenuUi::_chat_field_at(Canvas& ci, const Rect& field, std::string_view hint) {
+  _chat_field = field;
+  if (_chat_edit.visible && !_typing) {
+    _chat_edit.draw(ci);
+    return;
+  }
+  ci.round_box(field, 18, CREAM, INK, 4);
+  _line(ci, {field.x + 18, field.y, field.w - 36, field.h}, hint, 22, Color::rgb(0x9A866E), 700);
+}
+
 void MenuUi::_place_chat_field() {
   const bool social = _panel == "social";
   const bool contact = _panel == "settings" && _set_tab == 3;
@@ -341,15 +351,7 @@ void MenuUi::_draw_chat(Canvas& ci, const Rect& area, std::string_view channel) 
   const Rect send = ar ? Rect{row.x, row.y, 132, row.h} : Rect{row.right() - 132, row.y, 132, row.h};
   const Rect field = ar ? Rect{row.x + 142, row.y + 4, row.w - 142, row.h - 8} : Rect{row.x, row.y + 4, row.w - 142, row.h - 8};
   _btn(ci, send, T::t("send"), Ui::GREEN, true, [this] { _send_chat(); });
-  _chat_field = field;
-  if (_chat_edit.visible && !_typing) {
-    _chat_edit.draw(ci);
-  } else {
-    // Until the field comes up (and while the typing bar holds it) its place
-    // shows the hint.
-    ci.round_box(field, 18, CREAM, INK, 4);
-    _line(ci, {field.x + 18, field.y, field.w - 36, field.h}, T::t("chat_hint"), 22, Color::rgb(0x9A866E), 700);
-  }
+  _chat_field_at(ci, field, T::t("chat_hint"));
 }
 
 // ---- friends tab

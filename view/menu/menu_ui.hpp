@@ -793,6 +793,8 @@ class MenuUi {
   void _send_chat();
   std::string_view _chat_channel();
   void _place_chat_field();
+  // Puts the text field at `field` for this frame; until it comes up (or while the typing bar holds it) its place shows the hint.
+  void _chat_field_at(Canvas& ci, const Rect& field, std::string_view hint);
   void _choose_social_tab(std::string_view tab);
   void _draw_friends(Canvas& ci, const Rect& body);
   void _draw_friend_list(Canvas& ci, const Rect& body);
