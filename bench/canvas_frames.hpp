@@ -4,7 +4,9 @@
 // 1280×720 off-screen target with a GL canvas bound to it that times frames.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 
 #include "bench/alloc_counter.hpp"
@@ -67,6 +69,8 @@ struct CanvasFrames {
   // draw_calls and triangles.
   template <class Draw, class Prepare = void (*)()>
   void run(benchmark::State& state, Draw&& draw, int warm = 3, Prepare&& prepare = [] {}) {
+    // The test run's smoke pass only proves the frames run; its figures are not read.
+    if (std::getenv("QV_BENCH_SMOKE")) warm = std::min(warm, 4);
     for (int i = 0; i < warm; ++i) frame(draw, prepare);
     glFinish();
     double cpu = 0.0;
