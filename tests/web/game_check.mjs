@@ -16,27 +16,15 @@
 // No page error, no console error line, no failed request anywhere. Frame
 // rates and the time to the lobby are printed as figures, never checked.
 import fs from "node:fs";
-import { createRequire } from "node:module";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { startStatic, findChromium, bare } from "./web_fixture.mjs";
+import { startStatic, findChromium, bare, playwright, checkOptions, fail } from "./web_fixture.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const require = createRequire(path.join(here, "../../web/package.json"));
-const { chromium } = require("playwright-core");
+const { chromium } = playwright();
 
-const opt = Object.fromEntries(process.argv.slice(2).map((a) => {
-  const m = /^--([^=]+)=(.*)$/.exec(a);
-  return m ? [m[1], m[2]] : [a.replace(/^--/, ""), "1"];
-}));
+const opt = checkOptions();
 const pageDir = opt["page-dir"];
 const shots = path.join(pageDir, "shots");
 fs.mkdirSync(shots, { recursive: true });
-
-function fail(msg) {
-  console.error("FAIL " + msg);
-  process.exitCode = 1;
-}
 
 const asked = { serverJson: [], sends: [] };
 let server;

@@ -11,28 +11,17 @@
 // time from PLAY to the battle is printed as a figure, never checked.
 import crypto from "node:crypto";
 import fs from "node:fs";
-import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { startStatic, startProgram, findChromium, launchArgs, watchPage, bare } from "./web_fixture.mjs";
+import { startStatic, startProgram, findChromium, launchArgs, watchPage, bare, playwright, checkOptions, fail } from "./web_fixture.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const require = createRequire(path.join(here, "../../web/package.json"));
-const { chromium } = require("playwright-core");
+const { chromium } = playwright();
 
-const opt = Object.fromEntries(process.argv.slice(2).map((a) => {
-  const m = /^--([^=]+)=(.*)$/.exec(a);
-  return m ? [m[1], m[2]] : [a.replace(/^--/, ""), "1"];
-}));
+const opt = checkOptions();
 const pageDir = opt["page-dir"];
 const shots = path.join(pageDir, "shots");
 fs.mkdirSync(shots, { recursive: true });
 
-function fail(msg) {
-  console.error("FAIL " + msg);
-  process.exitCode = 1;
-}
 function report(what, errors) {
   for (const e of errors) fail(`${what}: ${e}`);
   errors.length = 0;

@@ -9,30 +9,18 @@ import { spawnSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
 import net from "node:net";
-import { createRequire } from "node:module";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { startStatic, findChromium } from "./web_fixture.mjs";
+import { startStatic, findChromium, playwright, checkOptions, fail } from "./web_fixture.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const require = createRequire(path.join(here, "../../web/package.json"));
-const { chromium } = require("playwright-core");
+const { chromium } = playwright();
 
-const opt = Object.fromEntries(process.argv.slice(2).map((a) => {
-  const m = /^--([^=]+)=(.*)$/.exec(a);
-  return m ? [m[1], m[2]] : [a.replace(/^--/, ""), "1"];
-}));
+const opt = checkOptions();
 const pageDir = opt["page-dir"];
 const native = opt["native"];
 const cases = [
   { seed: 7, map: "oasis" },
   { seed: 1234567, map: "souq" },
 ];
-
-function fail(msg) {
-  console.error("FAIL " + msg);
-  process.exitCode = 1;
-}
 
 // The page's HTTP client posts here; the answer carries what arrived.
 const server = await startStatic(pageDir, {

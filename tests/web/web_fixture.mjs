@@ -4,7 +4,30 @@ import { spawn } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
 import http from "node:http";
+import { createRequire } from "node:module";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+// The browser driver, from the web folder's own npm packages.
+export function playwright() {
+  return createRequire(path.join(here, "../../web/package.json"))("playwright-core");
+}
+
+// A check's "--key=value" and bare "--flag" arguments.
+export function checkOptions(argv = process.argv.slice(2)) {
+  return Object.fromEntries(argv.map((a) => {
+    const m = /^--([^=]+)=(.*)$/.exec(a);
+    return m ? [m[1], m[2]] : [a.replace(/^--/, ""), "1"];
+  }));
+}
+
+// Marks the check failed and goes on, so one run reports every fault.
+export function fail(msg) {
+  console.error("FAIL " + msg);
+  process.exitCode = 1;
+}
 
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
