@@ -264,17 +264,17 @@ TEST_F(MenuSettings, TabsMirrorAndTheContactDotWaitsForAnAnswer) {
     Settings::change("lang", std::string(lang), false);
     Contact::unread = 0;
     open_tab(0);
-    EXPECT_EQ(red_dots(), 0);
+    const int others = red_dots();  // the home screen's own marks under the panel
     const float sound = ci.texts(T::t("set_tab_sound")).back()->bounds.center().x;
     const float contact = ci.texts(T::t("set_tab_contact")).back()->bounds.center().x;
     EXPECT_EQ(sound < contact, std::string_view(lang) == "en");
     Contact::unread = 2;
     frame();
-    EXPECT_EQ(red_dots(), 1);
+    EXPECT_EQ(red_dots(), others + 1);
     ASSERT_TRUE(press(T::t("set_tab_contact")));
     EXPECT_EQ(ui->_set_tab, 3);
     frame();
-    EXPECT_EQ(red_dots(), 0) << "not on the tab being read";
+    EXPECT_EQ(red_dots(), others) << "not on the tab being read";
     ui->_close();
   }
 }
@@ -528,17 +528,22 @@ TEST_F(MenuSettings, TheFirstChatLineWaitsForTheRulesAndThenGoesOut) {
   ui->_open("social");
   ui->_choose_social_tab("global");
   run(0.5);
-  const size_t before = Social::chat_list("global").size();
+  // The channel may be full (it keeps its newest lines), so count the player's own line.
+  const auto mine = [] {
+    size_t n = 0;
+    for (const auto& l : Social::chat_list("global")) n += Social::text_of(l) == "salaam all";
+    return n;
+  };
   ui->_chat_edit.set_text("salaam all");
   ui->_send_chat();
   ASSERT_EQ(ui->_sheet, "rules");
   run(0.4);
   EXPECT_TRUE(shown(T::t("rules_1")));
-  EXPECT_EQ(Social::chat_list("global").size(), before);
+  EXPECT_EQ(mine(), 0u);
   ASSERT_TRUE(press(T::t("rules_agree")));
   EXPECT_TRUE(json_bool(Profile::data, "chat_ok", false));
   EXPECT_TRUE(ui->_sheet.empty());
-  EXPECT_EQ(Social::chat_list("global").size(), before + 1);
+  EXPECT_EQ(mine(), 1u);
   EXPECT_EQ(Social::text_of(Social::chat_list("global").back()), "salaam all");
   EXPECT_EQ(ui->_chat_edit.text(), "");
 }
