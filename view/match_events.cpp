@@ -279,7 +279,10 @@ void MatchView::_handle(const Sim::Event& e) {
       _shake = std::max(_shake, 0.6f);
       _zoom_punch = 2.5f;
     }
-    if (!mine_did || autoplay) hud->feed(qv::format("%s %s", _squad_name(sq), T::t("busted")));
+    if (!mine_did || autoplay) {
+      // The name is isolated so an Arabic name doesn't turn an English line around.
+      hud->feed(qv::format("\u2068%s\u2069 %s", _squad_name(sq), T::t("busted")));
+    }
     if (!mine_did && sim->squad(by) && look_rng_.randf() < 0.6) hud->emote(by, Social::bot_word());
     if (mine_did && !autoplay) {
       _hold(0.16, pos, true);

@@ -288,6 +288,23 @@ TEST_F(PlatformText, RightToLeftWithDigitsAndLatinInside) {
   EXPECT_FALSE(TextShaper::shape_uncached(f, "Hello فاز", 32).rtl);
 }
 
+TEST_F(PlatformText, AnIsolatedNameLeavesTheLineItsOwnDirection) {
+  const Font& f = *Fonts::body(800);
+  const ShapedLine bare = TextShaper::shape_uncached(f, "ليلى Busted!", 32);
+  EXPECT_TRUE(bare.rtl);  // the first strong letter decides
+  // Logical: FSI, four letters, PDI, a blank, "Busted", "!".
+  const ShapedLine line = TextShaper::shape_uncached(f, "\u2068ليلى\u2069 Busted!", 32);
+  EXPECT_FALSE(line.rtl);
+  auto x_of = [&](uint32_t cluster) {
+    for (auto& g : line.glyphs)
+      if (g.cluster == cluster) return g.x;
+    return -1.0f;
+  };
+  EXPECT_LT(x_of(1), x_of(7));   // the name at the left
+  EXPECT_LT(x_of(7), x_of(13));  // "!" at the right end
+  EXPECT_NEAR(line.width, bare.width, 0.5f);  // the marks take no room
+}
+
 TEST_F(PlatformText, InkBoxIsTightAndCached) {
   const Font& f = *Fonts::display();
   Rect r = ink_box(f, "Play", 40);
