@@ -339,7 +339,7 @@ void MenuUi::_send_contact() {
   bool reply = false;
   if (_contact_open != 0)
     for (const Json& t : Contact::messages) reply = reply || json_int(t, "id", -1) == _contact_open;
-  std::weak_ptr<bool> alive = _contact_alive;
+  std::weak_ptr<int> alive = _life;
   auto done = [this, alive, text](const std::string& why) {
     if (alive.expired()) return;  // the lobby was rebuilt while the message was on its way
     if (!why.empty()) {

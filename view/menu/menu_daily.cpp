@@ -397,7 +397,7 @@ void MenuUi::_daily_play() {
     return;
   }
   menu_feel("tap");
-  std::weak_ptr<int> life = _daily_life;
+  std::weak_ptr<int> life = _life;
   MiniDaily::start([this, life, game](bool ok) {
     if (life.expired()) return;
     _daily_cache.at = -1;
@@ -415,7 +415,7 @@ void MenuUi::_daily_ad() {
     if (_daily_ad_offered()) _ad_t = 3;
     return;
   }
-  std::weak_ptr<int> life = _daily_life;
+  std::weak_ptr<int> life = _life;
   const bool shown = Ads::show("extra_try", [this, life](bool earned) {
     if (earned && !life.expired()) _daily_ad_done(Ads::last_ticket);
   });
@@ -424,7 +424,7 @@ void MenuUi::_daily_ad() {
 
 void MenuUi::_daily_ad_done(const std::string& ticket) {
   _ad_t = 0;
-  std::weak_ptr<int> life = _daily_life;
+  std::weak_ptr<int> life = _life;
   MiniDaily::ad(ticket, [this, life](bool given) {
     log::f("ADS", "daily: watched to the end; one more try %s",
            given ? "given" : "not given (tries remain, or the day's ads are used)");

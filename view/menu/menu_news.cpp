@@ -339,7 +339,7 @@ void MenuUi::_take_gift(int64_t id, const Json& gift) {
   if (News::busy) return;
   const bool coins = json_int(gift, "coins") > 0, pearls = json_int(gift, "pearls") > 0,
              chest = json_int(gift, "chest") > 0;
-  std::weak_ptr<int> life = _news_life;
+  std::weak_ptr<int> life = _life;
   News::take(id, [this, life, coins, pearls, chest](const std::string& why) {
     if (life.expired()) return;
     _news_cache.at = -1;

@@ -290,7 +290,7 @@ void MenuUi::_draw_delete_sheet(Canvas& ci) {
 void MenuUi::_delete_account() {
   if (_deleting) return;
   _deleting = true;
-  std::weak_ptr<int> life = _set_life;
+  std::weak_ptr<int> life = _life;
   auto done = [this, life](const std::string& why) {
     const bool here = !life.expired();
     if (here) _deleting = false;

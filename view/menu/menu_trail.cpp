@@ -80,7 +80,7 @@ void MenuUi::_start_trail(bool daily, int revenge) {
   _trail_starting = true;
   _tcache.at = -1;
   const int chapter = daily ? 1 : std::clamp(_trail_ch, 1, kChapters);
-  std::weak_ptr<int> life = _trail_life;
+  std::weak_ptr<int> life = _life;
   TrailNet::start(chapter, daily, revenge < 0 ? -1 : revenge, [this, life, chapter, daily](const Json& answer) {
     if (life.expired()) return;
     _trail_starting = false;
@@ -130,7 +130,7 @@ void MenuUi::_trail_claim_pass() {
 }
 
 void MenuUi::_trail_claim_held() {
-  std::weak_ptr<int> life = _trail_life;
+  std::weak_ptr<int> life = _life;
   TrailNet::claim_held([this, life](int64_t coins) {
     if (life.expired() || coins <= 0) return;
     menu_feel("reward");

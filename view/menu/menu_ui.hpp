@@ -368,6 +368,8 @@ class MenuUi {
   void _name_taken(const std::string& name);
 
   // ---- shared state (read by panels, the root and the harness)
+  // Lives as long as the menu: a service's answer that arrives after the lobby was rebuilt sees it expired.
+  std::shared_ptr<int> _life = std::make_shared<int>(0);
   std::map<std::string, TexturePtr, std::less<>> portraits, splash;
   float _clock = 0, _age = 0, _dt = 0.016f;
   std::string _panel, _closing, _sheet;
@@ -669,7 +671,6 @@ class MenuUi {
   TrailCache _tcache;
   static uint64_t _trail_stamp();
   void _trail_cache();
-  std::shared_ptr<int> _trail_life = std::make_shared<int>(0);  // answers after the menu is gone are dropped
 
   // ---- quests, trophy road and season road (menu_roads.cpp)
   void _season_ribbon(Canvas& ci, const Rect& tile);  // over the home road tile
@@ -1233,8 +1234,6 @@ class MenuUi {
   };
   SettingsCache _set_cache;
   void _settings_cache();
-  // Outlives nothing: a deletion that answers after the menu is gone sees it expired.
-  std::shared_ptr<int> _set_life = std::make_shared<int>(0);
 
   // ---- news and update panels (menu_news.cpp)
   // --- i44-news
@@ -1279,7 +1278,6 @@ class MenuUi {
   };
   NewsCache _news_cache;
   void _news_gather(const Rect& page);
-  std::shared_ptr<int> _news_life = std::make_shared<int>(0);  // answers after the menu is gone are dropped
 
   // ---- today's minigame panel (menu_daily.cpp)
   // --- i44-daily
@@ -1325,7 +1323,6 @@ class MenuUi {
   void _daily_board(Canvas& ci, const Rect& r);
   void _daily_rewards(Canvas& ci, const Rect& r);
   void _daily_overlay(Canvas& ci);
-  std::shared_ptr<int> _daily_life = std::make_shared<int>(0);  // answers after the menu is gone are dropped
 
   // ---- support contact tab (menu_contact.cpp)
   // --- i44-contact
@@ -1363,7 +1360,6 @@ class MenuUi {
   ContactCache _contact_cache;
   uint64_t _contact_stamp(const Json* open, float width) const;
   void _contact_gather(const Json* open, const Rect& inner);
-  std::shared_ptr<bool> _contact_alive = std::make_shared<bool>(true);  // a send's answer may outlive the menu
 
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy
