@@ -133,6 +133,8 @@ class Ui {
   static void take_input(HitRects& hits, const Input& in);
   // `r` in a row of `width` from the left: as is in English, mirrored in Arabic.
   static Rect flip(const Rect& r, float width);
+  // `r` placed in `in` from the left: as is when `rtl` is false, mirrored inside `in` when true.
+  static Rect flip_in(const Rect& in, const Rect& r, bool rtl);
   static float back(float t);
   static float cubic(float t);
   static float spring(float age);

@@ -55,6 +55,10 @@ Rect Ui::flip(const Rect& r, float width) {
   return {width - r.x - r.w, r.y, r.w, r.h};
 }
 
+Rect Ui::flip_in(const Rect& in, const Rect& r, bool rtl) {
+  return rtl ? Rect{in.x + (in.right() - r.right()), r.y, r.w, r.h} : r;
+}
+
 Rect Ui::face(const Rect& r, bool pressed) {
   float lip = r.h >= 88 ? 12.0f : r.h >= 44 ? 6.0f : 3.0f;
   return {r.x, r.y + (pressed ? 4.0f : 0.0f), r.w, r.h - lip};

@@ -23,11 +23,6 @@ constexpr Color kBoard = Color(0.17f, 0.11f, 0.08f, 0.92f), kBrown = Color::rgb(
 constexpr Color kOwnRow = Color::rgb(0x2F6FD0), kOwnFace = Color::rgb(0x9FC6FF), kFace = Color::rgb(0x8A6A4E);
 constexpr Color kArt = Color::rgb(0x27467E), kNote = Color::rgb(0xFFE08A), kAdCard = Color::rgb(0x14110F);
 
-// `r` as placed from the left of `box`, mirrored inside it in Arabic.
-Rect side(const Rect& box, const Rect& r, bool ar) {
-  return ar ? Rect{box.x + (box.right() - r.right()), r.y, r.w, r.h} : r;
-}
-
 }  // namespace
 
 MenuUi::DailyHook::DailyHook(MenuUi& ui) {
@@ -160,9 +155,9 @@ void MenuUi::_draw_daily(Canvas& ci) {
   const DailyCache& k = _daily_cache;
   if (k.game.empty()) return;
   const bool ar = T::arabic();
-  const Rect card = side(c, {c.x, c.y, 300, c.h}, ar);
-  const Rect board = side(c, {c.x + 316, c.y, 504, c.h}, ar);
-  const Rect prizes = side(c, {c.x + 836, c.y, c.w - 836, c.h}, ar);
+  const Rect card = Ui::flip_in(c, {c.x, c.y, 300, c.h}, ar);
+  const Rect board = Ui::flip_in(c, {c.x + 316, c.y, 504, c.h}, ar);
+  const Rect prizes = Ui::flip_in(c, {c.x + 836, c.y, c.w - 836, c.h}, ar);
   _stagger(ci, 0, card.center());
   _daily_card(ci, card);
   _stagger(ci, 1, board.center());
@@ -244,11 +239,11 @@ void MenuUi::_daily_board(Canvas& ci, const Rect& r) {
   const DailyCache& k = _daily_cache;
   const bool ar = T::arabic();
   ci.round_box(r, 18, kBoard, INK, 3);
-  _line(ci, side(r, {r.x + 20, r.y + 10, 260, 42}, ar), T::t("dg_board"), 26, GOLD, 800, 3);
+  _line(ci, Ui::flip_in(r, {r.x + 20, r.y + 10, 260, 42}, ar), T::t("dg_board"), 26, GOLD, 800, 3);
   FontPtr f = Ui::font(800);
   const int px = _fit_px(k.ends, 16, 12, 190);
   const float pw = std::min(210.0f, (f ? text_width(*f, k.ends, px) : 120) + 28);
-  const Rect pill = side(r, {r.right() - 16 - pw, r.y + 16, pw, 32}, ar);
+  const Rect pill = Ui::flip_in(r, {r.right() - 16 - pw, r.y + 16, pw, 32}, ar);
   ci.round_box(pill, 16, kBrown, INK, 2);
   Ui::put(ci, pill, k.ends, px, Color::white(), 2);
   if (k.nrows == 0) {
@@ -261,17 +256,17 @@ void MenuUi::_daily_board(Canvas& ci, const Rect& r) {
     if (row.own) Ui::box(ci, rr, kOwnRow, 12, GOLD, 3);
     else ci.fill_round_rect(rr, 12, Color(1, 1, 1, i % 2 == 0 ? 0.08f : 0.04f));
     const float cy = rr.center().y;
-    const Rect place = side(rr, {rr.x + 4, rr.y, 44, rr.h}, ar);
+    const Rect place = Ui::flip_in(rr, {rr.x + 4, rr.y, 44, rr.h}, ar);
     if (row.place >= 1 && row.place <= 3) {
       Ui::medal(ci, place.center(), row.place, 15);
     } else {
       std::snprintf(buf_, sizeof buf_, "%d", row.place);
       Ui::put(ci, place, buf_, row.place > 999 ? 13 : 18, CREAM, 2);
     }
-    const Rect face = side(rr, {rr.x + 52, rr.y, 36, rr.h}, ar);
+    const Rect face = Ui::flip_in(rr, {rr.x + 52, rr.y, 36, rr.h}, ar);
     _face_disc(ci, {face.center().x, cy}, 14, row.face, row.own ? kOwnFace : kFace);
-    _line(ci, side(rr, {rr.x + 96, rr.y, 250, rr.h}, ar), row.name, 19, Color::white(), 800, 2);
-    _line(ci, side(rr, {rr.right() - 112, rr.y, 100, rr.h}, ar), row.score, 20, GOLD, 800, 2, true);
+    _line(ci, Ui::flip_in(rr, {rr.x + 96, rr.y, 250, rr.h}, ar), row.name, 19, Color::white(), 800, 2);
+    _line(ci, Ui::flip_in(rr, {rr.right() - 112, rr.y, 100, rr.h}, ar), row.score, 20, GOLD, 800, 2, true);
   }
   if (!k.foot.empty()) {
     const Rect foot{r.x + 24, r.bottom() - 56, r.w - 48, 40};
@@ -284,13 +279,13 @@ void MenuUi::_daily_rewards(Canvas& ci, const Rect& r) {
   const DailyCache& k = _daily_cache;
   const bool ar = T::arabic();
   ci.round_box(r, 18, kBoard, INK, 3);
-  _line(ci, side(r, {r.x + 18, r.y + 10, r.w - 36, 42}, ar), T::t("dg_rewards"), 26, GOLD, 800, 3);
+  _line(ci, Ui::flip_in(r, {r.x + 18, r.y + 10, r.w - 36, 42}, ar), T::t("dg_rewards"), 26, GOLD, 800, 3);
   float y = r.y + 58;
   for (int i = 0; i < k.nprizes; ++i, y += 80) {
     const DailyCache::Prize& p = k.prizes[size_t(i)];
     const Rect row{r.x + 10, y, r.w - 20, 74};
     ci.round_box(row, 14, Color(1, 1, 1, p.first == 0 ? 0.05f : 0.09f), Color(0, 0, 0, 0.3f), 2);
-    const Rect place = side(row, {row.x + 4, row.y, 90, row.h}, ar);
+    const Rect place = Ui::flip_in(row, {row.x + 4, row.y, 90, row.h}, ar);
     if (p.first == 0) {
       _para(ci, {place.x + 2, place.y + 6, place.w - 4, place.h - 12}, p.places, 15, CREAM);
     } else if (p.places.empty()) {
@@ -300,13 +295,13 @@ void MenuUi::_daily_rewards(Canvas& ci, const Rect& r) {
     }
     const bool cards = !p.cards.empty();
     const float coin_y = cards ? row.y + 22 : row.center().y;
-    const Rect ci_r = side(row, {row.x + 100, coin_y - 14, 28, 28}, ar);
+    const Rect ci_r = Ui::flip_in(row, {row.x + 100, coin_y - 14, 28, 28}, ar);
     Ui::coin(ci, ci_r.center(), 11);
-    _line(ci, side(row, {row.x + 132, coin_y - 14, row.w - 136, 28}, ar), p.coins, 20, GOLD, 800, 2);
+    _line(ci, Ui::flip_in(row, {row.x + 132, coin_y - 14, row.w - 136, 28}, ar), p.coins, 20, GOLD, 800, 2);
     if (cards) {
-      const Rect cr = side(row, {row.x + 100, row.y + 40, 28, 28}, ar);
+      const Rect cr = Ui::flip_in(row, {row.x + 100, row.y + 40, 28, 28}, ar);
       Ui::card_icon(ci, cr.center(), 24);
-      _line(ci, side(row, {row.x + 132, row.y + 40, row.w - 136, 28}, ar), p.cards, 19, CREAM, 800, 2);
+      _line(ci, Ui::flip_in(row, {row.x + 132, row.y + 40, row.w - 136, 28}, ar), p.cards, 19, CREAM, 800, 2);
     }
   }
   if (!k.crowd.empty()) _para(ci, {r.x + 12, y + 2, r.w - 24, 54}, k.crowd, 16, kNote);
@@ -364,12 +359,12 @@ void MenuUi::_daily_overlay(Canvas& ci) {
   const float kw = cards ? (f ? text_width(*f, k.paid_card_text, 24) : 40) + 60 : 0;
   const float all = cw + (cards ? kw + 14 : 0);
   const Rect band{card.center().x - all / 2, y, all, 46};
-  const Rect coin = side(band, {band.x, y, cw, 46}, ar);
+  const Rect coin = Ui::flip_in(band, {band.x, y, cw, 46}, ar);
   ci.round_box(coin, 16, Color(0.16f, 0.1f, 0.07f, 0.92f), INK, 3);
   Ui::coin(ci, {coin.x + 26, coin.center().y}, 13);
   Ui::put(ci, {coin.x + 44, coin.y, coin.w - 52, coin.h}, k.paid_coin_text, 24, GOLD, 3);
   if (cards) {
-    const Rect cr = side(band, {band.x + cw + 14, y, kw, 46}, ar);
+    const Rect cr = Ui::flip_in(band, {band.x + cw + 14, y, kw, 46}, ar);
     ci.round_box(cr, 16, Color(0.16f, 0.1f, 0.07f, 0.92f), INK, 3);
     Ui::card_icon(ci, {cr.x + 26, cr.center().y}, 28);
     Ui::put(ci, {cr.x + 44, cr.y, cr.w - 52, cr.h}, k.paid_card_text, 24, CREAM, 3);

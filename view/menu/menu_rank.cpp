@@ -49,8 +49,6 @@ Color hex_rgb(std::string_view s, Color fallback) {
   return Color::rgb(v);
 }
 
-// A rect mirrored inside `in` for Arabic.
-Rect side_of(const Rect& in, const Rect& r, bool ar) { return ar ? Rect{in.x + in.right() - r.right(), r.y, r.w, r.h} : r; }
 
 }  // namespace
 
@@ -290,7 +288,7 @@ void MenuUi::_league_row(Canvas& ci, const Rect& r, const RankRow& row, bool zon
   _face_disc(ci, {fx, cy}, 15, row.face, row.me ? kOwnFace : kOtherFace, row.fr);
   // The far end: the points, and a friend's own league before them.
   const float pts_w = 90;
-  const Rect pts = side_of(r, {r.right() - pts_w - 14, r.y, pts_w, r.h}, ar);
+  const Rect pts = Ui::flip_in(r, {r.right() - pts_w - 14, r.y, pts_w, r.h}, ar);
   Ui::put(ci, pts, row.pts, 23, INK);
   float end = pts_w + 14;
   if (!zones) {
@@ -301,10 +299,10 @@ void MenuUi::_league_row(Canvas& ci, const Rect& r, const RankRow& row, bool zon
   const float nx = 96;
   float name_w = std::max(40.0f, r.w - nx - end - 10);
   if (zones && row.me && _rankc.moved > 0) name_w -= 50;
-  const Rect name = side_of(r, {r.x + nx, r.y, name_w, r.h}, ar);
+  const Rect name = Ui::flip_in(r, {r.x + nx, r.y, name_w, r.h}, ar);
   if (!row.ti.empty()) {
     _line(ci, {name.x, r.y + 1, name.w, r.h * 0.55f}, row.name, 21, INK);
-    const Rect ban = side_of(r, {r.x + nx, r.bottom() - 18, 170, 16}, ar);
+    const Rect ban = Ui::flip_in(r, {r.x + nx, r.bottom() - 18, 170, 16}, ar);
     CardFrame::title(ci, ban, row.ti, 12, ar ? 1 : -1);
   } else {
     _line(ci, name, row.name, 22, INK);
@@ -327,8 +325,8 @@ void MenuUi::_draw_league_table(Canvas& ci, const Rect& body) {
     return;
   }
   const bool ar = T::arabic();
-  const Rect side = side_of(body, {body.right() - 340, body.y, 340, body.h}, ar);
-  const Rect table = side_of(body, {body.x, body.y, body.w - 354, body.h}, ar);
+  const Rect side = Ui::flip_in(body, {body.right() - 340, body.y, 340, body.h}, ar);
+  const Rect table = Ui::flip_in(body, {body.x, body.y, body.w - 354, body.h}, ar);
   _league_side(ci, side);
   const int n = int(c.rows.size());
   if (n == 0 || c.me < 0) {
@@ -379,7 +377,7 @@ void MenuUi::_league_side(Canvas& ci, const Rect& side) {
   _side_card(ci, r, "");
   const float sx = ar ? r.right() - 44 : r.x + 44;
   _shield(ci, {sx, r.center().y}, 25, lid);
-  const Rect tr = side_of(r, {r.x + 82, r.y + 8, r.w - 96, 38}, ar);
+  const Rect tr = Ui::flip_in(r, {r.x + 82, r.y + 8, r.w - 96, 38}, ar);
   _line(ci, tr, c.league_name, 26, lc.blend(Color::white(), 0.35f), 800, 3);
   _line(ci, {tr.x, r.y + 48, tr.w, 28}, c.ends, 18, GOLD);
   // Prizes card.
@@ -391,13 +389,13 @@ void MenuUi::_league_side(Canvas& ci, const Rect& side) {
     Ui::medal(ci, {at(30), y}, p + 1, 12);
     if (!c.prize_coins[size_t(p)].empty()) {
       Ui::coin(ci, {at(62), y}, 10);
-      const Rect cr = side_of(r, {r.x + 76, y - 12, 70, 24}, ar);
+      const Rect cr = Ui::flip_in(r, {r.x + 76, y - 12, 70, 24}, ar);
       _line(ci, cr, c.prize_coins[size_t(p)], 17, CREAM);
     }
     if (!c.prize_chest[size_t(p)].empty()) {
       _chest_icon(ci, {at(166), y}, 0.32f, false, c.prize_chest[size_t(p)]);
       std::snprintf(buf_, sizeof buf_, "chest_%s", c.prize_chest[size_t(p)].c_str());
-      const Rect nr = side_of(r, {r.x + 186, y - 12, 100, 24}, ar);
+      const Rect nr = Ui::flip_in(r, {r.x + 186, y - 12, 100, 24}, ar);
       _line(ci, nr, T::t(buf_), 15, CREAM);
     }
     if (!c.prize_frame[size_t(p)].empty()) {
@@ -457,11 +455,11 @@ void MenuUi::_board_row(Canvas& ci, const Rect& r, const RankRow& row, int rank)
   const float cy = r.center().y;
   float in = 30;
   if (rank > 99) {
-    const Rect rr = side_of(r, {r.x + 10, r.y, 96, r.h}, ar);
+    const Rect rr = Ui::flip_in(r, {r.x + 10, r.y, 96, r.h}, ar);
     Ui::put(ci, rr, row.rank, 20, INK);
     in = 128;
   } else if (rank <= 0) {
-    const Rect rr = side_of(r, {r.x + 10, r.y, 40, r.h}, ar);
+    const Rect rr = Ui::flip_in(r, {r.x + 10, r.y, 40, r.h}, ar);
     Ui::put(ci, rr, "—", 22, INK);
   } else {
     Ui::medal(ci, {ar ? r.right() - in : r.x + in, cy}, rank, 16);
@@ -471,21 +469,21 @@ void MenuUi::_board_row(Canvas& ci, const Rect& r, const RankRow& row, int rank)
   _face_disc(ci, fc, 18, row.face.empty() ? "sayyaf" : row.face, row.me ? kOwnFace : kOtherFace, row.fr);
   const float nx = ax + 32, far = 130;
   const float mid = r.w * 0.55f;
-  const Rect name = side_of(r, {r.x + nx, r.y, std::max(40.0f, mid - nx - 10), r.h}, ar);
+  const Rect name = Ui::flip_in(r, {r.x + nx, r.y, std::max(40.0f, mid - nx - 10), r.h}, ar);
   if (!row.ti.empty()) {
     _line(ci, {name.x, r.y + 2, name.w, r.h * 0.55f}, row.name, 21, INK);
-    CardFrame::title(ci, side_of(r, {r.x + nx, r.bottom() - 21, 170, 18}, ar), row.ti, 13, ar ? 1 : -1);
+    CardFrame::title(ci, Ui::flip_in(r, {r.x + nx, r.bottom() - 21, 170, 18}, ar), row.ti, 13, ar ? 1 : -1);
   } else {
     _line(ci, name, row.name, 24, INK);
   }
   if (!row.tribe_name.empty()) {
     const float bx = r.x + mid;
-    const Rect tb = side_of(r, {bx, r.y, r.w - mid - far, r.h}, ar);
+    const Rect tb = Ui::flip_in(r, {bx, r.y, r.w - mid - far, r.h}, ar);
     _badge(ci, {ar ? tb.right() - 14 : tb.x + 14, cy}, 12, row.badge, row.col);
-    _line(ci, side_of(tb, {tb.x + 34, r.y, tb.w - 38, r.h}, ar), row.tribe_name, 17, kBrown);
+    _line(ci, Ui::flip_in(tb, {tb.x + 34, r.y, tb.w - 38, r.h}, ar), row.tribe_name, 17, kBrown);
   }
   Ui::trophy(ci, {ar ? r.x + far - 20 : r.right() - far + 20, cy}, 16);
-  Ui::put(ci, side_of(r, {r.right() - far + 36, r.y, far - 46, r.h}, ar), row.pts, 22, INK);
+  Ui::put(ci, Ui::flip_in(r, {r.right() - far + 36, r.y, far - 46, r.h}, ar), row.pts, 22, INK);
 }
 
 void MenuUi::_draw_board(Canvas& ci, const Rect& body) {
@@ -503,10 +501,10 @@ void MenuUi::_draw_board(Canvas& ci, const Rect& body) {
       const float cy = r.center().y;
       Ui::medal(ci, {ar ? r.right() - 30 : r.x + 30, cy}, t.place, 16);
       _badge(ci, {ar ? r.right() - 80 : r.x + 80, cy}, 19, t.badge, t.col);
-      _line(ci, side_of(r, {r.x + 112, r.y, r.w * 0.45f - 112, r.h}, ar), t.name, 24, INK);
-      Ui::put(ci, side_of(r, {r.x + r.w * 0.45f, r.y, r.w * 0.3f, r.h}, ar), t.rank, 18, kBrown);
+      _line(ci, Ui::flip_in(r, {r.x + 112, r.y, r.w * 0.45f - 112, r.h}, ar), t.name, 24, INK);
+      Ui::put(ci, Ui::flip_in(r, {r.x + r.w * 0.45f, r.y, r.w * 0.3f, r.h}, ar), t.rank, 18, kBrown);
       Ui::trophy(ci, {ar ? r.x + 110 : r.right() - 110, cy}, 16);
-      Ui::put(ci, side_of(r, {r.right() - 94, r.y, 84, r.h}, ar), t.pts, 22, INK);
+      Ui::put(ci, Ui::flip_in(r, {r.right() - 94, r.y, 84, r.h}, ar), t.pts, 22, INK);
       _tf(ci, _pm);
     }
     return;

@@ -81,12 +81,6 @@ bool ready_row(const Json& r) {
   return it == r.end() || !it->is_number() || it->get<double>() <= 0;
 }
 
-// `r` placed in `in` from the left in English, from the right in Arabic.
-Rect mirrored(const Rect& r, const Rect& in, bool rtl) {
-  if (!rtl) return r;
-  return {in.x + (in.right() - r.right()), r.y, r.w, r.h};
-}
-
 // One line at a size chosen beforehand, aligned to the reading start.
 void say(Canvas& ci, const Rect& r, std::string_view text, int px, Color colour, bool rtl, int weight = 800,
          float outline = 0) {
@@ -133,39 +127,39 @@ MenuUi::RoomGeom MenuUi::_room_geom(const Rect& body) const {
   g.rtl = T::arabic();
   const bool rtl = g.rtl;
   const float sw = std::round(body.w * kSetShare);
-  g.set = mirrored({body.x, body.y, sw, body.h}, body, rtl);
-  g.players = mirrored({body.x + sw + kSideGap, body.y, body.w - sw - kSideGap, body.h}, body, rtl);
+  g.set = Ui::flip_in(body, {body.x, body.y, sw, body.h}, rtl);
+  g.players = Ui::flip_in(body, {body.x + sw + kSideGap, body.y, body.w - sw - kSideGap, body.h}, rtl);
 
   const Rect& s = g.set;
   const Rect in{s.x + kPad, s.y, s.w - 2 * kPad, s.h};
   g.head_map = {in.x, s.y + 8, in.w, 30};
   const float cw = (in.w - 5 * 12) / 6;
   for (size_t i = 0; i < g.maps.size(); ++i)
-    g.maps[i] = mirrored({in.x + float(i) * (cw + 12), s.y + 44, cw, kCardH}, in, rtl);
+    g.maps[i] = Ui::flip_in(in, {in.x + float(i) * (cw + 12), s.y + 44, cw, kCardH}, rtl);
   g.head_mod = {in.x, s.y + 162, in.w, 30};
   const float mw = (in.w - 2 * 12) / 3;
   for (size_t i = 0; i < g.mods.size(); ++i)
-    g.mods[i] = mirrored({in.x + float(i % 3) * (mw + 12), s.y + 196 + float(i / 3) * kModStep, mw, kModH}, in, rtl);
+    g.mods[i] = Ui::flip_in(in, {in.x + float(i % 3) * (mw + 12), s.y + 196 + float(i / 3) * kModStep, mw, kModH}, rtl);
   // Squads and arena size side by side, their buttons in reading order.
   const float y = s.y + 196 + kModStep + kModH + 14;
   const float gw = std::round(in.w * 0.58f);
-  const Rect squads = mirrored({in.x, y, gw, 76}, in, rtl);
-  const Rect size = mirrored({in.x + gw + 20, y, in.w - gw - 20, 76}, in, rtl);
+  const Rect squads = Ui::flip_in(in, {in.x, y, gw, 76}, rtl);
+  const Rect size = Ui::flip_in(in, {in.x + gw + 20, y, in.w - gw - 20, 76}, rtl);
   g.head_squads = {squads.x, y, squads.w, 28};
   g.head_size = {size.x, y, size.w, 28};
   const float qw = (squads.w - 3 * 10) / 4;
   for (size_t i = 0; i < g.squads.size(); ++i)
-    g.squads[i] = mirrored({squads.x + float(i) * (qw + 10), y + 30, qw, kModH}, squads, rtl);
+    g.squads[i] = Ui::flip_in(squads, {squads.x + float(i) * (qw + 10), y + 30, qw, kModH}, rtl);
   const float zw = (size.w - 10) / 2;
   for (size_t i = 0; i < g.sizes.size(); ++i)
-    g.sizes[i] = mirrored({size.x + float(i) * (zw + 10), y + 30, zw, kModH}, size, rtl);
+    g.sizes[i] = Ui::flip_in(size, {size.x + float(i) * (zw + 10), y + 30, zw, kModH}, rtl);
   g.desc = {in.x, s.bottom() - 12 - 58, in.w, 58};
 
   const Rect& p = g.players;
   const float bw = p.w - 2 * kPad, back_w = std::round(bw * 0.36f);
   const Rect row{p.x + kPad, p.bottom() - 12 - 58, bw, 58};
-  g.back = mirrored({row.x, row.y, back_w, row.h}, row, rtl);
-  g.start = mirrored({row.x + back_w + 10, row.y, bw - back_w - 10, row.h}, row, rtl);
+  g.back = Ui::flip_in(row, {row.x, row.y, back_w, row.h}, rtl);
+  g.start = Ui::flip_in(row, {row.x + back_w + 10, row.y, bw - back_w - 10, row.h}, rtl);
   return g;
 }
 

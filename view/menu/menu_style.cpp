@@ -36,8 +36,6 @@ Color item_col(std::string_view id) {
   return Color(c.r, c.g, c.b, c.a);
 }
 
-Rect mirror(const Rect& in, const Rect& r, bool ar) { return ar ? Rect{in.x + in.right() - r.right(), r.y, r.w, r.h} : r; }
-
 // The id of a card's item: index -1 is the None card.
 std::string_view card_id(std::string_view kind, int item) {
   const auto items = StyleRules::order(kind);
@@ -154,7 +152,7 @@ void MenuUi::_draw_style_sheet(Canvas& ci) {
   const bool ar = T::arabic();
   const Rect box = _sheet_box(ci, 1000, 620, T::t("sty_btn"));
   // Back: in the title row, clear of the grid and the preview.
-  const Rect back = mirror(box, {box.x + 22, box.y + 14, 240, 56}, ar);
+  const Rect back = Ui::flip_in(box, {box.x + 22, box.y + 14, 240, 56}, ar);
   _btn(ci, back, T::t("back"), GREY, true, [this] { _sheet.clear(); }, 22);
   const float tw = (box.w - 60 - 30) / 4;
   for (size_t i = 0; i < StyleRules::KINDS.size(); ++i) {
@@ -164,27 +162,29 @@ void MenuUi::_draw_style_sheet(Canvas& ci) {
          [this, i] { _choose_style_tab(StyleRules::KINDS[i]); });
   }
   const Rect body{box.x + 30, box.y + 140, box.w - 60, box.h - 164};
-  const Rect prev = mirror(body, {body.x, body.y, 290, body.h}, ar);
-  const Rect grid = mirror(body, {body.x + 308, body.y, body.w - 308, body.h}, ar);
+  const Rect prev = Ui::flip_in(body, {body.x, body.y, 290, body.h}, ar);
+  const Rect grid = Ui::flip_in(body, {body.x + 308, body.y, body.w - 308, body.h}, ar);
   _style_preview(ci, prev, sc.shown);
   // The grid: the None card, then the kind's items, three to a row.
   const auto items = StyleRules::order(_style_tab);
   const int count = int(items.size()) + 1, rows = (count + 2) / 3;
   const auto [first, shown] = _window(grid, kCardH + kCardGap, rows, false);
   const bool bar = rows > shown;
-  const Rect cards = bar ? mirror(grid, {grid.x, grid.y, grid.w - 14, grid.h}, ar) : grid;
+  const Rect cards = bar ? Ui::flip_in(grid, {grid.x, grid.y, grid.w - 14, grid.h}, ar) : grid;
   const float cw = (cards.w - 2 * kCardGap) / 3;
   for (int row = first; row < first + shown && row < rows; ++row) {
     for (int col = 0; col < 3; ++col) {
       const int k = row * 3 + col;
       if (k >= count) break;
       const std::string_view id = k == 0 ? std::string_view{} : items[size_t(k - 1)].id;
-      const Rect r = mirror(cards, {cards.x + float(col) * (cw + kCardGap), cards.y + float(row - first) * (kCardH + kCardGap), cw, kCardH}, ar);
+      const Rect at{cards.x + float(col) * (cw + kCardGap), cards.y + float(row - first) * (kCardH + kCardGap), cw,
+                    kCardH};
+      const Rect r = Ui::flip_in(cards, at, ar);
       _style_card(ci, r, id, id == sc.worn, _style_look);
     }
   }
   if (bar) {
-    const Rect track = mirror(grid, {grid.right() - 6, grid.y, 6, grid.h}, ar);
+    const Rect track = Ui::flip_in(grid, {grid.right() - 6, grid.y, 6, grid.h}, ar);
     ci.round_box(track, 3, Color(0, 0, 0, 0.15f));
     const float len = track.h * float(shown) / float(rows), at = track.h * float(first) / float(rows);
     ci.round_box({track.x, track.y + at, 6, len}, 3, Color(0.16f, 0.1f, 0.07f, 0.7f));
@@ -308,7 +308,7 @@ void MenuUi::_style_card(Canvas& ci, const Rect& r, std::string_view id, bool wo
     }, 20);
   } else if (c.foot == 1) {
     _lock(ci, {ar ? foot.right() - 12 : foot.x + 12, foot.center().y}, 20);
-    const Rect tr = mirror(foot, {foot.x + 28, foot.y, foot.w - 28, foot.h}, ar);
+    const Rect tr = Ui::flip_in(foot, {foot.x + 28, foot.y, foot.w - 28, foot.h}, ar);
     Ui::put(ci, tr, c.how, fitted(c.how_px, c.how_w, c.how, 15, 11, tr.w), INK);
   } else {
     Ui::put(ci, {foot.x, foot.y - 6, foot.w, 20}, c.how, fitted(c.how_px, c.how_w, c.how, 15, 12, foot.w), INK);
