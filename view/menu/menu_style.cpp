@@ -36,6 +36,12 @@ Color item_col(std::string_view id) {
   return Color(c.r, c.g, c.b, c.a);
 }
 
+// A cached text's fitted size, fitted again only when the width it was fitted to changes.
+int fitted(int& px, float& at_w, std::string_view text, int big, int least, float w) {
+  if (at_w != w) px = MenuUi::_fit_px(text, big, least, w), at_w = w;
+  return px;
+}
+
 // The id of a card's item: index -1 is the None card.
 std::string_view card_id(std::string_view kind, int item) {
   const auto items = StyleRules::order(kind);
@@ -194,10 +200,6 @@ void MenuUi::_draw_style_sheet(Canvas& ci) {
 void MenuUi::_style_preview(Canvas& ci, const Rect& r, std::string_view look) {
   if (_style_cache.tab != _style_tab || _style_cache.look != _style_look) _style_gather();
   StyleCache& k = _style_cache;
-  auto fitted = [this](int& px, float& at_w, std::string_view text, int big, int least, float w) {
-    if (at_w != w) px = _fit_px(text, big, least, w), at_w = w;
-    return px;
-  };
   ci.round_box(r, 18, kViolet, INK, 3);
   const bool face_tab = _style_tab == "title" || _style_tab == "frame";
   if (face_tab) {
@@ -282,10 +284,6 @@ void MenuUi::_style_card(Canvas& ci, const Rect& r, std::string_view id, bool wo
     }
   }
   if (!owned) ci.round_box(r, 16, Color(1, 1, 1, 0.35f));
-  auto fitted = [this](int& px, float& at_w, std::string_view text, int big, int least, float w) {
-    if (at_w != w) px = _fit_px(text, big, least, w), at_w = w;
-    return px;
-  };
   if (_style_tab != "title")
     Ui::put(ci, {r.x + 8, r.y + 66, r.w - 16, 24}, c.name, fitted(c.name_px, c.name_w, c.name, 18, 15, r.w - 16), INK);
   if (c.fresh) {
