@@ -14,6 +14,7 @@
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "ui/wrap_text.hpp"
+#include "view/menu/menu_stamp.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv {
@@ -71,14 +72,6 @@ std::string_view str_of(const Json& j, std::string_view key) {
   return it != j.end() && it->is_string() ? std::string_view(it->get_ref<const std::string&>()) : std::string_view();
 }
 
-void mix(uint64_t& h, uint64_t v) {
-  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-}
-void mix(uint64_t& h, std::string_view s) {
-  uint64_t f = 1469598103934665603ull;
-  for (char c : s) f = (f ^ uint8_t(c)) * 1099511628211ull;
-  mix(h, f ^ s.size());
-}
 
 // The text on one line: line breaks read as blanks, cut with "…" to the width.
 std::string one_line(const Font* f, std::string_view text, int px, float width) {
@@ -114,26 +107,29 @@ std::string MenuUi::_news_date(int64_t unix_time) {
 // ---- what the tab writes
 
 uint64_t MenuUi::_contact_stamp(const Json* open, float width) const {
-  uint64_t h = T::arabic() ? 2 : 1;
-  uint32_t wb = 0;
+  using menu_stamp::mix;
+  using menu_stamp::mix_text;
+  uint64_t h = menu_stamp::START;
+  mix(h, T::arabic() ? 2 : 1);
+  int32_t wb = 0;
   std::memcpy(&wb, &width, sizeof wb);
   mix(h, wb);
-  mix(h, uint64_t(open ? json_int(*open, "id", -1) : 0));
+  mix(h, open ? json_int(*open, "id", -1) : 0);
   const Json& all = Contact::messages;
-  mix(h, all.is_array() ? all.size() : 0);
+  mix(h, all.is_array() ? int64_t(all.size()) : 0);
   if (!all.is_array()) return h;
   for (const Json& t : all) {
-    mix(h, uint64_t(json_int(t, "id", -1)));
-    mix(h, uint64_t(json_int(t, "at")));
-    mix(h, uint64_t(json_int(t, "last")));
+    mix(h, json_int(t, "id", -1));
+    mix(h, json_int(t, "at"));
+    mix(h, json_int(t, "last"));
     mix(h, json_bool(t, "fresh") ? 7 : 3);
-    mix(h, str_of(t, "kind"));
+    mix_text(h, t, "kind");
     const Json& msgs = json_list(t, "msgs");
-    mix(h, msgs.size());
+    mix(h, int64_t(msgs.size()));
     if (!msgs.empty()) {
-      mix(h, uint64_t(json_int(msgs.back(), "at")));
-      mix(h, str_of(msgs.back(), "who"));
-      mix(h, str_of(msgs.back(), "text"));
+      mix(h, json_int(msgs.back(), "at"));
+      mix_text(h, msgs.back(), "who");
+      mix_text(h, msgs.back(), "text");
     }
   }
   return h;

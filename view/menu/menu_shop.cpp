@@ -13,6 +13,7 @@
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "view/art.hpp"
+#include "view/menu/menu_stamp.hpp"
 #include "view/menu/menu_ui.hpp"
 #include "view/skin_data.hpp"
 #include "view/skin_stage.hpp"
@@ -92,17 +93,17 @@ int MenuUi::_st_fit(std::string_view text, int px, float width) { return _fit_px
 
 uint64_t MenuUi::_shop_stamp() const {
   const Json& shop = json_obj(Profile::data, "shop");
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  mix(uint64_t(json_int(Profile::data, "coins")));
-  mix(uint64_t(json_int(Profile::data, "pearls")));
-  mix(uint64_t(json_int(shop, "refreshes")));
-  mix(json_bool(shop, "waiting") ? 3 : 5);
-  mix(json_bool(shop, "chest_bought") ? 7 : 11);
-  for (const Json& d : deals_list()) mix(d.is_object() && json_bool(d, "bought") ? 13 : 17);
-  mix(deals_list().size());
-  mix(T::arabic() ? 19 : 23);
-  mix(uint64_t(size_.x));
+  using menu_stamp::mix;
+  uint64_t h = menu_stamp::START;
+  mix(h, json_int(Profile::data, "coins"));
+  mix(h, json_int(Profile::data, "pearls"));
+  mix(h, json_int(shop, "refreshes"));
+  mix(h, json_bool(shop, "waiting") ? 3 : 5);
+  mix(h, json_bool(shop, "chest_bought") ? 7 : 11);
+  for (const Json& d : deals_list()) mix(h, d.is_object() && json_bool(d, "bought") ? 13 : 17);
+  mix(h, int64_t(deals_list().size()));
+  mix(h, T::arabic() ? 19 : 23);
+  mix(h, int64_t(size_.x));
   return h;
 }
 
