@@ -135,6 +135,8 @@ class Profile {
   static Json skins_open();  // [[fighter, skin, tier], ...]
   static int64_t skin_offer_left(std::string_view fighter, std::string_view skin, int64_t now = -1);
   static std::string skin_featured();
+  // A "fighter/skin" key's two parts; false (nothing written) without the slash.
+  static bool skin_key_parts(std::string_view key, std::string& fighter, std::string& skin);
   static int skin_price(std::string_view fighter, std::string_view skin, int64_t now = -1);
   static std::string buy_skin(std::string_view fighter, std::string_view skin);
   static bool wear_skin(std::string_view fighter, std::string_view skin);

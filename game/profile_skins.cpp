@@ -71,15 +71,21 @@ int64_t Profile::skin_offer_left(std::string_view fighter, std::string_view skin
   return std::max<int64_t>(0, end - now_or(now));
 }
 
+bool Profile::skin_key_parts(std::string_view key, std::string& fighter, std::string& skin) {
+  const size_t slash = key.find('/');
+  if (slash == std::string_view::npos) return false;
+  fighter.assign(key.substr(0, slash));
+  skin.assign(key.substr(slash + 1));
+  return true;
+}
+
 std::string Profile::skin_featured() {
   const Json& feat = json_obj(data, "skin_feature");
   const std::string day = server_owned() ? server_day() : today();
   const std::string key = json_str(feat, "key");
   if (json_str(feat, "date") != day || key.empty()) return "";
-  const size_t slash = key.find('/');
-  if (slash == std::string::npos) return "";
-  const std::string f = key.substr(0, slash), s = key.substr(slash + 1);
-  if (!skin_open(f, s) || skin_owned(f, s)) return "";
+  std::string f, s;
+  if (!skin_key_parts(key, f, s) || !skin_open(f, s) || skin_owned(f, s)) return "";
   return key;
 }
 
@@ -136,11 +142,8 @@ Json Profile::worn() {
 
 Json Profile::worn_now() {
   Json out = worn();
-  const size_t slash = skin_trial.find('/');
-  if (slash != std::string::npos) {
-    const std::string f = skin_trial.substr(0, slash), s = skin_trial.substr(slash + 1);
-    if (SkinRules::tier(f, s) >= 0) out[f] = s;
-  }
+  std::string f, s;
+  if (skin_key_parts(skin_trial, f, s) && SkinRules::tier(f, s) >= 0) out[f] = s;
   return out;
 }
 

@@ -161,8 +161,8 @@ void MenuUi::_news_gather(const Rect& page) {
     if (const int64_t n = json_int(gf, "chest"); n > 0) k.parts.push_back({'c', T::f("news_chest", n)});
     if (const int64_t n = json_int(gf, "pearls"); n > 0) k.parts.push_back({'p', _thousands(n)});
     if (const std::string skin = json_str(gf, "skin"); !skin.empty()) {
-      const size_t slash = skin.find('/');
-      const std::string fighter = skin.substr(0, slash), look = slash == std::string::npos ? "" : skin.substr(slash + 1);
+      std::string fighter, look;
+      if (!Profile::skin_key_parts(skin, fighter, look)) fighter = skin;
       const SkinData::Skin* s = SkinData::find(fighter, look);
       std::string name = s ? (k.arabic ? s->ar : s->en) : std::string(T::unit_name(fighter));
       k.parts.push_back({'s', std::move(name)});

@@ -162,16 +162,12 @@ void MenuUi::_shop_gather() {
   // Special: the skins that just opened, then the skin of the day.
   const Json& offers = json_obj(Profile::data, "skin_offers");
   for (auto it = offers.begin(); it != offers.end(); ++it) {
-    const std::string& key = it.key();
-    const size_t slash = key.find('/');
-    if (slash == std::string::npos || !it->is_number() || it->get<int64_t>() <= now) continue;
-    const std::string f = key.substr(0, slash), s = key.substr(slash + 1);
+    std::string f, s;
+    if (!it->is_number() || it->get<int64_t>() <= now || !Profile::skin_key_parts(it.key(), f, s)) continue;
     if (!Profile::skin_open(f, s) || Profile::skin_owned(f, s)) continue;
     c.special.push_back(skin_entry(f, s, "st_unlocked", kSkinSpecialW));
   }
-  const std::string featured = Profile::skin_featured();
-  if (const size_t slash = featured.find('/'); slash != std::string::npos) {
-    const std::string f = featured.substr(0, slash), s = featured.substr(slash + 1);
+  if (std::string f, s; Profile::skin_key_parts(Profile::skin_featured(), f, s)) {
     const bool shown = std::any_of(c.special.begin(), c.special.end(),
                                    [&](const ShopSkin& k) { return k.fighter == f && k.skin == s; });
     if (!shown) c.special.push_back(skin_entry(f, s, "skin_day", kSkinSpecialW));
