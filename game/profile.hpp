@@ -62,6 +62,8 @@ class Profile {
   };
   static constexpr std::array<ChestKind, 4> CHESTS = {
       {{"wood", 0, 0}, {"silver", 4, 0}, {"gold", 5, 1}, {"royal", 8, 2}}};
+  // Each prize of a chest is coins with this chance, else fighter cards.
+  static constexpr double PRIZE_COINS = 0.45;
   struct CurvePoint {
     int trophies;
     double level;

@@ -46,7 +46,7 @@ Json Profile::roll_chest(int cards) {
   const int64_t top = max_level();
   for (int i = 0; i < cards; ++i) {
     const double u = rng.randf();
-    if (u < 0.45 || pool.empty()) {
+    if (u < PRIZE_COINS || pool.empty()) {
       // A record with no unlocked fighter (a broken adoption) still pays.
       out.push_back(card("coins", "", rng.randi_range(4, 12) * 10));
       continue;

@@ -682,6 +682,10 @@ void MenuUi::_draw_odds_sheet(Canvas& ci) {
     Ui::put(ci, r.grown(-4), head[size_t(k)], _st_fit(head[size_t(k)], 19, r.w - 8), Color::rgb(0x6B4A36), 0);
   }
   ci.fill_rect({table.x, table.y + 44, table.w, 2}, INK.with_alpha(0.25f));
+  // The chest roll's own chance, shown as whole percents.
+  char cards_pct[8], coins_pct[8];
+  std::snprintf(coins_pct, sizeof coins_pct, "%d%%", int(std::lround(Profile::PRIZE_COINS * 100)));
+  std::snprintf(cards_pct, sizeof cards_pct, "%d%%", 100 - int(std::lround(Profile::PRIZE_COINS * 100)));
   for (int i = 0; i < int(Profile::CHESTS.size()); ++i) {
     const auto& kind = Profile::CHESTS[size_t(i)];
     const int row = i + 1;
@@ -699,8 +703,8 @@ void MenuUi::_draw_odds_sheet(Canvas& ci) {
     char b[16];
     std::snprintf(b, sizeof b, "%d", std::max(kind.least, Profile::SHOP_CHEST_CARDS));
     Ui::put(ci, cell(row, 1), b, 22, INK, 0);
-    Ui::put(ci, cell(row, 2), "55%", 22, Color::rgb(0x2F6FD0), 0);
-    Ui::put(ci, cell(row, 3), "45%", 22, Color::rgb(0xB07A10), 0);
+    Ui::put(ci, cell(row, 2), cards_pct, 22, Color::rgb(0x2F6FD0), 0);
+    Ui::put(ci, cell(row, 3), coins_pct, 22, Color::rgb(0xB07A10), 0);
   }
   _para(ci, {box.x + 40, table.bottom() + 4, box.w - 80, 70}, T::t("odds_what"), 17, Color::rgb(0x6B4A36), 700);
   _para(ci, {box.x + 40, table.bottom() + 78, box.w - 80, 24}, T::t("odds_note"), 15, Color::rgb(0x8A6A52), 700);
