@@ -44,6 +44,15 @@ float text_w(std::string_view s, int px) {
   return f ? text_width(*f, s, px) : 0.6f * px * float(s.size());
 }
 
+// A price on a button's face: the coin (or pearl) and the number, centred together.
+void price_face(Canvas& ci, const Rect& face, bool pearl, std::string_view text, int px, Color colour) {
+  const float tw = text_w(text, px), r = px / 2.0f;
+  const float x0 = face.center().x - (tw + px + 10) / 2;
+  if (pearl) Ui::gem(ci, {x0 + r, face.center().y}, r);
+  else Ui::coin(ci, {x0 + r, face.center().y}, r);
+  Ui::put(ci, {x0 + px + 6, face.y, tw + 4, face.h}, text, px, colour, 3);
+}
+
 // Three pips, the larger one moving on three times a second.
 void wait_dots(Canvas& ci, Vec2 c, float clock) {
   const int lit = int(clock * 3) % 3;
@@ -195,7 +204,6 @@ void MenuUi::_shop_gather() {
   c.prizes = T::count(Profile::SHOP_CHEST_CARDS, "n_prize");
   c.chest_tag_w = std::max(96.0f, text_w(T::t("shop_chest"), 14) + 28);
   c.odds = std::string(T::t("odds_btn"));
-  int i = 0;
   for (const Json& d : deals_list()) {
     ShopDeal k;
     k.id = d.is_object() ? json_str(d, "id") : "";
@@ -217,7 +225,6 @@ void MenuUi::_shop_gather() {
     k.x = x;
     x += kDealW + STORE_GAP;
     c.deals.push_back(std::move(k));
-    ++i;
   }
   c.refresh_x = x;
   c.refresh_line = std::string(T::t("st_new"));
@@ -311,10 +318,7 @@ void MenuUi::_shop_button(Canvas& ci, const Rect& r, int price, bool bought, Act
   const Rect face = Ui::face(r);
   char b[24];
   std::snprintf(b, sizeof b, "%d", price);
-  const float tw = text_w(b, 24);
-  const float x0 = face.center().x - (tw + 34) / 2;
-  Ui::coin(ci, {x0 + 12, face.center().y}, 12);
-  Ui::put(ci, {x0 + 30, face.y, tw + 4, face.h}, b, 24, can ? Color::white() : kShort, 3);
+  price_face(ci, face, false, b, 24, can ? Color::white() : kShort);
   if (can) _hit(r, std::move(buy));
 }
 
@@ -344,7 +348,6 @@ void MenuUi::_st_skin(Canvas& ci, const Rect& r, int i, bool special) {
   Ui::put(ci, {r.x + 15, y, r.w - 30, 20}, k.sub, k.sub_px, CREAM.with_alpha(0.8f), 0);
   y += 24;
   if (k.cut) {
-    FontPtr f = Ui::font(800);
     const float ww = text_w(k.was, 16), nw = text_w(k.note, 15);
     const float total = ww + 10 + nw;
     float x0 = r.center().x - total / 2;
@@ -353,15 +356,10 @@ void MenuUi::_st_skin(Canvas& ci, const Rect& r, int i, bool special) {
     Ui::put(ci, was, k.was, 16, Color::rgb(0xFF6A5A), 0);
     ci.line({was.x - 2, was.center().y}, {was.right() + 2, was.center().y}, Color::rgb(0xFF6A5A), 2.5f);
     Ui::put(ci, note, k.note, 15, kPale, 0);
-    (void)f;
   }
   const Rect btn{r.x + 18, r.bottom() - 70, r.w - 36, 58};
   Ui::nine(ci, "btn_green", btn);
-  const Rect face = Ui::face(btn);
-  const float tw = text_w(k.price, 24);
-  const float x0 = face.center().x - (tw + 34) / 2;
-  Ui::gem(ci, {x0 + 12, face.center().y}, 12);
-  Ui::put(ci, {x0 + 30, face.y, tw + 4, face.h}, k.price, 24, Color::white(), 3);
+  price_face(ci, Ui::face(btn), true, k.price, 24, Color::white());
   _st_hit(r, [this, i, special] {
     const auto& l = special ? _shop_cache.special : _shop_cache.skins;
     if (size_t(i) >= l.size()) return;
@@ -454,10 +452,7 @@ void MenuUi::_st_refresh(Canvas& ci, const Rect& r) {
   } else {
     char b[16];
     std::snprintf(b, sizeof b, "%d", c.refresh_cost);
-    const float tw = text_w(b, 22);
-    const float x0 = face.center().x - (tw + 32) / 2;
-    Ui::coin(ci, {x0 + 11, face.center().y}, 11);
-    Ui::put(ci, {x0 + 28, face.y, tw + 4, face.h}, b, 22, can ? Color::white() : kShort, 3);
+    price_face(ci, face, false, b, 22, can ? Color::white() : kShort);
   }
   if (c.waiting) return;
   _st_hit(r, [this] {
