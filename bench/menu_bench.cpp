@@ -527,7 +527,6 @@ BENCHMARK(BM_MenuDailyPanel)
     ->Args({1, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 
-
 // ---- i44-contact
 // The support tab, steady: an open thread of 50 messages (1), some long
 // enough to wrap, or the overview of its threads (0), in English or Arabic.

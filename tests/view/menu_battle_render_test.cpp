@@ -52,10 +52,7 @@ void shoot(const std::string& name, Choice c, const std::function<void(MenuUi&)>
   shot.folder = "3";
   shot.name = name;
   shot.player = [c] {
-    new_player(T::arabic() ? "سارة" : "Sara");
-    seasoned_player();
-    Profile::data["chests"] = Json::array();
-    Profile::last = Json::object();
+    lobby_player();
     Settings::all()["battle"] = c.kind;
     Settings::all()["battle_duo"] = c.duo;
     Party::fake(c.party, c.lead, c.party_battle);

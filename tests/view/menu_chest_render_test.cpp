@@ -25,20 +25,13 @@ namespace {
 
 using MenuChestRender = MenuRenderFixture;
 
-void fresh() {
-  new_player(T::arabic() ? "سارة" : "Sara");
-  seasoned_player();
-  Profile::data["chests"] = Json::array();
-  Profile::last = Json::object();
-}
-
 // Draws the menu after `setup`, `seconds` of frames and `late`, into both sizes.
 void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup, double seconds,
            const std::function<void(MenuUi&)>& late = {}) {
   MenuShot shot;
   shot.folder = "2";
   shot.name = name;
-  shot.player = fresh;
+  shot.player = lobby_player;
   shot.setup = setup;
   shot.seconds = seconds;
   shot.slack = 1e-6;

@@ -53,10 +53,7 @@ void shoot(const std::string& name, const std::function<void()>& daily, const st
   shot.folder = "4";
   shot.name = name;
   shot.player = [] {
-    new_player(T::arabic() ? "سارة" : "Sara");
-    seasoned_player();
-    Profile::data["chests"] = Json::array();
-    Profile::last = Json::object();
+    lobby_player();
   };
   shot.setup = [daily, after](MenuUi& ui) {
     MiniDaily::reset();

@@ -39,6 +39,13 @@ void seasoned_player() {
   Profile::data["league_seen"] = Profile::league_reached();  // no league show over the pictures
 }
 
+void lobby_player() {
+  new_player(T::arabic() ? "سارة" : "Sara");
+  seasoned_player();
+  Profile::data["chests"] = Json::array();
+  Profile::last = Json::object();
+}
+
 void MenuFixture::start(const std::filesystem::path& assets, std::string_view name) {
   T::set_lang("en");
   quiet_menu_world(assets);

@@ -36,6 +36,9 @@ void restore_menu_world();
 void new_player(std::string_view name);
 // Forty matches on: trophies, coins and pearls, the league show already seen.
 void seasoned_player();
+// The pictures' player: Sara (سارة in Arabic), seasoned, with no chest queued
+// and no battle result waiting to be shown, so the lobby is at rest.
+void lobby_player();
 
 // The menu over a recording canvas. A test's SetUp calls start(), adjusts
 // the save, then open_menu(); its TearDown calls MenuFixture::TearDown().

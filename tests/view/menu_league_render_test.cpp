@@ -32,10 +32,7 @@ void shoot(const std::string& name, const std::function<void()>& player, const s
   shot.folder = "5";
   shot.name = name;
   shot.player = [player] {
-    new_player(T::arabic() ? "سارة" : "Sara");
-    seasoned_player();
-    Profile::data["chests"] = Json::array();
-    Profile::last = Json::object();
+    lobby_player();
     League::clear();
     Streak::faked = false;
     player();

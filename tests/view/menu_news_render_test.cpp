@@ -69,10 +69,7 @@ class MenuNewsRender : public MenuRenderFixture {
     shot.folder = "4";
     shot.name = name;
     shot.player = [this, posts] {
-      new_player(T::arabic() ? "سارة" : "Sara");
-      seasoned_player();
-      Profile::data["chests"] = Json::array();
-      Profile::last = Json::object();
+      lobby_player();
       News::reset();
       News::fake = true;
       Online::asset_dir = dir_;

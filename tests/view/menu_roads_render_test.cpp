@@ -27,10 +27,7 @@ void shoot(const std::string& name, const std::function<void()>& adjust, const s
   shot.folder = "3";
   shot.name = name;
   shot.player = [adjust] {
-    new_player(T::arabic() ? "سارة" : "Sara");
-    seasoned_player();
-    Profile::data["chests"] = Json::array();
-    Profile::last = Json::object();
+    lobby_player();
     if (adjust) adjust();
   };
   shot.setup = setup;

@@ -35,10 +35,7 @@ void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup, d
   shot.folder = "4";
   shot.name = name;
   shot.player = [] {
-    new_player(T::arabic() ? "سارة" : "Sara");
-    seasoned_player();
-    Profile::data["chests"] = Json::array();
-    Profile::last = Json::object();
+    lobby_player();
     Settings::change("lang", std::string(T::lang()), false);
     Settings::change("music", 0.35, false);
     Settings::change("sfx", 1.0, false);

@@ -22,10 +22,7 @@ class MenuShopRender : public MenuRenderFixture {};
 // Five fighters at levels that open ten skins, one just-opened skin on offer,
 // the skin of the day, three deals (one bought).
 void shop_player() {
-  new_player(T::arabic() ? "سارة" : "Sara");
-  seasoned_player();
-  Profile::data["chests"] = Json::array();
-  Profile::last = Json::object();
+  lobby_player();
   for (auto [id, lv] : {std::pair{"sayyaf", 16}, {"rami", 6}, {"tajir", 21}, {"kashshaf", 5}, {"faris", 20}}) {
     Json& f = Profile::data["fighters"][id];
     f["unlocked"] = true;
