@@ -14,7 +14,7 @@
 #include "game/profile.hpp"
 #include "sim/sim.hpp"
 #include "ui/transition.hpp"
-#include "view/match_view.hpp"
+#include "view/battle/match_view.hpp"
 #include "view/menu/menu_ui.hpp"
 #include "view/menu/menu_yard_api.hpp"
 

@@ -20,8 +20,8 @@
 #include "sim/defs.hpp"
 #include "sim/map_data.hpp"
 #include "text/text.hpp"
-#include "view/hud.hpp"
-#include "view/match_view.hpp"
+#include "view/battle/hud.hpp"
+#include "view/battle/match_view.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv {

@@ -20,7 +20,7 @@
 #include "net/net_client.hpp"
 #include "net/online.hpp"
 #include "text/text.hpp"
-#include "view/match_view.hpp"
+#include "view/battle/match_view.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv {

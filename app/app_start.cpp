@@ -11,7 +11,7 @@
 #include "text/text.hpp"
 #include "ui/settings.hpp"
 #include "ui/transition.hpp"
-#include "view/cutscene_film.hpp"
+#include "view/film/cutscene_film.hpp"
 
 namespace qv {
 

@@ -20,7 +20,7 @@
 #include "net/trail_net.hpp"
 #include "sim/defs.hpp"
 #include "text/text.hpp"
-#include "view/match_view.hpp"
+#include "view/battle/match_view.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv {

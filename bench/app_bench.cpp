@@ -18,7 +18,7 @@
 #include "ui/sfx.hpp"
 #include "ui/transition.hpp"
 #include "ui/ui.hpp"
-#include "view/match_view.hpp"
+#include "view/battle/match_view.hpp"
 #include "view/menu/yard.hpp"
 
 namespace {

@@ -22,14 +22,14 @@ function(qv_library name)
   endif()
 endfunction()
 
-# qv_tests(<folder> DEPS ... [NET_DEPS ...]): tests/<folder>/*_test.cpp become one
+# qv_tests(<folder> DEPS ... [NET_DEPS ...]): tests/<folder>/**/*_test.cpp become one
 # executable per label: files ending _render_test.cpp get label render,
 # _net_test.cpp label net, the rest label unit. NET_DEPS, when given, replaces
 # DEPS for the net label, so servers' tests can link no window library.
 function(qv_tests folder)
   cmake_parse_arguments(A "" "" "DEPS;NET_DEPS" ${ARGN})
-  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
-  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_fixture.cpp)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  file(GLOB_RECURSE helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_fixture.cpp)
   set(render "")
   set(net "")
   set(unit "")

@@ -37,7 +37,7 @@
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
-#include "view/match_view.hpp"
+#include "view/battle/match_view.hpp"
 #include "view/menu/menu_ui.hpp"
 #include "view/menu/yard.hpp"
 #include "web/battle_check.hpp"

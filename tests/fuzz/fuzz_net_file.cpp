@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "tests/fuzz/fuzz_common.hpp"
-#include "view/net_fx.hpp"
+#include "view/battle/net_fx.hpp"
 
 using qv::fuzz::require;
 

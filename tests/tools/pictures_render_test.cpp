@@ -16,7 +16,7 @@
 #include "tools/pictures/figures.hpp"
 #include "tools/pictures/icons.hpp"
 #include "tools/pictures/maps.hpp"
-#include "view/art.hpp"
+#include "view/art/art.hpp"
 #include "tools/pictures/studio.hpp"
 #include "platform/window/window.hpp"
 #include "ui/ui.hpp"

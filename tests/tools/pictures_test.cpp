@@ -15,7 +15,7 @@
 #include "tools/pictures/icons.hpp"
 #include "tools/pictures/maps.hpp"
 #include "tools/pictures/studio.hpp"
-#include "view/skin_data.hpp"
+#include "view/art/skin_data.hpp"
 
 namespace qv {
 namespace {

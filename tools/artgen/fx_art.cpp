@@ -9,8 +9,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "tools/artgen/shapes.hpp"
-#include "view/fx.hpp"
-#include "view/net_fx.hpp"
+#include "view/battle/fx.hpp"
+#include "view/battle/net_fx.hpp"
 
 namespace artgen {
 

@@ -14,7 +14,7 @@
 #include "core/log.hpp"
 #include "platform/gfx3d/model.hpp"
 #include "tools/artgen/artgen.hpp"
-#include "view/net_fx.hpp"
+#include "view/battle/net_fx.hpp"
 
 namespace fs = std::filesystem;
 using namespace qv;

@@ -10,7 +10,7 @@
 #include "core/qmath.hpp"
 #include "tools/artgen/shapes.hpp"
 #include "tools/artgen/skin_themes.hpp"
-#include "view/skin_data.hpp"
+#include "view/art/skin_data.hpp"
 
 namespace artgen {
 

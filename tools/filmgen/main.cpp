@@ -17,8 +17,8 @@
 #include "platform/window/window.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
-#include "view/cutscene_film.hpp"
-#include "view/cutscene_shot.hpp"
+#include "view/film/cutscene_film.hpp"
+#include "view/film/cutscene_shot.hpp"
 
 using namespace qv;
 

@@ -15,9 +15,9 @@
 #include "sim/map_data.hpp"
 #include "tools/pictures/figures.hpp"
 #include "tools/pictures/studio.hpp"
-#include "view/art.hpp"
-#include "view/map_view.hpp"
-#include "view/unit_view.hpp"
+#include "view/art/art.hpp"
+#include "view/world/map_view.hpp"
+#include "view/battle/unit_view.hpp"
 
 namespace qv::pics {
 

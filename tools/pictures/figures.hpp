@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/pictures/studio.hpp"
-#include "view/art.hpp"
+#include "view/art/art.hpp"
 
 namespace qv::pics {
 

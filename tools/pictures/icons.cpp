@@ -3,7 +3,7 @@
 #include <cmath>
 #include <map>
 
-#include "view/art.hpp"
+#include "view/art/art.hpp"
 
 namespace qv::pics {
 

@@ -1,6 +1,6 @@
 #include "tools/pictures/maps.hpp"
 
-#include "view/art.hpp"
+#include "view/art/art.hpp"
 
 namespace qv::pics {
 

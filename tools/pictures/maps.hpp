@@ -10,7 +10,7 @@
 
 #include "platform/gfx3d/viewport.hpp"
 #include "platform/image/image.hpp"
-#include "view/map_view.hpp"
+#include "view/world/map_view.hpp"
 
 namespace qv::pics {
 

@@ -8,7 +8,7 @@
 
 #include "core/log.hpp"
 #include "tools/pictures/figures.hpp"
-#include "view/skin_data.hpp"
+#include "view/art/skin_data.hpp"
 
 using namespace qv;
 

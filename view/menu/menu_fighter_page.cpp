@@ -16,8 +16,8 @@
 #include "ui/ui.hpp"
 #include "ui/wrap_text.hpp"
 #include "view/menu/menu_ui.hpp"
-#include "view/relic_disc.hpp"
-#include "view/skin_data.hpp"
+#include "view/art/relic_disc.hpp"
+#include "view/art/skin_data.hpp"
 
 namespace qv {
 namespace {

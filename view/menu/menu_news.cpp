@@ -14,7 +14,7 @@
 #include "ui/wrap_text.hpp"
 #include "view/menu/menu_ui.hpp"
 #include "view/menu/yard.hpp"
-#include "view/skin_data.hpp"
+#include "view/art/skin_data.hpp"
 
 namespace qv {
 namespace {

@@ -12,11 +12,11 @@
 #include "text/text.hpp"
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
-#include "view/art.hpp"
+#include "view/art/art.hpp"
 #include "view/menu/menu_stamp.hpp"
 #include "view/menu/menu_ui.hpp"
-#include "view/skin_data.hpp"
-#include "view/skin_stage.hpp"
+#include "view/art/skin_data.hpp"
+#include "view/art/skin_stage.hpp"
 
 namespace qv {
 namespace {

@@ -17,11 +17,11 @@
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
-#include "view/art.hpp"
+#include "view/art/art.hpp"
 #include "view/menu/menu_ui.hpp"
 #include "view/menu/yard.hpp"
-#include "view/skin_data.hpp"
-#include "view/skin_stage.hpp"
+#include "view/art/skin_data.hpp"
+#include "view/art/skin_stage.hpp"
 
 namespace qv {
 

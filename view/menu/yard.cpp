@@ -15,7 +15,7 @@
 #include "text/text.hpp"
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
-#include "view/map_view.hpp"
+#include "view/world/map_view.hpp"
 #include "view/menu/menu_layer.hpp"
 
 namespace qv {

@@ -17,7 +17,7 @@
 #include "core/rng.hpp"
 #include "platform/scene/node.hpp"
 #include "platform/scene/visual.hpp"
-#include "view/art.hpp"
+#include "view/art/art.hpp"
 #include "view/menu/menu_yard_api.hpp"
 
 namespace qv {

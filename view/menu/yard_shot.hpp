@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "view/menu/yard.hpp"
-#include "view/scene_shot.hpp"
+#include "view/world/scene_shot.hpp"
 
 namespace qv {
 

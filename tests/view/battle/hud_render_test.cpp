@@ -1,0 +1,143 @@
+// Pictures of a squad battle with the heads-up layer, drawn under Mesa into
+// build/hud/, in English and Arabic: a fight with cards (one fusing) and the
+// shows, the intro card, the results won and busted, the lost link, the big
+// map and the left-handed layout, at 1280×720 and 2400×1080 (1600×720 of
+// content). The checks are that each is drawn; the pictures are for eyes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/files.hpp"
+#include "platform/gfx/canvas.hpp"
+#include "platform/gfx3d/renderer.hpp"
+#include "platform/gfx3d/viewport.hpp"
+#include "platform/image/image.hpp"
+#include "platform/window/offscreen.hpp"
+#include "platform/window/window.hpp"
+#include "sim/bot.hpp"
+#include "text/text.hpp"
+#include "ui/ui.hpp"
+#include "view/battle/hud.hpp"
+#include "tests/view/battle/match_render_fixture.hpp"
+#include "view/battle/match_harness.hpp"
+
+namespace qv {
+namespace {
+
+// The layer with a bot's thumb on the stick, as a player would steer.
+class ThumbHud : public Hud {
+ public:
+  Vec2 thumb;
+  bool thumb_turbo = false;
+  Vec2 move_dir() const override { return thumb; }
+  bool turbo() const override { return thumb_turbo; }
+};
+
+class HudRender : public render_test::RenderTest {};
+
+struct Battle : render_test::Shot<ThumbHud> {
+  std::unique_ptr<BotBrain> bot;
+
+  using Shot::Shot;
+  void start() {
+    Shot::start();
+    if (h.mv->player >= 0) bot = std::make_unique<BotBrain>(*h.mv->sim, h.mv->player, 99);
+  }
+  // The bot steers; cards are left to the screen unless `pick` is on.
+  void play(double seconds, bool pick = true) {
+    const int n = int(seconds * 30.0);
+    for (int i = 0; i < n; ++i) {
+      if (bot && pick && !h.mv->before_go()) {  // the bot would take the cards too
+        auto pending = h.mv->me() ? h.mv->me()->pending : std::nullopt;
+        bot->update(Defs::TICK);
+        if (const auto* s = h.mv->me()) {
+          hud->thumb = s->move;
+          hud->thumb_turbo = s->turbo_held;
+        }
+        (void)pending;
+      }
+      if (pick && h.mv->me() && h.mv->me()->pending && hud->_cards_t > 1.0) hud->_choose(0);
+      h.tree.frame(Defs::TICK);
+    }
+  }
+  bool save(const std::string& name) { return save_to("hud", name); }
+};
+
+TEST_F(HudRender, FightWithCardsAndShowsInBothLanguages) {
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    Battle b(1280, 720, {1280, 720});
+    b.start();
+    b.play(35.0);
+    auto& mv = *b.h.mv;
+    Sim::Squad* me = mv.me();
+    ASSERT_NE(me, nullptr);
+    // An open choice with a card that would fuse: two copies held.
+    if (!me->units.empty() && me->units.front()) {
+      const std::string id = me->units.front()->def_id;
+      Sim::Offer o;
+      o.options = {id, std::string(Defs::UNITS.at(3).id), std::string(Defs::UNITS.at(7).id)};
+      me->pending = o;
+      b.play(0.9, false);  // the cards fly in
+    }
+    b.hud->kill_pop({me->pos.x + 2, 1.5f, me->pos.y}, 3, Hud::RED);
+    b.hud->banner(T::f("you_busted_squad", "Saqr"), Color::rgb(0xFFD23F), "monsters/runner");
+    b.hud->feed(std::string(T::t("storm_square")));
+    for (int i = 0; i < 6; ++i) b.hud->damage_number({me->pos.x + 1, 1.6f, me->pos.y - 1}, 12 + i, false);
+    b.h.tree.frame(0.12);
+    EXPECT_TRUE(b.save(std::string("fight_") + lang + ".png"));
+  }
+}
+
+TEST_F(HudRender, WideScreenAndLefty) {
+  Battle b(2400, 1080, {1600, 720}, Json{{"quality", 2}, {"lefty", true}});
+  b.start();
+  b.play(25.0);
+  EXPECT_TRUE(b.save("lefty_2400.png"));
+}
+
+TEST_F(HudRender, IntroAndCountdown) {
+  for (const char* lang : {"en", "ar"}) {
+    T::set_lang(lang);
+    Battle b(1280, 720, {1280, 720});
+    b.h.mv->intro = true;
+    b.start();
+    b.h.run(60);
+    EXPECT_TRUE(b.save(std::string("intro_") + lang + ".png"));
+  }
+}
+
+TEST_F(HudRender, ResultsLostLinkAndBigMap) {
+  for (const char* lang : {"en", "ar"}) {
+    T::set_lang(lang);
+    {
+      Battle b(1280, 720, {1280, 720});
+      b.h.mv->map_name = "wadi";
+      b.start();
+      b.play(20.0);
+      b.hud->big_map = true;
+      b.h.run(30);
+      EXPECT_TRUE(b.save(std::string("big_map_wadi_") + lang + ".png"));
+    }
+    {
+      Battle b(1280, 720, {1280, 720});
+      b.start();
+      b.play(20.0);
+      b.hud->link_test = Hud::Link{true, "failed", 0.0, "match_over", true, false};
+      b.h.run(2);
+      EXPECT_TRUE(b.save(std::string("lost_link_") + lang + ".png"));
+    }
+    for (bool busted : {false, true}) {
+      Battle b(1280, 720, {1280, 720});
+      b.start();
+      b.play(20.0);
+      b.hud->show_results(busted);
+      b.h.run(80);
+      EXPECT_TRUE(b.save(std::string(busted ? "results_busted_" : "results_") + lang + ".png"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

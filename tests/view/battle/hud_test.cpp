@@ -1,0 +1,313 @@
+// The heads-up layer headless: injected touches and keys against a real
+// local battle, the records' caps and lives, the results' once-only
+// recording, and what the recording canvas shows.
+#include "view/battle/hud.hpp"
+
+#include <gtest/gtest.h>
+
+#include "game/profile.hpp"
+#include "net/net_client.hpp"
+#include "platform/gfx/recording_canvas.hpp"
+#include "platform/input/input.hpp"
+#include "text/text.hpp"
+#include "ui/league_col.hpp"
+#include "ui/settings.hpp"
+#include "view/battle/match_harness.hpp"
+
+namespace qv {
+namespace {
+
+struct HudBattle {
+  MatchHarness h;
+  std::shared_ptr<Hud> hud = std::make_shared<Hud>();
+  explicit HudBattle(const Json& settings = Json::object()) : h(settings) { h.mv->hud = hud; }
+  Sim::Squad& me() { return *h.mv->me(); }
+  // Set up, then play on until the go and the first card is taken.
+  void to_play() {
+    h.start();
+    h.run_to_go();
+    if (me().pending) hud->_choose(0);
+    h.run(2);
+  }
+  void tap(Vec2 p, int64_t finger = 5) {
+    hud->_touch_down(finger, p);
+    hud->_touch_up(finger, p);
+  }
+};
+
+InputEvent key_event(int scan, bool down, int keycode) {
+  InputEvent e;
+  e.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+  e.key = keycode;
+  e.scan = scan;
+  return e;
+}
+
+TEST(Hud, IntroTapsSkipOnlyLocallyAndOnlyAfterHalfASecond) {
+  struct Case {
+    double after;
+    bool online;
+    bool skips;
+  };
+  for (const Case& k : {Case{0.3, false, false}, Case{1.0, false, true}, Case{1.0, true, false}}) {
+    SCOPED_TRACE(k.after);
+    HudBattle b;
+    b.h.mv->intro = true;
+    b.h.start();
+    ASSERT_GT(b.h.mv->intro_left, 0.0);
+    b.h.run(int(k.after * 60));
+    NetClient link("ws://127.0.0.1:1/", Json::object());
+    if (k.online) b.h.mv->net = &link;
+    const double before = b.h.mv->intro_left;
+    b.tap({640, 360});
+    b.h.mv->net = nullptr;
+    if (k.skips) {
+      EXPECT_LE(b.h.mv->intro_left, 0.25);
+    }
+    else EXPECT_DOUBLE_EQ(b.h.mv->intro_left, before);
+    EXPECT_EQ(b.hud->_joy_touch, -1);
+  }
+}
+
+TEST(Hud, PowerButtonsSwallowPressesWhenCoolingOrEmpty) {
+  HudBattle b;
+  b.to_play();
+  Sim::Squad& me = b.me();
+  me.power_cd = 30.0;  // cooling
+  const int64_t shots = me.stat_powers;
+  b.hud->_touch_down(1, b.hud->_power_centre() + Vec2(40, 0));
+  EXPECT_EQ(b.hud->_joy_touch, -1) << "a cooling power's press must not start the stick";
+  EXPECT_FALSE(b.hud->aiming());
+  b.hud->_touch_up(1, {});
+  // No second captain: the 64 px circle still takes the press, though nothing is drawn.
+  ASSERT_FALSE(me.captain2);
+  b.hud->_touch_down(2, b.hud->_power2_centre() + Vec2(0, 60));
+  EXPECT_EQ(b.hud->_joy_touch, -1);
+  b.hud->_touch_up(2, {});
+  // Just outside it the stick starts.
+  b.hud->_touch_down(3, b.hud->_power2_centre() + Vec2(-66, 0));
+  EXPECT_EQ(b.hud->_joy_touch, 3);
+  EXPECT_EQ(me.stat_powers, shots);
+}
+
+// The first pick made an aimed-power fighter the captain, its power ready.
+void aimed_captain(HudBattle& b) {
+  b.h.start();
+  b.h.run_to_go();
+  ASSERT_TRUE(b.me().pending);
+  for (const UnitDef& d : Defs::UNITS)
+    if (d.power.aimed) {
+      b.me().pending->options = {std::string(d.id)};
+      break;
+    }
+  b.hud->_choose(0);
+  b.h.run(2);
+  b.me().power_cd = 0.0;
+  b.h.run(1);
+  ASSERT_TRUE(b.h.mv->sim->power_ready(b.me(), 0));
+  ASSERT_TRUE(b.h.mv->sim->power_def(b.me(), 0).aimed);
+}
+
+TEST(Hud, AimIsMeasuredFromTheButtonCentre) {
+  struct Case {
+    Vec2 drag;  // from the button's centre; zero: never dragged
+    bool aimed;
+  };
+  for (const Case& k : {Case{{0, 0}, false}, Case{{18, 8}, false}, Case{{0, -60}, true}}) {
+    HudBattle b;
+    aimed_captain(b);
+    const Vec2 c = b.hud->_power_centre();
+    b.hud->_touch_down(3, c + Vec2(30, 30));  // lands off centre
+    ASSERT_TRUE(b.hud->aiming());
+    if (k.drag.length() > 0) b.hud->_touch_move(3, c + k.drag);
+    if (k.aimed) {
+      EXPECT_NEAR(b.hud->aim_vec().y, -0.6, 1e-5);
+    }
+    else EXPECT_LE(b.hud->aim_vec().length(), 0.2);
+    const double cd = b.me().power_cd;
+    b.hud->_touch_up(3, {});
+    EXPECT_FALSE(b.hud->aiming());
+    b.h.run(1);
+    EXPECT_GT(b.me().power_cd, cd) << "released, the power is used either way";
+  }
+}
+
+TEST(Hud, APowerPressLeavesTheBigMapOpen) {
+  HudBattle b;
+  aimed_captain(b);
+  b.hud->big_map = true;
+  b.hud->_touch_down(3, b.hud->_power_centre());
+  EXPECT_TRUE(b.hud->big_map);
+  b.hud->_touch_up(3, {});
+  b.tap({640, 400});
+  EXPECT_FALSE(b.hud->big_map) << "any other press closes it";
+  b.tap(b.hud->_minimap_rect().center());
+  EXPECT_TRUE(b.hud->big_map);
+}
+
+TEST(Hud, StickDeadZoneAndDraggedOrigin) {
+  HudBattle b;
+  b.to_play();
+  const Vec2 at(500, 500);
+  b.hud->_touch_down(7, at);
+  b.hud->_touch_move(7, at + Vec2(15, 0));
+  EXPECT_EQ(b.hud->move_dir().length(), 0.0) << "15 px lies in the dead zone";
+  b.hud->_touch_move(7, at + Vec2(300, 0));
+  EXPECT_NEAR(b.hud->move_dir().length(), 1.0, 1e-5);
+  EXPECT_NEAR(b.hud->joy_origin.x, 500 + 300 - Hud::JOY_R, 1e-3);
+  b.hud->_touch_up(7, {});
+  EXPECT_EQ(b.hud->move_dir().length(), 0.0);
+}
+
+TEST(Hud, LayoutFollowsHandednessNeverLanguage) {
+  for (const char* lang : {"en", "ar"}) {
+    T::set_lang(lang);
+    {
+      HudBattle b(Json{{"lefty", true}});
+      b.h.start();
+      const float w = b.hud->size().x;
+      EXPECT_FLOAT_EQ(b.hud->_turbo_centre().x, 138);
+      EXPECT_FLOAT_EQ(b.hud->_joy_home().x, w - 176);
+    }
+    {
+      HudBattle b;
+      b.h.start();
+      const float w = b.hud->size().x;
+      EXPECT_FLOAT_EQ(b.hud->_turbo_centre().x, w - 138);
+      EXPECT_FLOAT_EQ(b.hud->_joy_home().x, 176);
+      EXPECT_FLOAT_EQ(b.hud->_power_centre().x, w - 304);
+    }
+  }
+  T::set_lang("en");
+}
+
+// A controller that allows nothing: the reroll button is gone, the key is not.
+class Strict : public MatchController {
+ public:
+  bool allows(std::string_view) const override { return false; }
+};
+
+TEST(Hud, KeysGoByPhysicalPositionAndSkipPermissions) {
+  HudBattle b;
+  b.h.mv->make_controller = [](MatchView&) { return std::make_unique<Strict>(); };
+  b.h.start();
+  for (int i = 0; i < 600 && !b.me().pending; ++i) b.h.run(1);
+  ASSERT_TRUE(b.me().pending);
+  const int rerolls = b.me().rerolls;
+  b.tap(b.hud->_reroll_rect().center());
+  EXPECT_EQ(b.me().rerolls, rerolls) << "the button is not offered";
+  // R on an Arabic layout: the keycode is the Arabic letter, the position is R.
+  b.hud->event(key_event(Hud::Scan::R, true, 0x0642));
+  EXPECT_EQ(b.me().rerolls, rerolls - 1);
+  // W held steers up whatever letter the layout gives it.
+  b.hud->event(key_event(Hud::Scan::W, true, 0x0635));
+  b.h.run(1);
+  EXPECT_NEAR(b.hud->move_dir().y, -1.0, 1e-6);
+  b.hud->event(key_event(Hud::Scan::W, false, 0x0635));
+  b.h.run(1);
+  EXPECT_EQ(b.hud->move_dir().length(), 0.0);
+}
+
+TEST(Hud, MouseIsFingerZero) {
+  HudBattle b;
+  b.to_play();
+  InputEvent e;
+  e.kind = InputEvent::Kind::MouseDown;
+  e.id = 1;
+  e.pos = {400, 400};
+  b.hud->event(e);
+  EXPECT_EQ(b.hud->_joy_touch, 0);
+  e.kind = InputEvent::Kind::MouseMove;
+  e.pos = {400, 300};
+  b.hud->event(e);
+  EXPECT_NEAR(b.hud->move_dir().y, -1.0, 1e-6);
+  e.kind = InputEvent::Kind::MouseUp;
+  b.hud->event(e);
+  EXPECT_EQ(b.hud->_joy_touch, -1);
+}
+
+TEST(Hud, LostLinkPanelAfterFourTenthsOfASecond) {
+  HudBattle b;
+  b.to_play();
+  b.hud->link_test = Hud::Link{true, "rejoining", 0.3, "", false, false};
+  EXPECT_FALSE(b.hud->link_down());
+  b.hud->_touch_down(4, {500, 500});
+  EXPECT_EQ(b.hud->_joy_touch, 4) << "play goes on while the rejoin is short";
+  b.hud->_touch_up(4, {});
+  b.hud->link_test->rejoin = 0.5;
+  EXPECT_TRUE(b.hud->link_down());
+  int left = 0;
+  b.h.mv->back_to_menu.connect([&] { ++left; });
+  b.tap(b.hud->_lost_rect().center());
+  EXPECT_EQ(b.hud->_joy_touch, -1);
+  EXPECT_EQ(left, 0) << "the button exists only once the link has failed";
+  b.hud->link_test->state = "failed";
+  b.tap(b.hud->_lost_rect().center());
+  EXPECT_EQ(left, 1);
+}
+
+TEST(Hud, RecordsKeepTheirCaps) {
+  HudBattle b;
+  b.h.start();
+  for (int i = 0; i < 60; ++i) b.hud->damage_number({0, 1, 0}, i, false);
+  b.hud->damage_number({0, 1, 0}, 999, true);
+  EXPECT_EQ(b.hud->numbers.size(), Hud::DAMAGE_MAX);
+  EXPECT_EQ(b.hud->numbers.back().amount, 59) << "damage on the player's own squad is never shown";
+  for (int i = 0; i < 5; ++i) b.hud->feed("line " + std::to_string(i));
+  ASSERT_EQ(b.hud->feeds.size(), Hud::FEED_MAX);
+  EXPECT_EQ(b.hud->feeds.front().text, "line 2");
+  for (int i = 0; i < 40; ++i) b.hud->collected("gem", {0, 0, 0});
+  EXPECT_EQ(b.hud->flies.size(), Hud::FLY_MAX);
+  b.hud->collected("key", {0, 0, 0});
+  EXPECT_EQ(b.hud->flies.size(), Hud::FLY_MAX);
+  {
+    // In a trail run both fly to the bag, which stands in for the plates.
+    HudBattle t;
+    t.h.mv->trail = Json{{"chapter", 1}};
+    t.h.start();
+    t.hud->collected("coin", {0, 0, 0});
+    t.hud->collected("gem", {0, 0, 0});
+    ASSERT_EQ(t.hud->flies.size(), 2u);
+    for (const Hud::Fly& f : t.hud->flies) {
+      EXPECT_TRUE(Hud::trail_bag(t.hud->size()).contains(f.to));
+      EXPECT_EQ(f.to, Hud::trail_bag_coin(t.hud->size()));
+    }
+  }
+  b.h.run(60);
+  EXPECT_TRUE(b.hud->numbers.empty());
+  EXPECT_TRUE(b.hud->flies.empty());
+  EXPECT_GE(b.hud->_bumps.count("gem"), 1u);
+}
+
+TEST(Hud, FacesAndChipsAndLeagueColours) {
+  EXPECT_EQ(Hud::face_index("a"), int(0xe40c292cu % 12));
+  EXPECT_EQ(Hud::face_id("a"), Defs::UNITS.at(4).id);
+  EXPECT_EQ(Hud::chip_value(2.5), 3);
+  EXPECT_EQ(Hud::chip_value(-2.5), -3);
+  EXPECT_EQ(Hud::chip_value(2.49), 2);
+  EXPECT_EQ(league_col("gold"), Color::rgb(0xFFC531));
+  EXPECT_EQ(league_col(""), Color::rgb(0xC9D0D8));
+  EXPECT_EQ(league_col("wood"), Color::rgb(0xC9D0D8));
+}
+
+TEST(Hud, CanvasShowsCardsCooldownAndRanking) {
+  HudBattle b;
+  b.h.start();
+  b.h.run_to_go();
+  ASSERT_TRUE(b.me().pending);
+  RecordingCanvas c;
+  b.hud->draw(c, {1280, 720});
+  EXPECT_FALSE(c.texts(T::t("pick_first")).empty());
+  b.hud->_choose(0);
+  b.h.run(2);
+  // Cooldown: 3.2 s shows "4".
+  b.me().power_cd = 3.2;
+  c.clear();
+  b.hud->draw(c, {1280, 720});
+  ASSERT_FALSE(b.h.mv->sim->power_def(b.me(), 0).empty());
+  EXPECT_FALSE(c.texts("4").empty());
+  EXPECT_FALSE(c.texts(T::t("you")).empty());
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,94 @@
+// Pictures of the opening film under Mesa into build/film/: the six shots in
+// Arabic (mirrored) and English at 1280x720 and 2400x1080, and one frame of
+// the recorded clip in the video player with its skip button.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/window/offscreen.hpp"
+#include "platform/window/window.hpp"
+#include "tests/view/film/cutscene_fixture.hpp"
+#include "text/text.hpp"
+#include "view/film/cutscene_shot.hpp"
+#include "view/film/intro_video.hpp"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path out(const std::string& name) {
+  auto d = fs::path(QV_BINARY_DIR) / "film";
+  fs::create_directories(d);
+  return d / name;
+}
+
+// Mean brightness of a rectangle of an RGB picture.
+double mean(const Image& img, int x0, int y0, int x1, int y1) {
+  double sum = 0;
+  int n = 0;
+  for (int y = y0; y < y1; y += 2)
+    for (int x = x0; x < x1; x += 2) {
+      const uint8_t* p = img.at(x, y);
+      sum += (p[0] + p[1] + p[2]) / 3.0;
+      ++n;
+    }
+  return n ? sum / n : 0;
+}
+
+class FilmRender : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(ensure_gl_context()) << "render tests need Mesa and SDL's offscreen driver"; }
+  void TearDown() override { T::set_lang("ar"); }
+  film_test::Stage stage;
+};
+
+const double TIMES[] = {2.6, 7.6, 12.6, 16.6, 20.4, 23.6};
+
+TEST_F(FilmRender, SixShotsInBothLanguagesAtTwoSizes) {
+  struct Size {
+    int w, h;
+  };
+  for (Size s : {Size{1280, 720}, Size{2400, 1080}})
+    for (const char* lang : {"ar", "en"}) {
+      T::set_lang(lang);
+      CutsceneShot shot(s.w, s.h, 1);
+      for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(std::to_string(i + 1) + lang + std::to_string(s.w));
+        shot.run_to(TIMES[i]);
+        Image img = shot.picture();
+        ASSERT_FALSE(img.empty());
+        ASSERT_EQ(img.width, s.w);
+        char name[80];
+        std::snprintf(name, sizeof name, "cutscene_%d_%s_%dx%d.png", i + 1, lang, s.w, s.h);
+        ASSERT_TRUE(write_png(out(name), img));
+        const float k = float(s.h) / 720.0f;
+        // Dark letterbox bars, a lit world between them.
+        EXPECT_LT(mean(img, 0, 0, s.w, int(60 * k)), 40.0);
+        EXPECT_GT(mean(img, 0, int(100 * k), s.w, s.h - int(110 * k)), 45.0);
+      }
+    }
+}
+
+TEST_F(FilmRender, AFrameOfTheRecordedClipWithItsSkipButton) {
+  T::set_lang("en");
+  const fs::path clip = fs::path(QV_BINARY_DIR) / "film" / "intro.ogv";
+  ASSERT_TRUE(fs::exists(clip));
+  auto v = std::make_shared<IntroVideo>();
+  v->open = [clip] { return open_theora(clip); };
+  stage.tree.root().add_child(v);
+  while (v->t < 1.6 && !v->done) stage.tree.frame(1.0 / 30.0);
+  ASSERT_FALSE(v->done);
+  for (const char* lang : {"en", "ar"}) {
+    T::set_lang(lang);
+    Image img = render_canvas(1280, 720, [&](Canvas& ci) { v->draw(ci); }, {Color::black(), false});
+    ASSERT_FALSE(img.empty());
+    ASSERT_TRUE(write_png(out(std::string("intro_video_frame_") + lang + ".png"), img));
+    EXPECT_GT(mean(img, 200, 200, 1080, 520), 30.0);  // the film's picture fills the box
+    Rect r = IntroVideo::skip_rect(1280.0f);
+    EXPECT_GT(mean(img, int(r.x), int(r.y) + 20, int(r.x) + 2, int(r.bottom()) - 20), 120.0);  // white border
+  }
+}
+
+}  // namespace
+}  // namespace qv
