@@ -1,4 +1,5 @@
 #pragma once
+// view/ itself holds only what every screen shares: this table of screen kinds.
 // Screens that later work adds (the arena battle, the minigames, private
 // rooms) are made through this one table by kind. The root asks it for a
 // screen; the menu asks whether a kind exists and shows an absent one as not

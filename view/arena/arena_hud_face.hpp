@@ -1,4 +1,5 @@
 #pragma once
+// Room arena/: the arena battle screen family.
 // The arena heads-up layer grows around this class. The fighters' face table
 // lives with the share card in ui/ (below view/ in the link order); the
 // layer reads it under its own name.

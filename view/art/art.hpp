@@ -1,4 +1,5 @@
 #pragma once
+// Room art/: what the world, the battle screens and the menu draw people and props with.
 // The static art kit of every 3D view. The shared half: asset folders, the
 // model cache, flat materials, primitives, recoloured and tinted models,
 // merged figures and cut arcs. The character half: the look table, skins laid

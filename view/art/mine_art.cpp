@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "view/art/art.hpp"
-#include "view/world/map_view.hpp"
+#include "view/art/mine_art.hpp"
 
 namespace qv {
 
-const MapView::Recolor MineArt::ROCK = {{"dirt", Color::rgb(0x8A7A72)}, {"grass", Color::rgb(0xA89888)}, {"_defaultMat", Color::rgb(0x8A7A72)}};
-const MapView::Recolor MineArt::ROCK_DARK = {{"dirt", Color::rgb(0x6E605A)}, {"grass", Color::rgb(0x8A7A72)}, {"_defaultMat", Color::rgb(0x6E605A)}};
+const MineArt::Recolor MineArt::ROCK = {{"dirt", Color::rgb(0x8A7A72)}, {"grass", Color::rgb(0xA89888)}, {"_defaultMat", Color::rgb(0x8A7A72)}};
+const MineArt::Recolor MineArt::ROCK_DARK = {{"dirt", Color::rgb(0x6E605A)}, {"grass", Color::rgb(0x8A7A72)}, {"_defaultMat", Color::rgb(0x6E605A)}};
 
 namespace {
 
@@ -35,7 +35,7 @@ struct Maker {
     rec.crystals.push_back(tip);
   }
   void rock(Node& parent, const char* kind, glm::vec3 pos, glm::vec3 scale, float yaw,
-            const MapView::Recolor& map = MineArt::ROCK) {
+            const MineArt::Recolor& map = MineArt::ROCK) {
     auto n = Art::prop(std::string(Art::NATURE) + "rock_" + kind + ".glb", map);
     n->position = pos;
     n->scale = scale;

@@ -1,7 +1,7 @@
 #pragma once
 // How the arena's relics look wherever one is painted: the signature badge,
-// the relic tray and the lobby's fighter page. Header-only so the menu and
-// the arena screen share it without linking each other.
+// the relic tray and the lobby's fighter page. Header-only and in art/, so
+// the menu and the arena screen share it without including each other.
 #include <array>
 #include <string_view>
 

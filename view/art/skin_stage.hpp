@@ -2,7 +2,8 @@
 // A small photo studio for one fighter in one skin: an off-screen view with a
 // world of its own, the fighter idling on a disc coloured by the skin's
 // rarity, turning by itself and by drags. It renders only between show_skin
-// and rest; the last picture stays.
+// and rest; the last picture stays. The menu's skins tab and shop show it;
+// it sits in art/ with the characters it poses.
 #include <array>
 #include <memory>
 #include <string>

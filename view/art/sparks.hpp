@@ -1,8 +1,8 @@
 #pragma once
 // Sparks: up to 360 small round dots that fly out, fall, bounce on the
 // ground and shrink away; one instanced draw of camera-facing quads. The
-// cheap spray of both battle screens. Spreads draw from the process-wide
-// generator.
+// cheap spray of both battle screens, so it sits in art/ below both. Spreads
+// draw from the process-wide generator.
 #include <vector>
 
 #include <glm/glm.hpp>

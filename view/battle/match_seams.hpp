@@ -4,11 +4,13 @@
 // guided controller. Each is a small interface so the screen runs headless
 // under recording fakes (view/battle/match_fakes.hpp) and the later layers plug in
 // without the screen changing.
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <glm/glm.hpp>
 
+#include "core/json.hpp"
 #include "core/vec2.hpp"
 #include "platform/geom/types.hpp"
 #include "sim/sim.hpp"
@@ -106,5 +108,12 @@ class MatchController {
   // The trail's storm ring radius; 0 or below: none.
   virtual double ring() const { return 0.0; }
 };
+
+// The controllers are built in the rooms above this screen (guided/, trail/),
+// which link into the same library; the screen only asks for them at set-up.
+// The tutorial, the training ground or none, for the screen's kind of battle.
+std::unique_ptr<MatchController> make_guided(MatchView& mv);
+// The trail run's controller, from the screen's trail record.
+std::unique_ptr<MatchController> make_trail(MatchView& mv, const Json& trail);
 
 }  // namespace qv

@@ -15,6 +15,7 @@
 #include "net/net_client.hpp"
 #include "net/net_sim.hpp"
 #include "platform/scene/mesh.hpp"
+#include "sim/trail_run.hpp"
 #include "text/text.hpp"
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
@@ -24,8 +25,6 @@
 #include "view/battle/fx.hpp"
 #include "view/world/map_view.hpp"
 #include "view/art/sparks.hpp"
-#include "view/guided/tutorial.hpp"
-#include "view/trail/trail.hpp"
 #include "view/battle/unit_view.hpp"
 
 namespace qv {
@@ -311,7 +310,7 @@ void MatchView::setup() {
   // 13. The guided controller.
   if (make_controller) tutorial = make_controller(*this);
   else tutorial = make_guided(*this);  // the tutorial, the training ground or none
-  if (!tutorial && trail_run && sim) tutorial = std::make_unique<Trail>(*this, trail);
+  if (!tutorial && trail_run && sim) tutorial = make_trail(*this, trail);
 
   // 14. The start.
   if (intro && !is_tutorial && !autoplay && !(net && net->sim)) {

@@ -1,4 +1,5 @@
 #pragma once
+// Room battle/: the squad battle screen, its unit actors, effects and heads-up layer.
 // The screen of every squad battle: a local battle against bots (or the
 // mirror of an online one) shown in 3D. The root creates it, sets the plain
 // configuration fields below, connects its signals and adds it to the scene

@@ -1,4 +1,5 @@
 #pragma once
+// Room film/: the opening film, as a scene played with the game's own characters and as a video.
 // The scripted opening film, played on the film map with the game's own
 // characters: six shots on camera rails (the oasis, the gem mine, the horde
 // over the dunes at dusk, the knights, the clash, the title), a letterbox

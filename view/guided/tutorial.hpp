@@ -1,4 +1,5 @@
 #pragma once
+// Room guided/: the guided modes riding on the squad battle screen (the tutorial, the training ground).
 // The guided first battle, and the base of every guided controller riding on
 // the squad battle screen (the training ground, the trail). It teaches one
 // idea per step, holds the battle still while a picture card or a note is up,
@@ -113,9 +114,5 @@ class Tutorial : public MatchController {
   double own_cards_t_ = 0.0;
   bool had_choice_ = false;
 };
-
-// The controller the screen's set-up makes for its kind of battle: the
-// tutorial, the training ground, or none.
-std::unique_ptr<MatchController> make_guided(MatchView& mv);
 
 }  // namespace qv

@@ -1,4 +1,5 @@
 #pragma once
+// Room menu/: the lobby menu, its panels and sheets, and the courtyard behind it.
 // The lobby's 2D menu, drawn by hand from scratch every frame over the
 // courtyard: the home screen, at most one panel over it, at most one sheet
 // over that, and the transient layers (cheer, shows, typing bar, toast).

@@ -35,6 +35,10 @@ constexpr Color FURY = Color::rgb(0xFF4A3A);
 
 }  // namespace
 
+std::unique_ptr<MatchController> make_trail(MatchView& mv, const Json& trail) {
+  return std::make_unique<Trail>(mv, trail);
+}
+
 Trail::Trail(MatchView& screen, Json config) : Tutorial(screen), cfg(std::move(config)) {
   if (!cfg.is_object()) cfg = Json::object();
   run = std::make_unique<TrailRun>(*mv.sim, mv.player, cfg);

@@ -1,4 +1,5 @@
 #pragma once
+// Room trail/: the trail run on the squad battle screen: its controller, its drawing, its arena dressing.
 // The trail run on the squad battle screen. Offline it owns the run and
 // drives it beside the device's battle; online it mirrors the match server's
 // run into a local copy it never steps and sends the player's choices. It

@@ -1,4 +1,5 @@
 #pragma once
+// Room world/: the 3D world of a map (its pieces, decor, town, flood, storm, shaders) and the scene shot.
 // The 3D world of one built map: sky and sun, the sand ground with its
 // props-ground mask, reed beds, quicksand, lakes, rivers and ford water,
 // rocks, palms, the gem mine, fires and dunes; the static pieces welded into
@@ -344,23 +345,6 @@ class MapView : public Node3D {
   };
   std::optional<Day> _day;
   bool glow_changed_ = false;
-};
-
-// The gem mine's centrepiece in one of three styles.
-class MineArt {
- public:
-  MineArt() = delete;
-  static constexpr const char* STYLE = "mine";
-  static constexpr Color GEM = Color::rgb(0x3DDFC0), GEM_LIGHT = Color::rgb(0x9DF5E2), GEM_DEEP = Color::rgb(0x1FA892),
-                         WOOD = Color::rgb(0x7A4B2E), WOOD_DARK = Color::rgb(0x5A3520), IRON = Color::rgb(0x4A4F5A),
-                         STONE = Color::rgb(0xB9A98E), STONE_DARK = Color::rgb(0x96866C);
-  static const MapView::Recolor ROCK, ROCK_DARK;
-
-  struct Record {
-    std::shared_ptr<Node3D> node;
-    std::vector<std::shared_ptr<MeshInstance>> crystals;
-  };
-  static Record build(const std::string& style, Rng& rng);
 };
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 
 #include "core/log.hpp"
 #include "view/art/art.hpp"
+#include "view/art/mine_art.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {

@@ -13,6 +13,7 @@
 #include "ui/settings.hpp"
 #include "ui/ui.hpp"
 #include "view/art/art.hpp"
+#include "view/art/mine_art.hpp"
 #include "tests/view/world/map_fixture.hpp"
 #include "view/world/map_view.hpp"
 

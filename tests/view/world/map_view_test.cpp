@@ -12,6 +12,7 @@
 #include "tests/view/art/art_fixture.hpp"
 #include "tests/view/world/map_fixture.hpp"
 #include "ui/settings.hpp"
+#include "view/art/mine_art.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {
