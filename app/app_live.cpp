@@ -16,9 +16,9 @@
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
 #include "ui/title.hpp"
+#include "view/battle/match_view.hpp"
 #include "view/film/cutscene.hpp"
 #include "view/film/intro_video.hpp"
-#include "view/battle/match_view.hpp"
 #include "view/menu/menu_layer.hpp"
 #include "view/menu/yard.hpp"
 

@@ -21,9 +21,9 @@
 #include "ui/transition.hpp"
 #include "ui/ui.hpp"
 #include "view/art/art_caches.hpp"
-#include "view/film/cutscene.hpp"
 #include "view/battle/hud.hpp"
 #include "view/battle/match_view.hpp"
+#include "view/film/cutscene.hpp"
 #include "view/menu/menu_layer.hpp"
 #include "view/menu/yard.hpp"
 

@@ -24,8 +24,8 @@
 #include "platform/loop/loop.hpp"
 #include "platform/os/device.hpp"
 #include "platform/scene/node.hpp"
-#include "view/film/cutscene_film.hpp"
 #include "view/battle/match_view.hpp"
+#include "view/film/cutscene_film.hpp"
 #include "view/menu/menu_ui.hpp"
 #include "view/menu/menu_yard_api.hpp"
 

@@ -14,11 +14,11 @@
 #include "platform/scene/mesh.hpp"
 #include "ui/settings.hpp"
 #include "view/art/art.hpp"
-#include "view/world/map_view.hpp"
+#include "view/art/sparks.hpp"
 #include "view/battle/match_view.hpp"
 #include "view/battle/net_fx.hpp"
-#include "view/art/sparks.hpp"
 #include "view/battle/unit_view.hpp"
+#include "view/world/map_view.hpp"
 
 namespace qv {
 using namespace prim;

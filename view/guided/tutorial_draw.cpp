@@ -11,9 +11,9 @@
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/battle/hud.hpp"
-#include "view/world/map_view.hpp"
 #include "view/battle/match_view.hpp"
 #include "view/guided/tutorial.hpp"
+#include "view/world/map_view.hpp"
 
 namespace qv {
 

@@ -15,9 +15,9 @@
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "ui/wrap_text.hpp"
-#include "view/menu/menu_ui.hpp"
 #include "view/art/relic_disc.hpp"
 #include "view/art/skin_data.hpp"
+#include "view/menu/menu_ui.hpp"
 
 namespace qv {
 namespace {

@@ -12,9 +12,9 @@
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "ui/wrap_text.hpp"
+#include "view/art/skin_data.hpp"
 #include "view/menu/menu_ui.hpp"
 #include "view/menu/yard.hpp"
-#include "view/art/skin_data.hpp"
 
 namespace qv {
 namespace {

@@ -13,10 +13,10 @@
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "view/art/art.hpp"
-#include "view/menu/menu_stamp.hpp"
-#include "view/menu/menu_ui.hpp"
 #include "view/art/skin_data.hpp"
 #include "view/art/skin_stage.hpp"
+#include "view/menu/menu_stamp.hpp"
+#include "view/menu/menu_ui.hpp"
 
 namespace qv {
 namespace {

@@ -16,9 +16,9 @@
 #include "ui/ui.hpp"
 #include "ui/voice.hpp"
 #include "ui/wrap_text.hpp"
+#include "view/art/skin_data.hpp"
 #include "view/battle/ko_fx.hpp"
 #include "view/menu/menu_ui.hpp"
-#include "view/art/skin_data.hpp"
 
 namespace qv {
 namespace {

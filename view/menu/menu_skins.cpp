@@ -18,10 +18,10 @@
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "view/art/art.hpp"
-#include "view/menu/menu_ui.hpp"
-#include "view/menu/yard.hpp"
 #include "view/art/skin_data.hpp"
 #include "view/art/skin_stage.hpp"
+#include "view/menu/menu_ui.hpp"
+#include "view/menu/yard.hpp"
 
 namespace qv {
 

@@ -15,8 +15,8 @@
 #include "text/text.hpp"
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
-#include "view/world/map_view.hpp"
 #include "view/menu/menu_layer.hpp"
+#include "view/world/map_view.hpp"
 
 namespace qv {
 

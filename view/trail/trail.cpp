@@ -14,10 +14,10 @@
 #include "sim/trail_ground.hpp"
 #include "text/text.hpp"
 #include "ui/ads.hpp"
-#include "view/world/map_view.hpp"
 #include "view/battle/match_view.hpp"
-#include "view/trail/trail_arena.hpp"
 #include "view/battle/unit_view.hpp"
+#include "view/trail/trail_arena.hpp"
+#include "view/world/map_view.hpp"
 
 namespace qv {
 

@@ -15,8 +15,8 @@
 #include "sim/trail_ground.hpp"
 #include "sim/trail_run.hpp"
 #include "view/art/art.hpp"
-#include "view/world/map_view.hpp"
 #include "view/battle/match_view.hpp"
+#include "view/world/map_view.hpp"
 
 namespace qv {
 

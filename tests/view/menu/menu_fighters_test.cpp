@@ -14,8 +14,8 @@
 #include "tests/view/menu/menu_fixture.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
-#include "view/menu/menu_ui.hpp"
 #include "view/art/relic_disc.hpp"
+#include "view/menu/menu_ui.hpp"
 
 namespace qv {
 namespace {

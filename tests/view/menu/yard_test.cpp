@@ -15,9 +15,9 @@
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
-#include "view/world/map_view.hpp"
 #include "view/menu/menu_layer.hpp"
 #include "view/menu/yard.hpp"
+#include "view/world/map_view.hpp"
 
 namespace qv {
 namespace {

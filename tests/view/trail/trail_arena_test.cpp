@@ -7,9 +7,9 @@
 
 #include "platform/gfx/recording_canvas.hpp"
 #include "tests/sim/trail_fixture.hpp"
-#include "view/world/map_view.hpp"
 #include "view/battle/match_view.hpp"
 #include "view/trail/trail_arena.hpp"
+#include "view/world/map_view.hpp"
 
 namespace qv {
 namespace {
