@@ -111,7 +111,7 @@ void MatchServer::_check(const EntryPtr& e, const std::string& token) {
     for (auto it = keep.begin(); it != keep.end(); ++it) e->join[it.key()] = it.value();
     house.mark(*e, acc);
     if (!e->party_ask) return finish();
-    accounts.party_seat(user, json_str(e->join, "battle", "squad"), [this, alive, e, finish, gone](Json seat) {
+    accounts.party_seat(user, json_str(e->join, "battle", "squad"), [alive, e, finish, gone](Json seat) {
       if (alive.expired()) return;
       if (e->ready || gone()) return finish();
       const std::string party = json_str(seat, "party");

@@ -53,8 +53,6 @@ class BytesSource : public Source {
   size_t at_ = 0;
 };
 
-inline uint8_t clamp8(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
-
 class TheoraDecoder final : public VideoDecoder {
  public:
   TheoraDecoder(std::unique_ptr<Source> src, std::string what, TheoraLimits lim, bool missing = false)

@@ -174,7 +174,6 @@ class UnitView : public Node3D {
   float ghost_ = 0.0f;
   float yaw_ = 0.0f;
   float ice_yaw_ = 0.0f;
-  bool ice_rising_ = false;
 };
 
 }  // namespace qv
