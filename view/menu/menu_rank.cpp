@@ -277,7 +277,7 @@ void MenuUi::_league_row(Canvas& ci, const Rect& r, const RankRow& row, bool zon
   if (row.place >= 1 && row.place <= 3) {
     Ui::medal(ci, {mx, cy}, row.place, 15);
   } else {
-    const std::string_view z = zones ? League::zone(row.place) : std::string_view{};
+    const std::string z = zones ? League::zone(row.place) : std::string{};  // owned: zone() hands back a temporary
     const Color disc = z == "up" ? kGreen : z == "down" ? RED : kBrown;
     ci.circle({mx, cy}, 16, INK);
     ci.circle({mx, cy}, 14, disc);

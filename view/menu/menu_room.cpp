@@ -41,7 +41,7 @@ using menu_stamp::mix_text;
 
 constexpr Color kPurple = Color::rgb(0x5B2E8C), kChosen = Color::rgb(0x7A3DB8), kWood = Color::rgb(0x8A5A3C);
 constexpr Color kMeRow = Color::rgb(0xCFE8FF), kOfferRow = Color::rgb(0xE8DFCF);
-constexpr Color kReady = Color::rgb(0x2E8B4A), kJoining = Color::rgb(0x9A6A2A), kBrown = Color::rgb(0x6B4A36);
+constexpr Color kReady = Color::rgb(0x2E8B4A), kJoining = Color::rgb(0x9A6A2A);
 constexpr Color kMeFace = Color::rgb(0x3F7FE0), kOtherFace = Color::rgb(0xB98A5E);
 constexpr float kSetShare = 0.56f, kSideGap = 14, kPad = 14;
 constexpr float kCardH = 106, kPicH = 64, kModH = 46, kModStep = 52, kRowH = 48, kRowStep = 54;
