@@ -158,12 +158,9 @@ int attract_run(const std::filesystem::path& assets, std::string_view why) {
   }
   MatchView& mv = *battle();
   const int64_t trophies_before = json_int(Profile::data, "trophies");
-  const std::vector<int> order = mv.sim->ranking();
-  int place = int(order.size());
-  for (size_t r = 0; r < order.size(); ++r)
-    if (order[r] == 0) place = int(r) + 1;
+  const int place = battle_place(mv);
   // The demo's own save records it, so the lobby flies the trophies home.
-  if (const Sim::Squad* mine = mv.sim->squad(0))
+  if (const Sim::Squad* mine = mv.sim->squad(mv.own_squad()))
     Profile::record_match(place, mine->gems, Profile::match_stats(*mine, mv.sim->time, mine->alive));
   std::printf("place %d: trophies %lld -> %lld\n", place, static_cast<long long>(trophies_before),
               static_cast<long long>(json_int(Profile::data, "trophies")));

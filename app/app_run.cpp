@@ -16,6 +16,7 @@
 #include "platform/gfx3d/renderer.hpp"
 #include "platform/gfx3d/viewport.hpp"
 #include "platform/text/font.hpp"
+#include "sim/sim.hpp"
 #include "ui/settings.hpp"
 #include "ui/title.hpp"
 #include "ui/transition.hpp"
@@ -190,6 +191,14 @@ bool has_display() {
   for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
     if (const char* e = std::getenv(v); e && *e) return true;
   return false;
+}
+
+int battle_place(const MatchView& mv) {
+  if (!mv.sim) return 0;
+  const std::vector<int> order = mv.sim->ranking();
+  for (size_t r = 0; r < order.size(); ++r)
+    if (order[r] == mv.own_squad()) return int(r) + 1;
+  return int(order.size());
 }
 
 int run_game(int argc, char** argv) {

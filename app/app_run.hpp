@@ -81,6 +81,8 @@ bool has_display();
 // throwaway folder (the player's own save is never touched). `why` is the
 // line's reason ("" when asked for). Returns the exit code.
 int attract_run(const std::filesystem::path& assets, std::string_view why);
+// The place (1-based) of the squad a battle screen plays for in its ranking.
+int battle_place(const MatchView& mv);
 // A returning player's save (film seen, tutorial done, some battles in,
 // today's login reward taken), written: the attract run and the web page's
 // checks open the lobby on it.
