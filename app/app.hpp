@@ -279,7 +279,8 @@ class App : public Node {
 
 // ---- the program ------------------------------------------------------------------
 
-// main(): the game in a window, or the attract run where there is no display.
+// main(): the game in a window or, where there is no display, on the offscreen
+// driver (the attract run when no run is asked for).
 int run_game(int argc, char** argv);
 
 }  // namespace qv

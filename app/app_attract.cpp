@@ -1,8 +1,8 @@
-// The attract run: what `qorvane` does where there is no display (or with
-// --attract). Unattended, on the offscreen driver and in a throwaway user
-// folder: the 3D film, a returning player's lobby, PLAY into a local battle
-// that plays itself at speed 8, its results, then the lobby again with the
-// homecoming flight; a picture of each step.
+// The attract run: what `qorvane` does where there is no display and no run
+// is asked for (or with --attract). Unattended, on the offscreen driver and
+// in a throwaway user folder: the 3D film, a returning player's lobby, PLAY
+// into a local battle that plays itself at speed 8, its results, then the
+// lobby again with the homecoming flight; a picture of each step.
 #include <unistd.h>
 
 #include <cstdio>
@@ -92,7 +92,7 @@ void returning_player() {
   Profile::save();
 }
 
-int attract_run(const std::filesystem::path& assets, std::string_view why) {
+int attract_run(const std::filesystem::path& assets, std::string_view why, const std::vector<std::string>& args) {
   (void)assets;
   std::error_code ec;
   const std::filesystem::path folder =
@@ -118,7 +118,9 @@ int attract_run(const std::filesystem::path& assets, std::string_view why) {
   // An offline demo: no addresses looked up, no backend, nothing reported.
   AppSeams seams = AppSeams::offline();
   seams.video_available = [] { return false; };
-  shell.start(std::move(seams), {"--notitle"});
+  std::vector<std::string> start = {"--notitle"};
+  start.insert(start.end(), args.begin(), args.end());
+  shell.start(std::move(seams), std::move(start));
   Attract a{shell, folder};
   a.shell.dt = DT;
 
@@ -158,12 +160,9 @@ int attract_run(const std::filesystem::path& assets, std::string_view why) {
   }
   MatchView& mv = *battle();
   const int64_t trophies_before = json_int(Profile::data, "trophies");
-  const std::vector<int> order = mv.sim->ranking();
-  int place = int(order.size());
-  for (size_t r = 0; r < order.size(); ++r)
-    if (order[r] == 0) place = int(r) + 1;
+  const int place = battle_place(mv);
   // The demo's own save records it, so the lobby flies the trophies home.
-  if (const Sim::Squad* mine = mv.sim->squad(0))
+  if (const Sim::Squad* mine = mv.sim->squad(mv.own_squad()))
     Profile::record_match(place, mine->gems, Profile::match_stats(*mine, mv.sim->time, mine->alive));
   std::printf("place %d: trophies %lld -> %lld\n", place, static_cast<long long>(trophies_before),
               static_cast<long long>(json_int(Profile::data, "trophies")));

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/app_args.hpp"
 #include "core/log.hpp"
 #include "core/rng.hpp"
 #include "game/profile.hpp"
@@ -181,7 +182,14 @@ void App::_begin_match() {
     mv->record = false;
     mv->practice = true;
   }
-  if (const std::string m = _arg_value("--map"); !m.empty()) mv->map_name = m;
+  if (const std::string m = _arg_value("--map"); !m.empty()) {
+    // A name the map table doesn't know would build the oasis and still show
+    // (and report) the unknown name.
+    if (cli::map_ok(m))
+      mv->map_name = m;
+    else
+      log::line(kTag, "unknown map \"" + m + "\", playing \"" + mv->map_name + "\"");
+  }
   // "--mod=" alone asks for no twist.
   if (valued(_args, "--mod")) mv->mod = _arg_value("--mod");
   if (_has("--intro")) mv->intro = true;

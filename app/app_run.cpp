@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/app_args.hpp"
 #include "core/args.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
@@ -16,6 +17,8 @@
 #include "platform/gfx3d/renderer.hpp"
 #include "platform/gfx3d/viewport.hpp"
 #include "platform/text/font.hpp"
+#include "sim/sim.hpp"
+#include "text/text.hpp"
 #include "ui/settings.hpp"
 #include "ui/title.hpp"
 #include "ui/transition.hpp"
@@ -192,10 +195,39 @@ bool has_display() {
   return false;
 }
 
+int battle_place(const MatchView& mv) {
+  if (!mv.sim) return 0;
+  const std::vector<int> order = mv.sim->ranking();
+  for (size_t r = 0; r < order.size(); ++r)
+    if (order[r] == mv.own_squad()) return int(r) + 1;
+  return int(order.size());
+}
+
+namespace {
+
+constexpr const char* kNoDisplay = "no display (no X11 or Wayland, no SDL_VIDEODRIVER)";
+
+// Where nobody can see a window, SDL draws into memory; sound goes nowhere
+// unless a driver is named.
+void go_offscreen() {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (!std::getenv("SDL_AUDIODRIVER")) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+}  // namespace
+
 int run_game(int argc, char** argv) {
   const int64_t t0 = clock::mono_usec();
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  std::vector<std::string> typed;
+  for (int i = 1; i < argc; ++i) typed.emplace_back(argv[i]);
+  const cli::Checked checked = cli::check(typed);
+  // Before anything is set up: the list needs no window, no folder, no fonts.
+  if (checked.help) {
+    std::fputs(cli::help().c_str(), stdout);
+    return 0;
+  }
+  for (const std::string& note : checked.notes) log::line("APP", note);
+  const std::vector<std::string>& args = checked.args;
   const Args given(args);
   if (given.has("user-dir")) files::set_user_dir(given.get("user-dir"));
   const std::filesystem::path exe = argc > 0 ? std::filesystem::path(argv[0]) : std::filesystem::path();
@@ -203,39 +235,82 @@ int run_game(int argc, char** argv) {
   Ui::set_asset_dir(assets);
   Fonts::set_dir(assets / "fonts");
 
-  if (given.has("attract")) return attract_run(assets, "");
-  if (!has_display()) return attract_run(assets, "no display (no X11 or Wayland, no SDL_VIDEODRIVER)");
+  const std::vector<std::string> demo = cli::for_demo(args);
+  if (given.has("attract")) return attract_run(assets, "", demo);
+  const bool display = has_display();
+  if (!display && !checked.mode) return attract_run(assets, kNoDisplay, demo);
 
-  Shell shell;
+  // Offscreen the run is what it would be in a window, in a hidden one of the
+  // attract run's fixed size.
+  auto shell = std::make_unique<Shell>();
   WindowConfig cfg;
   cfg.auto_content = false;
-  if (!shell.open(cfg)) return attract_run(assets, "the window would not open (" + shell.win.error() + ")");
+  const int frames = int(given.get_int("frames", 0));
+  const std::string until = frames > 0 ? " for " + std::to_string(frames) + " frames" : " until its battle ends";
+  if (!display) {
+    go_offscreen();
+    cfg = hidden_window();
+    std::printf("%s: playing offscreen at %dx%d%s\n", kNoDisplay, cfg.width, cfg.height, until.c_str());
+    std::fflush(stdout);
+  }
+  if (!shell->open(cfg)) {
+    const std::string why = "the window would not open (" + shell->win.error() + ")";
+    if (!checked.mode) return attract_run(assets, why, demo);
+    if (!display) {
+      std::printf("%s\n", why.c_str());
+      return 1;
+    }
+    // A run asked for plays offscreen rather than not at all.
+    go_offscreen();
+    cfg = hidden_window();
+    shell = std::make_unique<Shell>();
+    std::printf("%s: playing offscreen at %dx%d%s\n", why.c_str(), cfg.width, cfg.height, until.c_str());
+    std::fflush(stdout);
+    if (!shell->open(cfg)) {
+      std::printf("no offscreen window either: %s\n", shell->win.error().c_str());
+      return 1;
+    }
+  }
+  const bool offscreen = cfg.hidden;
   const int64_t t_window = clock::mono_usec();
   log::line("APP", "qorvane starting; user data in " + files::user_dir().string());
-  shell.start(AppSeams::live(), args);
+  shell->start(AppSeams::live(), args);
+  log::line("APP", "language " + std::string(T::lang()));
   const int64_t t_started = clock::mono_usec();
-  const int frames = int(given.get_int("frames", 0));
   const std::string shot = given.get("shot");
   Input in;
   bool told = false;
   while (true) {
-    const bool alive = shell.frame(in);
-    const bool last = frames > 0 && int(shell.frames) >= frames;
-    if (last && !shot.empty()) {
-      if (shell.win.save_screenshot(shot)) std::printf("saved %s\n", shot.c_str());
+    const bool alive = shell->frame(in);
+    bool last = frames > 0 && int(shell->frames) >= frames;
+    // Offscreen nobody can close the window: without --frames, the run ends
+    // with the battle it asked for.
+    if (offscreen && frames == 0) {
+      if (const MatchView* mv = shell->app->_battle(); mv && mv->sim && mv->sim->over) {
+        std::printf("place %d of %d\n", battle_place(*mv), int(mv->sim->squads.size()));
+        std::fflush(stdout);
+        last = true;
+      }
     }
-    shell.end();
-    if (!told && shell.lobby_us >= 0) {
+    if (last && !shot.empty()) {
+      if (shell->win.save_screenshot(shot))
+        std::printf("saved %s\n", shot.c_str());
+      else
+        std::printf("could not save %s\n", shot.c_str());
+      std::fflush(stdout);
+    }
+    shell->end();
+    if (!told && shell->lobby_us >= 0) {
       told = true;
       // From the program's start: the first frame with the title card, the
       // first with the lobby open; then where the time went.
       log::f("APP", "cold start: title card %.3f s, lobby %.3f s (window %.3f s, start-up %.3f s, first screens %.3f s)",
-             shell.title_us >= 0 ? double(shell.title_us - t0) / 1e6 : -1.0, double(shell.lobby_us - t0) / 1e6,
-             double(t_window - t0) / 1e6, double(t_started - t_window) / 1e6, double(shell.lobby_us - t_started) / 1e6);
+             shell->title_us >= 0 ? double(shell->title_us - t0) / 1e6 : -1.0, double(shell->lobby_us - t0) / 1e6,
+             double(t_window - t0) / 1e6, double(t_started - t_window) / 1e6, double(shell->lobby_us - t_started) / 1e6);
     }
     if (!alive || last) break;
   }
-  shell.close();
+  shell->close();
   return 0;
 }
 

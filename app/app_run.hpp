@@ -79,8 +79,11 @@ bool has_display();
 // The unattended run: the film, a returning player's lobby, a battle that
 // plays itself, its results and the lobby again, six pictures saved into a
 // throwaway folder (the player's own save is never touched). `why` is the
-// line's reason ("" when asked for). Returns the exit code.
-int attract_run(const std::filesystem::path& assets, std::string_view why);
+// line's reason ("" when asked for); `args` are the user arguments it takes
+// (the language, the battle's map and twist). Returns the exit code.
+int attract_run(const std::filesystem::path& assets, std::string_view why, const std::vector<std::string>& args = {});
+// The place (1-based) of the squad a battle screen plays for in its ranking.
+int battle_place(const MatchView& mv);
 // A returning player's save (film seen, tutorial done, some battles in,
 // today's login reward taken), written: the attract run and the web page's
 // checks open the lobby on it.

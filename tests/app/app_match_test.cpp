@@ -208,6 +208,9 @@ TEST(AppBattleKinds, LocalBattlesFromAFixedSeed) {
          w.mod = "";
          w.speed = 2.5;
        }},
+      // The name shown and reported is the map played, never the unknown one.
+      {"an unknown developer map leaves the drawn one", false, false, {}, {"--map=nosuchmap"}, {}, false,
+       [&](Rng& r, Want& w) { ordinary(r, w); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -35,7 +35,7 @@ int Hud::_place() const {
   if (!mv_ || !mv_->sim) return 0;
   const auto& rank = _rank();
   for (size_t i = 0; i < rank.size(); ++i)
-    if (rank[i] == mv_->player) return int(i) + 1;
+    if (rank[i] == mv_->own_squad()) return int(i) + 1;
   return int(rank.size());
 }
 
@@ -149,7 +149,7 @@ void Hud::show_results(bool busted) {
   results = true;
   results_busted = busted;
   results_age = 0.0;
-  const Sim::Squad* me = mv_ && mv_->sim ? mv_->sim->squad(mv_->player) : nullptr;
+  const Sim::Squad* me = mv_ && mv_->sim ? mv_->sim->squad(mv_->own_squad()) : nullptr;
   results_place = _place();
   results_seconds = mv_ && mv_->sim ? int64_t(mv_->sim->time) : 0;
   results_gems = me ? me->gems : 0;
@@ -414,7 +414,7 @@ void Hud::_draw_results_rank(Canvas& c) {
     const double t0 = 0.55 + 0.05 * double(i);
     const float e = Ui::cubic(clamp01((results_age - t0) / 0.35));
     const Rect row(panel.x + 16 + (1 - e) * 520, panel.y + 32 + 46.0f * float(i), panel.w - 32, 42);
-    const bool me = rank[i] == mv_->player;
+    const bool me = rank[i] == mv_->own_squad();
     if (me) Ui::box(c, row, Color::rgb(0x2F6FB8), 12, INK, 3);
     const float al = s->alive ? 1.0f : 0.5f;
     auto at = [&](float x) { return ar ? row.x + row.w - x : row.x + x; };

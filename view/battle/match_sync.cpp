@@ -90,7 +90,7 @@ Fx* MatchView::_ko_layer() {
 }
 
 int MatchView::_followed() const {
-  const int own = autoplay ? 0 : player;
+  const int own = own_squad();
   if (const auto* s = sim->squad(own); s && s->alive) return own;
   const auto rank = sim->ranking();
   if (!rank.empty()) return rank.front();

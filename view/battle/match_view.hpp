@@ -102,6 +102,9 @@ class MatchView : public Node3D {
   Sim* sim = nullptr;
   std::vector<BotBrain>* bots = nullptr;  // null online
   int player = 0;
+  // The squad the screen plays for: the player's, or squad 0 when the battle
+  // plays itself (it has no player, but the camera and the results follow 0).
+  int own_squad() const { return autoplay ? 0 : player; }
   Sim::Squad* me();
   bool before_go() const { return intro_left > 0.0 || count_left > 0.0; }
   double intro_left = 0.0;
