@@ -217,14 +217,24 @@ bool Ads::show(std::string_view place, Done done) {
   }
   if (!last_ticket.empty()) run->ad->set_verification(Backend::current_user(), last_ticket);
 
-  run->ad->set_callbacks([run] { finish(run); },
-                         [run](const std::string& message) {
-                           log::f("ADS", "advert for %s did not show: %s", run->place, message);
-                           finish(run);
-                         });
+  // The advert's callbacks see the run weakly: the run holds the advert, and
+  // an advert that never calls back must not keep both alive after a reset.
+  const std::weak_ptr<ShowRun> weak = run;
+  run->ad->set_callbacks(
+      [weak] {
+        if (auto r = weak.lock()) finish(r);
+      },
+      [weak](const std::string& message) {
+        if (auto r = weak.lock()) {
+          log::f("ADS", "advert for %s did not show: %s", r->place, message);
+          finish(r);
+        }
+      });
   // Hold our own reference: the service may fire a callback from inside show.
   std::shared_ptr<RewardedAd> ad = run->ad;
-  ad->show([run] { run->earned = true; });
+  ad->show([weak] {
+    if (auto r = weak.lock()) r->earned = true;
+  });
   return true;
 }
 

@@ -291,6 +291,19 @@ TEST_F(AdsTest, SecondShowDuringOneIsRefusedWithoutATrace) {
   EXPECT_FALSE(ads["revive"]->shown);
 }
 
+TEST_F(AdsTest, AnAdvertThatNeverCallsBackIsFreedByAReset) {
+  wake();
+  std::weak_ptr<FakeAdService::Ad> shown;
+  {
+    auto ads = fill_all();
+    ASSERT_TRUE(Ads::show("reroll", [](bool) {}));
+    shown = ads["reroll"];
+  }
+  ASSERT_FALSE(shown.expired());  // the run holds it while it shows
+  Ads::_reset();
+  EXPECT_TRUE(shown.expired());
+}
+
 TEST_F(AdsTest, AdvertThatFailsToShowFinishesUnearned) {
   wake();
   auto ads = fill_all();
