@@ -13,6 +13,7 @@
 #include "platform/net/coding.hpp"
 #include "platform/net/crypto.hpp"
 #include "server/match_server_lines.hpp"
+#include "server/server_dirs.hpp"
 #include "sim/defs.hpp"
 #include "text/text.hpp"
 #include "text/wordfilter.hpp"
@@ -88,10 +89,7 @@ MatchAccounts::MatchAccounts(std::string address, const std::string& secrets, Tr
   }
   if (url.empty()) return;
   std::string path = secrets;
-  if (path.empty()) {
-    const char* home = std::getenv("HOME");
-    path = std::string(home ? home : "") + "/.config/talvek/nakama.env";
-  }
+  if (path.empty() && !server_secrets_dir().empty()) path = (server_secrets_dir() / "nakama.env").string();
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 0077) != 0)
     srv::warn(format("secrets file %s is readable by others: chmod 600 it", path));

@@ -49,10 +49,24 @@ Json join_payload(int slot) {
 
 }  // namespace
 
-Json MatchBench::defaults() {
-  return Json{{"matches", 6}, {"humans", 3},   {"tick", 30},  {"snap", 2},    {"aoi", 36.0}, {"full", false},
-              {"compress", false}, {"prof", false}, {"check", false}, {"seed", 100}, {"label", ""}};
+std::span<const ToolFlag> MatchBench::flag_table() {
+  static const ToolFlag table[] = {
+      {"matches", 6, "squad matches to play"},
+      {"humans", 3, "simulated players a match (the rest are bots)"},
+      {"tick", 30, "match steps a second"},
+      {"snap", 2, "ticks between snapshots"},
+      {"aoi", 36.0, "metres around a player that its snapshots cover"},
+      {"full", false, "every snapshot whole, no area of interest"},
+      {"compress", false, "snapshots sent compressed"},
+      {"prof", false, "the simulation's own timings too"},
+      {"check", false, "fail when a replica ends away from the server"},
+      {"seed", 100, "the first match's seed"},
+      {"label", "", "a name for the run in the report"},
+  };
+  return table;
 }
+
+Json MatchBench::defaults() { return tool_defaults(flag_table()); }
 
 MatchBench::Options MatchBench::options_of(const Json& j) {
   Options o;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "server/bench_options.hpp"
 
 namespace qv {
 
@@ -37,6 +38,8 @@ class MatchBench {
     int64_t seed = 100;
     std::string label;
   };
+  // The flags: their defaults are what ToolOptions reads over, and --help prints them.
+  static std::span<const ToolFlag> flag_table();
   static Json defaults();
   static Options options_of(const Json& read);
 

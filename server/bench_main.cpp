@@ -5,6 +5,10 @@
 #include "server/bench_options.hpp"
 
 int main(int argc, char** argv) {
+  if (qv::help_asked(argc, argv)) {
+    qv::print_help(qv::tool_help(qv::MatchBench::flag_table()));
+    return 0;
+  }
   qv::tool_quiet_process();
   std::vector<std::string> notes;
   const qv::Json opts = qv::ToolOptions{}.read(qv::MatchBench::defaults(), qv::tool_args(argc, argv), &notes);

@@ -59,6 +59,23 @@ Json ToolOptions::read(const Json& defaults, const std::vector<std::string>& arg
   return out;
 }
 
+Json tool_defaults(std::span<const ToolFlag> flags) {
+  Json out = Json::object();
+  for (const ToolFlag& f : flags) out[std::string(f.name)] = f.value;
+  return out;
+}
+
+std::vector<HelpLine> tool_help(std::span<const ToolFlag> flags) {
+  std::vector<HelpLine> out;
+  for (const ToolFlag& f : flags) {
+    const Json& v = f.value;
+    std::string shown = v.is_string() ? v.get<std::string>() : json_dump(v);
+    if (v.is_number_float()) shown = help_number(v.get<double>());
+    out.push_back({help_flag(f.name, shown, v.is_boolean() && !v.get<bool>()), std::string(f.about)});
+  }
+  return out;
+}
+
 std::vector<std::string> tool_args(int argc, const char* const* argv) {
   std::vector<std::string> out;
   for (int i = 1; i < argc; ++i) out.emplace_back(argv[i] ? argv[i] : "");

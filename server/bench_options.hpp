@@ -9,8 +9,20 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "server/flag_table.hpp"
 
 namespace qv {
+
+// One row of a tool's flag table: the default (whose type types the value)
+// and what the flag does. The table gives both the defaults read() takes and
+// the --help lines.
+struct ToolFlag {
+  std::string_view name;
+  Json value;
+  std::string_view about;
+};
+Json tool_defaults(std::span<const ToolFlag> flags);
+std::vector<HelpLine> tool_help(std::span<const ToolFlag> flags);
 
 struct ToolOptions {
   // Every number read as a whole number (the house runner's defaults are all whole).

@@ -31,10 +31,20 @@ int64_t now_ms() { return clock::mono_usec() / 1000; }
 
 }  // namespace
 
-Json FakePlayers::defaults() {
-  return Json{{"url", "ws://localhost:8070"}, {"n", 3},  {"stagger", 0.2}, {"repeat", false},
-              {"quiet", false},               {"seed", 7}, {"secrets", ""}};
+std::span<const ToolFlag> FakePlayers::flag_table() {
+  static const ToolFlag table[] = {
+      {"url", "ws://localhost:8070", "the match server"},
+      {"n", 3, "simulated players"},
+      {"stagger", 0.2, "seconds between two players' starts"},
+      {"repeat", false, "replace every finished player at once"},
+      {"quiet", false, "no line per player"},
+      {"seed", 7, "the bots' seed"},
+      {"secrets", "", "a file whose FILLER= line marks the players as fillers"},
+  };
+  return table;
 }
+
+Json FakePlayers::defaults() { return tool_defaults(flag_table()); }
 
 FakePlayers::Options FakePlayers::options_of(const Json& j) {
   Options o;

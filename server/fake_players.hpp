@@ -12,6 +12,7 @@
 
 #include "core/json.hpp"
 #include "core/rng.hpp"
+#include "server/bench_options.hpp"
 #include "net/net_socket.hpp"
 
 namespace qv {
@@ -30,6 +31,8 @@ class FakePlayers {
     int64_t seed = 7;
     std::string secrets;
   };
+  // The flags: their defaults are what ToolOptions reads over, and --help prints them.
+  static std::span<const ToolFlag> flag_table();
   static Json defaults();
   static Options options_of(const Json& read);
 

@@ -6,6 +6,10 @@
 #include "server/fake_players.hpp"
 
 int main(int argc, char** argv) {
+  if (qv::help_asked(argc, argv)) {
+    qv::print_help(qv::tool_help(qv::FakePlayers::flag_table()));
+    return 0;
+  }
   qv::tool_quiet_process();
   qv::tool_raise_fd_limit("loadtest");
   std::signal(SIGPIPE, SIG_IGN);

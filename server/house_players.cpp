@@ -48,19 +48,24 @@ HousePlayers::Playing::~Playing() = default;
 
 // ---- set-up ---------------------------------------------------------------------------
 
-Json HousePlayers::flag_defaults() {
-  return Json{{"url", "ws://localhost:8070"},
-              {"backend", "http://127.0.0.1:7350"},
-              {"join", 4},
-              {"quiet", false},
-              {"pool", ""},
-              {"secrets", ""},
-              {"chat_first", 90},
-              {"model", ""},
-              {"anyhour", false},
-              {"llm_url", "http://127.0.0.1:11434/api/generate"},
-              {"online", "assets/online.json"}};
+std::span<const ToolFlag> HousePlayers::flag_table() {
+  static const ToolFlag table[] = {
+      {"url", "ws://localhost:8070", "the match server"},
+      {"backend", "http://127.0.0.1:7350", "the backend"},
+      {"join", 4, "house players sent to one search at most"},
+      {"quiet", false, "no lines but errors"},
+      {"pool", "", "the house accounts (empty: ~/.config/talvek/house.json)"},
+      {"secrets", "", "the backend's secrets file (empty: ~/.config/talvek/nakama.env)"},
+      {"chat_first", 90, "seconds before the first chat line"},
+      {"model", "", "the language model that writes chat lines (empty: canned lines)"},
+      {"anyhour", false, "play at any hour, not only the accounts' own"},
+      {"llm_url", "http://127.0.0.1:11434/api/generate", "the language model's address"},
+      {"online", "assets/online.json", "the packaged online settings (the server key)"},
+  };
+  return table;
 }
+
+Json HousePlayers::flag_defaults() { return tool_defaults(flag_table()); }
 
 Json HousePlayers::config_defaults() {
   return Json{{"on", true}, {"join", 4}, {"chat", true}, {"llm", false}, {"chat_minutes", 12}, {"drift", true}};

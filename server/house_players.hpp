@@ -19,6 +19,7 @@
 #include "core/rng.hpp"
 #include "net/net_socket.hpp"
 #include "platform/net/http.hpp"
+#include "server/bench_options.hpp"
 
 namespace qv {
 
@@ -76,6 +77,8 @@ class HousePlayers {
     std::function<void()> run;
   };
 
+  // The flags: their defaults are what ToolOptions reads over, and --help prints them.
+  static std::span<const ToolFlag> flag_table();
   static Json flag_defaults();
   static Json config_defaults();
 

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 
 #include "core/format.hpp"
@@ -11,6 +11,7 @@
 #include "server/accounts.hpp"
 #include "server/bench_options.hpp"
 #include "server/house_players.hpp"
+#include "server/server_dirs.hpp"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -25,6 +26,10 @@ void warn_open(const std::string& path, bool quiet) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (qv::help_asked(argc, argv)) {
+    qv::print_help(qv::tool_help(qv::HousePlayers::flag_table()));
+    return 0;
+  }
   qv::tool_quiet_process();
   qv::tool_raise_fd_limit("house");
   std::signal(SIGPIPE, SIG_IGN);
@@ -35,11 +40,10 @@ int main(int argc, char** argv) {
   how.known_only = true;
   const qv::Json flags = how.read(qv::HousePlayers::flag_defaults(), qv::tool_args(argc, argv));
   const bool quiet = qv::json_bool(flags, "quiet", false);
-  const char* home = std::getenv("HOME");
-  const std::string dir = std::string(home ? home : ".") + "/.config/talvek/";
+  const std::filesystem::path dir = qv::server_secrets_dir();
   std::string pool = qv::json_str(flags, "pool", ""), secrets = qv::json_str(flags, "secrets", "");
-  if (pool.empty()) pool = dir + "house.json";
-  if (secrets.empty()) secrets = dir + "nakama.env";
+  if (pool.empty() && !dir.empty()) pool = (dir / "house.json").string();
+  if (secrets.empty() && !dir.empty()) secrets = (dir / "nakama.env").string();
   warn_open(pool, quiet);
   warn_open(secrets, quiet);
   qv::net::HttpClient http(qv::net::Loop::main());

@@ -16,6 +16,7 @@
 #include "net/brawl_proto.hpp"
 #include "net/proto.hpp"
 #include "server/match_server_lines.hpp"
+#include "server/server_dirs.hpp"
 #include "server/server_match.hpp"
 #include "server/server_trail.hpp"
 #include "server/server_brawl.hpp"
@@ -52,52 +53,37 @@ void MatchServer::set_brawl_maker(BrawlMaker m) { brawl_maker() = std::move(m); 
 
 // ---- flags ------------------------------------------------------------------------
 
+std::span<const Flag<ServerCfg>> ServerCfg::flag_table() {
+  using C = ServerCfg;
+  static const Flag<C> table[] = {
+      {"port", &C::port, "the port to listen on (0: one the system picks)"},
+      {"bind", &C::bind, "the address to listen on (*: every one)"},
+      {"tick", &C::tick, "match steps a second"},
+      {"snap", &C::snap, "ticks between snapshots"},
+      {"aoi", &C::aoi, "metres around a player that its snapshots cover"},
+      {"wait", &C::wait, "seconds a queue waits for more players"},
+      {"wait_max", &C::wait_max, "seconds a queue waits at most (below 0: wait + 7)"},
+      {"max_humans", &C::max_humans, "people in one match at most"},
+      {"bot_matches", &C::bot_matches, "bot-only matches kept running"},
+      {"log", &C::log, "the folder of the .jsonl logs (empty: logs/ in the server's data folder)"},
+      {"quiet", &C::quiet, "no line per match"},
+      {"hold", &C::hold, "load-test fillers do not start a match alone"},
+      {"status", &C::status, "a JSON file rewritten with the live status at each report"},
+      {"nakama", &C::nakama, "the backend's address; results go there when given"},
+      {"secrets", &C::secrets, "the backend's secrets file (empty: ~/.config/talvek/nakama.env)"},
+      {"short", &C::short_s, "seconds a match lasts (0: the usual length)"},
+      {"ground", &C::ground, "the arena map every arena battle plays on"},
+      {"twist", &C::twist, "the twist of every arena battle (none: no twist)"},
+      {"trail_level", &C::trail_level, "the fighter level of every trail run"},
+      {"knight_level", &C::knight_level, "the fighter level of every arena battle"},
+      {"trail_drop", &C::trail_drop, "seconds a dropped trail runner is kept"},
+  };
+  return table;
+}
+
 ServerCfg ServerCfg::from_args(const Args& args, std::vector<std::string>* notes) {
   ServerCfg c;
-  const auto bad = [&](std::string_view name, const std::string& v) {
-    if (notes) notes->push_back(format("--%s=%s is not of its type: default kept", name, v));
-  };
-  const auto whole = [&](std::string_view name, int& out) {
-    if (!args.has(name)) return;
-    int64_t v = 0;
-    const std::string s = args.get(name);
-    if (parse_int(s, v) && v >= INT32_MIN && v <= INT32_MAX) out = int(v);
-    else bad(name, s);
-  };
-  const auto real = [&](std::string_view name, double& out) {
-    if (!args.has(name)) return;
-    double v = 0.0;
-    const std::string s = args.get(name);
-    if (parse_real(s, v) && std::isfinite(v)) out = v;
-    else bad(name, s);
-  };
-  const auto text = [&](std::string_view name, std::string& out) {
-    if (args.has(name)) out = args.get(name);
-  };
-  const auto flag = [&](std::string_view name, bool& out) {
-    if (args.has(name)) out = args.get_bool(name, true);
-  };
-  whole("port", c.port);
-  text("bind", c.bind);
-  whole("tick", c.tick);
-  whole("snap", c.snap);
-  real("aoi", c.aoi);
-  real("wait", c.wait);
-  real("wait_max", c.wait_max);
-  whole("max_humans", c.max_humans);
-  whole("bot_matches", c.bot_matches);
-  text("log", c.log);
-  flag("quiet", c.quiet);
-  flag("hold", c.hold);
-  text("status", c.status);
-  text("nakama", c.nakama);
-  text("secrets", c.secrets);
-  real("short", c.short_s);
-  text("ground", c.ground);
-  text("twist", c.twist);
-  whole("trail_level", c.trail_level);
-  whole("knight_level", c.knight_level);
-  real("trail_drop", c.trail_drop);
+  read_flags(flag_table(), args, c, notes);
   // Values that would stop the loop or the matches outright.
   c.tick = std::clamp(c.tick, 1, 1000);
   c.snap = std::max(1, c.snap);
@@ -126,11 +112,22 @@ bool MatchServer::start() {
   if (!cfg.nakama.empty() && !accounts.enabled())
     srv::warn("--nakama given but no HTTP_KEY in the secrets file: results will not be recorded");
   std::filesystem::path dir(cfg.log);
+  std::string why;
+  if (dir.empty()) {
+    // Never a folder of the source tree, wherever the server is started.
+    dir = server_data_dir();
+    if (dir.empty()) {
+      srv::warn("no data folder for the logs (HOME is not set): give --log=<folder>");
+      return false;
+    }
+    dir /= "logs";
+    if (!make_private_dir(dir, &why)) srv::warn(format("log folder %s cannot be made (%s): rows are lost", dir.string(), why));
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+  }
   if (dir.is_relative()) dir = std::filesystem::current_path() / dir;
   log_dir_ = dir.string();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  std::string why;
   if (!listener_->listen(cfg.bind, cfg.port, &why)) {
     srv::warn(format("could not listen on port %d (%s)", cfg.port, why));
     return false;

@@ -18,6 +18,7 @@
 #include "core/json.hpp"
 #include "core/rng.hpp"
 #include "server/accounts.hpp"
+#include "server/flag_table.hpp"
 #include "server/house_desk.hpp"
 #include "server/matchmaker.hpp"
 #include "server/server_session.hpp"
@@ -38,7 +39,7 @@ struct ServerCfg {
   double wait_max = -1.0;
   int max_humans = 10;
   int bot_matches = 0;
-  std::string log = "server/logs";
+  std::string log;  // empty: logs/ in the server's data folder (server_dirs.hpp)
   bool quiet = false;
   bool hold = false;
   std::string status;
@@ -51,6 +52,8 @@ struct ServerCfg {
   int knight_level = 0;
   double trail_drop = 0.0;
 
+  // The flags: from_args reads them and --help prints them.
+  static std::span<const Flag<ServerCfg>> flag_table();
   // "--key=value" and bare switches; a value of the wrong type keeps the
   // default and adds a line to `notes`.
   static ServerCfg from_args(const Args& args, std::vector<std::string>* notes = nullptr);

@@ -23,6 +23,10 @@ void raise_descriptors() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (qv::help_asked(argc, argv)) {
+    qv::print_help(qv::help_lines(qv::ServerCfg::flag_table()));
+    return 0;
+  }
   const qv::Args args = qv::Args::parse(argc, argv);
   std::vector<std::string> notes;
   qv::ServerCfg cfg = qv::ServerCfg::from_args(args, &notes);

@@ -1,11 +1,8 @@
-// qorvane-backend-load: a bounded loopback load on the backend stand-in.
-//   --url=http://127.0.0.1:7350 --secrets=<file>   a running backend, or
-//   --self                                         one started in this process
-//   --clients=200 --every=0.5 --seconds=20         the paced load: each client
-//       calls "progress", "act" (10 moves), "social" (league) and the board in
-//       turn, one call every 0.5 s; p50 and p99 per procedure
-//   --saturate                                     then as many "act" calls as
-//       answered, 16 in flight, for the same time; calls a second
+// qorvane-backend-load: a bounded loopback load on the backend stand-in
+// (--help lists the flags). The paced load: each client calls "progress",
+// "act" (10 moves), "social" (league) and the board in turn, one call every
+// `every` seconds, with p50 and p99 per procedure; --saturate then keeps 16
+// "act" calls in flight for the same time and gives calls a second.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +18,7 @@
 #include "platform/net/http.hpp"
 #include "server/backend/secrets.hpp"
 #include "server/backend/service.hpp"
+#include "server/flag_table.hpp"
 
 namespace {
 
@@ -114,6 +112,39 @@ struct Load {
   }
 };
 
+struct Settings {
+  std::string url;
+  std::string secrets;
+  bool self = false;
+  int clients = 200;
+  double every = 0.5;
+  double seconds = 20;
+  bool saturate = false;
+};
+
+std::span<const qv::Flag<Settings>> flag_table() {
+  using S = Settings;
+  static const qv::Flag<S> table[] = {
+      {"url", &S::url, "a running backend (empty: one started in this process)"},
+      {"secrets", &S::secrets, "the running backend's secrets file"},
+      {"self", &S::self, "start a backend in this process, in a temporary folder"},
+      {"clients", &S::clients, "clients of the paced load (1 to 2000)"},
+      {"every", &S::every, "seconds between one client's calls"},
+      {"seconds", &S::seconds, "seconds the load lasts (and the saturation after it)"},
+      {"saturate", &S::saturate, "then as many act calls as answered, 16 in flight"},
+  };
+  return table;
+}
+
+// The in-process backend's folder, gone however the run ends.
+struct TempDir {
+  std::filesystem::path path;
+  ~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
 double pct(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -124,20 +155,28 @@ double pct(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
   using namespace qv;
-  const Args args = Args::parse(argc, argv);
-  const int clients_n = static_cast<int>(std::clamp<int64_t>(args.get_int("clients", 200), 1, 2000));
-  const double every = std::clamp(args.get_float("every", 0.5), 0.01, 10.0);
-  const double seconds = std::clamp(args.get_float("seconds", 20), 1.0, 600.0);
+  if (help_asked(argc, argv)) {
+    print_help(help_lines(flag_table()));
+    return 0;
+  }
+  Settings set;
+  std::vector<std::string> notes;
+  read_flags(flag_table(), Args::parse(argc, argv), set, &notes);
+  for (const auto& n : notes) std::fprintf(stderr, "backend-load: %s\n", n.c_str());
+  const int clients_n = std::clamp(set.clients, 1, 2000);
+  const double every = std::clamp(set.every, 0.01, 10.0);
+  const double seconds = std::clamp(set.seconds, 1.0, 600.0);
   net::Loop& loop = net::Loop::main();
+  TempDir tmp;
   std::unique_ptr<backend::BackendServer> own;
-  std::string base = args.get("url", "");
+  std::string base = set.url;
   std::string key;
-  std::filesystem::path tmp;
-  if (args.has("self") || base.empty()) {
-    tmp = std::filesystem::temp_directory_path() / ("qv_backend_load_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(tmp);
+  if (set.self || base.empty()) {
+    tmp.path = std::filesystem::temp_directory_path() / ("qv_backend_load_" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::create_directories(tmp.path, ec);
     backend::Config cfg;
-    cfg.db_path = (tmp / "load.db").string();
+    cfg.db_path = (tmp.path / "load.db").string();
     cfg.server_key = "load-server-key";
     cfg.http_key = "load-http-key";
     own = std::make_unique<backend::BackendServer>(loop);
@@ -146,7 +185,7 @@ int main(int argc, char** argv) {
     key = cfg.server_key;
   } else {
     backend::Secrets s;
-    if (!backend::load_secrets(args.get("secrets", ""), s)) return 2;
+    if (!backend::load_secrets(set.secrets, s)) return 2;
     key = s.server_key;
   }
   Load load(loop, base, key);
@@ -175,7 +214,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, v] : load.lat) {
     std::printf("  %-9s calls %6zu  p50 %7.2f ms  p99 %7.2f ms\n", name.c_str(), v.size(), pct(v, 0.5), pct(v, 0.99));
   }
-  if (args.has("saturate")) {
+  if (set.saturate) {
     load.lat.clear();
     const int in_flight = 16;
     size_t done = 0;
@@ -196,6 +235,5 @@ int main(int argc, char** argv) {
                 static_cast<double>(done) / (ms_since(t0) / 1000), pct(load.lat["act"], 0.5), pct(load.lat["act"], 0.99));
   }
   own.reset();
-  if (!tmp.empty()) std::filesystem::remove_all(tmp);
   return load.failures == 0 ? 0 : 4;
 }

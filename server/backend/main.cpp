@@ -1,8 +1,6 @@
-// qorvane-backend: the game backend stand-in on one port.
-//   --port=7350 --db=<file> --secrets=<file> --seed=<file> [--bind=127.0.0.1]
-//   [--token-life=7200] [--origins=<origin>,<origin>]
+// qorvane-backend: the game backend stand-in on one port (--help lists the flags).
 #include <csignal>
-#include <cstdlib>
+#include <span>
 #include <sstream>
 
 #include "core/args.hpp"
@@ -10,38 +8,80 @@
 #include "platform/net/loop.hpp"
 #include "server/backend/secrets.hpp"
 #include "server/backend/service.hpp"
+#include "server/flag_table.hpp"
+#include "server/server_dirs.hpp"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
 
-std::string default_secrets() {
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : ".") + "/.config/talvek/nakama.env";
+struct Settings {
+  int port = 7350;
+  std::string bind = "127.0.0.1";
+  std::string db;
+  std::string secrets;
+  std::string seed;
+  int token_life = 7200;
+  std::string origins;
+};
+
+std::span<const qv::Flag<Settings>> flag_table() {
+  using S = Settings;
+  static const qv::Flag<S> table[] = {
+      {"port", &S::port, "the port to listen on (0: one the system picks)"},
+      {"bind", &S::bind, "the address to listen on"},
+      {"db", &S::db, "the database (empty: backend.db in the server's data folder)"},
+      {"secrets", &S::secrets, "the keys, made when missing (empty: ~/.config/talvek/nakama.env)"},
+      {"seed", &S::seed, "a JSON file of accounts to load at start"},
+      {"token-life", &S::token_life, "seconds a session token lasts"},
+      {"origins", &S::origins, "browser origins that may call, comma-separated (empty: loopback only)"},
+  };
+  return table;
+}
+
+// A default path inside `dir`, the folder made (0700) when missing; empty
+// when there is no such folder, with the reason logged.
+std::string default_in(const std::filesystem::path& dir, const char* file, const char* flag) {
+  if (dir.empty()) {
+    qv::log::f("BACKEND", "HOME is not set: give --%s=<file>", flag);
+    return {};
+  }
+  std::string why;
+  if (!qv::make_private_dir(dir, &why)) {
+    qv::log::f("BACKEND", "folder for --%s cannot be made: %s", flag, why);
+    return {};
+  }
+  return (dir / file).string();
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace qv;
-  const Args args = Args::parse(argc, argv);
+  if (help_asked(argc, argv)) {
+    print_help(help_lines(flag_table()));
+    return 0;
+  }
+  std::vector<std::string> notes;
+  Settings set;
+  read_flags(flag_table(), Args::parse(argc, argv), set, &notes);
+  for (const auto& n : notes) log::line("BACKEND", n);
   backend::Config cfg;
-  cfg.db_path = args.get("db", "backend.db");
-  cfg.token_life = args.get_int("token-life", 7200);
-  std::stringstream origins(args.get("origins", ""));
+  cfg.db_path = set.db.empty() ? default_in(server_data_dir(), "backend.db", "db") : set.db;
+  if (cfg.db_path.empty()) return 1;
+  cfg.token_life = set.token_life;
+  std::stringstream origins(set.origins);
   for (std::string o; std::getline(origins, o, ',');) {
     if (!o.empty()) cfg.origins.push_back(o);
   }
-  const std::string secrets_path = args.get("secrets", default_secrets());
+  const std::string secrets_path = set.secrets.empty() ? default_in(server_secrets_dir(), "nakama.env", "secrets") : set.secrets;
   backend::Secrets keys;
-  if (!backend::load_secrets(secrets_path, keys)) return 2;
+  if (secrets_path.empty() || !backend::load_secrets(secrets_path, keys)) return 2;
   cfg.server_key = keys.server_key;
   cfg.http_key = keys.http_key;
 
   backend::BackendServer server;
-  const int port = static_cast<int>(args.get_int("port", 7350));
-  if (!server.start(cfg, args.get("bind", "127.0.0.1"), port)) return 1;
-  const std::string seed = args.get("seed", "");
-  if (!seed.empty() && !server.service().load_seed(seed)) return 3;
+  if (!server.start(cfg, set.bind, set.port)) return 1;
+  if (!set.seed.empty() && !server.service().load_seed(set.seed)) return 3;
   log::f("BACKEND", "listening on port %d", server.port());
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);

@@ -2,13 +2,11 @@
 // byte picks the route and the auth, the rest is the body. Nothing may crash,
 // every answer must be JSON with a status the service gives, and the
 // database must stay sound.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "core/json.hpp"
 #include "platform/net/coding.hpp"
 #include "server/backend/service.hpp"
@@ -19,11 +17,10 @@ qv::backend::Service* g = nullptr;
 std::string g_token;
 
 void setup() {
-  setenv("QORVANE_QUIET", "1", 1);
-  const auto dir = std::filesystem::temp_directory_path() / ("qv_fuzz_backend_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  // The database grows by a hundred megabytes and more in a run: on disk rather
+  // than in memory, and gone at exit.
   qv::backend::Config cfg;
-  cfg.db_path = (dir / "fuzz.db").string();
+  cfg.db_path = (qv::fuzz::temp_dir("qv_fuzz_backend") / "fuzz.db").string();
   cfg.server_key = "fuzz-server-key";
   cfg.http_key = "fuzz-http-key";
   g = new qv::backend::Service;
@@ -40,6 +37,7 @@ void setup() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::fuzz::quiet();
   if (!g) setup();
   if (size == 0) return 0;
   static const char* kPaths[] = {"/v2/rpc/act",     "/v2/rpc/progress", "/v2/rpc/social", "/v2/rpc/match_result",

@@ -1,5 +1,6 @@
 // The 11-byte arena input as the server reads it: what it reads, written
 // again, reads the same from the second round on.
+#include "tests/fuzz/fuzz_common.hpp"
 #include "net/brawl_proto.hpp"
 #include "tests/fuzz/fuzz_roundtrip.hpp"
 
@@ -12,6 +13,7 @@ auto write(const BrawlProto::Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::fuzz::quiet();
   BrawlProto::Input in1, in2, in3;
   if (!BrawlProto::read_input(std::span<const uint8_t>(data, size), in1)) {
     fuzz::require(size != BrawlProto::INPUT_SIZE || data[0] != NetProto::C_INPUT,

@@ -1,5 +1,6 @@
 // The arena snapshot decoder: any bytes decode without fault, every list holds
 // no more entries than its bytes can start, and the left-over count is sound.
+#include "tests/fuzz/fuzz_common.hpp"
 #include "net/brawl_proto_snap.hpp"
 #include "tests/fuzz/fuzz_roundtrip.hpp"
 #include "tests/net/proto_fixture.hpp"
@@ -7,6 +8,7 @@
 using namespace qv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::fuzz::quiet();
   static BrawlSnap snap;  // reused, as the replica does
   const bool is_snap = snap.read(std::span<const uint8_t>(data, size), testing::arena_words());
   fuzz::require(is_snap == (size > 0 && data[0] == NetProto::S_BSNAP), "kind decides");

@@ -1,5 +1,6 @@
 // Arena tagged values (lists included) and arena wire events against today's
 // word table: byte 0 picks which, the rest is a stream of them.
+#include "tests/fuzz/fuzz_common.hpp"
 #include "net/brawl_proto.hpp"
 #include "tests/fuzz/fuzz_roundtrip.hpp"
 #include "tests/net/proto_fixture.hpp"
@@ -7,6 +8,7 @@
 using namespace qv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::fuzz::quiet();
   if (size == 0) return 0;
   const WireTable& words = testing::arena_words();
   const std::span<const uint8_t> body(data + 1, size - 1);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "platform/net/server.hpp"
 
 namespace {
@@ -21,7 +22,6 @@ qv::net::Loop* g_loop = nullptr;
 qv::net::Server* g_server = nullptr;
 
 void start_server() {
-  setenv("QORVANE_QUIET", "1", 1);
   g_loop = new qv::net::Loop;
   g_server = new qv::net::Server(*g_loop);
   qv::net::ServerHandlers h;
@@ -107,6 +107,7 @@ std::string frame(uint8_t first, const std::string& payload) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::fuzz::quiet();
   if (!g_server) start_server();
   if (size == 0) return 0;
   const uint8_t mode = data[0];

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "tests/server/match_server_fixture.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::fuzz::quiet();
   qv::ServerCfg cfg;
   cfg.quiet = true;
   cfg.wait = 1.0;

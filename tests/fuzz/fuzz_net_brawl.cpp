@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "core/log.hpp"
 #include "net/net_brawl.hpp"
 #include "net/proto.hpp"
@@ -36,8 +37,7 @@ void pieces(const uint8_t* data, size_t size, F&& f) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = (qv::log::set_sink([](std::string_view) {}), true);
-  (void)quiet;
+  qv::fuzz::quiet();
   if (size < 1) return 0;
   const uint8_t mode = data[0];
   const std::string battle = battle_of(mode);

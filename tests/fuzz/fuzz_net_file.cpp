@@ -12,6 +12,7 @@
 using qv::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::fuzz::quiet();
   auto f = qv::NetFile::parse(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!f) return 0;
   const int n = f->count();

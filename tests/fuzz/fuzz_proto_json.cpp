@@ -1,10 +1,12 @@
 // JSON bodies (json_of) and the JSON-safe form (unwire, wire) of what they hold.
+#include "tests/fuzz/fuzz_common.hpp"
 #include "net/proto.hpp"
 #include "tests/fuzz/fuzz_roundtrip.hpp"
 
 using namespace qv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::fuzz::quiet();
   const std::span<const uint8_t> msg(data, size);
   const Json j = NetProto::json_of(msg);
   fuzz::require(j.is_object(), "json_of gives a record");

@@ -2,12 +2,14 @@
 // rest is a stream of them.
 #include <string>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "net/proto.hpp"
 #include "tests/fuzz/fuzz_roundtrip.hpp"
 
 using namespace qv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::fuzz::quiet();
   if (size == 0) return 0;
   const std::span<const uint8_t> body(data + 1, size - 1);
   constexpr int CAP = 4096;  // items per input: the stream ends sooner anyway

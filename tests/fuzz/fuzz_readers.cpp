@@ -16,6 +16,7 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::fuzz::quiet();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   int64_t i = 0;

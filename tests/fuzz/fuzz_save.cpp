@@ -31,14 +31,15 @@ bool too_big_inside(const qv::Json& v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_dir = fs::temp_directory_path() / ("qv_fuzz_save_" + std::to_string(::getpid()));
+  qv::fuzz::quiet();
+  g_dir = qv::fuzz::temp_dir("qv_fuzz_save") / "user";
   qv::files::set_user_dir(g_dir);
-  qv::log::set_sink([](std::string_view) {});
   qv::Profile::enabled = true;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::fuzz::quiet();
   std::error_code ec;
   fs::remove_all(g_dir, ec);
   fs::create_directories(g_dir, ec);

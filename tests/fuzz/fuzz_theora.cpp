@@ -20,8 +20,7 @@ using qv::fuzz::require;
 
 const std::vector<uint8_t>& clip() {
   static std::vector<uint8_t> bytes = [] {
-    qv::log::set_sink([](std::string_view) {});
-    auto path = std::filesystem::temp_directory_path() / "qv_fuzz_theora_clip.ogv";
+    const auto path = qv::fuzz::temp_dir("qv_fuzz_theora") / "clip.ogv";
     qv::TheoraWriter w;
     if (w.open(path, 64, 48, 30, 20)) {
       qv::Image img(64, 48, 4);
@@ -81,6 +80,7 @@ void play(std::span<const uint8_t> bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::fuzz::quiet();
   play({data, size});
   const auto& base = clip();
   if (base.empty() || size < 4) return 0;

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/fuzz/fuzz_common.hpp"
 #include "platform/net/ws_frame.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::fuzz::quiet();
   if (size < 1) return 0;
   const bool masked = data[0] & 1;
   const size_t step = 1 + (data[0] >> 1);
