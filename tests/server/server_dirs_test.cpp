@@ -121,9 +121,13 @@ TEST(ServerDirs, SecretsFileIsOnlyItsOwners) {
     EXPECT_EQ(mode_of(file), 0600u);
     EXPECT_FALSE(keys.server_key.empty());
     EXPECT_FALSE(keys.http_key.empty());
-    if (c.same_keys) EXPECT_EQ(keys.server_key, "s-one");
+    if (c.same_keys) {
+      EXPECT_EQ(keys.server_key, "s-one");
+    }
     const std::string text = qv::files::read_text(file).value_or("");
-    if (c.text) EXPECT_EQ(text.rfind(c.text, 0), 0u) << "the old lines stay first";
+    if (c.text) {
+      EXPECT_EQ(text.rfind(c.text, 0), 0u) << "the old lines stay first";
+    }
     EXPECT_NE(text.find("HTTP_KEY=" + keys.http_key), std::string::npos);
   }
 }

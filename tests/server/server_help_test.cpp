@@ -63,7 +63,9 @@ TEST(ServerHelp, EveryProgramPrintsItsFlagsAndTouchesNothing) {
         EXPECT_TRUE(names.insert(flag.substr(0, flag.find('='))).second) << "twice: " << line;
         EXPECT_NE(line.find_first_not_of(' ', flag.size()), std::string::npos) << "says nothing: " << line;
       }
-      if (c.flags) EXPECT_EQ(lines, *c.flags);
+      if (c.flags) {
+        EXPECT_EQ(lines, *c.flags);
+      }
       for (const std::string& want : c.shown) {
         bool found = false;
         std::istringstream again(run.stdout_text);

@@ -59,7 +59,9 @@ TEST(ServerFreshHome, ProgramsStartWithTheirDefaults) {
     ASSERT_GT(port, 0) << "not up:\n" << run.stdout_text << run.stderr_text;
     for (const auto& [path, mode] : c.made) {
       EXPECT_TRUE(std::filesystem::exists(rooms.home / path)) << path;
-      if (mode) EXPECT_EQ(mode_of(rooms.home / path), mode) << path;
+      if (mode) {
+        EXPECT_EQ(mode_of(rooms.home / path), mode) << path;
+      }
     }
     EXPECT_EQ(progtest::Rooms::left_in(rooms.cwd), std::vector<std::string>{});
     // The keys it made never reach its output.

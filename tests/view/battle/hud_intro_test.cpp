@@ -143,7 +143,8 @@ TEST(HudIntro, FacesPopInOneAfterAnother) {
     b.at(k.t);
     // Popping faces are scaled: count every ink disc up to the overshoot.
     size_t n = 0;
-    for (const DrawItem* d : b.draw()->of(DrawItem::Kind::Circle))
+    const auto cp = b.draw();  // the drawing outlives the loop over its items
+    for (const DrawItem* d : cp->of(DrawItem::Kind::Circle))
       n += d->color.with_alpha(1) == Hud::INK && d->bounds.w > 0.5f && d->bounds.w / 2 <= (k.r + 4) * 1.2f;
     EXPECT_EQ(n, k.shown);
   }
