@@ -9,6 +9,7 @@
 
 #include "app/app.hpp"
 #include "app/app_run.hpp"
+#include "bench/scratch_dir.hpp"
 #include "core/files.hpp"
 #include "core/rng.hpp"
 #include "game/profile.hpp"
@@ -31,9 +32,7 @@ void quiet() {
   done = true;
   Ui::set_asset_dir(QV_ASSET_DIR);
   Fonts::set_dir(std::filesystem::path(QV_ASSET_DIR) / "fonts");
-  const auto dir = std::filesystem::temp_directory_path() / ("qv_app_bench_" + std::to_string(Rng::unseeded().randi()));
-  std::filesystem::create_directories(dir);
-  files::set_user_dir(dir);
+  files::set_user_dir(bench::scratch_dir());
   Profile::enabled = false;
   Sfx::enabled = Sfx::music_enabled = false;
   Transition::play_sound = [](std::string_view, float) {};

@@ -1,7 +1,9 @@
 // The offline social world's per-frame and per-call work.
 #include <benchmark/benchmark.h>
 
+#include "bench/scratch_dir.hpp"
 #include "core/clock.hpp"
+#include "core/files.hpp"
 #include "core/log.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
@@ -15,6 +17,7 @@ using qv::Social;
 void world_in_a_tribe() {
   qv::log::set_sink([](std::string_view) {});
   Profile::enabled = false;  // no file writes: the save's cost is the disk's
+  qv::files::set_user_dir(qv::bench::scratch_dir());  // the social world's own records
   Profile::data = Json();
   Profile::load_data();
   Profile::data["trophies"] = 3000;

@@ -2,6 +2,7 @@
 // the rate limit with dispatch per message.
 #include <benchmark/benchmark.h>
 
+#include "bench/scratch_dir.hpp"
 #include "core/clock.hpp"
 #include "net/proto.hpp"
 #include "server/match_server.hpp"
@@ -25,7 +26,7 @@ std::unique_ptr<qv::MatchServer> make_server() {
   qv::srv::set_line_sink([](bool, std::string_view) {});
   qv::ServerCfg cfg;
   cfg.quiet = true;
-  cfg.log = "/tmp/qv_match_server_bench";
+  cfg.log = (qv::bench::scratch_dir() / "logs").string();
   auto s = std::make_unique<qv::MatchServer>(cfg, std::make_unique<NullListener>(), qv::MatchAccounts::Transport{});
   s->start();
   return s;

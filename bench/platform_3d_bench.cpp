@@ -11,6 +11,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "bench/scratch_dir.hpp"
 #include "platform/anim/animation.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/render_target.hpp"
@@ -74,7 +75,7 @@ Field make_field() {
   auto field = f.world->add<MultiMeshInstance>(mm);
   field->material_override = flat_material(Color::white());
   field->material_override->vertex_color = true;
-  auto path = std::filesystem::temp_directory_path() / "qv_bench_character.glb";
+  auto path = bench::scratch_dir() / "character.glb";
   write_test_character(path);
   auto model = Model::load(path);
   for (int i = 0; model && i < 30; ++i) {
