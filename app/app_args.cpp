@@ -77,7 +77,7 @@ constexpr Arg ROWS[] = {
     {"--match", "", "a local squad battle at once", true},
     {"--autoplay", "", "a local squad battle that plays itself", true},
     {"--tutorial", "", "the tutorial battle at once", true},
-    {"--frames", "<n>", "stops after n frames", true, false, check_frames},
+    {"--frames", "<n>", "stops after n frames of 1/60 s each, on any machine", true, false, check_frames},
     {"--shot", "<png>", "saves the last of the --frames as a PNG", false, false, check_shot},
     {"--map", "<layout>", "local battles on this layout: {maps}", false, true, check_map},
     {"--mod", "<twist>", "local battles with this twist, none when empty: {twists}", false, true, check_mod},

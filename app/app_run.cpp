@@ -184,6 +184,7 @@ bool Shell::frame(Input& in) {
 
 double Shell::end() {
   dt = drawing ? win.end_frame() : dt;
+  if (fixed_dt > 0) dt = fixed_dt;
   return dt;
 }
 
@@ -278,6 +279,9 @@ int run_game(int argc, char** argv) {
   log::line("APP", "language " + std::string(T::lang()));
   const int64_t t_started = clock::mono_usec();
   const std::string shot = given.get("shot");
+  // A counted run is a picture of one moment: a loaded machine draws it later,
+  // not at a later point of the game.
+  if (frames > 0) shell->fixed_dt = 1.0 / 60.0;
   Input in;
   bool told = false;
   while (true) {

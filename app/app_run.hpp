@@ -55,6 +55,9 @@ class Shell {
   std::shared_ptr<App> app;
   uint64_t frames = 0;
   double dt = 1.0 / 60.0;
+  // Above 0, every frame advances the game by this much whatever the wall
+  // clock says, so a run of n frames shows the same moment on any machine.
+  double fixed_dt = 0.0;
   // mono_usec of the first frame drawn with the title card, and with the
   // lobby on screen (the iris opening on it); -1 until then.
   int64_t title_us = -1, lobby_us = -1;
