@@ -218,7 +218,7 @@ void MenuUi::update(double dt_d) {
     if (post.is_object() && !post.empty()) {
       _news_offered = true;
       _open("news");
-      _news_id = json_int(post, "id", -1);
+      news.id = json_int(post, "id", -1);
     }
   }
   // 14
@@ -269,9 +269,9 @@ void MenuUi::_open(std::string_view name_v) {
     _lg_at = -1;
     if (_rank_tab == "league" && !League::on()) _rank_tab = "world";
   } else if (name == "news") {
-    _news_id = -1;
+    news.id = -1;
   }
-  _slide = -1;
+  settings.slide = -1;
   _coach.clear();
   _sheet.clear();
   if (unlock_need(name) > 0 && _guided()) Profile::mark_tip("open_" + name);
@@ -285,7 +285,7 @@ void MenuUi::_open(std::string_view name_v) {
 void MenuUi::_close() {
   _home.at = -1;  // what a panel changed shows at once
   if (!_sheet.empty()) {
-    if (!_deleting) _sheet.clear();
+    if (!settings.deleting) _sheet.clear();
     return;
   }
   if (_name_edit.visible && _edit_kind != "ask") {
@@ -518,10 +518,10 @@ void MenuUi::event(const InputEvent& e) {
     }
   }
   if (e.kind == K::Wheel) {
-    const bool list = _panel == "social" || _panel == "rank" || (_panel == "settings" && _set_tab == 3 && _contact_open) ||
-                      _sheet == "style";
+    const bool list = _panel == "social" || _panel == "rank" ||
+                      (_panel == "settings" && _set_tab == 3 && contact.open) || _sheet == "style";
     if (list) _scroll += e.delta.y > 0 ? 60.0f : -60.0f;
-    if (_panel == "shop") _store_v += e.delta.y > 0 ? -900.0f : 900.0f;
+    if (_panel == "shop") shop.v += e.delta.y > 0 ? -900.0f : 900.0f;
     return;
   }
   if (down) {
@@ -542,8 +542,8 @@ void MenuUi::event(const InputEvent& e) {
 
 void MenuUi::_drag(Vec2 p, Vec2 delta, bool release) {
   // 2: the scrolled lists
-  const bool list = _panel == "social" || _panel == "rank" || (_panel == "settings" && _set_tab == 3 && _contact_open) ||
-                    _sheet == "style";
+  const bool list = _panel == "social" || _panel == "rank" ||
+                    (_panel == "settings" && _set_tab == 3 && contact.open) || _sheet == "style";
   if (list && !release) {
     _scroll += delta.y;
     return;
@@ -556,31 +556,31 @@ void MenuUi::_drag(Vec2 p, Vec2 delta, bool release) {
   }
   // 4: the shop shelf
   if (_panel == "shop") {
-    if (!_store_press) return;
+    if (!shop.press) return;
     if (!release) {
-      if (!_store_dragged && std::abs(p.x - _store_press->x) > 14.0f) _store_dragged = true;
-      if (_store_dragged) {
+      if (!shop.dragged && std::abs(p.x - shop.press->x) > 14.0f) shop.dragged = true;
+      if (shop.dragged) {
         const float m = T::arabic() ? -delta.x : delta.x;
-        _store_x = std::clamp(_store_x - m, -60.0f, _store_len + 60.0f);
-        _store_v = -m / std::max(_dt, 0.001f);
+        shop.x = std::clamp(shop.x - m, -60.0f, shop.len + 60.0f);
+        shop.v = -m / std::max(_dt, 0.001f);
       }
       return;
     }
-    const bool dragged = _store_dragged;
-    _store_press.reset();
+    const bool dragged = shop.dragged;
+    shop.press.reset();
     if (!dragged) {
-      _store_v = 0;
+      shop.v = 0;
       _hit_list_touch(p);
     }
     return;
   }
   // 5: the sliders
-  if (_panel == "settings" && _slide >= 0 && _slide < int(_sliders.size())) {
-    const Slider& s = _sliders[size_t(_slide)];
+  if (_panel == "settings" && settings.slide >= 0 && settings.slide < int(settings.sliders.size())) {
+    const MenuSettings::Slider& s = settings.sliders[size_t(settings.slide)];
     const float frac = std::clamp((p.x - s.rect.x) / std::max(1.0f, s.rect.w), 0.0f, 1.0f);
     if (s.set) s.set(frac, release);
     if (release) {
-      _slide = -1;
+      settings.slide = -1;
       menu_feel("tap");
     }
     return;
@@ -598,20 +598,21 @@ void MenuUi::touch(Vec2 p) {
   }
   // 4
   if (_panel == "shop") {
-    _store_press = p;
-    _store_dragged = false;
-    _store_v = 0;
-    _store_to = -1;
+    shop.press = p;
+    shop.dragged = false;
+    shop.v = 0;
+    shop.to = -1;
     return;
   }
   // 5
   if (_panel == "settings") {
-    for (size_t i = 0; i < _sliders.size(); ++i) {
-      const Rect& r = _sliders[i].rect;
+    for (size_t i = 0; i < settings.sliders.size(); ++i) {
+      const Rect& r = settings.sliders[i].rect;
       const Rect grown{r.x - 24, r.y - 22, r.w + 48, r.h + 44};
       if (grown.contains(p)) {
-        _slide = int(i);
-        if (_sliders[i].set) _sliders[i].set(std::clamp((p.x - r.x) / std::max(1.0f, r.w), 0.0f, 1.0f), false);
+        settings.slide = int(i);
+        if (settings.sliders[i].set)
+          settings.sliders[i].set(std::clamp((p.x - r.x) / std::max(1.0f, r.w), 0.0f, 1.0f), false);
         return;
       }
     }

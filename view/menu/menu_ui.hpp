@@ -27,6 +27,11 @@
 #include "platform/gfx/texture.hpp"
 #include "ui/fx2d.hpp"
 #include "ui/league_col.hpp"
+#include "view/menu/menu_contact.hpp"
+#include "view/menu/menu_daily.hpp"
+#include "view/menu/menu_news.hpp"
+#include "view/menu/menu_settings.hpp"
+#include "view/menu/menu_shop.hpp"
 #include "view/menu/menu_yard_api.hpp"
 #include "view/menu/text_field.hpp"
 
@@ -452,23 +457,12 @@ class MenuUi {
   std::string _edit_kind = "name", _edit_mode = "chat", _ask_mode = "name", _ask_seen, _ask_error;
   Rect _name_home, _bar_btn, _bar;
   TextField* _typing = nullptr;
-  // Input of later panels: the skin stage, the shop shelf, the sliders.
+  // Input of later panels: the skin stage.
   int _fighter_tab = 0, _set_tab = 0;
-  int64_t _contact_open = 0;  // the open support thread; 0: the overview
   Rect _skin_rect;
   bool _skin_up = false, _skin_drag = false;
   std::function<void(float)> skin_turn;  // turns the skin stage by a drag
   float _skin_idle = 0;
-  float _store_x = 0, _store_v = 0, _store_len = 0, _store_to = -1;
-  std::optional<Vec2> _store_press;
-  bool _store_dragged = false;
-  struct Slider {
-    Rect rect;
-    std::function<void(float frac, bool keep)> set;
-  };
-  std::vector<Slider> _sliders;
-  int _slide = -1;
-  bool _deleting = false;
   std::string _fighter_id;
   std::string _skin_pick;  // the skin picked on the skins tab ("" the worn look)
   // The skins tab's turning preview (one per lobby, made on first use) and
@@ -500,7 +494,6 @@ class MenuUi {
   Json _viewing;        // another player's card; empty: the own card
   bool _rank_back = false;   // the ranking screen was opened from the Majlis
   bool _tribe_form = false;  // the Majlis shows the new-tribe form
-  int64_t _news_id = -1;
   Json _week_last;  // the ended week the week panel shows
 
   // ---- battle chip and picker, search overlay, invite banner (menu_battle.cpp)
@@ -1127,14 +1120,9 @@ class MenuUi {
 
   // ---- shop and the odds sheet (menu_shop.cpp)
   // --- i44-shop
-  struct ShopHook {  // hangs the shop and the odds sheet
-    explicit ShopHook(MenuUi& ui);
-  };
-  ShopHook _shop_hook{*this};
   void _draw_store(Canvas& ci);
   void _draw_odds_sheet(Canvas& ci);
   static constexpr float STORE_TOP = 96, STORE_FOOT = 78, STORE_GAP = 14;
-  std::vector<std::pair<std::string_view, float>> _store_marks;  // section key, shelf position
   void _store_goto(std::string_view key);
   static int64_t _deals_left();  // seconds until the deals renew
   Rect _st_rect(float x, float w) const;
@@ -1151,141 +1139,38 @@ class MenuUi {
   void _st_info(Canvas& ci, const Rect& r);
   void _shop_button(Canvas& ci, const Rect& r, int price, bool bought, Action buy);
   void _odds_plate(Canvas& ci, const Rect& r);
-  // What the shelf writes, gathered at most once a second and at once when
-  // the purse, the shop record, the language or the width changes; the cards'
-  // shelf positions are laid out with it.
-  struct ShopSkin {
-    std::string fighter, skin, name, sub, was, note, price;
-    std::string_view tag;  // text key; empty: no tag
-    int tier = 1, name_px = 24, sub_px = 16;
-    float x = 0, w = 0, tag_w = 96;
-    bool cut = false;
-    TexturePtr pic;
-  };
-  struct ShopDeal {
-    std::string id, name, bar;
-    int price = 0, name_px = 26;
-    float x = 0, frac = 0;
-    bool bought = false, top = false;
-    Color rarity;
-  };
-  struct ShopHead {
-    std::string_view key;
-    float x = 0, w = 0, title_w = 0, sub_w = 0;
-    int tab_px = 24;
-  };
-  struct ShopCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    std::vector<ShopSkin> special, skins;
-    std::vector<ShopDeal> deals;
-    std::array<ShopHead, 3> heads;
-    int nheads = 0, refresh_cost = 0, refresh_px = 20, chest_px = 24, info_px = 20;
-    float chest_x = 0, refresh_x = 0, info_x = -1, end = 0, chest_tag_w = 96;
-    bool waiting = false, chest_sold = false;
-    std::string deals_sub, chest_name, prizes, refresh_line, info_line, odds, fighters;
-    std::array<std::string, 3> tiers;
-    int64_t coins_shown = -1, pearls_shown = -1;
-    std::string coins_text, pearls_text;
-  } _shop_cache;
   uint64_t _shop_stamp() const;
   void _shop_gather();
 
   // ---- settings panel, delete and rules sheets (menu_settings.cpp)
   // --- i44-settings
-  struct SettingsHook {
-    explicit SettingsHook(MenuUi& ui);
-  };
-  SettingsHook _settings_hook{*this};
   // The card under the tabs that holds a tab's rows (the contact tab draws inside it).
   Rect _set_card(const Rect& content) const { return {content.x + 40, content.y + 70, content.w - 80, content.h - 70}; }
   void _draw_settings(Canvas& ci);
   void _draw_delete_sheet(Canvas& ci);
   void _draw_rules_sheet(Canvas& ci);
-  // A choice button of a setting: its label (a text key unless `literal`) and
-  // the value it sets (text when `text` is given, else `num`). Kept in static
-  // tables so a button's action holds one pointer.
-  struct SetOption {
-    std::string_view key, label;
-    const char* text = nullptr;
-    int num = 0;
-    bool literal = false;
-  };
-  float _set_pitch = 84;  // row height of the shown tab
   Rect _set_row(Canvas& ci, const Rect& card, int i, std::string_view label, std::string_view note = {});
   void _set_slider(Canvas& ci, const Rect& area, std::string_view key);
   void _set_switch(Canvas& ci, const Rect& area, std::string_view key);
-  void _set_choice(Canvas& ci, const Rect& area, const SetOption* options, int n);
+  void _set_choice(Canvas& ci, const Rect& area, const MenuSettings::Option* options, int n);
   void _set_sound_tab(Canvas& ci, const Rect& card);
   void _set_play_tab(Canvas& ci, const Rect& card);
   void _set_account_tab(Canvas& ci, const Rect& card);
   void _delete_account();
-  // The deletion's call to the backend; null: the live session's (none: done at once).
-  std::function<void(std::function<void(const std::string& why)>)> delete_call;
-  // What the settings rows show that costs a lookup or a format, gathered at
-  // most once a second and when the language or the sheet changes.
-  struct SettingsCache {
-    float at = -1;
-    bool arabic = false;
-    std::string sheet;
-    std::string about, blocked;
-    int wait_n = -1;
-    bool wait_ar = false;
-    std::string wait;
-  };
-  SettingsCache _set_cache;
   void _settings_cache();
 
   // ---- news and update panels (menu_news.cpp)
   // --- i44-news
-  struct NewsHook {
-    explicit NewsHook(MenuUi& ui);
-  };
-  NewsHook _news_hook{*this};
   void _draw_news(Canvas& ci);
   void _draw_update(Canvas& ci);
   void _take_gift(int64_t id, const Json& gift);
   // Where the update button leads outside the web build; "" the website's download page.
   static inline std::string UPDATE_LINK;
   static std::string _update_link();
-  // What the news panel writes, gathered at most once a second and whenever the language,
-  // the post shown, the posts or the claims change, so a steady frame allocates nothing.
-  struct NewsRow {
-    int64_t id = -1;
-    std::string title, date;
-    int title_px = 22;
-    char gift = 0;  // the list's gift icon: 'c' chest, 'p' pearl, 'm' coin; 0 none
-  };
-  struct NewsGiftPart {
-    char kind = 0;  // 'm' coins, 'c' chest, 'p' pearls, 's' skin
-    std::string text;
-    float w = 0;  // the text's width
-  };
-  struct NewsCache {
-    float at = -1, pic_at = -1;
-    bool arabic = false, loaded = false, img = false, gift = false;
-    size_t posts = 0, taken = 0;
-    float width = 0;
-    int64_t id = -1;
-    std::vector<NewsRow> rows;
-    std::string title, body, link;
-    int title_px = 32, body_px = 22, skin_px = 18;
-    std::vector<std::string> lines;  // the body wrapped to the room it has now
-    float line_h = 0, gift_w = 0;
-    std::vector<NewsGiftPart> parts;
-    Json gift_rec;
-    std::shared_ptr<const Image> image;
-    TexturePtr pic, skin_pic;
-  };
-  NewsCache _news_cache;
   void _news_gather(const Rect& page);
 
   // ---- today's minigame panel (menu_daily.cpp)
   // --- i44-daily
-  struct DailyHook {
-    explicit DailyHook(MenuUi& ui);
-  };
-  DailyHook _daily_hook{*this};
   void _draw_daily(Canvas& ci);
   void _daily_play();
   void _daily_ad();
@@ -1296,29 +1181,6 @@ class MenuUi {
   // only where an untested try cannot reach a backend that owns progress.
   static bool _daily_ad_offered();
   static constexpr Color DAILY_TRY = Color::rgb(0x4CC96A), DAILY_SPENT = Color::rgb(0x7C736B);
-  float _ad_t = 0;  // the test advert card's seconds left; 0: no card
-  // What the panel shows, gathered at most once a second and when the
-  // language, the service's busy flag or the paid list changes.
-  struct DailyCache {
-    float at = -1;
-    bool arabic = false, busy = false, ready = false, offered = false, live = false, full = true;
-    size_t paid = 0;
-    int left = 0, total = 0, ads = 0, nrows = 0, nprizes = 0, paid_rank = 0, paid_coins = 0, hint_px = 16;
-    Color rare;
-    std::string game, name, hint, ends, board_note, foot, crowd, paid_line, paid_coin_text, paid_card_text;
-    struct Row {
-      int place = 0;
-      bool own = false;
-      std::string face, name, score;
-    };
-    std::array<Row, 10> rows;
-    struct Prize {
-      int first = 0, last = 0;
-      std::string places, coins, cards;
-    };
-    std::array<Prize, 8> prizes;
-  };
-  DailyCache _daily_cache;
   void _daily_gather();
   void _daily_card(Canvas& ci, const Rect& r);
   void _daily_board(Canvas& ci, const Rect& r);
@@ -1332,35 +1194,16 @@ class MenuUi {
   void _draw_contact(Canvas& ci, const Rect& card);
   void _draw_contact_thread(Canvas& ci, const Rect& inner, const Json& thread);
   void _send_contact();  // the field's text as a new thread, or as a reply to the open one
-  std::string _contact_kind = "idea";  // the kind of a new thread (one of Contact::KINDS)
-  // What the tab writes and wraps, gathered only when the threads, the open
-  // thread, the language or the card's width change, so a steady frame
-  // (even of a long thread) measures and allocates nothing.
-  struct ContactRow {
-    int64_t id = 0;
-    int state = 0;  // 0 a new answer, 1 answered, 2 waiting
-    bool team = false;  // the last message is support's
-    std::string tag, last;
-    float pill_w = 0;
-  };
-  struct ContactBubble {
-    bool team = false;
-    std::string head;
-    std::vector<std::string> lines;
-    float w = 0, h = 0;
-  };
-  struct ContactCache {
-    uint64_t stamp = 0;
-    bool made = false;
-    std::vector<ContactRow> rows;
-    int64_t thread = 0;  // whose bubbles these are
-    std::string title;
-    std::vector<ContactBubble> bubbles;
-    float line_h = 22;
-  };
-  ContactCache _contact_cache;
   uint64_t _contact_stamp(const Json* open, float width) const;
   void _contact_gather(const Json* open, const Rect& inner);
+
+  // ---- the panels' state, each in the header beside its drawing; made after
+  // `panels` and `sheets`, which their constructors fill
+  MenuShop shop{*this};
+  MenuSettings settings{*this};
+  MenuNews news{*this};
+  MenuDaily daily{*this};
+  MenuContact contact;
 
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy

@@ -514,7 +514,7 @@ void BM_MenuDailyPanel(benchmark::State& state) {
   l.ui._open("daily");
   const bool frozen = state.range(2) != 0;
   menu_frames(state, l.ui, [&] {
-    if (frozen && l.ui._daily_cache.at >= 0) l.ui._daily_cache.at = l.ui._clock;
+    if (frozen && l.ui.daily.cache.at >= 0) l.ui.daily.cache.at = l.ui._clock;
   }, 240);
   state.SetLabel(std::string(state.range(0) ? "paid" : "board") + (state.range(1) ? ", ar" : ", en") +
                  (frozen ? ", frozen" : ""));
@@ -553,7 +553,7 @@ void BM_MenuContactTab(benchmark::State& state) {
   l.ui._open("settings");
   l.ui._set_tab = 3;
   const bool thread = state.range(0) != 0;
-  l.ui._contact_open = thread ? 7 : 0;
+  l.ui.contact.open = thread ? 7 : 0;
   menu_frames(state, l.ui, [] {}, 240);
   state.SetLabel(std::string(thread ? "thread of 50" : "overview") + (state.range(1) ? ", ar" : ", en"));
   Contact::reset();
@@ -595,7 +595,7 @@ void BM_MenuNewsPost(benchmark::State& state) {
   l.ui._open("news");
   const bool frozen = state.range(1) != 0, alone = state.range(2) != 0;
   auto hold = [&] {
-    if (frozen && l.ui._news_cache.at >= 0) l.ui._news_cache.at = l.ui._clock;
+    if (frozen && l.ui.news.cache.at >= 0) l.ui.news.cache.at = l.ui._clock;
   };
   if (alone) {
     // The panel's own drawing alone: no home screen under it, the clock moved
@@ -641,7 +641,7 @@ void BM_MenuSettingsPanel(benchmark::State& state) {
   l.ui._set_tab = int(state.range(0));
   const bool frozen = state.range(2) != 0;
   menu_frames(state, l.ui, [&] {
-    if (frozen && l.ui._set_cache.at >= 0) l.ui._set_cache.at = l.ui._clock;
+    if (frozen && l.ui.settings.cache.at >= 0) l.ui.settings.cache.at = l.ui._clock;
   }, 240);
   static const char* const kTabs[] = {"sound", "play", "account"};
   state.SetLabel(std::string(kTabs[state.range(0)]) + (state.range(1) ? ", ar" : ", en") + (frozen ? ", frozen" : ""));
@@ -689,14 +689,14 @@ void BM_MenuShopSliding(benchmark::State& state) {
   // With `frozen` the once-a-second gathering is held off, which leaves the
   // steady frame alone.
   const bool sliding = state.range(1) == 0, frozen = state.range(2) != 0;
-  if (!sliding) l.ui._store_x = 900;
+  if (!sliding) l.ui.shop.x = 900;
   menu_frames(state, l.ui, [&] {
     // A glide to the far end, then back, again and again; or the shelf at rest.
-    if (sliding && l.ui._store_to < 0) l.ui._store_goto((n++ % 2) ? "daily_deals" : "tab_skins");
-    if (frozen && l.ui._shop_cache.at >= 0) l.ui._shop_cache.at = l.ui._clock;
+    if (sliding && l.ui.shop.to < 0) l.ui._store_goto((n++ % 2) ? "daily_deals" : "tab_skins");
+    if (frozen && l.ui.shop.cache.at >= 0) l.ui.shop.cache.at = l.ui._clock;
     if (frozen && l.ui._home.at >= 0) l.ui._home.at = l.ui._clock;  // the home screen under the shop gathers too
   }, 240);
-  state.counters["skins"] = double(l.ui._shop_cache.skins.size() + l.ui._shop_cache.special.size());
+  state.counters["skins"] = double(l.ui.shop.cache.skins.size() + l.ui.shop.cache.special.size());
   state.SetLabel(std::string(state.range(0) ? "ar" : "en") + (sliding ? ", sliding" : ", at rest") +
                  (frozen ? ", frozen" : ""));
 }
