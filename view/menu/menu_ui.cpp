@@ -549,9 +549,9 @@ void MenuUi::_drag(Vec2 p, Vec2 delta, bool release) {
     return;
   }
   // 3: the skin stage
-  if (_panel == "fighter" && _fighter_tab == 1 && _skin_up && _skin_drag) {
-    if (release) _skin_drag = false;
-    else if (skin_turn) skin_turn(delta.x);
+  if (_panel == "fighter" && _fighter_tab == 1 && _skin_up && skins.drag) {
+    if (release) skins.drag = false;
+    else if (skins.turn) skins.turn(delta.x);
     return;
   }
   // 4: the shop shelf
@@ -591,9 +591,9 @@ void MenuUi::_drag(Vec2 p, Vec2 delta, bool release) {
 void MenuUi::touch(Vec2 p) {
   if (transition_busy ? transition_busy() : Transition::busy) return;
   // 3
-  if (_panel == "fighter" && _fighter_tab == 1 && _skin_up && _skin_rect.contains(p)) {
-    _skin_drag = true;
-    _skin_idle = 0;
+  if (_panel == "fighter" && _fighter_tab == 1 && _skin_up && skins.rect.contains(p)) {
+    skins.drag = true;
+    skins.idle = 0;
     return;
   }
   // 4
@@ -619,7 +619,7 @@ void MenuUi::touch(Vec2 p) {
   }
   // 7.1
   if (searching) {
-    if (_search_cancel.contains(p)) {
+    if (battle.cancel.contains(p)) {
       menu_feel("tap");
       if (menu) menu->cancel_search.emit();
     }

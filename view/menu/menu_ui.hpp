@@ -27,11 +27,16 @@
 #include "platform/gfx/texture.hpp"
 #include "ui/fx2d.hpp"
 #include "ui/league_col.hpp"
+#include "view/menu/menu_battle.hpp"
 #include "view/menu/menu_contact.hpp"
 #include "view/menu/menu_daily.hpp"
+#include "view/menu/menu_fighters.hpp"
 #include "view/menu/menu_news.hpp"
+#include "view/menu/menu_party.hpp"
 #include "view/menu/menu_settings.hpp"
 #include "view/menu/menu_shop.hpp"
+#include "view/menu/menu_skins.hpp"
+#include "view/menu/menu_unlock.hpp"
 #include "view/menu/menu_yard_api.hpp"
 #include "view/menu/text_field.hpp"
 
@@ -266,14 +271,6 @@ class MenuUi {
   // Pictures: the packaged skin picture (painted, else the skins' splash), remembered.
   TexturePtr _skin_tex(std::string_view id, std::string_view skin);
   // Fighters list, fighter page, perk road and upgrade strip.
-  static constexpr std::array<int, 7> PERK_ROAD = {3, 6, 9, 12, 15, 18, 20};
-  static constexpr float ATTACK_HASTE = 1.18f;
-  std::string _hero_info;  // "", "power", "trait" or "perk" + step
-  // Hangs the two panels' drawers and picks the first fighter when the menu is made.
-  struct FightersHook {
-    explicit FightersHook(MenuUi& ui);
-  };
-  FightersHook _fighters_hook{*this};
   void _draw_fighters(Canvas& ci);
   void _show_fighter(std::string_view id);
   void _speak();
@@ -308,36 +305,6 @@ class MenuUi {
   static int _level_of(std::string_view id);
   static int _copies(std::string_view id);
   static int _pieces(std::string_view id);  // rescue pieces held on the trail
-  // What the list and the page write and look up, gathered at most once a
-  // second and whenever the language or the save's fighters, coins or pieces
-  // change, so a steady frame allocates nothing.
-  using Chips = std::vector<std::pair<std::string, Color>>;
-  struct FighterCard {
-    bool owned = false, green = false;
-    int lv = 1, need = 0, coins = 0, have = 0, name_px = 15, foot_px = 12;
-    float coin_w = 30, fit_w = -1;
-    std::string level, foot;  // foot: the trail pill's text
-  };
-  struct FightersCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    std::array<FighterCard, 12> cards;
-  };
-  struct FighterPageCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    std::string id, bump, say, level, next_level, cards, note, where, pieces;
-    Chips role_chips, power_chips, trait_chips, gain_chips;
-    std::array<std::string, 4> stats;
-    std::array<std::string, 2> sign;
-    std::array<std::string, 7> step_level, step_num;
-    int need = 0, coins = 0, have = 0, price = 0;
-    float piece_frac = 0;
-    bool can = false;
-    int64_t purse = 0;
-  };
-  FightersCache _fcache;
-  FighterPageCache _pcache;
   static uint64_t _fighters_stamp(std::string_view only = {});
   void _fighters_cache();
   void _fighter_page_cache(std::string_view id);
@@ -398,7 +365,6 @@ class MenuUi {
   std::optional<Toast> _toast;
   std::optional<Cheer> _cheer;
   NetClient* searching = nullptr;
-  Rect _search_cancel;
   float _login_done = -1, _after_name = -1;
   bool _login_offered = false, _news_offered = false, _week_offered = false;
   bool _chest_waiting = false;
@@ -457,25 +423,11 @@ class MenuUi {
   std::string _edit_kind = "name", _edit_mode = "chat", _ask_mode = "name", _ask_seen, _ask_error;
   Rect _name_home, _bar_btn, _bar;
   TextField* _typing = nullptr;
-  // Input of later panels: the skin stage.
+  // The fighter page, its skins tab and the settings' tab, which other panels open.
   int _fighter_tab = 0, _set_tab = 0;
-  Rect _skin_rect;
-  bool _skin_up = false, _skin_drag = false;
-  std::function<void(float)> skin_turn;  // turns the skin stage by a drag
-  float _skin_idle = 0;
+  bool _skin_up = false;  // the skins tab's preview is up
   std::string _fighter_id;
   std::string _skin_pick;  // the skin picked on the skins tab ("" the worn look)
-  // The skins tab's turning preview (one per lobby, made on first use) and
-  // where its controls rested in the last frame.
-  std::shared_ptr<class SkinStage> stage;
-  struct SkinCard {
-    std::string key;
-    Rect rect;
-  };
-  std::vector<SkinCard> _skin_cards;
-  Rect _skin_btn, _skin_try_btn, _unl_keep, _unl_go;
-  // Rebuilds a courtyard walker in its worn look; null: the lobby's rewalk.
-  std::function<void(const std::string&)> rewalk_test;
   // One look of the grid: sk "" is the fighter's own look (rarity 0).
   void _skin_card(Canvas& ci, const Rect& r, std::string_view id, std::string_view sk, int rarity,
                   std::string_view name, bool open, bool mine, bool on, bool worn, const TexturePtr& pic, bool rtl,
@@ -527,44 +479,8 @@ class MenuUi {
   bool _trail_waiting() const;
   void _draw_battle(Canvas& ci);
   void _draw_invite(Canvas& ci);
-  // The overlay's heading and lines for the connection handed over.
-  struct SearchText {
-    std::string head, first, second;
-  };
-  SearchText _search_text() const;
-  struct BattleHook {
-    explicit BattleHook(MenuUi& ui);
-  };
-  BattleHook _battle_hook{*this};
-  // What the chip, the picker and the overlay write, gathered at most once a
-  // second and when the language, the choice, the party or the connection's
-  // figures change.
-  struct BattleCard {
-    std::string name, desc;
-    Chips facts;  // those that fit
-    int name_px = 30, desc_px = 17;
-  };
-  struct BattleCache {
-    float at = -1;
-    bool arabic = false, waiting = false, member = false, duo = false, duo_ok = true, invite_ar = false,
-         trail_open = false, social_open = false;
-    std::string kind, chip_name, chip_sub, trail_row, party_row, pays, invite, invite_face;
-    int chip_name_px = 26, chip_sub_px = 16, party_size = 0, row_px = 22;
-    std::array<BattleCard, 3> cards;
-    std::vector<std::string> faces;
-    Json invite_of;  // the invite the banner text was written for
-  } _bcache;
+  MenuBattle::SearchText _search_text() const;  // the overlay's heading and lines
   void _battle_cache();
-  struct SearchCache {
-    const NetClient* of = nullptr;
-    bool arabic = false;
-    std::string state, host;
-    int a = -1, b = -1, c = -1;
-    SearchText text;
-    int head_px = 44, first_px = 32, second_px = 22;
-  } _search_cache;
-  std::array<TexturePtr, 3> _battle_tex;
-  bool _battle_tex_tried = false;
 
   // ---- party strip and party panel (menu_party.cpp)
   void _draw_party_strip(Canvas& ci);  // home step 17
@@ -574,33 +490,6 @@ class MenuUi {
   Rect _party_strip_rect() const;  // above the battle chip: a pill alone, the chip's width in a party
   void _draw_party(Canvas& ci);
   void _party_invite(int i);       // row i of the friends column
-  struct PartyHook {               // hangs the party panel's drawer
-    explicit PartyHook(MenuUi& ui);
-  };
-  PartyHook _party_hook{*this};
-  // What the strip and the panel show, gathered at most once a second and
-  // whenever the party, the sign-in, the language or the size changes.
-  struct PartySeat {
-    bool filled = false, me = false, lead = false, here = true, asked = false;
-    std::string name, face, hero, trophies;
-    int name_px = 22;
-  };
-  struct PartyFriend {
-    std::string id, name, face;
-    int name_px = 20;
-    bool can = false;  // the service allows inviting them (a running call is checked per frame)
-  };
-  struct PartyCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    bool reach = false, active = false, lead = false, duo = false, change = false, arena = false;
-    std::array<PartySeat, 3> seats;
-    std::string label, kind, battle_name, battle_sub;
-    int label_px = 20, battle_px = 24, sub_px = 17;
-    TexturePtr pic;
-    std::vector<PartyFriend> friends;
-  };
-  PartyCache _party;
   void _party_cache();
 
   // ---- trail page (menu_trail.cpp)
@@ -1199,11 +1088,16 @@ class MenuUi {
 
   // ---- the panels' state, each in the header beside its drawing; made after
   // `panels` and `sheets`, which their constructors fill
+  MenuFighters fighters{*this};
+  MenuSkins skins;
+  MenuBattle battle{*this};
+  MenuParty party{*this};
   MenuShop shop{*this};
   MenuSettings settings{*this};
   MenuNews news{*this};
   MenuDaily daily{*this};
   MenuContact contact;
+  MenuUnlock unlock;
 
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy

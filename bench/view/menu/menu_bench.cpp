@@ -192,11 +192,11 @@ void BM_MenuSkinsTab(benchmark::State& state) {
   Node scene("scene");
   bool staged = false;
   menu_frames(state, ui, [] {}, 120, [&] {
-    if (ui.stage && !staged) scene.add_child(ui.stage->view), staged = true;
+    if (ui.skins.stage && !staged) scene.add_child(ui.skins.stage->view), staged = true;
     Viewport3D::render_all(scene);
   });
   state.SetLabel(state.range(0) ? "ar" : "en");
-  if (staged) scene.remove_child(ui.stage->view.get());
+  if (staged) scene.remove_child(ui.skins.stage->view.get());
 }
 BENCHMARK(BM_MenuSkinsTab)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
