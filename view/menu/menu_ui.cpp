@@ -245,14 +245,14 @@ void MenuUi::update(double dt_d) {
 void MenuUi::_open(std::string_view name_v) {
   const std::string name(name_v);
   if (name == "road") {
-    _road_page = _season_page = -1;
-    if (!_unlocked("season") || Profile::road_claimable()) _road_tab = "trophy";
-    else if (Profile::season_claimable()) _road_tab = "season";
+    roads.page = roads.season_page = -1;
+    if (!_unlocked("season") || Profile::road_claimable()) roads.tab = "trophy";
+    else if (Profile::season_claimable()) roads.tab = "season";
     const Json& last = json_obj(Profile::season(), "last");
     const std::string id = json_str(last, "id");
     if (_unlocked("season") && !id.empty() && json_int(last, "steps") > 0 && !Profile::tip_seen("ssn_last_" + id)) {
       Profile::mark_tip("ssn_last_" + id);
-      _road_tab = "season";
+      roads.tab = "season";
       const std::string theme = json_str(last, "theme", "caravan");
       _celebrate(T::f("ssn_last", T::t("ssn_th_" + (theme.empty() ? std::string("caravan") : theme))), "",
                  "", GOLD);
@@ -262,8 +262,8 @@ void MenuUi::_open(std::string_view name_v) {
     _card_view = "card";
     _view_back = _panel == "rank" ? "rank" : "social";
   } else if (name == "week") {
-    _week_last = League::ended();
-    if (_week_kind(_week_last) == "up") menu_feel("unlock");
+    league.ended = League::ended();
+    if (_week_kind(league.ended) == "up") menu_feel("unlock");
   } else if (name == "rank") {
     _scroll = 0;
     _lg_at = -1;
@@ -296,7 +296,7 @@ void MenuUi::_close() {
   if (_panel == "trail") {
     TrailNet::given = Json::object();
     _trail_info.clear();
-    _trail_warn = 0;
+    trail.warn = 0;
   }
   if (_panel == "social" && _tribe_form) {
     _tribe_form = false;

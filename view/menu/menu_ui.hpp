@@ -31,11 +31,14 @@
 #include "view/menu/menu_contact.hpp"
 #include "view/menu/menu_daily.hpp"
 #include "view/menu/menu_fighters.hpp"
+#include "view/menu/menu_league.hpp"
 #include "view/menu/menu_news.hpp"
 #include "view/menu/menu_party.hpp"
+#include "view/menu/menu_roads.hpp"
 #include "view/menu/menu_settings.hpp"
 #include "view/menu/menu_shop.hpp"
 #include "view/menu/menu_skins.hpp"
+#include "view/menu/menu_trail.hpp"
 #include "view/menu/menu_unlock.hpp"
 #include "view/menu/menu_yard_api.hpp"
 #include "view/menu/text_field.hpp"
@@ -441,12 +444,10 @@ class MenuUi {
   void _skin_rest_unless_shown();
   void _draw_unlock_sheet(Canvas& ci);
   // Sub-views the frame opens and returns from (drawn by their panels).
-  int _road_page = -1, _season_page = -1;
-  std::string _road_tab = "trophy", _card_view = "card", _view_back = "social", _rank_tab = "world";
+  std::string _card_view = "card", _view_back = "social", _rank_tab = "world";
   Json _viewing;        // another player's card; empty: the own card
   bool _rank_back = false;   // the ranking screen was opened from the Majlis
   bool _tribe_form = false;  // the Majlis shows the new-tribe form
-  Json _week_last;  // the ended week the week panel shows
 
   // ---- battle chip and picker, search overlay, invite banner (menu_battle.cpp)
   Rect _chip_rect() const {
@@ -494,12 +495,6 @@ class MenuUi {
 
   // ---- trail page (menu_trail.cpp)
   // --- i43-trail
-  // Risk grade (0 fair, 1 hard, 2 dangerous) → its colour.
-  static constexpr std::array<Color, 3> RISK_COL = {Color::rgb(0x2E8B4A), Color::rgb(0xD9822B), Color::rgb(0xB8322A)};
-  bool _trail_starting = false;  // a start request is running
-  bool _trail_raids = false;     // the side column lists the raids instead of the daily card
-  int _trail_warn = 0;           // the chapter whose risk card is open; 0 none
-  float _trail_warn_t = 0;       // menu clock when it opened
   void _start_trail(bool daily, int revenge = -1);
   void _draw_trail(Canvas& ci);
   void _draw_trail_day(Canvas& ci, const Rect& r, const Json& state);
@@ -518,52 +513,12 @@ class MenuUi {
   void _trail_pick(int ch);
   void _trail_claim_pass();
   void _trail_claim_held();
-  struct TrailHook {
-    explicit TrailHook(MenuUi& ui);
-  };
-  TrailHook _trail_hook{*this};
-  // What the page writes, gathered at most once a second and whenever the
-  // language, the selection, the trail state or the save's trail changes.
-  struct TrailChapter {
-    bool locked = false, done = false;
-    int risk = 0;
-    float frac = 0;
-    std::string name, num, note, risk_text;
-  };
-  struct TrailRaidRow {
-    int index = 0;  // in the record's list (what a revenge run names)
-    std::string text;
-  };
-  struct TrailCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    int open = 1, chapter = 1, need = 0, have = 0, tries = 0, raids = 0, pass_kind = 0, pass_n = 0;
-    bool given = false, given_purple = false, counts_off = false, pass_done = false, pass_ready = false,
-         held = false, no_tries = false;
-    float pass_frac = 0;
-    int64_t ends_in = 0;
-    float ends_seen = 0;  // menu clock when ends_in was read
-    std::string given_text, captive, headline, pass_text, pass_reward, pass_chest, strip, day_title, ends,
-        curse, rank, lead, play;
-    std::array<TrailChapter, 3> chapters;
-    std::vector<TrailRaidRow> rows;
-    int title_px = 24, curse_px = 17, strip_px = 18, given_px = 20, head_px = 26;
-    int warn_ch = 0, warn_ready = 0;
-    std::string warn_goal, warn_have;
-  };
-  TrailCache _tcache;
   static uint64_t _trail_stamp();
   void _trail_cache();
 
   // ---- quests, trophy road and season road (menu_roads.cpp)
   void _season_ribbon(Canvas& ci, const Rect& tile);  // over the home road tile
   // --- i43-roads
-  static constexpr float ROAD_CARD_TOP = 64;  // content top to the step cards' top
-  static constexpr int ROAD_PAGE = 6;         // steps a page
-  struct RoadsHook {
-    explicit RoadsHook(MenuUi& ui);
-  };
-  RoadsHook _roads_hook{*this};
   void _draw_quests(Canvas& ci);
   void _draw_road(Canvas& ci);
   void _road_tabs(Canvas& ci);
@@ -581,15 +536,13 @@ class MenuUi {
   void _quest_bonus();
   // Page arithmetic: pages of n steps, the page of the next claim, the season
   // road's length with c steps claimed.
-  static int _road_pages(int n) { return std::max(1, (n + ROAD_PAGE - 1) / ROAD_PAGE); }
-  static int _road_first_page(int claimed, int n) { return std::clamp(claimed / ROAD_PAGE, 0, _road_pages(n) - 1); }
+  static int _road_pages(int n) { return std::max(1, (n + MenuRoads::PAGE - 1) / MenuRoads::PAGE); }
+  static int _road_first_page(int claimed, int n) {
+    return std::clamp(claimed / MenuRoads::PAGE, 0, _road_pages(n) - 1);
+  }
   static int _season_length(int claimed);
-  // The progress line's fill in slots: marks of (slot position, count).
-  struct RoadMark {
-    float pos;
-    int64_t at;
-  };
-  static float _road_fill(int64_t have, const RoadMark* marks, int n);
+  // The progress line's fill in slots.
+  static float _road_fill(int64_t have, const MenuRoads::Mark* marks, int n);
   // Where the pieces rest (the panel at rest): content area, card k of a page,
   // its foot button, the page arrows (+1 next, -1 previous), the tabs, a quest
   // row and its button, the bonus row and its button.
@@ -603,63 +556,9 @@ class MenuUi {
   Rect _quest_btn(int i) const;
   Rect _quest_bonus_row() const;
   Rect _quest_bonus_btn() const;
-  enum class RoadState { Locked, Reached, Next, Done };
-  // One card of the page on show, with what it writes, gathered with the page.
-  struct RoadCard {
-    int i = -1, n = 0, title_px = 21, sub_px = 15, foot_px = 17;
-    int64_t at = 0;
-    RoadState state = RoadState::Locked;
-    bool swapped = false;
-    std::string kind, id, chest, item_kind, title, sub, at_text, foot, pill, key, key_done;
-    float at_w = 0, foot_w = 0, pill_w = 0;
-  };
-  // A road's page, gathered whenever the page, the language or the save's
-  // road records change (the season's time left when what it shows changes),
-  // so a steady frame allocates nothing.
-  struct RoadCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    int page = -1, pages = 1, shown = 0, n = 0;
-    float u = 0;
-    bool waiting = false;  // a claim waits on this road
-    std::string count, name, left, face, frame;
-    int name_px = 22, left_px = 16;
-    int64_t left_key = -1;  // what `left` shows
-    float count_w = 0;
-    Color col, col2;
-    std::array<RoadCard, ROAD_PAGE> cards;
-  };
-  RoadCache _trophy_cache, _season_cache;
   void _trophy_road_cache();
   void _season_road_cache();
-  struct QuestLine {
-    bool claimed = false, ready = false;
-    int coins = 0, px = 28;
-    float frac = 0;
-    std::string text, nums, coins_text;
-  };
-  struct QuestsCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    int rows = 0;
-    bool bonus = false, all = false;
-    std::array<QuestLine, 3> lines;
-    std::string label, chest_line, pearls, bonus_pearls;
-    int label_px = 26;
-  };
-  QuestsCache _qcache;
   void _quests_cache();
-  struct RibbonCache {
-    float at = -1;
-    bool arabic = false, on = false;
-    std::string text;
-    int px = 15;
-    float w = 0;
-    Color fill;
-    int64_t left_key = -1;
-    const void* theme = nullptr;
-  };
-  RibbonCache _rbcache;
 
   // ---- social panel and player card (menu_social.cpp, menu_player.cpp)
   std::string _social_tab = "global", _friends_view = "list", _dm_with;
@@ -859,10 +758,6 @@ class MenuUi {
   // ---- league shows and streak page (menu_league.cpp)
   // --- i45-league
   static constexpr Color CROWN_JEWEL = Color::rgb(0xD8283A), GUARD_TEAL = Color::rgb(0x2FA6B8);
-  struct LeagueHook {  // hangs the two league shows and the streak page
-    explicit LeagueHook(MenuUi& ui);
-  };
-  LeagueHook _league_hook{*this};
   void _draw_league(Canvas& ci);
   void _draw_week(Canvas& ci);
   void _draw_streak(Canvas& ci);
@@ -878,46 +773,13 @@ class MenuUi {
   static Color _week_colour(const Json& week);  // the stage's colour
   // Six milestone days around the next milestone.
   static std::array<int, 6> _streak_days(int next);
-  struct PrizeChip {
-    std::string kind, text, chest, item;  // kind: "coins", "chest" or "item"
-    float w = 0;
-  };
-  static std::vector<PrizeChip> _prize_chip_list(const Json& prize);
-  void _prize_chips(Canvas& ci, Vec2 centre, const std::vector<PrizeChip>& chips);
+  static std::vector<MenuLeague::PrizeChip> _prize_chip_list(const Json& prize);
+  void _prize_chips(Canvas& ci, Vec2 centre, const std::vector<MenuLeague::PrizeChip>& chips);
   // Where the buttons rest.
   Rect _league_ok_rect() const { return {size_.x / 2 - 180, size_.y - 98, 360, 74}; }
   Rect _week_btn_rect() const { return {size_.x / 2 - 170, size_.y - 96, 340, 72}; }
   Rect _streak_card_rect() const;   // the milestones card
   Rect _streak_claim_rect() const;  // its claim button
-  // What the pages write, gathered at most once a second and when the
-  // language or their record changes.
-  struct LeagueShowCache {
-    float at = -1;
-    bool arabic = false;
-    int idx = 0;
-    std::string name, reached;
-    std::array<std::string, 6> starts;
-  } _lgshow;
-  struct WeekCache {
-    float at = -1;
-    bool arabic = false, claimable = false, paid = false;
-    uint64_t stamp = 0;
-    std::string kind, title, name, result, paid_line, button;
-    int to = 0;
-    std::vector<PrizeChip> chips;
-  } _wkcache;
-  struct StreakCache {
-    float at = -1;
-    bool arabic = false, kept = false, claimable = false;
-    uint64_t stamp = 0;
-    int64_t n = 0, guards = 0, spend = 0;
-    int next = 3;
-    std::string count, state, spend_line, next_line;
-    Color state_col;
-    std::array<int, 6> days{};
-    std::array<bool, 6> reached{}, due{};
-    std::array<std::string, 6> day_text, coins_text, chest;
-  } _skcache;
   void _week_cache();
   void _streak_cache();
 
@@ -1092,6 +954,9 @@ class MenuUi {
   MenuSkins skins;
   MenuBattle battle{*this};
   MenuParty party{*this};
+  MenuTrail trail{*this};
+  MenuRoads roads{*this};
+  MenuLeague league{*this};
   MenuShop shop{*this};
   MenuSettings settings{*this};
   MenuNews news{*this};

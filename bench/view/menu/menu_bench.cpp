@@ -250,7 +250,7 @@ void BM_MenuTrailPage(benchmark::State& state) {
   Lobby l;
   l.ui._trail_ch = 2;
   l.ui._open("trail");
-  l.ui._trail_raids = state.range(0) != 0;
+  l.ui.trail.raids = state.range(0) != 0;
   menu_frames(state, l.ui, [] {}, 240);
   state.SetLabel(std::string(state.range(0) ? "raids" : "daily") + (state.range(1) ? ", ar" : ", en"));
   TrailNet::reset();
@@ -346,7 +346,7 @@ void road_frame(benchmark::State& state, const std::function<void(MenuUi&)>& ope
 void BM_MenuTrophyRoad(benchmark::State& state) {
   road_frame(state, [](MenuUi& ui) {
     ui._open("road");
-    ui._road_tab = "trophy";
+    ui.roads.tab = "trophy";
   });
 }
 BENCHMARK(BM_MenuTrophyRoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -354,7 +354,7 @@ BENCHMARK(BM_MenuTrophyRoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_MenuSeasonRoad(benchmark::State& state) {
   road_frame(state, [](MenuUi& ui) {
     ui._open("road");
-    ui._road_tab = "season";
+    ui.roads.tab = "season";
   });
 }
 BENCHMARK(BM_MenuSeasonRoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -795,8 +795,8 @@ void BM_MenuWeekStreakAllocs(benchmark::State& state) {
   Lobby l;
   l.ui._open(week ? "week" : "streak");
   menu_frames(state, l.ui, [&] {
-    if (frozen && l.ui._wkcache.at >= 0) l.ui._wkcache.at = l.ui._clock;
-    if (frozen && l.ui._skcache.at >= 0) l.ui._skcache.at = l.ui._clock;
+    if (frozen && l.ui.league.week.at >= 0) l.ui.league.week.at = l.ui._clock;
+    if (frozen && l.ui.league.streak.at >= 0) l.ui.league.streak.at = l.ui._clock;
   }, 240);
   state.SetLabel(std::string(week ? "week" : "streak") + (state.range(1) ? ", ar" : ", en") + (frozen ? ", frozen" : ""));
   League::clear();

@@ -137,7 +137,7 @@ TEST_F(MenuLeague, ClaimPaysThenShowsTheFrameThenOpensTheChest) {
   EXPECT_EQ(ui->_sprize.id, "f_week");
   EXPECT_EQ(ui->_panel, "chest");
   EXPECT_EQ(ui->_cards.size(), 4u);
-  EXPECT_TRUE(json_bool(ui->_week_last, "claimed"));
+  EXPECT_TRUE(json_bool(ui->league.ended, "claimed"));
   EXPECT_EQ(json_int(json_obj(json_obj(json_obj(Profile::data, "league"), "last"), "got"), "coins"), 220);
   EXPECT_FALSE(League::claimable());
 
