@@ -34,11 +34,15 @@
 #include "view/menu/menu_league.hpp"
 #include "view/menu/menu_news.hpp"
 #include "view/menu/menu_party.hpp"
+#include "view/menu/menu_player.hpp"
 #include "view/menu/menu_roads.hpp"
+#include "view/menu/menu_room.hpp"
 #include "view/menu/menu_settings.hpp"
 #include "view/menu/menu_shop.hpp"
 #include "view/menu/menu_skins.hpp"
+#include "view/menu/menu_social.hpp"
 #include "view/menu/menu_trail.hpp"
+#include "view/menu/menu_tribe.hpp"
 #include "view/menu/menu_unlock.hpp"
 #include "view/menu/menu_yard_api.hpp"
 #include "view/menu/text_field.hpp"
@@ -561,15 +565,9 @@ class MenuUi {
   void _quests_cache();
 
   // ---- social panel and player card (menu_social.cpp, menu_player.cpp)
-  std::string _social_tab = "global", _friends_view = "list", _dm_with;
+  std::string _social_tab = "global", _friends_view = "list";
   // --- i45-social
-  // Hangs the Majlis, the player card and the blocked sheet when the menu is made.
-  struct SocialHook {
-    explicit SocialHook(MenuUi& ui);
-  };
-  SocialHook _social_hook{*this};
-  std::array<std::pair<std::string_view, Rect>, 4> _tab_rects{};  // global, tribe, friends, rank
-  Rect _chat_field;                                            // this redraw's field; empty: none
+  Rect _chat_field;                                             // this redraw's field; empty: none
   std::map<std::string, std::string, std::less<>> _edit_texts;  // unsent text by field mode
   void _draw_social(Canvas& ci);
   void _draw_chat(Canvas& ci, const Rect& area, std::string_view channel);
@@ -586,33 +584,6 @@ class MenuUi {
   void _draw_room(Canvas& ci, const Rect& body);   // the custom game room (menu_room.cpp)
   void _friend_name(Canvas& ci, Vec2 at, std::string_view name, std::string_view status, float width, bool rtl);
   void _open_dm(const std::string& id);
-  // What the Majlis shows, gathered at most once a second and at once after
-  // the player's own actions, a tab or language change: the facade's lists
-  // are copies per call.
-  struct ChatRow {
-    bool note = false, mine = false;
-    std::string u, name, face, text;
-    float bubble_w = 0;
-  };
-  struct FriendRow {
-    std::string id, name, face, frame, trophies, status;
-    int64_t t = 0;
-    bool unread = false;
-    Color dot;
-  };
-  struct SocialCache {
-    float at = -1;
-    bool arabic = false;
-    std::string key, channel, heading, tribe_id;
-    std::vector<ChatRow> lines;
-    std::vector<FriendRow> friends, requests, suggestions;
-    std::vector<bool> sent;  // by suggestion: a request is out
-    int waiting = 0;
-    bool can_add = false;
-    uint32_t gen = 0;  // bumped by each gathering; a tap on an older row is dropped
-  };
-  SocialCache _scache;
-  std::string _channel_buf;
   void _social_cache();
   // Player card, report overlay and blocked sheet (menu_player.cpp).
   void _view_player(const std::string& id, const std::string& name, const std::string& face, int64_t trophies = -1,
@@ -623,30 +594,6 @@ class MenuUi {
   void _send_report(std::string_view reason);
   void _draw_blocked_sheet(Canvas& ci);
   void _toggle_block();
-  Json _view_ask;  // what the viewed card was asked with, to ask again while it loads
-  struct RecentChip {
-    std::string text, change;
-    Color fill, change_col, dot;
-    bool gem = false, mode_dot = false;
-  };
-  struct CardCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    bool own = true, loaded = false, blocked = false, offline = false, style_dot = false, can_add = false;
-    std::string id, name, avatar, frame, title, trophies, peak, played, owned, tribe, tribe_badge, fav, fav_name,
-        fav_times, report_title, friend_state, wait_text;
-    Color tribe_col;
-    int64_t wait_days = 0;
-    std::array<std::string, 12> stats;
-    std::array<std::string, 3> emotes;
-    std::vector<RecentChip> recent;
-    std::vector<std::string> blocked_names, blocked_ids;
-    int blocked_total = 0;
-    std::string blocked_more;
-    Rect plate;                   // where the name plate rests (the name field opens there)
-    std::array<Rect, 3> chips{};  // and the battle-cry chips
-  };
-  CardCache _ccache;
   void _card_cache();
 
   // ---- custom game room (menu_room.cpp)
@@ -658,49 +605,10 @@ class MenuUi {
   static constexpr std::array<int, 4> ROOM_SQUADS = {5, 6, 8, 10};
   static constexpr int ROOM_ROWS_OFFERED = 6;  // rows, the player's own included, before invites stop
   // Where the room's pieces rest, from the menu's size and language.
-  struct RoomGeom {
-    Rect body, set, players, desc, back, start;
-    std::array<Rect, 6> maps{};
-    std::array<Rect, 5> mods{};
-    std::array<Rect, 4> squads{};
-    std::array<Rect, 2> sizes{};  // normal, wide
-    Rect head_map, head_mod, head_squads, head_size;
-    bool rtl = false;
-    Rect row(int i) const;         // player row i
-    Rect row_x(int i) const;       // an invited friend's ✕
-    Rect row_invite(int i) const;  // an online friend's Invite
-    bool row_fits(int i) const;    // above the buttons
-  };
-  RoomGeom _room_geom() const;                  // the room view of the social panel at rest
-  RoomGeom _room_geom(const Rect& body) const;  // in the friends tab's body
-  struct RoomRow {
-    enum class Kind { Me, Invited, Offer } kind = Kind::Me;
-    std::string id, name, face;
-    int name_px = 21;
-    bool ready = false;
-  };
-  // What the room writes, gathered at most once a second and whenever the
-  // room record, a friend's readiness, the language or the size changes.
-  struct RoomCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    uint32_t gen = 0;  // bumped by each gathering; a tap on an older row is dropped
-    bool arabic = false, started = false, big = false, full = false, no_friends = false, can_start = true,
-         pics_tried = false;
-    int map = -1, mod = -1, squads = 10, people = 1;
-    std::array<std::string, 6> map_names;
-    std::array<int, 6> map_px{};
-    std::array<TexturePtr, 6> map_pic;
-    std::array<Rect, 6> map_region{};  // of the picture shown
-    std::array<std::string, 5> mod_names;
-    std::array<int, 5> mod_px{};
-    std::string heading, desc;
-    int start_px = 24;
-    std::vector<RoomRow> rows;
-  };
-  RoomCache _rcache;
+  MenuRoom::Geom _room_geom() const;                  // the room view of the social panel at rest
+  MenuRoom::Geom _room_geom(const Rect& body) const;  // in the friends tab's body
   uint64_t _room_stamp() const;
-  void _room_cache(const RoomGeom& g);
+  void _room_cache(const MenuRoom::Geom& g);
   void _room_set(std::string_view field, Json value);  // a choice, written to the room record
   void _room_invite(int row);
   void _room_uninvite(int row);
@@ -710,7 +618,6 @@ class MenuUi {
   // ---- tribe views (menu_tribe.cpp)
   // --- i45-tribe
   std::string _tribe_view = "chat";  // "chat", "members" or "goals"
-  int _form_badge = 0, _form_color = 0;
   Json _tribe_found = Json::array();  // the search list's last rows, for the typing bar
   bool _tribe_search_shown() const;
   void _draw_tribe_list(Canvas& ci, const Rect& area);
@@ -721,38 +628,6 @@ class MenuUi {
   void _join_tribe(const std::string& id);
   void _found_tribe();
   void _open_tribe_form();
-  // What the tribe tab writes, gathered at most once a second and at once
-  // after the player's own actions or a new query.
-  struct TribeRow {
-    std::string id, name, members, trophies, button, badge;
-    Color color;
-    int rank = 0, state = 0;  // 0 join, 1 full, 2 needs more trophies
-  };
-  struct MemberRow {
-    std::string id, name, face, frame, title, trophies, role, place;
-    int64_t t = 0;
-    bool me = false, kick = false;
-  };
-  struct AskRow {
-    std::string unit, who, count;
-    bool gave = false, give = false;
-  };
-  struct TribeCache {
-    float at = -1;
-    bool arabic = false;
-    std::string query, id, name, badge, head, points, mine, days, claim, req_text, req_count, wait;
-    Color color;
-    Json tribe;
-    std::vector<TribeRow> rows;
-    std::vector<MemberRow> members;
-    std::vector<AskRow> asks;
-    std::vector<std::string> units;
-    double week_points = 0;
-    int claimed = 0, claimable = -1, req_got = 0;
-    bool can_create = false, has_req = false, can_request = false, goals_dot = false;
-    uint32_t gen = 0;
-  };
-  TribeCache _tbcache;
   void _tribe_cache();
 
   // ---- league shows and streak page (menu_league.cpp)
@@ -956,6 +831,10 @@ class MenuUi {
   MenuParty party{*this};
   MenuTrail trail{*this};
   MenuRoads roads{*this};
+  MenuSocial social{*this};
+  MenuPlayer player{*this};
+  MenuRoom room;
+  MenuTribe tribe;
   MenuLeague league{*this};
   MenuShop shop{*this};
   MenuSettings settings{*this};

@@ -387,7 +387,7 @@ void BM_MenuSocialPanel(benchmark::State& state) {
   const bool frozen = state.range(2) != 0;
   menu_frames(state, l.ui, [&] {
     Social::pending.clear();  // no replies arriving mid-run
-    if (frozen && l.ui._scache.at >= 0) l.ui._scache.at = l.ui._clock;
+    if (frozen && l.ui.social.cache.at >= 0) l.ui.social.cache.at = l.ui._clock;
   }, 240);
   state.SetLabel(std::string(state.range(0) ? "friends" : "global") + (state.range(1) ? ", ar" : ", en") +
                  (frozen ? ", frozen" : ""));
@@ -427,8 +427,8 @@ void BM_MenuCustomRoom(benchmark::State& state) {
   const bool frozen = state.range(1) != 0;
   menu_frames(state, l.ui, [&] {
     Social::pending.clear();
-    if (frozen && l.ui._rcache.at >= 0) l.ui._rcache.at = l.ui._clock;
-    if (frozen && l.ui._scache.at >= 0) l.ui._scache.at = l.ui._clock;
+    if (frozen && l.ui.room.cache.at >= 0) l.ui.room.cache.at = l.ui._clock;
+    if (frozen && l.ui.social.cache.at >= 0) l.ui.social.cache.at = l.ui._clock;
   }, 240);
   state.SetLabel(std::string(state.range(0) ? "ar" : "en") + (frozen ? ", frozen" : ""));
   Social::close_room();
@@ -739,7 +739,7 @@ void BM_MenuTribeList(benchmark::State& state) {
   l.ui._open("social");
   l.ui._choose_social_tab("tribe");
   menu_frames(state, l.ui, [] { Social::pending.clear(); }, 240);
-  state.counters["tribes"] = double(l.ui._tbcache.rows.size());
+  state.counters["tribes"] = double(l.ui.tribe.cache.rows.size());
   state.SetLabel(state.range(0) ? "ar" : "en");
   Social::set_live(nullptr);
   Social::reset();
