@@ -459,7 +459,7 @@ void MenuUi::_streak_claim() {
   const Json got = Streak::claim();
   if (!got.is_object() || got.empty()) return;
   league.streak.at = -1;
-  _home.at = -1;
+  home.cache.at = -1;
   menu_feel("reward");
   const int64_t coins = json_int(got, "coins");
   if (coins > 0) _coins_fly(_streak_claim_rect().center(), int(std::min<int64_t>(coins, 1 << 20)));

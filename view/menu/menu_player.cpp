@@ -275,7 +275,7 @@ void MenuUi::_draw_player(Canvas& ci) {
         Profile::cycle_avatar(dir);
         _bumps["card_face"] = 0;
         player.cache.at = -1;
-        _home.at = -1;
+        home.cache.at = -1;
       });
     }
     // The style badge: a gold medallion on a red ribbon, a white star.

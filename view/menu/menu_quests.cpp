@@ -197,13 +197,13 @@ void MenuUi::_quest_claim(int i) {
   _bumps["pearls"] = 0;
   _say(qv::format("+%d   +%d %s", coins, SkinRules::EARN_QUEST, T::t("pearls")));
   roads.quests.at = -1;
-  _home.at = -1;
+  home.cache.at = -1;
 }
 
 void MenuUi::_quest_bonus() {
   if (!Profile::claim_quest_bonus()) return;
   roads.quests.at = -1;
-  _home.at = -1;
+  home.cache.at = -1;
   _next_chest();
 }
 

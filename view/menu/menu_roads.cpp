@@ -547,7 +547,7 @@ void MenuUi::_road_step_claimed(const Rect& card, const std::string& key, Color 
   _bumps[key + "_done"] = 0;
   _fx.burst(card.center(), 30, {first, Color::white(), last}, 560, 15);
   roads.trophy.at = roads.season.at = -1;
-  _home.at = -1;
+  home.cache.at = -1;
 }
 
 void MenuUi::_road_claim(int k) {

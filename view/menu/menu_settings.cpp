@@ -313,7 +313,7 @@ void MenuUi::_delete_account() {
     if (!here) return;
     _sheet.clear();
     settings.cache.at = -1;
-    _home.at = -1;
+    home.cache.at = -1;
     if (menu) menu->account_deleted.emit();
   };
   if (settings.delete_call) {

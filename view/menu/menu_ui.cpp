@@ -49,7 +49,7 @@ int MenuUi::unlock_need(std::string_view key) {
 
 MenuUi::MenuUi(MenuYardApi* yard) : menu(yard) {
   _hits.reserve(256);
-  _gates.reserve(16);
+  home.gates.reserve(16);
   panels["chest"] = [this](Canvas& ci) { _draw_chest(ci); };
   sheets["unlock"] = [this](Canvas& ci) { _draw_unlock_sheet(ci); };
 }
@@ -135,7 +135,7 @@ void MenuUi::update(double dt_d) {
     _name_taken(n);
   }
   // 3
-  for (float* c : {&_voice_t, &_age, &_panel_t, &_sheet_t, &_close_t, &_card_t, &_chest_t, &_shake}) *c += dt;
+  for (float* c : {&_voice_t, &_age, &_panel_t, &_sheet_t, &_close_t, &chest.card_t, &chest.t, &chest.shake}) *c += dt;
   for (auto& [k, v] : _press) v += dt;
   for (auto& [k, v] : _bumps) v += dt;
   _flash = std::max(0.0f, _flash - 1.8f * dt);
@@ -283,7 +283,7 @@ void MenuUi::_open(std::string_view name_v) {
 }
 
 void MenuUi::_close() {
-  _home.at = -1;  // what a panel changed shows at once
+  home.cache.at = -1;  // what a panel changed shows at once
   if (!_sheet.empty()) {
     if (!settings.deleting) _sheet.clear();
     return;

@@ -28,19 +28,24 @@
 #include "ui/fx2d.hpp"
 #include "ui/league_col.hpp"
 #include "view/menu/menu_battle.hpp"
+#include "view/menu/menu_chest.hpp"
 #include "view/menu/menu_contact.hpp"
 #include "view/menu/menu_daily.hpp"
 #include "view/menu/menu_fighters.hpp"
+#include "view/menu/menu_home.hpp"
 #include "view/menu/menu_league.hpp"
 #include "view/menu/menu_news.hpp"
 #include "view/menu/menu_party.hpp"
 #include "view/menu/menu_player.hpp"
+#include "view/menu/menu_rank.hpp"
 #include "view/menu/menu_roads.hpp"
 #include "view/menu/menu_room.hpp"
 #include "view/menu/menu_settings.hpp"
 #include "view/menu/menu_shop.hpp"
+#include "view/menu/menu_shows.hpp"
 #include "view/menu/menu_skins.hpp"
 #include "view/menu/menu_social.hpp"
+#include "view/menu/menu_style.hpp"
 #include "view/menu/menu_trail.hpp"
 #include "view/menu/menu_tribe.hpp"
 #include "view/menu/menu_unlock.hpp"
@@ -173,12 +178,7 @@ class MenuUi {
   void _tick_chest();  // the landing, in the frame step
   void _claim_login();
   Rect _card_slot(int i, int n) const;  // slot i of a row of n cards
-  Json _cards = Json::array();          // the chest on show
-  int _shown = 0;                       // cards turned over
-  bool _chest_landed = false;
-  // Reward shows: their starts, per-frame step, painters and timings.
-  static constexpr float REVEAL_AT = 1.2f, PERK_AT = 1.2f, LEVELUP_AT = 0.42f, PRIZE_AT = 0.9f;
-  static constexpr float LEVELUP_LEAVE = 3.4f;
+  // Reward shows: their starts, per-frame step and painters.
   void _reveal_fighter(std::string_view id);
   void _show_perk(std::string_view id, int idx);
   void _show_prize(std::string_view id);
@@ -192,14 +192,6 @@ class MenuUi {
   static std::string _perk_teaser(std::string_view id, int idx);
   void _perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, int idx, float lit, float t);
   void _people(Canvas& ci, Vec2 c, float r, Color fill, Color ink);
-  // What the shows keep beside the frame's records.
-  struct ShowState {
-    bool boom = false, spoke = false;
-    float out = 0;
-    int idx = 0, was = 0, now = 0;
-    std::string skin;
-  };
-  ShowState _reveal_s, _perk_s, _levelup_s, _sprize_s;
 
   // ---- home screen
   Rect _play_rect() const { return {size_.x - 330, size_.y - 150, 306, 126}; }
@@ -358,7 +350,7 @@ class MenuUi {
   std::vector<Hit> _hits;
   std::map<std::string, float, std::less<>> _press, _bumps, _numbers;
   float _flash = 0;
-  float _card_t = 0, _chest_t = 0, _shake = 0, _voice_t = 0;
+  float _voice_t = 0;
   Fx2D _fx;
   struct Toast {
     std::string text;
@@ -390,38 +382,6 @@ class MenuUi {
   std::string _trail_info;
   float _trail_info_t = 0;
   int _trail_ch = 1;  // the chapter the trail page shows (a finished run sets it)
-  struct Gate {
-    std::string key;
-    Rect rect;
-    float corner;
-    Affine tf;
-    bool flip;
-  };
-  std::vector<Gate> _gates;
-  // What the home screen shows that costs lookups (texts, notice dots, the
-  // league card): gathered at most once a second and when the language
-  // changes, so a steady frame allocates nothing.
-  struct HomeCache {
-    float at = -1;
-    bool arabic = false;
-    std::string name, avatar, frame, game, game_name, league_id;
-    bool dot_style = false, dot_fighters = false, dot_road = false, dot_quests = false, dot_social = false,
-         dot_news = false, dot_contact = false, streak_claim = false, streak_lit = false;
-    int64_t streak = 0;
-    bool league = false, prize = false;
-    int place = 0, moved = 0;
-    std::string lg_title, lg_ends, goal;
-    Color goal_col;
-    struct Row {
-      int place = 0;
-      std::string pts, name;
-      Color place_col;
-      bool own = false;
-    };
-    std::array<Row, 3> rows;
-    int nrows = 0;
-  };
-  HomeCache _home;
   void _home_cache();
   float _lg_at = -1;
   std::string _lg_gain;
@@ -660,62 +620,8 @@ class MenuUi {
 
   // ---- ranking screen and style sheet (menu_rank.cpp, menu_style.cpp)
   // --- i45-rank
-  // What the style sheet writes, gathered at most once a second and at once
-  // on a tab, preview, language or save change.
-  struct StyleCard {
-    int item = -1;  // index in the kind's order; -1 the None card
-    std::string_view id;
-    std::string name, how, count;  // count: the progress label
-    float frac = 0;
-    int foot = 0;  // 0 a wear button, 1 a lock and how, 2 how over progress
-    int name_px = 18, how_px = 15;
-    float name_w = -1, how_w = -1;  // the widths those sizes were fitted to
-    bool owned = true, fresh = false;
-  };
-  struct StyleCache {
-    float at = -1;
-    bool arabic = false;
-    uint64_t stamp = 0;
-    std::string tab, look, worn, shown, face, frame, title, player, name, how;
-    int player_px = 26, name_px = 26;
-    float player_w = -1, name_w = -1;
-    bool shown_owned = true;
-    std::vector<StyleCard> cards;
-  };
-  StyleCache _style_cache;
   void _style_gather();
-  // Hangs the ranking screen and the style sheet when the menu is made.
-  struct RankHook {
-    explicit RankHook(MenuUi& ui);
-  };
-  RankHook _rank_hook{*this};
-  std::string _board_kind = "players";
   std::string _style_tab = "title", _style_look;  // look: "" the worn item, "none" no item
-  std::optional<std::string> _style_marked;
-  std::vector<std::string> _style_fresh;
-  // One row of any ranking table, gathered with its texts.
-  struct RankRow {
-    int place = 0, tier = 0, members = 0;
-    bool me = false;
-    std::string id, name, face, ti, fr, pts, rank, tribe_id, tribe_name, badge;
-    int64_t trophies = 0;
-    Color col;
-  };
-  // What the ranking shows, gathered at most once a second and at once on a
-  // tab, language or data change, so a steady frame allocates nothing.
-  struct RankCache {
-    float at = -1;
-    uint32_t gen = 0;  // bumped by each gathering: what is fitted to the rows follows it
-    bool arabic = false, fetched = false, on = false;
-    std::string tab, league_name, ends, up_line, down_line;
-    const void* src = nullptr;
-    size_t src_n = 0;
-    std::vector<RankRow> rows;
-    RankRow own;
-    int me = -1, up = 0, down = 0, moved = 0, tier = 0;
-    std::array<std::string, 3> prize_coins, prize_chest, prize_frame;
-  };
-  RankCache _rankc;
   void _rank_cache();
   void _draw_rank(Canvas& ci);
   void _choose_rank_tab(std::string_view tab);
@@ -724,16 +630,13 @@ class MenuUi {
   // Which rows of n fit in `area_h`, in index order; cut -1: no demotion line.
   static std::vector<int> _league_fit(int n, int me, int up, int cut, float area_h);
   static std::string _rank_text(int rank);  // "—", "" (a medal) or "#48 000"
-  std::vector<int> _fit_buf;
-  uint32_t _fit_gen = 0;
-  float _fit_h = -1;
   void _draw_league_table(Canvas& ci, const Rect& body);
   void _league_side(Canvas& ci, const Rect& side);
   void _zone_line(Canvas& ci, const Rect& r, std::string_view text, Color colour);
-  void _league_row(Canvas& ci, const Rect& r, const RankRow& row, bool zones);
+  void _league_row(Canvas& ci, const Rect& r, const MenuRank::Row& row, bool zones);
   void _draw_league_friends(Canvas& ci, const Rect& body);
   void _draw_board(Canvas& ci, const Rect& body);
-  void _board_row(Canvas& ci, const Rect& r, const RankRow& row, int rank);
+  void _board_row(Canvas& ci, const Rect& r, const MenuRank::Row& row, int rank);
   // Style sheet (menu_style.cpp).
   void _draw_style_sheet(Canvas& ci);
   void _choose_style_tab(std::string_view kind);
@@ -836,12 +739,17 @@ class MenuUi {
   MenuRoom room;
   MenuTribe tribe;
   MenuLeague league{*this};
+  MenuRank rank{*this};
+  MenuStyle style{*this};
   MenuShop shop{*this};
   MenuSettings settings{*this};
   MenuNews news{*this};
   MenuDaily daily{*this};
   MenuContact contact;
   MenuUnlock unlock;
+  MenuHome home;
+  MenuChest chest;
+  MenuShows shows;
 
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy

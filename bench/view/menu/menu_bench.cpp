@@ -109,11 +109,11 @@ void BM_MenuChestShow(benchmark::State& state) {
   MenuUi& ui = l.ui;
   ui._next_chest();
   menu_frames(state, ui, [&] {
-    ui._chest_t = 1.2f;
-    ui._chest_landed = true;
-    ui._shown = 4;
-    ui._card_t = 1.0f;
-    ui._shake = 9;
+    ui.chest.t = 1.2f;
+    ui.chest.landed = true;
+    ui.chest.shown = 4;
+    ui.chest.card_t = 1.0f;
+    ui.chest.shake = 9;
     ui._flash = 0;
     if (ui._fx.items.size() < 70)
       ui._fx.burst({640, 300}, int(70 - ui._fx.items.size()), {MenuUi::GOLD, Color::white()}, 900, 18);
@@ -482,7 +482,7 @@ void BM_MenuRankPanel(benchmark::State& state) {
   l.ui._choose_rank_tab(tab);
   const bool frozen = state.range(2) != 0;
   menu_frames(state, l.ui, [&] {
-    if (frozen && l.ui._rankc.at >= 0) l.ui._rankc.at = l.ui._clock;
+    if (frozen && l.ui.rank.cache.at >= 0) l.ui.rank.cache.at = l.ui._clock;
   }, 240);
   state.SetLabel(tab + (state.range(1) ? ", ar" : ", en") + (frozen ? ", frozen" : ""));
   League::clear();
@@ -694,7 +694,8 @@ void BM_MenuShopSliding(benchmark::State& state) {
     // A glide to the far end, then back, again and again; or the shelf at rest.
     if (sliding && l.ui.shop.to < 0) l.ui._store_goto((n++ % 2) ? "daily_deals" : "tab_skins");
     if (frozen && l.ui.shop.cache.at >= 0) l.ui.shop.cache.at = l.ui._clock;
-    if (frozen && l.ui._home.at >= 0) l.ui._home.at = l.ui._clock;  // the home screen under the shop gathers too
+    // The home screen under the shop gathers too.
+    if (frozen && l.ui.home.cache.at >= 0) l.ui.home.cache.at = l.ui._clock;
   }, 240);
   state.counters["skins"] = double(l.ui.shop.cache.skins.size() + l.ui.shop.cache.special.size());
   state.SetLabel(std::string(state.range(0) ? "ar" : "en") + (sliding ? ", sliding" : ", at rest") +

@@ -216,7 +216,7 @@ TEST_F(RoadsTest, ClaimingARoadStep) {
   open("road");
   tap(ui->_road_foot(chest_at % 6).center());
   EXPECT_EQ(ui->_panel, "chest");
-  EXPECT_EQ(int(ui->_cards.size()), road[size_t(chest_at)].n);
+  EXPECT_EQ(int(ui->chest.cards.size()), road[size_t(chest_at)].n);
   // A claim the save no longer allows does nothing.
   Profile::data["road_claimed"] = 0;
   Profile::data["trophies"] = road[0].at;
@@ -462,7 +462,7 @@ TEST_F(RoadsTest, QuestClaimsAndTheBonusChest) {
   const int64_t p0 = json_int(Profile::data, "pearls");
   tap(bonus);
   EXPECT_EQ(ui->_panel, "chest");
-  EXPECT_EQ(ui->_cards.size(), size_t(Profile::QUEST_BONUS_CARDS));
+  EXPECT_EQ(ui->chest.cards.size(), size_t(Profile::QUEST_BONUS_CARDS));
   EXPECT_EQ(json_int(Profile::data, "pearls"), p0 + SkinRules::EARN_QUEST_BONUS);
   EXPECT_TRUE(json_bool(Profile::data["quests"], "bonus"));
 }
