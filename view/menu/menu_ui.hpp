@@ -9,7 +9,9 @@
 //
 // Frame, input and automatic openings: menu_ui.cpp; home screen: menu_home.cpp;
 // drawing kit: menu_kit.cpp; fields, typing bar, name ask, account card:
-// menu_name.cpp. Panels of later menu pieces register a drawer per key.
+// menu_name.cpp. Each panel keeps its state in a struct of the header beside
+// its drawing (MenuShop in menu_shop.hpp for menu_shop.cpp); the menu holds
+// one of each, and its methods, a group per panel below, draw from them.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -157,77 +159,7 @@ class MenuUi {
   // Panels drawn by later menu pieces hang here, by panel or sheet key.
   std::map<std::string, std::function<void(Canvas&)>, std::less<>> panels, sheets;
 
-  // ---- the pieces of the chest and login flow (built with the chest panel)
-  void _next_chest();
-  void _fill_waiting_chest();
-  void _draw_login(Canvas& ci);
-  void _play();  // PLAY: the chosen battle, alone or for the party
-  // Layers of the battle picker (invite banner, search overlay) and of the
-  // reward shows, drawn by those pieces.
-  void _draw_search(Canvas& ci);
-  void _draw_shows(Canvas& ci);
-  // Seams between the reward shows, the fighters pages and the skins tab.
-  void _level_up(std::string_view id, int old_level);           // the level-up show (and its chain)
-  void _open_fighter(std::string_view id, int tab = 0);         // the fighter page; tab 1: skins
-  void _draw_skins_tab(Canvas& ci, const Rect& area);           // the fighter page's skins tab
-  void _open_trail_page();                                      // the menu's trail page
-  // Chest opening and login reward.
-  void _draw_chest(Canvas& ci);
-  void _draw_card(Canvas& ci, const Json& card, const Rect& r);
-  void _chest_tap();
-  void _tick_chest();  // the landing, in the frame step
-  void _claim_login();
-  Rect _card_slot(int i, int n) const;  // slot i of a row of n cards
-  // Reward shows: their starts, per-frame step and painters.
-  void _reveal_fighter(std::string_view id);
-  void _show_perk(std::string_view id, int idx);
-  void _show_prize(std::string_view id);
-  void _tick_shows(float dt);
-  void _draw_reveal(Canvas& ci);
-  void _draw_prize(Canvas& ci);
-  void _draw_levelup(Canvas& ci);
-  void _draw_perk_show(Canvas& ci);
-  static int _perk_opened(std::string_view id, int was, int now);
-  static Color _perk_col(std::string_view id, int idx);
-  static std::string _perk_teaser(std::string_view id, int idx);
-  void _perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, int idx, float lit, float t);
-  void _people(Canvas& ci, Vec2 c, float r, Color fill, Color ink);
-
-  // ---- home screen
-  Rect _play_rect() const { return {size_.x - 330, size_.y - 150, 306, 126}; }
-  Rect _road_rect() const { return {24, size_.y - 136, 330, 112}; }
-  Rect _fighters_rect() const { return {366, size_.y - 136, 134, 112}; }
-  Rect _quests_rect() const { return {508, size_.y - 136, 134, 112}; }
-  Rect _shop_rect() const { return {650, size_.y - 136, 134, 112}; }
-  Rect _social_rect() const { return {792, size_.y - 136, 134, 112}; }
-  Rect _sound_rect() const { return {size_.x - 186, 22, 76, 62}; }
-  Rect _lang_rect() const { return {size_.x - 100, 22, 76, 62}; }
-  Rect _league_rect() const { return {18, 130, 286, 150}; }
-  Rect _streak_rect() const { return {330, 40, 92, 50}; }
-  bool _guided() const;
-  int _played() const;
-  bool _unlocked(std::string_view key) const;
-  void _gate(Canvas& ci, std::string_view key, const Rect& r, Action a, float corner = 24, bool flip = false);
-  void _draw_gates(Canvas& ci);
-  bool _league_shown() const;
-  void _league_refresh();
-  void _info(Canvas& ci, Vec2 c, std::string_view key);
-  void _draw_trail_info(Canvas& ci);
-  void _homecoming();
-  void _draw_home(Canvas& ci);
-  void _draw_talk(Canvas& ci);
-  void _draw_new_tile(Canvas& ci);
-  void _draw_coach_first(Canvas& ci);
-  void _draw_home_league(Canvas& ci);
-  void _draw_home_streak(Canvas& ci);
-  void _panel_guidance(Canvas& ci, const std::string& name);
-  // Which feature the spotlight shows now ("" none), and where.
-  std::string_view _spot_key() const;
-  Rect _spot_target(std::string_view key) const;
-  Vec2 _coin_counter() const { return {size_.x - 384, 62.0f}; }
-  void _coins_fly(Vec2 from, int amount);
-
-  // ---- drawing kit
+  // ---- drawing kit (menu_kit.cpp)
   int _roll(std::string_view key, double target);
   float _enter(int i, float delay = 0.1f) const;
   void _stagger(Canvas& ci, int i, Vec2 centre, std::string_view key = "");
@@ -269,7 +201,103 @@ class MenuUi {
   void _draw_cheer(Canvas& ci);
   // Pictures: the packaged skin picture (painted, else the skins' splash), remembered.
   TexturePtr _skin_tex(std::string_view id, std::string_view skin);
-  // Fighters list, fighter page, perk road and upgrade strip.
+
+  // ---- formatters
+  static int _fit_px(std::string_view text, int px, int least, float width);
+  static std::string _time_left(int64_t seconds);
+  static std::string _clock_text(int64_t seconds);
+  static std::string _span(int64_t seconds);
+  static std::string _reward_text(const Json& reward);
+  static std::string _thousands(int64_t n);
+  // Opens a page in the system browser only when it is an https address; anything else is refused with a log line.
+  static bool _open_web(std::string_view url);
+  // [first, shown] of a scrolled list; clamps and writes back `_scroll`.
+  std::pair<int, int> _window(const Rect& area, float row_h, int count, bool from_end);
+
+  // ---- text fields, typing bar, name ask, account card (menu_name.cpp)
+  void _edit_name(const Rect& r);
+  void _edit_emote(int i, const Rect& r);
+  void _edit_code(const Rect& r);
+  void _commit_name();
+  void _restore(const std::string& entered);
+  void _draw_account(Canvas& ci, const Rect& r);
+  static bool _needs_name();
+  void _draw_name_ask(Canvas& ci);
+  void _confirm_name();
+  void _battle_tag(Canvas& ci, Vec2 c, std::string_view name);
+  float _keyboard_height() const;
+  void _place_typing_bar();
+  void _draw_typing(Canvas& ci);
+  bool _typing_touch(Vec2 p);
+  void _ask_field();
+  bool _touch_screen() const;
+  void _name_taken(const std::string& name);
+
+  // ---- home screen (menu_home.hpp)
+  Rect _play_rect() const { return {size_.x - 330, size_.y - 150, 306, 126}; }
+  Rect _road_rect() const { return {24, size_.y - 136, 330, 112}; }
+  Rect _fighters_rect() const { return {366, size_.y - 136, 134, 112}; }
+  Rect _quests_rect() const { return {508, size_.y - 136, 134, 112}; }
+  Rect _shop_rect() const { return {650, size_.y - 136, 134, 112}; }
+  Rect _social_rect() const { return {792, size_.y - 136, 134, 112}; }
+  Rect _sound_rect() const { return {size_.x - 186, 22, 76, 62}; }
+  Rect _lang_rect() const { return {size_.x - 100, 22, 76, 62}; }
+  Rect _league_rect() const { return {18, 130, 286, 150}; }
+  Rect _streak_rect() const { return {330, 40, 92, 50}; }
+  bool _guided() const;
+  int _played() const;
+  bool _unlocked(std::string_view key) const;
+  void _gate(Canvas& ci, std::string_view key, const Rect& r, Action a, float corner = 24, bool flip = false);
+  void _draw_gates(Canvas& ci);
+  bool _league_shown() const;
+  void _league_refresh();
+  void _info(Canvas& ci, Vec2 c, std::string_view key);
+  void _draw_trail_info(Canvas& ci);
+  void _homecoming();
+  void _draw_home(Canvas& ci);
+  void _draw_talk(Canvas& ci);
+  void _draw_new_tile(Canvas& ci);
+  void _draw_coach_first(Canvas& ci);
+  void _draw_home_league(Canvas& ci);
+  void _draw_home_streak(Canvas& ci);
+  void _panel_guidance(Canvas& ci, const std::string& name);
+  // Which feature the spotlight shows now ("" none), and where.
+  std::string_view _spot_key() const;
+  Rect _spot_target(std::string_view key) const;
+  Vec2 _coin_counter() const { return {size_.x - 384, 62.0f}; }
+  void _coins_fly(Vec2 from, int amount);
+  void _home_cache();
+
+  // ---- chest opening and login reward (menu_chest.hpp)
+  void _next_chest();
+  void _fill_waiting_chest();
+  void _draw_chest(Canvas& ci);
+  void _draw_card(Canvas& ci, const Json& card, const Rect& r);
+  void _chest_tap();
+  void _tick_chest();  // the landing, in the frame step
+  Rect _card_slot(int i, int n) const;  // slot i of a row of n cards
+  void _draw_login(Canvas& ci);
+  void _claim_login();
+
+  // ---- reward shows: their starts, per-frame step and painters (menu_shows.hpp)
+  void _draw_shows(Canvas& ci);
+  void _level_up(std::string_view id, int old_level);  // the level-up show (and its chain)
+  void _reveal_fighter(std::string_view id);
+  void _show_perk(std::string_view id, int idx);
+  void _show_prize(std::string_view id);
+  void _tick_shows(float dt);
+  void _draw_reveal(Canvas& ci);
+  void _draw_prize(Canvas& ci);
+  void _draw_levelup(Canvas& ci);
+  void _draw_perk_show(Canvas& ci);
+  static int _perk_opened(std::string_view id, int was, int now);
+  static Color _perk_col(std::string_view id, int idx);
+  static std::string _perk_teaser(std::string_view id, int idx);
+  void _perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, int idx, float lit, float t);
+  void _people(Canvas& ci, Vec2 c, float r, Color fill, Color ink);
+
+  // ---- fighters list, fighter page, perk road and upgrade strip (menu_fighters.hpp)
+  void _open_fighter(std::string_view id, int tab = 0);  // the fighter page; tab 1: skins
   void _draw_fighters(Canvas& ci);
   void _show_fighter(std::string_view id);
   void _speak();
@@ -308,93 +336,8 @@ class MenuUi {
   void _fighters_cache();
   void _fighter_page_cache(std::string_view id);
 
-  // ---- formatters
-  static int _fit_px(std::string_view text, int px, int least, float width);
-  static std::string _time_left(int64_t seconds);
-  static std::string _clock_text(int64_t seconds);
-  static std::string _span(int64_t seconds);
-  static std::string _reward_text(const Json& reward);
-  static std::string _thousands(int64_t n);
-  // Opens a page in the system browser only when it is an https address; anything else is refused with a log line.
-  static bool _open_web(std::string_view url);
-  // [first, shown] of a scrolled list; clamps and writes back `_scroll`.
-  std::pair<int, int> _window(const Rect& area, float row_h, int count, bool from_end);
-
-  // ---- text fields, typing bar, name ask, account card
-  void _edit_name(const Rect& r);
-  void _edit_emote(int i, const Rect& r);
-  void _edit_code(const Rect& r);
-  void _commit_name();
-  void _restore(const std::string& entered);
-  void _draw_account(Canvas& ci, const Rect& r);
-  static bool _needs_name();
-  void _draw_name_ask(Canvas& ci);
-  void _confirm_name();
-  void _battle_tag(Canvas& ci, Vec2 c, std::string_view name);
-  float _keyboard_height() const;
-  void _place_typing_bar();
-  void _draw_typing(Canvas& ci);
-  bool _typing_touch(Vec2 p);
-  void _ask_field();
-  bool _touch_screen() const;
-  void _name_taken(const std::string& name);
-
-  // ---- shared state (read by panels, the root and the harness)
-  // Lives as long as the menu: a service's answer that arrives after the lobby was rebuilt sees it expired.
-  std::shared_ptr<int> _life = std::make_shared<int>(0);
-  std::map<std::string, TexturePtr, std::less<>> portraits, splash;
-  float _clock = 0, _age = 0, _dt = 0.016f;
-  std::string _panel, _closing, _sheet;
-  float _panel_t = 0, _close_t = 9.0f, _sheet_t = 0;
-  Affine _pm, _cur_tf;
-  std::vector<Hit> _hits;
-  std::map<std::string, float, std::less<>> _press, _bumps, _numbers;
-  float _flash = 0;
-  float _voice_t = 0;
-  Fx2D _fx;
-  struct Toast {
-    std::string text;
-    float age = 0;
-  };
-  struct Cheer {
-    std::string text, face, badge;
-    Color color;
-    float age = 0;
-  };
-  std::optional<Toast> _toast;
-  std::optional<Cheer> _cheer;
-  NetClient* searching = nullptr;
-  float _login_done = -1, _after_name = -1;
-  bool _login_offered = false, _news_offered = false, _week_offered = false;
-  bool _chest_waiting = false;
-  float _frame_side = 0, _scroll = 0;
-  // Full-screen shows (drawn by the reward shows); the frame routes touches.
-  struct Show {
-    bool on = false, leaving = false;
-    float age = 0;
-    Rect use;  // the style prize's use button
-    std::string kind, id;
-  };
-  Show _reveal, _sprize, _perk_show, _levelup;
-  // Home screen.
-  std::string _coach;
-  std::optional<Vec2> _coach_at;
-  std::string _trail_info;
-  float _trail_info_t = 0;
-  int _trail_ch = 1;  // the chapter the trail page shows (a finished run sets it)
-  void _home_cache();
-  float _lg_at = -1;
-  std::string _lg_gain;
-  // Fields.
-  TextField _name_edit, _chat_edit;
-  std::string _edit_kind = "name", _edit_mode = "chat", _ask_mode = "name", _ask_seen, _ask_error;
-  Rect _name_home, _bar_btn, _bar;
-  TextField* _typing = nullptr;
-  // The fighter page, its skins tab and the settings' tab, which other panels open.
-  int _fighter_tab = 0, _set_tab = 0;
-  bool _skin_up = false;  // the skins tab's preview is up
-  std::string _fighter_id;
-  std::string _skin_pick;  // the skin picked on the skins tab ("" the worn look)
+  // ---- the fighter page's skins tab (menu_skins.hpp)
+  void _draw_skins_tab(Canvas& ci, const Rect& area);
   // One look of the grid: sk "" is the fighter's own look (rarity 0).
   void _skin_card(Canvas& ci, const Rect& r, std::string_view id, std::string_view sk, int rarity,
                   std::string_view name, bool open, bool mine, bool on, bool worn, const TexturePtr& pic, bool rtl,
@@ -406,20 +349,17 @@ class MenuUi {
   void _rewalk(const std::string& id);
   // Before the frame's 3D pass: the preview stops unless its tab is on.
   void _skin_rest_unless_shown();
-  void _draw_unlock_sheet(Canvas& ci);
-  // Sub-views the frame opens and returns from (drawn by their panels).
-  std::string _card_view = "card", _view_back = "social", _rank_tab = "world";
-  Json _viewing;        // another player's card; empty: the own card
-  bool _rank_back = false;   // the ranking screen was opened from the Majlis
-  bool _tribe_form = false;  // the Majlis shows the new-tribe form
 
-  // ---- battle chip and picker, search overlay, invite banner (menu_battle.cpp)
+  // ---- unlock sheet (menu_unlock.hpp)
+  void _draw_unlock_sheet(Canvas& ci);
+
+  // ---- battle chip and picker, search overlay, invite banner (menu_battle.hpp)
+  void _play();  // PLAY: the chosen battle, alone or for the party
   Rect _chip_rect() const {
     const Rect p = _play_rect();
     return {p.x + 4, p.y - 14 - 84, p.w - 8, 84};
   }
   void _draw_battle_chip(Canvas& ci);  // home step 17
-  // --- i43-pick
   static constexpr std::array<std::string_view, 3> BATTLES = {"squad", "gems", "last"};  // the picker's order
   static constexpr std::array<bool, 3> BATTLE_ONLINE = {true, true, true};
   static constexpr std::array<bool, 3> BATTLE_PAYS = {true, true, true};
@@ -444,21 +384,21 @@ class MenuUi {
   bool _trail_waiting() const;
   void _draw_battle(Canvas& ci);
   void _draw_invite(Canvas& ci);
+  void _draw_search(Canvas& ci);
   MenuBattle::SearchText _search_text() const;  // the overlay's heading and lines
   void _battle_cache();
 
-  // ---- party strip and party panel (menu_party.cpp)
+  // ---- party strip and party panel (menu_party.hpp)
   void _draw_party_strip(Canvas& ci);  // home step 17
   void _open_room();                   // the social panel's room view, making the room
-  // --- i43-party
-  void _open_party();              // asks for the live friends again, opens "party"
-  Rect _party_strip_rect() const;  // above the battle chip: a pill alone, the chip's width in a party
+  void _open_party();                  // asks for the live friends again, opens "party"
+  Rect _party_strip_rect() const;      // above the battle chip: a pill alone, the chip's width in a party
   void _draw_party(Canvas& ci);
-  void _party_invite(int i);       // row i of the friends column
+  void _party_invite(int i);  // row i of the friends column
   void _party_cache();
 
-  // ---- trail page (menu_trail.cpp)
-  // --- i43-trail
+  // ---- trail page (menu_trail.hpp)
+  void _open_trail_page();
   void _start_trail(bool daily, int revenge = -1);
   void _draw_trail(Canvas& ci);
   void _draw_trail_day(Canvas& ci, const Rect& r, const Json& state);
@@ -480,9 +420,8 @@ class MenuUi {
   static uint64_t _trail_stamp();
   void _trail_cache();
 
-  // ---- quests, trophy road and season road (menu_roads.cpp)
+  // ---- quests, trophy road and season road (menu_roads.hpp)
   void _season_ribbon(Canvas& ci, const Rect& tile);  // over the home road tile
-  // --- i43-roads
   void _draw_quests(Canvas& ci);
   void _draw_road(Canvas& ci);
   void _road_tabs(Canvas& ci);
@@ -524,11 +463,7 @@ class MenuUi {
   void _season_road_cache();
   void _quests_cache();
 
-  // ---- social panel and player card (menu_social.cpp, menu_player.cpp)
-  std::string _social_tab = "global", _friends_view = "list";
-  // --- i45-social
-  Rect _chat_field;                                             // this redraw's field; empty: none
-  std::map<std::string, std::string, std::less<>> _edit_texts;  // unsent text by field mode
+  // ---- the Majlis: chat, friends and direct messages (menu_social.hpp)
   void _draw_social(Canvas& ci);
   void _draw_chat(Canvas& ci, const Rect& area, std::string_view channel);
   void _send_chat();
@@ -540,12 +475,11 @@ class MenuUi {
   void _draw_friends(Canvas& ci, const Rect& body);
   void _draw_friend_list(Canvas& ci, const Rect& body);
   void _draw_dm(Canvas& ci, const Rect& body);
-  void _draw_tribe(Canvas& ci, const Rect& body);  // the tribe views (menu_tribe.cpp)
-  void _draw_room(Canvas& ci, const Rect& body);   // the custom game room (menu_room.cpp)
   void _friend_name(Canvas& ci, Vec2 at, std::string_view name, std::string_view status, float width, bool rtl);
   void _open_dm(const std::string& id);
   void _social_cache();
-  // Player card, report overlay and blocked sheet (menu_player.cpp).
+
+  // ---- player card, report overlay and blocked sheet (menu_player.hpp)
   void _view_player(const std::string& id, const std::string& name, const std::string& face, int64_t trophies = -1,
                     const std::string& tribe_id = "?");
   Json _card() const;
@@ -556,8 +490,8 @@ class MenuUi {
   void _toggle_block();
   void _card_cache();
 
-  // ---- custom game room (menu_room.cpp)
-  // --- i45-room
+  // ---- the friends tab's custom game room (menu_room.hpp)
+  void _draw_room(Canvas& ci, const Rect& body);
   // The choices offered: maps ("random", the layouts, the extra maps), match
   // events ("random", "none", the events) and squad counts.
   static const std::array<std::string_view, 6> ROOM_MAPS;
@@ -575,10 +509,8 @@ class MenuUi {
   void _room_start();
   void _room_back();
 
-  // ---- tribe views (menu_tribe.cpp)
-  // --- i45-tribe
-  std::string _tribe_view = "chat";  // "chat", "members" or "goals"
-  Json _tribe_found = Json::array();  // the search list's last rows, for the typing bar
+  // ---- the Majlis's tribe tab (menu_tribe.hpp)
+  void _draw_tribe(Canvas& ci, const Rect& body);
   bool _tribe_search_shown() const;
   void _draw_tribe_list(Canvas& ci, const Rect& area);
   void _tribe_row(Canvas& ci, const Rect& r, int index, const Json& tribe);
@@ -590,8 +522,7 @@ class MenuUi {
   void _open_tribe_form();
   void _tribe_cache();
 
-  // ---- league shows and streak page (menu_league.cpp)
-  // --- i45-league
+  // ---- league shows and streak page (menu_league.hpp)
   static constexpr Color CROWN_JEWEL = Color::rgb(0xD8283A), GUARD_TEAL = Color::rgb(0x2FA6B8);
   void _draw_league(Canvas& ci);
   void _draw_week(Canvas& ci);
@@ -618,10 +549,7 @@ class MenuUi {
   void _week_cache();
   void _streak_cache();
 
-  // ---- ranking screen and style sheet (menu_rank.cpp, menu_style.cpp)
-  // --- i45-rank
-  void _style_gather();
-  std::string _style_tab = "title", _style_look;  // look: "" the worn item, "none" no item
+  // ---- ranking screen (menu_rank.hpp)
   void _rank_cache();
   void _draw_rank(Canvas& ci);
   void _choose_rank_tab(std::string_view tab);
@@ -637,7 +565,9 @@ class MenuUi {
   void _draw_league_friends(Canvas& ci, const Rect& body);
   void _draw_board(Canvas& ci, const Rect& body);
   void _board_row(Canvas& ci, const Rect& r, const MenuRank::Row& row, int rank);
-  // Style sheet (menu_style.cpp).
+
+  // ---- style sheet over the player's own card (menu_style.hpp)
+  void _style_gather();
   void _draw_style_sheet(Canvas& ci);
   void _choose_style_tab(std::string_view kind);
   void _style_preview(Canvas& ci, const Rect& r, std::string_view look);
@@ -647,8 +577,7 @@ class MenuUi {
   static std::string _style_month();
   void _style_mark();
 
-  // ---- shop and the odds sheet (menu_shop.cpp)
-  // --- i44-shop
+  // ---- shop and the odds sheet (menu_shop.hpp)
   void _draw_store(Canvas& ci);
   void _draw_odds_sheet(Canvas& ci);
   static constexpr float STORE_TOP = 96, STORE_FOOT = 78, STORE_GAP = 14;
@@ -671,8 +600,7 @@ class MenuUi {
   uint64_t _shop_stamp() const;
   void _shop_gather();
 
-  // ---- settings panel, delete and rules sheets (menu_settings.cpp)
-  // --- i44-settings
+  // ---- settings panel, delete and rules sheets (menu_settings.hpp)
   // The card under the tabs that holds a tab's rows (the contact tab draws inside it).
   Rect _set_card(const Rect& content) const { return {content.x + 40, content.y + 70, content.w - 80, content.h - 70}; }
   void _draw_settings(Canvas& ci);
@@ -688,8 +616,7 @@ class MenuUi {
   void _delete_account();
   void _settings_cache();
 
-  // ---- news and update panels (menu_news.cpp)
-  // --- i44-news
+  // ---- news and update panels (menu_news.hpp)
   void _draw_news(Canvas& ci);
   void _draw_update(Canvas& ci);
   void _take_gift(int64_t id, const Json& gift);
@@ -698,8 +625,7 @@ class MenuUi {
   static std::string _update_link();
   void _news_gather(const Rect& page);
 
-  // ---- today's minigame panel (menu_daily.cpp)
-  // --- i44-daily
+  // ---- today's minigame panel (menu_daily.hpp)
   void _draw_daily(Canvas& ci);
   void _daily_play();
   void _daily_ad();
@@ -716,8 +642,7 @@ class MenuUi {
   void _daily_rewards(Canvas& ci, const Rect& r);
   void _daily_overlay(Canvas& ci);
 
-  // ---- support contact tab (menu_contact.cpp)
-  // --- i44-contact
+  // ---- the settings' support contact tab (menu_contact.hpp)
   // The day and month of a Unix time on the server's day (UTC+3), "%d/%d".
   static std::string _news_date(int64_t unix_time);
   void _draw_contact(Canvas& ci, const Rect& card);
@@ -726,8 +651,82 @@ class MenuUi {
   uint64_t _contact_stamp(const Json* open, float width) const;
   void _contact_gather(const Json* open, const Rect& inner);
 
-  // ---- the panels' state, each in the header beside its drawing; made after
-  // `panels` and `sheets`, which their constructors fill
+  // ---- shared state (read by the frame, by more than one panel and by the harness)
+  // Lives as long as the menu: a service's answer that arrives after the lobby was rebuilt sees it expired.
+  std::shared_ptr<int> _life = std::make_shared<int>(0);
+  std::map<std::string, TexturePtr, std::less<>> portraits, splash;
+  float _clock = 0, _age = 0, _dt = 0.016f;
+  std::string _panel, _closing, _sheet;
+  float _panel_t = 0, _close_t = 9.0f, _sheet_t = 0;
+  Affine _pm, _cur_tf;
+  std::vector<Hit> _hits;
+  std::map<std::string, float, std::less<>> _press, _bumps, _numbers;
+  float _flash = 0;
+  float _voice_t = 0;
+  Fx2D _fx;
+  struct Toast {
+    std::string text;
+    float age = 0;
+  };
+  struct Cheer {
+    std::string text, face, badge;
+    Color color;
+    float age = 0;
+  };
+  std::optional<Toast> _toast;
+  std::optional<Cheer> _cheer;
+  NetClient* searching = nullptr;
+  float _login_done = -1, _after_name = -1;
+  bool _login_offered = false, _news_offered = false, _week_offered = false;
+  bool _chest_waiting = false;
+  float _frame_side = 0, _scroll = 0;
+  // Full-screen shows (drawn by the reward shows); the frame routes touches.
+  struct Show {
+    bool on = false, leaving = false;
+    float age = 0;
+    Rect use;  // the style prize's use button
+    std::string kind, id;
+  };
+  Show _reveal, _sprize, _perk_show, _levelup;
+  // Guidance and the info overlay over the home screen and the panels.
+  std::string _coach;
+  std::optional<Vec2> _coach_at;
+  std::string _trail_info;
+  float _trail_info_t = 0;
+  // The league's refresh, asked by the home card and the ranking screen.
+  float _lg_at = -1;
+  std::string _lg_gain;
+  // Fields.
+  TextField _name_edit, _chat_edit;
+  std::string _edit_kind = "name", _edit_mode = "chat", _ask_mode = "name", _ask_seen, _ask_error;
+  Rect _name_home, _bar_btn, _bar;
+  TextField* _typing = nullptr;
+  Rect _chat_field;                                             // this redraw's field; empty: none
+  std::map<std::string, std::string, std::less<>> _edit_texts;  // unsent text by field mode
+  // The fighter page's fighter and tab and the skins tab's pick, which the
+  // shop and the shows open; the settings' tab, which the home screen opens.
+  int _fighter_tab = 0;
+  bool _skin_up = false;  // the skins tab's preview is up
+  std::string _fighter_id;
+  std::string _skin_pick;  // the skin picked on the skins tab ("" the worn look)
+  int _set_tab = 0;        // 3: the contact tab
+  // Sub-views the frame opens and returns from (drawn by their panels).
+  std::string _card_view = "card", _view_back = "social", _rank_tab = "world";
+  Json _viewing;        // another player's card; empty: the own card
+  bool _rank_back = false;   // the ranking screen was opened from the Majlis
+  bool _tribe_form = false;  // the Majlis shows the new-tribe form
+  // Views that other panels open or read: the Majlis's tab and friends view
+  // (the party opens the room), the tribe tab's view and search list (the
+  // typing bar lists it), the style sheet's tab and look (the player card
+  // opens it) and the trail page's chapter (a finished run sets it).
+  std::string _social_tab = "global", _friends_view = "list";
+  std::string _tribe_view = "chat";   // "chat", "members" or "goals"
+  Json _tribe_found = Json::array();  // the search list's last rows
+  std::string _style_tab = "title", _style_look;  // look: "" the worn item, "none" no item
+  int _trail_ch = 1;
+
+  // ---- the panels' state, one struct each in the header beside its drawing;
+  // made after `panels` and `sheets`, which the constructors hang drawers in
   MenuFighters fighters{*this};
   MenuSkins skins;
   MenuBattle battle{*this};
