@@ -85,7 +85,7 @@ void map_sign(Canvas& ci, Vec2 c, float s) {
 
 }  // namespace
 
-MenuUi::BattleHook::BattleHook(MenuUi& ui) {
+MenuBattle::MenuBattle(MenuUi& ui) {
   ui.panels["battle"] = [&ui](Canvas& ci) { ui._draw_battle(ci); };
 }
 
@@ -154,7 +154,7 @@ void MenuUi::_choose_battle(std::string_view kind) {
   _press["chip"] = 0;
   if (in_party() && Party::lead()) Party::pick(_party_choice());
   Analytics::log_event("battle_pick", Json{{"battle", std::string(kind)}, {"duo", _battle_duo()}});
-  _bcache.at = -1;
+  battle.cache.at = -1;
 }
 
 void MenuUi::_pick_battle(std::string_view kind) {
@@ -213,7 +213,7 @@ bool MenuUi::_trail_waiting() const {
 }
 
 void MenuUi::_battle_cache() {
-  BattleCache& c = _bcache;
+  MenuBattle::Cache& c = battle.cache;
   const bool ar = T::arabic(), member = _party_member(), duo = _battle_duo();
   const int size = party_count();
   const std::string kind = _battle();  // a short kind: no allocation
@@ -244,7 +244,7 @@ void MenuUi::_battle_cache() {
   const float card_w = _battle_card_rect(0).w;
   FontPtr chip_font = Ui::font(800);
   for (size_t k = 0; k < BATTLES.size(); ++k) {
-    BattleCard& b = c.cards[k];
+    MenuBattle::Card& b = c.cards[k];
     const std::string_view bk = BATTLES[k];
     b.name = T::t("bt_" + std::string(bk));
     b.desc = T::t(bk == "last" ? (duo ? "bt_duo_d" : "bt_last_d") : "bt_" + std::string(bk) + "_d");
@@ -280,13 +280,13 @@ void MenuUi::_battle_cache() {
 void MenuUi::_battle_pic(Canvas& ci, std::string_view kind, const Rect& r) {
   const int i = _battle_index(kind);
   if (i < 0) return;
-  if (!_battle_tex_tried) {
+  if (!battle.tex_tried) {
     // The kit's named pictures (assets/ui/battle/<kind>.png), shared by every
     // lobby; a missing one is logged once by the kit.
-    _battle_tex_tried = true;
-    for (size_t k = 0; k < BATTLES.size(); ++k) _battle_tex[k] = Ui::tex("battle/" + std::string(BATTLES[k]));
+    battle.tex_tried = true;
+    for (size_t k = 0; k < BATTLES.size(); ++k) battle.tex[k] = Ui::tex("battle/" + std::string(BATTLES[k]));
   }
-  const TexturePtr& tex = _battle_tex[size_t(i)];
+  const TexturePtr& tex = battle.tex[size_t(i)];
   if (!tex || tex->width() <= 0 || tex->height() <= 0) {
     // Without its picture a kind still reads by its colour and a sign.
     ci.round_box(r, 12, BATTLE_COL[size_t(i)]);
@@ -322,7 +322,7 @@ void MenuUi::_battle_pic(Canvas& ci, std::string_view kind, const Rect& r) {
 void MenuUi::_draw_battle_chip(Canvas& ci) {
   if (!_unlocked("battle")) return;
   _battle_cache();
-  const BattleCache& c = _bcache;
+  const MenuBattle::Cache& c = battle.cache;
   const Rect r = _chip_rect();
   const bool ar = T::arabic();
   auto it = _press.find("chip");
@@ -378,14 +378,14 @@ Rect MenuUi::_battle_duo_rect(int i) const {
 
 void MenuUi::_draw_battle(Canvas& ci) {
   _battle_cache();
-  const BattleCache& c = _bcache;
+  const MenuBattle::Cache& c = battle.cache;
   const Rect area = _frame(ci, T::t("bt_title"));
   const bool ar = T::arabic();
   if (c.member) Ui::put(ci, {area.x, area.y + 2, area.w, 28}, T::t("pt_picks_sub"), 20, kOrange, 3);
   const std::string_view chosen = c.kind;
   for (int i = 0; i < 3; ++i) {
     const std::string_view kind = BATTLES[size_t(i)];
-    const BattleCard& b = c.cards[size_t(i)];
+    const MenuBattle::Card& b = c.cards[size_t(i)];
     const Rect r = _battle_card_rect(i);
     std::snprintf(buf_, sizeof buf_, "bt_%.*s", int(kind.size()), kind.data());
     _stagger(ci, i, r.center(), buf_);
@@ -498,8 +498,8 @@ void MenuUi::_draw_battle(Canvas& ci) {
 
 // ---- the search overlay --------------------------------------------------------------------
 
-MenuUi::SearchText MenuUi::_search_text() const {
-  SearchText t;
+MenuBattle::SearchText MenuUi::_search_text() const {
+  MenuBattle::SearchText t;
   if (!searching) return t;
   const NetClient& n = *searching;
   const std::string* host = str_at(Social::joining, "n");
@@ -528,13 +528,13 @@ MenuUi::SearchText MenuUi::_search_text() const {
 }
 
 void MenuUi::_draw_search(Canvas& ci) {
-  _search_cancel = {};
+  battle.cancel = {};
   _draw_invite(ci);
   if (!searching) return;
   _tf(ci, Affine::identity());
   // What the lines depend on, compared in place so a steady frame allocates nothing.
   const NetClient& n = *searching;
-  SearchCache& s = _search_cache;
+  MenuBattle::Search& s = battle.search;
   const std::string* host = str_at(Social::joining, "n");
   const int a = n.state == "playing" ? count_at(n.start, "humans", 1)
                                      : count_at(n.queue, "humans", 1) * 1000 + count_at(n.room, "players", 0);
@@ -572,7 +572,7 @@ void MenuUi::_draw_search(Canvas& ci) {
   Ui::nine(ci, "btn_red", cancel);
   const std::string_view word = T::t("cancel");
   Ui::put(ci, Ui::face(cancel), word, _fit_px(word, 28, 14, cancel.w - 20), Color::white(), 4);
-  _search_cancel = cancel;
+  battle.cancel = cancel;
 }
 
 // ---- the invite banner ---------------------------------------------------------------------
@@ -580,7 +580,7 @@ void MenuUi::_draw_search(Canvas& ci) {
 void MenuUi::_draw_invite(Canvas& ci) {
   if (searching || Social::invites.empty() || _panel == "name" || _panel == "chest") return;
   const Json& inv = Social::invites.front();
-  BattleCache& c = _bcache;
+  MenuBattle::Cache& c = battle.cache;
   const bool party = inv.contains("party");
   if (c.invite_of != inv || c.invite_ar != T::arabic()) {
     c.invite_of = inv;

@@ -33,16 +33,16 @@ Vec2 chest_centre(Vec2 size) { return {size.x / 2, 0.34f * size.y}; }
 void MenuUi::_next_chest() {
   _chest_waiting = Profile::chest_pending();
   if (_chest_waiting) {
-    _cards = json_list(Profile::data, "chests").front();
+    chest.cards = json_list(Profile::data, "chests").front();
   } else {
-    _cards = Profile::open_chest();
+    chest.cards = Profile::open_chest();
   }
-  if (!_cards.is_array()) _cards = Json::array();
-  _shown = 0;
-  _card_t = _chest_t = 0;
-  _chest_landed = false;
-  _shake = 9;
-  if (_cards.empty()) {
+  if (!chest.cards.is_array()) chest.cards = Json::array();
+  chest.shown = 0;
+  chest.card_t = chest.t = 0;
+  chest.landed = false;
+  chest.shake = 9;
+  if (chest.cards.empty()) {
     if (_panel == "chest") _close();
     return;
   }
@@ -55,10 +55,10 @@ void MenuUi::_next_chest() {
 
 void MenuUi::_fill_waiting_chest() {
   _chest_waiting = false;
-  _cards = Profile::open_chest();
-  if (!_cards.is_array()) _cards = Json::array();
-  _shown = std::min<int>(_shown, int(_cards.size()));
-  if (_cards.empty()) _close();
+  chest.cards = Profile::open_chest();
+  if (!chest.cards.is_array()) chest.cards = Json::array();
+  chest.shown = std::min<int>(chest.shown, int(chest.cards.size()));
+  if (chest.cards.empty()) _close();
 }
 
 Rect MenuUi::_card_slot(int i, int n) const {
@@ -70,23 +70,23 @@ Rect MenuUi::_card_slot(int i, int n) const {
 }
 
 void MenuUi::_chest_tap() {
-  const int n = int(_cards.size());
+  const int n = int(chest.cards.size());
   const bool big = big_kind(Profile::chest_type(n));
-  if (_chest_t < (big ? 0.85f : 0.5f) || _card_t < 0.3f) return;
+  if (chest.t < (big ? 0.85f : 0.5f) || chest.card_t < 0.3f) return;
   if (_chest_waiting) {
     if (reachable(account_state())) return;
     // Given up for now: the chest stays first in the queue.
     _chest_waiting = false;
-    _cards = Json::array();
+    chest.cards = Json::array();
     _say(T::t("chest_later"));
     _close();
     return;
   }
-  if (_shown < n) {
-    const Json& card = _cards[size_t(_shown)];
-    ++_shown;
-    _card_t = 0;
-    _shake = 0;
+  if (chest.shown < n) {
+    const Json& card = chest.cards[size_t(chest.shown)];
+    ++chest.shown;
+    chest.card_t = 0;
+    chest.shake = 0;
     _fx.burst(chest_centre(size_), 18, {GOLD, Color::white(), Color::rgb(0xFFE680)}, 520, 13);
     if (json_str(card, "kind") == "unlock") _reveal_fighter(json_str(card, "id"));
     else menu_feel("card");
@@ -97,10 +97,10 @@ void MenuUi::_chest_tap() {
 
 void MenuUi::_tick_chest() {
   // A golden or royal chest lands once, on the first frame from 0.55 s.
-  if (_panel != "chest" || _chest_landed || _cards.empty()) return;
-  const std::string_view kind = Profile::chest_type(int(_cards.size()));
-  if (!big_kind(kind) || _chest_t < 0.55f) return;
-  _chest_landed = true;
+  if (_panel != "chest" || chest.landed || chest.cards.empty()) return;
+  const std::string_view kind = Profile::chest_type(int(chest.cards.size()));
+  if (!big_kind(kind) || chest.t < 0.55f) return;
+  chest.landed = true;
   const bool royal = kind == "royal";
   const Vec2 c0 = chest_centre(size_);
   _flash = royal ? 0.9f : 0.55f;
@@ -110,11 +110,11 @@ void MenuUi::_tick_chest() {
 }
 
 void MenuUi::_draw_chest(Canvas& ci) {
-  const int n = int(_cards.size());
+  const int n = int(chest.cards.size());
   const std::string kind(Profile::chest_type(n));
   const bool big = big_kind(kind);
   const Color glow = chest_glow(kind);
-  const float t = _chest_t;
+  const float t = chest.t;
   const Vec2 c0 = chest_centre(size_);
   _tf(ci, Affine::identity());
   // 1
@@ -164,10 +164,10 @@ void MenuUi::_draw_chest(Canvas& ci) {
   }
   // 6: wobble
   float rot = 0, wob = 1;
-  if (_shake < 0.3f) {
-    rot = std::sin(60 * _shake) * 0.12f * (1 - _shake / 0.3f);
-    wob = Ui::spring(_shake);
-  } else if (_shown < n) {
+  if (chest.shake < 0.3f) {
+    rot = std::sin(60 * chest.shake) * 0.12f * (1 - chest.shake / 0.3f);
+    wob = Ui::spring(chest.shake);
+  } else if (chest.shown < n) {
     rot = std::sin(9 * _clock) * 0.03f;
   }
   // 7: the chest, squashed about its foot
@@ -176,13 +176,13 @@ void MenuUi::_draw_chest(Canvas& ci) {
   Affine m = Affine::translate(foot) * Affine::scale(sx * s * wob, sy * s * wob) * Affine::rotate(rot) *
              Affine::translate({-foot.x, -foot.y});
   _tf(ci, m);
-  _chest_icon(ci, c, 66, _shown > 0, kind);
+  _chest_icon(ci, c, 66, chest.shown > 0, kind);
   // 8: cards-left badge
-  const int left = n - _shown;
+  const int left = n - chest.shown;
   if (left > 0 && (!big || t >= 0.55f)) {
     const float k = 1 + (chest_size(kind) - 1);
     const Vec2 b{c.x + 80 * k, c.y - 70 * k};
-    _tf(ci, Ui::mat(b, std::max(0.001f, (big ? 1.0f : grow) * Ui::bump(_shake))));
+    _tf(ci, Ui::mat(b, std::max(0.001f, (big ? 1.0f : grow) * Ui::bump(chest.shake))));
     ci.circle(b, 30, INK);
     ci.circle(b, 26, Color::rgb(0xF0413A));
     std::snprintf(buf_, sizeof buf_, "%d", left);
@@ -190,13 +190,13 @@ void MenuUi::_draw_chest(Canvas& ci) {
   }
   _tf(ci, Affine::identity());
   // 9: card row
-  for (int i = 0; i < _shown && i < n; ++i) {
+  for (int i = 0; i < chest.shown && i < n; ++i) {
     const Rect slot = _card_slot(i, n);
-    const Json& card = _cards[size_t(i)];
+    const Json& card = chest.cards[size_t(i)];
     Vec2 at = slot.center();
     float scale = 1, turn = 0;
-    if (i == _shown - 1 && _card_t < 0.45f) {
-      const float f = _card_t / 0.45f, e = Ui::cubic(f);
+    if (i == chest.shown - 1 && chest.card_t < 0.45f) {
+      const float f = chest.card_t / 0.45f, e = Ui::cubic(f);
       at = c0 + (slot.center() - c0) * e;
       at.y -= std::sin(kPi * f) * 90;
       scale = 0.15f + 0.85f * Ui::back(f);

@@ -136,12 +136,12 @@ uint64_t MenuUi::_contact_stamp(const Json* open, float width) const {
 }
 
 void MenuUi::_contact_gather(const Json* open, const Rect& a) {
-  ContactCache& c = _contact_cache;
+  MenuContact::Cache& c = contact.cache;
   const FontPtr f = Ui::font(700), fb = Ui::font(800);
   c.rows.clear();
   for (const Json& t : Contact::messages) {
     if (!t.is_object()) continue;
-    ContactRow r;
+    MenuContact::Row r;
     r.id = json_int(t, "id", -1);
     const Json& msgs = json_list(t, "msgs");
     r.state = json_bool(t, "fresh") ? 0 : Contact::answered(t) ? 1 : 2;
@@ -166,7 +166,7 @@ void MenuUi::_contact_gather(const Json* open, const Rect& a) {
     const float most = std::max(kBubbleLeast, kBubbleShare * area.w);
     c.line_h = 1.45f * kTextPx;  // the font's own spacing is roomy for its tall Arabic
     for (const Json& m : json_list(*open, "msgs")) {
-      ContactBubble b;
+      MenuContact::Bubble b;
       b.team = str_of(m, "who") == "team";
       b.head = T::t(b.team ? "contact_reply" : "contact_you");
       b.head += " · ";
@@ -190,15 +190,15 @@ void MenuUi::_draw_contact(Canvas& ci, const Rect& card) {
   // Opening the tab reads the answers at once and marks them seen.
   if (Contact::unread > 0 && !Contact::busy) Contact::refresh(true, true);
   const Json* open = nullptr;
-  if (_contact_open != 0) {
+  if (contact.open != 0) {
     for (const Json& t : Contact::messages)
-      if (json_int(t, "id", -1) == _contact_open) open = &t;
-    if (!open) _contact_open = 0;
+      if (json_int(t, "id", -1) == contact.open) open = &t;
+    if (!open) contact.open = 0;
   }
   const uint64_t stamp = _contact_stamp(open, a.w);
-  if (!_contact_cache.made || stamp != _contact_cache.stamp) {
+  if (!contact.cache.made || stamp != contact.cache.stamp) {
     _contact_gather(open, a);
-    _contact_cache.stamp = stamp;
+    contact.cache.stamp = stamp;
   }
   if (open) {
     _draw_contact_thread(ci, a, *open);
@@ -215,8 +215,8 @@ void MenuUi::_draw_contact(Canvas& ci, const Rect& card) {
   for (size_t i = 0; i < n; ++i) {
     const float off = lw + 10 + float(i) * (tw + 10);
     const Rect r = ar ? Rect{a.right() - off - tw, a.y, tw, kKindH} : Rect{a.x + off, a.y, tw, kKindH};
-    _tab(ci, r, T::t(kind_key(Contact::KINDS[i])), Contact::KINDS[i] == _contact_kind,
-         [this, i] { _contact_kind.assign(Contact::KINDS[i]); });
+    _tab(ci, r, T::t(kind_key(Contact::KINDS[i])), Contact::KINDS[i] == contact.kind,
+         [this, i] { contact.kind.assign(Contact::KINDS[i]); });
   }
   // Field row.
   Rect send, field;
@@ -227,7 +227,7 @@ void MenuUi::_draw_contact(Canvas& ci, const Rect& card) {
   const float head_y = a.y + kFieldTop + 80;
   _line(ci, {a.x + 4, head_y, a.w - 8, 32}, T::t("contact_mine"), 24, GOLD, 800, 4);
   ci.line({a.x, head_y + 40}, {a.right(), head_y + 40}, Color(1.0f, 0.96f, 0.86f, 0.35f), 2);
-  const auto& rows = _contact_cache.rows;
+  const auto& rows = contact.cache.rows;
   if (rows.empty()) {
     Ui::put(ci, {a.x, head_y + 52, a.w, 60}, T::t("contact_none"), 22, CREAM, 3);
     return;
@@ -235,7 +235,7 @@ void MenuUi::_draw_contact(Canvas& ci, const Rect& card) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const Rect r{a.x, head_y + 52 + float(i) * kRowGap, a.w, kRowH};
     if (a.bottom() - r.y < kRowLeast) break;
-    const ContactRow& row = rows[i];
+    const MenuContact::Row& row = rows[i];
     _stagger(ci, int(i), r.center());
     ci.round_box(r, 16, row.state == 0 ? kFreshRow : CREAM, row.state == 0 ? Color::rgb(0x2E7D32) : INK, 3);
     const Rect pill = ar ? Rect{r.x + 16, r.center().y - 18, row.pill_w, 36}
@@ -249,7 +249,7 @@ void MenuUi::_draw_contact(Canvas& ci, const Rect& card) {
     _line(ci, {tx, r.y + 38, tww, 36}, row.last, kLastPx, row.team ? kTeamInk : INK, 700);
     const int64_t id = row.id;
     _hit(r, [this, id] {
-      _contact_open = id;
+      contact.open = id;
       _scroll = 0;
       menu_feel("tap");
     });
@@ -261,10 +261,10 @@ void MenuUi::_draw_contact(Canvas& ci, const Rect& card) {
 
 void MenuUi::_draw_contact_thread(Canvas& ci, const Rect& a, const Json& /*thread*/) {
   const bool ar = T::arabic();
-  const ContactCache& c = _contact_cache;
+  const MenuContact::Cache& c = contact.cache;
   const Rect back = ar ? Rect{a.right() - kBackW, a.y, kBackW, kBackH} : Rect{a.x, a.y, kBackW, kBackH};
   _btn(ci, back, T::t("back"), Ui::BLUE, true, [this] {
-    _contact_open = 0;
+    contact.open = 0;
     _scroll = 0;
     menu_feel("tap");
   });
@@ -282,7 +282,7 @@ void MenuUi::_draw_contact_thread(Canvas& ci, const Rect& a, const Json& /*threa
   float bottom = area.bottom();
   bool cut = false;
   for (int i = n - 1 - skip; i >= 0; --i) {
-    const ContactBubble& b = c.bubbles[size_t(i)];
+    const MenuContact::Bubble& b = c.bubbles[size_t(i)];
     // An older one still above leaves room for the mark that says so.
     const float top_least = i > 0 ? area.y + 26 : area.y;
     if (i < n - 1 - skip && bottom - b.h < top_least) {
@@ -333,8 +333,8 @@ void MenuUi::_send_contact() {
     text = it->second;
   }
   bool reply = false;
-  if (_contact_open != 0)
-    for (const Json& t : Contact::messages) reply = reply || json_int(t, "id", -1) == _contact_open;
+  if (contact.open != 0)
+    for (const Json& t : Contact::messages) reply = reply || json_int(t, "id", -1) == contact.open;
   std::weak_ptr<int> alive = _life;
   auto done = [this, alive, text](const std::string& why) {
     if (alive.expired()) return;  // the lobby was rebuilt while the message was on its way
@@ -355,8 +355,8 @@ void MenuUi::_send_contact() {
     menu_feel("reward");
     _say(T::t("contact_sent"));
   };
-  if (reply) Contact::reply(_contact_open, text, std::move(done));
-  else Contact::send(_contact_kind, text, std::move(done));
+  if (reply) Contact::reply(contact.open, text, std::move(done));
+  else Contact::send(contact.kind, text, std::move(done));
 }
 
 }  // namespace qv

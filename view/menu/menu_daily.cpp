@@ -25,7 +25,7 @@ constexpr Color kArt = Color::rgb(0x27467E), kNote = Color::rgb(0xFFE08A), kAdCa
 
 }  // namespace
 
-MenuUi::DailyHook::DailyHook(MenuUi& ui) {
+MenuDaily::MenuDaily(MenuUi& ui) {
   ui.panels["daily"] = [&ui](Canvas& ci) { ui._draw_daily(ci); };
 }
 
@@ -42,7 +42,7 @@ bool MenuUi::_daily_ad_offered() {
 // ---- what the panel shows
 
 void MenuUi::_daily_gather() {
-  DailyCache& k = _daily_cache;
+  MenuDaily::Cache& k = daily.cache;
   const Json& paid = MiniDaily::paid;
   const size_t npaid = paid.is_array() ? paid.size() : 0;
   if (k.at >= 0 && _clock - k.at < 1 && k.arabic == T::arabic() && k.busy == MiniDaily::busy && k.paid == npaid)
@@ -77,7 +77,7 @@ void MenuUi::_daily_gather() {
   for (const Json& row : top) {
     if (k.nrows >= int(k.rows.size())) break;
     if (!row.is_object()) continue;
-    DailyCache::Row& r = k.rows[size_t(k.nrows)];
+    MenuDaily::Cache::Row& r = k.rows[size_t(k.nrows)];
     r.place = int(std::clamp<int64_t>(json_int(row, "rank", k.nrows + 1), 0, 999999));
     r.own = !mine.empty() && json_str(row, "id") == mine;
     r.face = json_str(row, "face", "sayyaf");
@@ -109,7 +109,7 @@ void MenuUi::_daily_gather() {
         const auto& want = MiniGames::REWARDS[at];
         k.full = k.full && want.last == last && want.coins == coins && want.cards == cards;
       }
-      DailyCache::Prize& p = k.prizes[at];
+      MenuDaily::Cache::Prize& p = k.prizes[at];
       p.first = prev + 1;
       p.last = last;
       p.places = p.first == last ? (last > 3 ? std::to_string(last) : std::string())
@@ -120,7 +120,7 @@ void MenuUi::_daily_gather() {
       ++k.nprizes;
     }
   }
-  DailyCache::Prize& all = k.prizes[size_t(k.nprizes++)];
+  MenuDaily::Cache::Prize& all = k.prizes[size_t(k.nprizes++)];
   all.first = all.last = 0;
   all.places = T::t("dg_others");
   all.coins = _thousands(MiniGames::PLAYED_COINS);
@@ -152,7 +152,7 @@ void MenuUi::_daily_gather() {
 void MenuUi::_draw_daily(Canvas& ci) {
   _daily_gather();
   const Rect c = _frame(ci, T::t("mg_today"));
-  const DailyCache& k = _daily_cache;
+  const MenuDaily::Cache& k = daily.cache;
   if (k.game.empty()) return;
   const bool ar = T::arabic();
   const Rect card = Ui::flip_in(c, {c.x, c.y, 300, c.h}, ar);
@@ -169,7 +169,7 @@ void MenuUi::_draw_daily(Canvas& ci) {
 }
 
 void MenuUi::_daily_card(Canvas& ci, const Rect& r) {
-  const DailyCache& k = _daily_cache;
+  const MenuDaily::Cache& k = daily.cache;
   const bool ar = T::arabic();
   Ui::shadow(ci, r, 22, 8, 0.4f);
   Ui::box(ci, r, k.rare, 22, INK, 4);
@@ -236,7 +236,7 @@ void MenuUi::_daily_card(Canvas& ci, const Rect& r) {
 }
 
 void MenuUi::_daily_board(Canvas& ci, const Rect& r) {
-  const DailyCache& k = _daily_cache;
+  const MenuDaily::Cache& k = daily.cache;
   const bool ar = T::arabic();
   ci.round_box(r, 18, kBoard, INK, 3);
   _line(ci, Ui::flip_in(r, {r.x + 20, r.y + 10, 260, 42}, ar), T::t("dg_board"), 26, GOLD, 800, 3);
@@ -251,7 +251,7 @@ void MenuUi::_daily_board(Canvas& ci, const Rect& r) {
     _para(ci, {r.x + 40, r.y + 270, r.w - 80, 90}, k.board_note, 22, CREAM);
   }
   for (int i = 0; i < k.nrows; ++i) {
-    const DailyCache::Row& row = k.rows[size_t(i)];
+    const MenuDaily::Cache::Row& row = k.rows[size_t(i)];
     const Rect rr{r.x + 12, r.y + 62 + 42.0f * float(i), r.w - 24, 40};
     if (row.own) Ui::box(ci, rr, kOwnRow, 12, GOLD, 3);
     else ci.fill_round_rect(rr, 12, Color(1, 1, 1, i % 2 == 0 ? 0.08f : 0.04f));
@@ -276,13 +276,13 @@ void MenuUi::_daily_board(Canvas& ci, const Rect& r) {
 }
 
 void MenuUi::_daily_rewards(Canvas& ci, const Rect& r) {
-  const DailyCache& k = _daily_cache;
+  const MenuDaily::Cache& k = daily.cache;
   const bool ar = T::arabic();
   ci.round_box(r, 18, kBoard, INK, 3);
   _line(ci, Ui::flip_in(r, {r.x + 18, r.y + 10, r.w - 36, 42}, ar), T::t("dg_rewards"), 26, GOLD, 800, 3);
   float y = r.y + 58;
   for (int i = 0; i < k.nprizes; ++i, y += 80) {
-    const DailyCache::Prize& p = k.prizes[size_t(i)];
+    const MenuDaily::Cache::Prize& p = k.prizes[size_t(i)];
     const Rect row{r.x + 10, y, r.w - 20, 74};
     ci.round_box(row, 14, Color(1, 1, 1, p.first == 0 ? 0.05f : 0.09f), Color(0, 0, 0, 0.3f), 2);
     const Rect place = Ui::flip_in(row, {row.x + 4, row.y, 90, row.h}, ar);
@@ -308,11 +308,11 @@ void MenuUi::_daily_rewards(Canvas& ci, const Rect& r) {
 }
 
 void MenuUi::_daily_overlay(Canvas& ci) {
-  const DailyCache& k = _daily_cache;
+  const MenuDaily::Cache& k = daily.cache;
   const Rect p = _panel_rect();
-  if (_ad_t > 0) {
-    _ad_t = std::max(0.0f, _ad_t - _dt);
-    if (_ad_t <= 0) {
+  if (daily.ad_t > 0) {
+    daily.ad_t = std::max(0.0f, daily.ad_t - _dt);
+    if (daily.ad_t <= 0) {
       _daily_ad_done();
       return;
     }
@@ -327,7 +327,7 @@ void MenuUi::_daily_overlay(Canvas& ci) {
     const Vec2 dial{card.center().x, card.y + 258};
     ci.circle(dial, 58, Color(1, 1, 1, 0.08f));
     ci.circle_line(dial, 58, GOLD, 5);
-    std::snprintf(buf_, sizeof buf_, "%d", int(std::ceil(_ad_t - 1e-4f)));
+    std::snprintf(buf_, sizeof buf_, "%d", int(std::ceil(daily.ad_t - 1e-4f)));
     Ui::put(ci, {dial.x - 50, dial.y - 44, 100, 88}, buf_, 64, Color::white(), 4);
     return;
   }
@@ -378,7 +378,7 @@ void MenuUi::_daily_overlay(Canvas& ci) {
     paid.erase(paid.begin());
     menu_feel("reward");
     if (coins > 0) _coins_fly(from, int(std::min<int64_t>(coins, 100000000)));
-    _daily_cache.at = -1;
+    daily.cache.at = -1;
   }, 30);
 }
 
@@ -395,7 +395,7 @@ void MenuUi::_daily_play() {
   std::weak_ptr<int> life = _life;
   MiniDaily::start([this, life, game](bool ok) {
     if (life.expired()) return;
-    _daily_cache.at = -1;
+    daily.cache.at = -1;
     if (ok) {
       if (menu) menu->minigame.emit(game);
       return;
@@ -405,9 +405,9 @@ void MenuUi::_daily_play() {
 }
 
 void MenuUi::_daily_ad() {
-  if (_ad_t > 0 || MiniDaily::busy || Ads::showing) return;
+  if (daily.ad_t > 0 || MiniDaily::busy || Ads::showing) return;
   if (!Ads::available()) {
-    if (_daily_ad_offered()) _ad_t = 3;
+    if (_daily_ad_offered()) daily.ad_t = 3;
     return;
   }
   std::weak_ptr<int> life = _life;
@@ -418,13 +418,13 @@ void MenuUi::_daily_ad() {
 }
 
 void MenuUi::_daily_ad_done(const std::string& ticket) {
-  _ad_t = 0;
+  daily.ad_t = 0;
   std::weak_ptr<int> life = _life;
   MiniDaily::ad(ticket, [this, life](bool given) {
     log::f("ADS", "daily: watched to the end; one more try %s",
            given ? "given" : "not given (tries remain, or the day's ads are used)");
     if (life.expired()) return;
-    _daily_cache.at = -1;
+    daily.cache.at = -1;
     if (!given) return;
     menu_feel("reward");
     _say(T::t("dg_ad_got"));

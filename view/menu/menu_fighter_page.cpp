@@ -103,7 +103,7 @@ std::array<std::string, 4> MenuUi::_hero_stats(std::string_view id, int lv) {
   if (!d) return {};
   char range[16];
   std::snprintf(range, sizeof range, "%.1f", d->range);
-  const double rate = d->interval > 0 ? ATTACK_HASTE / d->interval / Defs::perk(id, lv, "quick", 1) : 0;
+  const double rate = d->interval > 0 ? MenuFighters::ATTACK_HASTE / d->interval / Defs::perk(id, lv, "quick", 1) : 0;
   return {std::to_string(whole(d->hp * Defs::hp_mult(id, lv))), std::to_string(whole(d->dmg * Defs::dmg_mult(id, lv))),
           T::f("per_sec", rate), d->melee() ? std::string(T::t("melee")) : std::string(range)};
 }
@@ -122,7 +122,7 @@ std::string MenuUi::_hero_words(std::string_view id, std::string_view info) {
 }
 
 void MenuUi::_fighter_page_cache(std::string_view id) {
-  FighterPageCache& c = _pcache;
+  MenuFighters::PageCache& c = fighters.page;
   const uint64_t stamp = _fighters_stamp(id);
   if (c.at >= 0 && _clock - c.at < 1.0f && _clock >= c.at && stamp == c.stamp && c.id == id) return;
   c.at = _clock;
@@ -147,7 +147,7 @@ void MenuUi::_fighter_page_cache(std::string_view id) {
   c.sign = {T::f("level", Brawl::SIGN_ONE), T::f("level", Brawl::SIGN_TWO)};
   const auto rows = Defs::perks_of(id);
   for (size_t n = 0; n < c.step_level.size(); ++n) {
-    c.step_level[n] = T::f("level", PERK_ROAD[n]);
+    c.step_level[n] = T::f("level", MenuFighters::PERK_ROAD[n]);
     c.step_num[n] = n < rows.size() ? _perk_num(rows[n].num, ar) : std::string("?");
   }
   // The upgrade strip, or the captive's strip while the fighter is locked.
@@ -234,18 +234,18 @@ void MenuUi::_draw_fighter(Canvas& ci) {
   const Rect power_r = ar ? second : first, trait_r = ar ? first : second;
   const FighterPower& pw = Defs::power_of(id, lv);
   const std::string_view pw_name = ar ? pw.ar : pw.en;
-  _hero_small(ci, power_r, 1, "power", T::t("power"), kPowerRed, pw_name, _pcache.power_chips,
+  _hero_small(ci, power_r, 1, "power", T::t("power"), kPowerRed, pw_name, fighters.page.power_chips,
               [&](Vec2 at, float s) { Ui::power_icon(ci, pw.icon(), at, s); });
-  _hero_small(ci, trait_r, 2, "trait", T::t("trait"), kTeal, T::unit_trait(id), _pcache.trait_chips,
+  _hero_small(ci, trait_r, 2, "trait", T::t("trait"), kTeal, T::unit_trait(id), fighters.page.trait_chips,
               [&](Vec2 at, float s) { Ui::trait_icon(ci, id, at, s); });
   const Rect rows{inf.x, power_r.bottom() + 12, inf.w, 66};
   _hero_rows(ci, rows, id);
   const Rect perks{inf.x, rows.bottom() + 12, inf.w, std::max(60.0f, st.bottom() - rows.bottom() - 12)};
   _hero_perks(ci, perks, id);
   _hero_upgrade(ci, strip, id, 8);
-  if (_hero_info == "power" || _hero_info == "trait") {
-    const Rect& card = _hero_info == "power" ? power_r : trait_r;
-    _hero_bubble(ci, card, _hero_words(id, _hero_info));
+  if (fighters.info == "power" || fighters.info == "trait") {
+    const Rect& card = fighters.info == "power" ? power_r : trait_r;
+    _hero_bubble(ci, card, _hero_words(id, fighters.info));
   }
 }
 
@@ -256,11 +256,11 @@ void MenuUi::_hero_stage(Canvas& ci, const Rect& r, std::string_view id, bool bo
   const bool owned = _owned(id);
   const Color rare = Ui::RARITY[size_t(std::clamp(d->rarity, 0, 2))];
   _fighter_page_cache(id);
-  _stagger(ci, 0, r.center(), _pcache.bump);
+  _stagger(ci, 0, r.center(), fighters.page.bump);
   if (boxed) Ui::nine(ci, "card", r);
   // Chips: the role first in reading order, beside the signature box.
   const float chips_x = r.center().x + (ar ? -56.0f : 56.0f);
-  _chips(ci, {chips_x, r.y + 18}, _pcache.role_chips, 16);
+  _chips(ci, {chips_x, r.y + 18}, fighters.page.role_chips, 16);
   const float foot = r.bottom();
   const Rect pic{r.x, r.y + 58, r.w, std::max(40.0f, r.h - 58 - 84)};
   const Vec2 mid = pic.center();
@@ -292,7 +292,7 @@ void MenuUi::_hero_stage(Canvas& ci, const Rect& r, std::string_view id, bool bo
     const float pulse = _voice_t < 1.2f ? 0.5f + 0.5f * std::sin(_voice_t * 14) : 1.0f;
     for (int k = 0; k < 2; ++k)
       ci.arc({ic.x + 4, ic.y}, 8.0f + 6 * k, -0.9f, 0.9f, Color(1, 1, 1, k == 0 ? 1.0f : pulse), 3);
-    const std::string& say = _pcache.say;
+    const std::string& say = fighters.page.say;
     const Rect tr{ar ? face.x + 8 : face.x + 48, face.y, face.w - 56, face.h};
     Ui::put(ci, tr, say, _fit_px(say, 24, 14, tr.w), Color::white(), 3);
     _tf(ci, keep);
@@ -357,7 +357,7 @@ void MenuUi::_hero_sign(Canvas& ci, const Rect& stage, std::string_view id) {
     const Vec2 badge{dc.x + 11, dc.y + 10};
     ci.circle(badge, 8, INK);
     Ui::put(ci, {badge.x - 8, badge.y - 8, 16, 16}, k == 0 ? "1" : "2", 12, CREAM);
-    const std::string& lt = _pcache.sign[size_t(k)];
+    const std::string& lt = fighters.page.sign[size_t(k)];
     const Rect tr{ar ? box.x + 6 : box.x + 42, y - 12, box.w - 48, 24};
     Ui::put(ci, tr, lt, _fit_px(lt, 14, 10, tr.w), lit ? GOLD : Color::rgb(0xB8A890));
   }
@@ -367,7 +367,7 @@ void MenuUi::_hero_small(Canvas& ci, const Rect& r, int i, const char* key, std:
                          std::string_view title, const std::vector<std::pair<std::string, Color>>& chips,
                          const std::function<void(Vec2, float)>& draw_icon) {
   _hero_card(ci, r, i);
-  const bool open = _hero_info == key;
+  const bool open = fighters.info == key;
   if (open) ci.round_box(r.grown(-3), 16, GOLD.with_alpha(0.18f), GOLD, 4);
   _head(ci, r, head, col);
   const bool ar = T::arabic();
@@ -385,7 +385,7 @@ void MenuUi::_hero_small(Canvas& ci, const Rect& r, int i, const char* key, std:
   if (!chips.empty()) _chips(ci, {text.center().x, r.bottom() - 22}, chips, 14);
   // `key` is a literal: the action holds the pointer, not a copy.
   _hit(r, [this, key] {
-    _hero_info = _hero_info == key ? std::string() : std::string(key);
+    fighters.info = fighters.info == key ? std::string() : std::string(key);
     Settings::feel("tap");
     Sfx::play("tap", -4);
   });
@@ -397,7 +397,7 @@ void MenuUi::_hero_rows(Canvas& ci, const Rect& r, std::string_view id) {
                                                Color::rgb(0x3F7FE0)};
   static constexpr std::array<std::string_view, 4> LABEL = {"ft_hp", "ft_dmg", "ft_speed", "ft_range"};
   _fighter_page_cache(id);
-  const auto& values = _pcache.stats;
+  const auto& values = fighters.page.stats;
   const float w = r.w / 4;
   const bool ar = T::arabic();
   FontPtr disp = Ui::display();
@@ -431,7 +431,7 @@ void MenuUi::_hero_bubble(Canvas& ci, const Rect& card, std::string_view words) 
       if (wrap_text(*f, words, px, tr.w).height() <= 64) break;
     draw_wrapped(ci, *f, words, px, tr, menu_style(CREAM, Align::Center, tr.w));
   }
-  _hit(b, [this] { _hero_info.clear(); });
+  _hit(b, [this] { fighters.info.clear(); });
 }
 
 }  // namespace qv

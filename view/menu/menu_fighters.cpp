@@ -39,7 +39,7 @@ const Json& trail_now() {
 
 }  // namespace
 
-MenuUi::FightersHook::FightersHook(MenuUi& ui) {
+MenuFighters::MenuFighters(MenuUi& ui) {
   ui.panels["fighters"] = [&ui](Canvas& ci) { ui._draw_fighters(ci); };
   ui.panels["fighter"] = [&ui](Canvas& ci) { ui._draw_fighter(ci); };
 }
@@ -70,7 +70,7 @@ uint64_t MenuUi::_fighters_stamp(std::string_view only) {
 }
 
 void MenuUi::_fighters_cache() {
-  FightersCache& c = _fcache;
+  MenuFighters::Cache& c = fighters.cache;
   const uint64_t stamp = _fighters_stamp();
   if (c.at >= 0 && _clock - c.at < 1.0f && _clock >= c.at && stamp == c.stamp) return;
   c.at = _clock;
@@ -80,7 +80,7 @@ void MenuUi::_fighters_cache() {
   FontPtr f = Ui::font_for(20);
   for (size_t i = 0; i < ids.size() && i < c.cards.size(); ++i) {
     const std::string& id = ids[i];
-    FighterCard& k = c.cards[i];
+    MenuFighters::Card& k = c.cards[i];
     k.owned = _owned(id);
     k.lv = _level_of(id);
     k.level = T::f("level", k.lv);
@@ -107,7 +107,7 @@ void MenuUi::_show_fighter(std::string_view id) {
   _fighter_id = std::string(id);
   _fighter_tab = 0;
   _skin_pick.clear();
-  _hero_info.clear();
+  fighters.info.clear();
   _open("fighter");
   _speak();
 }
@@ -115,7 +115,7 @@ void MenuUi::_show_fighter(std::string_view id) {
 void MenuUi::_open_fighter(std::string_view id, int tab) {
   _fighter_id = std::string(id);
   _fighter_tab = tab == 1 ? 1 : 0;
-  _hero_info.clear();
+  fighters.info.clear();
   _open("fighter");
 }
 
@@ -141,7 +141,7 @@ void MenuUi::_step_fighter(int by) {
   const int n = int(ids.size());
   const int i = at == ids.end() ? 0 : int(at - ids.begin());
   _fighter_id = ids[size_t(((i + by) % n + n) % n)];
-  _hero_info.clear();
+  fighters.info.clear();
   _panel_t = 0.16f;
   _bumps["f_" + _fighter_id] = 0;
   Settings::feel("card");
@@ -157,11 +157,11 @@ void MenuUi::_draw_fighters(Canvas& ci) {
   const float gap = 12, cw = (c.w - gap * (kCols - 1)) / kCols, ch = (c.h - gap) / 2;
   const bool ar = T::arabic();
   char num[48];
-  for (size_t i = 0; i < ids.size() && i < _fcache.cards.size(); ++i) {
+  for (size_t i = 0; i < ids.size() && i < fighters.cache.cards.size(); ++i) {
     const std::string& id = ids[i];
     const UnitDef* d = Defs::UNITS.find(id);
     if (!d) continue;
-    FighterCard& k = _fcache.cards[i];
+    MenuFighters::Card& k = fighters.cache.cards[i];
     const int col = int(i) % kCols, row = int(i) / kCols;
     const float x = ar ? c.right() - cw - col * (cw + gap) : c.x + col * (cw + gap);
     const Rect r{x, c.y + row * (ch + gap), cw, ch};

@@ -49,7 +49,7 @@ void MenuUi::_gate(Canvas& ci, std::string_view key, const Rect& r, Action a, fl
     _hit(r, std::move(a));
     return;
   }
-  _gates.push_back({std::string(key), r, corner, ci.transform(), flip});
+  home.gates.push_back({std::string(key), r, corner, ci.transform(), flip});
   const int need = unlock_need(key);
   _hit(r, [this, need] {
     const int left = need - _played();
@@ -60,7 +60,7 @@ void MenuUi::_gate(Canvas& ci, std::string_view key, const Rect& r, Action a, fl
 }
 
 void MenuUi::_draw_gates(Canvas& ci) {
-  for (const Gate& g : _gates) {
+  for (const MenuHome::Gate& g : home.gates) {
     ci.set_transform(g.tf);
     ci.fill_round_rect(g.rect, g.corner, Color(0.07f, 0.04f, 0.1f, 0.6f));
     const int left = unlock_need(g.key) - _played();
@@ -81,7 +81,7 @@ void MenuUi::_draw_gates(Canvas& ci) {
       ci.text_centered(*f, px, cap, {c.x - tw / 2, c.y + 26, tw, 22}, menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 3));
     }
   }
-  _gates.clear();
+  home.gates.clear();
   ci.set_transform(_cur_tf);
 }
 
@@ -335,17 +335,17 @@ void MenuUi::_draw_talk(Canvas& ci) {
 }
 
 void MenuUi::_draw_home_streak(Canvas& ci) {
-  if (!League::on() || (_played() < 1 && _home.streak <= 0)) return;
+  if (!League::on() || (_played() < 1 && home.cache.streak <= 0)) return;
   const Rect r = _streak_rect();
   const float top = -190 * _enter(0, 0);
   auto it = _press.find("streak");
   _tf(ci, Ui::mat(r.center(), it == _press.end() ? 1 : Ui::spring(it->second), 0, {0.0f, top}));
   Ui::plate(ci, r);
-  const bool lit = _home.streak_lit;
+  const bool lit = home.cache.streak_lit;
   Ui::campfire(ci, {r.x + 26, r.center().y + 4}, 22, lit, _clock);
-  std::snprintf(buf_, sizeof buf_, "%d", int(_home.streak));
+  std::snprintf(buf_, sizeof buf_, "%d", int(home.cache.streak));
   Ui::put(ci, {r.x + 48, r.y, r.w - 54, r.h}, buf_, 26, lit ? GOLD : CREAM.with_alpha(0.6f), 4);
-  if (_home.streak_claim) _dot(ci, {r.right(), r.y});
+  if (home.cache.streak_claim) _dot(ci, {r.right(), r.y});
   _tf(ci, Affine::identity());
   _hit(r.grown(6), [this] {
     _press["streak"] = 0;
@@ -360,7 +360,7 @@ void MenuUi::_draw_home_league(Canvas& ci) {
   auto it = _press.find("league");
   _tf(ci, Ui::mat(r.center(), it == _press.end() ? 1 : Ui::spring(it->second), 0, {slide, 0.0f}));
   const bool ar = T::arabic();
-  const HomeCache& hc = _home;
+  const MenuHome::Cache& hc = home.cache;
   const Color col = league_col(hc.league_id);
   ci.round_box(r, 18, Color(0.19f, 0.12f, 0.08f, 0.94f), INK, 4);
   ci.round_box(r.grown(-6), 13, Color(0, 0, 0, 0), GOLD.with_alpha(0.5f), 2);
@@ -374,7 +374,7 @@ void MenuUi::_draw_home_league(Canvas& ci) {
     if (!prize) _para(ci, {r.x + 12, r.y + 58, r.w - 24, 56}, T::t("lgw_join_short"), 17, CREAM);
   } else if (FontPtr f = Ui::font(800)) {
     for (int i = 0; i < hc.nrows; ++i) {
-      const HomeCache::Row& row = hc.rows[size_t(i)];
+      const MenuHome::Cache::Row& row = hc.rows[size_t(i)];
       const bool own = row.own;
       const Rect rr{r.x + 10, r.y + 48 + 27.0f * i, r.w - 20, 25};
       ci.round_box(rr, 8, own ? Color::rgb(0xBFE0FF) : Color(1, 1, 1, 0.08f), own ? GOLD : Color(0, 0, 0, 0), own ? 2 : 0);
@@ -410,7 +410,7 @@ void MenuUi::_draw_home_league(Canvas& ci) {
 }
 
 void MenuUi::_home_cache() {
-  HomeCache& c = _home;
+  MenuHome::Cache& c = home.cache;
   if (c.at >= 0 && _clock - c.at < 1.0f && c.arabic == T::arabic()) return;
   c.at = _clock;
   c.arabic = T::arabic();
@@ -447,7 +447,7 @@ void MenuUi::_home_cache() {
     const int start = std::clamp(place - 3, 0, std::max(0, n - 3));
     for (int i = start; i < std::min(n, start + 3); ++i) {
       const Json& row = rows[size_t(i)];
-      HomeCache::Row& out = c.rows[size_t(c.nrows++)];
+      MenuHome::Cache::Row& out = c.rows[size_t(c.nrows++)];
       out.place = i + 1;
       out.own = i + 1 == place;
       out.pts = std::to_string(json_int(row, "pts"));
@@ -513,7 +513,7 @@ void MenuUi::_draw_home(Canvas& ci) {
   _tf(ci, Affine::translate({0.0f, top}));
   const Rect plate{58, 30, 262, 78};
   Ui::plate(ci, plate);
-  _line(ci, {plate.x + 74, plate.y + 6, 180, 36}, _home.name, 28, CREAM);
+  _line(ci, {plate.x + 74, plate.y + 6, 180, 36}, home.cache.name, 28, CREAM);
   Ui::trophy(ci, {plate.x + 96, plate.y + 56}, 18);
   std::snprintf(buf_, sizeof buf_, "%d", _roll("trophies", double(trophies())));
   {
@@ -532,10 +532,10 @@ void MenuUi::_draw_home(Canvas& ci) {
   ci.circle(av, 44, INK);
   ci.circle(av, 41, Color::rgb(0x2B5FB8));
   ci.circle(av + Vec2(0, -10), 30, Color::rgb(0x3F7FE0));
-  if (!_home.frame.empty()) CardFrame::ring(ci, av, 56, _home.frame, _clock);
-  const std::string& avatar = _home.avatar;
+  if (!home.cache.frame.empty()) CardFrame::ring(ci, av, 56, home.cache.frame, _clock);
+  const std::string& avatar = home.cache.avatar;
   _portrait(ci, avatar, {av.x - 52, av.y - 62, 104, 104});
-  if (_home.dot_style) _dot(ci, av + Vec2(42, -40));
+  if (home.cache.dot_style) _dot(ci, av + Vec2(42, -40));
   if (!League::on() && json_int(Profile::data, "streak") >= 2) {
     const Rect chip{plate.right() - 60, plate.bottom() - 22, 78, 38};
     _tf(ci, Affine::translate({0.0f, top}) * Ui::mat(chip.center(), 1 + std::sin(5 * _clock) * 0.05f));
@@ -546,7 +546,7 @@ void MenuUi::_draw_home(Canvas& ci) {
   }
   _hit({12, 10, 312, 116}, [this] { _open("player"); });
   // 11: the league shield at the plate's corner
-  _shield(ci, {plate.right() - 4, plate.y + 4}, 17, _home.league_id);
+  _shield(ci, {plate.right() - 4, plate.y + 4}, 17, home.cache.league_id);
   // 7, 8: coins and pearls
   const Rect coins{W - 396, 34, 190, 56};
   _number_plate(ci, coins, "coin", _roll("coins", double(json_int(Profile::data, "coins"))), 30, "coins");
@@ -562,7 +562,7 @@ void MenuUi::_draw_home(Canvas& ci) {
     ci.line({c.x - 10, c.y - 6}, {c.x + 10, c.y - 6}, INK, 2.5f);
     ci.line({c.x - 10, c.y + 2}, {c.x + 10, c.y + 2}, INK, 2.5f);
     ci.line({c.x - 10, c.y + 10}, {c.x + 4, c.y + 10}, INK, 2.5f);
-    if (_home.dot_news) _dot(ci, {n.right() - 6, n.y + 4});
+    if (home.cache.dot_news) _dot(ci, {n.right() - 6, n.y + 4});
     _hit(n, [this] {
       _press["news"] = 0;
       News::refresh(true);
@@ -571,7 +571,7 @@ void MenuUi::_draw_home(Canvas& ci) {
     const Rect s = _sound_rect();
     _tile(ci, s, "settings", "tile_wood", top);
     _gear(ci, s.center(), 21, CREAM);
-    if (_home.dot_contact) _dot(ci, {s.right() - 6, s.y + 4});
+    if (home.cache.dot_contact) _dot(ci, {s.right() - 6, s.y + 4});
     _hit(s, [this] {
       _press["settings"] = 0;
       if (Contact::unread > 0) _set_tab = 3;
@@ -583,7 +583,7 @@ void MenuUi::_draw_home(Canvas& ci) {
   _draw_home_streak(ci);
   _draw_home_league(ci);
   // 13: today's minigame
-  const std::string& game = _home.game;
+  const std::string& game = home.cache.game;
   if (!game.empty()) {
     const Vec2 c{84.0f, H - 238 + 240 * _enter(6)};
     _tf(ci, Affine::identity());
@@ -594,7 +594,7 @@ void MenuUi::_draw_home(Canvas& ci) {
     const Rect tag{c.x - 40, c.y - 62, 80, 22};
     ci.round_box(tag, 8, RED, INK, 2);
     Ui::put(ci, tag, T::t("mg_today"), 14, Color::white(), 2);
-    const std::string& nm = _home.game_name;
+    const std::string& nm = home.cache.game_name;
     const Rect lab{c.x - 72, c.y + 38, 144, 28};
     ci.round_box(lab, 10, Color::rgb(0x6B4A36), INK, 3);
     Ui::put(ci, lab, nm, _fit_px(nm, 19, 13, lab.w - 8), Color::white(), 3);
@@ -636,7 +636,7 @@ void MenuUi::_draw_home(Canvas& ci) {
         std::snprintf(buf_, sizeof buf_, "%d", int(tr));
         _progress(ci, {r.x + 116, r.y + 64, 190, 28}, 1, buf_);
       }
-      if (_home.dot_road)
+      if (home.cache.dot_road)
         _dot(ci, {r.right() - 8, r.y + 6});
       _season_ribbon(ci, r);
     } else {
@@ -646,11 +646,11 @@ void MenuUi::_draw_home(Canvas& ci) {
           const char* id = k == 0 ? "hakeem" : "faris";
           _portrait(ci, id, {r.x - 2 + 66.0f * k, r.y - 30, 70, 70});
         }
-        if (_home.dot_fighters) _dot(ci, {r.right() - 8, r.y + 6});
+        if (home.cache.dot_fighters) _dot(ci, {r.right() - 8, r.y + 6});
       } else if (t.key == "quests") {
         ci.round_box({ic.x - 22, ic.y - 22, 44, 44}, 8, Color::rgb(0xF3E2B8), INK, 3);
         Ui::mark(ci, ic, 10, "✓", Ui::GREEN);
-        if (_home.dot_quests) _dot(ci, {r.right() - 8, r.y + 6});
+        if (home.cache.dot_quests) _dot(ci, {r.right() - 8, r.y + 6});
       } else if (t.key == "shop") {
         Ui::coin(ci, ic + Vec2(-10, 6), 16);
         Ui::coin(ci, ic + Vec2(10, -4), 16);
@@ -658,7 +658,7 @@ void MenuUi::_draw_home(Canvas& ci) {
         _bubble(ci, ic + Vec2(-12, -4), {44, 30}, Color::rgb(0x3F8F8A), -1);
         _bubble(ci, ic + Vec2(12, 6), {44, 30}, CREAM, 1);
         for (int d = -1; d <= 1; ++d) ci.circle(ic + Vec2(12 + 9.0f * d, 6.0f), 3, INK);
-        if (_home.dot_social) _dot(ci, {r.right() - 8, r.y + 6});
+        if (home.cache.dot_social) _dot(ci, {r.right() - 8, r.y + 6});
       }
       Ui::put(ci, {r.x + 4, r.bottom() - 44, r.w - 8, 34}, label, _fit_px(label, 26, 14, r.w - 12), Color::white(), 4);
     }

@@ -51,7 +51,7 @@ void leaf(Canvas& ci, Vec2 c, float len, float wid, float ang, Color col) {
 
 }  // namespace
 
-MenuUi::LeagueHook::LeagueHook(MenuUi& ui) {
+MenuLeague::MenuLeague(MenuUi& ui) {
   ui.panels["league"] = [&ui](Canvas& ci) { ui._draw_league(ci); };
   ui.panels["week"] = [&ui](Canvas& ci) { ui._draw_week(ci); };
   ui.panels["streak"] = [&ui](Canvas& ci) { ui._draw_streak(ci); };
@@ -74,12 +74,12 @@ Color MenuUi::_week_colour(const Json& w) {
   return _week_kind(w) == "up" ? c : c.darkened(0.35f);
 }
 
-std::vector<MenuUi::PrizeChip> MenuUi::_prize_chip_list(const Json& prize) {
-  std::vector<PrizeChip> out;
+std::vector<MenuLeague::PrizeChip> MenuUi::_prize_chip_list(const Json& prize) {
+  std::vector<MenuLeague::PrizeChip> out;
   if (!prize.is_object() || prize.empty()) return out;
   FontPtr f = Ui::font(800);
   auto add = [&](std::string kind, std::string text, std::string chest = {}, std::string item = {}) {
-    PrizeChip c{std::move(kind), std::move(text), std::move(chest), std::move(item), 0};
+    MenuLeague::PrizeChip c{std::move(kind), std::move(text), std::move(chest), std::move(item), 0};
     c.w = (f ? text_width(*f, c.text, 22) : 12.0f * float(c.text.size())) + 76;
     out.push_back(std::move(c));
   };
@@ -95,7 +95,7 @@ std::vector<MenuUi::PrizeChip> MenuUi::_prize_chip_list(const Json& prize) {
   return out;
 }
 
-void MenuUi::_prize_chips(Canvas& ci, Vec2 centre, const std::vector<PrizeChip>& chips) {
+void MenuUi::_prize_chips(Canvas& ci, Vec2 centre, const std::vector<MenuLeague::PrizeChip>& chips) {
   if (chips.empty()) return;
   float total = -12;
   for (const auto& c : chips) total += c.w + 12;
@@ -184,7 +184,7 @@ void MenuUi::_guard(Canvas& ci, Vec2 c, float r, bool held) {
 // ---- the new-league show
 
 void MenuUi::_draw_league(Canvas& ci) {
-  LeagueShowCache& k = _lgshow;
+  MenuLeague::ShowCache& k = league.show;
   if (k.at < 0 || _clock - k.at >= 1 || k.arabic != T::arabic()) {
     k.at = _clock;
     k.arabic = T::arabic();
@@ -243,9 +243,9 @@ void MenuUi::_draw_league(Canvas& ci) {
 // ---- the week result
 
 void MenuUi::_week_cache() {
-  WeekCache& k = _wkcache;
+  MenuLeague::WeekCache& k = league.week;
   uint64_t h = menu_stamp::START;
-  menu_stamp::mix_json(h, _week_last);
+  menu_stamp::mix_json(h, league.ended);
   const bool claimable = League::claimable();
   menu_stamp::mix(h, claimable);
   if (k.at >= 0 && _clock - k.at < 1 && k.arabic == T::arabic() && k.stamp == h) return;
@@ -253,7 +253,7 @@ void MenuUi::_week_cache() {
   k.arabic = T::arabic();
   k.stamp = h;
   k.claimable = claimable;
-  const Json& w = _week_last;
+  const Json& w = league.ended;
   k.kind = std::string(_week_kind(w));
   k.to = _week_to(w);
   k.title = T::t("lgw_" + k.kind + "_t");
@@ -264,7 +264,7 @@ void MenuUi::_week_cache() {
     k.result = T::t("lgw_away");
   }
   auto p = w.find("prize");
-  k.chips = p != w.end() ? _prize_chip_list(*p) : std::vector<PrizeChip>{};
+  k.chips = p != w.end() ? _prize_chip_list(*p) : std::vector<MenuLeague::PrizeChip>{};
   const Json& got = json_obj(json_obj(w, "paid"), "got");
   k.paid = !got.empty();
   k.paid_line = k.paid ? T::f("lgw_paid", T::count(json_int(got, "coins"), "n_coin")) : std::string();
@@ -272,16 +272,16 @@ void MenuUi::_week_cache() {
 }
 
 void MenuUi::_draw_week(Canvas& ci) {
-  if (!_week_last.is_object() || _week_last.empty()) {
+  if (!league.ended.is_object() || league.ended.empty()) {
     if (_panel == "week") _close();
     return;
   }
   _week_cache();
-  const WeekCache& k = _wkcache;
+  const MenuLeague::WeekCache& k = league.week;
   const bool up = k.kind == "up";
   const std::string_view id = league_id(k.to);
   const Color col = league_col(id);
-  _stage(ci, _week_colour(_week_last));
+  _stage(ci, _week_colour(league.ended));
   const Vec2 c{size_.x / 2, 0.33f * size_.y};
   const float t = _panel.empty() ? 9.0f : _panel_t;
   _tf(ci, _pm * Ui::mat(Vec2{c.x, 56.0f}, std::max(0.001f, Ui::back(t / 0.35f)), up ? 0.03f * std::sin(2.2f * _clock) : 0));
@@ -308,8 +308,8 @@ void MenuUi::_draw_week(Canvas& ci) {
 
 void MenuUi::_week_claim() {
   const Json got = League::claim();
-  if (_week_last.is_object()) _week_last["claimed"] = true;
-  _wkcache.at = -1;
+  if (league.ended.is_object()) league.ended["claimed"] = true;
+  league.week.at = -1;
   if (!got.is_object() || got.empty()) {
     _close();
     return;
@@ -350,7 +350,7 @@ Rect MenuUi::_streak_claim_rect() const {
 }
 
 void MenuUi::_streak_cache() {
-  StreakCache& k = _skcache;
+  MenuLeague::StreakCache& k = league.streak;
   uint64_t h = menu_stamp::START;
   menu_stamp::mix_json(h, json_obj(Profile::data, Streak::KEY));
   menu_stamp::mix(h, Streak::today());  // a new day keeps, risks or ends the streak
@@ -401,7 +401,7 @@ void MenuUi::_streak_cache() {
 
 void MenuUi::_draw_streak(Canvas& ci) {
   _streak_cache();
-  const StreakCache& k = _skcache;
+  const MenuLeague::StreakCache& k = league.streak;
   const bool ar = T::arabic();
   const Rect body = _frame(ci, T::t("sk_title"));
   // Left card (on the right in Arabic): the fire and the count.
@@ -458,8 +458,8 @@ void MenuUi::_draw_streak(Canvas& ci) {
 void MenuUi::_streak_claim() {
   const Json got = Streak::claim();
   if (!got.is_object() || got.empty()) return;
-  _skcache.at = -1;
-  _home.at = -1;
+  league.streak.at = -1;
+  home.cache.at = -1;
   menu_feel("reward");
   const int64_t coins = json_int(got, "coins");
   if (coins > 0) _coins_fly(_streak_claim_rect().center(), int(std::min<int64_t>(coins, 1 << 20)));

@@ -152,11 +152,11 @@ void MenuUi::_draw_typing(Canvas& ci) {
   } else if (chat && _edit_mode == "chat") {
     // The channel's last four lines, newest lowest, so the player sees what
     // they answer while the keyboard covers the chat.
-    const std::vector<ChatRow>& rows = _scache.lines;
-    const bool ours = _scache.channel == _chat_channel();
+    const std::vector<MenuSocial::ChatRow>& rows = social.cache.lines;
+    const bool ours = social.cache.channel == _chat_channel();
     int shown = 0;
     for (size_t i = ours ? rows.size() : 0; i-- > 0 && shown < 4;) {
-      const ChatRow& r = rows[i];
+      const MenuSocial::ChatRow& r = rows[i];
       if (r.note) continue;
       const Rect at{64, _bar.y - 16 - 32.0f * float(shown + 1), size_.x - 128, 32};
       if (at.y < 44) break;

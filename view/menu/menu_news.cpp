@@ -89,7 +89,7 @@ void up_arrow(Canvas& ci, Vec2 c, float s, Color col) {
 
 }  // namespace
 
-MenuUi::NewsHook::NewsHook(MenuUi& ui) {
+MenuNews::MenuNews(MenuUi& ui) {
   ui.panels["news"] = [&ui](Canvas& ci) { ui._draw_news(ci); };
   ui.panels["update"] = [&ui](Canvas& ci) { ui._draw_update(ci); };
 }
@@ -97,7 +97,7 @@ MenuUi::NewsHook::NewsHook(MenuUi& ui) {
 std::string MenuUi::_update_link() { return UPDATE_LINK.empty() ? Menu::site_page("download") : UPDATE_LINK; }
 
 void MenuUi::_news_gather(const Rect& page) {
-  NewsCache& k = _news_cache;
+  MenuNews::Cache& k = news.cache;
   k.at = _clock;
   k.arabic = T::arabic();
   k.loaded = News::loaded;
@@ -105,14 +105,14 @@ void MenuUi::_news_gather(const Rect& page) {
   k.taken = News::taken.size();
   k.width = page.w;
   // A post that is gone gives way to the newest.
-  const Json* cur = post_of(_news_id);
+  const Json* cur = post_of(news.id);
   if (!cur && !News::posts.empty()) {
     cur = &News::posts[0];
-    _news_id = json_int(*cur, "id", -1);
+    news.id = json_int(*cur, "id", -1);
   }
   k.rows.clear();
   for (const auto& p : News::posts) {
-    NewsRow row;
+    MenuNews::Row row;
     row.id = json_int(p, "id", -1);
     row.title = News::title(p);
     row.date = _news_date(json_int(p, "at"));
@@ -124,8 +124,8 @@ void MenuUi::_news_gather(const Rect& page) {
     k.id = -1;
     return;
   }
-  const bool changed = k.id != _news_id;
-  k.id = _news_id;
+  const bool changed = k.id != news.id;
+  k.id = news.id;
   k.title = News::title(*cur);
   k.body = News::body(*cur);
   k.link = News::link(*cur);
@@ -197,9 +197,9 @@ void MenuUi::_draw_news(Canvas& ci) {
   }
   const Rect list{rtl ? c.right() - LIST_W : c.x, c.y, LIST_W, c.h};
   const Rect page{rtl ? c.x : list.right() + PAGE_GAP, c.y, c.w - LIST_W - PAGE_GAP, c.h};
-  NewsCache& k = _news_cache;
+  MenuNews::Cache& k = news.cache;
   if (k.at < 0 || _clock - k.at >= 1 || k.arabic != rtl || k.loaded != News::loaded ||
-      k.posts != News::posts.size() || k.taken != News::taken.size() || k.id != _news_id || k.width != page.w)
+      k.posts != News::posts.size() || k.taken != News::taken.size() || k.id != news.id || k.width != page.w)
     _news_gather(page);
   if (k.id < 0) return;
   News::mark_seen(k.id);
@@ -208,7 +208,7 @@ void MenuUi::_draw_news(Canvas& ci) {
   FontPtr body = Ui::font(800);
   const int fit = std::max(1, int((list.h + ROW_GAP - ROW_H) / ROW_GAP));
   for (int i = 0; i < std::min<int>(fit, int(k.rows.size())); ++i) {
-    const NewsRow& row = k.rows[size_t(i)];
+    const MenuNews::Row& row = k.rows[size_t(i)];
     const Rect r{list.x, list.y + ROW_GAP * float(i), list.w, ROW_H};
     _stagger(ci, i, r.center());
     if (row.id == k.id) {
@@ -229,9 +229,9 @@ void MenuUi::_draw_news(Canvas& ci) {
     }
     const int64_t id = row.id;
     _hit(r, [this, id] {
-      if (_news_id == id) return;
-      _news_id = id;
-      _news_cache.at = -1;
+      if (news.id == id) return;
+      news.id = id;
+      news.cache.at = -1;
       menu_feel("tap");
     });
   }
@@ -285,10 +285,10 @@ void MenuUi::_draw_news(Canvas& ci) {
   }
   if (!k.link.empty()) {
     _btn(ci, g.link, T::t("news_more"), Ui::BLUE, true, [this] {
-      const Json* p = post_of(_news_id);
+      const Json* p = post_of(news.id);
       if (!p) return;
       menu_feel("tap");
-      Analytics::log_event("news_more", Json{{"id", _news_id}});
+      Analytics::log_event("news_more", Json{{"id", news.id}});
       _open_web(News::link(*p));
     }, 24);
   }
@@ -300,7 +300,7 @@ void MenuUi::_draw_news(Canvas& ci) {
     Ui::put(ci, at(d, k.gift_w), T::t("news_gift"), 26, GOLD, 4);
     d += k.gift_w + 18;
     const float cy = g.gift.center().y;
-    for (const NewsGiftPart& part : k.parts) {
+    for (const MenuNews::GiftPart& part : k.parts) {
       const float icon = part.kind == 's' ? 58 : 40;
       const Rect ir = at(d, icon);
       const Vec2 ic{ir.center().x, cy};
@@ -342,7 +342,7 @@ void MenuUi::_take_gift(int64_t id, const Json& gift) {
   std::weak_ptr<int> life = _life;
   News::take(id, [this, life, coins, pearls, chest](const std::string& why) {
     if (life.expired()) return;
-    _news_cache.at = -1;
+    news.cache.at = -1;
     if (!why.empty()) {
       log::f("MENU", "news gift not claimed: %s", why);
       _say(T::t(why == "taken" ? "news_taken" : "news_fail"));

@@ -68,7 +68,7 @@ Geom geom(const Rect& area) {
 
 }  // namespace
 
-MenuUi::PartyHook::PartyHook(MenuUi& ui) {
+MenuParty::MenuParty(MenuUi& ui) {
   ui.panels["party"] = [&ui](Canvas& ci) { ui._draw_party(ci); };
 }
 
@@ -84,12 +84,12 @@ Rect MenuUi::_party_strip_rect() const {
 }
 
 void MenuUi::_party_invite(int i) {
-  if (i < 0 || i >= int(_party.friends.size()) || !Party::busy.empty()) return;
-  Party::invite(_party.friends[size_t(i)].id);
+  if (i < 0 || i >= int(party.cache.friends.size()) || !Party::busy.empty()) return;
+  Party::invite(party.cache.friends[size_t(i)].id);
 }
 
 void MenuUi::_party_cache() {
-  PartyCache& c = _party;
+  MenuParty::Cache& c = party.cache;
   uint64_t h = menu_stamp::START;
   mix(h, T::arabic());
   mix(h, Party::faked);
@@ -118,13 +118,13 @@ void MenuUi::_party_cache() {
 
   // Members in the service's order, then the friends asked; the player alone
   // is a party of one that they lead.
-  for (PartySeat& s : c.seats) s = PartySeat{};
+  for (MenuParty::Seat& s : c.seats) s = MenuParty::Seat{};
   size_t n = 0;
   std::string leader;
   bool leader_known = false;
   auto seat = [&](const Json& r, bool asked) {
     if (n >= c.seats.size()) return;
-    PartySeat& s = c.seats[n++];
+    MenuParty::Seat& s = c.seats[n++];
     s.filled = true;
     s.asked = asked;
     s.me = !asked && json_bool(r, "me");
@@ -153,7 +153,7 @@ void MenuUi::_party_cache() {
          false);
   }
   const float name_w = g.left.w - 84 - kTagW - 28 - (c.arena ? 40 : 0);
-  for (PartySeat& s : c.seats)
+  for (MenuParty::Seat& s : c.seats)
     if (s.filled) s.name_px = _fit_px(s.name, 22, 15, name_w);
 
   const Rect chip = _chip_rect();
@@ -186,7 +186,7 @@ void MenuUi::_party_cache() {
       const std::string id = json_str(f, "id");
       if (id.empty() || Party::is_member(id)) continue;
       if (!Party::faked && Social::status_of(id) != "online") continue;
-      PartyFriend pf;
+      MenuParty::Friend pf;
       pf.id = id;
       pf.name = json_str(f, "n", id);
       pf.face = json_str(f, "f", "sayyaf");
@@ -200,7 +200,7 @@ void MenuUi::_party_cache() {
 void MenuUi::_draw_party_strip(Canvas& ci) {
   if (!_unlocked("battle") || !_unlocked("social")) return;
   _party_cache();
-  const PartyCache& c = _party;
+  const MenuParty::Cache& c = party.cache;
   if (!c.reach) return;
   const Rect r = _party_strip_rect();
   const bool ar = T::arabic();
@@ -219,7 +219,7 @@ void MenuUi::_draw_party_strip(Canvas& ci) {
   } else {
     ci.round_box(r, 16, kStrip, c.lead ? GOLD : kStripEdge, 3);
     for (size_t i = 0; i < c.seats.size(); ++i) {
-      const PartySeat& s = c.seats[i];
+      const MenuParty::Seat& s = c.seats[i];
       const Vec2 fc{lead_x(r, 12 + kFaceGap * float(i), 2 * kStripFace) + kStripFace, r.center().y + 2};
       if (!s.filled) {
         ci.circle_line(fc, kStripFace, Color(1, 1, 1, 0.3f), 2.5f);
@@ -243,7 +243,7 @@ void MenuUi::_draw_party_strip(Canvas& ci) {
 
 void MenuUi::_draw_party(Canvas& ci) {
   _party_cache();
-  const PartyCache& c = _party;
+  const MenuParty::Cache& c = party.cache;
   const Rect body = _frame(ci, T::t("pt_title"));
   const Geom g = geom(body);
   const bool ar = T::arabic();
@@ -252,7 +252,7 @@ void MenuUi::_draw_party(Canvas& ci) {
   // Member rows.
   const Rect& L = g.left;
   for (size_t i = 0; i < c.seats.size(); ++i) {
-    const PartySeat& s = c.seats[i];
+    const MenuParty::Seat& s = c.seats[i];
     const Rect row{L.x, L.y + kRowStep * float(i), L.w, kRowH};
     _stagger(ci, int(i), row.center());
     const Vec2 fc{lead_x(row, 14, 52) + 26, row.center().y};
@@ -341,7 +341,7 @@ void MenuUi::_draw_party(Canvas& ci) {
     for (size_t i = 0; i < c.friends.size(); ++i) {
       const float top = R.y + 52 + kFriendStep * float(i);
       if (top > R.bottom() - kFriendFoot) break;
-      const PartyFriend& f = c.friends[i];
+      const MenuParty::Friend& f = c.friends[i];
       const Rect row{R.x + 12, top, R.w - 24, kFriendH};
       _stagger(ci, int(i) + 4, row.center());
       ci.round_box(row, 14, Color(1, 1, 1, 0.08f), Color::clear(), 0);

@@ -61,8 +61,8 @@ void MenuUi::_trail_to_captive() {
 float MenuUi::_perk_here(int lv) {
   float at = -kTrackLead;
   int from = 1;
-  for (int n = 0; n < int(PERK_ROAD.size()); ++n) {
-    const int to = PERK_ROAD[size_t(n)];
+  for (int n = 0; n < int(MenuFighters::PERK_ROAD.size()); ++n) {
+    const int to = MenuFighters::PERK_ROAD[size_t(n)];
     if (lv >= to) {
       at = float(n);
       from = to;
@@ -93,7 +93,7 @@ std::array<int, 2> MenuUi::_level_gains(std::string_view id, int lv) {
 
 void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
   _fighter_page_cache(id);
-  const FighterPageCache& pc = _pcache;
+  const MenuFighters::PageCache& pc = fighters.page;
   _hero_card(ci, r, 4);
   const bool ar = T::arabic(), owned = _owned(id);
   const int lv = _level_of(id), n_open = Defs::perks_open(lv);
@@ -135,9 +135,9 @@ void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
     std::snprintf(key, sizeof key, "perk%d", n);
     _stagger(ci, 4 + n, c, key);
     const bool open = n < n_open;
-    const bool next = owned && n == n_open && lv < PERK_ROAD[size_t(n)];
-    const bool shown = _hero_info == key;
-    if (shown || (_hero_info.empty() && next)) {
+    const bool next = owned && n == n_open && lv < MenuFighters::PERK_ROAD[size_t(n)];
+    const bool shown = fighters.info == key;
+    if (shown || (fighters.info.empty() && next)) {
       const float p = 0.5f + 0.5f * std::sin(5 * _clock);
       ci.circle(c, rad + 9 + 3 * p, GOLD.with_alpha(0.35f + 0.3f * p));
     }
@@ -167,7 +167,7 @@ void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
     _hit({x - tw / 2, r.y, tw, r.h}, [this, n] {
       char k[8];
       std::snprintf(k, sizeof k, "perk%d", n);
-      _hero_info = _hero_info == k ? std::string() : std::string(k);
+      fighters.info = fighters.info == k ? std::string() : std::string(k);
       _bumps[k] = 0;
       Profile::mark_tip("perk_tap");
       Settings::feel("tap");
@@ -177,11 +177,11 @@ void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
   _tf(ci, _pm);
   // The open step's bubble, over everything on the road.
   int shown = -1;
-  if (_hero_info.size() == 5 && _hero_info.starts_with("perk")) shown = _hero_info[4] - '0';
+  if (fighters.info.size() == 5 && fighters.info.starts_with("perk")) shown = fighters.info[4] - '0';
   if (shown >= 0 && shown < 7) {
     const bool open = shown < n_open;
     const PerkRow* row = size_t(shown) < rows.size() ? &rows[size_t(shown)] : nullptr;
-    std::string title = T::f("level", PERK_ROAD[size_t(shown)]);
+    std::string title = T::f("level", MenuFighters::PERK_ROAD[size_t(shown)]);
     if (row) title += " · " + std::string(ar ? row->tag_ar : row->tag_en);
     const std::string body = row ? std::string(ar ? row->ar : row->en) : std::string(T::t("perk_soon"));
     FontPtr disp = Ui::display(), body_f = Ui::font(800);
@@ -204,7 +204,7 @@ void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
     _hit(bub, [this, shown] {
       char k[8];
       std::snprintf(k, sizeof k, "perk%d", shown);
-      if (_hero_info == k) _hero_info.clear();
+      if (fighters.info == k) fighters.info.clear();
     });
   } else if (owned && !Profile::tip_seen("perk_tap")) {
     const float hx = step_x(float(std::min(n_open, 6)));
@@ -216,7 +216,7 @@ void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
 
 void MenuUi::_hero_upgrade(Canvas& ci, const Rect& r, std::string_view id, int i) {
   _fighter_page_cache(id);
-  const FighterPageCache& pc = _pcache;
+  const MenuFighters::PageCache& pc = fighters.page;
   _stagger(ci, i, r.center());
   Ui::plate(ci, r);
   if (!_owned(id)) {
@@ -288,7 +288,7 @@ void MenuUi::_hero_upgrade(Canvas& ci, const Rect& r, std::string_view id, int i
 
 void MenuUi::_hero_locked(Canvas& ci, const Rect& r, std::string_view id) {
   _fighter_page_cache(id);
-  const FighterPageCache& pc = _pcache;
+  const MenuFighters::PageCache& pc = fighters.page;
   const bool ar = T::arabic();
   const int price = pc.price;
   // Laid out from the left as in English, then mirrored in Arabic.

@@ -54,14 +54,22 @@ void poly(Canvas& ci, std::initializer_list<Vec2> pts, Color c) {
 
 }  // namespace
 
+MenuPlayer::MenuPlayer(MenuUi& ui) {
+  ui.panels["player"] = [&ui](Canvas& ci) {
+    ui._draw_player(ci);
+    if (ui._card_view == "report" && ui._viewing.is_object() && !ui._viewing.empty()) ui._draw_report(ci);
+  };
+  ui.sheets["blocked"] = [&ui](Canvas& ci) { ui._draw_blocked_sheet(ci); };
+}
+
 // ---- the card record
 
 void MenuUi::_view_player(const std::string& id, const std::string& name, const std::string& face, int64_t trophies,
                           const std::string& tribe_id) {
-  _view_ask = Json{{"id", id}, {"n", name}, {"f", face}, {"t", trophies}, {"tribe", tribe_id}};
+  player.ask = Json{{"id", id}, {"n", name}, {"f", face}, {"t", trophies}, {"tribe", tribe_id}};
   _viewing = Social::profile_of(id, name, face, trophies, tribe_id);
   if (!_viewing.is_object() || _viewing.empty()) _viewing = Json{{"id", id}, {"name", name}, {"loading", true}};
-  _ccache.at = -1;
+  player.cache.at = -1;
   _open("player");
 }
 
@@ -78,7 +86,7 @@ Json MenuUi::_card() const {
 }
 
 void MenuUi::_card_cache() {
-  CardCache& c = _ccache;
+  MenuPlayer::Cache& c = player.cache;
   const bool own = !_viewing.is_object() || _viewing.empty();
   if (c.at >= 0 && _clock < c.at + 1.0f && (c.own == own || _panel != "player")) return;
   c.at = _clock;
@@ -96,9 +104,9 @@ void MenuUi::_card_cache() {
   if (_panel != "player") return;
   c.own = own;
   // A live card arrives loading and fills in when asked again.
-  if (!c.own && _viewing.contains("loading") && _view_ask.is_object())
-    _viewing = Social::profile_of(json_str(_view_ask, "id"), json_str(_view_ask, "n"), json_str(_view_ask, "f"),
-                                  json_int(_view_ask, "t", -1), json_str(_view_ask, "tribe", "?"));
+  if (!c.own && _viewing.contains("loading") && player.ask.is_object())
+    _viewing = Social::profile_of(json_str(player.ask, "id"), json_str(player.ask, "n"), json_str(player.ask, "f"),
+                                  json_int(player.ask, "t", -1), json_str(player.ask, "tribe", "?"));
   const Json mine = c.own ? _card() : Json();
   const Json& card = c.own ? mine : _viewing;
   const Json& d = json_obj(card, "d");
@@ -154,7 +162,7 @@ void MenuUi::_card_cache() {
     for (const auto& h : hist) {
       if (c.recent.size() >= 8) break;
       if (!h.is_object()) continue;
-      RecentChip r;
+      MenuPlayer::RecentChip r;
       const int64_t place = json_int(h, "rank");
       const std::string mode = json_str(h, "mode", "squad");
       r.gem = mode == "gems";
@@ -191,21 +199,22 @@ void MenuUi::_card_cache() {
 // ---- actions
 
 void MenuUi::_toggle_block() {
-  const std::string id = _ccache.id, name = _ccache.name;
+  const std::string id = player.cache.id, name = player.cache.name;
   if (Social::is_blocked(id)) {
     Social::unblock(id);
     _say(T::f("blk_undone", name));
-  } else if (Social::block(id, Json{{"n", name}, {"f", _ccache.avatar.empty() ? "sayyaf" : _ccache.avatar}})) {
+  } else if (Social::block(id,
+                           Json{{"n", name}, {"f", player.cache.avatar.empty() ? "sayyaf" : player.cache.avatar}})) {
     _say(T::f("blk_done", name));
   } else {
     _say(T::t("blk_fail"));
   }
-  _ccache.at = -1;
-  _scache.at = -1;
+  player.cache.at = -1;
+  social.cache.at = -1;
 }
 
 void MenuUi::_send_report(std::string_view reason) {
-  const std::string id = _ccache.id;
+  const std::string id = player.cache.id;
   Contact::report(id, std::string(reason), [this](const std::string& why) {
     _card_view = "card";
     menu_feel("tap");
@@ -217,7 +226,7 @@ void MenuUi::_send_report(std::string_view reason) {
 
 void MenuUi::_draw_player(Canvas& ci) {
   _card_cache();
-  const CardCache& c = _ccache;
+  const MenuPlayer::Cache& c = player.cache;
   _frame_side = 200;
   const Rect b = _frame(ci, T::t("card"));
   const Rect p = _panel_rect();
@@ -265,8 +274,8 @@ void MenuUi::_draw_player(Canvas& ci) {
       _hit(a, [this, dir] {
         Profile::cycle_avatar(dir);
         _bumps["card_face"] = 0;
-        _ccache.at = -1;
-        _home.at = -1;
+        player.cache.at = -1;
+        home.cache.at = -1;
       });
     }
     // The style badge: a gold medallion on a red ribbon, a white star.
@@ -308,13 +317,13 @@ void MenuUi::_draw_player(Canvas& ci) {
                    GOLD);
         poly(ci, {{mk.x - 10, mk.y + 10}, {mk.x - 6, mk.y + 1}, {mk.x - 1, mk.y + 6}}, CREAM);
       }
-      _ccache.plate = plate;
+      player.cache.plate = plate;
       _hit(plate, [this] {
-        if (_ccache.wait_days > 0) {
-          _say(_ccache.wait_text);
+        if (player.cache.wait_days > 0) {
+          _say(player.cache.wait_text);
           menu_feel("tick");
         } else {
-          _edit_name(_ccache.plate);
+          _edit_name(player.cache.plate);
         }
       });
     }
@@ -359,14 +368,14 @@ void MenuUi::_draw_player(Canvas& ci) {
       ci.round_box(chip, 16, CREAM, INK, 3);
       const std::string& w = c.emotes[size_t(i)];
       Ui::put(ci, chip, w, _fit_px(w, 20, 11, chip.w - 12), INK);
-      _ccache.chips[size_t(i)] = chip;
-      _hit(chip, [this, i] { _edit_emote(i, _ccache.chips[size_t(i)]); });
+      player.cache.chips[size_t(i)] = chip;
+      _hit(chip, [this, i] { _edit_emote(i, player.cache.chips[size_t(i)]); });
     }
   } else if (c.loaded) {
     const Rect fb{col.x + 24, col.bottom() - 74, col.w - 48, 58};
     if (c.friend_state == "friend") {
       _btn(ci, fb, T::t("fr_write"), kTeal, true, [this] {
-        const std::string id = _ccache.id.empty() ? _ccache.name : _ccache.id;
+        const std::string id = player.cache.id.empty() ? player.cache.name : player.cache.id;
         _viewing = Json();
         _open("social");
         _open_dm(id);
@@ -376,11 +385,11 @@ void MenuUi::_draw_player(Canvas& ci) {
       Ui::put(ci, fb, T::t("fr_sent"), 22, CREAM);
     } else {
       _btn(ci, fb, T::t("fr_add"), Ui::GREEN, c.can_add, [this] {
-        const std::string id = _ccache.id.empty() ? _ccache.name : _ccache.id;
+        const std::string id = player.cache.id.empty() ? player.cache.name : player.cache.id;
         const Json& d = json_obj(_viewing, "d");
-        Social::add_friend(id, _ccache.name, _ccache.avatar, json_int(d, "trophies"));
+        Social::add_friend(id, player.cache.name, player.cache.avatar, json_int(d, "trophies"));
         menu_feel("tick");
-        _ccache.at = -1;
+        player.cache.at = -1;
       });
     }
   }
@@ -424,7 +433,7 @@ void MenuUi::_draw_player(Canvas& ci) {
     const float total = 8 * chip + 7 * gap;
     const float x0 = rec.center().x - total / 2, cy = rec.y + 64 + (rec.h - 150) / 2;
     for (size_t i = 0; i < c.recent.size(); ++i) {
-      const RecentChip& r = c.recent[i];
+      const MenuPlayer::RecentChip& r = c.recent[i];
       const float x = ar ? x0 + total - chip - float(i) * (chip + gap) : x0 + float(i) * (chip + gap);
       const Rect ch{x, cy, chip, chip};
       ci.round_box(ch, 12, r.fill, INK, 3);
@@ -455,7 +464,7 @@ void MenuUi::_draw_report(Canvas& ci) {
   const Rect box{p.center().x - 300, p.center().y - 236, 600, 472};
   Ui::shadow(ci, box, 24, 10, 0.45f);
   Ui::nine(ci, "card", box);
-  const std::string& title = _ccache.report_title;
+  const std::string& title = player.cache.report_title;
   Ui::put(ci, {box.x + 24, box.y + 16, box.w - 48, 44}, title, _fit_px(title, 28, 18, box.w - 48), INK);
   float y = box.y + 74;
   for (size_t k = 0; k < std::size(Contact::REASONS); ++k) {
@@ -471,7 +480,7 @@ void MenuUi::_draw_report(Canvas& ci) {
 
 void MenuUi::_draw_blocked_sheet(Canvas& ci) {
   _card_cache();
-  const CardCache& c = _ccache;
+  const MenuPlayer::Cache& c = player.cache;
   const Rect box = _sheet_box(ci, 640, 500, T::t("blk_title"));
   const bool ar = T::arabic();
   float y = box.y + 66;
@@ -485,12 +494,12 @@ void MenuUi::_draw_blocked_sheet(Canvas& ci) {
     _line(ci, name, c.blocked_names[i], 24, INK, 800);
     const size_t at = i;
     _btn(ci, btn, T::t("blk_undo"), kUnblock, true, [this, at] {
-      if (at >= _ccache.blocked_ids.size()) return;
-      const std::string id = _ccache.blocked_ids[at], n = _ccache.blocked_names[at];
+      if (at >= player.cache.blocked_ids.size()) return;
+      const std::string id = player.cache.blocked_ids[at], n = player.cache.blocked_names[at];
       Social::unblock(id);
       _say(T::f("blk_undone", n));
-      _ccache.at = -1;
-      _scache.at = -1;
+      player.cache.at = -1;
+      social.cache.at = -1;
     }, 20);
     if (i + 1 < c.blocked_names.size()) ci.fill_rect({row.x, row.bottom() - 1, row.w, 2}, INK.with_alpha(0.2f));
     y += 64;

@@ -80,7 +80,7 @@ Rect MenuUi::_quest_bonus_btn() const {
 }
 
 void MenuUi::_quests_cache() {
-  QuestsCache& qc = _qcache;
+  MenuRoads::QuestsCache& qc = roads.quests;
   const uint64_t stamp = quests_stamp();
   if (qc.at >= 0 && stamp == qc.stamp) return;
   qc.at = _clock;
@@ -90,7 +90,7 @@ void MenuUi::_quests_cache() {
   const float text_w = _quest_row(0).w - kEnd - 24;
   for (int i = 0; i < qc.rows; ++i) {
     const Json& e = list[size_t(i)];
-    QuestLine& l = qc.lines[size_t(i)];
+    MenuRoads::QuestLine& l = qc.lines[size_t(i)];
     const Profile::QuestRow* row = Profile::quest_row(json_str(e, "id"));
     const int64_t goal = row ? row->goal : 1, progress = json_int(e, "progress");
     l.claimed = json_bool(e, "claimed");
@@ -117,11 +117,11 @@ void MenuUi::_draw_quests(Canvas& ci) {
   const Rect area = _frame(ci, T::t("quests"));
   (void)area;
   _quests_cache();
-  const QuestsCache& qc = _qcache;
+  const MenuRoads::QuestsCache& qc = roads.quests;
   const bool ar = T::arabic();
   bool coach = false;
   for (int i = 0; i < qc.rows; ++i) {
-    const QuestLine& l = qc.lines[size_t(i)];
+    const MenuRoads::QuestLine& l = qc.lines[size_t(i)];
     const Rect r = _quest_row(i);
     _stagger(ci, i, r.center(), kRowKey[size_t(i)]);
     Ui::shadow(ci, r, 18, 5, 0.3f);
@@ -196,14 +196,14 @@ void MenuUi::_quest_claim(int i) {
   _coins_fly(_quest_btn(i).center(), coins);
   _bumps["pearls"] = 0;
   _say(qv::format("+%d   +%d %s", coins, SkinRules::EARN_QUEST, T::t("pearls")));
-  _qcache.at = -1;
-  _home.at = -1;
+  roads.quests.at = -1;
+  home.cache.at = -1;
 }
 
 void MenuUi::_quest_bonus() {
   if (!Profile::claim_quest_bonus()) return;
-  _qcache.at = -1;
-  _home.at = -1;
+  roads.quests.at = -1;
+  home.cache.at = -1;
   _next_chest();
 }
 

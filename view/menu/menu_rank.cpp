@@ -52,9 +52,8 @@ Color hex_rgb(std::string_view s, Color fallback) {
 
 }  // namespace
 
-MenuUi::RankHook::RankHook(MenuUi& ui) {
+MenuRank::MenuRank(MenuUi& ui) {
   ui.panels["rank"] = [&ui](Canvas& ci) { ui._draw_rank(ci); };
-  ui.sheets["style"] = [&ui](Canvas& ci) { ui._draw_style_sheet(ci); };
 }
 
 // ---- the fitting rule
@@ -106,13 +105,13 @@ std::string MenuUi::_rank_text(int rank) {
 void MenuUi::_choose_rank_tab(std::string_view tab) {
   _rank_tab = std::string(tab);
   _scroll = 0;
-  _board_kind = tab == "tribes" ? "tribes" : "players";
+  rank.board = tab == "tribes" ? "tribes" : "players";
   if (tab == "league" || tab == "friends") _lg_at = -1;
-  _rankc.at = -1;
+  rank.cache.at = -1;
 }
 
 void MenuUi::_rank_cache() {
-  RankCache& c = _rankc;
+  MenuRank::Cache& c = rank.cache;
   const Json& src = _rank_tab == "league" ? League::view : League::friends;
   const bool same_src = c.src == &src && c.src_n == (_rank_tab == "league" ? League::rows().size() : src.size());
   if (c.at >= 0 && _clock - c.at < 1.0f && c.arabic == T::arabic() && c.tab == _rank_tab && same_src &&
@@ -131,7 +130,7 @@ void MenuUi::_rank_cache() {
   const std::string me_name = Profile::display_name();
   const std::string me_face = json_str(Profile::data, "avatar", "sayyaf");
   auto league_row = [&](const Json& r) {
-    RankRow o;
+    MenuRank::Row o;
     o.place = int(json_int(r, "place", 0));
     o.me = json_bool(r, "me", false);
     o.id = json_str(r, "id");
@@ -174,7 +173,7 @@ void MenuUi::_rank_cache() {
     const Json board = Social::board();
     if (board.is_array())
       for (const Json& r : board) {
-        RankRow o = league_row(r);
+        MenuRank::Row o = league_row(r);
         o.place = int(json_int(r, "rank", 0));
         o.trophies = json_int(r, "trophies", 0);
         o.pts = _thousands(o.trophies);
@@ -190,8 +189,8 @@ void MenuUi::_rank_cache() {
         }
         c.rows.push_back(std::move(o));
       }
-    RankRow& me = c.own;
-    me = RankRow{};
+    MenuRank::Row& me = c.own;
+    me = MenuRank::Row{};
     me.me = true;
     me.name = me_name;
     me.face = me_face;
@@ -215,7 +214,7 @@ void MenuUi::_rank_cache() {
     const std::string mine = Social::my_tribe_id();
     if (list.is_array())
       for (const Json& t : list) {
-        RankRow o;
+        MenuRank::Row o;
         o.id = json_str(t, "id");
         o.me = !mine.empty() && o.id == mine;
         o.name = Social::tribe_name(t);
@@ -268,7 +267,7 @@ void MenuUi::_zone_line(Canvas& ci, const Rect& r, std::string_view text, Color 
   Ui::put(ci, {r.center().x - w / 2 - 4, r.y, w + 8, r.h}, text, px, colour, 3);
 }
 
-void MenuUi::_league_row(Canvas& ci, const Rect& r, const RankRow& row, bool zones) {
+void MenuUi::_league_row(Canvas& ci, const Rect& r, const MenuRank::Row& row, bool zones) {
   const bool ar = T::arabic();
   if (row.me) Ui::box(ci, r, kOwnFill, 12, GOLD, 4);
   else Ui::box(ci, r, CREAM, 12, INK, 3);
@@ -298,7 +297,7 @@ void MenuUi::_league_row(Canvas& ci, const Rect& r, const RankRow& row, bool zon
   }
   const float nx = 96;
   float name_w = std::max(40.0f, r.w - nx - end - 10);
-  if (zones && row.me && _rankc.moved > 0) name_w -= 50;
+  if (zones && row.me && rank.cache.moved > 0) name_w -= 50;
   const Rect name = Ui::flip_in(r, {r.x + nx, r.y, name_w, r.h}, ar);
   if (!row.ti.empty()) {
     _line(ci, {name.x, r.y + 1, name.w, r.h * 0.55f}, row.name, 21, INK);
@@ -307,19 +306,19 @@ void MenuUi::_league_row(Canvas& ci, const Rect& r, const RankRow& row, bool zon
   } else {
     _line(ci, name, row.name, 22, INK);
   }
-  if (zones && row.me && _rankc.moved > 0) {
+  if (zones && row.me && rank.cache.moved > 0) {
     FontPtr f = Ui::font(800);
     const float w = f ? std::min(name_w, text_width(*f, row.name, row.ti.empty() ? 22 : 21)) : 60;
     const float ux = ar ? name.right() - w - 30 : name.x + w + 14;
     const Vec2 tri[] = {{ux, cy + 6}, {ux + 14, cy + 6}, {ux + 7, cy - 7}};
     ci.polygon(tri, kGreen);
-    std::snprintf(buf_, sizeof buf_, "%d", _rankc.moved);
+    std::snprintf(buf_, sizeof buf_, "%d", rank.cache.moved);
     Ui::put(ci, {ux + 14, r.y, 30, r.h}, buf_, 17, kGreen);
   }
 }
 
 void MenuUi::_draw_league_table(Canvas& ci, const Rect& body) {
-  const RankCache& c = _rankc;
+  const MenuRank::Cache& c = rank.cache;
   if (!League::on()) {
     _para(ci, {body.x + 60, body.y + body.h / 2 - 60, body.w - 120, 120}, T::t("lgw_off"), 24, CREAM);
     return;
@@ -336,16 +335,16 @@ void MenuUi::_draw_league_table(Canvas& ci, const Rect& body) {
   }
   const int cut = c.down > 0 ? n - c.down : -1;
   // The fit changes only with the rows or the room.
-  if (_fit_gen != c.gen || _fit_h != table.h) {
-    _fit_buf = _league_fit(n, c.me, c.up, cut, table.h);
-    _fit_gen = c.gen;
-    _fit_h = table.h;
+  if (rank.fit_gen != c.gen || rank.fit_h != table.h) {
+    rank.fit = _league_fit(n, c.me, c.up, cut, table.h);
+    rank.fit_gen = c.gen;
+    rank.fit_h = table.h;
   }
   float y = table.y;
-  for (size_t k = 0; k < _fit_buf.size(); ++k) {
-    const int i = _fit_buf[k];
+  for (size_t k = 0; k < rank.fit.size(); ++k) {
+    const int i = rank.fit[k];
     if (k > 0) {
-      const int a = _fit_buf[k - 1];
+      const int a = rank.fit[k - 1];
       const bool up_line = c.up > 0 && a < c.up && c.up <= i, cut_line = cut >= 0 && a < cut && cut <= i;
       if (up_line) {
         _zone_line(ci, {table.x, y - 4, table.w, kLineGap}, c.up_line, kUpCol);
@@ -368,7 +367,7 @@ void MenuUi::_draw_league_table(Canvas& ci, const Rect& body) {
 }
 
 void MenuUi::_league_side(Canvas& ci, const Rect& side) {
-  const RankCache& c = _rankc;
+  const MenuRank::Cache& c = rank.cache;
   const bool ar = T::arabic();
   const std::string_view lid = Profile::LEAGUES[size_t(std::clamp(c.tier, 0, 5))].id;
   const Color lc = league_col(lid);
@@ -424,7 +423,7 @@ void MenuUi::_league_side(Canvas& ci, const Rect& side) {
 // ---- friends tab
 
 void MenuUi::_draw_league_friends(Canvas& ci, const Rect& body) {
-  const RankCache& c = _rankc;
+  const MenuRank::Cache& c = rank.cache;
   if (!League::on()) {
     _para(ci, {body.x + 60, body.y + body.h / 2 - 60, body.w - 120, 120}, T::t("lgw_off"), 24, CREAM);
     return;
@@ -448,7 +447,7 @@ void MenuUi::_draw_league_friends(Canvas& ci, const Rect& body) {
 
 // ---- boards
 
-void MenuUi::_board_row(Canvas& ci, const Rect& r, const RankRow& row, int rank) {
+void MenuUi::_board_row(Canvas& ci, const Rect& r, const MenuRank::Row& row, int rank) {
   const bool ar = T::arabic();
   if (row.me) Ui::box(ci, r, kOwnFill, 12, GOLD, 4);
   else Ui::box(ci, r, CREAM, 12, INK, 3);
@@ -487,13 +486,13 @@ void MenuUi::_board_row(Canvas& ci, const Rect& r, const RankRow& row, int rank)
 }
 
 void MenuUi::_draw_board(Canvas& ci, const Rect& body) {
-  const RankCache& c = _rankc;
+  const MenuRank::Cache& c = rank.cache;
   const bool ar = T::arabic();
   const int n = int(c.rows.size());
   if (_rank_tab == "tribes") {
     const auto [first, shown] = _window(body, 60, n, false);
     for (int k = 0; k < shown && first + k < n; ++k) {
-      const RankRow& t = c.rows[size_t(first + k)];
+      const MenuRank::Row& t = c.rows[size_t(first + k)];
       const Rect r{body.x + 40, body.y + 60.0f * float(k), body.w - 80, 54};
       _stagger(ci, k, r.center());
       if (t.me) Ui::box(ci, r, kOwnFill, 12, GOLD, 4);
@@ -514,7 +513,7 @@ void MenuUi::_draw_board(Canvas& ci, const Rect& body) {
   const auto [first, shown] = _window(list, 54, n, false);
   for (int k = 0; k < shown && first + k < n; ++k) {
     const size_t i = size_t(first + k);
-    const RankRow& row = c.rows[i];
+    const MenuRank::Row& row = c.rows[i];
     const Rect r{list.x + 40, list.y + 54.0f * float(k), list.w - 80, 48};
     _stagger(ci, k, r.center());
     _board_row(ci, r, row, row.place);
@@ -523,8 +522,8 @@ void MenuUi::_draw_board(Canvas& ci, const Rect& body) {
       const float at = c.at;
       const auto idx = uint32_t(i);
       _hit(r, [this, idx, at] {
-        if (_rankc.at != at || idx >= _rankc.rows.size()) return;  // the list was gathered again
-        const RankRow& p = _rankc.rows[idx];
+        if (rank.cache.at != at || idx >= rank.cache.rows.size()) return;  // the list was gathered again
+        const MenuRank::Row& p = rank.cache.rows[idx];
         menu_feel("tap");
         _view_player(p.id.empty() ? p.name : p.id, p.name, p.face, p.trophies, p.tribe_id);
       });

@@ -63,14 +63,14 @@ float width_of(std::string_view s, int px) {
 
 // A card's step count and its foot: what is still to go while locked,
 // "reached" once it may be claimed.
-void road_foot(MenuUi::RoadCard& c, int at, int have, float foot_w) {
+void road_foot(MenuRoads::Card& c, int at, int have, float foot_w) {
   c.at_text = std::to_string(at);
   c.at_w = width_of(c.at_text, 17);
-  if (c.state == MenuUi::RoadState::Locked) {
+  if (c.state == MenuRoads::State::Locked) {
     c.foot = T::f("road_left", at - have);
     c.foot_px = MenuUi::_fit_px(c.foot, 17, 11, foot_w - 40);
     c.foot_w = width_of(c.foot, c.foot_px);
-  } else if (c.state == MenuUi::RoadState::Reached) {
+  } else if (c.state == MenuRoads::State::Reached) {
     c.foot = std::string(T::t("road_reached"));
     c.foot_px = MenuUi::_fit_px(c.foot, 21, 12, foot_w - 8);
   } else {
@@ -105,10 +105,10 @@ int64_t left_key(int64_t left) {
   return std::max<int64_t>(0, left);
 }
 
-MenuUi::RoadState state_of(int i, int claimed, int64_t have, int64_t at) {
-  if (i < claimed) return MenuUi::RoadState::Done;
-  if (have >= at) return i == claimed ? MenuUi::RoadState::Next : MenuUi::RoadState::Reached;
-  return MenuUi::RoadState::Locked;
+MenuRoads::State state_of(int i, int claimed, int64_t have, int64_t at) {
+  if (i < claimed) return MenuRoads::State::Done;
+  if (have >= at) return i == claimed ? MenuRoads::State::Next : MenuRoads::State::Reached;
+  return MenuRoads::State::Locked;
 }
 
 // A page arrow: a box with a triangle pointing its way on screen.
@@ -130,7 +130,7 @@ void coins_pile(Canvas& ci, Vec2 c, float r) {
 
 }  // namespace
 
-MenuUi::RoadsHook::RoadsHook(MenuUi& ui) {
+MenuRoads::MenuRoads(MenuUi& ui) {
   ui.panels["quests"] = [&ui](Canvas& ci) { ui._draw_quests(ci); };
   ui.panels["road"] = [&ui](Canvas& ci) { ui._draw_road(ci); };
 }
@@ -139,21 +139,21 @@ MenuUi::RoadsHook::RoadsHook(MenuUi& ui) {
 
 int MenuUi::_season_length(int claimed) {
   const int s = SeasonRules::STEPS;
-  return s + ROAD_PAGE * (1 + std::max(0, claimed - s) / ROAD_PAGE);
+  return s + MenuRoads::PAGE * (1 + std::max(0, claimed - s) / MenuRoads::PAGE);
 }
 
-float MenuUi::_road_fill(int64_t have, const RoadMark* marks, int n) {
+float MenuUi::_road_fill(int64_t have, const MenuRoads::Mark* marks, int n) {
   if (n <= 0 || have < marks[0].at) return 0;
   float u = marks[n - 1].pos;
   for (int j = 0; j + 1 < n; ++j) {
-    const RoadMark &a = marks[j], &b = marks[j + 1];
+    const MenuRoads::Mark &a = marks[j], &b = marks[j + 1];
     if (have >= a.at && have <= b.at) {
       const float span = float(std::max<int64_t>(1, b.at - a.at));
       u = a.pos + (b.pos - a.pos) * float(have - a.at) / span;
       break;
     }
   }
-  return std::clamp(u, 0.0f, float(ROAD_PAGE));
+  return std::clamp(u, 0.0f, float(MenuRoads::PAGE));
 }
 
 Rect MenuUi::_road_area() const {
@@ -163,13 +163,13 @@ Rect MenuUi::_road_area() const {
 
 float MenuUi::_road_slot_x(float pos) const {
   const Rect c = _road_area();
-  const float w = c.w / ROAD_PAGE;
+  const float w = c.w / MenuRoads::PAGE;
   return T::arabic() ? c.right() - pos * w : c.x + pos * w;
 }
 
 Rect MenuUi::_road_card(int k) const {
   const Rect c = _road_area();
-  const float w = c.w / ROAD_PAGE - 14, top = c.y + ROAD_CARD_TOP, bottom = c.bottom() - kTrackLift - 30;
+  const float w = c.w / MenuRoads::PAGE - 14, top = c.y + MenuRoads::CARD_TOP, bottom = c.bottom() - kTrackLift - 30;
   return {_road_slot_x(float(k) + 0.5f) - w / 2, top, w, bottom - top};
 }
 
@@ -194,19 +194,19 @@ Rect MenuUi::_road_tab_rect(bool season) const {
 // ---- caches
 
 void MenuUi::_trophy_road_cache() {
-  RoadCache& rc = _trophy_cache;
+  MenuRoads::Cache& rc = roads.trophy;
   const int n = int(Profile::ROAD.size());
-  if (_road_page < 0) _road_page = _road_first_page(int(json_int(Profile::data, "road_claimed")), n);
-  _road_page = std::clamp(_road_page, 0, _road_pages(n) - 1);
+  if (roads.page < 0) roads.page = _road_first_page(int(json_int(Profile::data, "road_claimed")), n);
+  roads.page = std::clamp(roads.page, 0, _road_pages(n) - 1);
   const uint64_t stamp = roads_stamp();
-  if (rc.at >= 0 && stamp == rc.stamp && rc.page == _road_page) return;
+  if (rc.at >= 0 && stamp == rc.stamp && rc.page == roads.page) return;
   rc.at = _clock;
   rc.stamp = stamp;
-  rc.page = _road_page;
+  rc.page = roads.page;
   rc.n = n;
   rc.pages = _road_pages(n);
-  const int first = rc.page * ROAD_PAGE;
-  rc.shown = std::min(ROAD_PAGE, n - first);
+  const int first = rc.page * MenuRoads::PAGE;
+  rc.shown = std::min(MenuRoads::PAGE, n - first);
   const int64_t have = json_int(Profile::data, "trophies");
   const int claimed = int(json_int(Profile::data, "road_claimed"));
   rc.waiting = Profile::road_claimable();
@@ -215,14 +215,15 @@ void MenuUi::_trophy_road_cache() {
   rc.count_w = width_of(rc.count, 28);
   rc.face = json_str(Profile::data, "avatar", "sayyaf");
   rc.frame = Profile::style_on("frame");
-  RoadMark marks[ROAD_PAGE + 2];
+  MenuRoads::Mark marks[MenuRoads::PAGE + 2];
   int m = 0;
   marks[m++] = {-0.5f, first > 0 ? Profile::ROAD[size_t(first - 1)].at : 0};
   for (int k = 0; k < rc.shown; ++k) marks[m++] = {float(k) + 0.5f, Profile::ROAD[size_t(first + k)].at};
-  if (first + ROAD_PAGE < n) marks[m++] = {ROAD_PAGE + 0.5f, Profile::ROAD[size_t(first + ROAD_PAGE)].at};
+  if (first + MenuRoads::PAGE < n)
+    marks[m++] = {MenuRoads::PAGE + 0.5f, Profile::ROAD[size_t(first + MenuRoads::PAGE)].at};
   rc.u = _road_fill(have, marks, m);
   for (int k = 0; k < rc.shown; ++k) {
-    RoadCard& c = rc.cards[size_t(k)];
+    MenuRoads::Card& c = rc.cards[size_t(k)];
     const int i = first + k;
     const Profile::RoadStep& st = Profile::ROAD[size_t(i)];
     c.i = i;
@@ -252,16 +253,16 @@ void MenuUi::_trophy_road_cache() {
 }
 
 void MenuUi::_season_road_cache() {
-  RoadCache& rc = _season_cache;
+  MenuRoads::Cache& rc = roads.season;
   const Json& s = Profile::season();
   const int claimed = int(std::clamp<int64_t>(json_int(s, "claimed"), 0, 1 << 20));
   const int n = _season_length(claimed);
-  if (_season_page < 0) _season_page = _road_first_page(std::min(claimed, n - 1), n);
-  _season_page = std::clamp(_season_page, 0, _road_pages(n) - 1);
+  if (roads.season_page < 0) roads.season_page = _road_first_page(std::min(claimed, n - 1), n);
+  roads.season_page = std::clamp(roads.season_page, 0, _road_pages(n) - 1);
   const uint64_t stamp = roads_stamp();
   // The time left is written again only when what it shows changes.
   const int64_t left = Profile::season_left();
-  if (rc.at >= 0 && stamp == rc.stamp && rc.page == _season_page) {
+  if (rc.at >= 0 && stamp == rc.stamp && rc.page == roads.season_page) {
     if (left_key(left) != rc.left_key) {
       rc.left_key = left_key(left);
       rc.left = T::f("ssn_left", _season_left_text());
@@ -272,11 +273,11 @@ void MenuUi::_season_road_cache() {
   rc.left_key = left_key(left);
   rc.at = _clock;
   rc.stamp = stamp;
-  rc.page = _season_page;
+  rc.page = roads.season_page;
   rc.n = n;
   rc.pages = _road_pages(n);
-  const int first = rc.page * ROAD_PAGE;
-  rc.shown = std::min(ROAD_PAGE, n - first);
+  const int first = rc.page * MenuRoads::PAGE;
+  rc.shown = std::min(MenuRoads::PAGE, n - first);
   const int64_t have = json_int(s, "pts");
   rc.waiting = Profile::season_claimable();
   const SeasonRules::Theme* th = Profile::season_theme();
@@ -291,15 +292,15 @@ void MenuUi::_season_road_cache() {
   rc.count_w = width_of(rc.count, 28);
   rc.face = json_str(Profile::data, "avatar", "sayyaf");
   rc.frame = Profile::style_on("frame");
-  RoadMark marks[ROAD_PAGE + 2];
+  MenuRoads::Mark marks[MenuRoads::PAGE + 2];
   int m = 0;
   marks[m++] = {-0.5f, first > 0 ? SeasonRules::step(first - 1).at : 0};
   for (int k = 0; k < rc.shown; ++k) marks[m++] = {float(k) + 0.5f, SeasonRules::step(first + k).at};
   // The road keeps one step past its end, so every page has its last mark.
-  marks[m++] = {ROAD_PAGE + 0.5f, SeasonRules::step(first + ROAD_PAGE).at};
+  marks[m++] = {MenuRoads::PAGE + 0.5f, SeasonRules::step(first + MenuRoads::PAGE).at};
   rc.u = _road_fill(have, marks, m);
   for (int k = 0; k < rc.shown; ++k) {
-    RoadCard& c = rc.cards[size_t(k)];
+    MenuRoads::Card& c = rc.cards[size_t(k)];
     const int i = first + k;
     const SeasonRules::Step st = SeasonRules::step(i);
     const Json grant = Profile::season_reward(i);
@@ -309,7 +310,7 @@ void MenuUi::_season_road_cache() {
     c.n = int(json_int(grant, "n"));
     c.id = json_str(grant, "id");
     c.state = state_of(i, claimed, have, st.at);
-    c.swapped = json_bool(grant, "swapped") && c.state != RoadState::Done;
+    c.swapped = json_bool(grant, "swapped") && c.state != MenuRoads::State::Done;
     c.key = "s" + std::to_string(i);
     c.key_done = c.key + "_done";
     c.chest = c.kind == "chest" ? std::string(Profile::chest_type(c.n)) : std::string();
@@ -346,7 +347,7 @@ std::string MenuUi::_season_left_text() {
 
 void MenuUi::_draw_road(Canvas& ci) {
   const bool tabs = _unlocked("season");
-  const bool season = tabs && _road_tab == "season";
+  const bool season = tabs && roads.tab == "season";
   if (tabs) _frame_side = 408;
   const Rect area = _frame(ci, T::t(season ? "ssn_road" : "road"));
   if (tabs) _road_tabs(ci);
@@ -361,15 +362,15 @@ void MenuUi::_road_tabs(Canvas& ci) {
   _tf(ci, _pm);
   for (const bool season : {false, true}) {
     const Rect r = _road_tab_rect(season);
-    const bool on = (_road_tab == "season") == season;
+    const bool on = (roads.tab == "season") == season;
     _tab(ci, r, T::t(season ? "ssn_tab" : "ssn_tab_road"), on, [this, season] {
       const char* want = season ? "season" : "trophy";
-      if (_road_tab == want) return;
-      _road_tab = want;
+      if (roads.tab == want) return;
+      roads.tab = want;
       _panel_t = 0.16f;
       menu_feel("tick");
     });
-    if (!on && (season ? _season_cache.waiting : _trophy_cache.waiting)) _dot(ci, {r.right() - 8, r.y + 6});
+    if (!on && (season ? roads.season.waiting : roads.trophy.waiting)) _dot(ci, {r.right() - 8, r.y + 6});
   }
 }
 
@@ -380,7 +381,7 @@ void MenuUi::_draw_trophy_road(Canvas& ci, const Rect& area) {
 
 void MenuUi::_draw_season(Canvas& ci, const Rect& area) {
   _season_road_cache();
-  const RoadCache& rc = _season_cache;
+  const MenuRoads::Cache& rc = roads.season;
   // The theme's label box at the start side.
   _tf(ci, _pm);
   const Rect box{T::arabic() ? area.right() - 270 : area.x, area.y, 270, 60};
@@ -395,7 +396,7 @@ void MenuUi::_draw_season(Canvas& ci, const Rect& area) {
 }
 
 void MenuUi::_road_body(Canvas& ci, const Rect& c, bool season) {
-  const RoadCache& rc = season ? _season_cache : _trophy_cache;
+  const MenuRoads::Cache& rc = season ? roads.season : roads.trophy;
   const bool ar = T::arabic();
   const Color hi = season ? rc.col : GOLD;
   _tf(ci, _pm);
@@ -417,7 +418,7 @@ void MenuUi::_road_body(Canvas& ci, const Rect& c, bool season) {
     const Rect r = _road_arrow(dir);
     arrow(ci, r, (dir > 0) != ar);
     _hit(r, [this, season, dir] {
-      int& page = season ? _season_page : _road_page;
+      int& page = season ? roads.season_page : roads.page;
       page += dir;
       _panel_t = 0.16f;
     });
@@ -435,7 +436,7 @@ void MenuUi::_road_body(Canvas& ci, const Rect& c, bool season) {
   }
   // 3: the line, its fill and the player's disc at the fill's end
   const float y = c.bottom() - kTrackLift;
-  const float x0 = _road_slot_x(0), x1 = _road_slot_x(float(ROAD_PAGE));
+  const float x0 = _road_slot_x(0), x1 = _road_slot_x(float(MenuRoads::PAGE));
   ci.round_box({std::min(x0, x1) - 4, y - 10, std::abs(x1 - x0) + 8, 20}, 10, INK);
   ci.fill_round_rect({std::min(x0, x1), y - 6, std::abs(x1 - x0), 12}, 6, kTrack);
   const float grow = Ui::cubic((_panel_t - 0.15f) / 0.5f);
@@ -447,11 +448,11 @@ void MenuUi::_road_body(Canvas& ci, const Rect& c, bool season) {
   }
   // 4: each step's node with its count, the card above it and what it holds
   for (int k = 0; k < rc.shown; ++k) {
-    const RoadCard& cd = rc.cards[size_t(k)];
+    const MenuRoads::Card& cd = rc.cards[size_t(k)];
     const Rect card = _road_card(k);
     const float nx = _road_slot_x(float(k) + 0.5f);
-    const bool locked = cd.state == RoadState::Locked, next = cd.state == RoadState::Next,
-               done = cd.state == RoadState::Done;
+    const bool locked = cd.state == MenuRoads::State::Locked, next = cd.state == MenuRoads::State::Next,
+               done = cd.state == MenuRoads::State::Done;
     _tf(ci, _pm);
     ci.line({nx, card.bottom() - 4}, {nx, y - kNodeR}, INK, 4);
     ci.circle({nx, y}, kNodeR + 3, INK);
@@ -518,7 +519,7 @@ void MenuUi::_road_body(Canvas& ci, const Rect& c, bool season) {
       if (season) _btn(ci, foot, T::t("claim"), Ui::GREEN, true, [this, k] { _season_claim(k); }, 24);
       else _btn(ci, foot, T::t("claim"), Ui::GREEN, true, [this, k] { _road_claim(k); }, 24);
       if (!season) _coach_at = Vec2{foot.center().x + 40, foot.center().y + 14};
-    } else if (cd.state == RoadState::Reached) {
+    } else if (cd.state == MenuRoads::State::Reached) {
       Ui::put(ci, foot, cd.foot, cd.foot_px, kDoneGreen, 0);
     } else {
       const float pw = std::min(foot.w, cd.foot_w + 44);
@@ -545,8 +546,8 @@ void MenuUi::_road_step_claimed(const Rect& card, const std::string& key, Color 
   _bumps[key] = 0;
   _bumps[key + "_done"] = 0;
   _fx.burst(card.center(), 30, {first, Color::white(), last}, 560, 15);
-  _trophy_cache.at = _season_cache.at = -1;
-  _home.at = -1;
+  roads.trophy.at = roads.season.at = -1;
+  home.cache.at = -1;
 }
 
 void MenuUi::_road_claim(int k) {
@@ -609,7 +610,7 @@ void MenuUi::_season_art(Canvas& ci, const Rect& art, std::string_view id, bool 
     }
   } else if (kind == "frame") {
     const float r = std::min(art.w, art.h) * 0.3f;
-    _face_disc(ci, c, r, _season_cache.face, _season_cache.col2, id);
+    _face_disc(ci, c, r, roads.season.face, roads.season.col2, id);
   } else {
     const Rect stage{art.x + 8, art.y + 4, art.w - 16, art.h - 10};
     ci.round_box(stage, 12, Color::rgb(0x1C1638), INK, 3);
@@ -618,7 +619,7 @@ void MenuUi::_season_art(Canvas& ci, const Rect& art, std::string_view id, bool 
 }
 
 void MenuUi::_season_ribbon(Canvas& ci, const Rect& tile) {
-  RibbonCache& rb = _rbcache;
+  MenuRoads::RibbonCache& rb = roads.ribbon;
   // Looked up at most once a second; written again when the language, the
   // theme or what the time left shows changes.
   if (rb.at < 0 || _clock < rb.at || _clock - rb.at >= 1.0f || rb.arabic != T::arabic()) {

@@ -98,31 +98,31 @@ const std::array<std::string_view, 5> MenuUi::ROOM_MODS = joined<5>("random", "n
 
 // ---- where things rest
 
-Rect MenuUi::RoomGeom::row(int i) const {
+Rect MenuRoom::Geom::row(int i) const {
   return {players.x + kPad, players.y + 46 + kRowStep * float(i), players.w - 2 * kPad, kRowH};
 }
 
-Rect MenuUi::RoomGeom::row_x(int i) const {
+Rect MenuRoom::Geom::row_x(int i) const {
   const Rect r = row(i);
   return {rtl ? r.x + 8 : r.right() - 40, r.center().y - 16, 32, 32};
 }
 
-Rect MenuUi::RoomGeom::row_invite(int i) const {
+Rect MenuRoom::Geom::row_invite(int i) const {
   const Rect r = row(i);
   return {rtl ? r.x + 6 : r.right() - 126, r.y + 5, 120, r.h - 10};
 }
 
-bool MenuUi::RoomGeom::row_fits(int i) const { return row(i).bottom() <= back.y - 8; }
+bool MenuRoom::Geom::row_fits(int i) const { return row(i).bottom() <= back.y - 8; }
 
-MenuUi::RoomGeom MenuUi::_room_geom() const {
+MenuRoom::Geom MenuUi::_room_geom() const {
   // The social panel's body below its tabs, as _draw_social lays it out.
   const Rect p = _panel_rect();
   const Rect b{p.x + 24, p.y + 86, p.w - 48, p.h - 108};
   return _room_geom({b.x, b.y + 64, b.w, b.h - 64});
 }
 
-MenuUi::RoomGeom MenuUi::_room_geom(const Rect& body) const {
-  RoomGeom g;
+MenuRoom::Geom MenuUi::_room_geom(const Rect& body) const {
+  MenuRoom::Geom g;
   g.body = body;
   g.rtl = T::arabic();
   const bool rtl = g.rtl;
@@ -170,7 +170,7 @@ uint64_t MenuUi::_room_stamp() const {
   mix(h, T::arabic());
   mix(h, int64_t(size_.x));
   mix(h, Social::live());
-  mix(h, int64_t(_scache.gen));  // the friends and their presence, gathered by the Majlis
+  mix(h, int64_t(social.cache.gen));  // the friends and their presence, gathered by the Majlis
   const Json& room = Social::room;
   if (!room.is_object()) return h;
   mix_text(h, room, "map");
@@ -190,8 +190,8 @@ uint64_t MenuUi::_room_stamp() const {
   return h;
 }
 
-void MenuUi::_room_cache(const RoomGeom& g) {
-  RoomCache& c = _rcache;
+void MenuUi::_room_cache(const MenuRoom::Geom& g) {
+  MenuRoom::Cache& c = room.cache;
   const uint64_t h = _room_stamp();
   if (c.at >= 0 && _clock >= c.at && _clock - c.at < 1.0f && h == c.stamp) return;
   c.at = _clock;
@@ -244,8 +244,8 @@ void MenuUi::_room_cache(const RoomGeom& g) {
   // The player, every invited friend, then online friends not yet invited.
   c.rows.clear();
   const float name_w = g.row(0).w - 54 - 12 - 172;
-  RoomRow me;
-  me.kind = RoomRow::Kind::Me;
+  MenuRoom::Row me;
+  me.kind = MenuRoom::Row::Kind::Me;
   me.name = Profile::display_name();
   me.face = json_str(Profile::data, "avatar", "sayyaf");
   if (me.face.empty()) me.face = "sayyaf";
@@ -254,8 +254,8 @@ void MenuUi::_room_cache(const RoomGeom& g) {
   int invited = 0;
   for (const auto& r : json_list(room, "invited")) {
     if (!r.is_object()) continue;
-    RoomRow row;
-    row.kind = RoomRow::Kind::Invited;
+    MenuRoom::Row row;
+    row.kind = MenuRoom::Row::Kind::Invited;
     row.name = json_str(r, "n");
     row.id = json_str(r, "id", row.name);
     if (row.name.empty()) row.name = row.id;
@@ -266,11 +266,11 @@ void MenuUi::_room_cache(const RoomGeom& g) {
     c.rows.push_back(std::move(row));
     ++invited;
   }
-  for (const FriendRow& f : _scache.friends) {
+  for (const MenuSocial::FriendRow& f : social.cache.friends) {
     if (int(c.rows.size()) >= ROOM_ROWS_OFFERED) break;
     if (f.status != "online" || !Social::invited(f.id).empty()) continue;
-    RoomRow row;
-    row.kind = RoomRow::Kind::Offer;
+    MenuRoom::Row row;
+    row.kind = MenuRoom::Row::Kind::Offer;
     row.id = f.id;
     row.name = f.name;
     row.face = f.face;
@@ -279,7 +279,7 @@ void MenuUi::_room_cache(const RoomGeom& g) {
   }
   c.people = 1 + invited;
   c.full = invited >= Social::room_max(room);
-  c.no_friends = invited == 0 && _scache.friends.empty();
+  c.no_friends = invited == 0 && social.cache.friends.empty();
   c.heading = qv::format("%s  %d/%d", T::t("cg_players"), int64_t(c.people), int64_t(c.squads));
   c.start_px = _fit_px(T::t(c.started ? "cg_starting" : "cg_start"), 26, 14, g.start.w - 16);
 }
@@ -289,36 +289,36 @@ void MenuUi::_room_cache(const RoomGeom& g) {
 void MenuUi::_room_set(std::string_view field, Json value) {
   if (Social::room.empty() || json_bool(Social::room, "started")) return;
   Social::room[std::string(field)] = std::move(value);
-  _rcache.at = -1;
+  room.cache.at = -1;
 }
 
 void MenuUi::_room_invite(int row) {
-  if (row < 0 || row >= int(_rcache.rows.size())) return;
-  const RoomRow& r = _rcache.rows[size_t(row)];
-  if (r.kind != RoomRow::Kind::Offer || json_bool(Social::room, "started")) return;
+  if (row < 0 || row >= int(room.cache.rows.size())) return;
+  const MenuRoom::Row& r = room.cache.rows[size_t(row)];
+  if (r.kind != MenuRoom::Row::Kind::Offer || json_bool(Social::room, "started")) return;
   // The facade refuses a full room, a friend gone offline and a second invite.
-  if (Social::invite(r.id)) _rcache.at = -1;
+  if (Social::invite(r.id)) room.cache.at = -1;
 }
 
 void MenuUi::_room_uninvite(int row) {
-  if (row < 0 || row >= int(_rcache.rows.size())) return;
-  const RoomRow& r = _rcache.rows[size_t(row)];
-  if (r.kind != RoomRow::Kind::Invited || json_bool(Social::room, "started")) return;
+  if (row < 0 || row >= int(room.cache.rows.size())) return;
+  const MenuRoom::Row& r = room.cache.rows[size_t(row)];
+  if (r.kind != MenuRoom::Row::Kind::Invited || json_bool(Social::room, "started")) return;
   Social::uninvite(r.id);
-  _rcache.at = -1;
+  room.cache.at = -1;
 }
 
 void MenuUi::_room_start() {
   if (Social::room.empty() || json_bool(Social::room, "started")) return;
   if (Social::live() && (!live_room_glue() || json_str(Social::room, "code").empty())) return;
   Social::start_room();
-  _rcache.at = -1;
+  room.cache.at = -1;
   if (Social::live()) return;  // the root's room glue sends the start order
   // Offline the facade has left the start record; the root starts a local
   // friendly match from it.
   _friends_view = "list";
   _scroll = 0;
-  _scache.at = -1;
+  social.cache.at = -1;
   if (menu) menu->start.emit();
 }
 
@@ -326,7 +326,7 @@ void MenuUi::_room_back() {
   Social::close_room();
   _friends_view = "list";
   _scroll = 0;
-  _scache.at = -1;
+  social.cache.at = -1;
 }
 
 // ---- drawing
@@ -337,9 +337,9 @@ void MenuUi::_draw_room(Canvas& ci, const Rect& body) {
     _draw_friend_list(ci, body);
     return;
   }
-  const RoomGeom g = _room_geom(body);
+  const MenuRoom::Geom g = _room_geom(body);
   _room_cache(g);
-  const RoomCache& c = _rcache;
+  const MenuRoom::Cache& c = room.cache;
   const bool rtl = g.rtl, open = !c.started;  // a started room takes no more choices
   const uint32_t gen = c.gen;
 
@@ -402,9 +402,9 @@ void MenuUi::_draw_room(Canvas& ci, const Rect& body) {
   say(ci, {g.players.x + kPad + 2, g.players.y + 8, g.players.w - 2 * kPad - 4, 30}, c.heading, 20, GOLD, rtl, 800,
       3);
   for (size_t i = 0; i < c.rows.size() && g.row_fits(int(i)); ++i) {
-    const RoomRow& row = c.rows[i];
+    const MenuRoom::Row& row = c.rows[i];
     const Rect r = g.row(int(i));
-    const bool me = row.kind == RoomRow::Kind::Me, asked = row.kind == RoomRow::Kind::Invited;
+    const bool me = row.kind == MenuRoom::Row::Kind::Me, asked = row.kind == MenuRoom::Row::Kind::Invited;
     ci.round_box(r, 14, me ? kMeRow : asked ? CREAM : kOfferRow, INK, 2);
     const Vec2 fc{rtl ? r.right() - 28 : r.x + 28, r.center().y};
     _face_disc(ci, fc, 18, row.face, me ? kMeFace : kOtherFace);
@@ -423,11 +423,11 @@ void MenuUi::_draw_room(Canvas& ci, const Rect& body) {
       Ui::box(ci, x, open ? RED : GREY, 9, INK, 3);
       Ui::mark(ci, x.center(), 8, "x", Color::white());
       if (open) _hit(x, [this, at, gen] {
-        if (gen == _rcache.gen) _room_uninvite(at);
+        if (gen == room.cache.gen) _room_uninvite(at);
       });
     } else {
       _btn(ci, g.row_invite(at), T::t("cg_invite"), Ui::GREEN, open && !c.full, [this, at, gen] {
-        if (gen == _rcache.gen) _room_invite(at);
+        if (gen == room.cache.gen) _room_invite(at);
       }, 19);
     }
   }

@@ -35,7 +35,7 @@ constexpr Color kLabel = Color::rgb(0x4A2E1E), kNote = Color::rgb(0x8A6E58);
 constexpr Color kTrack = Color::rgb(0x3A2A20), kOff = Color::rgb(0x9A8E84);
 
 // Whether the setting holds this option's value, read without copying the record.
-bool chosen(std::string_view key, const MenuUi::SetOption& o) {
+bool chosen(std::string_view key, const MenuSettings::Option& o) {
   const Json& s = Settings::all();
   auto it = s.find(key);
   if (it == s.end()) return false;
@@ -48,14 +48,14 @@ float far_x(const Rect& area, float w) { return T::arabic() ? area.x : area.righ
 
 }  // namespace
 
-MenuUi::SettingsHook::SettingsHook(MenuUi& ui) {
+MenuSettings::MenuSettings(MenuUi& ui) {
   ui.panels["settings"] = [&ui](Canvas& ci) { ui._draw_settings(ci); };
   ui.sheets["delete"] = [&ui](Canvas& ci) { ui._draw_delete_sheet(ci); };
   ui.sheets["rules"] = [&ui](Canvas& ci) { ui._draw_rules_sheet(ci); };
 }
 
 void MenuUi::_settings_cache() {
-  SettingsCache& c = _set_cache;
+  MenuSettings::Cache& c = settings.cache;
   if (c.at >= 0 && _clock - c.at < 1.0f && c.arabic == T::arabic() && c.sheet == _sheet) return;
   c.at = _clock;
   c.arabic = T::arabic();
@@ -70,7 +70,7 @@ void MenuUi::_settings_cache() {
 }
 
 void MenuUi::_draw_settings(Canvas& ci) {
-  _sliders.clear();
+  settings.sliders.clear();
   _chat_field = {};
   _settings_cache();
   const Rect content = _frame(ci, T::t("set_title"));
@@ -83,7 +83,7 @@ void MenuUi::_draw_settings(Canvas& ci) {
     _stagger(ci, 0, r.center());
     _tab(ci, r, T::t(kSetTabs[size_t(i)]), _set_tab == i, [this, i] {
       _set_tab = i;
-      _slide = -1;
+      settings.slide = -1;
       _scroll = 0;
     });
     if (i == 3 && _set_tab != 3 && Contact::unread > 0) _dot(ci, {ar ? r.x + 10 : r.right() - 10, r.y + 4});
@@ -103,7 +103,7 @@ void MenuUi::_draw_settings(Canvas& ci) {
       _set_account_tab(ci, card);
       break;
     default:
-      _set_pitch = 84;
+      settings.pitch = 84;
       _draw_contact(ci, card);
       break;
   }
@@ -111,7 +111,7 @@ void MenuUi::_draw_settings(Canvas& ci) {
 }
 
 Rect MenuUi::_set_row(Canvas& ci, const Rect& card, int i, std::string_view label, std::string_view note) {
-  const Rect row{card.x + 26, card.y + 18 + float(i) * _set_pitch, card.w - 52, _set_pitch - 8};
+  const Rect row{card.x + 26, card.y + 18 + float(i) * settings.pitch, card.w - 52, settings.pitch - 8};
   _stagger(ci, 1 + i, row.center());
   if (i > 0) ci.fill_rect({row.x + 8, row.y - 5, row.w - 16, 2}, INK.with_alpha(0.12f));
   const bool ar = T::arabic();
@@ -135,7 +135,7 @@ void MenuUi::_set_slider(Canvas& ci, const Rect& area, std::string_view key) {
   ci.round_box(num, 14, Color::rgb(0xFFF9EC), INK, 3);
   Ui::put(ci, num, pct, 24, v <= 0 ? RED : kLabel);
   const Rect track{ar ? area.x + 96 : area.x + 12, area.center().y - 9, area.w - 108, 18};
-  const bool held = _slide == int(_sliders.size());
+  const bool held = settings.slide == int(settings.sliders.size());
   ci.round_box(track, 9, kTrack, INK, 3);
   const float kx = track.x + track.w * v;
   if (kx - track.x > 6) ci.fill_round_rect({track.x + 3, track.y + 3, kx - track.x - 3, track.h - 6}, 6, GOLD);
@@ -147,7 +147,7 @@ void MenuUi::_set_slider(Canvas& ci, const Rect& area, std::string_view key) {
   // Under an open sheet the track is not live: its grab area must not take the sheet's presses.
   if (!_sheet.empty()) return;
   // Released on the far side of the track, the value still lands on a 5 % step.
-  _sliders.push_back({track, [key](float frac, bool keep) {
+  settings.sliders.push_back({track, [key](float frac, bool keep) {
                         const double snapped = std::round(std::clamp(double(frac), 0.0, 1.0) * 20.0) / 20.0;
                         Settings::change(key, snapped, keep);
                       }});
@@ -173,7 +173,7 @@ void MenuUi::_set_switch(Canvas& ci, const Rect& area, std::string_view key) {
   });
 }
 
-void MenuUi::_set_choice(Canvas& ci, const Rect& area, const SetOption* options, int n) {
+void MenuUi::_set_choice(Canvas& ci, const Rect& area, const MenuSettings::Option* options, int n) {
   const bool ar = T::arabic();
   const float w = std::min(150.0f, (area.w - 10.0f * float(n - 1)) / float(n));
   const float all = float(n) * w + 10.0f * float(n - 1);
@@ -181,7 +181,7 @@ void MenuUi::_set_choice(Canvas& ci, const Rect& area, const SetOption* options,
   for (int i = 0; i < n; ++i) {
     const int slot = ar ? n - 1 - i : i;
     const Rect r{x0 + float(slot) * (w + 10), area.center().y - 28, w, 56};
-    const SetOption* o = &options[i];
+    const MenuSettings::Option* o = &options[i];
     _tab(ci, r, o->literal ? o->label : T::t(o->label), chosen(o->key, *o), [o] {
       if (o->text) Settings::change(o->key, std::string(o->text));
       else Settings::change(o->key, o->num);
@@ -190,21 +190,21 @@ void MenuUi::_set_choice(Canvas& ci, const Rect& area, const SetOption* options,
 }
 
 void MenuUi::_set_sound_tab(Canvas& ci, const Rect& card) {
-  _set_pitch = 84;
+  settings.pitch = 84;
   _set_slider(ci, _set_row(ci, card, 0, T::t("set_music")), "music");
   _set_slider(ci, _set_row(ci, card, 1, T::t("set_sfx")), "sfx");
   _set_slider(ci, _set_row(ci, card, 2, T::t("set_voice")), "voice");
   _set_switch(ci, _set_row(ci, card, 3, T::t("set_nature")), "nature");
   // Each language's name reads in its own script whatever the menu's language.
-  static constexpr SetOption kLangs[] = {
+  static constexpr MenuSettings::Option kLangs[] = {
       {"lang", "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9", "ar", 0, true},
       {"lang", "English", "en", 0, true}};
   _set_choice(ci, _set_row(ci, card, 4, T::t("set_lang")), kLangs, 2);
 }
 
 void MenuUi::_set_play_tab(Canvas& ci, const Rect& card) {
-  _set_pitch = 66;
-  static constexpr SetOption kQuality[] = {
+  settings.pitch = 66;
+  static constexpr MenuSettings::Option kQuality[] = {
       {"quality", "set_low", nullptr, 0}, {"quality", "set_mid", nullptr, 1}, {"quality", "set_high", nullptr, 2}};
   _set_choice(ci, _set_row(ci, card, 0, T::t("set_quality")), kQuality, 3);
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kSwitches = {
@@ -223,8 +223,8 @@ void MenuUi::_set_play_tab(Canvas& ci, const Rect& card) {
 
 void MenuUi::_set_account_tab(Canvas& ci, const Rect& card) {
   const bool ads = Ads::privacy_needed();
-  _set_pitch = ads ? 60 : 70;
-  const float bh = std::min(60.0f, _set_pitch - 14);
+  settings.pitch = ads ? 60 : 70;
+  const float bh = std::min(60.0f, settings.pitch - 14);
   const auto one = [&](const Rect& area, float w) {
     return Rect{far_x(area, w), area.center().y - bh / 2, w, bh};
   };
@@ -253,11 +253,11 @@ void MenuUi::_set_account_tab(Canvas& ci, const Rect& card) {
     _btn(ci, ar ? second : first, T::t("set_privacy"), GREY, true, [] { _open_web(Menu::site_page("privacy")); }, 20);
     _btn(ci, ar ? first : second, T::t("set_terms"), GREY, true, [] { _open_web(Menu::site_page("terms")); }, 20);
   }
-  _btn(ci, one(_set_row(ci, card, i++, T::t("set_blocked")), 200), _set_cache.blocked, GREY, true,
+  _btn(ci, one(_set_row(ci, card, i++, T::t("set_blocked")), 200), settings.cache.blocked, GREY, true,
        [this] { _sheet_open("blocked"); });
   _btn(ci, one(_set_row(ci, card, i++, T::t("set_delete")), 200), T::t("set_delete_btn"), RED, true,
        [this] { _sheet_open("delete"); });
-  const Rect area = _set_row(ci, card, i++, T::t("set_credits"), _set_cache.about);
+  const Rect area = _set_row(ci, card, i++, T::t("set_credits"), settings.cache.about);
   _line(ci, area, T::t("set_credits_text"), 17, kNote, 700, 0, true);
 }
 
@@ -270,30 +270,30 @@ void MenuUi::_draw_delete_sheet(Canvas& ci) {
   const bool ar = T::arabic();
   const float bw = std::min(300.0f, (box.w - 100) / 2), bh = 66, y = box.bottom() - 30 - bh;
   const Rect left{box.center().x - 10 - bw, y, bw, bh}, right{box.center().x + 10, y, bw, bh};
-  _btn(ci, ar ? left : right, T::t("del_keep"), Ui::GREEN, !_deleting, [this] { _sheet.clear(); }, 22);
+  _btn(ci, ar ? left : right, T::t("del_keep"), Ui::GREEN, !settings.deleting, [this] { _sheet.clear(); }, 22);
   const Rect go = ar ? right : left;
-  if (_deleting) {
+  if (settings.deleting) {
     _btn(ci, go, T::t("del_busy"), RED, false, {}, 22);
   } else if (_sheet_t < 3.0f) {
     const int n = std::clamp(int(std::ceil(3.0f - _sheet_t)), 1, 3);
-    if (n != _set_cache.wait_n || ar != _set_cache.wait_ar) {
-      _set_cache.wait_n = n;
-      _set_cache.wait_ar = ar;
-      _set_cache.wait = T::f("del_wait", n);
+    if (n != settings.cache.wait_n || ar != settings.cache.wait_ar) {
+      settings.cache.wait_n = n;
+      settings.cache.wait_ar = ar;
+      settings.cache.wait = T::f("del_wait", n);
     }
-    _btn(ci, go, _set_cache.wait, RED, false, {}, 22);
+    _btn(ci, go, settings.cache.wait, RED, false, {}, 22);
   } else {
     _btn(ci, go, T::t("del_go"), RED, true, [this] { _delete_account(); }, 22);
   }
 }
 
 void MenuUi::_delete_account() {
-  if (_deleting) return;
-  _deleting = true;
+  if (settings.deleting) return;
+  settings.deleting = true;
   std::weak_ptr<int> life = _life;
   auto done = [this, life](const std::string& why) {
     const bool here = !life.expired();
-    if (here) _deleting = false;
+    if (here) settings.deleting = false;
     if (!why.empty()) {
       log::f("MENU", "account deletion failed: %s", why);
       if (here) {
@@ -312,12 +312,12 @@ void MenuUi::_delete_account() {
     Social::reset();  // forgets the live side's friends, tribe and chats first
     if (!here) return;
     _sheet.clear();
-    _set_cache.at = -1;
-    _home.at = -1;
+    settings.cache.at = -1;
+    home.cache.at = -1;
     if (menu) menu->account_deleted.emit();
   };
-  if (delete_call) {
-    delete_call(std::move(done));
+  if (settings.delete_call) {
+    settings.delete_call(std::move(done));
   } else if (auto* live = dynamic_cast<LiveBackend*>(Backend::me)) {
     live->delete_account(std::move(done));
   } else {

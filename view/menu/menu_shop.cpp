@@ -61,7 +61,7 @@ void wait_dots(Canvas& ci, Vec2 c, float clock) {
 
 }  // namespace
 
-MenuUi::ShopHook::ShopHook(MenuUi& ui) {
+MenuShop::MenuShop(MenuUi& ui) {
   ui.panels["shop"] = [&ui](Canvas& ci) { ui._draw_store(ci); };
   ui.sheets["odds"] = [&ui](Canvas& ci) { ui._draw_odds_sheet(ci); };
 }
@@ -76,7 +76,7 @@ int64_t MenuUi::_deals_left() {
 
 Rect MenuUi::_st_rect(float x, float w) const {
   const float top = STORE_TOP + 46, h = size_.y - STORE_FOOT - 14 - top;
-  const float from_start = x - _store_x;
+  const float from_start = x - shop.x;
   return {T::arabic() ? size_.x - from_start - w : from_start, top, w, h};
 }
 
@@ -88,10 +88,10 @@ void MenuUi::_st_hit(const Rect& r, Action a) {
 }
 
 void MenuUi::_store_goto(std::string_view key) {
-  for (const auto& [k, pos] : _store_marks) {
+  for (const auto& [k, pos] : shop.marks) {
     if (k != key) continue;
-    _store_to = std::clamp(pos - kShelfStart, 0.0f, _store_len);
-    _store_v = 0;
+    shop.to = std::clamp(pos - kShelfStart, 0.0f, shop.len);
+    shop.v = 0;
     return;
   }
 }
@@ -117,7 +117,7 @@ uint64_t MenuUi::_shop_stamp() const {
 }
 
 void MenuUi::_shop_gather() {
-  ShopCache& c = _shop_cache;
+  MenuShop::Cache& c = shop.cache;
   c.at = _clock;
   c.stamp = _shop_stamp();
   const Json& shop = json_obj(Profile::data, "shop");
@@ -132,7 +132,7 @@ void MenuUi::_shop_gather() {
   const int64_t now = clock::unix_now();
 
   auto skin_entry = [&](const std::string& f, const std::string& s, std::string_view tag, float w) {
-    ShopSkin k;
+    MenuShop::Skin k;
     k.fighter = f;
     k.skin = s;
     k.tag = tag;
@@ -162,7 +162,7 @@ void MenuUi::_shop_gather() {
 
   float x = kShelfStart;
   auto mark = [&](std::string_view key, float at) {
-    ShopHead& h = c.heads[size_t(c.nheads++)];
+    MenuShop::Head& h = c.heads[size_t(c.nheads++)];
     h.key = key;
     h.x = at;
     h.title_w = text_w(T::t(key), 30);
@@ -178,12 +178,12 @@ void MenuUi::_shop_gather() {
   }
   if (std::string f, s; Profile::skin_key_parts(Profile::skin_featured(), f, s)) {
     const bool shown = std::any_of(c.special.begin(), c.special.end(),
-                                   [&](const ShopSkin& k) { return k.fighter == f && k.skin == s; });
+                                   [&](const MenuShop::Skin& k) { return k.fighter == f && k.skin == s; });
     if (!shown) c.special.push_back(skin_entry(f, s, "skin_day", kSkinSpecialW));
   }
   if (!c.special.empty()) {
     mark("st_special", x);
-    for (ShopSkin& k : c.special) {
+    for (MenuShop::Skin& k : c.special) {
       k.x = x;
       x += k.w + STORE_GAP;
     }
@@ -205,7 +205,7 @@ void MenuUi::_shop_gather() {
   c.chest_tag_w = std::max(96.0f, text_w(T::t("shop_chest"), 14) + 28);
   c.odds = std::string(T::t("odds_btn"));
   for (const Json& d : deals_list()) {
-    ShopDeal k;
+    MenuShop::Deal k;
     k.id = d.is_object() ? json_str(d, "id") : "";
     k.bought = d.is_object() && json_bool(d, "bought");
     const UnitDef* def = Defs::UNITS.find(k.id);
@@ -240,9 +240,9 @@ void MenuUi::_shop_gather() {
     if (!e.is_array() || e.size() < 2 || !e[0].is_string() || !e[1].is_string()) continue;
     const std::string f = e[0].get<std::string>(), s = e[1].get<std::string>();
     const bool shown = std::any_of(c.special.begin(), c.special.end(),
-                                   [&](const ShopSkin& k) { return k.fighter == f && k.skin == s; });
+                                   [&](const MenuShop::Skin& k) { return k.fighter == f && k.skin == s; });
     if (shown) continue;
-    ShopSkin k = skin_entry(f, s, {}, kSkinW);
+    MenuShop::Skin k = skin_entry(f, s, {}, kSkinW);
     k.x = x;
     x += kSkinW + STORE_GAP;
     c.skins.push_back(std::move(k));
@@ -269,7 +269,7 @@ void MenuUi::_shop_gather() {
 // ---- painters
 
 void MenuUi::_st_head(Canvas& ci, int i, std::string_view sub, Color sub_col) {
-  const ShopHead& h = _shop_cache.heads[size_t(i)];
+  const MenuShop::Head& h = shop.cache.heads[size_t(i)];
   if (!_st_seen(_st_rect(h.x, std::max(h.w, h.title_w + h.sub_w + 20)))) return;
   const bool ar = T::arabic();
   const Rect title = _st_rect(h.x, h.title_w + 8);
@@ -300,7 +300,7 @@ void MenuUi::_st_tag(Canvas& ci, const Rect& r, std::string_view text, float w) 
 }
 
 void MenuUi::_shop_button(Canvas& ci, const Rect& r, int price, bool bought, Action buy) {
-  if (_shop_cache.waiting) {
+  if (shop.cache.waiting) {
     ci.round_box(r, r.h / 2, GREY, INK, 3);
     wait_dots(ci, r.center(), _clock);
     return;
@@ -324,13 +324,13 @@ void MenuUi::_shop_button(Canvas& ci, const Rect& r, int price, bool bought, Act
 
 void MenuUi::_odds_plate(Canvas& ci, const Rect& r) {
   ci.round_box(r, r.h / 2, Color(0.08f, 0.04f, 0.12f, 0.85f), kPale, 2);
-  Ui::put(ci, r, _shop_cache.odds, _st_fit(_shop_cache.odds, 15, r.w - 12), kPale, 0);
+  Ui::put(ci, r, shop.cache.odds, _st_fit(shop.cache.odds, 15, r.w - 12), kPale, 0);
   _hit(r.grown(8), [this] { _sheet_open("odds"); });
 }
 
 void MenuUi::_st_skin(Canvas& ci, const Rect& r, int i, bool special) {
-  const auto& list = special ? _shop_cache.special : _shop_cache.skins;
-  const ShopSkin& k = list[size_t(i)];
+  const auto& list = special ? shop.cache.special : shop.cache.skins;
+  const MenuShop::Skin& k = list[size_t(i)];
   const Color col = tier_col(k.tier);
   const Rect art = _st_card(ci, r, col, k.tag.empty() ? INK : GOLD, r.h - 168);
   const Vec2 ac = art.center();
@@ -361,7 +361,7 @@ void MenuUi::_st_skin(Canvas& ci, const Rect& r, int i, bool special) {
   Ui::nine(ci, "btn_green", btn);
   price_face(ci, Ui::face(btn), true, k.price, 24, Color::white());
   _st_hit(r, [this, i, special] {
-    const auto& l = special ? _shop_cache.special : _shop_cache.skins;
+    const auto& l = special ? shop.cache.special : shop.cache.skins;
     if (size_t(i) >= l.size()) return;
     _fighter_id = l[size_t(i)].fighter;
     const std::string skin = l[size_t(i)].skin;
@@ -372,7 +372,7 @@ void MenuUi::_st_skin(Canvas& ci, const Rect& r, int i, bool special) {
 }
 
 void MenuUi::_st_chest(Canvas& ci, const Rect& r) {
-  const ShopCache& c = _shop_cache;
+  const MenuShop::Cache& c = shop.cache;
   const Rect art = _st_card(ci, r, kViolet, GOLD, r.h - 168);
   const std::string_view kind = Profile::chest_type(Profile::SHOP_CHEST_CARDS);
   const Vec2 ac{art.center().x, art.center().y - 14};
@@ -390,14 +390,14 @@ void MenuUi::_st_chest(Canvas& ci, const Rect& r) {
   Ui::put(ci, {r.x + 15, y, r.w - 30, 20}, c.prizes, 17, CREAM.with_alpha(0.85f), 0);
   _shop_button(ci, {r.x + 18, r.bottom() - 70, r.w - 36, 58}, Profile::SHOP_CHEST_PRICE, c.chest_sold, [this] {
     if (Profile::buy_chest()) {
-      _shop_cache.at = -1;
+      shop.cache.at = -1;
       _next_chest();
     }
   });
 }
 
 void MenuUi::_st_deal(Canvas& ci, const Rect& r, int i) {
-  const ShopDeal& k = _shop_cache.deals[size_t(i)];
+  const MenuShop::Deal& k = shop.cache.deals[size_t(i)];
   const Rect art = _st_card(ci, r, k.rarity.darkened(0.2f), INK, r.h - 168);
   Ui::card(ci, art.grown(-4), k.rarity);
   _big_art(ci, k.id, art.grown(-12), Color(1, 1, 1, k.bought ? 0.55f : 1.0f));
@@ -417,20 +417,20 @@ void MenuUi::_st_deal(Canvas& ci, const Rect& r, int i) {
   else _card_bar(ci, bar, k.frac, k.bar);
   const Rect btn{r.x + 18, r.bottom() - 70, r.w - 36, 58};
   _shop_button(ci, btn, k.price, k.bought, [this, i] {
-    if (size_t(i) >= _shop_cache.deals.size() || !Profile::buy_deal(i)) return;
-    const ShopDeal& d = _shop_cache.deals[size_t(i)];
+    if (size_t(i) >= shop.cache.deals.size() || !Profile::buy_deal(i)) return;
+    const MenuShop::Deal& d = shop.cache.deals[size_t(i)];
     Sfx::play("coin");
     const Rect where = _st_rect(d.x, kDealW);
     _fx.burst(where.center(), 22, {GOLD, Color::white(), kGreen}, 480, 13);
     char t[96];
     std::snprintf(t, sizeof t, "+%d %s", Profile::DEAL_COPIES, d.name.c_str());
     _say(t);
-    _shop_cache.at = -1;
+    shop.cache.at = -1;
   });
 }
 
 void MenuUi::_st_refresh(Canvas& ci, const Rect& r) {
-  const ShopCache& c = _shop_cache;
+  const MenuShop::Cache& c = shop.cache;
   const bool can = json_int(Profile::data, "coins") >= c.refresh_cost && !c.waiting;
   ci.fill_round_rect(r.moved({0, 7}), 24, Color(0, 0, 0, 0.2f));
   ci.round_box(r, 24, Color(1, 1, 1, 0.08f), Color(1, 1, 1, 0.28f), 3);
@@ -459,7 +459,7 @@ void MenuUi::_st_refresh(Canvas& ci, const Rect& r) {
     const int cost = Profile::refresh_cost();
     if (Profile::refresh_shop()) {
       Sfx::play("coin");
-      _shop_cache.at = -1;
+      shop.cache.at = -1;
     } else {
       _say(T::f("need_coins", cost));
     }
@@ -467,7 +467,7 @@ void MenuUi::_st_refresh(Canvas& ci, const Rect& r) {
 }
 
 void MenuUi::_st_info(Canvas& ci, const Rect& r) {
-  const ShopCache& c = _shop_cache;
+  const MenuShop::Cache& c = shop.cache;
   const Rect art = _st_card(ci, r, Color::rgb(0x3A2A5A), INK, r.h * 0.46f);
   const bool ar = T::arabic();
   for (int t = 1; t <= 3; ++t) {
@@ -502,29 +502,29 @@ void MenuUi::_draw_store(Canvas& ci) {
   ci.fill_rect_vertical({0, 0, W, H}, kVioletTop.with_alpha(fade), kVioletLow.with_alpha(fade));
   _hit({0, 0, W, H}, [] {});
 
-  ShopCache& c = _shop_cache;
+  MenuShop::Cache& c = shop.cache;
   if (c.at < 0 || _clock - c.at >= 1.0f || _clock < c.at || c.stamp != _shop_stamp()) _shop_gather();
-  _store_len = std::max(0.0f, c.end - W);
-  _store_marks.clear();
-  for (int h = 0; h < c.nheads; ++h) _store_marks.emplace_back(c.heads[size_t(h)].key, c.heads[size_t(h)].x);
+  shop.len = std::max(0.0f, c.end - W);
+  shop.marks.clear();
+  for (int h = 0; h < c.nheads; ++h) shop.marks.emplace_back(c.heads[size_t(h)].key, c.heads[size_t(h)].x);
 
   // The shelf moves while no finger holds it.
-  if (open && !_store_press) {
+  if (open && !shop.press) {
     const float dt = _dt;
-    if (_store_to >= 0) {
-      _store_x += (_store_to - _store_x) * std::min(1.0f, 9 * dt);
-      if (std::abs(_store_x - _store_to) < 2) {
-        _store_x = _store_to;
-        _store_to = -1;
+    if (shop.to >= 0) {
+      shop.x += (shop.to - shop.x) * std::min(1.0f, 9 * dt);
+      if (std::abs(shop.x - shop.to) < 2) {
+        shop.x = shop.to;
+        shop.to = -1;
       }
     } else {
-      _store_x += _store_v * dt;
-      _store_v *= std::max(0.0f, 1 - 4 * dt);
-      if (_store_x < 0 || _store_x > _store_len) {
-        const float end = _store_x < 0 ? 0.0f : _store_len;
-        _store_x += (end - _store_x) * std::min(1.0f, 12 * dt);
-        _store_v = 0;
-        if (std::abs(_store_x - end) < 0.5f) _store_x = end;
+      shop.x += shop.v * dt;
+      shop.v *= std::max(0.0f, 1 - 4 * dt);
+      if (shop.x < 0 || shop.x > shop.len) {
+        const float end = shop.x < 0 ? 0.0f : shop.len;
+        shop.x += (end - shop.x) * std::min(1.0f, 12 * dt);
+        shop.v = 0;
+        if (std::abs(shop.x - end) < 0.5f) shop.x = end;
       }
     }
   }
@@ -569,8 +569,8 @@ void MenuUi::_draw_store(Canvas& ci) {
                                            : std::array<Color, 4>{clear, solid, solid, clear};
     ci.polygon(q, cols);
   };
-  if (_store_x > 4) shade(!ar);
-  if (_store_x < _store_len - 4) shade(ar);
+  if (shop.x > 4) shade(!ar);
+  if (shop.x < shop.len - 4) shade(ar);
 
   // 7: the top bar
   ci.fill_rect({0, 0, W, STORE_TOP - 8}, kBar.with_alpha(0.96f * fade));
@@ -631,14 +631,14 @@ void MenuUi::_draw_store(Canvas& ci) {
   if (n > 0) {
     int cur = 0;
     for (int h = 0; h < n; ++h)
-      if (c.heads[size_t(h)].x - 200 <= _store_x) cur = h;
-    if (_store_x >= _store_len - 4) cur = n - 1;
+      if (c.heads[size_t(h)].x - 200 <= shop.x) cur = h;
+    if (shop.x >= shop.len - 4) cur = n - 1;
     const float tw = std::min(190.0f, (W - 80 - 10 * float(n - 1)) / float(n));
     const float total = tw * float(n) + 10 * float(n - 1);
     for (int h = 0; h < n; ++h) {
       const int slot = ar ? n - 1 - h : h;
       const Rect r{(W - total) / 2 + float(slot) * (tw + 10), H - STORE_FOOT + 14, tw, 50};
-      const ShopHead& hd = c.heads[size_t(h)];
+      const MenuShop::Head& hd = c.heads[size_t(h)];
       const bool on = h == cur;
       if (on) {
         Ui::nine(ci, "btn_gold", r);
@@ -648,7 +648,7 @@ void MenuUi::_draw_store(Canvas& ci) {
         Ui::put(ci, r, T::t(hd.key), hd.tab_px, Color(1, 1, 1, 0.8f), 3);
       }
       _hit(r, [this, h] {
-        if (h < _shop_cache.nheads) _store_goto(_shop_cache.heads[size_t(h)].key);
+        if (h < shop.cache.nheads) _store_goto(shop.cache.heads[size_t(h)].key);
       });
     }
   }

@@ -107,7 +107,7 @@ void MenuUi::_reveal_fighter(std::string_view id) {
   _reveal = Show{};
   _reveal.on = true;
   _reveal.id = std::string(id);
-  _reveal_s = ShowState{};
+  shows.reveal = MenuShows::State{};
   Sfx::play("whoosh");
   Sfx::duck(2.4, -10);
 }
@@ -116,8 +116,8 @@ void MenuUi::_show_perk(std::string_view id, int idx) {
   _perk_show = Show{};
   _perk_show.on = true;
   _perk_show.id = std::string(id);
-  _perk_s = ShowState{};
-  _perk_s.idx = idx;
+  shows.perk = MenuShows::State{};
+  shows.perk.idx = idx;
   Sfx::play("whoosh");
   Sfx::duck(2.6, -10);
 }
@@ -126,10 +126,10 @@ void MenuUi::_level_up(std::string_view id, int old_level) {
   _levelup = Show{};
   _levelup.on = true;
   _levelup.id = std::string(id);
-  _levelup_s = ShowState{};
-  _levelup_s.was = old_level;
-  _levelup_s.now = level_of(id);
-  _levelup_s.skin = Profile::skin_opened;
+  shows.levelup = MenuShows::State{};
+  shows.levelup.was = old_level;
+  shows.levelup.now = level_of(id);
+  shows.levelup.skin = Profile::skin_opened;
   Profile::skin_opened.clear();
   menu_feel("fuse");
 }
@@ -139,7 +139,7 @@ void MenuUi::_show_prize(std::string_view id) {
   _sprize.on = true;
   _sprize.id = std::string(id);
   _sprize.kind = std::string(StyleRules::kind_of(id));
-  _sprize_s = ShowState{};
+  shows.prize = MenuShows::State{};
   const Color col = style_colour(id);
   _flash = 0.8f;
   menu_feel("unlock");
@@ -177,12 +177,12 @@ std::string MenuUi::_perk_teaser(std::string_view id, int idx) {
 
 void MenuUi::_tick_shows(float dt) {
   // Leaving: only the backdrop fades; then the record empties.
-  auto gone = [dt](Show& s, ShowState& x, float fade) {
+  auto gone = [dt](Show& s, MenuShows::State& x, float fade) {
     if (!s.on || !s.leaving) return false;
     x.out += dt;
     if (x.out < fade) return false;
     s = Show{};
-    x = ShowState{};
+    x = MenuShows::State{};
     return true;
   };
   auto line = [this](const std::string& l) {
@@ -191,8 +191,8 @@ void MenuUi::_tick_shows(float dt) {
   };
   // The fighter reveal.
   if (_reveal.on && !_reveal.leaving) {
-    if (!_reveal_s.boom && _reveal.age >= REVEAL_AT) {
-      _reveal_s.boom = true;
+    if (!shows.reveal.boom && _reveal.age >= MenuShows::REVEAL_AT) {
+      shows.reveal.boom = true;
       const Vec2 c{size_.x / 2, 0.44f * size_.y};
       const Color rar = rarity_col(_reveal.id);
       _flash = 1.0f;
@@ -204,18 +204,18 @@ void MenuUi::_tick_shows(float dt) {
       _fx.burst(c, 40, {Color::rgb(0xFFE680), Color::white()}, 520, 13);
       _fx.confetti(size_.x, 110);
     }
-    if (_reveal_s.boom && !_reveal_s.spoke && _reveal.age >= REVEAL_AT + 1.6f && _voice_t >= 0.25f) {
-      _reveal_s.spoke = true;
+    if (shows.reveal.boom && !shows.reveal.spoke && _reveal.age >= MenuShows::REVEAL_AT + 1.6f && _voice_t >= 0.25f) {
+      shows.reveal.spoke = true;
       line("unit_" + _reveal.id);
     }
   }
-  gone(_reveal, _reveal_s, kFade);
+  gone(_reveal, shows.reveal, kFade);
   // The perk show.
   if (_perk_show.on && !_perk_show.leaving) {
-    if (!_perk_s.boom && _perk_show.age >= PERK_AT) {
-      _perk_s.boom = true;
+    if (!shows.perk.boom && _perk_show.age >= MenuShows::PERK_AT) {
+      shows.perk.boom = true;
       const Vec2 c{size_.x / 2, 0.43f * size_.y};
-      const Color kc = _perk_col(_perk_show.id, _perk_s.idx);
+      const Color kc = _perk_col(_perk_show.id, shows.perk.idx);
       _flash = 1.0f;
       menu_feel("unlock");
       Settings::feel("reward");
@@ -224,31 +224,31 @@ void MenuUi::_tick_shows(float dt) {
       _fx.burst(c, 40, {Color::rgb(0xFFE680), Color::white()}, 560, 13);
       _fx.confetti(size_.x, 120);
     }
-    if (_perk_s.boom && !_perk_s.spoke && _perk_show.age >= PERK_AT + 0.55f && _voice_t >= 0.25f) {
-      _perk_s.spoke = true;
+    if (shows.perk.boom && !shows.perk.spoke && _perk_show.age >= MenuShows::PERK_AT + 0.55f && _voice_t >= 0.25f) {
+      shows.perk.spoke = true;
       line("power_" + _perk_show.id);
     }
   }
-  gone(_perk_show, _perk_s, kFade);
+  gone(_perk_show, shows.perk, kFade);
   // The level-up show, which leaves by itself and then chains on.
   if (_levelup.on && !_levelup.leaving) {
-    if (!_levelup_s.boom && _levelup.age >= LEVELUP_AT) {
-      _levelup_s.boom = true;
+    if (!shows.levelup.boom && _levelup.age >= MenuShows::LEVELUP_AT) {
+      shows.levelup.boom = true;
       const Color rar = rarity_col(_levelup.id);
       _flash = 0.7f;
       Settings::feel("reward");
       Sfx::play("reward", -2);
       _fx.burst({0.32f * size_.x, 0.5f * size_.y}, 46, {GOLD, Color::white(), Ui::GREEN, rar}, 820, 17);
     }
-    if (_levelup.age >= LEVELUP_LEAVE) {
+    if (_levelup.age >= MenuShows::LEVELUP_LEAVE) {
       _levelup.leaving = true;
-      _levelup_s.out = _levelup.age - LEVELUP_LEAVE - dt;
+      shows.levelup.out = _levelup.age - MenuShows::LEVELUP_LEAVE - dt;
     }
   }
   if (_levelup.on && _levelup.leaving) {
-    const std::string id = _levelup.id, skin = _levelup_s.skin;
-    const int was = _levelup_s.was, now = _levelup_s.now;
-    if (gone(_levelup, _levelup_s, kLevelFade)) {
+    const std::string id = _levelup.id, skin = shows.levelup.skin;
+    const int was = shows.levelup.was, now = shows.levelup.now;
+    if (gone(_levelup, shows.levelup, kLevelFade)) {
       const int p = _perk_opened(id, was, now);
       if (p >= 0) {
         _show_perk(id, p);
@@ -261,7 +261,7 @@ void MenuUi::_tick_shows(float dt) {
       }
     }
   }
-  gone(_sprize, _sprize_s, kFade);
+  gone(_sprize, shows.prize, kFade);
 }
 
 // ---- drawing
@@ -282,12 +282,12 @@ void MenuUi::_draw_reveal(Canvas& ci) {
   const Color bg(0.05f, 0.03f, 0.09f);
   _tf(ci, Affine::identity());
   if (_reveal.leaving) {
-    backdrop(ci, size_, bg, 0.96f * (1 - _reveal_s.out / kFade));
+    backdrop(ci, size_, bg, 0.96f * (1 - shows.reveal.out / kFade));
     return;
   }
   const std::string& id = _reveal.id;
   const UnitDef* u = Defs::UNITS.find(id);
-  const float t = _reveal.age, after = t - REVEAL_AT;
+  const float t = _reveal.age, after = t - MenuShows::REVEAL_AT;
   const Vec2 c{size_.x / 2, 0.44f * size_.y};
   const Rect art{c.x - 230, c.y - 205, 460, 410};
   const Color rar = rarity_col(id);
@@ -477,17 +477,17 @@ void MenuUi::_draw_perk_show(Canvas& ci) {
   const Color bg(0.04f, 0.02f, 0.08f);
   _tf(ci, Affine::identity());
   if (_perk_show.leaving) {
-    backdrop(ci, size_, bg, 0.95f * (1 - _perk_s.out / kFade));
+    backdrop(ci, size_, bg, 0.95f * (1 - shows.perk.out / kFade));
     return;
   }
   const std::string& id = _perk_show.id;
-  const int idx = _perk_s.idx;
-  const float t = _perk_show.age, after = t - PERK_AT, r = 118;
+  const int idx = shows.perk.idx;
+  const float t = _perk_show.age, after = t - MenuShows::PERK_AT, r = 118;
   const Vec2 c{size_.x / 2, 0.43f * size_.y};
   const Color kc = _perk_col(id, idx);
   const auto rows = Defs::perks_of(id);
   backdrop(ci, size_, bg, 0.95f * std::min(1.0f, t / 0.25f));
-  if (t < PERK_AT) {
+  if (t < MenuShows::PERK_AT) {
     const float k = t / 1.2f;
     const Affine shake = Affine::translate({std::sin(71 * t) * 7 * k * k, std::cos(53 * t) * 7 * k * k});
     _tf(ci, shake);
@@ -613,12 +613,12 @@ void MenuUi::_draw_levelup(Canvas& ci) {
   const Color bg(0.05f, 0.03f, 0.09f);
   _tf(ci, Affine::identity());
   if (_levelup.leaving) {
-    backdrop(ci, size_, bg, 0.94f * std::max(0.0f, 1 - _levelup_s.out / kLevelFade));
+    backdrop(ci, size_, bg, 0.94f * std::max(0.0f, 1 - shows.levelup.out / kLevelFade));
     return;
   }
   const std::string& id = _levelup.id;
   const UnitDef* u = Defs::UNITS.find(id);
-  const float t = _levelup.age, after = t - LEVELUP_AT;
+  const float t = _levelup.age, after = t - MenuShows::LEVELUP_AT;
   const bool boom = after >= 0;
   const Vec2 c{0.32f * size_.x, 0.52f * size_.y};
   const Rect art{c.x - 210, c.y - 195, 420, 390};
@@ -662,7 +662,7 @@ void MenuUi::_draw_levelup(Canvas& ci) {
   const Vec2 old_c{mid + (ar ? 110.0f : -110.0f), dy}, new_c{mid + (ar ? -110.0f : 110.0f), dy};
   ci.circle(old_c, 44, INK);
   ci.circle(old_c, 40, Color::rgb(0x55627A));
-  std::snprintf(buf_, sizeof buf_, "%d", _levelup_s.was);
+  std::snprintf(buf_, sizeof buf_, "%d", shows.levelup.was);
   Ui::put(ci, {old_c.x - 40, old_c.y - 40, 80, 80}, buf_, 44, Color(1, 1, 1, 0.75f), 3);
   for (int i = 0; i < 3; ++i) {
     const float lit = std::clamp((t - 0.15f * float(i)) * 3, 0.0f, 1.0f) * (0.5f + 0.5f * std::sin(6 * t - float(i)));
@@ -674,7 +674,7 @@ void MenuUi::_draw_levelup(Canvas& ci) {
     _tf(ci, Ui::mat(new_c, 1 + 1.1f * (1 - Ui::cubic(after / 0.28f))));
     ci.circle(new_c, 62, GOLD);
     ci.circle(new_c, 55, Color::rgb(0x2B5FB8));
-    std::snprintf(buf_, sizeof buf_, "%d", _levelup_s.now);
+    std::snprintf(buf_, sizeof buf_, "%d", shows.levelup.now);
     Ui::put(ci, {new_c.x - 55, new_c.y - 55, 110, 110}, buf_, 70, Color::white(), 5);
     _tf(ci, Affine::identity());
   }
@@ -684,8 +684,10 @@ void MenuUi::_draw_levelup(Canvas& ci) {
     const double top_hp = u->hp * Defs::level_mult(Defs::MAX_LEVEL), top_dmg = u->dmg * Defs::level_mult(Defs::MAX_LEVEL);
     for (int row = 0; row < 2; ++row) {
       const double base = row == 0 ? u->hp : u->dmg, top = row == 0 ? top_hp : top_dmg;
-      const double was = base * (row == 0 ? Defs::hp_mult(id, _levelup_s.was) : Defs::dmg_mult(id, _levelup_s.was));
-      const double now = base * (row == 0 ? Defs::hp_mult(id, _levelup_s.now) : Defs::dmg_mult(id, _levelup_s.now));
+      const double was =
+          base * (row == 0 ? Defs::hp_mult(id, shows.levelup.was) : Defs::dmg_mult(id, shows.levelup.was));
+      const double now =
+          base * (row == 0 ? Defs::hp_mult(id, shows.levelup.now) : Defs::dmg_mult(id, shows.levelup.now));
       const double shown = was + (now - was) * double(boom ? k2 : 0);
       const Color col = row == 0 ? Color::rgb(0x4CC96A) : Color::rgb(0xE0483A);
       const float slide = (1 - Ui::cubic((t - 0.2f - 0.12f * float(row)) / 0.3f)) * 300;
@@ -719,7 +721,7 @@ void MenuUi::_draw_levelup(Canvas& ci) {
       }
     }
     // The opened perk row.
-    const int p = _perk_opened(id, _levelup_s.was, _levelup_s.now);
+    const int p = _perk_opened(id, shows.levelup.was, shows.levelup.now);
     const auto rows = Defs::perks_of(id);
     if (p >= 0 && t >= 0.5f && p < int(rows.size())) {
       const float slide = (1 - Ui::cubic((t - 0.5f) / 0.3f)) * 300;
@@ -739,7 +741,7 @@ void MenuUi::_draw_prize(Canvas& ci) {
   const Color bg(0.05f, 0.03f, 0.09f);
   _tf(ci, Affine::identity());
   if (_sprize.leaving) {
-    backdrop(ci, size_, bg, 0.94f * (1 - _sprize_s.out / kFade));
+    backdrop(ci, size_, bg, 0.94f * (1 - shows.prize.out / kFade));
     return;
   }
   const std::string& id = _sprize.id;
@@ -784,7 +786,7 @@ void MenuUi::_draw_prize(Canvas& ci) {
   }
   const std::string from = T::f("ssn_from", std::string(T::t("ssn_th_" + theme)));
   Ui::put(ci, {0, c.y + 222, size_.x, 30}, from, 24, Color(1, 0.9f, 0.65f, std::min(1.0f, t / 0.4f)), 3);
-  if (t >= 0.6f * PRIZE_AT) {
+  if (t >= 0.6f * MenuShows::PRIZE_AT) {
     if (Profile::style_on(kind) != id) {
       const Rect b{c.x - 130, std::min(c.y + 262, size_.y - 130), 260, 64};
       Ui::nine(ci, Ui::button_art(Ui::GREEN), b);

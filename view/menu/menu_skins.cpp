@@ -120,12 +120,12 @@ void pearl_label(Canvas& ci, const Rect& face, std::string_view text, int px, Co
 }  // namespace
 
 void MenuUi::_rewalk(const std::string& id) {
-  if (rewalk_test) rewalk_test(id);
+  if (skins.rewalk_test) skins.rewalk_test(id);
   else if (auto* yard = dynamic_cast<Menu*>(menu)) yard->rewalk(id);
 }
 
 void MenuUi::_skin_rest_unless_shown() {
-  if (stage && !(_panel == "fighter" && _fighter_tab == 1)) stage->rest();
+  if (skins.stage && !(_panel == "fighter" && _fighter_tab == 1)) skins.stage->rest();
 }
 
 void MenuUi::_draw_skins_tab(Canvas& ci, const Rect& area) {
@@ -151,7 +151,7 @@ void MenuUi::_draw_skins_tab(Canvas& ci, const Rect& area) {
   const int rows = (n + 1) / 2;
   const float cw = (gw - GAP) / 2, ch = (grid.h - GAP * float(rows - 1)) / float(rows);
   const std::string worn = Profile::skin_on(id);
-  _skin_cards.resize(size_t(n));
+  skins.cards.resize(size_t(n));
   for (int i = 0; i < n; ++i) {
     const std::string_view key = key_at(fs, i);
     const SkinData::Skin* s = i == 0 ? nullptr : &fs->skins[size_t(i - 1)];
@@ -169,7 +169,7 @@ void MenuUi::_draw_skins_tab(Canvas& ci, const Rect& area) {
     std::snprintf(buf_, sizeof buf_, "skin_%.*s", int(key.size()), key.data());
     _stagger(ci, i, r.center(), buf_);
     _skin_card(ci, r, id, key, s ? s->rarity : 0, look_name(s), open, mine, key == _skin_pick, key == worn, pic, rtl, i);
-    _skin_cards[size_t(i)] = {std::string(key), r};
+    skins.cards[size_t(i)] = {std::string(key), r};
     _hit(r, [this, i] {
       const SkinData::Fighter* f = skins_of(_fighter_id);
       const std::string_view k = key_at(f, i);
@@ -193,30 +193,30 @@ void MenuUi::_skin_preview(Canvas& ci, const Rect& box, std::string_view id, std
   Ui::shadow(ci, box, 22, 8, 0.4f);
   ci.round_box(box, 22, tone, INK, 4);
   const Rect in = box.grown(-8);
-  if (!stage) {
-    stage = std::make_shared<SkinStage>();
+  if (!skins.stage) {
+    skins.stage = std::make_shared<SkinStage>();
     // The lobby renders it with the rest of its scene; without one it is drawn here.
-    if (auto* yard = dynamic_cast<Menu*>(menu)) yard->add_child_deferred(stage->view);
+    if (auto* yard = dynamic_cast<Menu*>(menu)) yard->add_child_deferred(skins.stage->view);
   }
   if (!_skin_up) {
-    skin_turn = [this](float dx) {
-      if (stage) stage->turn(dx);
+    skins.turn = [this](float dx) {
+      if (skins.stage) skins.stage->turn(dx);
     };
     _skin_up = true;
   }
-  stage->show_skin(id, pick, hidden);
+  skins.stage->show_skin(id, pick, hidden);
   // A press on the preview zeroes the menu's idle clock; the stage follows it.
-  if (_skin_idle < stage->idle) stage->idle = _skin_idle;
-  stage->tick(_dt);
-  _skin_idle = stage->idle;
+  if (skins.idle < skins.stage->idle) skins.stage->idle = skins.idle;
+  skins.stage->tick(_dt);
+  skins.idle = skins.stage->idle;
   // Rendered on the next frame only: a tab that stops being drawn stops the stage.
-  stage->view->update = Viewport3D::Update::Once;
-  if (!stage->view->parent() && gl::has_context()) stage->view->render();
-  _skin_rect = in;
+  skins.stage->view->update = Viewport3D::Update::Once;
+  if (!skins.stage->view->parent() && gl::has_context()) skins.stage->view->render();
+  skins.rect = in;
 
   ci.push_clip(in);
   ci.fill_rect_vertical(in, tone.lightened(0.15f), tone.darkened(0.35f));
-  if (TexturePtr t = stage->view->texture(); t && t->width() > 0 && t->height() > 0) {
+  if (TexturePtr t = skins.stage->view->texture(); t && t->width() > 0 && t->height() > 0) {
     const float W = float(t->width()), H = float(t->height());
     const float k = std::max(in.w / W, in.h / H);
     const float rw = in.w / k, rh = in.h / k;
@@ -241,7 +241,7 @@ void MenuUi::_skin_preview(Canvas& ci, const Rect& box, std::string_view id, std
     Ui::put(ci, chip, tier, 16, Color::white(), 3);
   }
   // Left alone it turns by itself: the hint that it can be turned by hand.
-  if (stage->idle > SkinStage::IDLE_AFTER) {
+  if (skins.stage->idle > SkinStage::IDLE_AFTER) {
     const float a = 0.55f + 0.45f * std::sin(4 * _clock);
     const Vec2 c{in.center().x, in.bottom() - 34};
     for (int side : {-1, 1}) {
@@ -412,8 +412,8 @@ void MenuUi::_skin_bar(Canvas& ci, const Rect& bar, std::string_view id, std::st
   const Rect btn = rtl ? Rect{bar.x + 12, by, 250, 56} : Rect{bar.right() - 12 - 250, by, 250, 56};
   const Rect note = rtl ? Rect{btn.right() + 14, bar.y, bar.right() - 18 - btn.right() - 14, bar.h}
                         : Rect{bar.x + 18, bar.y, btn.x - 14 - bar.x - 18, bar.h};
-  _skin_btn = btn;
-  _skin_try_btn = {};
+  skins.btn = btn;
+  skins.try_btn = {};
   auto note_text = [&](std::string_view s) { _line(ci, note, s, _fit_px(s, 17, 11, note.w), NOTE, 800); };
   const std::string worn = Profile::skin_on(id);
   const bool owned = pick.empty() || Profile::skin_owned(id, pick);
@@ -451,8 +451,8 @@ void MenuUi::_skin_bar(Canvas& ci, const Rect& bar, std::string_view id, std::st
   const int64_t have = json_int(Profile::data, "pearls");
   const Rect buy = rtl ? Rect{bar.x + 12, by, 210, 56} : Rect{bar.right() - 12 - 210, by, 210, 56};
   const Rect tr = rtl ? Rect{buy.right() + 10, by, 92, 56} : Rect{buy.x - 10 - 92, by, 92, 56};
-  _skin_btn = buy;
-  _skin_try_btn = tr;
+  skins.btn = buy;
+  skins.try_btn = tr;
   const bool afford = have >= price;
   Ui::nine(ci, afford ? Ui::button_art(Ui::GREEN) : "btn_grey", buy);
   std::snprintf(buf_, sizeof buf_, "%.*s  %d", int(T::t("skin_buy").size()), T::t("skin_buy").data(), price);
@@ -490,7 +490,7 @@ void MenuUi::_skin_buy(const std::string& id, const std::string& skin) {
     const SkinData::Skin* s = SkinData::find(id, skin);
     menu_feel("reward");
     _flash = 0.5f;
-    _fx.burst(_skin_rect.center(), 40, {GOLD, Color::white(), rarity_col(s ? s->rarity : 0)}, 760, 15);
+    _fx.burst(skins.rect.center(), 40, {GOLD, Color::white(), rarity_col(s ? s->rarity : 0)}, 760, 15);
     _say(T::f("skin_bought", std::string(look_name(s))));
     _rewalk(id);
     return;

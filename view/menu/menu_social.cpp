@@ -53,8 +53,8 @@ std::string_view status_key(std::string_view s) {
   return "st_offline";
 }
 
-MenuUi::FriendRow row_of(const Json& r) {
-  MenuUi::FriendRow f;
+MenuSocial::FriendRow row_of(const Json& r) {
+  MenuSocial::FriendRow f;
   f.id = json_str(r, "id");
   f.name = json_str(r, "n", f.id);
   if (f.id.empty()) f.id = f.name;
@@ -68,32 +68,27 @@ MenuUi::FriendRow row_of(const Json& r) {
 
 }  // namespace
 
-MenuUi::SocialHook::SocialHook(MenuUi& ui) {
+MenuSocial::MenuSocial(MenuUi& ui) {
   ui.panels["social"] = [&ui](Canvas& ci) { ui._draw_social(ci); };
-  ui.panels["player"] = [&ui](Canvas& ci) {
-    ui._draw_player(ci);
-    if (ui._card_view == "report" && ui._viewing.is_object() && !ui._viewing.empty()) ui._draw_report(ci);
-  };
-  ui.sheets["blocked"] = [&ui](Canvas& ci) { ui._draw_blocked_sheet(ci); };
 }
 
 // ---- what the panel shows
 
 std::string_view MenuUi::_chat_channel() {
-  _channel_buf.clear();
+  social.channel_buf.clear();
   if (_social_tab == "friends") {
-    if (_friends_view == "dm" && !_dm_with.empty()) {
-      _channel_buf.append("dm:");
-      _channel_buf.append(_dm_with);
+    if (_friends_view == "dm" && !social.dm_with.empty()) {
+      social.channel_buf.append("dm:");
+      social.channel_buf.append(social.dm_with);
     }
   } else {
-    _channel_buf.append(_social_tab);
+    social.channel_buf.append(_social_tab);
   }
-  return _channel_buf;
+  return social.channel_buf;
 }
 
 void MenuUi::_social_cache() {
-  SocialCache& c = _scache;
+  MenuSocial::Cache& c = social.cache;
   const std::string_view channel = _chat_channel();
   const bool same = c.arabic == T::arabic() && c.channel == channel && c.key == _social_tab;
   if (same && c.at >= 0 && _clock < c.at + 1.0f) return;
@@ -111,7 +106,7 @@ void MenuUi::_social_cache() {
     const Json lines = Social::chat_shown(c.channel);
     const std::string me = Profile::display_name();
     for (const auto& l : lines) {
-      ChatRow r;
+      MenuSocial::ChatRow r;
       if (Social::is_note(l)) {
         r.note = true;
         const std::string sys = json_str(l, "sys");
@@ -139,7 +134,7 @@ void MenuUi::_social_cache() {
   c.sent.clear();
   if (_social_tab == "friends") {
     for (const auto& r : Social::friends()) {
-      FriendRow f = row_of(r);
+      MenuSocial::FriendRow f = row_of(r);
       f.status = Social::status_of(f.id);
       f.dot = status_col(f.status);
       f.unread = Social::dm_unread(f.id) > 0;
@@ -150,7 +145,7 @@ void MenuUi::_social_cache() {
       c.requests.push_back(row_of(r));
     }
     for (const auto& r : Social::suggestions()) {
-      FriendRow f = row_of(r);
+      MenuSocial::FriendRow f = row_of(r);
       const std::string st = Social::friend_state(f.id);
       if (st == "friend" || st == "asked") continue;
       c.sent.push_back(st == "sent");
@@ -173,14 +168,14 @@ void MenuUi::_chat_field_at(Canvas& ci, const Rect& field, std::string_view hint
 }
 
 void MenuUi::_place_chat_field() {
-  const bool social = _panel == "social";
+  const bool majlis = _panel == "social";
   const bool contact = _panel == "settings" && _set_tab == 3;
   // The gathered lists are refreshed only by the drawing, so a tap always
   // meets the rows it was drawn with.
   std::string_view mode = "chat";
   if (contact) mode = "contact";
-  else if (social && _tribe_form) mode = "form";
-  else if (social && _social_tab == "tribe" && _scache.tribe_id.empty()) mode = "search";
+  else if (majlis && _tribe_form) mode = "form";
+  else if (majlis && _social_tab == "tribe" && social.cache.tribe_id.empty()) mode = "search";
   const FieldMode& fm = mode_of(mode);
   if (_edit_mode != mode) {
     // Each mode keeps its own unsent words.
@@ -192,7 +187,7 @@ void MenuUi::_place_chat_field() {
     auto it = _edit_texts.find(mode);
     _chat_edit.set_text(it == _edit_texts.end() ? std::string_view() : std::string_view(it->second));
   }
-  const bool wanted = (social || contact) && _panel_t > 0.32f && _chat_field.w > 0 && _chat_field.h > 0 &&
+  const bool wanted = (majlis || contact) && _panel_t > 0.32f && _chat_field.w > 0 && _chat_field.h > 0 &&
                       _sheet.empty();
   if (wanted) {
     _chat_edit.rect = _chat_field;
@@ -208,15 +203,15 @@ void MenuUi::_place_chat_field() {
   _chat_field = {};
   // What is on screen, for the facade's unread counts and polling.
   Social::watching.clear();
-  if (social && !_tribe_form) {
+  if (majlis && !_tribe_form) {
     if (_social_tab == "global") {
       Social::watching.assign("global");
-    } else if (_social_tab == "tribe" && !_scache.tribe_id.empty() && _tribe_view == "chat") {
+    } else if (_social_tab == "tribe" && !social.cache.tribe_id.empty() && _tribe_view == "chat") {
       Social::watching.assign("tribe");
-    } else if (_social_tab == "friends" && _friends_view == "dm" && !_dm_with.empty()) {
+    } else if (_social_tab == "friends" && _friends_view == "dm" && !social.dm_with.empty()) {
       Social::watching.assign("dm:");
-      Social::watching.append(_dm_with);
-      Social::dm_seen(_dm_with);
+      Social::watching.append(social.dm_with);
+      Social::dm_seen(social.dm_with);
     }
     if (Social::watching == "global" || Social::watching == "tribe") Social::seen();
   }
@@ -224,7 +219,7 @@ void MenuUi::_place_chat_field() {
     Social::panel_open = _rank_tab == "world" || _rank_tab == "tribes";
     Social::tab.assign("rank");
   } else {
-    Social::panel_open = social;
+    Social::panel_open = majlis;
     Social::tab.assign(_social_tab);
   }
 }
@@ -244,7 +239,7 @@ void MenuUi::_send_chat() {
   if (!Social::send(channel, text)) return;
   _chat_edit.clear();
   _scroll = 0;
-  _scache.at = -1;
+  social.cache.at = -1;
   menu_feel("tap");
 }
 
@@ -260,7 +255,7 @@ void MenuUi::_choose_social_tab(std::string_view tab) {
   _social_tab = std::string(tab);
   _tribe_form = false;
   _scroll = 0;
-  _scache.at = -1;
+  social.cache.at = -1;
 }
 
 void MenuUi::_draw_social(Canvas& ci) {
@@ -274,10 +269,10 @@ void MenuUi::_draw_social(Canvas& ci) {
   for (size_t i = 0; i < kTabs.size(); ++i) {
     const size_t slot = ar ? kTabs.size() - 1 - i : i;
     const Rect r{x0 + float(slot) * (tw + gap), body.y, tw, th};
-    _tab_rects[i] = {kTabs[i], r};
+    social.tab_rects[i] = {kTabs[i], r};
     const std::string_view tab = kTabs[i];
     _tab(ci, r, T::t(kTabKeys[i]), tab == _social_tab, [this, i] { _choose_social_tab(kTabs[i]); });
-    if (tab == "friends" && _scache.waiting > 0) _dot(ci, {ar ? r.x + 10 : r.right() - 10, r.y + 4});
+    if (tab == "friends" && social.cache.waiting > 0) _dot(ci, {ar ? r.x + 10 : r.right() - 10, r.y + 4});
   }
   const Rect area{body.x, body.y + th + 10, body.w, body.bottom() - (body.y + th + 10)};
   if (_social_tab == "friends") _draw_friends(ci, area);
@@ -292,8 +287,8 @@ void MenuUi::_draw_chat(Canvas& ci, const Rect& area, std::string_view channel) 
   const Rect box{area.x, area.y, area.w, area.h - kInput - 8};
   ci.round_box(box, 16, Color(0.12f, 0.08f, 0.06f, 0.9f), INK, 3);
   const Rect inner{box.x + 12, box.y + 6, box.w - 24, box.h - 12};
-  const auto& lines = _scache.lines;
-  const bool ours = _scache.channel == channel;
+  const auto& lines = social.cache.lines;
+  const bool ours = social.cache.channel == channel;
   const int count = ours ? int(lines.size()) : 0;
   const auto [first, shown] = _window(inner, kRow, count, true);
   // The newest line rests on the bottom edge.
@@ -301,7 +296,7 @@ void MenuUi::_draw_chat(Canvas& ci, const Rect& area, std::string_view channel) 
   ci.push_clip(box);
   FontPtr f = Ui::font(700);
   for (int k = 0; k < shown; ++k) {
-    const ChatRow& l = lines[size_t(first + k)];
+    const MenuSocial::ChatRow& l = lines[size_t(first + k)];
     const float y = top + float(k) * kRow;
     if (l.note) {
       Ui::put(ci, {inner.x, y, inner.w, kRow}, l.text, _fit_px(l.text, 19, 12, inner.w), kNote);
@@ -314,12 +309,13 @@ void MenuUi::_draw_chat(Canvas& ci, const Rect& area, std::string_view channel) 
     if (!l.mine) {
       const Rect tap{fc.x - 30, fc.y - 30, 60, 60};
       const int at = first + k;
-      const uint32_t gen = _scache.gen;
+      const uint32_t gen = social.cache.gen;
       _hit(tap, [this, at, gen] {
-        if (gen != _scache.gen || at >= int(_scache.lines.size())) return;  // the list changed under the finger
-        const ChatRow& row = _scache.lines[size_t(at)];
+        // The list changed under the finger.
+        if (gen != social.cache.gen || at >= int(social.cache.lines.size())) return;
+        const MenuSocial::ChatRow& row = social.cache.lines[size_t(at)];
         const std::string id = row.u.empty() ? row.name : row.u, name = row.name, face = row.face;
-        if (_scache.channel != "tribe") {
+        if (social.cache.channel != "tribe") {
           _view_player(id, name, face);
           return;
         }
@@ -359,19 +355,19 @@ void MenuUi::_draw_chat(Canvas& ci, const Rect& area, std::string_view channel) 
 void MenuUi::_open_dm(const std::string& id) {
   _social_tab = "friends";
   _friends_view = "dm";
-  _dm_with = id;
+  social.dm_with = id;
   _scroll = 0;
-  _scache.at = -1;
+  social.cache.at = -1;
 }
 
 void MenuUi::_draw_friends(Canvas& ci, const Rect& body) {
   if (_friends_view == "dm") {
     bool still = false;
-    for (const auto& f : _scache.friends) still = still || f.id == _dm_with;
+    for (const auto& f : social.cache.friends) still = still || f.id == social.dm_with;
     if (!still) {
       _friends_view = "list";
       _scroll = 0;
-      _scache.at = -1;
+      social.cache.at = -1;
     }
   }
   if (_friends_view == "dm") {
@@ -404,8 +400,8 @@ void MenuUi::_draw_friend_list(Canvas& ci, const Rect& body) {
   const Rect main = ar ? Rect{body.x + kSide + 12, body.y, body.w - kSide - 12, body.h}
                        : Rect{body.x, body.y, body.w - kSide - 12, body.h};
   const Rect side = ar ? Rect{body.x, body.y, kSide, body.h} : Rect{body.right() - kSide, body.y, kSide, body.h};
-  _side_card(ci, main, _scache.heading);
-  const auto& fr = _scache.friends;
+  _side_card(ci, main, social.cache.heading);
+  const auto& fr = social.cache.friends;
   const Rect list{main.x + 12, main.y + 46, main.w - 24, main.h - 56};
   if (fr.empty()) {
     _para(ci, {list.x + 20, list.y + 40, list.w - 40, 120}, T::t("friends_none"), 22, CREAM);
@@ -413,22 +409,22 @@ void MenuUi::_draw_friend_list(Canvas& ci, const Rect& body) {
   const auto [first, shown] = _window(list, kFriendRow, int(fr.size()), false);
   ci.push_clip(list);
   for (int k = 0; k < shown; ++k) {
-    const FriendRow& f = fr[size_t(first + k)];
+    const MenuSocial::FriendRow& f = fr[size_t(first + k)];
     const Rect r{list.x, list.y + float(k) * kFriendRow, list.w, 62};
     ci.round_box(r, 14, CREAM, INK, 2);
     const Vec2 fc{ar ? r.right() - 38 : r.x + 38, r.center().y};
     _face_disc(ci, fc, 23, f.face, kOtherFace, f.frame);
     const int at = first + k;
-    const uint32_t gen = _scache.gen;
+    const uint32_t gen = social.cache.gen;
     _hit({fc.x - 30, fc.y - 30, 60, 60}, [this, at, gen] {
-      if (gen != _scache.gen || at >= int(_scache.friends.size())) return;
-      const FriendRow f = _scache.friends[size_t(at)];
+      if (gen != social.cache.gen || at >= int(social.cache.friends.size())) return;
+      const MenuSocial::FriendRow f = social.cache.friends[size_t(at)];
       _view_player(f.id, f.name, f.face, f.t);
     });
     const Rect msg = ar ? Rect{r.x + 8, r.y + 9, 116, 44} : Rect{r.right() - 124, r.y + 9, 116, 44};
     _btn(ci, msg, T::t("fr_write"), kTeal, true, [this, at, gen] {
-      if (gen != _scache.gen || at >= int(_scache.friends.size())) return;
-      _open_dm(std::string(_scache.friends[size_t(at)].id));
+      if (gen != social.cache.gen || at >= int(social.cache.friends.size())) return;
+      _open_dm(std::string(social.cache.friends[size_t(at)].id));
     }, 20);
     if (f.unread) _dot(ci, {ar ? msg.x + 6 : msg.right() - 6, msg.y + 4});
     // Trophies between the name and the button.
@@ -447,11 +443,11 @@ void MenuUi::_draw_friend_list(Canvas& ci, const Rect& body) {
   _coach_at = Vec2{cg.center().x, cg.center().y + 10};
   float y = cg.bottom() + 12;
   const Color head = Color::rgb(0x3E7FB8);
-  if (!_scache.requests.empty()) {
+  if (!social.cache.requests.empty()) {
     _head(ci, {side.x, y + 21, side.w, 0}, T::t("fr_requests"), head);
     y += 28;
-    for (size_t i = 0; i < _scache.requests.size(); ++i) {
-      const FriendRow& q = _scache.requests[i];
+    for (size_t i = 0; i < social.cache.requests.size(); ++i) {
+      const MenuSocial::FriendRow& q = social.cache.requests[i];
       const Rect r{side.x, y, side.w, 60};
       ci.round_box(r, 14, kRequest, INK, 2);
       const Vec2 fc{ar ? r.right() - 34 : r.x + 34, r.center().y};
@@ -463,13 +459,13 @@ void MenuUi::_draw_friend_list(Canvas& ci, const Rect& body) {
       Ui::mark(ci, yes.center(), 11, "✓", Color::white());
       _hit(yes, [this, idx] {
         Social::answer_request(idx, true);
-        _scache.at = -1;
+        social.cache.at = -1;
       });
       Ui::box(ci, no, RED, 12, INK, 3);
       Ui::mark(ci, no.center(), 10, "x", Color::white());
       _hit(no, [this, idx] {
         Social::answer_request(idx, false);
-        _scache.at = -1;
+        social.cache.at = -1;
       });
       const float nw = r.w - 68 - 124;
       _line(ci, {ar ? fc.x - 30 - nw : fc.x + 30, r.y, nw, r.h}, q.name, 21, INK, 700);
@@ -478,28 +474,28 @@ void MenuUi::_draw_friend_list(Canvas& ci, const Rect& body) {
   }
   _head(ci, {side.x, y + 21, side.w, 0}, T::t("fr_suggest"), head);
   y += 28;
-  for (size_t i = 0; i < _scache.suggestions.size() && y + 54 <= side.bottom(); ++i) {
-    const FriendRow& s = _scache.suggestions[i];
+  for (size_t i = 0; i < social.cache.suggestions.size() && y + 54 <= side.bottom(); ++i) {
+    const MenuSocial::FriendRow& s = social.cache.suggestions[i];
     const Rect r{side.x, y, side.w, 54};
     ci.round_box(r, 14, CREAM, INK, 2);
     const Vec2 fc{ar ? r.right() - 32 : r.x + 32, r.center().y};
     _face_disc(ci, fc, 20, s.face, kOtherFace);
     const int at = int(i);
-    const uint32_t gen = _scache.gen;
+    const uint32_t gen = social.cache.gen;
     _hit({fc.x - 30, fc.y - 27, 60, 54}, [this, at, gen] {
-      if (gen != _scache.gen || at >= int(_scache.suggestions.size())) return;
-      const FriendRow f = _scache.suggestions[size_t(at)];
+      if (gen != social.cache.gen || at >= int(social.cache.suggestions.size())) return;
+      const MenuSocial::FriendRow f = social.cache.suggestions[size_t(at)];
       _view_player(f.id, f.name, f.face, f.t);
     });
     const Rect b = ar ? Rect{r.x + 6, r.y + 6, 150, 42} : Rect{r.right() - 156, r.y + 6, 150, 42};
-    if (_scache.sent[i]) {
+    if (social.cache.sent[i]) {
       _line(ci, {b.x, b.y, b.w, b.h}, T::t("fr_sent"), 18, kBrown, 800, 0, true);
     } else {
-      _btn(ci, b, T::t("fr_add"), Ui::GREEN, _scache.can_add, [this, at, gen] {
-        if (gen != _scache.gen || at >= int(_scache.suggestions.size())) return;
-        const FriendRow& f = _scache.suggestions[size_t(at)];
+      _btn(ci, b, T::t("fr_add"), Ui::GREEN, social.cache.can_add, [this, at, gen] {
+        if (gen != social.cache.gen || at >= int(social.cache.suggestions.size())) return;
+        const MenuSocial::FriendRow& f = social.cache.suggestions[size_t(at)];
         Social::add_friend(f.id, f.name, f.face, f.t);
-        _scache.at = -1;
+        social.cache.at = -1;
       }, 19);
     }
     const float nw = r.w - 64 - 164;
@@ -512,9 +508,9 @@ void MenuUi::_draw_friend_list(Canvas& ci, const Rect& body) {
 
 void MenuUi::_draw_dm(Canvas& ci, const Rect& body) {
   const bool ar = T::arabic();
-  const FriendRow* f = nullptr;
-  for (const auto& r : _scache.friends)
-    if (r.id == _dm_with) f = &r;
+  const MenuSocial::FriendRow* f = nullptr;
+  for (const auto& r : social.cache.friends)
+    if (r.id == social.dm_with) f = &r;
   if (!f) return;
   const Rect bar{body.x, body.y, body.w, 54};
   ci.round_box(bar, 14, CREAM, INK, 3);
@@ -525,16 +521,16 @@ void MenuUi::_draw_dm(Canvas& ci, const Rect& body) {
   }, 20);
   const Rect rm = ar ? Rect{bar.x + 6, bar.y + 6, 130, 42} : Rect{bar.right() - 136, bar.y + 6, 130, 42};
   _btn(ci, rm, T::t("fr_remove"), kRemove, true, [this] {
-    Social::remove_friend(std::string(_dm_with));
+    Social::remove_friend(std::string(social.dm_with));
     _friends_view = "list";
     _scroll = 0;
-    _scache.at = -1;
+    social.cache.at = -1;
   }, 20);
   const Vec2 fc{ar ? back.x - 34 : back.right() + 34, bar.center().y};
   _face_disc(ci, fc, 21, f->face, kOtherFace, f->frame);
   const float nw = 360;
   _friend_name(ci, {ar ? fc.x - 30 - nw : fc.x + 30, bar.y + 2}, f->name, f->status, nw, ar);
-  _draw_chat(ci, {body.x, body.y + 62, body.w, body.h - 62}, _scache.channel);
+  _draw_chat(ci, {body.x, body.y + 62, body.w, body.h - 62}, social.cache.channel);
 }
 
 }  // namespace qv

@@ -50,6 +50,10 @@ std::string_view card_id(std::string_view kind, int item) {
 
 }  // namespace
 
+MenuStyle::MenuStyle(MenuUi& ui) {
+  ui.sheets["style"] = [&ui](Canvas& ci) { ui._draw_style_sheet(ci); };
+}
+
 std::string MenuUi::_style_month() {
   const std::string day = Profile::server_owned() ? Profile::server_day() : Profile::today();
   return day.substr(0, 7);
@@ -82,7 +86,7 @@ void MenuUi::_choose_style_tab(std::string_view kind) {
 
 // The cards' texts and states, and the preview's, for the shown kind.
 void MenuUi::_style_gather() {
-  StyleCache& k = _style_cache;
+  MenuStyle::Cache& k = style.cache;
   uint64_t h = menu_stamp::START;
   menu_stamp::mix_json(h, json_obj(Profile::data, "style"));
   menu_stamp::mix_text(h, Profile::data, "avatar");
@@ -108,12 +112,12 @@ void MenuUi::_style_gather() {
   const auto items = StyleRules::order(k.tab);
   k.cards.resize(items.size() + 1);
   for (size_t j = 0; j < k.cards.size(); ++j) {
-    StyleCard& c = k.cards[j];
+    MenuStyle::Card& c = k.cards[j];
     c.item = int(j) - 1;
     c.id = j == 0 ? std::string_view{} : items[j - 1].id;
     const bool none = c.id.empty();
     c.owned = none || Profile::style_owned(c.id);
-    c.fresh = !none && std::find(_style_fresh.begin(), _style_fresh.end(), c.id) != _style_fresh.end();
+    c.fresh = !none && std::find(style.fresh.begin(), style.fresh.end(), c.id) != style.fresh.end();
     c.name.clear();
     if (k.tab != "title") c.name = T::t(none ? std::string("sty_none") : "sty_" + std::string(c.id));
     c.how.clear();
@@ -139,13 +143,13 @@ void MenuUi::_style_gather() {
 // The owned but unseen items of a newly shown kind carry a New badge for
 // this showing and are marked seen at once.
 void MenuUi::_style_mark() {
-  if (_style_marked && *_style_marked == _style_tab) return;
-  _style_marked = _style_tab;
-  _style_fresh.clear();
-  _style_cache.at = -1;
+  if (style.marked && *style.marked == _style_tab) return;
+  style.marked = _style_tab;
+  style.fresh.clear();
+  style.cache.at = -1;
   for (const std::string& id : Profile::style_unseen()) {
     if (StyleRules::kind_of(id) != _style_tab) continue;
-    _style_fresh.push_back(id);
+    style.fresh.push_back(id);
     Profile::mark_style_seen(id);
   }
 }
@@ -154,7 +158,7 @@ void MenuUi::_draw_style_sheet(Canvas& ci) {
   if (!StyleRules::is_kind(_style_tab)) _style_tab = "title";
   _style_mark();
   _style_gather();
-  const StyleCache& sc = _style_cache;
+  const MenuStyle::Cache& sc = style.cache;
   const bool ar = T::arabic();
   const Rect box = _sheet_box(ci, 1000, 620, T::t("sty_btn"));
   // Back: in the title row, clear of the grid and the preview.
@@ -198,8 +202,8 @@ void MenuUi::_draw_style_sheet(Canvas& ci) {
 }
 
 void MenuUi::_style_preview(Canvas& ci, const Rect& r, std::string_view look) {
-  if (_style_cache.tab != _style_tab || _style_cache.look != _style_look) _style_gather();
-  StyleCache& k = _style_cache;
+  if (style.cache.tab != _style_tab || style.cache.look != _style_look) _style_gather();
+  MenuStyle::Cache& k = style.cache;
   ci.round_box(r, 18, kViolet, INK, 3);
   const bool face_tab = _style_tab == "title" || _style_tab == "frame";
   if (face_tab) {
@@ -243,13 +247,13 @@ void MenuUi::_style_preview(Canvas& ci, const Rect& r, std::string_view look) {
 
 void MenuUi::_style_card(Canvas& ci, const Rect& r, std::string_view id, bool worn, std::string_view look) {
   const bool ar = T::arabic();
-  if (_style_cache.tab != _style_tab || _style_cache.look != _style_look) _style_gather();
-  StyleCard* card = nullptr;
-  for (StyleCard& c : _style_cache.cards) {
+  if (style.cache.tab != _style_tab || style.cache.look != _style_look) _style_gather();
+  MenuStyle::Card* card = nullptr;
+  for (MenuStyle::Card& c : style.cache.cards) {
     if (c.id == id) card = &c;
   }
   if (!card) return;  // not an item of the shown kind
-  StyleCard& c = *card;
+  MenuStyle::Card& c = *card;
   const bool none = id.empty();
   const bool owned = c.owned;
   const bool previewed = none ? look == "none" : look == id;
@@ -273,7 +277,7 @@ void MenuUi::_style_card(Canvas& ci, const Rect& r, std::string_view id, bool wo
     ci.circle(c, 22, INK);
     ci.circle(c, 20, kBlue);
     if (!none) CardFrame::ring(ci, c, 21, id, _clock);
-    _portrait(ci, _style_cache.face, {c.x - 26, c.y - 30, 52, 52});
+    _portrait(ci, style.cache.face, {c.x - 26, c.y - 30, 52, 52});
   } else {
     const Rect st{top.center().x - 50, top.y, 100, 52};
     ci.round_box(st, 10, kStage);
@@ -301,7 +305,7 @@ void MenuUi::_style_card(Canvas& ci, const Rect& r, std::string_view id, bool wo
       const std::string kind = _style_tab;
       if (!Profile::wear_style(kind, card_id(kind, item))) return;
       _style_look.clear();
-      _style_cache.at = -1;
+      style.cache.at = -1;
       menu_feel("tap");
     }, 20);
   } else if (c.foot == 1) {

@@ -62,7 +62,7 @@ std::string map_name(int ch) {
 
 }  // namespace
 
-MenuUi::TrailHook::TrailHook(MenuUi& ui) {
+MenuTrail::MenuTrail(MenuUi& ui) {
   ui.panels["trail"] = [&ui](Canvas& ci) { ui._draw_trail(ci); };
 }
 
@@ -71,20 +71,20 @@ MenuUi::TrailHook::TrailHook(MenuUi& ui) {
 void MenuUi::_open_trail_page() {
   TrailNet::refresh(true);
   _trail_ch = open_chapter();
-  _trail_warn = 0;
+  trail.warn = 0;
   _open("trail");
 }
 
 void MenuUi::_start_trail(bool daily, int revenge) {
-  if (_trail_starting) return;
-  _trail_starting = true;
-  _tcache.at = -1;
+  if (trail.starting) return;
+  trail.starting = true;
+  trail.cache.at = -1;
   const int chapter = daily ? 1 : std::clamp(_trail_ch, 1, kChapters);
   std::weak_ptr<int> life = _life;
   TrailNet::start(chapter, daily, revenge < 0 ? -1 : revenge, [this, life, chapter, daily](const Json& answer) {
     if (life.expired()) return;
-    _trail_starting = false;
-    _tcache.at = -1;
+    trail.starting = false;
+    trail.cache.at = -1;
     Json cfg = answer;
     if (empty_record(cfg) && TrailNet::why == "offline" && Profile::server_owned()) {
       // The backend owns the progress but can't be reached: a run that earns nothing.
@@ -104,11 +104,11 @@ void MenuUi::_start_trail(bool daily, int revenge) {
 void MenuUi::_trail_pick(int ch) {
   if (ch < 1 || ch > open_chapter()) return;
   _trail_ch = ch;
-  _tcache.at = -1;
+  trail.cache.at = -1;
   menu_feel("tap");
   if (Profile::trail_risk(ch) > 0) {
-    _trail_warn = ch;
-    _trail_warn_t = _clock;
+    trail.warn = ch;
+    trail.warn_t = _clock;
   }
 }
 
@@ -126,7 +126,7 @@ void MenuUi::_trail_claim_pass() {
   _bumps["coins"] = 0;
   _bumps["tr_pass"] = 0;
   TrailNet::refresh(true);
-  _tcache.at = -1;
+  trail.cache.at = -1;
 }
 
 void MenuUi::_trail_claim_held() {
@@ -136,7 +136,7 @@ void MenuUi::_trail_claim_held() {
     menu_feel("reward");
     _bumps["coins"] = 0;
     _say(T::f("tr_held_got", coins));
-    _tcache.at = -1;
+    trail.cache.at = -1;
   });
 }
 
@@ -163,12 +163,12 @@ uint64_t MenuUi::_trail_stamp() {
 }
 
 void MenuUi::_trail_cache() {
-  TrailCache& k = _tcache;
+  MenuTrail::Cache& k = trail.cache;
   uint64_t stamp = _trail_stamp();
   mix(stamp, _trail_ch);
-  mix(stamp, _trail_starting);
-  mix(stamp, _trail_raids);
-  mix(stamp, _trail_warn);
+  mix(stamp, trail.starting);
+  mix(stamp, trail.raids);
+  mix(stamp, trail.warn);
   if (k.at >= 0 && _clock - k.at < 1.0f && _clock >= k.at && stamp == k.stamp) return;
   k.at = _clock;
   k.stamp = stamp;
@@ -219,7 +219,7 @@ void MenuUi::_trail_cache() {
   const int64_t cleared = json_int(t, "cleared");
   char num[64];
   for (int ch = 1; ch <= kChapters; ++ch) {
-    TrailChapter& c = k.chapters[size_t(ch - 1)];
+    MenuTrail::Chapter& c = k.chapters[size_t(ch - 1)];
     c.name = map_name(ch);
     std::snprintf(num, sizeof num, "%d", ch);
     c.num = num;
@@ -294,7 +294,7 @@ void MenuUi::_trail_cache() {
   k.held = held_coins > 0;
   if (k.held) k.strip = T::f("tr_held", std::max<int64_t>(0, json_int(t, "held")), held_coins);
   else if (k.raids == 0) k.strip = T::t("tr_raids_none_short");
-  else if (_trail_raids) k.strip = T::t("tr_raids_back");
+  else if (trail.raids) k.strip = T::t("tr_raids_back");
   else k.strip = T::f("tr_raids_n", k.raids);
   k.strip_px = _fit_px(k.strip, 17, 11, 300 - 62);
 
@@ -323,10 +323,10 @@ void MenuUi::_trail_cache() {
   k.play = T::t(k.no_tries ? "tr_why_tries" : "tr_day_play");
 
   // The risk card.
-  k.warn_ch = _trail_warn;
-  if (_trail_warn >= 1 && _trail_warn <= kChapters) {
-    k.warn_ready = std::clamp(Profile::trail_ready(_trail_warn), 0, 4);
-    k.warn_goal = T::f("tr_warn_goal", Profile::TRAIL_LEVELS[size_t(_trail_warn - 1)]);
+  k.warn_ch = trail.warn;
+  if (trail.warn >= 1 && trail.warn <= kChapters) {
+    k.warn_ready = std::clamp(Profile::trail_ready(trail.warn), 0, 4);
+    k.warn_goal = T::f("tr_warn_goal", Profile::TRAIL_LEVELS[size_t(trail.warn - 1)]);
     k.warn_have = T::f("tr_warn_have", k.warn_ready);
   }
   (void)ar;
@@ -378,7 +378,7 @@ void MenuUi::_trail_flat_btn(Canvas& ci, const Rect& r, std::string_view text, C
 void MenuUi::_draw_trail(Canvas& ci) {
   const Rect c = _frame(ci, T::t("tr_title"));
   _trail_cache();
-  const TrailCache& k = _tcache;
+  const MenuTrail::Cache& k = trail.cache;
   _trail_ch = k.chapter;
   const bool ar = T::arabic();
   _tf(ci, _pm);
@@ -402,12 +402,12 @@ void MenuUi::_draw_trail(Canvas& ci) {
 }
 
 void MenuUi::_trail_chapters(Canvas& ci, const Rect& col) {
-  const TrailCache& k = _tcache;
+  const MenuTrail::Cache& k = trail.cache;
   const bool ar = T::arabic();
   const float gap = 12, ch_h = (col.h - 2 * gap) / kChapters;
   static constexpr const char* kPics[] = {"trail1", "trail2", "trail3"};
   for (int ch = 1; ch <= kChapters; ++ch) {
-    const TrailChapter& c = k.chapters[size_t(ch - 1)];
+    const MenuTrail::Chapter& c = k.chapters[size_t(ch - 1)];
     const Rect r{col.x, col.y + float(ch - 1) * (ch_h + gap), col.w, ch_h};
     _stagger(ci, ch, r.center());
     const bool on = ch == k.chapter;
@@ -459,13 +459,13 @@ void MenuUi::_trail_chapters(Canvas& ci, const Rect& col) {
     FontPtr f = Ui::font(800);
     const float tw = (f ? text_width(*f, c.risk_text, 15) : 60) + 24;
     const Rect pill{ar ? r.x + 14 : r.right() - 14 - tw, bar.y - 34, tw, 26};
-    ci.round_box(pill, 13, RISK_COL[size_t(c.risk)], INK, 3);
+    ci.round_box(pill, 13, MenuTrail::RISK_COL[size_t(c.risk)], INK, 3);
     Ui::put(ci, pill, c.risk_text, 15, Color::white(), 3);
   }
 }
 
 void MenuUi::_trail_captive(Canvas& ci, const Rect& r) {
-  const TrailCache& k = _tcache;
+  const MenuTrail::Cache& k = trail.cache;
   const bool ar = T::arabic();
   _stagger(ci, 4, r.center());
   Ui::shadow(ci, r, 18, 8, 0.4f);
@@ -525,10 +525,10 @@ void MenuUi::_trail_captive(Canvas& ci, const Rect& r) {
     Ui::put(ci, pill, off, _fit_px(off, 16, 11, pill.w - 12), Color::white(), 3);
   }
   // The set-out button breathes, and bumps when pressed.
-  float sc = 1 + (_trail_starting ? 0.0f : 0.025f * std::sin(3.0f * _clock));
+  float sc = 1 + (trail.starting ? 0.0f : 0.025f * std::sin(3.0f * _clock));
   if (auto it = _bumps.find("tr_go"); it != _bumps.end()) sc *= Ui::bump(it->second);
   _tf(ci, _pm * Ui::mat(btn.center(), sc));
-  _btn(ci, btn, _trail_starting ? std::string_view("...") : T::t("tr_go"), Ui::GREEN, !_trail_starting, [this] {
+  _btn(ci, btn, trail.starting ? std::string_view("...") : T::t("tr_go"), Ui::GREEN, !trail.starting, [this] {
     _bumps["tr_go"] = 0;
     menu_feel("tap");
     _start_trail(false);
@@ -537,7 +537,7 @@ void MenuUi::_trail_captive(Canvas& ci, const Rect& r) {
 }
 
 void MenuUi::_trail_side(Canvas& ci, const Rect& col) {
-  const TrailCache& k = _tcache;
+  const MenuTrail::Cache& k = trail.cache;
   const float gap = 12, pass_h = 150, strip_h = 50;
   const Rect pass{col.x, col.y, col.w, pass_h};
   const Rect strip{col.x, col.bottom() - strip_h, col.w, strip_h};
@@ -545,14 +545,14 @@ void MenuUi::_trail_side(Canvas& ci, const Rect& col) {
   _stagger(ci, 5, pass.center(), "tr_pass");
   _trail_pass_card(ci, pass);
   _stagger(ci, 6, body.center());
-  if (_trail_raids && k.raids > 0) _trail_raid_list(ci, body);
+  if (trail.raids && k.raids > 0) _trail_raid_list(ci, body);
   else _draw_trail_day(ci, body, TrailNet::state);
   _stagger(ci, 7, strip.center());
   _trail_strip(ci, strip);
 }
 
 void MenuUi::_trail_pass_card(Canvas& ci, const Rect& r) {
-  const TrailCache& k = _tcache;
+  const MenuTrail::Cache& k = trail.cache;
   const bool ar = T::arabic();
   _side_card(ci, r, "");
   _line(ci, {ar ? r.x + 56 : r.x + 16, r.y + 8, r.w - 72, 34}, T::t("tr_pass"), 24, GOLD, 800, 4);
@@ -572,7 +572,7 @@ void MenuUi::_trail_pass_card(Canvas& ci, const Rect& r) {
 }
 
 void MenuUi::_trail_raid_list(Canvas& ci, const Rect& r) {
-  const TrailCache& k = _tcache;
+  const MenuTrail::Cache& k = trail.cache;
   const bool ar = T::arabic();
   ci.round_box(r, 16, kRaidsBack, INK, 3);
   _line(ci, {r.x + 16, r.y + 8, r.w - 32, 32}, T::t("tr_raids"), 22, GOLD, 800, 4);
@@ -580,19 +580,19 @@ void MenuUi::_trail_raid_list(Canvas& ci, const Rect& r) {
   const float row_h = 50, y0 = r.y + 88;
   const int fit = std::max(0, int((r.bottom() - 8 - y0) / row_h));
   for (int i = 0; i < fit && i < int(k.rows.size()); ++i) {
-    const TrailRaidRow& row = k.rows[size_t(i)];
+    const MenuTrail::RaidRow& row = k.rows[size_t(i)];
     const Rect rr{r.x + 10, y0 + float(i) * row_h, r.w - 20, row_h - 6};
     ci.round_box(rr, 10, Color(0, 0, 0, 0.28f), Color(0, 0, 0, 0), 0);
     const Rect b{ar ? rr.x + 4 : rr.right() - 4 - 104, rr.y + 3, 104, rr.h - 6};
     const Rect name{ar ? b.right() + 8 : rr.x + 10, rr.y, rr.w - 104 - 22, rr.h};
     _line(ci, name, row.text, 18, CREAM, 800, 3);
     const int index = row.index;
-    _btn(ci, b, T::t("tr_revenge"), RED, !_trail_starting, [this, index] { _start_trail(false, index); }, 20);
+    _btn(ci, b, T::t("tr_revenge"), RED, !trail.starting, [this, index] { _start_trail(false, index); }, 20);
   }
 }
 
 void MenuUi::_trail_strip(Canvas& ci, const Rect& r) {
-  const TrailCache& k = _tcache;
+  const MenuTrail::Cache& k = trail.cache;
   const bool ar = T::arabic();
   const Color fill = k.held ? kHeldGreen : k.raids > 0 ? kRaidRed : Color(0.17f, 0.11f, 0.08f, 0.92f);
   ci.round_box(r, 16, fill, INK, 3);
@@ -603,17 +603,17 @@ void MenuUi::_trail_strip(Canvas& ci, const Rect& r) {
   } else if (k.raids > 0) {
     _hit(r, [this] {
       menu_feel("tap");
-      _trail_raids = !_trail_raids;
-      _tcache.at = -1;
+      trail.raids = !trail.raids;
+      trail.cache.at = -1;
     });
   }
-  if (k.held || (k.raids > 0 && !_trail_raids)) _dot(ci, {ar ? r.right() - 4 : r.x + 4, r.y + 4});
+  if (k.held || (k.raids > 0 && !trail.raids)) _dot(ci, {ar ? r.right() - 4 : r.x + 4, r.y + 4});
   _trail_info_btn(ci, {ar ? r.x + 26 : r.right() - 26, r.center().y}, "raids");
 }
 
 void MenuUi::_draw_trail_day(Canvas& ci, const Rect& r, const Json& state) {
   (void)state;  // read through the cache, gathered from the same state
-  const TrailCache& k = _tcache;
+  const MenuTrail::Cache& k = trail.cache;
   const bool ar = T::arabic();
   ci.round_box(r, 16, Color::rgb(0x24143A), kDayFrame, 4);
   _line(ci, {ar ? r.x + 52 : r.x + 16, r.y + 8, r.w - 68, 34}, k.day_title, k.title_px, kDayFrame.lightened(0.35f),
@@ -655,21 +655,21 @@ void MenuUi::_draw_trail_day(Canvas& ci, const Rect& r, const Json& state) {
   if (!k.lead.empty())
     Ui::put(ci, {r.x + 12, y, r.w - 24, 22}, k.lead, _fit_px(k.lead, 15, 11, r.w - 24), GOLD, 3);
   const Rect play{r.x + 16, r.bottom() - 56, r.w - 32, 48};
-  _trail_flat_btn(ci, play, k.play, kDayPlay, !k.no_tries && !_trail_starting, [this] { _start_trail(true); }, 22);
+  _trail_flat_btn(ci, play, k.play, kDayPlay, !k.no_tries && !trail.starting, [this] { _start_trail(true); }, 22);
 }
 
 void MenuUi::_draw_trail_warn(Canvas& ci) {
-  if (_trail_warn < 1 || _trail_warn > kChapters || _panel != "trail") return;
+  if (trail.warn < 1 || trail.warn > kChapters || _panel != "trail") return;
   _trail_cache();
-  const TrailCache& k = _tcache;
+  const MenuTrail::Cache& k = trail.cache;
   const bool ar = T::arabic();
-  const int grade = std::max(1, std::clamp(Profile::trail_risk(_trail_warn), 0, 2));
-  const Color col = RISK_COL[size_t(grade)];
-  const float age = _clock - _trail_warn_t;
+  const int grade = std::max(1, std::clamp(Profile::trail_risk(trail.warn), 0, 2));
+  const Color col = MenuTrail::RISK_COL[size_t(grade)];
+  const float age = _clock - trail.warn_t;
   _tf(ci, Affine::identity());
   ci.fill_rect({0, 0, size_.x, size_.y}, Color(0.05f, 0.02f, 0.02f, 0.7f * std::clamp(age / 0.2f, 0.0f, 1.0f)));
   _hit({0, 0, size_.x, size_.y}, [this] {
-    if (_clock - _trail_warn_t >= 0.4f) _trail_warn = 0;
+    if (_clock - trail.warn_t >= 0.4f) trail.warn = 0;
   });
   const Rect box{size_.x / 2 - 300, size_.y / 2 - 190, 600, 380};
   _tf(ci, Ui::mat(box.center(), std::max(0.001f, Ui::back(age / 0.25f))));
@@ -679,7 +679,7 @@ void MenuUi::_draw_trail_warn(Canvas& ci) {
   Ui::put(ci, {box.x + 30, box.y + 18, box.w - 60, 50}, T::t(grade >= 2 ? "tr_warn_t2" : "tr_warn_t1"), 34,
           col.lightened(0.35f), 5);
   _para(ci, {box.x + 40, box.y + 74, box.w - 80, 56}, T::t("tr_warn_note"), 18, CREAM);
-  if (k.warn_ch == _trail_warn) {
+  if (k.warn_ch == trail.warn) {
     Ui::put(ci, {box.x + 30, box.y + 138, box.w - 60, 30}, k.warn_goal, 22, GOLD, 3);
     for (int i = 0; i < 4; ++i) {
       const int at = ar ? 3 - i : i;
@@ -695,12 +695,12 @@ void MenuUi::_draw_trail_warn(Canvas& ci) {
   const Rect up{ar ? box.right() - 30 - bw : box.x + 30, by, bw, 62};
   const Rect go{ar ? box.x + 30 : box.right() - 30 - bw, by, bw, 62};
   _btn(ci, up, T::t("tr_warn_up"), Ui::GREEN, true, [this] {
-    _trail_warn = 0;
+    trail.warn = 0;
     _open("fighters");
   }, 24);
   _trail_flat_btn(ci, go, T::t("tr_warn_try"), kTryAnyway, true, [this] {
     menu_feel("tap");
-    _trail_warn = 0;
+    trail.warn = 0;
   }, 24);
   _tf(ci, Affine::identity());
 }

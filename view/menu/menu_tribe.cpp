@@ -54,7 +54,7 @@ bool MenuUi::_tribe_search_shown() const {
 }
 
 void MenuUi::_tribe_cache() {
-  TribeCache& c = _tbcache;
+  MenuTribe::Cache& c = tribe.cache;
   const std::string_view query =
       _edit_mode == "search" ? std::string_view(_chat_edit.text()) : std::string_view();
   const bool same = c.arabic == T::arabic() && c.query == query;
@@ -79,7 +79,7 @@ void MenuUi::_tribe_cache() {
     _tribe_found = std::move(joinable);
     const int64_t mine = json_int(Profile::data, "trophies");
     for (const auto& t : _tribe_found) {
-      TribeRow r;
+      MenuTribe::Row r;
       r.id = json_str(t, "id");
       r.name = Social::tribe_name(t);
       r.rank = Social::rank_of(t);
@@ -110,7 +110,7 @@ void MenuUi::_tribe_cache() {
                       _thousands(json_int(c.tribe, "trophies")));
   int place = 0;
   for (const auto& m : Social::members()) {
-    MemberRow r;
+    MenuTribe::MemberRow r;
     r.id = json_str(m, "id");
     r.name = json_str(m, "name");
     r.face = json_str(m, "face", "sayyaf");
@@ -152,7 +152,7 @@ void MenuUi::_tribe_cache() {
   const Json asks = Social::asks();
   for (size_t i = 0; i < asks.size() && c.asks.size() < 3; ++i) {
     const Json& a = asks[i];
-    AskRow r;
+    MenuTribe::AskRow r;
     r.unit = json_str(a, "unit");
     r.who = qv::format("%s: %s", json_str(a, "n"), std::string(T::unit_name(r.unit)));
     r.count = qv::format("%d/%d", json_int(a, "got"), json_int(a, "need", Social::REQUEST_NEED));
@@ -165,8 +165,8 @@ void MenuUi::_tribe_cache() {
 
 void MenuUi::_draw_tribe(Canvas& ci, const Rect& body) {
   _tribe_cache();
-  if (!_tbcache.tribe.empty()) {
-    _draw_tribe_home(ci, body, _tbcache.tribe);
+  if (!tribe.cache.tribe.empty()) {
+    _draw_tribe_home(ci, body, tribe.cache.tribe);
   } else if (_tribe_form) {
     _draw_tribe_form(ci, body);
   } else {
@@ -193,7 +193,7 @@ void MenuUi::_draw_tribe_list(Canvas& ci, const Rect& area) {
   }
   const Rect foot{area.x, area.bottom() - 66, area.w, 66};
   const Rect list{area.x, bar.bottom() + 12, area.w, foot.y - 10 - (bar.bottom() + 12)};
-  const auto& rows = _tbcache.rows;
+  const auto& rows = tribe.cache.rows;
   if (rows.empty()) {
     ci.round_box(list, 16, Color(0.12f, 0.08f, 0.06f, 0.9f), INK, 3);
     Ui::put(ci, list, T::t("tribe_none"), 26, CREAM);
@@ -206,7 +206,7 @@ void MenuUi::_draw_tribe_list(Canvas& ci, const Rect& area) {
   }
   ci.pop_clip();
   const Rect create{foot.center().x - 210, foot.y, 420, foot.h};
-  const bool can = _tbcache.can_create;
+  const bool can = tribe.cache.can_create;
   const Affine keep = _cur_tf;
   if (can) _tf(ci, keep * Ui::mat(create.center(), 1 + 0.02f * std::sin(4 * _clock)));
   Ui::nine(ci, can ? "btn_gold" : "btn_grey", create);
@@ -223,8 +223,8 @@ void MenuUi::_draw_tribe_list(Canvas& ci, const Rect& area) {
 }
 
 void MenuUi::_tribe_row(Canvas& ci, const Rect& r, int index, const Json& /*tribe*/) {
-  if (index < 0 || size_t(index) >= _tbcache.rows.size()) return;
-  const TribeRow& t = _tbcache.rows[size_t(index)];
+  if (index < 0 || size_t(index) >= tribe.cache.rows.size()) return;
+  const MenuTribe::Row& t = tribe.cache.rows[size_t(index)];
   const bool ar = T::arabic();
   ci.round_box(r, 16, CREAM, INK, 3);
   const float s = ar ? -1.0f : 1.0f;
@@ -245,10 +245,10 @@ void MenuUi::_tribe_row(Canvas& ci, const Rect& r, int index, const Json& /*trib
   _line(ci, {name.x, r.y + 40, nw, 28}, t.members, 18, kBrown, 700);
   // The row's place and the gathering it came from: small enough to keep the
   // action off the heap, and a stale row does nothing.
-  const uint32_t gen = _tbcache.gen;
+  const uint32_t gen = tribe.cache.gen;
   _btn(ci, btn, t.button, t.state == 0 ? Ui::GREEN : GREY, t.state == 0, [this, index, gen] {
-    if (gen != _tbcache.gen || size_t(index) >= _tbcache.rows.size()) return;
-    const std::string id = _tbcache.rows[size_t(index)].id;
+    if (gen != tribe.cache.gen || size_t(index) >= tribe.cache.rows.size()) return;
+    const std::string id = tribe.cache.rows[size_t(index)].id;
     _join_tribe(id);
   }, 22);
 }
@@ -258,8 +258,8 @@ void MenuUi::_join_tribe(const std::string& id) {
   menu_feel("reward");
   _scroll = 0;
   _tribe_view = "chat";
-  _tbcache.at = -1;
-  _scache.at = -1;
+  tribe.cache.at = -1;
+  social.cache.at = -1;
   const Json t = Social::my_tribe();
   _celebrate(T::f("tribe_welcome", Social::tribe_name(t)), "", json_str(t, "badge", "star"),
              hex_of(json_str(t, "color")));
@@ -278,8 +278,8 @@ void MenuUi::_draw_tribe_form(Canvas& ci, const Rect& area) {
   const Rect card{area.center().x - 330, area.y, 660, area.h};
   ci.round_box(card, 22, CREAM, INK, 4);
   Ui::put(ci, {card.x, card.y + 10, card.w, 40}, T::t("tribe_new"), 30, INK);
-  const auto badge = Social::BADGES[size_t(_form_badge) % Social::BADGES.size()];
-  const Color col = hex_of(Social::COLORS[size_t(_form_color) % Social::COLORS.size()]);
+  const auto badge = Social::BADGES[size_t(tribe.form_badge) % Social::BADGES.size()];
+  const Color col = hex_of(Social::COLORS[size_t(tribe.form_color) % Social::COLORS.size()]);
   _badge(ci, {card.center().x, card.y + 104}, 44, badge, col);
   const Rect field{card.x + 40, card.y + 172, card.w - 80, 54};
   _chat_field = field;
@@ -294,18 +294,18 @@ void MenuUi::_draw_tribe_form(Canvas& ci, const Rect& area) {
   for (int i = 0; i < 6; ++i) {
     const int slot = ar ? 5 - i : i;
     const Vec2 c{x0 + 84.0f * float(slot), card.y + 270};
-    if (i == _form_badge) ci.circle(c, 36, GOLD);
+    if (i == tribe.form_badge) ci.circle(c, 36, GOLD);
     _badge(ci, c, 26, Social::BADGES[size_t(i)], col);
-    _hit({c.x - 40, c.y - 40, 80, 80}, [this, i] { _form_badge = i; });
+    _hit({c.x - 40, c.y - 40, 80, 80}, [this, i] { tribe.form_badge = i; });
   }
   for (int i = 0; i < 6; ++i) {
     const int slot = ar ? 5 - i : i;
     const Vec2 c{x0 + 84.0f * float(slot), card.y + 356};
-    const bool on = i == _form_color;
+    const bool on = i == tribe.form_color;
     if (on) ci.circle(c, 31, GOLD);
     ci.circle(c, on ? 27 : 22, INK);
     ci.circle(c, on ? 24 : 19, hex_of(Social::COLORS[size_t(i)]));
-    _hit({c.x - 40, c.y - 40, 80, 80}, [this, i] { _form_color = i; });
+    _hit({c.x - 40, c.y - 40, 80, 80}, [this, i] { tribe.form_color = i; });
   }
   const float by = std::min(card.bottom() - 76, card.y + 420);
   const Rect back = ar ? Rect{card.right() - 240, by, 200, 58} : Rect{card.x + 40, by, 200, 58};
@@ -330,8 +330,8 @@ void MenuUi::_found_tribe() {
     menu_feel("tick");
     return;
   }
-  const std::string badge(Social::BADGES[size_t(_form_badge) % Social::BADGES.size()]);
-  const std::string color(Social::COLORS[size_t(_form_color) % Social::COLORS.size()]);
+  const std::string badge(Social::BADGES[size_t(tribe.form_badge) % Social::BADGES.size()]);
+  const std::string color(Social::COLORS[size_t(tribe.form_color) % Social::COLORS.size()]);
   if (!Social::create(text, badge, color)) return;
   _tribe_form = false;
   _chat_edit.clear();
@@ -340,8 +340,8 @@ void MenuUi::_found_tribe() {
   _scroll = 0;
   _bumps["coins"] = 0;
   menu_feel("reward");
-  _tbcache.at = -1;
-  _scache.at = -1;
+  tribe.cache.at = -1;
+  social.cache.at = -1;
   const Json t = Social::my_tribe();
   _celebrate(T::f("tribe_welcome", Social::tribe_name(t)), "", badge, hex_of(color));
 }
@@ -349,7 +349,7 @@ void MenuUi::_found_tribe() {
 // ---- tribe home
 
 void MenuUi::_draw_tribe_home(Canvas& ci, const Rect& area, const Json& /*tribe*/) {
-  const TribeCache& c = _tbcache;
+  const MenuTribe::Cache& c = tribe.cache;
   const bool ar = T::arabic();
   const Rect head{area.x, area.y, area.w, 84};
   ci.round_box(head, 18, Color(0.12f, 0.08f, 0.06f, 0.9f), INK, 3);
@@ -379,8 +379,8 @@ void MenuUi::_draw_tribe_home(Canvas& ci, const Rect& area, const Json& /*tribe*
         Social::leave();
         _scroll = 0;
         _tribe_view = "chat";
-        _tbcache.at = -1;
-        _scache.at = -1;
+        tribe.cache.at = -1;
+        social.cache.at = -1;
         _say(T::t("tribe_left"));
       }, 20);
       continue;
@@ -389,7 +389,7 @@ void MenuUi::_draw_tribe_home(Canvas& ci, const Rect& area, const Json& /*tribe*
     _tab(ci, b, T::t(kViewKeys[size_t(i)]), _tribe_view == v, [this, v] {
       _tribe_view = std::string(v);
       _scroll = 0;
-      _tbcache.at = -1;
+      tribe.cache.at = -1;
     });
     if (v == "goals" && _tribe_view != "goals" && c.goals_dot) _dot(ci, {ar ? b.x + 8 : b.right() - 8, b.y + 4});
   }
@@ -409,16 +409,16 @@ void MenuUi::_draw_tribe_home(Canvas& ci, const Rect& area, const Json& /*tribe*
   FontPtr f = Ui::font(800);
   for (int k = 0; k < shown; ++k) {
     const int at = first + k;
-    const MemberRow& m = c.members[size_t(at)];
+    const MenuTribe::MemberRow& m = c.members[size_t(at)];
     const Rect r{list.x, list.y + float(k) * kMemberGap, list.w, kMemberH};
     ci.round_box(r, 12, m.me ? kMeRow : CREAM, INK, 2);
     const float rs = ar ? r.right() : r.x;
     const uint32_t gen = c.gen;
     if (!m.me) {
       _hit(r, [this, at, gen] {
-        if (gen != _tbcache.gen || at >= int(_tbcache.members.size())) return;
-        const MemberRow row = _tbcache.members[size_t(at)];
-        _view_player(row.id.empty() ? row.name : row.id, row.name, row.face, row.t, _tbcache.id);
+        if (gen != tribe.cache.gen || at >= int(tribe.cache.members.size())) return;
+        const MenuTribe::MemberRow row = tribe.cache.members[size_t(at)];
+        _view_player(row.id.empty() ? row.name : row.id, row.name, row.face, row.t, tribe.cache.id);
       });
     }
     // The medal with the row's place.
@@ -452,9 +452,9 @@ void MenuUi::_draw_tribe_home(Canvas& ci, const Rect& area, const Json& /*tribe*
       Ui::put(ci, x, "✕", 20, Color::white());
       const std::string id = m.id, name = m.name;
       _hit(x, [this, id, name, gen] {
-        if (gen != _tbcache.gen || !Social::can_kick(id)) return;
+        if (gen != tribe.cache.gen || !Social::can_kick(id)) return;
         Social::kick(id);
-        _tbcache.at = -1;
+        tribe.cache.at = -1;
         _say(T::f("tribe_put_out", name));
       });
     }
@@ -465,7 +465,7 @@ void MenuUi::_draw_tribe_home(Canvas& ci, const Rect& area, const Json& /*tribe*
 // ---- goals
 
 void MenuUi::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/) {
-  const TribeCache& c = _tbcache;
+  const MenuTribe::Cache& c = tribe.cache;
   const bool ar = T::arabic();
   const Rect chest = ar ? Rect{body.right() - 452, body.y, 452, body.h} : Rect{body.x, body.y, 452, body.h};
   const Rect cards = ar ? Rect{body.x, body.y, body.w - 464, body.h} : Rect{chest.right() + 12, body.y, body.w - 464, body.h};
@@ -495,9 +495,9 @@ void MenuUi::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/) {
   if (c.claimable >= 0) {
     const uint32_t gen = c.gen;
     _btn(ci, place, c.claim, Ui::GREEN, true, [this, gen, cc] {
-      if (gen != _tbcache.gen) return;
+      if (gen != tribe.cache.gen) return;
       const int got = Social::claim_week();
-      _tbcache.at = -1;
+      tribe.cache.at = -1;
       if (got <= 0) return;
       menu_feel("reward");
       _fx.burst(cc, 34, {GOLD, Color::white(), Color::rgb(0xFFE680)}, 520, 12);
@@ -531,10 +531,10 @@ void MenuUi::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/) {
       _portrait(ci, id, {p.x - 20, p.y - 20, 40, 40});
       const uint32_t gen = c.gen;
       _hit({p.x - 24, p.y - 24, 48, 48}, [this, id, gen] {
-        if (gen != _tbcache.gen || !Social::request(id)) return;
+        if (gen != tribe.cache.gen || !Social::request(id)) return;
         menu_feel("card");
-        _tbcache.at = -1;
-        _scache.at = -1;
+        tribe.cache.at = -1;
+        social.cache.at = -1;
         _say(T::f("req_sent", std::string(T::unit_name(id))));
       });
     }
@@ -551,7 +551,7 @@ void MenuUi::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/) {
   const float rh = std::min(62.0f, (cards.bottom() - 8 - y) / 3.0f);
   FontPtr f = Ui::font(800);
   for (size_t i = 0; i < c.asks.size(); ++i) {
-    const AskRow& a = c.asks[i];
+    const MenuTribe::AskRow& a = c.asks[i];
     const Rect r{inner.x, y + float(i) * rh, inner.w, rh - 6};
     ci.round_box(r, 12, Color::rgb(0xF3E6CC), INK, 2);
     const float rs = ar ? r.right() : r.x, s = ar ? -1.0f : 1.0f;
@@ -575,9 +575,9 @@ void MenuUi::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/) {
       Ui::nine(ci, "btn_green", btn);
       _priced(ci, Ui::face(btn), T::t("give"), Social::DONATE_COINS, 18);
       _hit(btn, [this, at, gen, btn] {
-        if (gen != _tbcache.gen || !Social::donate(at)) return;
+        if (gen != tribe.cache.gen || !Social::donate(at)) return;
         menu_feel("coin");
-        _tbcache.at = -1;
+        tribe.cache.at = -1;
         _coins_fly(btn.center(), Social::DONATE_COINS);
       });
     } else {

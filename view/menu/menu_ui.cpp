@@ -49,7 +49,7 @@ int MenuUi::unlock_need(std::string_view key) {
 
 MenuUi::MenuUi(MenuYardApi* yard) : menu(yard) {
   _hits.reserve(256);
-  _gates.reserve(16);
+  home.gates.reserve(16);
   panels["chest"] = [this](Canvas& ci) { _draw_chest(ci); };
   sheets["unlock"] = [this](Canvas& ci) { _draw_unlock_sheet(ci); };
 }
@@ -135,7 +135,7 @@ void MenuUi::update(double dt_d) {
     _name_taken(n);
   }
   // 3
-  for (float* c : {&_voice_t, &_age, &_panel_t, &_sheet_t, &_close_t, &_card_t, &_chest_t, &_shake}) *c += dt;
+  for (float* c : {&_voice_t, &_age, &_panel_t, &_sheet_t, &_close_t, &chest.card_t, &chest.t, &chest.shake}) *c += dt;
   for (auto& [k, v] : _press) v += dt;
   for (auto& [k, v] : _bumps) v += dt;
   _flash = std::max(0.0f, _flash - 1.8f * dt);
@@ -218,7 +218,7 @@ void MenuUi::update(double dt_d) {
     if (post.is_object() && !post.empty()) {
       _news_offered = true;
       _open("news");
-      _news_id = json_int(post, "id", -1);
+      news.id = json_int(post, "id", -1);
     }
   }
   // 14
@@ -245,14 +245,14 @@ void MenuUi::update(double dt_d) {
 void MenuUi::_open(std::string_view name_v) {
   const std::string name(name_v);
   if (name == "road") {
-    _road_page = _season_page = -1;
-    if (!_unlocked("season") || Profile::road_claimable()) _road_tab = "trophy";
-    else if (Profile::season_claimable()) _road_tab = "season";
+    roads.page = roads.season_page = -1;
+    if (!_unlocked("season") || Profile::road_claimable()) roads.tab = "trophy";
+    else if (Profile::season_claimable()) roads.tab = "season";
     const Json& last = json_obj(Profile::season(), "last");
     const std::string id = json_str(last, "id");
     if (_unlocked("season") && !id.empty() && json_int(last, "steps") > 0 && !Profile::tip_seen("ssn_last_" + id)) {
       Profile::mark_tip("ssn_last_" + id);
-      _road_tab = "season";
+      roads.tab = "season";
       const std::string theme = json_str(last, "theme", "caravan");
       _celebrate(T::f("ssn_last", T::t("ssn_th_" + (theme.empty() ? std::string("caravan") : theme))), "",
                  "", GOLD);
@@ -262,16 +262,16 @@ void MenuUi::_open(std::string_view name_v) {
     _card_view = "card";
     _view_back = _panel == "rank" ? "rank" : "social";
   } else if (name == "week") {
-    _week_last = League::ended();
-    if (_week_kind(_week_last) == "up") menu_feel("unlock");
+    league.ended = League::ended();
+    if (_week_kind(league.ended) == "up") menu_feel("unlock");
   } else if (name == "rank") {
     _scroll = 0;
     _lg_at = -1;
     if (_rank_tab == "league" && !League::on()) _rank_tab = "world";
   } else if (name == "news") {
-    _news_id = -1;
+    news.id = -1;
   }
-  _slide = -1;
+  settings.slide = -1;
   _coach.clear();
   _sheet.clear();
   if (unlock_need(name) > 0 && _guided()) Profile::mark_tip("open_" + name);
@@ -283,9 +283,9 @@ void MenuUi::_open(std::string_view name_v) {
 }
 
 void MenuUi::_close() {
-  _home.at = -1;  // what a panel changed shows at once
+  home.cache.at = -1;  // what a panel changed shows at once
   if (!_sheet.empty()) {
-    if (!_deleting) _sheet.clear();
+    if (!settings.deleting) _sheet.clear();
     return;
   }
   if (_name_edit.visible && _edit_kind != "ask") {
@@ -296,7 +296,7 @@ void MenuUi::_close() {
   if (_panel == "trail") {
     TrailNet::given = Json::object();
     _trail_info.clear();
-    _trail_warn = 0;
+    trail.warn = 0;
   }
   if (_panel == "social" && _tribe_form) {
     _tribe_form = false;
@@ -518,10 +518,10 @@ void MenuUi::event(const InputEvent& e) {
     }
   }
   if (e.kind == K::Wheel) {
-    const bool list = _panel == "social" || _panel == "rank" || (_panel == "settings" && _set_tab == 3 && _contact_open) ||
-                      _sheet == "style";
+    const bool list = _panel == "social" || _panel == "rank" ||
+                      (_panel == "settings" && _set_tab == 3 && contact.open) || _sheet == "style";
     if (list) _scroll += e.delta.y > 0 ? 60.0f : -60.0f;
-    if (_panel == "shop") _store_v += e.delta.y > 0 ? -900.0f : 900.0f;
+    if (_panel == "shop") shop.v += e.delta.y > 0 ? -900.0f : 900.0f;
     return;
   }
   if (down) {
@@ -542,45 +542,45 @@ void MenuUi::event(const InputEvent& e) {
 
 void MenuUi::_drag(Vec2 p, Vec2 delta, bool release) {
   // 2: the scrolled lists
-  const bool list = _panel == "social" || _panel == "rank" || (_panel == "settings" && _set_tab == 3 && _contact_open) ||
-                    _sheet == "style";
+  const bool list = _panel == "social" || _panel == "rank" ||
+                    (_panel == "settings" && _set_tab == 3 && contact.open) || _sheet == "style";
   if (list && !release) {
     _scroll += delta.y;
     return;
   }
   // 3: the skin stage
-  if (_panel == "fighter" && _fighter_tab == 1 && _skin_up && _skin_drag) {
-    if (release) _skin_drag = false;
-    else if (skin_turn) skin_turn(delta.x);
+  if (_panel == "fighter" && _fighter_tab == 1 && _skin_up && skins.drag) {
+    if (release) skins.drag = false;
+    else if (skins.turn) skins.turn(delta.x);
     return;
   }
   // 4: the shop shelf
   if (_panel == "shop") {
-    if (!_store_press) return;
+    if (!shop.press) return;
     if (!release) {
-      if (!_store_dragged && std::abs(p.x - _store_press->x) > 14.0f) _store_dragged = true;
-      if (_store_dragged) {
+      if (!shop.dragged && std::abs(p.x - shop.press->x) > 14.0f) shop.dragged = true;
+      if (shop.dragged) {
         const float m = T::arabic() ? -delta.x : delta.x;
-        _store_x = std::clamp(_store_x - m, -60.0f, _store_len + 60.0f);
-        _store_v = -m / std::max(_dt, 0.001f);
+        shop.x = std::clamp(shop.x - m, -60.0f, shop.len + 60.0f);
+        shop.v = -m / std::max(_dt, 0.001f);
       }
       return;
     }
-    const bool dragged = _store_dragged;
-    _store_press.reset();
+    const bool dragged = shop.dragged;
+    shop.press.reset();
     if (!dragged) {
-      _store_v = 0;
+      shop.v = 0;
       _hit_list_touch(p);
     }
     return;
   }
   // 5: the sliders
-  if (_panel == "settings" && _slide >= 0 && _slide < int(_sliders.size())) {
-    const Slider& s = _sliders[size_t(_slide)];
+  if (_panel == "settings" && settings.slide >= 0 && settings.slide < int(settings.sliders.size())) {
+    const MenuSettings::Slider& s = settings.sliders[size_t(settings.slide)];
     const float frac = std::clamp((p.x - s.rect.x) / std::max(1.0f, s.rect.w), 0.0f, 1.0f);
     if (s.set) s.set(frac, release);
     if (release) {
-      _slide = -1;
+      settings.slide = -1;
       menu_feel("tap");
     }
     return;
@@ -591,34 +591,35 @@ void MenuUi::_drag(Vec2 p, Vec2 delta, bool release) {
 void MenuUi::touch(Vec2 p) {
   if (transition_busy ? transition_busy() : Transition::busy) return;
   // 3
-  if (_panel == "fighter" && _fighter_tab == 1 && _skin_up && _skin_rect.contains(p)) {
-    _skin_drag = true;
-    _skin_idle = 0;
+  if (_panel == "fighter" && _fighter_tab == 1 && _skin_up && skins.rect.contains(p)) {
+    skins.drag = true;
+    skins.idle = 0;
     return;
   }
   // 4
   if (_panel == "shop") {
-    _store_press = p;
-    _store_dragged = false;
-    _store_v = 0;
-    _store_to = -1;
+    shop.press = p;
+    shop.dragged = false;
+    shop.v = 0;
+    shop.to = -1;
     return;
   }
   // 5
   if (_panel == "settings") {
-    for (size_t i = 0; i < _sliders.size(); ++i) {
-      const Rect& r = _sliders[i].rect;
+    for (size_t i = 0; i < settings.sliders.size(); ++i) {
+      const Rect& r = settings.sliders[i].rect;
       const Rect grown{r.x - 24, r.y - 22, r.w + 48, r.h + 44};
       if (grown.contains(p)) {
-        _slide = int(i);
-        if (_sliders[i].set) _sliders[i].set(std::clamp((p.x - r.x) / std::max(1.0f, r.w), 0.0f, 1.0f), false);
+        settings.slide = int(i);
+        if (settings.sliders[i].set)
+          settings.sliders[i].set(std::clamp((p.x - r.x) / std::max(1.0f, r.w), 0.0f, 1.0f), false);
         return;
       }
     }
   }
   // 7.1
   if (searching) {
-    if (_search_cancel.contains(p)) {
+    if (battle.cancel.contains(p)) {
       menu_feel("tap");
       if (menu) menu->cancel_search.emit();
     }

@@ -9,7 +9,9 @@
 //
 // Frame, input and automatic openings: menu_ui.cpp; home screen: menu_home.cpp;
 // drawing kit: menu_kit.cpp; fields, typing bar, name ask, account card:
-// menu_name.cpp. Panels of later menu pieces register a drawer per key.
+// menu_name.cpp. Each panel keeps its state in a struct of the header beside
+// its drawing (MenuShop in menu_shop.hpp for menu_shop.cpp); the menu holds
+// one of each, and its methods, a group per panel below, draw from them.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -27,6 +29,28 @@
 #include "platform/gfx/texture.hpp"
 #include "ui/fx2d.hpp"
 #include "ui/league_col.hpp"
+#include "view/menu/menu_battle.hpp"
+#include "view/menu/menu_chest.hpp"
+#include "view/menu/menu_contact.hpp"
+#include "view/menu/menu_daily.hpp"
+#include "view/menu/menu_fighters.hpp"
+#include "view/menu/menu_home.hpp"
+#include "view/menu/menu_league.hpp"
+#include "view/menu/menu_news.hpp"
+#include "view/menu/menu_party.hpp"
+#include "view/menu/menu_player.hpp"
+#include "view/menu/menu_rank.hpp"
+#include "view/menu/menu_roads.hpp"
+#include "view/menu/menu_room.hpp"
+#include "view/menu/menu_settings.hpp"
+#include "view/menu/menu_shop.hpp"
+#include "view/menu/menu_shows.hpp"
+#include "view/menu/menu_skins.hpp"
+#include "view/menu/menu_social.hpp"
+#include "view/menu/menu_style.hpp"
+#include "view/menu/menu_trail.hpp"
+#include "view/menu/menu_tribe.hpp"
+#include "view/menu/menu_unlock.hpp"
 #include "view/menu/menu_yard_api.hpp"
 #include "view/menu/text_field.hpp"
 
@@ -135,90 +159,7 @@ class MenuUi {
   // Panels drawn by later menu pieces hang here, by panel or sheet key.
   std::map<std::string, std::function<void(Canvas&)>, std::less<>> panels, sheets;
 
-  // ---- the pieces of the chest and login flow (built with the chest panel)
-  void _next_chest();
-  void _fill_waiting_chest();
-  void _draw_login(Canvas& ci);
-  void _play();  // PLAY: the chosen battle, alone or for the party
-  // Layers of the battle picker (invite banner, search overlay) and of the
-  // reward shows, drawn by those pieces.
-  void _draw_search(Canvas& ci);
-  void _draw_shows(Canvas& ci);
-  // Seams between the reward shows, the fighters pages and the skins tab.
-  void _level_up(std::string_view id, int old_level);           // the level-up show (and its chain)
-  void _open_fighter(std::string_view id, int tab = 0);         // the fighter page; tab 1: skins
-  void _draw_skins_tab(Canvas& ci, const Rect& area);           // the fighter page's skins tab
-  void _open_trail_page();                                      // the menu's trail page
-  // Chest opening and login reward.
-  void _draw_chest(Canvas& ci);
-  void _draw_card(Canvas& ci, const Json& card, const Rect& r);
-  void _chest_tap();
-  void _tick_chest();  // the landing, in the frame step
-  void _claim_login();
-  Rect _card_slot(int i, int n) const;  // slot i of a row of n cards
-  Json _cards = Json::array();          // the chest on show
-  int _shown = 0;                       // cards turned over
-  bool _chest_landed = false;
-  // Reward shows: their starts, per-frame step, painters and timings.
-  static constexpr float REVEAL_AT = 1.2f, PERK_AT = 1.2f, LEVELUP_AT = 0.42f, PRIZE_AT = 0.9f;
-  static constexpr float LEVELUP_LEAVE = 3.4f;
-  void _reveal_fighter(std::string_view id);
-  void _show_perk(std::string_view id, int idx);
-  void _show_prize(std::string_view id);
-  void _tick_shows(float dt);
-  void _draw_reveal(Canvas& ci);
-  void _draw_prize(Canvas& ci);
-  void _draw_levelup(Canvas& ci);
-  void _draw_perk_show(Canvas& ci);
-  static int _perk_opened(std::string_view id, int was, int now);
-  static Color _perk_col(std::string_view id, int idx);
-  static std::string _perk_teaser(std::string_view id, int idx);
-  void _perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, int idx, float lit, float t);
-  void _people(Canvas& ci, Vec2 c, float r, Color fill, Color ink);
-  // What the shows keep beside the frame's records.
-  struct ShowState {
-    bool boom = false, spoke = false;
-    float out = 0;
-    int idx = 0, was = 0, now = 0;
-    std::string skin;
-  };
-  ShowState _reveal_s, _perk_s, _levelup_s, _sprize_s;
-
-  // ---- home screen
-  Rect _play_rect() const { return {size_.x - 330, size_.y - 150, 306, 126}; }
-  Rect _road_rect() const { return {24, size_.y - 136, 330, 112}; }
-  Rect _fighters_rect() const { return {366, size_.y - 136, 134, 112}; }
-  Rect _quests_rect() const { return {508, size_.y - 136, 134, 112}; }
-  Rect _shop_rect() const { return {650, size_.y - 136, 134, 112}; }
-  Rect _social_rect() const { return {792, size_.y - 136, 134, 112}; }
-  Rect _sound_rect() const { return {size_.x - 186, 22, 76, 62}; }
-  Rect _lang_rect() const { return {size_.x - 100, 22, 76, 62}; }
-  Rect _league_rect() const { return {18, 130, 286, 150}; }
-  Rect _streak_rect() const { return {330, 40, 92, 50}; }
-  bool _guided() const;
-  int _played() const;
-  bool _unlocked(std::string_view key) const;
-  void _gate(Canvas& ci, std::string_view key, const Rect& r, Action a, float corner = 24, bool flip = false);
-  void _draw_gates(Canvas& ci);
-  bool _league_shown() const;
-  void _league_refresh();
-  void _info(Canvas& ci, Vec2 c, std::string_view key);
-  void _draw_trail_info(Canvas& ci);
-  void _homecoming();
-  void _draw_home(Canvas& ci);
-  void _draw_talk(Canvas& ci);
-  void _draw_new_tile(Canvas& ci);
-  void _draw_coach_first(Canvas& ci);
-  void _draw_home_league(Canvas& ci);
-  void _draw_home_streak(Canvas& ci);
-  void _panel_guidance(Canvas& ci, const std::string& name);
-  // Which feature the spotlight shows now ("" none), and where.
-  std::string_view _spot_key() const;
-  Rect _spot_target(std::string_view key) const;
-  Vec2 _coin_counter() const { return {size_.x - 384, 62.0f}; }
-  void _coins_fly(Vec2 from, int amount);
-
-  // ---- drawing kit
+  // ---- drawing kit (menu_kit.cpp)
   int _roll(std::string_view key, double target);
   float _enter(int i, float delay = 0.1f) const;
   void _stagger(Canvas& ci, int i, Vec2 centre, std::string_view key = "");
@@ -260,15 +201,103 @@ class MenuUi {
   void _draw_cheer(Canvas& ci);
   // Pictures: the packaged skin picture (painted, else the skins' splash), remembered.
   TexturePtr _skin_tex(std::string_view id, std::string_view skin);
-  // Fighters list, fighter page, perk road and upgrade strip.
-  static constexpr std::array<int, 7> PERK_ROAD = {3, 6, 9, 12, 15, 18, 20};
-  static constexpr float ATTACK_HASTE = 1.18f;
-  std::string _hero_info;  // "", "power", "trait" or "perk" + step
-  // Hangs the two panels' drawers and picks the first fighter when the menu is made.
-  struct FightersHook {
-    explicit FightersHook(MenuUi& ui);
-  };
-  FightersHook _fighters_hook{*this};
+
+  // ---- formatters
+  static int _fit_px(std::string_view text, int px, int least, float width);
+  static std::string _time_left(int64_t seconds);
+  static std::string _clock_text(int64_t seconds);
+  static std::string _span(int64_t seconds);
+  static std::string _reward_text(const Json& reward);
+  static std::string _thousands(int64_t n);
+  // Opens a page in the system browser only when it is an https address; anything else is refused with a log line.
+  static bool _open_web(std::string_view url);
+  // [first, shown] of a scrolled list; clamps and writes back `_scroll`.
+  std::pair<int, int> _window(const Rect& area, float row_h, int count, bool from_end);
+
+  // ---- text fields, typing bar, name ask, account card (menu_name.cpp)
+  void _edit_name(const Rect& r);
+  void _edit_emote(int i, const Rect& r);
+  void _edit_code(const Rect& r);
+  void _commit_name();
+  void _restore(const std::string& entered);
+  void _draw_account(Canvas& ci, const Rect& r);
+  static bool _needs_name();
+  void _draw_name_ask(Canvas& ci);
+  void _confirm_name();
+  void _battle_tag(Canvas& ci, Vec2 c, std::string_view name);
+  float _keyboard_height() const;
+  void _place_typing_bar();
+  void _draw_typing(Canvas& ci);
+  bool _typing_touch(Vec2 p);
+  void _ask_field();
+  bool _touch_screen() const;
+  void _name_taken(const std::string& name);
+
+  // ---- home screen (menu_home.hpp)
+  Rect _play_rect() const { return {size_.x - 330, size_.y - 150, 306, 126}; }
+  Rect _road_rect() const { return {24, size_.y - 136, 330, 112}; }
+  Rect _fighters_rect() const { return {366, size_.y - 136, 134, 112}; }
+  Rect _quests_rect() const { return {508, size_.y - 136, 134, 112}; }
+  Rect _shop_rect() const { return {650, size_.y - 136, 134, 112}; }
+  Rect _social_rect() const { return {792, size_.y - 136, 134, 112}; }
+  Rect _sound_rect() const { return {size_.x - 186, 22, 76, 62}; }
+  Rect _lang_rect() const { return {size_.x - 100, 22, 76, 62}; }
+  Rect _league_rect() const { return {18, 130, 286, 150}; }
+  Rect _streak_rect() const { return {330, 40, 92, 50}; }
+  bool _guided() const;
+  int _played() const;
+  bool _unlocked(std::string_view key) const;
+  void _gate(Canvas& ci, std::string_view key, const Rect& r, Action a, float corner = 24, bool flip = false);
+  void _draw_gates(Canvas& ci);
+  bool _league_shown() const;
+  void _league_refresh();
+  void _info(Canvas& ci, Vec2 c, std::string_view key);
+  void _draw_trail_info(Canvas& ci);
+  void _homecoming();
+  void _draw_home(Canvas& ci);
+  void _draw_talk(Canvas& ci);
+  void _draw_new_tile(Canvas& ci);
+  void _draw_coach_first(Canvas& ci);
+  void _draw_home_league(Canvas& ci);
+  void _draw_home_streak(Canvas& ci);
+  void _panel_guidance(Canvas& ci, const std::string& name);
+  // Which feature the spotlight shows now ("" none), and where.
+  std::string_view _spot_key() const;
+  Rect _spot_target(std::string_view key) const;
+  Vec2 _coin_counter() const { return {size_.x - 384, 62.0f}; }
+  void _coins_fly(Vec2 from, int amount);
+  void _home_cache();
+
+  // ---- chest opening and login reward (menu_chest.hpp)
+  void _next_chest();
+  void _fill_waiting_chest();
+  void _draw_chest(Canvas& ci);
+  void _draw_card(Canvas& ci, const Json& card, const Rect& r);
+  void _chest_tap();
+  void _tick_chest();  // the landing, in the frame step
+  Rect _card_slot(int i, int n) const;  // slot i of a row of n cards
+  void _draw_login(Canvas& ci);
+  void _claim_login();
+
+  // ---- reward shows: their starts, per-frame step and painters (menu_shows.hpp)
+  void _draw_shows(Canvas& ci);
+  void _level_up(std::string_view id, int old_level);  // the level-up show (and its chain)
+  void _reveal_fighter(std::string_view id);
+  void _show_perk(std::string_view id, int idx);
+  void _show_prize(std::string_view id);
+  void _tick_shows(float dt);
+  void _draw_reveal(Canvas& ci);
+  void _draw_prize(Canvas& ci);
+  void _draw_levelup(Canvas& ci);
+  void _draw_perk_show(Canvas& ci);
+  static int _perk_opened(std::string_view id, int was, int now);
+  static Color _perk_col(std::string_view id, int idx);
+  static std::string _perk_teaser(std::string_view id, int idx);
+  void _perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, int idx, float lit, float t);
+  void _people(Canvas& ci, Vec2 c, float r, Color fill, Color ink);
+
+  // ---- fighters list, fighter page, perk road and upgrade strip (menu_fighters.hpp)
+  void _open_fighter(std::string_view id, int tab = 0);  // the fighter page; tab 1: skins
   void _draw_fighters(Canvas& ci);
   void _show_fighter(std::string_view id);
   void _speak();
@@ -303,185 +332,12 @@ class MenuUi {
   static int _level_of(std::string_view id);
   static int _copies(std::string_view id);
   static int _pieces(std::string_view id);  // rescue pieces held on the trail
-  // What the list and the page write and look up, gathered at most once a
-  // second and whenever the language or the save's fighters, coins or pieces
-  // change, so a steady frame allocates nothing.
-  using Chips = std::vector<std::pair<std::string, Color>>;
-  struct FighterCard {
-    bool owned = false, green = false;
-    int lv = 1, need = 0, coins = 0, have = 0, name_px = 15, foot_px = 12;
-    float coin_w = 30, fit_w = -1;
-    std::string level, foot;  // foot: the trail pill's text
-  };
-  struct FightersCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    std::array<FighterCard, 12> cards;
-  };
-  struct FighterPageCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    std::string id, bump, say, level, next_level, cards, note, where, pieces;
-    Chips role_chips, power_chips, trait_chips, gain_chips;
-    std::array<std::string, 4> stats;
-    std::array<std::string, 2> sign;
-    std::array<std::string, 7> step_level, step_num;
-    int need = 0, coins = 0, have = 0, price = 0;
-    float piece_frac = 0;
-    bool can = false;
-    int64_t purse = 0;
-  };
-  FightersCache _fcache;
-  FighterPageCache _pcache;
   static uint64_t _fighters_stamp(std::string_view only = {});
   void _fighters_cache();
   void _fighter_page_cache(std::string_view id);
 
-  // ---- formatters
-  static int _fit_px(std::string_view text, int px, int least, float width);
-  static std::string _time_left(int64_t seconds);
-  static std::string _clock_text(int64_t seconds);
-  static std::string _span(int64_t seconds);
-  static std::string _reward_text(const Json& reward);
-  static std::string _thousands(int64_t n);
-  // Opens a page in the system browser only when it is an https address; anything else is refused with a log line.
-  static bool _open_web(std::string_view url);
-  // [first, shown] of a scrolled list; clamps and writes back `_scroll`.
-  std::pair<int, int> _window(const Rect& area, float row_h, int count, bool from_end);
-
-  // ---- text fields, typing bar, name ask, account card
-  void _edit_name(const Rect& r);
-  void _edit_emote(int i, const Rect& r);
-  void _edit_code(const Rect& r);
-  void _commit_name();
-  void _restore(const std::string& entered);
-  void _draw_account(Canvas& ci, const Rect& r);
-  static bool _needs_name();
-  void _draw_name_ask(Canvas& ci);
-  void _confirm_name();
-  void _battle_tag(Canvas& ci, Vec2 c, std::string_view name);
-  float _keyboard_height() const;
-  void _place_typing_bar();
-  void _draw_typing(Canvas& ci);
-  bool _typing_touch(Vec2 p);
-  void _ask_field();
-  bool _touch_screen() const;
-  void _name_taken(const std::string& name);
-
-  // ---- shared state (read by panels, the root and the harness)
-  // Lives as long as the menu: a service's answer that arrives after the lobby was rebuilt sees it expired.
-  std::shared_ptr<int> _life = std::make_shared<int>(0);
-  std::map<std::string, TexturePtr, std::less<>> portraits, splash;
-  float _clock = 0, _age = 0, _dt = 0.016f;
-  std::string _panel, _closing, _sheet;
-  float _panel_t = 0, _close_t = 9.0f, _sheet_t = 0;
-  Affine _pm, _cur_tf;
-  std::vector<Hit> _hits;
-  std::map<std::string, float, std::less<>> _press, _bumps, _numbers;
-  float _flash = 0;
-  float _card_t = 0, _chest_t = 0, _shake = 0, _voice_t = 0;
-  Fx2D _fx;
-  struct Toast {
-    std::string text;
-    float age = 0;
-  };
-  struct Cheer {
-    std::string text, face, badge;
-    Color color;
-    float age = 0;
-  };
-  std::optional<Toast> _toast;
-  std::optional<Cheer> _cheer;
-  NetClient* searching = nullptr;
-  Rect _search_cancel;
-  float _login_done = -1, _after_name = -1;
-  bool _login_offered = false, _news_offered = false, _week_offered = false;
-  bool _chest_waiting = false;
-  float _frame_side = 0, _scroll = 0;
-  // Full-screen shows (drawn by the reward shows); the frame routes touches.
-  struct Show {
-    bool on = false, leaving = false;
-    float age = 0;
-    Rect use;  // the style prize's use button
-    std::string kind, id;
-  };
-  Show _reveal, _sprize, _perk_show, _levelup;
-  // Home screen.
-  std::string _coach;
-  std::optional<Vec2> _coach_at;
-  std::string _trail_info;
-  float _trail_info_t = 0;
-  int _trail_ch = 1;  // the chapter the trail page shows (a finished run sets it)
-  struct Gate {
-    std::string key;
-    Rect rect;
-    float corner;
-    Affine tf;
-    bool flip;
-  };
-  std::vector<Gate> _gates;
-  // What the home screen shows that costs lookups (texts, notice dots, the
-  // league card): gathered at most once a second and when the language
-  // changes, so a steady frame allocates nothing.
-  struct HomeCache {
-    float at = -1;
-    bool arabic = false;
-    std::string name, avatar, frame, game, game_name, league_id;
-    bool dot_style = false, dot_fighters = false, dot_road = false, dot_quests = false, dot_social = false,
-         dot_news = false, dot_contact = false, streak_claim = false, streak_lit = false;
-    int64_t streak = 0;
-    bool league = false, prize = false;
-    int place = 0, moved = 0;
-    std::string lg_title, lg_ends, goal;
-    Color goal_col;
-    struct Row {
-      int place = 0;
-      std::string pts, name;
-      Color place_col;
-      bool own = false;
-    };
-    std::array<Row, 3> rows;
-    int nrows = 0;
-  };
-  HomeCache _home;
-  void _home_cache();
-  float _lg_at = -1;
-  std::string _lg_gain;
-  // Fields.
-  TextField _name_edit, _chat_edit;
-  std::string _edit_kind = "name", _edit_mode = "chat", _ask_mode = "name", _ask_seen, _ask_error;
-  Rect _name_home, _bar_btn, _bar;
-  TextField* _typing = nullptr;
-  // Input of later panels: the skin stage, the shop shelf, the sliders.
-  int _fighter_tab = 0, _set_tab = 0;
-  int64_t _contact_open = 0;  // the open support thread; 0: the overview
-  Rect _skin_rect;
-  bool _skin_up = false, _skin_drag = false;
-  std::function<void(float)> skin_turn;  // turns the skin stage by a drag
-  float _skin_idle = 0;
-  float _store_x = 0, _store_v = 0, _store_len = 0, _store_to = -1;
-  std::optional<Vec2> _store_press;
-  bool _store_dragged = false;
-  struct Slider {
-    Rect rect;
-    std::function<void(float frac, bool keep)> set;
-  };
-  std::vector<Slider> _sliders;
-  int _slide = -1;
-  bool _deleting = false;
-  std::string _fighter_id;
-  std::string _skin_pick;  // the skin picked on the skins tab ("" the worn look)
-  // The skins tab's turning preview (one per lobby, made on first use) and
-  // where its controls rested in the last frame.
-  std::shared_ptr<class SkinStage> stage;
-  struct SkinCard {
-    std::string key;
-    Rect rect;
-  };
-  std::vector<SkinCard> _skin_cards;
-  Rect _skin_btn, _skin_try_btn, _unl_keep, _unl_go;
-  // Rebuilds a courtyard walker in its worn look; null: the lobby's rewalk.
-  std::function<void(const std::string&)> rewalk_test;
+  // ---- the fighter page's skins tab (menu_skins.hpp)
+  void _draw_skins_tab(Canvas& ci, const Rect& area);
   // One look of the grid: sk "" is the fighter's own look (rarity 0).
   void _skin_card(Canvas& ci, const Rect& r, std::string_view id, std::string_view sk, int rarity,
                   std::string_view name, bool open, bool mine, bool on, bool worn, const TexturePtr& pic, bool rtl,
@@ -493,23 +349,17 @@ class MenuUi {
   void _rewalk(const std::string& id);
   // Before the frame's 3D pass: the preview stops unless its tab is on.
   void _skin_rest_unless_shown();
-  void _draw_unlock_sheet(Canvas& ci);
-  // Sub-views the frame opens and returns from (drawn by their panels).
-  int _road_page = -1, _season_page = -1;
-  std::string _road_tab = "trophy", _card_view = "card", _view_back = "social", _rank_tab = "world";
-  Json _viewing;        // another player's card; empty: the own card
-  bool _rank_back = false;   // the ranking screen was opened from the Majlis
-  bool _tribe_form = false;  // the Majlis shows the new-tribe form
-  int64_t _news_id = -1;
-  Json _week_last;  // the ended week the week panel shows
 
-  // ---- battle chip and picker, search overlay, invite banner (menu_battle.cpp)
+  // ---- unlock sheet (menu_unlock.hpp)
+  void _draw_unlock_sheet(Canvas& ci);
+
+  // ---- battle chip and picker, search overlay, invite banner (menu_battle.hpp)
+  void _play();  // PLAY: the chosen battle, alone or for the party
   Rect _chip_rect() const {
     const Rect p = _play_rect();
     return {p.x + 4, p.y - 14 - 84, p.w - 8, 84};
   }
   void _draw_battle_chip(Canvas& ci);  // home step 17
-  // --- i43-pick
   static constexpr std::array<std::string_view, 3> BATTLES = {"squad", "gems", "last"};  // the picker's order
   static constexpr std::array<bool, 3> BATTLE_ONLINE = {true, true, true};
   static constexpr std::array<bool, 3> BATTLE_PAYS = {true, true, true};
@@ -534,90 +384,21 @@ class MenuUi {
   bool _trail_waiting() const;
   void _draw_battle(Canvas& ci);
   void _draw_invite(Canvas& ci);
-  // The overlay's heading and lines for the connection handed over.
-  struct SearchText {
-    std::string head, first, second;
-  };
-  SearchText _search_text() const;
-  struct BattleHook {
-    explicit BattleHook(MenuUi& ui);
-  };
-  BattleHook _battle_hook{*this};
-  // What the chip, the picker and the overlay write, gathered at most once a
-  // second and when the language, the choice, the party or the connection's
-  // figures change.
-  struct BattleCard {
-    std::string name, desc;
-    Chips facts;  // those that fit
-    int name_px = 30, desc_px = 17;
-  };
-  struct BattleCache {
-    float at = -1;
-    bool arabic = false, waiting = false, member = false, duo = false, duo_ok = true, invite_ar = false,
-         trail_open = false, social_open = false;
-    std::string kind, chip_name, chip_sub, trail_row, party_row, pays, invite, invite_face;
-    int chip_name_px = 26, chip_sub_px = 16, party_size = 0, row_px = 22;
-    std::array<BattleCard, 3> cards;
-    std::vector<std::string> faces;
-    Json invite_of;  // the invite the banner text was written for
-  } _bcache;
+  void _draw_search(Canvas& ci);
+  MenuBattle::SearchText _search_text() const;  // the overlay's heading and lines
   void _battle_cache();
-  struct SearchCache {
-    const NetClient* of = nullptr;
-    bool arabic = false;
-    std::string state, host;
-    int a = -1, b = -1, c = -1;
-    SearchText text;
-    int head_px = 44, first_px = 32, second_px = 22;
-  } _search_cache;
-  std::array<TexturePtr, 3> _battle_tex;
-  bool _battle_tex_tried = false;
 
-  // ---- party strip and party panel (menu_party.cpp)
+  // ---- party strip and party panel (menu_party.hpp)
   void _draw_party_strip(Canvas& ci);  // home step 17
   void _open_room();                   // the social panel's room view, making the room
-  // --- i43-party
-  void _open_party();              // asks for the live friends again, opens "party"
-  Rect _party_strip_rect() const;  // above the battle chip: a pill alone, the chip's width in a party
+  void _open_party();                  // asks for the live friends again, opens "party"
+  Rect _party_strip_rect() const;      // above the battle chip: a pill alone, the chip's width in a party
   void _draw_party(Canvas& ci);
-  void _party_invite(int i);       // row i of the friends column
-  struct PartyHook {               // hangs the party panel's drawer
-    explicit PartyHook(MenuUi& ui);
-  };
-  PartyHook _party_hook{*this};
-  // What the strip and the panel show, gathered at most once a second and
-  // whenever the party, the sign-in, the language or the size changes.
-  struct PartySeat {
-    bool filled = false, me = false, lead = false, here = true, asked = false;
-    std::string name, face, hero, trophies;
-    int name_px = 22;
-  };
-  struct PartyFriend {
-    std::string id, name, face;
-    int name_px = 20;
-    bool can = false;  // the service allows inviting them (a running call is checked per frame)
-  };
-  struct PartyCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    bool reach = false, active = false, lead = false, duo = false, change = false, arena = false;
-    std::array<PartySeat, 3> seats;
-    std::string label, kind, battle_name, battle_sub;
-    int label_px = 20, battle_px = 24, sub_px = 17;
-    TexturePtr pic;
-    std::vector<PartyFriend> friends;
-  };
-  PartyCache _party;
+  void _party_invite(int i);  // row i of the friends column
   void _party_cache();
 
-  // ---- trail page (menu_trail.cpp)
-  // --- i43-trail
-  // Risk grade (0 fair, 1 hard, 2 dangerous) → its colour.
-  static constexpr std::array<Color, 3> RISK_COL = {Color::rgb(0x2E8B4A), Color::rgb(0xD9822B), Color::rgb(0xB8322A)};
-  bool _trail_starting = false;  // a start request is running
-  bool _trail_raids = false;     // the side column lists the raids instead of the daily card
-  int _trail_warn = 0;           // the chapter whose risk card is open; 0 none
-  float _trail_warn_t = 0;       // menu clock when it opened
+  // ---- trail page (menu_trail.hpp)
+  void _open_trail_page();
   void _start_trail(bool daily, int revenge = -1);
   void _draw_trail(Canvas& ci);
   void _draw_trail_day(Canvas& ci, const Rect& r, const Json& state);
@@ -636,52 +417,11 @@ class MenuUi {
   void _trail_pick(int ch);
   void _trail_claim_pass();
   void _trail_claim_held();
-  struct TrailHook {
-    explicit TrailHook(MenuUi& ui);
-  };
-  TrailHook _trail_hook{*this};
-  // What the page writes, gathered at most once a second and whenever the
-  // language, the selection, the trail state or the save's trail changes.
-  struct TrailChapter {
-    bool locked = false, done = false;
-    int risk = 0;
-    float frac = 0;
-    std::string name, num, note, risk_text;
-  };
-  struct TrailRaidRow {
-    int index = 0;  // in the record's list (what a revenge run names)
-    std::string text;
-  };
-  struct TrailCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    int open = 1, chapter = 1, need = 0, have = 0, tries = 0, raids = 0, pass_kind = 0, pass_n = 0;
-    bool given = false, given_purple = false, counts_off = false, pass_done = false, pass_ready = false,
-         held = false, no_tries = false;
-    float pass_frac = 0;
-    int64_t ends_in = 0;
-    float ends_seen = 0;  // menu clock when ends_in was read
-    std::string given_text, captive, headline, pass_text, pass_reward, pass_chest, strip, day_title, ends,
-        curse, rank, lead, play;
-    std::array<TrailChapter, 3> chapters;
-    std::vector<TrailRaidRow> rows;
-    int title_px = 24, curse_px = 17, strip_px = 18, given_px = 20, head_px = 26;
-    int warn_ch = 0, warn_ready = 0;
-    std::string warn_goal, warn_have;
-  };
-  TrailCache _tcache;
   static uint64_t _trail_stamp();
   void _trail_cache();
 
-  // ---- quests, trophy road and season road (menu_roads.cpp)
+  // ---- quests, trophy road and season road (menu_roads.hpp)
   void _season_ribbon(Canvas& ci, const Rect& tile);  // over the home road tile
-  // --- i43-roads
-  static constexpr float ROAD_CARD_TOP = 64;  // content top to the step cards' top
-  static constexpr int ROAD_PAGE = 6;         // steps a page
-  struct RoadsHook {
-    explicit RoadsHook(MenuUi& ui);
-  };
-  RoadsHook _roads_hook{*this};
   void _draw_quests(Canvas& ci);
   void _draw_road(Canvas& ci);
   void _road_tabs(Canvas& ci);
@@ -699,15 +439,13 @@ class MenuUi {
   void _quest_bonus();
   // Page arithmetic: pages of n steps, the page of the next claim, the season
   // road's length with c steps claimed.
-  static int _road_pages(int n) { return std::max(1, (n + ROAD_PAGE - 1) / ROAD_PAGE); }
-  static int _road_first_page(int claimed, int n) { return std::clamp(claimed / ROAD_PAGE, 0, _road_pages(n) - 1); }
+  static int _road_pages(int n) { return std::max(1, (n + MenuRoads::PAGE - 1) / MenuRoads::PAGE); }
+  static int _road_first_page(int claimed, int n) {
+    return std::clamp(claimed / MenuRoads::PAGE, 0, _road_pages(n) - 1);
+  }
   static int _season_length(int claimed);
-  // The progress line's fill in slots: marks of (slot position, count).
-  struct RoadMark {
-    float pos;
-    int64_t at;
-  };
-  static float _road_fill(int64_t have, const RoadMark* marks, int n);
+  // The progress line's fill in slots.
+  static float _road_fill(int64_t have, const MenuRoads::Mark* marks, int n);
   // Where the pieces rest (the panel at rest): content area, card k of a page,
   // its foot button, the page arrows (+1 next, -1 previous), the tabs, a quest
   // row and its button, the bonus row and its button.
@@ -721,75 +459,11 @@ class MenuUi {
   Rect _quest_btn(int i) const;
   Rect _quest_bonus_row() const;
   Rect _quest_bonus_btn() const;
-  enum class RoadState { Locked, Reached, Next, Done };
-  // One card of the page on show, with what it writes, gathered with the page.
-  struct RoadCard {
-    int i = -1, n = 0, title_px = 21, sub_px = 15, foot_px = 17;
-    int64_t at = 0;
-    RoadState state = RoadState::Locked;
-    bool swapped = false;
-    std::string kind, id, chest, item_kind, title, sub, at_text, foot, pill, key, key_done;
-    float at_w = 0, foot_w = 0, pill_w = 0;
-  };
-  // A road's page, gathered whenever the page, the language or the save's
-  // road records change (the season's time left when what it shows changes),
-  // so a steady frame allocates nothing.
-  struct RoadCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    int page = -1, pages = 1, shown = 0, n = 0;
-    float u = 0;
-    bool waiting = false;  // a claim waits on this road
-    std::string count, name, left, face, frame;
-    int name_px = 22, left_px = 16;
-    int64_t left_key = -1;  // what `left` shows
-    float count_w = 0;
-    Color col, col2;
-    std::array<RoadCard, ROAD_PAGE> cards;
-  };
-  RoadCache _trophy_cache, _season_cache;
   void _trophy_road_cache();
   void _season_road_cache();
-  struct QuestLine {
-    bool claimed = false, ready = false;
-    int coins = 0, px = 28;
-    float frac = 0;
-    std::string text, nums, coins_text;
-  };
-  struct QuestsCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    int rows = 0;
-    bool bonus = false, all = false;
-    std::array<QuestLine, 3> lines;
-    std::string label, chest_line, pearls, bonus_pearls;
-    int label_px = 26;
-  };
-  QuestsCache _qcache;
   void _quests_cache();
-  struct RibbonCache {
-    float at = -1;
-    bool arabic = false, on = false;
-    std::string text;
-    int px = 15;
-    float w = 0;
-    Color fill;
-    int64_t left_key = -1;
-    const void* theme = nullptr;
-  };
-  RibbonCache _rbcache;
 
-  // ---- social panel and player card (menu_social.cpp, menu_player.cpp)
-  std::string _social_tab = "global", _friends_view = "list", _dm_with;
-  // --- i45-social
-  // Hangs the Majlis, the player card and the blocked sheet when the menu is made.
-  struct SocialHook {
-    explicit SocialHook(MenuUi& ui);
-  };
-  SocialHook _social_hook{*this};
-  std::array<std::pair<std::string_view, Rect>, 4> _tab_rects{};  // global, tribe, friends, rank
-  Rect _chat_field;                                            // this redraw's field; empty: none
-  std::map<std::string, std::string, std::less<>> _edit_texts;  // unsent text by field mode
+  // ---- the Majlis: chat, friends and direct messages (menu_social.hpp)
   void _draw_social(Canvas& ci);
   void _draw_chat(Canvas& ci, const Rect& area, std::string_view channel);
   void _send_chat();
@@ -801,39 +475,11 @@ class MenuUi {
   void _draw_friends(Canvas& ci, const Rect& body);
   void _draw_friend_list(Canvas& ci, const Rect& body);
   void _draw_dm(Canvas& ci, const Rect& body);
-  void _draw_tribe(Canvas& ci, const Rect& body);  // the tribe views (menu_tribe.cpp)
-  void _draw_room(Canvas& ci, const Rect& body);   // the custom game room (menu_room.cpp)
   void _friend_name(Canvas& ci, Vec2 at, std::string_view name, std::string_view status, float width, bool rtl);
   void _open_dm(const std::string& id);
-  // What the Majlis shows, gathered at most once a second and at once after
-  // the player's own actions, a tab or language change: the facade's lists
-  // are copies per call.
-  struct ChatRow {
-    bool note = false, mine = false;
-    std::string u, name, face, text;
-    float bubble_w = 0;
-  };
-  struct FriendRow {
-    std::string id, name, face, frame, trophies, status;
-    int64_t t = 0;
-    bool unread = false;
-    Color dot;
-  };
-  struct SocialCache {
-    float at = -1;
-    bool arabic = false;
-    std::string key, channel, heading, tribe_id;
-    std::vector<ChatRow> lines;
-    std::vector<FriendRow> friends, requests, suggestions;
-    std::vector<bool> sent;  // by suggestion: a request is out
-    int waiting = 0;
-    bool can_add = false;
-    uint32_t gen = 0;  // bumped by each gathering; a tap on an older row is dropped
-  };
-  SocialCache _scache;
-  std::string _channel_buf;
   void _social_cache();
-  // Player card, report overlay and blocked sheet (menu_player.cpp).
+
+  // ---- player card, report overlay and blocked sheet (menu_player.hpp)
   void _view_player(const std::string& id, const std::string& name, const std::string& face, int64_t trophies = -1,
                     const std::string& tribe_id = "?");
   Json _card() const;
@@ -842,34 +488,10 @@ class MenuUi {
   void _send_report(std::string_view reason);
   void _draw_blocked_sheet(Canvas& ci);
   void _toggle_block();
-  Json _view_ask;  // what the viewed card was asked with, to ask again while it loads
-  struct RecentChip {
-    std::string text, change;
-    Color fill, change_col, dot;
-    bool gem = false, mode_dot = false;
-  };
-  struct CardCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    bool own = true, loaded = false, blocked = false, offline = false, style_dot = false, can_add = false;
-    std::string id, name, avatar, frame, title, trophies, peak, played, owned, tribe, tribe_badge, fav, fav_name,
-        fav_times, report_title, friend_state, wait_text;
-    Color tribe_col;
-    int64_t wait_days = 0;
-    std::array<std::string, 12> stats;
-    std::array<std::string, 3> emotes;
-    std::vector<RecentChip> recent;
-    std::vector<std::string> blocked_names, blocked_ids;
-    int blocked_total = 0;
-    std::string blocked_more;
-    Rect plate;                   // where the name plate rests (the name field opens there)
-    std::array<Rect, 3> chips{};  // and the battle-cry chips
-  };
-  CardCache _ccache;
   void _card_cache();
 
-  // ---- custom game room (menu_room.cpp)
-  // --- i45-room
+  // ---- the friends tab's custom game room (menu_room.hpp)
+  void _draw_room(Canvas& ci, const Rect& body);
   // The choices offered: maps ("random", the layouts, the extra maps), match
   // events ("random", "none", the events) and squad counts.
   static const std::array<std::string_view, 6> ROOM_MAPS;
@@ -877,60 +499,18 @@ class MenuUi {
   static constexpr std::array<int, 4> ROOM_SQUADS = {5, 6, 8, 10};
   static constexpr int ROOM_ROWS_OFFERED = 6;  // rows, the player's own included, before invites stop
   // Where the room's pieces rest, from the menu's size and language.
-  struct RoomGeom {
-    Rect body, set, players, desc, back, start;
-    std::array<Rect, 6> maps{};
-    std::array<Rect, 5> mods{};
-    std::array<Rect, 4> squads{};
-    std::array<Rect, 2> sizes{};  // normal, wide
-    Rect head_map, head_mod, head_squads, head_size;
-    bool rtl = false;
-    Rect row(int i) const;         // player row i
-    Rect row_x(int i) const;       // an invited friend's ✕
-    Rect row_invite(int i) const;  // an online friend's Invite
-    bool row_fits(int i) const;    // above the buttons
-  };
-  RoomGeom _room_geom() const;                  // the room view of the social panel at rest
-  RoomGeom _room_geom(const Rect& body) const;  // in the friends tab's body
-  struct RoomRow {
-    enum class Kind { Me, Invited, Offer } kind = Kind::Me;
-    std::string id, name, face;
-    int name_px = 21;
-    bool ready = false;
-  };
-  // What the room writes, gathered at most once a second and whenever the
-  // room record, a friend's readiness, the language or the size changes.
-  struct RoomCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    uint32_t gen = 0;  // bumped by each gathering; a tap on an older row is dropped
-    bool arabic = false, started = false, big = false, full = false, no_friends = false, can_start = true,
-         pics_tried = false;
-    int map = -1, mod = -1, squads = 10, people = 1;
-    std::array<std::string, 6> map_names;
-    std::array<int, 6> map_px{};
-    std::array<TexturePtr, 6> map_pic;
-    std::array<Rect, 6> map_region{};  // of the picture shown
-    std::array<std::string, 5> mod_names;
-    std::array<int, 5> mod_px{};
-    std::string heading, desc;
-    int start_px = 24;
-    std::vector<RoomRow> rows;
-  };
-  RoomCache _rcache;
+  MenuRoom::Geom _room_geom() const;                  // the room view of the social panel at rest
+  MenuRoom::Geom _room_geom(const Rect& body) const;  // in the friends tab's body
   uint64_t _room_stamp() const;
-  void _room_cache(const RoomGeom& g);
+  void _room_cache(const MenuRoom::Geom& g);
   void _room_set(std::string_view field, Json value);  // a choice, written to the room record
   void _room_invite(int row);
   void _room_uninvite(int row);
   void _room_start();
   void _room_back();
 
-  // ---- tribe views (menu_tribe.cpp)
-  // --- i45-tribe
-  std::string _tribe_view = "chat";  // "chat", "members" or "goals"
-  int _form_badge = 0, _form_color = 0;
-  Json _tribe_found = Json::array();  // the search list's last rows, for the typing bar
+  // ---- the Majlis's tribe tab (menu_tribe.hpp)
+  void _draw_tribe(Canvas& ci, const Rect& body);
   bool _tribe_search_shown() const;
   void _draw_tribe_list(Canvas& ci, const Rect& area);
   void _tribe_row(Canvas& ci, const Rect& r, int index, const Json& tribe);
@@ -940,47 +520,10 @@ class MenuUi {
   void _join_tribe(const std::string& id);
   void _found_tribe();
   void _open_tribe_form();
-  // What the tribe tab writes, gathered at most once a second and at once
-  // after the player's own actions or a new query.
-  struct TribeRow {
-    std::string id, name, members, trophies, button, badge;
-    Color color;
-    int rank = 0, state = 0;  // 0 join, 1 full, 2 needs more trophies
-  };
-  struct MemberRow {
-    std::string id, name, face, frame, title, trophies, role, place;
-    int64_t t = 0;
-    bool me = false, kick = false;
-  };
-  struct AskRow {
-    std::string unit, who, count;
-    bool gave = false, give = false;
-  };
-  struct TribeCache {
-    float at = -1;
-    bool arabic = false;
-    std::string query, id, name, badge, head, points, mine, days, claim, req_text, req_count, wait;
-    Color color;
-    Json tribe;
-    std::vector<TribeRow> rows;
-    std::vector<MemberRow> members;
-    std::vector<AskRow> asks;
-    std::vector<std::string> units;
-    double week_points = 0;
-    int claimed = 0, claimable = -1, req_got = 0;
-    bool can_create = false, has_req = false, can_request = false, goals_dot = false;
-    uint32_t gen = 0;
-  };
-  TribeCache _tbcache;
   void _tribe_cache();
 
-  // ---- league shows and streak page (menu_league.cpp)
-  // --- i45-league
+  // ---- league shows and streak page (menu_league.hpp)
   static constexpr Color CROWN_JEWEL = Color::rgb(0xD8283A), GUARD_TEAL = Color::rgb(0x2FA6B8);
-  struct LeagueHook {  // hangs the two league shows and the streak page
-    explicit LeagueHook(MenuUi& ui);
-  };
-  LeagueHook _league_hook{*this};
   void _draw_league(Canvas& ci);
   void _draw_week(Canvas& ci);
   void _draw_streak(Canvas& ci);
@@ -996,107 +539,17 @@ class MenuUi {
   static Color _week_colour(const Json& week);  // the stage's colour
   // Six milestone days around the next milestone.
   static std::array<int, 6> _streak_days(int next);
-  struct PrizeChip {
-    std::string kind, text, chest, item;  // kind: "coins", "chest" or "item"
-    float w = 0;
-  };
-  static std::vector<PrizeChip> _prize_chip_list(const Json& prize);
-  void _prize_chips(Canvas& ci, Vec2 centre, const std::vector<PrizeChip>& chips);
+  static std::vector<MenuLeague::PrizeChip> _prize_chip_list(const Json& prize);
+  void _prize_chips(Canvas& ci, Vec2 centre, const std::vector<MenuLeague::PrizeChip>& chips);
   // Where the buttons rest.
   Rect _league_ok_rect() const { return {size_.x / 2 - 180, size_.y - 98, 360, 74}; }
   Rect _week_btn_rect() const { return {size_.x / 2 - 170, size_.y - 96, 340, 72}; }
   Rect _streak_card_rect() const;   // the milestones card
   Rect _streak_claim_rect() const;  // its claim button
-  // What the pages write, gathered at most once a second and when the
-  // language or their record changes.
-  struct LeagueShowCache {
-    float at = -1;
-    bool arabic = false;
-    int idx = 0;
-    std::string name, reached;
-    std::array<std::string, 6> starts;
-  } _lgshow;
-  struct WeekCache {
-    float at = -1;
-    bool arabic = false, claimable = false, paid = false;
-    uint64_t stamp = 0;
-    std::string kind, title, name, result, paid_line, button;
-    int to = 0;
-    std::vector<PrizeChip> chips;
-  } _wkcache;
-  struct StreakCache {
-    float at = -1;
-    bool arabic = false, kept = false, claimable = false;
-    uint64_t stamp = 0;
-    int64_t n = 0, guards = 0, spend = 0;
-    int next = 3;
-    std::string count, state, spend_line, next_line;
-    Color state_col;
-    std::array<int, 6> days{};
-    std::array<bool, 6> reached{}, due{};
-    std::array<std::string, 6> day_text, coins_text, chest;
-  } _skcache;
   void _week_cache();
   void _streak_cache();
 
-  // ---- ranking screen and style sheet (menu_rank.cpp, menu_style.cpp)
-  // --- i45-rank
-  // What the style sheet writes, gathered at most once a second and at once
-  // on a tab, preview, language or save change.
-  struct StyleCard {
-    int item = -1;  // index in the kind's order; -1 the None card
-    std::string_view id;
-    std::string name, how, count;  // count: the progress label
-    float frac = 0;
-    int foot = 0;  // 0 a wear button, 1 a lock and how, 2 how over progress
-    int name_px = 18, how_px = 15;
-    float name_w = -1, how_w = -1;  // the widths those sizes were fitted to
-    bool owned = true, fresh = false;
-  };
-  struct StyleCache {
-    float at = -1;
-    bool arabic = false;
-    uint64_t stamp = 0;
-    std::string tab, look, worn, shown, face, frame, title, player, name, how;
-    int player_px = 26, name_px = 26;
-    float player_w = -1, name_w = -1;
-    bool shown_owned = true;
-    std::vector<StyleCard> cards;
-  };
-  StyleCache _style_cache;
-  void _style_gather();
-  // Hangs the ranking screen and the style sheet when the menu is made.
-  struct RankHook {
-    explicit RankHook(MenuUi& ui);
-  };
-  RankHook _rank_hook{*this};
-  std::string _board_kind = "players";
-  std::string _style_tab = "title", _style_look;  // look: "" the worn item, "none" no item
-  std::optional<std::string> _style_marked;
-  std::vector<std::string> _style_fresh;
-  // One row of any ranking table, gathered with its texts.
-  struct RankRow {
-    int place = 0, tier = 0, members = 0;
-    bool me = false;
-    std::string id, name, face, ti, fr, pts, rank, tribe_id, tribe_name, badge;
-    int64_t trophies = 0;
-    Color col;
-  };
-  // What the ranking shows, gathered at most once a second and at once on a
-  // tab, language or data change, so a steady frame allocates nothing.
-  struct RankCache {
-    float at = -1;
-    uint32_t gen = 0;  // bumped by each gathering: what is fitted to the rows follows it
-    bool arabic = false, fetched = false, on = false;
-    std::string tab, league_name, ends, up_line, down_line;
-    const void* src = nullptr;
-    size_t src_n = 0;
-    std::vector<RankRow> rows;
-    RankRow own;
-    int me = -1, up = 0, down = 0, moved = 0, tier = 0;
-    std::array<std::string, 3> prize_coins, prize_chest, prize_frame;
-  };
-  RankCache _rankc;
+  // ---- ranking screen (menu_rank.hpp)
   void _rank_cache();
   void _draw_rank(Canvas& ci);
   void _choose_rank_tab(std::string_view tab);
@@ -1105,17 +558,16 @@ class MenuUi {
   // Which rows of n fit in `area_h`, in index order; cut -1: no demotion line.
   static std::vector<int> _league_fit(int n, int me, int up, int cut, float area_h);
   static std::string _rank_text(int rank);  // "—", "" (a medal) or "#48 000"
-  std::vector<int> _fit_buf;
-  uint32_t _fit_gen = 0;
-  float _fit_h = -1;
   void _draw_league_table(Canvas& ci, const Rect& body);
   void _league_side(Canvas& ci, const Rect& side);
   void _zone_line(Canvas& ci, const Rect& r, std::string_view text, Color colour);
-  void _league_row(Canvas& ci, const Rect& r, const RankRow& row, bool zones);
+  void _league_row(Canvas& ci, const Rect& r, const MenuRank::Row& row, bool zones);
   void _draw_league_friends(Canvas& ci, const Rect& body);
   void _draw_board(Canvas& ci, const Rect& body);
-  void _board_row(Canvas& ci, const Rect& r, const RankRow& row, int rank);
-  // Style sheet (menu_style.cpp).
+  void _board_row(Canvas& ci, const Rect& r, const MenuRank::Row& row, int rank);
+
+  // ---- style sheet over the player's own card (menu_style.hpp)
+  void _style_gather();
   void _draw_style_sheet(Canvas& ci);
   void _choose_style_tab(std::string_view kind);
   void _style_preview(Canvas& ci, const Rect& r, std::string_view look);
@@ -1125,16 +577,10 @@ class MenuUi {
   static std::string _style_month();
   void _style_mark();
 
-  // ---- shop and the odds sheet (menu_shop.cpp)
-  // --- i44-shop
-  struct ShopHook {  // hangs the shop and the odds sheet
-    explicit ShopHook(MenuUi& ui);
-  };
-  ShopHook _shop_hook{*this};
+  // ---- shop and the odds sheet (menu_shop.hpp)
   void _draw_store(Canvas& ci);
   void _draw_odds_sheet(Canvas& ci);
   static constexpr float STORE_TOP = 96, STORE_FOOT = 78, STORE_GAP = 14;
-  std::vector<std::pair<std::string_view, float>> _store_marks;  // section key, shelf position
   void _store_goto(std::string_view key);
   static int64_t _deals_left();  // seconds until the deals renew
   Rect _st_rect(float x, float w) const;
@@ -1151,141 +597,35 @@ class MenuUi {
   void _st_info(Canvas& ci, const Rect& r);
   void _shop_button(Canvas& ci, const Rect& r, int price, bool bought, Action buy);
   void _odds_plate(Canvas& ci, const Rect& r);
-  // What the shelf writes, gathered at most once a second and at once when
-  // the purse, the shop record, the language or the width changes; the cards'
-  // shelf positions are laid out with it.
-  struct ShopSkin {
-    std::string fighter, skin, name, sub, was, note, price;
-    std::string_view tag;  // text key; empty: no tag
-    int tier = 1, name_px = 24, sub_px = 16;
-    float x = 0, w = 0, tag_w = 96;
-    bool cut = false;
-    TexturePtr pic;
-  };
-  struct ShopDeal {
-    std::string id, name, bar;
-    int price = 0, name_px = 26;
-    float x = 0, frac = 0;
-    bool bought = false, top = false;
-    Color rarity;
-  };
-  struct ShopHead {
-    std::string_view key;
-    float x = 0, w = 0, title_w = 0, sub_w = 0;
-    int tab_px = 24;
-  };
-  struct ShopCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    std::vector<ShopSkin> special, skins;
-    std::vector<ShopDeal> deals;
-    std::array<ShopHead, 3> heads;
-    int nheads = 0, refresh_cost = 0, refresh_px = 20, chest_px = 24, info_px = 20;
-    float chest_x = 0, refresh_x = 0, info_x = -1, end = 0, chest_tag_w = 96;
-    bool waiting = false, chest_sold = false;
-    std::string deals_sub, chest_name, prizes, refresh_line, info_line, odds, fighters;
-    std::array<std::string, 3> tiers;
-    int64_t coins_shown = -1, pearls_shown = -1;
-    std::string coins_text, pearls_text;
-  } _shop_cache;
   uint64_t _shop_stamp() const;
   void _shop_gather();
 
-  // ---- settings panel, delete and rules sheets (menu_settings.cpp)
-  // --- i44-settings
-  struct SettingsHook {
-    explicit SettingsHook(MenuUi& ui);
-  };
-  SettingsHook _settings_hook{*this};
+  // ---- settings panel, delete and rules sheets (menu_settings.hpp)
   // The card under the tabs that holds a tab's rows (the contact tab draws inside it).
   Rect _set_card(const Rect& content) const { return {content.x + 40, content.y + 70, content.w - 80, content.h - 70}; }
   void _draw_settings(Canvas& ci);
   void _draw_delete_sheet(Canvas& ci);
   void _draw_rules_sheet(Canvas& ci);
-  // A choice button of a setting: its label (a text key unless `literal`) and
-  // the value it sets (text when `text` is given, else `num`). Kept in static
-  // tables so a button's action holds one pointer.
-  struct SetOption {
-    std::string_view key, label;
-    const char* text = nullptr;
-    int num = 0;
-    bool literal = false;
-  };
-  float _set_pitch = 84;  // row height of the shown tab
   Rect _set_row(Canvas& ci, const Rect& card, int i, std::string_view label, std::string_view note = {});
   void _set_slider(Canvas& ci, const Rect& area, std::string_view key);
   void _set_switch(Canvas& ci, const Rect& area, std::string_view key);
-  void _set_choice(Canvas& ci, const Rect& area, const SetOption* options, int n);
+  void _set_choice(Canvas& ci, const Rect& area, const MenuSettings::Option* options, int n);
   void _set_sound_tab(Canvas& ci, const Rect& card);
   void _set_play_tab(Canvas& ci, const Rect& card);
   void _set_account_tab(Canvas& ci, const Rect& card);
   void _delete_account();
-  // The deletion's call to the backend; null: the live session's (none: done at once).
-  std::function<void(std::function<void(const std::string& why)>)> delete_call;
-  // What the settings rows show that costs a lookup or a format, gathered at
-  // most once a second and when the language or the sheet changes.
-  struct SettingsCache {
-    float at = -1;
-    bool arabic = false;
-    std::string sheet;
-    std::string about, blocked;
-    int wait_n = -1;
-    bool wait_ar = false;
-    std::string wait;
-  };
-  SettingsCache _set_cache;
   void _settings_cache();
 
-  // ---- news and update panels (menu_news.cpp)
-  // --- i44-news
-  struct NewsHook {
-    explicit NewsHook(MenuUi& ui);
-  };
-  NewsHook _news_hook{*this};
+  // ---- news and update panels (menu_news.hpp)
   void _draw_news(Canvas& ci);
   void _draw_update(Canvas& ci);
   void _take_gift(int64_t id, const Json& gift);
   // Where the update button leads outside the web build; "" the website's download page.
   static inline std::string UPDATE_LINK;
   static std::string _update_link();
-  // What the news panel writes, gathered at most once a second and whenever the language,
-  // the post shown, the posts or the claims change, so a steady frame allocates nothing.
-  struct NewsRow {
-    int64_t id = -1;
-    std::string title, date;
-    int title_px = 22;
-    char gift = 0;  // the list's gift icon: 'c' chest, 'p' pearl, 'm' coin; 0 none
-  };
-  struct NewsGiftPart {
-    char kind = 0;  // 'm' coins, 'c' chest, 'p' pearls, 's' skin
-    std::string text;
-    float w = 0;  // the text's width
-  };
-  struct NewsCache {
-    float at = -1, pic_at = -1;
-    bool arabic = false, loaded = false, img = false, gift = false;
-    size_t posts = 0, taken = 0;
-    float width = 0;
-    int64_t id = -1;
-    std::vector<NewsRow> rows;
-    std::string title, body, link;
-    int title_px = 32, body_px = 22, skin_px = 18;
-    std::vector<std::string> lines;  // the body wrapped to the room it has now
-    float line_h = 0, gift_w = 0;
-    std::vector<NewsGiftPart> parts;
-    Json gift_rec;
-    std::shared_ptr<const Image> image;
-    TexturePtr pic, skin_pic;
-  };
-  NewsCache _news_cache;
   void _news_gather(const Rect& page);
 
-  // ---- today's minigame panel (menu_daily.cpp)
-  // --- i44-daily
-  struct DailyHook {
-    explicit DailyHook(MenuUi& ui);
-  };
-  DailyHook _daily_hook{*this};
+  // ---- today's minigame panel (menu_daily.hpp)
   void _draw_daily(Canvas& ci);
   void _daily_play();
   void _daily_ad();
@@ -1296,71 +636,119 @@ class MenuUi {
   // only where an untested try cannot reach a backend that owns progress.
   static bool _daily_ad_offered();
   static constexpr Color DAILY_TRY = Color::rgb(0x4CC96A), DAILY_SPENT = Color::rgb(0x7C736B);
-  float _ad_t = 0;  // the test advert card's seconds left; 0: no card
-  // What the panel shows, gathered at most once a second and when the
-  // language, the service's busy flag or the paid list changes.
-  struct DailyCache {
-    float at = -1;
-    bool arabic = false, busy = false, ready = false, offered = false, live = false, full = true;
-    size_t paid = 0;
-    int left = 0, total = 0, ads = 0, nrows = 0, nprizes = 0, paid_rank = 0, paid_coins = 0, hint_px = 16;
-    Color rare;
-    std::string game, name, hint, ends, board_note, foot, crowd, paid_line, paid_coin_text, paid_card_text;
-    struct Row {
-      int place = 0;
-      bool own = false;
-      std::string face, name, score;
-    };
-    std::array<Row, 10> rows;
-    struct Prize {
-      int first = 0, last = 0;
-      std::string places, coins, cards;
-    };
-    std::array<Prize, 8> prizes;
-  };
-  DailyCache _daily_cache;
   void _daily_gather();
   void _daily_card(Canvas& ci, const Rect& r);
   void _daily_board(Canvas& ci, const Rect& r);
   void _daily_rewards(Canvas& ci, const Rect& r);
   void _daily_overlay(Canvas& ci);
 
-  // ---- support contact tab (menu_contact.cpp)
-  // --- i44-contact
+  // ---- the settings' support contact tab (menu_contact.hpp)
   // The day and month of a Unix time on the server's day (UTC+3), "%d/%d".
   static std::string _news_date(int64_t unix_time);
   void _draw_contact(Canvas& ci, const Rect& card);
   void _draw_contact_thread(Canvas& ci, const Rect& inner, const Json& thread);
   void _send_contact();  // the field's text as a new thread, or as a reply to the open one
-  std::string _contact_kind = "idea";  // the kind of a new thread (one of Contact::KINDS)
-  // What the tab writes and wraps, gathered only when the threads, the open
-  // thread, the language or the card's width change, so a steady frame
-  // (even of a long thread) measures and allocates nothing.
-  struct ContactRow {
-    int64_t id = 0;
-    int state = 0;  // 0 a new answer, 1 answered, 2 waiting
-    bool team = false;  // the last message is support's
-    std::string tag, last;
-    float pill_w = 0;
-  };
-  struct ContactBubble {
-    bool team = false;
-    std::string head;
-    std::vector<std::string> lines;
-    float w = 0, h = 0;
-  };
-  struct ContactCache {
-    uint64_t stamp = 0;
-    bool made = false;
-    std::vector<ContactRow> rows;
-    int64_t thread = 0;  // whose bubbles these are
-    std::string title;
-    std::vector<ContactBubble> bubbles;
-    float line_h = 22;
-  };
-  ContactCache _contact_cache;
   uint64_t _contact_stamp(const Json* open, float width) const;
   void _contact_gather(const Json* open, const Rect& inner);
+
+  // ---- shared state (read by the frame, by more than one panel and by the harness)
+  // Lives as long as the menu: a service's answer that arrives after the lobby was rebuilt sees it expired.
+  std::shared_ptr<int> _life = std::make_shared<int>(0);
+  std::map<std::string, TexturePtr, std::less<>> portraits, splash;
+  float _clock = 0, _age = 0, _dt = 0.016f;
+  std::string _panel, _closing, _sheet;
+  float _panel_t = 0, _close_t = 9.0f, _sheet_t = 0;
+  Affine _pm, _cur_tf;
+  std::vector<Hit> _hits;
+  std::map<std::string, float, std::less<>> _press, _bumps, _numbers;
+  float _flash = 0;
+  float _voice_t = 0;
+  Fx2D _fx;
+  struct Toast {
+    std::string text;
+    float age = 0;
+  };
+  struct Cheer {
+    std::string text, face, badge;
+    Color color;
+    float age = 0;
+  };
+  std::optional<Toast> _toast;
+  std::optional<Cheer> _cheer;
+  NetClient* searching = nullptr;
+  float _login_done = -1, _after_name = -1;
+  bool _login_offered = false, _news_offered = false, _week_offered = false;
+  bool _chest_waiting = false;
+  float _frame_side = 0, _scroll = 0;
+  // Full-screen shows (drawn by the reward shows); the frame routes touches.
+  struct Show {
+    bool on = false, leaving = false;
+    float age = 0;
+    Rect use;  // the style prize's use button
+    std::string kind, id;
+  };
+  Show _reveal, _sprize, _perk_show, _levelup;
+  // Guidance and the info overlay over the home screen and the panels.
+  std::string _coach;
+  std::optional<Vec2> _coach_at;
+  std::string _trail_info;
+  float _trail_info_t = 0;
+  // The league's refresh, asked by the home card and the ranking screen.
+  float _lg_at = -1;
+  std::string _lg_gain;
+  // Fields.
+  TextField _name_edit, _chat_edit;
+  std::string _edit_kind = "name", _edit_mode = "chat", _ask_mode = "name", _ask_seen, _ask_error;
+  Rect _name_home, _bar_btn, _bar;
+  TextField* _typing = nullptr;
+  Rect _chat_field;                                             // this redraw's field; empty: none
+  std::map<std::string, std::string, std::less<>> _edit_texts;  // unsent text by field mode
+  // The fighter page's fighter and tab and the skins tab's pick, which the
+  // shop and the shows open; the settings' tab, which the home screen opens.
+  int _fighter_tab = 0;
+  bool _skin_up = false;  // the skins tab's preview is up
+  std::string _fighter_id;
+  std::string _skin_pick;  // the skin picked on the skins tab ("" the worn look)
+  int _set_tab = 0;        // 3: the contact tab
+  // Sub-views the frame opens and returns from (drawn by their panels).
+  std::string _card_view = "card", _view_back = "social", _rank_tab = "world";
+  Json _viewing;        // another player's card; empty: the own card
+  bool _rank_back = false;   // the ranking screen was opened from the Majlis
+  bool _tribe_form = false;  // the Majlis shows the new-tribe form
+  // Views that other panels open or read: the Majlis's tab and friends view
+  // (the party opens the room), the tribe tab's view and search list (the
+  // typing bar lists it), the style sheet's tab and look (the player card
+  // opens it) and the trail page's chapter (a finished run sets it).
+  std::string _social_tab = "global", _friends_view = "list";
+  std::string _tribe_view = "chat";   // "chat", "members" or "goals"
+  Json _tribe_found = Json::array();  // the search list's last rows
+  std::string _style_tab = "title", _style_look;  // look: "" the worn item, "none" no item
+  int _trail_ch = 1;
+
+  // ---- the panels' state, one struct each in the header beside its drawing;
+  // made after `panels` and `sheets`, which the constructors hang drawers in
+  MenuFighters fighters{*this};
+  MenuSkins skins;
+  MenuBattle battle{*this};
+  MenuParty party{*this};
+  MenuTrail trail{*this};
+  MenuRoads roads{*this};
+  MenuSocial social{*this};
+  MenuPlayer player{*this};
+  MenuRoom room;
+  MenuTribe tribe;
+  MenuLeague league{*this};
+  MenuRank rank{*this};
+  MenuStyle style{*this};
+  MenuShop shop{*this};
+  MenuSettings settings{*this};
+  MenuNews news{*this};
+  MenuDaily daily{*this};
+  MenuContact contact;
+  MenuUnlock unlock;
+  MenuHome home;
+  MenuChest chest;
+  MenuShows shows;
 
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy

@@ -49,13 +49,13 @@ void MenuUi::_draw_unlock_sheet(Canvas& ci) {
   // 5: keep on the left and unlock on the right, mirrored in Arabic
   const float bw = (box.w - 72) / 2 - 8, by = box.bottom() - 30 - 66;
   const Rect left{box.x + 36, by, bw, 66}, right{box.right() - 36 - bw, by, bw, 66};
-  _unl_keep = rtl ? right : left;
-  _unl_go = rtl ? left : right;
-  _btn(ci, _unl_keep, T::t("unl_keep"), GREY, true, [this] { _sheet.clear(); }, 22);
-  Ui::nine(ci, Ui::button_art(Ui::BLUE), _unl_go);
+  unlock.keep = rtl ? right : left;
+  unlock.go = rtl ? left : right;
+  _btn(ci, unlock.keep, T::t("unl_keep"), GREY, true, [this] { _sheet.clear(); }, 22);
+  Ui::nine(ci, Ui::button_art(Ui::BLUE), unlock.go);
   {
     const std::string go = T::f("unl_go", price);
-    const Rect face = Ui::face(_unl_go);
+    const Rect face = Ui::face(unlock.go);
     const int px = _fit_px(go, 26, 14, face.w - 56);
     FontPtr f = Ui::font_for(px);
     const float tw = f ? text_width(*f, go, px) : 120, icon = px * 1.05f, total = tw + 8 + icon;
@@ -63,7 +63,7 @@ void MenuUi::_draw_unlock_sheet(Canvas& ci) {
     Ui::put(ci, {rtl ? x + icon + 8 : x, face.y, tw, face.h}, go, px, Color::white(), 4);
     Ui::gem(ci, {rtl ? x + icon / 2 : x + total - icon / 2, face.center().y}, icon / 2);
   }
-  _hit(_unl_go, [this] {
+  _hit(unlock.go, [this] {
     const std::string who = _fighter_id;
     const std::string answer = Profile::unlock_fighter(who);
     _sheet.clear();

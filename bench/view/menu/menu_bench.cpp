@@ -109,11 +109,11 @@ void BM_MenuChestShow(benchmark::State& state) {
   MenuUi& ui = l.ui;
   ui._next_chest();
   menu_frames(state, ui, [&] {
-    ui._chest_t = 1.2f;
-    ui._chest_landed = true;
-    ui._shown = 4;
-    ui._card_t = 1.0f;
-    ui._shake = 9;
+    ui.chest.t = 1.2f;
+    ui.chest.landed = true;
+    ui.chest.shown = 4;
+    ui.chest.card_t = 1.0f;
+    ui.chest.shake = 9;
     ui._flash = 0;
     if (ui._fx.items.size() < 70)
       ui._fx.burst({640, 300}, int(70 - ui._fx.items.size()), {MenuUi::GOLD, Color::white()}, 900, 18);
@@ -192,11 +192,11 @@ void BM_MenuSkinsTab(benchmark::State& state) {
   Node scene("scene");
   bool staged = false;
   menu_frames(state, ui, [] {}, 120, [&] {
-    if (ui.stage && !staged) scene.add_child(ui.stage->view), staged = true;
+    if (ui.skins.stage && !staged) scene.add_child(ui.skins.stage->view), staged = true;
     Viewport3D::render_all(scene);
   });
   state.SetLabel(state.range(0) ? "ar" : "en");
-  if (staged) scene.remove_child(ui.stage->view.get());
+  if (staged) scene.remove_child(ui.skins.stage->view.get());
 }
 BENCHMARK(BM_MenuSkinsTab)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -250,7 +250,7 @@ void BM_MenuTrailPage(benchmark::State& state) {
   Lobby l;
   l.ui._trail_ch = 2;
   l.ui._open("trail");
-  l.ui._trail_raids = state.range(0) != 0;
+  l.ui.trail.raids = state.range(0) != 0;
   menu_frames(state, l.ui, [] {}, 240);
   state.SetLabel(std::string(state.range(0) ? "raids" : "daily") + (state.range(1) ? ", ar" : ", en"));
   TrailNet::reset();
@@ -346,7 +346,7 @@ void road_frame(benchmark::State& state, const std::function<void(MenuUi&)>& ope
 void BM_MenuTrophyRoad(benchmark::State& state) {
   road_frame(state, [](MenuUi& ui) {
     ui._open("road");
-    ui._road_tab = "trophy";
+    ui.roads.tab = "trophy";
   });
 }
 BENCHMARK(BM_MenuTrophyRoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -354,7 +354,7 @@ BENCHMARK(BM_MenuTrophyRoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_MenuSeasonRoad(benchmark::State& state) {
   road_frame(state, [](MenuUi& ui) {
     ui._open("road");
-    ui._road_tab = "season";
+    ui.roads.tab = "season";
   });
 }
 BENCHMARK(BM_MenuSeasonRoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -387,7 +387,7 @@ void BM_MenuSocialPanel(benchmark::State& state) {
   const bool frozen = state.range(2) != 0;
   menu_frames(state, l.ui, [&] {
     Social::pending.clear();  // no replies arriving mid-run
-    if (frozen && l.ui._scache.at >= 0) l.ui._scache.at = l.ui._clock;
+    if (frozen && l.ui.social.cache.at >= 0) l.ui.social.cache.at = l.ui._clock;
   }, 240);
   state.SetLabel(std::string(state.range(0) ? "friends" : "global") + (state.range(1) ? ", ar" : ", en") +
                  (frozen ? ", frozen" : ""));
@@ -427,8 +427,8 @@ void BM_MenuCustomRoom(benchmark::State& state) {
   const bool frozen = state.range(1) != 0;
   menu_frames(state, l.ui, [&] {
     Social::pending.clear();
-    if (frozen && l.ui._rcache.at >= 0) l.ui._rcache.at = l.ui._clock;
-    if (frozen && l.ui._scache.at >= 0) l.ui._scache.at = l.ui._clock;
+    if (frozen && l.ui.room.cache.at >= 0) l.ui.room.cache.at = l.ui._clock;
+    if (frozen && l.ui.social.cache.at >= 0) l.ui.social.cache.at = l.ui._clock;
   }, 240);
   state.SetLabel(std::string(state.range(0) ? "ar" : "en") + (frozen ? ", frozen" : ""));
   Social::close_room();
@@ -482,7 +482,7 @@ void BM_MenuRankPanel(benchmark::State& state) {
   l.ui._choose_rank_tab(tab);
   const bool frozen = state.range(2) != 0;
   menu_frames(state, l.ui, [&] {
-    if (frozen && l.ui._rankc.at >= 0) l.ui._rankc.at = l.ui._clock;
+    if (frozen && l.ui.rank.cache.at >= 0) l.ui.rank.cache.at = l.ui._clock;
   }, 240);
   state.SetLabel(tab + (state.range(1) ? ", ar" : ", en") + (frozen ? ", frozen" : ""));
   League::clear();
@@ -514,7 +514,7 @@ void BM_MenuDailyPanel(benchmark::State& state) {
   l.ui._open("daily");
   const bool frozen = state.range(2) != 0;
   menu_frames(state, l.ui, [&] {
-    if (frozen && l.ui._daily_cache.at >= 0) l.ui._daily_cache.at = l.ui._clock;
+    if (frozen && l.ui.daily.cache.at >= 0) l.ui.daily.cache.at = l.ui._clock;
   }, 240);
   state.SetLabel(std::string(state.range(0) ? "paid" : "board") + (state.range(1) ? ", ar" : ", en") +
                  (frozen ? ", frozen" : ""));
@@ -553,7 +553,7 @@ void BM_MenuContactTab(benchmark::State& state) {
   l.ui._open("settings");
   l.ui._set_tab = 3;
   const bool thread = state.range(0) != 0;
-  l.ui._contact_open = thread ? 7 : 0;
+  l.ui.contact.open = thread ? 7 : 0;
   menu_frames(state, l.ui, [] {}, 240);
   state.SetLabel(std::string(thread ? "thread of 50" : "overview") + (state.range(1) ? ", ar" : ", en"));
   Contact::reset();
@@ -595,7 +595,7 @@ void BM_MenuNewsPost(benchmark::State& state) {
   l.ui._open("news");
   const bool frozen = state.range(1) != 0, alone = state.range(2) != 0;
   auto hold = [&] {
-    if (frozen && l.ui._news_cache.at >= 0) l.ui._news_cache.at = l.ui._clock;
+    if (frozen && l.ui.news.cache.at >= 0) l.ui.news.cache.at = l.ui._clock;
   };
   if (alone) {
     // The panel's own drawing alone: no home screen under it, the clock moved
@@ -641,7 +641,7 @@ void BM_MenuSettingsPanel(benchmark::State& state) {
   l.ui._set_tab = int(state.range(0));
   const bool frozen = state.range(2) != 0;
   menu_frames(state, l.ui, [&] {
-    if (frozen && l.ui._set_cache.at >= 0) l.ui._set_cache.at = l.ui._clock;
+    if (frozen && l.ui.settings.cache.at >= 0) l.ui.settings.cache.at = l.ui._clock;
   }, 240);
   static const char* const kTabs[] = {"sound", "play", "account"};
   state.SetLabel(std::string(kTabs[state.range(0)]) + (state.range(1) ? ", ar" : ", en") + (frozen ? ", frozen" : ""));
@@ -689,14 +689,15 @@ void BM_MenuShopSliding(benchmark::State& state) {
   // With `frozen` the once-a-second gathering is held off, which leaves the
   // steady frame alone.
   const bool sliding = state.range(1) == 0, frozen = state.range(2) != 0;
-  if (!sliding) l.ui._store_x = 900;
+  if (!sliding) l.ui.shop.x = 900;
   menu_frames(state, l.ui, [&] {
     // A glide to the far end, then back, again and again; or the shelf at rest.
-    if (sliding && l.ui._store_to < 0) l.ui._store_goto((n++ % 2) ? "daily_deals" : "tab_skins");
-    if (frozen && l.ui._shop_cache.at >= 0) l.ui._shop_cache.at = l.ui._clock;
-    if (frozen && l.ui._home.at >= 0) l.ui._home.at = l.ui._clock;  // the home screen under the shop gathers too
+    if (sliding && l.ui.shop.to < 0) l.ui._store_goto((n++ % 2) ? "daily_deals" : "tab_skins");
+    if (frozen && l.ui.shop.cache.at >= 0) l.ui.shop.cache.at = l.ui._clock;
+    // The home screen under the shop gathers too.
+    if (frozen && l.ui.home.cache.at >= 0) l.ui.home.cache.at = l.ui._clock;
   }, 240);
-  state.counters["skins"] = double(l.ui._shop_cache.skins.size() + l.ui._shop_cache.special.size());
+  state.counters["skins"] = double(l.ui.shop.cache.skins.size() + l.ui.shop.cache.special.size());
   state.SetLabel(std::string(state.range(0) ? "ar" : "en") + (sliding ? ", sliding" : ", at rest") +
                  (frozen ? ", frozen" : ""));
 }
@@ -739,7 +740,7 @@ void BM_MenuTribeList(benchmark::State& state) {
   l.ui._open("social");
   l.ui._choose_social_tab("tribe");
   menu_frames(state, l.ui, [] { Social::pending.clear(); }, 240);
-  state.counters["tribes"] = double(l.ui._tbcache.rows.size());
+  state.counters["tribes"] = double(l.ui.tribe.cache.rows.size());
   state.SetLabel(state.range(0) ? "ar" : "en");
   Social::set_live(nullptr);
   Social::reset();
@@ -795,8 +796,8 @@ void BM_MenuWeekStreakAllocs(benchmark::State& state) {
   Lobby l;
   l.ui._open(week ? "week" : "streak");
   menu_frames(state, l.ui, [&] {
-    if (frozen && l.ui._wkcache.at >= 0) l.ui._wkcache.at = l.ui._clock;
-    if (frozen && l.ui._skcache.at >= 0) l.ui._skcache.at = l.ui._clock;
+    if (frozen && l.ui.league.week.at >= 0) l.ui.league.week.at = l.ui._clock;
+    if (frozen && l.ui.league.streak.at >= 0) l.ui.league.streak.at = l.ui._clock;
   }, 240);
   state.SetLabel(std::string(week ? "week" : "streak") + (state.range(1) ? ", ar" : ", en") + (frozen ? ", frozen" : ""));
   League::clear();

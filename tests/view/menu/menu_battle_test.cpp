@@ -309,7 +309,7 @@ TEST_F(MenuBattle, TheOverlaysLinesFollowTheConnection) {
   ui->searching = &l.c;
   auto says = [&](const char* head, const std::string& first, const std::string& second) {
     frame();
-    const MenuUi::SearchText t = ui->_search_text();
+    const qv::MenuBattle::SearchText t = ui->_search_text();
     EXPECT_EQ(t.head, head);
     EXPECT_EQ(t.first, first);
     EXPECT_EQ(t.second, second);
@@ -363,11 +363,11 @@ TEST_F(MenuBattle, TheOverlaysLinesFollowTheConnection) {
 }
 
 TEST_F(MenuBattle, OnlyCancelAnswersWhileTheOverlayIsUp) {
-  EXPECT_TRUE(ui->_search_cancel.w <= 0) << "no connection: no cancel";
+  EXPECT_TRUE(ui->battle.cancel.w <= 0) << "no connection: no cancel";
   Line l;
   ui->searching = &l.c;
   frame();
-  const Rect cancel = ui->_search_cancel;
+  const Rect cancel = ui->battle.cancel;
   EXPECT_EQ(cancel.w, 220.0f);
   EXPECT_EQ(cancel.h, 66.0f);
   const std::string panel = ui->_panel;
@@ -383,7 +383,7 @@ TEST_F(MenuBattle, OnlyCancelAnswersWhileTheOverlayIsUp) {
   EXPECT_EQ(ui->_panel, panel);
   ui->searching = nullptr;
   frame();
-  EXPECT_TRUE(ui->_search_cancel.w <= 0);
+  EXPECT_TRUE(ui->battle.cancel.w <= 0);
 }
 
 TEST_F(MenuBattle, TheInviteBanner) {

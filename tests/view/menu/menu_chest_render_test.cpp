@@ -54,7 +54,7 @@ Json chest_cards(int n) {
 }
 
 void turn_all(MenuUi& ui) {
-  while (ui._shown < int(ui._cards.size())) {
+  while (ui.chest.shown < int(ui.chest.cards.size())) {
     for (int k = 0; k < 7; ++k) ui.update(0.05);
     ui._chest_tap();
     // An unlock's reveal is let go at once for the picture of the row.

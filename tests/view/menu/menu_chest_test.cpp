@@ -41,7 +41,7 @@ TEST_F(MenuChest, AChestIsGrantedAndSavedWhenItComesOnScreen) {
   queue(chest_of(3, 25));
   ui->_next_chest();
   EXPECT_EQ(ui->_panel, "chest");
-  EXPECT_EQ(ui->_cards.size(), 3u);
+  EXPECT_EQ(ui->chest.cards.size(), 3u);
   EXPECT_EQ(coins_now(), before + 75) << "granted before the first card turns";
   EXPECT_TRUE(json_list(Profile::data, "chests").empty());
   // With nothing queued an open chest panel closes, and nothing else opens.
@@ -65,7 +65,7 @@ TEST_F(MenuChest, TapsWaitForTheChestToSettleAndForTheLastCard) {
     ui->_next_chest();
     run(c.first_tap);
     tap();
-    EXPECT_EQ(ui->_shown, c.shown) << c.cards << " cards tapped at " << c.first_tap;
+    EXPECT_EQ(ui->chest.shown, c.shown) << c.cards << " cards tapped at " << c.first_tap;
   }
   // Two taps less than 0.3 s apart turn one card; the third, later, another.
   SetUp();
@@ -75,10 +75,10 @@ TEST_F(MenuChest, TapsWaitForTheChestToSettleAndForTheLastCard) {
   tap();
   run(0.2);
   tap();
-  EXPECT_EQ(ui->_shown, 1);
+  EXPECT_EQ(ui->chest.shown, 1);
   run(0.15);
   tap();
-  EXPECT_EQ(ui->_shown, 2);
+  EXPECT_EQ(ui->chest.shown, 2);
 }
 
 TEST_F(MenuChest, GoldAndRoyalLandOnceAtTheFirstFrameFromHalfASecond) {
@@ -95,12 +95,12 @@ TEST_F(MenuChest, GoldAndRoyalLandOnceAtTheFirstFrameFromHalfASecond) {
     int landings = 0;
     for (int i = 0; i < 40; ++i) {
       before = ui->_fx.items.size();
-      const bool was = ui->_chest_landed;
+      const bool was = ui->chest.landed;
       frame(0.05);
-      if (ui->_chest_landed && !was) {
+      if (ui->chest.landed && !was) {
         ++landings;
-        EXPECT_GE(ui->_chest_t, 0.55f - 1e-4f);
-        EXPECT_LT(ui->_chest_t, 0.6f);
+        EXPECT_GE(ui->chest.t, 0.55f - 1e-4f);
+        EXPECT_LT(ui->chest.t, 0.6f);
         EXPECT_FLOAT_EQ(ui->_flash, c.flash);
         EXPECT_EQ(ui->_fx.items.size() - before, c.particles);
       }
@@ -112,7 +112,7 @@ TEST_F(MenuChest, GoldAndRoyalLandOnceAtTheFirstFrameFromHalfASecond) {
   queue(chest_of(3));
   ui->_next_chest();
   run(1.0);
-  EXPECT_FALSE(ui->_chest_landed);
+  EXPECT_FALSE(ui->chest.landed);
   EXPECT_FLOAT_EQ(ui->_flash, 0);
 }
 
@@ -153,13 +153,13 @@ TEST_F(MenuChest, AWaitingChestWaitsWhileSigningInAndGivesUpOffline) {
     ui->_next_chest();
     EXPECT_EQ(ui->_panel, "chest");
     EXPECT_TRUE(ui->_chest_waiting);
-    EXPECT_EQ(ui->_cards.size(), 3u) << "the kind comes from the placeholders";
+    EXPECT_EQ(ui->chest.cards.size(), 3u) << "the kind comes from the placeholders";
     run(1.1);
     const bool reachable = std::string(state) == "signing_in";
     EXPECT_EQ(drawn("chest_wait"), reachable) << state;
     EXPECT_EQ(drawn("chest_later"), !reachable) << state;
     tap();
-    EXPECT_EQ(ui->_shown, 0);
+    EXPECT_EQ(ui->chest.shown, 0);
     if (reachable) {
       EXPECT_EQ(ui->_panel, "chest");
       EXPECT_TRUE(ui->_chest_waiting);
@@ -181,20 +181,20 @@ TEST_F(MenuChest, AWaitingChestIsFilledWithoutRestartingItsClocks) {
   ui->_next_chest();
   run(0.7);
   ASSERT_TRUE(ui->_chest_waiting);
-  const bool landed = ui->_chest_landed;
+  const bool landed = ui->chest.landed;
   EXPECT_TRUE(landed) << "a golden chest's drop is the one to come";
   const int64_t before = coins_now();
   Profile::data["chests"][0] = chest_of(5, 20);  // the backend dealt it
   frame(0.05);
   EXPECT_FALSE(ui->_chest_waiting);
-  EXPECT_EQ(ui->_cards.size(), 5u);
+  EXPECT_EQ(ui->chest.cards.size(), 5u);
   EXPECT_EQ(coins_now(), before + 100);
-  EXPECT_GT(ui->_chest_t, 0.7f) << "no second drop";
-  EXPECT_TRUE(ui->_chest_landed);
+  EXPECT_GT(ui->chest.t, 0.7f) << "no second drop";
+  EXPECT_TRUE(ui->chest.landed);
   EXPECT_TRUE(json_list(Profile::data, "chests").empty());
   run(0.15);  // past the golden chest's 0.85 s
   tap();
-  EXPECT_EQ(ui->_shown, 1);
+  EXPECT_EQ(ui->chest.shown, 1);
 }
 
 TEST_F(MenuChest, AnUnlockCardsRevealTakesTheTapsUntilItEnds) {
@@ -203,18 +203,18 @@ TEST_F(MenuChest, AnUnlockCardsRevealTakesTheTapsUntilItEnds) {
   ui->_next_chest();
   run(0.6);
   tap();
-  ASSERT_EQ(ui->_shown, 1);
+  ASSERT_EQ(ui->chest.shown, 1);
   EXPECT_TRUE(ui->_reveal.on);
   EXPECT_EQ(ui->_reveal.id, id);
   for (int i = 0; i < 6; ++i) {
     run(0.5);
     tap();  // the reveal leaves on a tap after 2.5 s
   }
-  EXPECT_EQ(ui->_shown, 1) << "the chest beneath saw none of these";
+  EXPECT_EQ(ui->chest.shown, 1) << "the chest beneath saw none of these";
   run(0.3);
   EXPECT_FALSE(ui->_reveal.on);
   tap();
-  EXPECT_EQ(ui->_shown, 2);
+  EXPECT_EQ(ui->chest.shown, 2);
 }
 
 TEST_F(MenuChest, TheTapAfterTheLastCardBringsTheNextChestThenCloses) {
@@ -225,13 +225,13 @@ TEST_F(MenuChest, TheTapAfterTheLastCardBringsTheNextChestThenCloses) {
     run(0.6);
     tap();
   }
-  ASSERT_EQ(ui->_shown, 3);
+  ASSERT_EQ(ui->chest.shown, 3);
   run(0.4);
   tap();
   EXPECT_EQ(ui->_panel, "chest");
-  EXPECT_EQ(ui->_cards.size(), 5u);
-  EXPECT_EQ(ui->_shown, 0);
-  EXPECT_LT(ui->_chest_t, 0.01f) << "its own drop";
+  EXPECT_EQ(ui->chest.cards.size(), 5u);
+  EXPECT_EQ(ui->chest.shown, 0);
+  EXPECT_LT(ui->chest.t, 0.01f) << "its own drop";
   for (int i = 0; i < 5; ++i) {
     run(0.9);
     tap();
@@ -283,7 +283,7 @@ TEST_F(MenuLogin, DayThreeOpensTheWoodenChestAtOnce) {
     claim();
     run(0.9);
     EXPECT_EQ(ui->_panel, "chest") << backend;
-    EXPECT_EQ(ui->_cards.size(), 3u);
+    EXPECT_EQ(ui->chest.cards.size(), 3u);
     EXPECT_EQ(ui->_chest_waiting, backend) << "waiting while the backend owns the progress";
   }
 }

@@ -89,7 +89,7 @@ void shoot(const std::string& name, void (*player)(), int64_t open, float scroll
   shot.setup = [open](MenuUi& ui) {
     ui._open("settings");
     ui._set_tab = 3;
-    ui._contact_open = open;
+    ui.contact.open = open;
   };
   shot.late = [scroll](MenuUi& ui) { ui._scroll = scroll; };
   shot.seconds = 1.2;

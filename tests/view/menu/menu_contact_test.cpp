@@ -103,7 +103,7 @@ TEST_F(MenuContact, SendingSaysWhatHappenedAndKeepsTheTextUnlessSent) {
     open_tab();
     ASSERT_EQ(ui->_edit_mode, "contact");
     press(T::t("contact_problem"));
-    EXPECT_EQ(ui->_contact_kind, "problem");
+    EXPECT_EQ(ui->contact.kind, "problem");
     ui->_chat_edit.set_text(c.text);
     ui->_scroll = 140;
     frame();
@@ -139,7 +139,7 @@ TEST_F(MenuContact, SendIsOffWhileACallRunsAndRepliesGoToTheOpenThread) {
   ASSERT_TRUE(fb.reply_ok({{"messages", first}, {"unread", 0}}));
   frame();
   press(std::string(T::t("contact_you")) + (": More maps please"));
-  EXPECT_EQ(ui->_contact_open, 4);
+  EXPECT_EQ(ui->contact.open, 4);
   frame();
   press(T::t("contact_send"));
   ASSERT_EQ(fb.calls.size(), 2u);
@@ -199,7 +199,7 @@ TEST_F(MenuContact, ALongThreadIsCutAtTheTopAndDragsAMessageAtATime) {
   for (int i = 0; i < 12; ++i) msgs.push_back(msg(i % 2 ? "team" : "player", "Message number " + std::to_string(i), 1767225600 + i));
   tab(Json::array({thread(3, "other", msgs)}));
   press(std::string(T::t("contact_reply")) + (": Message number 11"));
-  ASSERT_EQ(ui->_contact_open, 3);
+  ASSERT_EQ(ui->contact.open, 3);
   frame();
   auto shown = [&] {
     std::vector<int> out;
@@ -231,7 +231,7 @@ TEST_F(MenuContact, ALongThreadIsCutAtTheTopAndDragsAMessageAtATime) {
   EXPECT_FLOAT_EQ(ui->_scroll, 11 * 70.0f);
   // Back returns to the overview.
   press(T::t("back"));
-  EXPECT_EQ(ui->_contact_open, 0);
+  EXPECT_EQ(ui->contact.open, 0);
 }
 
 TEST_F(MenuContact, SupportStandsAtTheReadingSideInBothLanguages) {
@@ -243,7 +243,7 @@ TEST_F(MenuContact, SupportStandsAtTheReadingSideInBothLanguages) {
     const bool ar = T::arabic();
     // The kinds run from the reading side.
     EXPECT_EQ(at(T::t("contact_idea")).x < at(T::t("contact_other")).x, !ar) << lang;
-    ui->_contact_open = 5;
+    ui->contact.open = 5;
     frame();
     const float mid = ui->_panel_rect().center().x;
     EXPECT_EQ(at("Thanks, noted").x < mid, !ar) << lang;

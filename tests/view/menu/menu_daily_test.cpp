@@ -52,7 +52,7 @@ class MenuDaily : public MenuFixture {
   }
   // Draws again with what the services hold now.
   void redraw() {
-    ui->_daily_cache.at = -1;
+    ui->daily.cache.at = -1;
     frame();
   }
   bool drawn(std::string_view text) const { return !ci.texts(text).empty(); }
@@ -210,9 +210,9 @@ TEST_F(MenuDaily, TheTestAdvertCardCountsDownThenAsks) {
   for (int i = 0; i < 3; ++i) ui->_daily_play();
   redraw();
   tap_text(T::t("dg_ad"));
-  EXPECT_FLOAT_EQ(ui->_ad_t, 3);
+  EXPECT_FLOAT_EQ(ui->daily.ad_t, 3);
   std::vector<std::string> counted;
-  while (ui->_ad_t > 0) {
+  while (ui->daily.ad_t > 0) {
     frame(0.25);
     if (!shown("dg_ad_title")) continue;
     for (const DrawItem* it : ci.of(DrawItem::Kind::Text))
@@ -246,8 +246,8 @@ TEST_F(MenuDaily, ABackendOwningProgressGetsNoUntestedTry) {
     redraw();
     EXPECT_EQ(shown("dg_ad"), debug) << debug;
     ui->_daily_ad();
-    EXPECT_EQ(ui->_ad_t > 0, debug) << debug;
-    ui->_ad_t = 0;
+    EXPECT_EQ(ui->daily.ad_t > 0, debug) << debug;
+    ui->daily.ad_t = 0;
   }
 }
 

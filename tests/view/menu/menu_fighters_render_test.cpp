@@ -76,11 +76,11 @@ TEST_F(FightersRender, FighterPage) {
   });
   shoot("fighter_power_info", true, [](MenuUi& ui) {
     ui._show_fighter("rami");
-    ui._hero_info = "power";
+    ui.fighters.info = "power";
   });
   shoot("perk_bubble", true, [](MenuUi& ui) {
     ui._show_fighter("kashshaf");
-    ui._hero_info = "perk3";
+    ui.fighters.info = "perk3";
   });
 }
 

@@ -269,11 +269,11 @@ TEST_F(FightersTest, ArrowsWrapInBothLanguages) {
     T::set_lang(c.lang);
     ui->_show_fighter(c.from);
     ui->_fighter_tab = 0;
-    ui->_hero_info = "power";
+    ui->fighters.info = "power";
     settle();
     tap(arrow(c.side));
     EXPECT_EQ(ui->_fighter_id, c.to);
-    EXPECT_EQ(ui->_hero_info, "");
+    EXPECT_EQ(ui->fighters.info, "");
     EXPECT_EQ(ui->_fighter_tab, 0);
     EXPECT_EQ(ui->_bumps.count(std::string("f_") + c.to), 1u);
   }
@@ -347,12 +347,12 @@ TEST_F(FightersTest, PerkStepsOpenAndCloseTheirBubble) {
   EXPECT_EQ(colour_of("Level 3"), Color::rgb(0x2E8B4E));
   EXPECT_EQ(colour_of("Level 6"), Color::rgb(0xB26A00));
   tap(step2);
-  EXPECT_EQ(ui->_hero_info, "perk2");
+  EXPECT_EQ(ui->fighters.info, "perk2");
   EXPECT_TRUE(Profile::tip_seen("perk_tap"));
   const auto rows = Defs::perks_of("sayyaf");
   EXPECT_TRUE(drew("Level 9 · " + std::string(rows[2].tag_en)));
   tap(step2);
-  EXPECT_EQ(ui->_hero_info, "");
+  EXPECT_EQ(ui->fighters.info, "");
 }
 
 TEST_F(FightersTest, StripTellsWhatIsMissing) {

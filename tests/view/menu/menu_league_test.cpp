@@ -136,8 +136,8 @@ TEST_F(MenuLeague, ClaimPaysThenShowsTheFrameThenOpensTheChest) {
   EXPECT_TRUE(ui->_sprize.on);
   EXPECT_EQ(ui->_sprize.id, "f_week");
   EXPECT_EQ(ui->_panel, "chest");
-  EXPECT_EQ(ui->_cards.size(), 4u);
-  EXPECT_TRUE(json_bool(ui->_week_last, "claimed"));
+  EXPECT_EQ(ui->chest.cards.size(), 4u);
+  EXPECT_TRUE(json_bool(ui->league.ended, "claimed"));
   EXPECT_EQ(json_int(json_obj(json_obj(json_obj(Profile::data, "league"), "last"), "got"), "coins"), 220);
   EXPECT_FALSE(League::claimable());
 
@@ -154,7 +154,7 @@ TEST_F(MenuLeague, ClaimPaysThenShowsTheFrameThenOpensTheChest) {
   EXPECT_EQ(ui->_panel, "chest");
   const int64_t chest_coins = [&] {
     int64_t n = 0;
-    for (const auto& card : ui->_cards)
+    for (const auto& card : ui->chest.cards)
       if (json_str(card, "kind") == "coins") n += json_int(card, "n");
     return n;
   }();
@@ -310,7 +310,7 @@ TEST_F(MenuLeague, StreakClaimPaysAndOpensTheChest) {
   EXPECT_FALSE(Streak::claimable());
   EXPECT_EQ(ui->_panel, "chest");
   int64_t chest_coins = 0;
-  for (const auto& card : ui->_cards)
+  for (const auto& card : ui->chest.cards)
     if (json_str(card, "kind") == "coins") chest_coins += json_int(card, "n");
   EXPECT_EQ(json_int(Profile::data, "coins"), before + 200 + chest_coins);
   // Coins alone keep the page open; nothing due shows no button.

@@ -121,7 +121,7 @@ void many_posts() {
 TEST_F(MenuNewsRender, TheList) {
   shoot("news_list", many_posts, [](MenuUi& ui) {
     ui._open("news");
-    ui._news_id = 3;
+    ui.news.id = 3;
   });
 }
 

@@ -58,7 +58,7 @@ class MenuNews : public MenuFixture {
     for (auto& p : list) News::posts.push_back(std::move(p));
     News::loaded = true;
     ui->_open("news");
-    ui->_news_id = id;
+    ui->news.id = id;
     run(0.6);
   }
   const DrawItem* text(std::string_view s) const {
@@ -92,7 +92,7 @@ TEST_F(MenuNews, ThePostShownAndItsMarks) {
     News::reset();
     Profile::data["news_seen"] = Json::array();
     show({post(3, "Third"), post(2, "Second"), post(1, "First")}, c.asked);
-    EXPECT_EQ(ui->_news_id, c.shown) << c.asked;
+    EXPECT_EQ(ui->news.id, c.shown) << c.asked;
     EXPECT_TRUE(News::is_seen(c.shown)) << c.asked;
     // The shown post's title is on the page as well as in the list.
     const char* title = c.shown == 3 ? "Third" : "Second";
@@ -104,7 +104,7 @@ TEST_F(MenuNews, ThePostShownAndItsMarks) {
   ASSERT_NE(first, nullptr);
   ui->touch(first->bounds.center());
   frame();
-  EXPECT_EQ(ui->_news_id, 1);
+  EXPECT_EQ(ui->news.id, 1);
   EXPECT_TRUE(News::is_seen(1));
 }
 

@@ -364,7 +364,7 @@ TEST_F(MenuParty, FriendsOnlineNotInThePartyAreListedWhileTheyFit) {
   for (float h : {720.0f, 680.0f}) {
     SCOPED_TRACE(h);
     ui->set_size({1280.0f, h});
-    ui->_party.at = -1;
+    ui->party.cache.at = -1;
     frame();
     const float foot = ui->_panel_rect().bottom() - 22;
     auto invites = texts("pt_invite");
@@ -393,7 +393,7 @@ TEST_F(MenuParty, FriendsOnlineNotInThePartyAreListedWhileTheyFit) {
   // Nobody online: the column says so.
   Party::busy.clear();
   live.rows = Json::array();
-  ui->_party.at = -1;
+  ui->party.cache.at = -1;
   frame();
   EXPECT_TRUE(texts("pt_invite").empty());
   EXPECT_EQ(texts("pt_no_friends").size(), 1u);

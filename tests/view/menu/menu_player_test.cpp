@@ -33,7 +33,7 @@ class MenuPlayer : public MenuFixture {
   void own_card() {
     ui->_viewing = Json();
     ui->_open("player");
-    ui->_ccache.at = -1;
+    ui->player.cache.at = -1;
     run(0.5);
   }
   // Another player's card as the facade would give it.
@@ -42,7 +42,7 @@ class MenuPlayer : public MenuFixture {
     ui->_open("player");
     ui->_viewing = Json{{"id", "u7"}, {"name", "Rami"}, {"d", d}, {"mine", false}, {"style", Json::object()}};
     if (loading) ui->_viewing["loading"] = true;
-    ui->_ccache.at = -1;
+    ui->player.cache.at = -1;
     run(0.5);
   }
   bool drawn(std::string_view s) const { return !ci.texts(s).empty(); }
@@ -59,7 +59,7 @@ TEST_F(MenuPlayer, TheTwelveNumbersReadAsPlayersExpect) {
     Profile::data["best"] = c.best;
     Profile::data["stats"]["best_streak"] = 4;
     own_card();
-    const auto& s = ui->_ccache.stats;
+    const auto& s = ui->player.cache.stats;
     EXPECT_EQ(s[0], std::to_string(c.matches));
     EXPECT_EQ(s[2], c.rate) << c.matches << " matches, " << c.wins << " wins";
     EXPECT_EQ(s[4], c.best_text);
@@ -80,7 +80,7 @@ TEST_F(MenuPlayer, TheFavouriteIsTheMostPickedAndTheFirstOnATie) {
   for (const Case& c : cases) {
     Profile::data["picks"] = c.picks;
     own_card();
-    EXPECT_EQ(ui->_ccache.fav, c.fav) << c.picks.dump();
+    EXPECT_EQ(ui->player.cache.fav, c.fav) << c.picks.dump();
   }
   Profile::data["picks"] = Json::object();
   own_card();
@@ -97,7 +97,7 @@ TEST_F(MenuPlayer, RecentMatchesShowTheNewestEightWithGemsForTheGemBattle) {
   Json d = Profile::defaults();
   d["history"] = h;
   other_card(d);
-  const auto& rc = ui->_ccache.recent;
+  const auto& rc = ui->player.cache.recent;
   ASSERT_EQ(rc.size(), 8u);
   struct Want {
     size_t i;
@@ -169,7 +169,7 @@ TEST_F(MenuPlayer, AReportTurnsBackToTheCardWithItsOutcome) {
 TEST_F(MenuPlayer, RightAfterARenameTheNamePlateSaysHowLongToWait) {
   Profile::data["name_at"] = clock::unix_now() - 3600;
   own_card();
-  ASSERT_EQ(ui->_ccache.wait_days, 90) << "a part of a day counts whole";
+  ASSERT_EQ(ui->player.cache.wait_days, 90) << "a part of a day counts whole";
   const Rect p = ui->_panel_rect();
   // The plate sits under the portrait in the start column.
   ui->touch({p.x + 24 + 150, p.y + 86 + 196 + 27});
@@ -177,7 +177,7 @@ TEST_F(MenuPlayer, RightAfterARenameTheNamePlateSaysHowLongToWait) {
   EXPECT_EQ(ui->_toast->text, T::f("rename_wait", T::count(90, "n_day")));
   EXPECT_FALSE(ui->_name_edit.visible);
   Profile::data["name_at"] = clock::unix_now() - 91 * 86400;
-  ui->_ccache.at = -1;
+  ui->player.cache.at = -1;
   frame();
   ui->touch({p.x + 24 + 150, p.y + 86 + 196 + 27});
   EXPECT_TRUE(ui->_name_edit.visible);
@@ -204,8 +204,8 @@ TEST_F(MenuPlayer, ACardGoesBackWhereItWasOpenedFrom) {
   ui->_close();
   ui->_open("player");
   frame();
-  EXPECT_TRUE(ui->_ccache.own);
-  EXPECT_EQ(ui->_ccache.name, Profile::display_name());
+  EXPECT_TRUE(ui->player.cache.own);
+  EXPECT_EQ(ui->player.cache.name, Profile::display_name());
 }
 
 TEST_F(MenuPlayer, TheBlockedSheetListsFiveAndCountsTheRest) {
@@ -215,7 +215,7 @@ TEST_F(MenuPlayer, TheBlockedSheetListsFiveAndCountsTheRest) {
   EXPECT_TRUE(drawn(T::t("blk_none")));
   const char* names[] = {"A1", "B2", "C3", "D4", "E5", "F6", "G7"};
   for (const char* n : names) Social::block(n, Json{{"n", n}});
-  ui->_ccache.at = -1;
+  ui->player.cache.at = -1;
   frame();
   for (int i = 0; i < 7; ++i) EXPECT_EQ(drawn(names[i]), i < 5) << names[i];
   EXPECT_TRUE(drawn(T::f("blk_more", 2)));

@@ -80,14 +80,14 @@ TEST_F(MenuRank, TheLeagueTableDrawsItsLines) {
   League::fake(2, 15);
   show("league");
   EXPECT_EQ(ui->_panel, "rank");
-  EXPECT_TRUE(drawn(ui->_rankc.up_line)) << ui->_rankc.up_line;
-  EXPECT_TRUE(drawn(ui->_rankc.down_line)) << ui->_rankc.down_line;
+  EXPECT_TRUE(drawn(ui->rank.cache.up_line)) << ui->rank.cache.up_line;
+  EXPECT_TRUE(drawn(ui->rank.cache.down_line)) << ui->rank.cache.down_line;
   EXPECT_TRUE(drawn("· · ·"));
   EXPECT_TRUE(drawn(Profile::display_name()));
   // The player last in the lowest league: no demotion line.
   League::fake(0, 30);
   show("league");
-  EXPECT_TRUE(ui->_rankc.down_line.empty());
+  EXPECT_TRUE(ui->rank.cache.down_line.empty());
   EXPECT_TRUE(drawn(Profile::display_name()));
   EXPECT_TRUE(ci.texts(T::t("lgw_down_line")).empty());
 }
@@ -110,7 +110,7 @@ TEST_F(MenuRank, TabsFollowTheLeague) {
     ui->_scroll = -100;
     ui->_lg_at = 5;
     ui->_choose_rank_tab(c.tab);
-    EXPECT_EQ(ui->_board_kind, c.kind) << c.tab;
+    EXPECT_EQ(ui->rank.board, c.kind) << c.tab;
     EXPECT_EQ(ui->_scroll, 0) << c.tab;
     EXPECT_EQ(ui->_lg_at < 0, c.tab == "friends") << c.tab;
   }
@@ -126,15 +126,15 @@ TEST_F(MenuRank, FriendsWithOnlyThePlayer) {
 
 TEST_F(MenuRank, WorldBoardScrollsKeepsTheOwnRowAndOpensCards) {
   show("world");
-  const auto& rows = ui->_rankc.rows;
+  const auto& rows = ui->rank.cache.rows;
   ASSERT_GT(rows.size(), 12u) << "the offline board";
   EXPECT_TRUE(drawn(rows[0].name));
-  EXPECT_TRUE(drawn(ui->_rankc.own.name)) << "the own row in the foot";
+  EXPECT_TRUE(drawn(ui->rank.cache.own.name)) << "the own row in the foot";
   ui->_scroll = -54 * 5;
   run(0.2);
   EXPECT_FALSE(drawn(rows[0].name));
   EXPECT_TRUE(drawn(rows[5].name));
-  EXPECT_TRUE(drawn(ui->_rankc.own.name));
+  EXPECT_TRUE(drawn(ui->rank.cache.own.name));
   // A tap on the first shown row opens that player's card, and closing it comes back.
   size_t first = 5;
   ASSERT_FALSE(rows[first].me);

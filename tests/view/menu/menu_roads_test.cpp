@@ -20,7 +20,7 @@
 namespace qv {
 namespace {
 
-using RS = MenuUi::RoadState;
+using RS = MenuRoads::State;
 
 class RoadsTest : public MenuFixture {
  protected:
@@ -70,7 +70,7 @@ class RoadsTest : public MenuFixture {
 };
 
 TEST(RoadNumbers, FillFollowsTheMarks) {
-  using M = MenuUi::RoadMark;
+  using M = MenuRoads::Mark;
   // The first page of a road from 0: marks at -0.5 (0), then the steps.
   const M first[] = {{-0.5f, 0}, {0.5f, 10}, {1.5f, 30}, {2.5f, 60}, {3.5f, 100}, {4.5f, 150}, {5.5f, 220}, {6.5f, 300}};
   struct Case {
@@ -117,9 +117,9 @@ TEST_F(RoadsTest, TrophyRoadOpensOnThePageOfTheNextClaim) {
     Profile::data["road_claimed"] = c.claimed;
     Profile::data["trophies"] = c.trophies;
     open("road");
-    EXPECT_EQ(ui->_road_page, c.page);
-    EXPECT_EQ(ui->_trophy_cache.shown, c.shown);
-    EXPECT_EQ(ui->_trophy_cache.cards[0].i, c.page * 6);
+    EXPECT_EQ(ui->roads.page, c.page);
+    EXPECT_EQ(ui->roads.trophy.shown, c.shown);
+    EXPECT_EQ(ui->roads.trophy.cards[0].i, c.page * 6);
     EXPECT_TRUE(drew(std::to_string(road[size_t(c.page * 6)].at)));
     ui->_close();
     run(0.3);
@@ -128,11 +128,11 @@ TEST_F(RoadsTest, TrophyRoadOpensOnThePageOfTheNextClaim) {
 
 TEST_F(RoadsTest, NewPlayerSeesNoFillNoAvatarAndEveryStepToGo) {
   open("road");
-  EXPECT_EQ(ui->_road_page, 0);
-  EXPECT_EQ(ui->_trophy_cache.u, 0);
+  EXPECT_EQ(ui->roads.page, 0);
+  EXPECT_EQ(ui->roads.trophy.u, 0);
   EXPECT_EQ(avatar_discs(), 0);
   for (int k = 0; k < 6; ++k) {
-    EXPECT_EQ(ui->_trophy_cache.cards[size_t(k)].state, RS::Locked);
+    EXPECT_EQ(ui->roads.trophy.cards[size_t(k)].state, RS::Locked);
     EXPECT_TRUE(drew(T::f("road_left", Profile::ROAD[size_t(k)].at))) << k;
   }
   EXPECT_FALSE(drew(T::t("claim")));
@@ -158,7 +158,7 @@ TEST_F(RoadsTest, FillAndAvatarAlongThePage) {
     Profile::data["road_claimed"] = c.claimed;
     Profile::data["trophies"] = c.trophies;
     open("road");
-    EXPECT_NEAR(ui->_trophy_cache.u, c.u, 1e-3);
+    EXPECT_NEAR(ui->roads.trophy.u, c.u, 1e-3);
     EXPECT_EQ(avatar_discs(), c.avatar ? 1 : 0);
     ui->_close();
     run(0.3);
@@ -170,7 +170,7 @@ TEST_F(RoadsTest, CardStatesAndTheirFeet) {
   Profile::data["road_claimed"] = 2;
   Profile::data["trophies"] = road[4].at;
   open("road");
-  const auto& cards = ui->_trophy_cache.cards;
+  const auto& cards = ui->roads.trophy.cards;
   const RS want[] = {RS::Done, RS::Done, RS::Next, RS::Reached, RS::Reached, RS::Locked};
   for (int k = 0; k < 6; ++k) EXPECT_EQ(cards[size_t(k)].state, want[k]) << k;
   EXPECT_EQ(ci.texts(T::t("claimed")).size(), 2u);
@@ -207,7 +207,7 @@ TEST_F(RoadsTest, ClaimingARoadStep) {
   EXPECT_TRUE(ui->_bumps.count("r" + std::to_string(coins_at) + "_done"));
   EXPECT_EQ(ui->_panel, "road");
   // The next frame shows the landing stamp where the button was.
-  EXPECT_EQ(ui->_trophy_cache.cards[size_t(k)].state, RS::Done);
+  EXPECT_EQ(ui->roads.trophy.cards[size_t(k)].state, RS::Done);
   // A chest opens at once.
   Profile::data["road_claimed"] = chest_at;
   Profile::data["trophies"] = road[size_t(chest_at)].at;
@@ -216,7 +216,7 @@ TEST_F(RoadsTest, ClaimingARoadStep) {
   open("road");
   tap(ui->_road_foot(chest_at % 6).center());
   EXPECT_EQ(ui->_panel, "chest");
-  EXPECT_EQ(int(ui->_cards.size()), road[size_t(chest_at)].n);
+  EXPECT_EQ(int(ui->chest.cards.size()), road[size_t(chest_at)].n);
   // A claim the save no longer allows does nothing.
   Profile::data["road_claimed"] = 0;
   Profile::data["trophies"] = road[0].at;
@@ -239,7 +239,7 @@ TEST_F(RoadsTest, ArrowsDotsAndCardsMirrorInArabic) {
     T::set_lang(lang);
     const bool ar = T::arabic();
     open("road");
-    ASSERT_EQ(ui->_road_page, 1);
+    ASSERT_EQ(ui->roads.page, 1);
     const Rect next = ui->_road_arrow(1), prev = ui->_road_arrow(-1);
     EXPECT_EQ(next.x < prev.x, ar) << "the next page's arrow stands on the left in Arabic";
     EXPECT_EQ(ui->_road_card(0).x > ui->_road_card(5).x, ar);
@@ -256,12 +256,12 @@ TEST_F(RoadsTest, ArrowsDotsAndCardsMirrorInArabic) {
     ASSERT_EQ(dots, 1);
     EXPECT_EQ(gold_x > area.center().x, ar);
     tap(next.center());
-    EXPECT_EQ(ui->_road_page, 2);
+    EXPECT_EQ(ui->roads.page, 2);
     EXPECT_NEAR(ui->_panel_t, 0.16f + 0.05f, 1e-4) << "the entrance restarts part-way";
     run(0.5);
     tap(prev.center());
     tap(prev.center());
-    EXPECT_EQ(ui->_road_page, 0);
+    EXPECT_EQ(ui->roads.page, 0);
     frame();
     EXPECT_FALSE(hit_at(ui->_road_arrow(-1).center())) << "no page before the first";
     ui->_close();
@@ -276,9 +276,9 @@ TEST_F(RoadsTest, TabsAndTheirChoiceOnOpening) {
   MenuUi::coach_test = true;
   ui->played_test = 2;
   season(500, 0);
-  ui->_road_tab = "season";
+  ui->roads.tab = "season";
   open("road");
-  EXPECT_EQ(ui->_road_tab, "trophy");
+  EXPECT_EQ(ui->roads.tab, "trophy");
   EXPECT_FALSE(tabs_shown());
   ui->_close();
   run(0.3);
@@ -294,9 +294,9 @@ TEST_F(RoadsTest, TabsAndTheirChoiceOnOpening) {
     Profile::data["road_claimed"] = 0;
     Profile::data["trophies"] = c.road_waits ? road[0].at : 0;
     season(c.season_waits ? 500 : 0, 0);
-    ui->_road_tab = c.was;
+    ui->roads.tab = c.was;
     open("road");
-    EXPECT_EQ(ui->_road_tab, c.tab);
+    EXPECT_EQ(ui->roads.tab, c.tab);
     EXPECT_TRUE(tabs_shown());
     ui->_close();
     run(0.3);
@@ -306,7 +306,7 @@ TEST_F(RoadsTest, TabsAndTheirChoiceOnOpening) {
   Profile::data["trophies"] = road[0].at;
   season(SeasonRules::step(13).at, 13);
   open("road");
-  ASSERT_EQ(ui->_road_tab, "trophy");
+  ASSERT_EQ(ui->roads.tab, "trophy");
   const Rect st = ui->_road_tab_rect(true);
   auto dot_on = [&](const Rect& tab) {
     for (const DrawItem* it : ci.of(DrawItem::Kind::Circle))
@@ -314,21 +314,21 @@ TEST_F(RoadsTest, TabsAndTheirChoiceOnOpening) {
     return false;
   };
   EXPECT_TRUE(dot_on(st));
-  ui->_road_page = 3;
+  ui->roads.page = 3;
   tap(st.center());
-  EXPECT_EQ(ui->_road_tab, "season");
+  EXPECT_EQ(ui->roads.tab, "season");
   EXPECT_NEAR(ui->_panel_t, 0.16f + 0.05f, 1e-4);
-  EXPECT_EQ(ui->_season_page, 2);
+  EXPECT_EQ(ui->roads.season_page, 2);
   EXPECT_TRUE(dot_on(ui->_road_tab_rect(false)));
-  ui->_season_page = 0;
+  ui->roads.season_page = 0;
   tap(ui->_road_tab_rect(false).center());
-  EXPECT_EQ(ui->_road_page, 3);
+  EXPECT_EQ(ui->roads.page, 3);
   tap(st.center());
-  EXPECT_EQ(ui->_season_page, 0);
+  EXPECT_EQ(ui->roads.season_page, 0);
   ui->_close();
   run(0.3);
   open("road");
-  EXPECT_EQ(ui->_road_page, 0);
+  EXPECT_EQ(ui->roads.page, 0);
   // Arabic: the tabs swap places.
   T::set_lang("ar");
   EXPECT_LT(ui->_road_tab_rect(true).x, ui->_road_tab_rect(false).x);
@@ -341,14 +341,14 @@ TEST_F(RoadsTest, SeasonRoadLengthAndPageFollowTheClaims) {
   for (const Case c : {Case{31, 36, 5}, Case{36, 42, 6}}) {
     SCOPED_TRACE(c.claimed);
     season(SeasonRules::step(c.claimed).at, c.claimed);
-    ui->_road_tab = "season";
+    ui->roads.tab = "season";
     open("road");
-    ASSERT_EQ(ui->_road_tab, "season");
-    EXPECT_EQ(ui->_season_cache.n, c.n);
-    EXPECT_EQ(ui->_season_cache.pages, c.n / 6);
-    EXPECT_EQ(ui->_season_page, c.page);
-    EXPECT_EQ(ui->_season_cache.cards[0].i, c.page * 6);
-    EXPECT_EQ(ui->_season_cache.cards[size_t(c.claimed - c.page * 6)].state, RS::Next);
+    ASSERT_EQ(ui->roads.tab, "season");
+    EXPECT_EQ(ui->roads.season.n, c.n);
+    EXPECT_EQ(ui->roads.season.pages, c.n / 6);
+    EXPECT_EQ(ui->roads.season_page, c.page);
+    EXPECT_EQ(ui->roads.season.cards[0].i, c.page * 6);
+    EXPECT_EQ(ui->roads.season.cards[size_t(c.claimed - c.page * 6)].state, RS::Next);
     EXPECT_TRUE(drew(T::t("ssn_road")));
     ui->_close();
     run(0.3);
@@ -363,9 +363,9 @@ TEST_F(RoadsTest, ASwappedItemPaysCoinsAndAFreshOneShowsThePrize) {
   ASSERT_FALSE(item.empty());
   ASSERT_TRUE(Profile::style_give(item));
   season(SeasonRules::step(1).at, 1);
-  ui->_road_tab = "season";
+  ui->roads.tab = "season";
   open("road");
-  const MenuUi::RoadCard& card = ui->_season_cache.cards[1];
+  const MenuRoads::Card& card = ui->roads.season.cards[1];
   EXPECT_TRUE(card.swapped);
   EXPECT_TRUE(drew(T::t("ssn_owned_short")));
   EXPECT_TRUE(drew("+" + std::to_string(SeasonRules::OWNED_COINS)));
@@ -381,7 +381,7 @@ TEST_F(RoadsTest, ASwappedItemPaysCoinsAndAFreshOneShowsThePrize) {
   EXPECT_GT(flyers, 0);
   // Once claimed it shows as a plain item.
   run(0.2);
-  EXPECT_FALSE(ui->_season_cache.cards[1].swapped);
+  EXPECT_FALSE(ui->roads.season.cards[1].swapped);
   EXPECT_FALSE(drew(T::t("ssn_owned_short")));
   // An item not yet owned: the prize show, no coins.
   const int next = SeasonRules::step(4).kind == "item" ? 4 : -1;
@@ -390,7 +390,7 @@ TEST_F(RoadsTest, ASwappedItemPaysCoinsAndAFreshOneShowsThePrize) {
   ASSERT_FALSE(Profile::style_owned(fresh));
   season(SeasonRules::step(4).at, 4);
   run(0.1);
-  EXPECT_FALSE(ui->_season_cache.cards[4].swapped);
+  EXPECT_FALSE(ui->roads.season.cards[4].swapped);
   const int64_t before = json_int(Profile::data, "coins");
   tap(ui->_road_foot(4).center());
   EXPECT_TRUE(ui->_sprize.on);
@@ -409,7 +409,7 @@ TEST_F(RoadsTest, AnEndedSeasonIsCheeredOnce) {
     SCOPED_TRACE(c.theme);
     const std::string id = std::string("2020-0") + std::to_string(c.steps + 1);
     Profile::season()["last"] = Json{{"id", id}, {"theme", c.theme}, {"steps", c.steps}};
-    ui->_road_tab = "trophy";
+    ui->roads.tab = "trophy";
     ui->_cheer.reset();
     ui->_open("road");
     if (!c.shown) {
@@ -419,7 +419,7 @@ TEST_F(RoadsTest, AnEndedSeasonIsCheeredOnce) {
       ASSERT_TRUE(ui->_cheer.has_value());
       EXPECT_EQ(ui->_cheer->text, T::f("ssn_last", std::string(T::t(std::string("ssn_th_") + c.shown))));
       EXPECT_EQ(ui->_cheer->face, json_str(Profile::data, "avatar"));
-      EXPECT_EQ(ui->_road_tab, "season");
+      EXPECT_EQ(ui->roads.tab, "season");
       EXPECT_TRUE(Profile::tip_seen("ssn_last_" + id));
     }
     ui->_close();
@@ -462,7 +462,7 @@ TEST_F(RoadsTest, QuestClaimsAndTheBonusChest) {
   const int64_t p0 = json_int(Profile::data, "pearls");
   tap(bonus);
   EXPECT_EQ(ui->_panel, "chest");
-  EXPECT_EQ(ui->_cards.size(), size_t(Profile::QUEST_BONUS_CARDS));
+  EXPECT_EQ(ui->chest.cards.size(), size_t(Profile::QUEST_BONUS_CARDS));
   EXPECT_EQ(json_int(Profile::data, "pearls"), p0 + SkinRules::EARN_QUEST_BONUS);
   EXPECT_TRUE(json_bool(Profile::data["quests"], "bonus"));
 }
@@ -497,7 +497,7 @@ TEST_F(RoadsTest, RibbonOnTheHomeRoadTile) {
     SCOPED_TRACE(std::to_string(c.guided) + " " + std::to_string(c.played));
     MenuUi::coach_test = c.guided;
     ui->played_test = c.played;
-    ui->_rbcache.at = -1;
+    ui->roads.ribbon.at = -1;
     frame();
     EXPECT_EQ(drew(text), c.shown);
   }

@@ -91,11 +91,11 @@ class MenuRoom : public MenuFixture {
     frame();
   }
   void redraw() {
-    ui->_rcache.at = -1;
-    ui->_scache.at = -1;
+    ui->room.cache.at = -1;
+    ui->social.cache.at = -1;
     frame();
   }
-  MenuUi::RoomGeom geom() const { return ui->_room_geom(); }
+  qv::MenuRoom::Geom geom() const { return ui->_room_geom(); }
   // A control answers at `r` with its own rectangle, not the panel's behind it.
   bool live_at(const Rect& r) const {
     for (size_t i = ui->_hits.size(); i-- > 0;)
@@ -108,14 +108,14 @@ class MenuRoom : public MenuFixture {
     frame();
   }
   bool drawn(std::string_view key) const { return !ci.texts(T::t(key)).empty(); }
-  int rows_of(MenuUi::RoomRow::Kind k) const {
+  int rows_of(qv::MenuRoom::Row::Kind k) const {
     int n = 0;
-    for (const auto& r : ui->_rcache.rows) n += r.kind == k;
+    for (const auto& r : ui->room.cache.rows) n += r.kind == k;
     return n;
   }
   int row_named(const std::string& name) const {
-    for (size_t i = 0; i < ui->_rcache.rows.size(); ++i)
-      if (ui->_rcache.rows[i].name == name) return int(i);
+    for (size_t i = 0; i < ui->room.cache.rows.size(); ++i)
+      if (ui->room.cache.rows[i].name == name) return int(i);
     return -1;
   }
   size_t invited() const { return json_list(Social::room, "invited").size(); }
@@ -137,16 +137,16 @@ TEST_F(MenuRoom, ANewRoomHasTheDefaultsAndEveryTapWritesItsChoice) {
     EXPECT_EQ(json_str(Social::room, "mod"), "random");
     EXPECT_EQ(json_int(Social::room, "squads"), 10);
     EXPECT_FALSE(json_bool(Social::room, "big"));
-    EXPECT_EQ(ui->_rcache.map, 0);
-    EXPECT_EQ(ui->_rcache.mod, 0);
-    const MenuUi::RoomGeom g = geom();
+    EXPECT_EQ(ui->room.cache.map, 0);
+    EXPECT_EQ(ui->room.cache.mod, 0);
+    const qv::MenuRoom::Geom g = geom();
     // The settings side and the card row read from the right in Arabic.
     EXPECT_EQ(g.set.x < g.players.x, !T::arabic());
     EXPECT_EQ(g.maps[0].x < g.maps[5].x, !T::arabic());
     for (size_t i = 0; i < g.maps.size(); ++i) {
       tap(g.maps[i]);
       EXPECT_EQ(json_str(Social::room, "map"), MenuUi::ROOM_MAPS[i]);
-      EXPECT_EQ(ui->_rcache.map, int(i)) << "the chosen card follows the record";
+      EXPECT_EQ(ui->room.cache.map, int(i)) << "the chosen card follows the record";
     }
     for (size_t i = 0; i < g.mods.size(); ++i) {
       tap(g.mods[i]);
@@ -172,7 +172,7 @@ TEST_F(MenuRoom, OnlyARealEventShowsItsDescription) {
     Social::room["mod"] = mod;
     redraw();
     const bool real = std::string_view(mod) != "random" && std::string_view(mod) != "none";
-    EXPECT_EQ(ui->_rcache.desc.empty(), !real) << mod;
+    EXPECT_EQ(ui->room.cache.desc.empty(), !real) << mod;
     for (const char* other : {"gem_rush", "bargain", "chest_rush"})
       EXPECT_EQ(drawn(std::string("modd_") + other), std::string_view(mod) == other) << mod << " / " << other;
   }
@@ -186,8 +186,8 @@ TEST_F(MenuRoom, InvitesGoToOnlineFriendsOnlyEachOnceUpToTheRoomsMax) {
   redraw();
   // Offline friends are never offered.
   for (const auto& n : off) EXPECT_EQ(row_named(n), -1) << n;
-  ASSERT_EQ(rows_of(MenuUi::RoomRow::Kind::Offer), 5);
-  const MenuUi::RoomGeom g = geom();
+  ASSERT_EQ(rows_of(qv::MenuRoom::Row::Kind::Offer), 5);
+  const qv::MenuRoom::Geom g = geom();
   for (int k = 0; k < 4; ++k) {
     const int row = row_named(on[size_t(k)]);
     ASSERT_GE(row, 0) << on[size_t(k)];
@@ -197,18 +197,18 @@ TEST_F(MenuRoom, InvitesGoToOnlineFriendsOnlyEachOnceUpToTheRoomsMax) {
     // The friend now waits in the room and is offered no second invite.
     const int now = row_named(on[size_t(k)]);
     ASSERT_GE(now, 0);
-    EXPECT_EQ(ui->_rcache.rows[size_t(now)].kind, MenuUi::RoomRow::Kind::Invited);
+    EXPECT_EQ(ui->room.cache.rows[size_t(now)].kind, qv::MenuRoom::Row::Kind::Invited);
     EXPECT_FALSE(Social::invite(on[size_t(k)]));
   }
   // Four friends and the host fill five squads: the fifth Invite is off and
   // the facade refuses it.
-  EXPECT_TRUE(ui->_rcache.full);
+  EXPECT_TRUE(ui->room.cache.full);
   const int fifth = row_named(on[4]);
   ASSERT_GE(fifth, 0);
   EXPECT_FALSE(live_at(g.row_invite(fifth)));
   ui->_room_invite(fifth);
   EXPECT_EQ(invited(), 4u);
-  EXPECT_EQ(ui->_rcache.heading, std::string(T::t("cg_players")) + "  5/5");
+  EXPECT_EQ(ui->room.cache.heading, std::string(T::t("cg_players")) + "  5/5");
   // A squad count that would leave someone out is off; the rest still answer.
   for (size_t i = 0; i < g.squads.size(); ++i)
     EXPECT_EQ(live_at(g.squads[i]), MenuUi::ROOM_SQUADS[i] >= 5) << MenuUi::ROOM_SQUADS[i];
@@ -216,27 +216,27 @@ TEST_F(MenuRoom, InvitesGoToOnlineFriendsOnlyEachOnceUpToTheRoomsMax) {
   const int first = row_named(on[0]);
   tap(g.row_x(first));
   EXPECT_EQ(invited(), 3u);
-  EXPECT_EQ(ui->_rcache.rows[size_t(row_named(on[0]))].kind, MenuUi::RoomRow::Kind::Offer);
+  EXPECT_EQ(ui->room.cache.rows[size_t(row_named(on[0]))].kind, qv::MenuRoom::Row::Kind::Offer);
 }
 
 TEST_F(MenuRoom, EightOnlineFriendsAreOfferedOnlyUpToSixRowsInAll) {
   const auto on = befriend(8, "online");
   open_room();
-  EXPECT_EQ(ui->_rcache.rows.size(), 6u);
-  EXPECT_EQ(rows_of(MenuUi::RoomRow::Kind::Offer), 5);
-  const MenuUi::RoomGeom g = geom();
+  EXPECT_EQ(ui->room.cache.rows.size(), 6u);
+  EXPECT_EQ(rows_of(qv::MenuRoom::Row::Kind::Offer), 5);
+  const qv::MenuRoom::Geom g = geom();
   for (int k = 0; k < 2; ++k) tap(g.row_invite(1 + k));
   EXPECT_EQ(invited(), 2u);
   // The invited stay and the offers shrink to keep six rows.
-  EXPECT_EQ(ui->_rcache.rows.size(), 6u);
-  EXPECT_EQ(rows_of(MenuUi::RoomRow::Kind::Invited), 2);
-  EXPECT_EQ(rows_of(MenuUi::RoomRow::Kind::Offer), 3);
+  EXPECT_EQ(ui->room.cache.rows.size(), 6u);
+  EXPECT_EQ(rows_of(qv::MenuRoom::Row::Kind::Invited), 2);
+  EXPECT_EQ(rows_of(qv::MenuRoom::Row::Kind::Offer), 3);
   // Past six, the invited still show while they fit above the buttons.
   for (const auto& n : on) Social::invite(n);
   redraw();
-  EXPECT_EQ(rows_of(MenuUi::RoomRow::Kind::Invited), 8);
-  EXPECT_EQ(rows_of(MenuUi::RoomRow::Kind::Offer), 0);
-  EXPECT_FALSE(g.row_fits(int(ui->_rcache.rows.size()) - 1)) << "nine rows reach past the buttons";
+  EXPECT_EQ(rows_of(qv::MenuRoom::Row::Kind::Invited), 8);
+  EXPECT_EQ(rows_of(qv::MenuRoom::Row::Kind::Offer), 0);
+  EXPECT_FALSE(g.row_fits(int(ui->room.cache.rows.size()) - 1)) << "nine rows reach past the buttons";
   EXPECT_TRUE(live_at(g.back));
 }
 
@@ -256,7 +256,7 @@ TEST_F(MenuRoom, InvitedFriendsWaitThenShowReady) {
 TEST_F(MenuRoom, OfflineStartSendsOnlyTheReadyFriendsAndEmitsStart) {
   const auto on = befriend(2, "online");
   open_room();
-  const MenuUi::RoomGeom g = geom();
+  const qv::MenuRoom::Geom g = geom();
   tap(g.maps[3]);
   tap(g.mods[2]);
   tap(g.squads[1]);
@@ -282,7 +282,7 @@ TEST_F(MenuRoom, TheLiveRoomKeepsItsCodeAndStartsOnce) {
   open_room();
   EXPECT_EQ(json_str(Social::room, "code"), "0a1b2c3d4e");
   EXPECT_EQ(row_named("badr"), -1) << "a friend in a match is not offered";
-  const MenuUi::RoomGeom g = geom();
+  const qv::MenuRoom::Geom g = geom();
   tap(g.row_invite(row_named("amal")));
   ASSERT_EQ(invited(), 1u);
   // Without the root's room glue a live room can't start.
@@ -290,7 +290,7 @@ TEST_F(MenuRoom, TheLiveRoomKeepsItsCodeAndStartsOnce) {
   tap(g.start);
   EXPECT_FALSE(json_bool(Social::room, "started"));
   ScreenKinds::add("room", [](const Json&) { return std::shared_ptr<Node>(); });
-  ui->_rcache.at = -1;
+  ui->room.cache.at = -1;
   frame();
   tap(g.start);
   EXPECT_EQ(starts, 0) << "the root's room glue starts a live room";
@@ -323,7 +323,7 @@ TEST_F(MenuRoom, TheLiveRoomKeepsItsCodeAndStartsOnce) {
 
 TEST_F(MenuRoom, BackClosesTheRoomAndTheNextOneIsFresh) {
   open_room();
-  const MenuUi::RoomGeom g = geom();
+  const qv::MenuRoom::Geom g = geom();
   tap(g.maps[1]);
   tap(g.squads[0]);
   tap(g.back);
@@ -349,13 +349,13 @@ TEST_F(MenuRoom, BackClosesTheRoomAndTheNextOneIsFresh) {
 
 TEST_F(MenuRoom, WithNoFriendsTheRoomSaysHowToGetSome) {
   open_room();
-  EXPECT_TRUE(ui->_rcache.no_friends);
+  EXPECT_TRUE(ui->room.cache.no_friends);
   EXPECT_TRUE(drawn("cg_nofriends"));
-  EXPECT_EQ(ui->_rcache.rows.size(), 1u) << "the player alone";
+  EXPECT_EQ(ui->room.cache.rows.size(), 1u) << "the player alone";
   befriend(1, "offline");
   redraw();
   EXPECT_FALSE(drawn("cg_nofriends"));
-  EXPECT_EQ(ui->_rcache.rows.size(), 1u);
+  EXPECT_EQ(ui->room.cache.rows.size(), 1u);
 }
 
 }  // namespace

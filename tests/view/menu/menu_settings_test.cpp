@@ -129,8 +129,8 @@ class MenuSettings : public MenuFixture {
 TEST_F(MenuSettings, SlidersStepByFivePercentAndKeepOnlyOnRelease) {
   saving();
   open_tab(0);
-  ASSERT_EQ(ui->_sliders.size(), 3u);
-  const Rect track = ui->_sliders[0].rect;  // music
+  ASSERT_EQ(ui->settings.sliders.size(), 3u);
+  const Rect track = ui->settings.sliders[0].rect;  // music
   struct Case {
     float at;        // of the track's width, where the finger lifts
     double value;    // kept
@@ -149,16 +149,16 @@ TEST_F(MenuSettings, SlidersStepByFivePercentAndKeepOnlyOnRelease) {
     ui->event(ev(InputEvent::Kind::TouchUp, track.x + c.at * track.w, track.y - 20));
     EXPECT_NEAR(Settings::number("music"), c.value, 1e-9);
     EXPECT_NEAR(kept_setting("music"), c.value, 1e-9);
-    EXPECT_EQ(ui->_slide, -1);
+    EXPECT_EQ(ui->settings.slide, -1);
   }
   // Far above the grab area nothing slides.
   ui->event(ev(InputEvent::Kind::TouchDown, track.x + 10, track.y - 40));
-  EXPECT_EQ(ui->_slide, -1);
+  EXPECT_EQ(ui->settings.slide, -1);
   // Nor under a sheet, whose presses go to the sheet.
   ui->_sheet_open("blocked");
   frame();
   ui->event(ev(InputEvent::Kind::TouchDown, track.x + 10, track.center().y));
-  EXPECT_EQ(ui->_slide, -1);
+  EXPECT_EQ(ui->settings.slide, -1);
 }
 
 TEST_F(MenuSettings, SlidersFillFromTheLeftInBothLanguages) {
@@ -167,7 +167,7 @@ TEST_F(MenuSettings, SlidersFillFromTheLeftInBothLanguages) {
     Settings::change("lang", std::string(lang), false);
     Settings::change("sfx", 0.4, false);
     open_tab(0);
-    const Rect track = ui->_sliders[1].rect;
+    const Rect track = ui->settings.sliders[1].rect;
     const float knob_x = track.x + 0.4f * track.w;
     bool knob = false;
     for (const DrawItem* c : ci.of(DrawItem::Kind::Circle))
@@ -302,7 +302,7 @@ TEST_F(MenuSettings, AccountRowsAdChoicesOnlyWhileNeeded) {
     Ads::privacy_test = needed;
     open_tab(2);
     EXPECT_EQ(shown(T::t("ad_choices")), needed);
-    EXPECT_EQ(ui->_set_pitch, needed ? 60 : 70);
+    EXPECT_EQ(ui->settings.pitch, needed ? 60 : 70);
     EXPECT_TRUE(shown(T::t("set_credits"))) << "the last row stays on the card";
     ui->_close();
   }
@@ -346,7 +346,7 @@ TEST_F(MenuSettings, AboutNoteNamesTheVersionAndThePlayer) {
     LiveBackend::build_version = c.version;
     std::optional<FakeBackend> fake;
     if (c.user) fake.emplace().set_user(c.user);
-    ui->_set_cache.at = -1;
+    ui->settings.cache.at = -1;
     open_tab(2);
     EXPECT_TRUE(shown(c.note));
     fake.reset();
@@ -416,7 +416,7 @@ class MenuDelete : public MenuSettings {
 TEST_F(MenuDelete, GoWaitsThreeSecondsThenLocksTheSheetUntilTheAnswer) {
   std::function<void(const std::string&)> answer;
   int calls = 0;
-  ui->delete_call = [&](std::function<void(const std::string&)> done) {
+  ui->settings.delete_call = [&](std::function<void(const std::string&)> done) {
     ++calls;
     answer = std::move(done);
   };
@@ -437,7 +437,7 @@ TEST_F(MenuDelete, GoWaitsThreeSecondsThenLocksTheSheetUntilTheAnswer) {
   frame(0.0);
   ASSERT_TRUE(press("Delete forever"));
   EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(ui->_deleting);
+  EXPECT_TRUE(ui->settings.deleting);
   EXPECT_TRUE(shown("Deleting…"));
   EXPECT_FALSE(control_of("Keep my account")) << "no keeping while it runs";
   ui->_delete_account();
@@ -450,7 +450,7 @@ TEST_F(MenuDelete, GoWaitsThreeSecondsThenLocksTheSheetUntilTheAnswer) {
 
   answer("");
   EXPECT_EQ(deleted, 1);
-  EXPECT_FALSE(ui->_deleting);
+  EXPECT_FALSE(ui->settings.deleting);
   EXPECT_TRUE(Contact::messages.empty());
   Json fresh = Profile::data;
   fresh.erase("social");  // the social world's own section, made again by its reset
@@ -468,7 +468,7 @@ TEST_F(MenuDelete, WithoutALiveSessionItSucceedsAtOnce) {
   frame(0.0);
   ASSERT_TRUE(press("Delete forever"));
   EXPECT_EQ(deleted, 1);
-  EXPECT_FALSE(ui->_deleting);
+  EXPECT_FALSE(ui->settings.deleting);
   EXPECT_TRUE(ui->_sheet.empty());
 }
 
@@ -485,9 +485,9 @@ TEST_F(MenuDelete, AFailureClosesWithAToastAndResetsNothing) {
       session = std::make_unique<LiveBackend>();
       session->Backend::attach();
       LiveBackend::account_state = "offline";
-      ui->delete_call = nullptr;
+      ui->settings.delete_call = nullptr;
     } else {
-      ui->delete_call = [](std::function<void(const std::string&)> done) { done("offline"); };
+      ui->settings.delete_call = [](std::function<void(const std::string&)> done) { done("offline"); };
     }
     ui->_sheet_open("delete");
     ui->_sheet_t = 3.5f;
@@ -504,13 +504,13 @@ TEST_F(MenuDelete, AFailureClosesWithAToastAndResetsNothing) {
     EXPECT_EQ(json_str(kept(), "name"), "Nadia");
     EXPECT_EQ(Contact::unread, 1);
     EXPECT_EQ(Contact::messages.size(), 1u);
-    EXPECT_FALSE(ui->_deleting);
+    EXPECT_FALSE(ui->settings.deleting);
   }
 }
 
 TEST_F(MenuDelete, AnAnswerAfterTheMenuIsGoneStillForgetsTheAccount) {
   std::function<void(const std::string&)> answer;
-  ui->delete_call = [&](std::function<void(const std::string&)> done) { answer = std::move(done); };
+  ui->settings.delete_call = [&](std::function<void(const std::string&)> done) { answer = std::move(done); };
   ui->_sheet_t = 3.5f;
   frame(0.0);
   ASSERT_TRUE(press("Delete forever"));

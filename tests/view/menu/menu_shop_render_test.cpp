@@ -59,13 +59,13 @@ TEST_F(MenuShopRender, ShelfAtItsStartWhileSlidingAndAtItsEnd) {
   shoot("shop_start", [](MenuUi&) {});
   shoot("shop_sliding", [](MenuUi& ui) {
     ui._shop_gather();
-    ui._store_x = 610;
-    ui._store_press = Vec2{400, 400};  // held: the shelf stays where the finger put it
-    ui._store_dragged = true;
+    ui.shop.x = 610;
+    ui.shop.press = Vec2{400, 400};  // held: the shelf stays where the finger put it
+    ui.shop.dragged = true;
   });
   shoot("shop_end", [](MenuUi& ui) {
     ui._shop_gather();
-    ui._store_x = std::max(0.0f, ui._shop_cache.end - ui.size().x);
+    ui.shop.x = std::max(0.0f, ui.shop.cache.end - ui.size().x);
   });
 }
 

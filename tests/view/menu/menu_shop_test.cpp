@@ -67,13 +67,13 @@ class MenuShop : public MenuFixture {
     const Rect r = ui->_st_rect(shelf_x, w);
     return {r.center().x, r.bottom() - 40};
   }
-  Vec2 chest_button() const { return button_of(ui->_shop_cache.chest_x, 250); }
-  Vec2 deal_button(int i) const { return button_of(ui->_shop_cache.deals[size_t(i)].x, 214); }
+  Vec2 chest_button() const { return button_of(ui->shop.cache.chest_x, 250); }
+  Vec2 deal_button(int i) const { return button_of(ui->shop.cache.deals[size_t(i)].x, 214); }
   Vec2 odds_plate() const {
-    const Rect r = ui->_st_rect(ui->_shop_cache.chest_x, 250);
+    const Rect r = ui->_st_rect(ui->shop.cache.chest_x, 250);
     return {r.center().x, r.bottom() - 186};
   }
-  Vec2 refresh_card() const { return ui->_st_rect(ui->_shop_cache.refresh_x, 150).center(); }
+  Vec2 refresh_card() const { return ui->_st_rect(ui->shop.cache.refresh_x, 150).center(); }
   int64_t coins() const { return json_int(Profile::data, "coins"); }
 };
 
@@ -85,27 +85,27 @@ TEST_F(MenuShop, APressThatMovesLittleTapsAndOneThatMovesMoreDrags) {
   for (const Case c : {Case{14, true}, Case{15, false}, Case{-14, true}, Case{-15, false}}) {
     SCOPED_TRACE(c.moved);
     shop();
-    ui->_store_x = 30;
+    ui->shop.x = 30;
     frame();
     // The back button closes the shop when the press is a tap.
     press({52, 43}, c.moved);
     EXPECT_EQ(ui->_panel.empty(), c.tap);
-    EXPECT_FLOAT_EQ(ui->_store_x, c.tap ? 30 : 30 - c.moved);
+    EXPECT_FLOAT_EQ(ui->shop.x, c.tap ? 30 : 30 - c.moved);
   }
 }
 
 TEST_F(MenuShop, ReleasedPastEitherEndTheShelfSpringsBack) {
   shop();
-  ASSERT_GT(ui->_store_len, 100);
-  const float len = ui->_store_len;
+  ASSERT_GT(ui->shop.len, 100);
+  const float len = ui->shop.len;
   for (float past : {-55.0f, len + 55}) {
     SCOPED_TRACE(past);
-    ui->_store_x = past;
-    ui->_store_v = past < 0 ? -800.0f : 800.0f;
+    ui->shop.x = past;
+    ui->shop.v = past < 0 ? -800.0f : 800.0f;
     frame();
-    EXPECT_EQ(ui->_store_v, 0) << "the spring stops the throw";
+    EXPECT_EQ(ui->shop.v, 0) << "the spring stops the throw";
     run(1.5);
-    EXPECT_NEAR(ui->_store_x, past < 0 ? 0 : len, 0.5f);
+    EXPECT_NEAR(ui->shop.x, past < 0 ? 0 : len, 0.5f);
   }
 }
 
@@ -114,16 +114,16 @@ TEST_F(MenuShop, DragTowardTheFarEndInEitherLanguage) {
     SCOPED_TRACE(lang);
     T::set_lang(lang);
     shop();
-    ui->_store_x = 100;
-    ui->_store_v = 0;
+    ui->shop.x = 100;
+    ui->shop.v = 0;
     frame();
     // Toward the far end: leftward in English, rightward in Arabic.
     const float dx = T::arabic() ? 120 : -120;
     ui->event(ev(K::TouchDown, 640.0f, 400.0f));
     ui->event(ev(K::TouchMove, 640 + dx, 400.0f));
-    EXPECT_FLOAT_EQ(ui->_store_x, 220);
+    EXPECT_FLOAT_EQ(ui->shop.x, 220);
     ui->event(ev(K::TouchUp, 640 + dx, 400.0f));
-    EXPECT_GT(ui->_store_v, 0) << "the throw keeps going that way";
+    EXPECT_GT(ui->shop.v, 0) << "the throw keeps going that way";
   }
   T::set_lang("en");
 }
@@ -140,17 +140,17 @@ TEST_F(MenuShop, AFooterTapGlidesToTheSectionOrAsFarAsTheShelfGoes) {
     if (!c.many_skins)
       for (const char* id : {"sayyaf", "tajir"}) Profile::data["fighters"][id]["level"] = 1;
     shop();
-    ui->_store_x = c.tab == 0 ? ui->_store_len : 0;
+    ui->shop.x = c.tab == 0 ? ui->shop.len : 0;
     frame();
     const std::vector<Rect> t = tabs();
     ASSERT_EQ(t.size(), 2u);
     press(t[size_t(c.tab)].center());
     run(2.0);
-    const float mark = ui->_store_marks[size_t(c.tab)].second;
-    EXPECT_EQ(ui->_store_to, -1) << "the glide has ended";
-    EXPECT_NEAR(ui->_store_x, std::clamp(mark - 44, 0.0f, ui->_store_len), 2.0f);
+    const float mark = ui->shop.marks[size_t(c.tab)].second;
+    EXPECT_EQ(ui->shop.to, -1) << "the glide has ended";
+    EXPECT_NEAR(ui->shop.x, std::clamp(mark - 44, 0.0f, ui->shop.len), 2.0f);
     if (!c.many_skins) {
-      EXPECT_LT(ui->_store_len, mark - 44) << "this case is the clamped one";
+      EXPECT_LT(ui->shop.len, mark - 44) << "this case is the clamped one";
     }
   }
 }
@@ -173,9 +173,9 @@ TEST_F(MenuShop, TheSpecialSectionAndItsFooterTab) {
     Profile::data["skin_offers"] = c.offers;
     Profile::data["skin_feature"] = Json{{"date", today}, {"key", c.featured}};
     shop();
-    EXPECT_EQ(ui->_shop_cache.special.size(), c.special);
+    EXPECT_EQ(ui->shop.cache.special.size(), c.special);
     EXPECT_EQ(tabs().size(), c.tabs);
-    EXPECT_EQ(ui->_store_marks.front().first, c.special ? "st_special" : "daily_deals");
+    EXPECT_EQ(ui->shop.marks.front().first, c.special ? "st_special" : "daily_deals");
   }
 }
 
@@ -183,7 +183,7 @@ TEST_F(MenuShop, ASkinNewAndOfTheDayIsShownOnceAtTheLargerCut) {
   Profile::data["skin_offers"] = Json{{"rami/ranger", clock::unix_now() + 2 * 3600}};
   Profile::data["skin_feature"] = Json{{"date", Profile::today()}, {"key", "rami/ranger"}};
   shop();
-  const auto& c = ui->_shop_cache;
+  const auto& c = ui->shop.cache;
   ASSERT_EQ(c.special.size(), 1u);
   EXPECT_EQ(c.special[0].tag, "st_unlocked");
   EXPECT_EQ(c.special[0].price, "225");
@@ -210,11 +210,11 @@ TEST_F(MenuShop, WithNoSkinToBuyTheSkinsSectionIsTheInfoCard) {
       for (auto& [id, f] : Profile::data["fighters"].items()) f["level"] = 1;
     }
     shop();
-    ASSERT_TRUE(ui->_shop_cache.skins.empty());
-    ASSERT_GE(ui->_shop_cache.info_x, 0);
-    ui->_store_x = ui->_store_len;
+    ASSERT_TRUE(ui->shop.cache.skins.empty());
+    ASSERT_GE(ui->shop.cache.info_x, 0);
+    ui->shop.x = ui->shop.len;
     frame();
-    press(ui->_st_rect(ui->_shop_cache.info_x, 420).center());
+    press(ui->_st_rect(ui->shop.cache.info_x, 420).center());
     EXPECT_EQ(ui->_panel, "fighters");
   }
 }
@@ -263,7 +263,7 @@ TEST_F(MenuShop, TheOddsSheetListsEachChestsPrizesAndChances) {
 TEST_F(MenuShop, RefreshCostsRiseAndTheCardRestsWhileTheShopWaits) {
   Profile::data["coins"] = 100000;
   shop();
-  ui->_store_x = ui->_shop_cache.refresh_x - 400;
+  ui->shop.x = ui->shop.cache.refresh_x - 400;
   frame();
   for (int paid : {50, 100, 200, 400, 800, 800}) {
     const int64_t before = coins();
@@ -334,13 +334,13 @@ TEST_F(MenuShop, TheBoughtChestOpensAtOnceAndCanBeBoughtAgainAfterARefresh) {
 
 TEST_F(MenuShop, TheShelfKeepsItsPlaceWhenTheShopOpensAgain) {
   shop();
-  ui->_store_x = 333;
+  ui->shop.x = 333;
   frame();
   ui->_close();
   run(0.5);
   ui->_open("shop");
   run(0.5);
-  EXPECT_FLOAT_EQ(ui->_store_x, 333);
+  EXPECT_FLOAT_EQ(ui->shop.x, 333);
 }
 
 }  // namespace

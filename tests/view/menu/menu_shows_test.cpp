@@ -85,7 +85,7 @@ TEST_F(MenuShows, TheFirstShowOnScreenTakesThePressActingOrNot) {
   ui->touch({640, 360});
   EXPECT_FALSE(ui->_reveal.leaving);
   EXPECT_FALSE(ui->_sprize.leaving) << "the prize beneath never saw it";
-  EXPECT_EQ(ui->_shown, 0) << "nor did the chest";
+  EXPECT_EQ(ui->chest.shown, 0) << "nor did the chest";
   run(2.6);
   ui->touch({640, 360});
   EXPECT_TRUE(ui->_reveal.leaving);
@@ -93,10 +93,10 @@ TEST_F(MenuShows, TheFirstShowOnScreenTakesThePressActingOrNot) {
   run(0.3);
   ui->touch({640, 360});
   EXPECT_TRUE(ui->_sprize.leaving) << "then the prize";
-  EXPECT_EQ(ui->_shown, 0);
+  EXPECT_EQ(ui->chest.shown, 0);
   run(0.3);
   ui->touch({640, 360});
-  EXPECT_EQ(ui->_shown, 1) << "then the chest";
+  EXPECT_EQ(ui->chest.shown, 1) << "then the chest";
 }
 
 TEST_F(MenuShows, EachBoomFiresOnceAtItsTime) {
@@ -142,15 +142,15 @@ TEST_F(MenuShows, EachBoomFiresOnceAtItsTime) {
 TEST_F(MenuShows, TheVoiceLinesComeAtTheirAges) {
   ui->_reveal_fighter("sayyaf");
   run(2.75);
-  EXPECT_FALSE(ui->_reveal_s.spoke);
+  EXPECT_FALSE(ui->shows.reveal.spoke);
   run(0.1);
-  EXPECT_TRUE(ui->_reveal_s.spoke);
+  EXPECT_TRUE(ui->shows.reveal.spoke);
   EXPECT_LT(ui->_voice_t, 0.1f);
   ui->_show_perk("sayyaf", 0);
   run(1.7);
-  EXPECT_FALSE(ui->_perk_s.spoke);
+  EXPECT_FALSE(ui->shows.perk.spoke);
   run(0.1);
-  EXPECT_TRUE(ui->_perk_s.spoke);
+  EXPECT_TRUE(ui->shows.perk.spoke);
 }
 
 TEST_F(MenuShows, TheLevelUpLeavesByItselfAndChainsOn) {
@@ -182,7 +182,7 @@ TEST_F(MenuShows, TheLevelUpLeavesByItselfAndChainsOn) {
     EXPECT_FALSE(ui->_levelup.on) << c.now;
     EXPECT_EQ(ui->_perk_show.on, c.perk >= 0) << c.now;
     if (c.perk >= 0) {
-      EXPECT_EQ(ui->_perk_s.idx, c.perk) << c.now;
+      EXPECT_EQ(ui->shows.perk.idx, c.perk) << c.now;
     }
     EXPECT_EQ(ui->_panel == "fighter", c.skins_tab) << c.now;
     if (c.skins_tab) {

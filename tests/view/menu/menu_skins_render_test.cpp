@@ -54,7 +54,7 @@ void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup,
   shot.name = name;
   shot.player = player;
   shot.yard = [] { return std::make_unique<StandInYard>(); };
-  shot.made = [](MenuUi& ui) { ui.rewalk_test = [](const std::string&) {}; };
+  shot.made = [](MenuUi& ui) { ui.skins.rewalk_test = [](const std::string&) {}; };
   shot.setup = [&setup](MenuUi& ui) {
     ui.panels["fighter"] = [&ui](Canvas& ci) { page(ui, ci); };
     setup(ui);
@@ -81,7 +81,7 @@ TEST_F(SkinsRender, EachStateOfTheActionBar) {
   shoot("skins_level", [](MenuUi& ui) { skins(ui, "sayyaf", "star"); });
   // The default look worn: In use; left alone long enough, the turning hint.
   shoot("skins_in_use", [](MenuUi& ui) { skins(ui, "sayyaf", ""); },
-        [](MenuUi& ui) { ui._skin_idle = ui.stage->idle = 3.0f; });
+        [](MenuUi& ui) { ui.skins.idle = ui.skins.stage->idle = 3.0f; });
   // The default look while a skin is worn: Wear.
   shoot("skins_wear", [](MenuUi& ui) {
     Profile::data["skins"]["sayyaf"] = Json{{"own", Json::array({"falcon"})}, {"on", "falcon"}};
@@ -146,20 +146,20 @@ TEST_F(SkinsRender, PreviewRendersOnlyWhileItsTabIsDrawn) {
     ui.draw(ci);
   };
   step();
-  ASSERT_TRUE(ui.stage);
-  scene.add_child(ui.stage->view);
+  ASSERT_TRUE(ui.skins.stage);
+  scene.add_child(ui.skins.stage->view);
   step();  // from now on the scene's pass draws it, one frame behind the menu
-  const uint64_t first = ui.stage->view->render_count();
+  const uint64_t first = ui.skins.stage->view->render_count();
   for (int i = 0; i < 3; ++i) step();
-  EXPECT_EQ(ui.stage->view->render_count(), first + 3);
+  EXPECT_EQ(ui.skins.stage->view->render_count(), first + 3);
   ui._fighter_tab = 0;
   for (int i = 0; i < 3; ++i) step();
-  EXPECT_EQ(ui.stage->view->render_count(), first + 3);
+  EXPECT_EQ(ui.skins.stage->view->render_count(), first + 3);
   ui._fighter_tab = 1;
   step();
   step();
-  EXPECT_EQ(ui.stage->view->render_count(), first + 4);
-  scene.remove_child(ui.stage->view.get());
+  EXPECT_EQ(ui.skins.stage->view->render_count(), first + 4);
+  scene.remove_child(ui.skins.stage->view.get());
 }
 
 }  // namespace

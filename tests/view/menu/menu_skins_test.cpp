@@ -38,9 +38,9 @@ class SkinsTab : public MenuFixture {
     // The preview stands in a scene of its own, as in the lobby, whose 3D
     // pass these tests never run.
     scene = std::make_unique<Node>("scene");
-    ui->stage = std::make_shared<SkinStage>();
-    scene->add_child(ui->stage->view);
-    ui->rewalk_test = [this](const std::string& id) { rewalked.push_back(id); };
+    ui->skins.stage = std::make_shared<SkinStage>();
+    scene->add_child(ui->skins.stage->view);
+    ui->skins.rewalk_test = [this](const std::string& id) { rewalked.push_back(id); };
     ui->panels["fighter"] = [this](Canvas& c) {
       const Rect body = ui->_frame(c, "page");
       if (ui->_fighter_tab == 1) ui->_draw_skins_tab(c, {body.x, body.y + 70, body.w, body.h - 70});
@@ -74,7 +74,7 @@ class SkinsTab : public MenuFixture {
     return false;
   }
   Rect card(std::string_view key) const {
-    for (const auto& c : ui->_skin_cards)
+    for (const auto& c : ui->skins.cards)
       if (c.key == key) return c.rect;
     return {};
   }
@@ -109,7 +109,7 @@ TEST_F(SkinsTab, ALevelFiveFighterSeesItsFirstSkinPricedAndTheOthersShut) {
     if (c.offer) Profile::data["skin_offers"]["sayyaf/falcon"] = now + 7170;
     Profile::data["skin_feature"] = c.featured ? Json{{"date", Profile::today()}, {"key", "sayyaf/falcon"}} : Json();
     open("sayyaf");
-    ASSERT_EQ(ui->_skin_cards.size(), 4u);
+    ASSERT_EQ(ui->skins.cards.size(), 4u);
     EXPECT_TRUE(drawn(c.price));
     EXPECT_EQ(drawn("-25%"), c.tag);
     EXPECT_TRUE(drawn("Level 15"));
@@ -136,7 +136,7 @@ TEST_F(SkinsTab, GridAndPreviewMirrorInArabic) {
   EXPECT_GT(card("").x, card("falcon").x);
   EXPECT_LT(card("falcon").y, card("scorpion").y);
   // The preview takes the right side, the grid the left.
-  EXPECT_GT(ui->_skin_rect.x, card("").right());
+  EXPECT_GT(ui->skins.rect.x, card("").right());
 }
 
 TEST_F(SkinsTab, ActionBarStatesInOrder) {
@@ -170,8 +170,8 @@ TEST_F(SkinsTab, ActionBarStatesInOrder) {
     EXPECT_EQ(drawn("Try"), std::string(c.label).rfind("Buy", 0) == 0);
     EXPECT_EQ(drawn("Free him on the Treasure Trail first"), !c.unlocked);
     // Only the acting states leave a target where the button rests.
-    ASSERT_GT(ui->_skin_btn.w, 0);
-    EXPECT_EQ(target(ui->_skin_btn), c.acts);
+    ASSERT_GT(ui->skins.btn.w, 0);
+    EXPECT_EQ(target(ui->skins.btn), c.acts);
   }
 }
 
@@ -180,12 +180,12 @@ TEST_F(SkinsTab, WearingTakesOffAndPutsOnAndRewalks) {
   open("sayyaf");
   press(card(""));
   ASSERT_TRUE(drawn("Wear"));
-  press(ui->_skin_btn);
+  press(ui->skins.btn);
   EXPECT_EQ(Profile::skin_on("sayyaf"), "");
   EXPECT_EQ(rewalked, std::vector<std::string>{"sayyaf"});
   EXPECT_EQ(ci.texts("In use").size(), 2u);  // the bar and now the default look's card
   press(card("falcon"));
-  press(ui->_skin_btn);
+  press(ui->skins.btn);
   EXPECT_EQ(Profile::skin_on("sayyaf"), "falcon");
   EXPECT_EQ(rewalked.size(), 2u);
 }
@@ -203,7 +203,7 @@ TEST_F(SkinsTab, BuyWithExactPearlsOrTooFew) {
     SetUp();
     Profile::data["pearls"] = c.pearls;
     open("sayyaf", "falcon");
-    press(ui->_skin_btn);  // grey when short, but it still acts
+    press(ui->skins.btn);  // grey when short, but it still acts
     EXPECT_EQ(Profile::skin_owned("sayyaf", "falcon"), c.bought);
     EXPECT_EQ(Profile::skin_on("sayyaf"), c.bought ? "falcon" : "");
     EXPECT_EQ(json_int(Profile::data, "pearls"), c.bought ? 0 : c.pearls);
@@ -219,7 +219,7 @@ TEST_F(SkinsTab, BuyWithExactPearlsOrTooFew) {
 
 TEST_F(SkinsTab, TryMarksTheTrialAndAsksForTraining) {
   open("sayyaf", "falcon");
-  press(ui->_skin_try_btn);
+  press(ui->skins.try_btn);
   EXPECT_EQ(Profile::skin_trial, "sayyaf/falcon");
   EXPECT_EQ(trained, std::vector<std::string>{"sayyaf"});
   EXPECT_EQ(json_int(Profile::data, "pearls"), json_int(Profile::defaults(), "pearls"));
@@ -235,8 +235,8 @@ TEST_F(SkinsTab, PickBelongsToThePagesFighterAndLogsOnlyChanges) {
 
 TEST_F(SkinsTab, PreviewTurnsByDragRebuildsOnlyOnLookChangeAndRestsOffTab) {
   open("sayyaf");
-  ASSERT_TRUE(ui->stage);
-  SkinStage& st = *ui->stage;
+  ASSERT_TRUE(ui->skins.stage);
+  SkinStage& st = *ui->skins.stage;
   const auto body = st.body();
   for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(st.body(), body);  // steady frames keep the model
@@ -244,7 +244,7 @@ TEST_F(SkinsTab, PreviewTurnsByDragRebuildsOnlyOnLookChangeAndRestsOffTab) {
   // Dragging turns 0.012 rad a pixel and zeroes the idle clock.
   for (int i = 0; i < 200; ++i) frame(0.016);
   EXPECT_GT(st.idle, SkinStage::IDLE_AFTER);
-  const Vec2 p = ui->_skin_rect.center();
+  const Vec2 p = ui->skins.rect.center();
   ui->event(ev(InputEvent::Kind::TouchDown, p));
   frame();
   const float yaw = st.yaw;
@@ -253,7 +253,7 @@ TEST_F(SkinsTab, PreviewTurnsByDragRebuildsOnlyOnLookChangeAndRestsOffTab) {
   ui->event(ev(InputEvent::Kind::TouchMove, p + Vec2(60, 30)));
   EXPECT_NEAR(st.yaw - yaw, 60 * SkinStage::DRAG_TURN, 1e-4);
   ui->event(ev(InputEvent::Kind::TouchUp, p + Vec2(60, 30)));
-  EXPECT_FALSE(ui->_skin_drag);
+  EXPECT_FALSE(ui->skins.drag);
 
   // A new pick rebuilds once; the shut skin rebuilds as a silhouette.
   press(card("falcon"));
@@ -272,7 +272,7 @@ TEST_F(SkinsTab, PreviewTurnsByDragRebuildsOnlyOnLookChangeAndRestsOffTab) {
   ui->_fighter_tab = 1;
   frame();
   EXPECT_TRUE(st.rendering());
-  EXPECT_EQ(ui->stage.get(), &st);  // one stage for the lobby, kept
+  EXPECT_EQ(ui->skins.stage.get(), &st);  // one stage for the lobby, kept
 }
 
 // Light wedges and shine bands are cut to the rounded shape they light.
@@ -291,7 +291,7 @@ TEST_F(SkinsTab, ClippedPolygonsStayInsideTheShape) {
     ++lights;
     for (Vec2 p : d->points) {
       bool on = false;
-      for (const auto& c : ui->_skin_cards) on = on || c.rect.grown(1).contains(p);
+      for (const auto& c : ui->skins.cards) on = on || c.rect.grown(1).contains(p);
       EXPECT_TRUE(on) << p.x << "," << p.y;
     }
   }
@@ -336,7 +336,7 @@ TEST_F(UnlockSheet, ExactPriceUnlocksAndShortOpensTheShop) {
     // The way to free him: his chapter's map and the pieces it takes.
     EXPECT_TRUE(drawn_within(T::t("map_trail" + std::to_string(std::max(1, Profile::trail_map_of("faris"))))));
     EXPECT_TRUE(drawn_within(T::count(Profile::trail_need("faris"), "n_piece")));
-    press(ui->_unl_go);
+    press(ui->unlock.go);
     EXPECT_EQ(ui->_sheet, "");
     EXPECT_EQ(json_bool(Profile::data["fighters"]["faris"], "unlocked"), c.unlocked);
     EXPECT_EQ(json_int(Profile::data, "pearls"), c.unlocked ? 0 : c.pearls);
@@ -352,7 +352,7 @@ TEST_F(UnlockSheet, KeepClosesAndAnUnlockedFighterClosesItself) {
   ui->_open_fighter("faris", 0);
   ui->_sheet_open("unlock");
   for (int i = 0; i < 20; ++i) frame(0.05);
-  press(ui->_unl_keep);
+  press(ui->unlock.keep);
   EXPECT_EQ(ui->_sheet, "");
   EXPECT_FALSE(json_bool(Profile::data["fighters"]["faris"], "unlocked"));
   for (const char* id : {"sayyaf", "nobody"}) {

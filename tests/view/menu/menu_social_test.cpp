@@ -49,7 +49,7 @@ class MenuSocial : public MenuFixture {
   void tap(Vec2 p) { ui->touch(p); }
   void say(const std::string& who, const std::string& words, bool mine = false) {
     Social::_push("global", Json{{"n", who}, {"f", "sayyaf"}, {"t", words}, {"me", mine}});
-    ui->_scache.at = -1;
+    ui->social.cache.at = -1;
   }
 };
 
@@ -148,7 +148,7 @@ TEST_F(MenuSocial, SendingAsksForTheRulesFirstKeepsRefusedWordsAndEmptiesOnSucce
   EXPECT_EQ(ui->_chat_edit.text(), "   ");
   ui->_social_tab = "friends";
   ui->_friends_view = "dm";
-  ui->_dm_with = "Nobody";
+  ui->social.dm_with = "Nobody";
   ui->_chat_edit.set_text("hi stranger");
   ui->_send_chat();
   EXPECT_EQ(ui->_chat_edit.text(), "hi stranger");
@@ -197,7 +197,7 @@ TEST_F(MenuSocial, TheTypingBarRepeatsTheChannelsLastFourLines) {
     for (int i = 0; i < 5; ++i) say("Rami", "line " + std::to_string(i));
     say(Profile::display_name(), "my words", true);
     Social::_push("global", Json{{"sys", "joined"}, {"n", "Omar"}, {"u", "omar"}});
-    ui->_scache.at = -1;
+    ui->social.cache.at = -1;
     frame();
     MenuUi::kb_test = 300;
     ui->_chat_edit.focus();
@@ -261,7 +261,7 @@ TEST_F(MenuSocial, RequestsShowAtMostTwoAndAnsweringActs) {
   // With the list full, Add friend shows greyed and takes no tap.
   for (int i = Social::friends().size(); i < Social::FRIENDS_MAX; ++i)
     Social::_befriend("Pal" + std::to_string(i), "sayyaf", 100);
-  ui->_scache.at = -1;
+  ui->social.cache.at = -1;
   frame();
   const auto adds = ci.texts(T::t("fr_add"));
   ASSERT_FALSE(adds.empty());
@@ -274,7 +274,7 @@ TEST_F(MenuSocial, MessagesOpenTheThreadAndRemoveActsAtOnce) {
   Social::_befriend("Lina", "sayyaf", 420);
   Social::store()["dm_unread"]["Lina"] = 2;
   open_social("friends");
-  EXPECT_GT(ui->_scache.waiting, 0) << "the tab's dot";
+  EXPECT_GT(ui->social.cache.waiting, 0) << "the tab's dot";
   ui->_open_dm("Lina");
   frame();
   ASSERT_EQ(ui->_friends_view, "dm");

@@ -97,7 +97,7 @@ TEST_F(MenuStyle, WearingAFrameAndRefusals) {
 }
 
 TEST_F(MenuStyle, NewItemsAreBadgedOnceAndMarkedSeen) {
-  ui->_style_marked = "frame";
+  ui->style.marked = "frame";
   ASSERT_TRUE(Profile::style_give("t_rain"));
   const std::vector<std::string> unseen = Profile::style_unseen();
   ASSERT_NE(std::find(unseen.begin(), unseen.end(), "t_rain"), unseen.end());

@@ -130,7 +130,7 @@ TEST_F(MenuTrailRender, RaidsHeldCoinsAndTheDailyCard) {
   const Json raids = Json::array({Json{{"by", "Omar"}}, Json{{"by", "ليلى"}, {"back", true}}, Json{{"by", ""}},
                                   Json{{"by", "Khalid the Brave"}}, Json{{"by", "سلمان"}}});
   Page list = page("trail_raids", 2, [raids](Json& s) { s["trail"]["raids"] = raids; });
-  list.after = [](MenuUi& ui) { ui._trail_raids = true; };
+  list.after = [](MenuUi& ui) { ui.trail.raids = true; };
   shoot_page(list);
   shoot_page(page("trail_raids_waiting", 2, [raids](Json& s) { s["trail"]["raids"] = raids; }));
   shoot_page(page("trail_held", 2, [raids](Json& s) {
@@ -151,14 +151,14 @@ TEST_F(MenuTrailRender, ShutChaptersTheRiskCardAndMapPictures) {
   shoot_page(page("trail_locked", 0));
   Page risk = page("trail_risk", 2);
   risk.after = [](MenuUi& ui) {
-    ui._trail_warn = 3;
-    ui._trail_warn_t = ui._clock;
+    ui.trail.warn = 3;
+    ui.trail.warn_t = ui._clock;
   };
   shoot_page(risk);
   Page hard = page("trail_risk_hard", 1);
   hard.after = [](MenuUi& ui) {
-    ui._trail_warn = 2;
-    ui._trail_warn_t = ui._clock;
+    ui.trail.warn = 2;
+    ui.trail.warn_t = ui._clock;
   };
   shoot_page(hard);
   Page maps = page("trail_maps", 1);

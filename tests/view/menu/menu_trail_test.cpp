@@ -68,7 +68,7 @@ TEST_F(MenuTrail, AStartAsksTheServiceOnceAndHandsItsRunToTheRoot) {
   ui->_trail_ch = 2;
   ui->_start_trail(false);
   ASSERT_EQ(fb.waiting(), 1u);
-  EXPECT_TRUE(ui->_trail_starting);
+  EXPECT_TRUE(ui->trail.starting);
   // While the answer is out, every other start is ignored.
   ui->_start_trail(false);
   ui->_start_trail(true);
@@ -76,7 +76,7 @@ TEST_F(MenuTrail, AStartAsksTheServiceOnceAndHandsItsRunToTheRoot) {
   EXPECT_EQ(fb.waiting(), 1u);
   EXPECT_EQ(fb.calls.back().body, (Json{{"do", "trail_start"}, {"chapter", 2}, {"daily", false}}));
   ASSERT_TRUE(fb.reply(answer(Json{{"run", "r-7"}, {"captive", "faris"}, {"daily", ""}})));
-  EXPECT_FALSE(ui->_trail_starting);
+  EXPECT_FALSE(ui->trail.starting);
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(json_str(started[0], "run"), "r-7");
   EXPECT_EQ(json_int(started[0], "chapter"), 2);
@@ -117,7 +117,7 @@ TEST_F(MenuTrail, RefusalsAreToldAndAnUnreachableBackendGivesAPracticeRun) {
     ui->_trail_ch = 2;
     ui->_start_trail(true);
     ASSERT_TRUE(fb.reply(refusal(c.why)));
-    EXPECT_FALSE(ui->_trail_starting);
+    EXPECT_FALSE(ui->trail.starting);
     EXPECT_EQ(toast(), T::t(c.toast));
     if (!c.practice) {
       EXPECT_TRUE(started.empty());
@@ -155,7 +155,7 @@ TEST_F(MenuTrail, OnTheDeviceTheSaveRefusesAShutChapterAndSpentTries) {
   ui->_start_trail(false);
   ASSERT_EQ(started.size(), 1u);
   EXPECT_FALSE(json_bool(started[0], "practice"));
-  EXPECT_FALSE(ui->_trail_starting);
+  EXPECT_FALSE(ui->trail.starting);
 }
 
 TEST_F(MenuTrail, TheDailyButtonWaitsForTriesAndForAStartUnderWay) {
@@ -189,10 +189,10 @@ TEST_F(MenuTrail, ShutChaptersCantBeChosenAndAHardOneWarnsFirst) {
   EXPECT_TRUE(drawn(T::f("tr_ch_locked", second)));
   ASSERT_TRUE(tap_text(T::t("map_trail3")));
   EXPECT_EQ(ui->_trail_ch, 1);
-  EXPECT_EQ(ui->_trail_warn, 0);
+  EXPECT_EQ(ui->trail.warn, 0);
   // A fair chapter is chosen without the card.
   ASSERT_TRUE(tap_text(first));
-  EXPECT_EQ(ui->_trail_warn, 0);
+  EXPECT_EQ(ui->trail.warn, 0);
 
   // Both chapters open; two fighters at level 4 make the second hard, the
   // third (level 7) stays dangerous.
@@ -214,16 +214,16 @@ TEST_F(MenuTrail, ShutChaptersCantBeChosenAndAHardOneWarnsFirst) {
     SCOPED_TRACE(c.map);
     ASSERT_TRUE(tap_text(T::t(c.map)));
     EXPECT_EQ(ui->_trail_ch, c.chapter);
-    EXPECT_EQ(ui->_trail_warn, c.chapter);
+    EXPECT_EQ(ui->trail.warn, c.chapter);
     frame();
     EXPECT_TRUE(drawn(T::t(c.title)));
     EXPECT_TRUE(drawn(c.have));
     // The veil shuts it only after 0.4 s.
     ui->touch({20, 20});
-    EXPECT_EQ(ui->_trail_warn, c.chapter);
+    EXPECT_EQ(ui->trail.warn, c.chapter);
     run(0.5);
     ui->touch({20, 20});
-    EXPECT_EQ(ui->_trail_warn, 0);
+    EXPECT_EQ(ui->trail.warn, 0);
     EXPECT_EQ(ui->_panel, "trail");
     frame();
   }
@@ -231,12 +231,12 @@ TEST_F(MenuTrail, ShutChaptersCantBeChosenAndAHardOneWarnsFirst) {
   ASSERT_TRUE(tap_text(T::t("map_trail2")));
   run(0.3);
   ASSERT_TRUE(tap_text(T::t("tr_warn_try")));
-  EXPECT_EQ(ui->_trail_warn, 0);
+  EXPECT_EQ(ui->trail.warn, 0);
   EXPECT_EQ(ui->_trail_ch, 2);
   ASSERT_TRUE(tap_text(T::t("map_trail2")));
   run(0.3);
   ASSERT_TRUE(tap_text(T::t("tr_warn_up")));
-  EXPECT_EQ(ui->_trail_warn, 0);
+  EXPECT_EQ(ui->trail.warn, 0);
   EXPECT_EQ(ui->_panel, "fighters");
 }
 
@@ -262,7 +262,7 @@ TEST_F(MenuTrail, HeldCoinsOfferOnlyTheClaimAndRaidsToggleTheList) {
   EXPECT_TRUE(drawn(held));
   EXPECT_FALSE(drawn(T::f("tr_raids_n", 3)));
   ASSERT_TRUE(tap_text(held));
-  EXPECT_FALSE(ui->_trail_raids) << "while coins wait the strip only claims them";
+  EXPECT_FALSE(ui->trail.raids) << "while coins wait the strip only claims them";
   EXPECT_EQ(json_str(fb.calls.back().body, "do"), "trail_held_claim");
   EXPECT_EQ(toast(), T::f("tr_held_got", 120));
 
@@ -271,7 +271,7 @@ TEST_F(MenuTrail, HeldCoinsOfferOnlyTheClaimAndRaidsToggleTheList) {
   const std::string count = T::f("tr_raids_n", 3);
   ASSERT_TRUE(drawn(count));
   ASSERT_TRUE(tap_text(count));
-  EXPECT_TRUE(ui->_trail_raids);
+  EXPECT_TRUE(ui->trail.raids);
   run(1.1);
   EXPECT_TRUE(drawn(T::t("tr_raids")));
   EXPECT_TRUE(drawn(T::t("tr_raids_back")));
@@ -294,7 +294,7 @@ TEST_F(MenuTrail, HeldCoinsOfferOnlyTheClaimAndRaidsToggleTheList) {
   fb.reply(refusal("busy"));
   run(0.2);
   ASSERT_TRUE(tap_text(T::t("tr_raids_back")));
-  EXPECT_FALSE(ui->_trail_raids);
+  EXPECT_FALSE(ui->trail.raids);
 }
 
 TEST_F(MenuTrail, WhatTheRunGaveShowsUntilThePageCloses) {
@@ -330,9 +330,9 @@ TEST_F(MenuTrail, WhatTheRunGaveShowsUntilThePageCloses) {
   // Closing also shuts the risk card.
   Profile::trail()["cleared"] = 2;
   open_page();
-  ui->_trail_warn = 3;
+  ui->trail.warn = 3;
   ui->_close();
-  EXPECT_EQ(ui->_trail_warn, 0);
+  EXPECT_EQ(ui->trail.warn, 0);
 }
 
 TEST_F(MenuTrail, TheCaptiveShowsItsPiecesOrThatEveryoneIsFree) {

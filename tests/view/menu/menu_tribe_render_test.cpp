@@ -65,8 +65,8 @@ TEST_F(MenuTribeRender, SearchFormAndHomeViews) {
   shoot("tribe_search", false, [](MenuUi&) {});
   shoot("tribe_form", false, [](MenuUi& ui) {
     ui._tribe_form = true;
-    ui._form_badge = 2;
-    ui._form_color = 1;
+    ui.tribe.form_badge = 2;
+    ui.tribe.form_color = 1;
   });
   shoot("tribe_chat", true, [](MenuUi& ui) { ui._tribe_view = "chat"; });
   shoot("tribe_members", true, [](MenuUi& ui) { ui._tribe_view = "members"; });

@@ -67,8 +67,8 @@ class MenuTribe : public MenuFixture {
     run(0.5);
   }
   void redraw() {
-    ui->_tbcache.at = -1;
-    ui->_scache.at = -1;
+    ui->tribe.cache.at = -1;
+    ui->social.cache.at = -1;
     frame();
     frame();
   }
@@ -128,9 +128,9 @@ TEST_F(MenuTribe, SearchListsJoinableFirstInFoundOrderAndNarrows) {
   for (const auto& t : ui->_tribe_found) got.push_back(json_str(t, "id"));
   EXPECT_EQ(got, want);
   // The buttons say why a tribe can't be joined.
-  for (size_t i = 0; i < ui->_tbcache.rows.size(); ++i) {
+  for (size_t i = 0; i < ui->tribe.cache.rows.size(); ++i) {
     const Json& t = ui->_tribe_found[i];
-    const auto& row = ui->_tbcache.rows[i];
+    const auto& row = ui->tribe.cache.rows[i];
     if (json_int(t, "members") >= Social::TRIBE_SIZE) {
       EXPECT_EQ(row.button, T::t("tribe_full")) << "full wins over the trophies";
     } else if (json_int(t, "need") > 250) {
@@ -206,8 +206,8 @@ TEST_F(MenuTribe, FormFoundsOnlyACleanNonBlankName) {
       {rude, false, std::string(T::t("bad_word"))},
       {"Desert Hawks", true, T::f("tribe_welcome", "Desert Hawks")},
   };
-  ui->_form_badge = 2;
-  ui->_form_color = 3;
+  ui->tribe.form_badge = 2;
+  ui->tribe.form_color = 3;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ui->_toast.reset();
@@ -262,7 +262,7 @@ TEST_F(MenuTribe, KickOnlyWhereAllowed) {
   redraw();
   auto kicks = [&] {
     int n = 0;
-    for (const auto& m : ui->_tbcache.members) n += m.kick;
+    for (const auto& m : ui->tribe.cache.members) n += m.kick;
     return n;
   };
   EXPECT_EQ(kicks(), 0);
@@ -308,7 +308,7 @@ TEST_F(MenuTribe, WeeklyTiersAndTheClaim) {
     w["t"] = double(clock::unix_now()) + 3600;  // no filling while we look
     redraw();
     const std::string claim = c.offers ? T::f("week_claim", T::count(c.offers, "n_prize")) : "";
-    EXPECT_EQ(ui->_tbcache.claim, claim);
+    EXPECT_EQ(ui->tribe.cache.claim, claim);
     if (c.offers) {
       EXPECT_TRUE(shows(claim));
     }

@@ -117,10 +117,10 @@ TEST_F(MenuTest, ShelfDragThresholdAndGrownSliders) {
   ui->_open("shop");
   ui->panels["shop"] = [&](Canvas&) { ui->_hit({0, 0, 2000, 2000}, [&hits] { ++hits; }); };
   frame();
-  ui->_store_len = 1000;
+  ui->shop.len = 1000;
   auto drag = [&](float dx, bool arabic) {
     T::set_lang(arabic ? "ar" : "en");
-    ui->_store_x = 200;
+    ui->shop.x = 200;
     InputEvent d = ev(InputEvent::Kind::TouchDown, 400, 300);
     ui->event(d);
     InputEvent m = ev(InputEvent::Kind::TouchMove, 400 + dx, 300);
@@ -131,18 +131,18 @@ TEST_F(MenuTest, ShelfDragThresholdAndGrownSliders) {
   };
   drag(14, false);  // a small wobble presses what lies under the lift
   EXPECT_EQ(hits, 1);
-  EXPECT_FLOAT_EQ(ui->_store_x, 200);
+  EXPECT_FLOAT_EQ(ui->shop.x, 200);
   drag(-40, false);  // a real drag moves the shelf and presses nothing
   EXPECT_EQ(hits, 1);
-  EXPECT_FLOAT_EQ(ui->_store_x, 240);
+  EXPECT_FLOAT_EQ(ui->shop.x, 240);
   drag(-40, true);  // mirrored in Arabic
-  EXPECT_FLOAT_EQ(ui->_store_x, 160);
+  EXPECT_FLOAT_EQ(ui->shop.x, 160);
 
   // A slider grabbed 20 px above its bar still slides, and keeps on release.
   ui->_open("settings");
   float value = -1;
   bool kept = false;
-  ui->_sliders.push_back({{300, 300, 200, 20}, [&](float f, bool keep) { value = f, kept = keep; }});
+  ui->settings.sliders.push_back({{300, 300, 200, 20}, [&](float f, bool keep) { value = f, kept = keep; }});
   ui->event(ev(InputEvent::Kind::TouchDown, 400, 280));
   EXPECT_NEAR(value, 0.5f, 1e-4);
   EXPECT_FALSE(kept);
@@ -556,7 +556,7 @@ TEST_F(MenuTest, CloseReturnsFromSubViewsOneLayerAtATime) {
   // A deletion in progress keeps its sheet.
   ui->_open("settings");
   ui->_sheet_open("delete");
-  ui->_deleting = true;
+  ui->settings.deleting = true;
   ui->_close();
   EXPECT_EQ(ui->_sheet, "delete");
 }

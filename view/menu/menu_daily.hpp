@@ -1,0 +1,42 @@
+#pragma once
+// Today's minigame panel's state (menu_daily.cpp): the test advert card and
+// what the card, the board and the rewards write.
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "platform/geom/types.hpp"
+
+namespace qv {
+
+class MenuUi;
+
+struct MenuDaily {
+  explicit MenuDaily(MenuUi& ui);  // hangs the panel
+
+  float ad_t = 0;  // the test advert card's seconds left; 0: no card
+  // What the panel shows, gathered at most once a second and when the
+  // language, the service's busy flag or the paid list changes.
+  struct Cache {
+    float at = -1;
+    bool arabic = false, busy = false, ready = false, offered = false, live = false, full = true;
+    size_t paid = 0;
+    int left = 0, total = 0, ads = 0, nrows = 0, nprizes = 0, paid_rank = 0, paid_coins = 0, hint_px = 16;
+    Color rare;
+    std::string game, name, hint, ends, board_note, foot, crowd, paid_line, paid_coin_text, paid_card_text;
+    struct Row {
+      int place = 0;
+      bool own = false;
+      std::string face, name, score;
+    };
+    std::array<Row, 10> rows;
+    struct Prize {
+      int first = 0, last = 0;
+      std::string places, coins, cards;
+    };
+    std::array<Prize, 8> prizes;
+  };
+  Cache cache;
+};
+
+}  // namespace qv

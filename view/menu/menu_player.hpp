@@ -1,0 +1,45 @@
+#pragma once
+// The player card's state (menu_player.cpp): what the viewed card was asked
+// with and what the card, its report overlay and the blocked sheet write.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "platform/geom/types.hpp"
+
+namespace qv {
+
+class MenuUi;
+
+struct MenuPlayer {
+  explicit MenuPlayer(MenuUi& ui);  // hangs the card and the blocked sheet
+
+  Json ask;  // what the viewed card was asked with, to ask again while it loads
+  struct RecentChip {
+    std::string text, change;
+    Color fill, change_col, dot;
+    bool gem = false, mode_dot = false;
+  };
+  struct Cache {
+    float at = -1;
+    uint64_t stamp = 0;
+    bool own = true, loaded = false, blocked = false, offline = false, style_dot = false, can_add = false;
+    std::string id, name, avatar, frame, title, trophies, peak, played, owned, tribe, tribe_badge, fav, fav_name,
+        fav_times, report_title, friend_state, wait_text;
+    Color tribe_col;
+    int64_t wait_days = 0;
+    std::array<std::string, 12> stats;
+    std::array<std::string, 3> emotes;
+    std::vector<RecentChip> recent;
+    std::vector<std::string> blocked_names, blocked_ids;
+    int blocked_total = 0;
+    std::string blocked_more;
+    Rect plate;                   // where the name plate rests (the name field opens there)
+    std::array<Rect, 3> chips{};  // and the battle-cry chips
+  };
+  Cache cache;
+};
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+#pragma once
+// The menu's trail page's state (menu_trail.cpp): a start under way, the side
+// column's list, the risk card and what the page writes.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/geom/types.hpp"
+
+namespace qv {
+
+class MenuUi;
+
+struct MenuTrail {
+  explicit MenuTrail(MenuUi& ui);  // hangs the page
+
+  // Risk grade (0 fair, 1 hard, 2 dangerous) → its colour.
+  static constexpr std::array<Color, 3> RISK_COL = {Color::rgb(0x2E8B4A), Color::rgb(0xD9822B), Color::rgb(0xB8322A)};
+  bool starting = false;  // a start request is running
+  bool raids = false;     // the side column lists the raids instead of the daily card
+  int warn = 0;           // the chapter whose risk card is open; 0 none
+  float warn_t = 0;       // menu clock when it opened
+  // What the page writes, gathered at most once a second and whenever the
+  // language, the selection, the trail state or the save's trail changes.
+  struct Chapter {
+    bool locked = false, done = false;
+    int risk = 0;
+    float frac = 0;
+    std::string name, num, note, risk_text;
+  };
+  struct RaidRow {
+    int index = 0;  // in the record's list (what a revenge run names)
+    std::string text;
+  };
+  struct Cache {
+    float at = -1;
+    uint64_t stamp = 0;
+    int open = 1, chapter = 1, need = 0, have = 0, tries = 0, raids = 0, pass_kind = 0, pass_n = 0;
+    bool given = false, given_purple = false, counts_off = false, pass_done = false, pass_ready = false,
+         held = false, no_tries = false;
+    float pass_frac = 0;
+    int64_t ends_in = 0;
+    float ends_seen = 0;  // menu clock when ends_in was read
+    std::string given_text, captive, headline, pass_text, pass_reward, pass_chest, strip, day_title, ends,
+        curse, rank, lead, play;
+    std::array<Chapter, 3> chapters;
+    std::vector<RaidRow> rows;
+    int title_px = 24, curse_px = 17, strip_px = 18, given_px = 20, head_px = 26;
+    int warn_ch = 0, warn_ready = 0;
+    std::string warn_goal, warn_have;
+  };
+  Cache cache;
+};
+
+}  // namespace qv

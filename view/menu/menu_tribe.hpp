@@ -1,0 +1,49 @@
+#pragma once
+// The Majlis's tribe tab's state (menu_tribe.cpp): the new-tribe form's
+// choices and what the tribe, its members, goals and the search list write.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "platform/geom/types.hpp"
+
+namespace qv {
+
+struct MenuTribe {
+  int form_badge = 0, form_color = 0;  // the new-tribe form's badge and colour
+  // What the tribe tab writes, gathered at most once a second and at once
+  // after the player's own actions or a new query.
+  struct Row {
+    std::string id, name, members, trophies, button, badge;
+    Color color;
+    int rank = 0, state = 0;  // 0 join, 1 full, 2 needs more trophies
+  };
+  struct MemberRow {
+    std::string id, name, face, frame, title, trophies, role, place;
+    int64_t t = 0;
+    bool me = false, kick = false;
+  };
+  struct AskRow {
+    std::string unit, who, count;
+    bool gave = false, give = false;
+  };
+  struct Cache {
+    float at = -1;
+    bool arabic = false;
+    std::string query, id, name, badge, head, points, mine, days, claim, req_text, req_count, wait;
+    Color color;
+    Json tribe;
+    std::vector<Row> rows;
+    std::vector<MemberRow> members;
+    std::vector<AskRow> asks;
+    std::vector<std::string> units;
+    double week_points = 0;
+    int claimed = 0, claimable = -1, req_got = 0;
+    bool can_create = false, has_req = false, can_request = false, goals_dot = false;
+    uint32_t gen = 0;
+  };
+  Cache cache;
+};
+
+}  // namespace qv
