@@ -109,7 +109,7 @@ class TheoraDecoder final : public VideoDecoder {
     if (ended_) return;
     ended_ = true;
     error_ = std::move(why);
-    log::f("VIDEO", "{}: {}; the film ends", what_, error_);
+    log::f("VIDEO", "%s: %s; the film ends", what_, error_);
   }
 
   // More bytes into the sync layer; false at the end of the input.

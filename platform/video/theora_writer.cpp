@@ -66,7 +66,7 @@ bool TheoraWriter::open(const std::filesystem::path& path, int width, int height
   s_.reset();
   if (width <= 0 || height <= 0 || width % 2 || height % 2 || width > 4096 || height > 4096 || fps <= 0 ||
       fps > 240 || quality < 0 || quality > 63) {
-    log::f("VIDEO", "can't write {}x{} at {} fps, quality {}", width, height, fps, quality);
+    log::f("VIDEO", "can't write %dx%d at %d fps, quality %d", width, height, fps, quality);
     return false;
   }
   auto s = std::make_unique<State>();
@@ -123,7 +123,7 @@ bool TheoraWriter::add(const Image& img) {
   if (!s_) return false;
   State& s = *s_;
   if (img.width != s.w || img.height != s.h || (img.channels != 4 && img.channels != 3)) {
-    log::f("VIDEO", "a {}x{} picture given to a {}x{} film", img.width, img.height, s.w, s.h);
+    log::f("VIDEO", "a %dx%d picture given to a %dx%d film", img.width, img.height, s.w, s.h);
     return false;
   }
   if (s.held && !s.encode_held(false)) {
@@ -164,7 +164,7 @@ bool TheoraWriter::finish() {
   State& s = *s_;
   bool ok = s.frames > 0 && s.encode_held(true);
   if (ok) ok = files::atomic_write(s.path, s.out);
-  if (!ok) log::f("VIDEO", "could not write {}", s.path.string());
+  if (!ok) log::f("VIDEO", "could not write %s", s.path.string());
   s_.reset();
   return ok;
 }

@@ -155,6 +155,9 @@ TEST_F(Video, BrokenInputEndsTheFilmWithOneLine) {
     EXPECT_TRUE(d->ended());
     EXPECT_NE(d->error(), "");
     EXPECT_EQ(video_lines(), 1);
+    // The line says what broke, not the format's placeholders.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(d->error() + "; the film ends"), std::string::npos) << lines.back();
     EXPECT_FALSE(d->advance(99.0));
   }
 }
@@ -182,6 +185,8 @@ TEST_F(Video, PicturesOverTheSizeLimitAreRefused) {
 TEST_F(Video, TheWriterRefusesBadArguments) {
   TheoraWriter w;
   EXPECT_FALSE(w.open(dir / "odd.ogv", 63, 48, 30));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("can't write 63x48 at 30 fps"), std::string::npos) << lines.back();
   EXPECT_FALSE(w.open(dir / "zero.ogv", 64, 48, 0));
   EXPECT_FALSE(w.add(pattern(64, 48, 0)));  // not open
   ASSERT_TRUE(w.open(dir / "size.ogv", 64, 48, 30));
