@@ -248,12 +248,14 @@ int run_game(int argc, char** argv) {
   cfg.auto_content = false;
   const int frames = int(given.get_int("frames", 0));
   const std::string until = frames > 0 ? " for " + std::to_string(frames) + " frames" : " until its battle ends";
-  if (!display) {
+  // The hidden window of the off-screen driver, and one line saying why.
+  const auto offscreen_window = [&](const std::string& why) {
     go_offscreen();
     cfg = hidden_window();
-    std::printf("%s: playing offscreen at %dx%d%s\n", kNoDisplay, cfg.width, cfg.height, until.c_str());
+    std::printf("%s: playing offscreen at %dx%d%s\n", why.c_str(), cfg.width, cfg.height, until.c_str());
     std::fflush(stdout);
-  }
+  };
+  if (!display) offscreen_window(kNoDisplay);
   if (!shell->open(cfg)) {
     const std::string why = "the window would not open (" + shell->win.error() + ")";
     if (!checked.mode) return attract_run(assets, why, demo);
@@ -262,11 +264,8 @@ int run_game(int argc, char** argv) {
       return 1;
     }
     // A run asked for plays offscreen rather than not at all.
-    go_offscreen();
-    cfg = hidden_window();
+    offscreen_window(why);
     shell = std::make_unique<Shell>();
-    std::printf("%s: playing offscreen at %dx%d%s\n", why.c_str(), cfg.width, cfg.height, until.c_str());
-    std::fflush(stdout);
     if (!shell->open(cfg)) {
       std::printf("no offscreen window either: %s\n", shell->win.error().c_str());
       return 1;
