@@ -128,6 +128,8 @@ void App::_on_progress_adopted() {
 
 void App::_notification(Notice what) {
   if (what == Notice::Resumed && seams.app_resumed) seams.app_resumed();
+  const bool away = what == Notice::Paused || what == Notice::CloseRequested;
+  if (away && _backend.node && seams.put_away) seams.put_away(*_backend.node, what == Notice::CloseRequested);
   // Reminders are planned from the save; before it is loaded there is nothing to plan.
   if (!Profile::data.is_object() || !Profile::data.contains("v")) return;
   if (seams.refresh_reminders) seams.refresh_reminders();

@@ -100,6 +100,9 @@ struct AppSeams {
   std::function<void()> start_ads;
   std::function<void()> refresh_reminders;  // Notify::refresh
   std::function<void()> app_resumed;        // the advert service's resume
+  // The backend node's moves and notes put away on a pause; on closing it
+  // waits a moment for them to be taken.
+  std::function<void(Node& backend, bool closing)> put_away;
   std::function<void(std::string_view name, const Json& props)> analytics;
 
   // ---- screens (light fakes in tests)

@@ -67,6 +67,13 @@ AppSeams AppSeams::live() {
   s.start_ads = [] { Ads::start(); };
   s.refresh_reminders = [] { Notify::refresh(); };
   s.app_resumed = [] { Ads::app_resumed(); };
+  s.put_away = [](Node& node, bool closing) {
+    auto* b = dynamic_cast<LiveBackend*>(&node);
+    if (!b) return;
+    // Bounded: a quit never hangs on a backend that does not answer.
+    if (closing) b->put_away_before_closing(1500);
+    else b->put_away();
+  };
   s.analytics = [](std::string_view name, const Json& props) { Analytics::log_event(name, props); };
 
   s.lobby = [] { return std::make_shared<Menu>(); };

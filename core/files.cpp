@@ -34,6 +34,7 @@ std::atomic<int64_t> g_crash_after{-1};
 fs::path g_claim_dir;
 int g_claim_fd = -1;
 bool g_locked_out = false;
+bool (*g_folder_lock)() = nullptr;
 
 void drop_claim() {
   if (g_claim_fd >= 0) ::close(g_claim_fd);
@@ -125,17 +126,18 @@ bool claim_user_dir() {
       g_claim_dir = dir;
     }
     if (g_claim_fd >= 0) return true;
+    const bool platform_refused = g_folder_lock && !g_folder_lock();
     const fs::path file = dir / LOCK_NAME;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     // No lock file (a read-only folder): nothing can be saved there anyway,
     // and the writes say why themselves.
-    if (fd < 0) return true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (fd < 0 && !platform_refused) return true;
+    if (!platform_refused && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       g_claim_fd = fd;
       g_locked_out = false;
       return true;
     }
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     first_refusal = !g_locked_out;
     g_locked_out = true;
   }
@@ -143,6 +145,12 @@ bool claim_user_dir() {
     log::line("FILES", "the user folder " + dir.string() +
                            " is in use by another copy of the game: this copy writes nothing there");
   return false;
+}
+
+void set_folder_lock(bool (*held_here)()) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_folder_lock = held_here;
+  drop_claim();
 }
 
 bool user_dir_locked_out() {

@@ -26,6 +26,10 @@ inline constexpr std::string_view LOCK_NAME = "qorvane.lock";
 bool claim_user_dir();
 // True when a claim on the current user folder was refused.
 bool user_dir_locked_out();
+// Where a lock file cannot keep copies apart (a web page's folder lives in
+// the browser, shared by its tabs), the platform's own lock answers instead:
+// false means another copy holds the folder. Null: the lock file alone.
+void set_folder_lock(bool (*held_here)());
 
 // Writes data to a temporary file in the same folder, flushes it to disk and
 // renames it over `path`: a reader sees the old file or the new one, never a

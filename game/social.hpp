@@ -213,7 +213,8 @@ class Social {
   static std::vector<std::string> room_in;  // user ids in the player's room on the match server
   static Json custom;                    // an offline custom game's settings, {} when none
   static std::vector<Json> invites;      // room and party invites, oldest first
-  static void open_room();
+  // False (and a "say" event) when a live room could not get its code.
+  static bool open_room();
   static void close_room();
   static bool invite(const std::string& id);
   static Json invited(const std::string& id);

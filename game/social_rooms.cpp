@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/clock.hpp"
+#include "core/log.hpp"
 #include "game/analytics.hpp"
 #include "game/social.hpp"
 
@@ -40,15 +41,23 @@ int Social::room_max(const Json& r) {
   return static_cast<int>(squads) - 1;
 }
 
-void Social::open_room() {
-  if (has_room()) return;
+bool Social::open_room() {
+  if (has_room()) return true;
   Json r{{"map", "random"}, {"mod", "random"}, {"squads", ROOM_SQUADS}, {"big", false}, {"invited", Json::array()}};
   if (live()) {
-    r["code"] = side().room_code();
+    // A room without a code could be joined by anyone who guesses "": none.
+    std::string code = side().room_code();
+    if (code.empty()) {
+      log::line("SOCIAL", "no room opened: no code for it");
+      events.push_back(Json{{"say", "cg_room_failed"}});
+      return false;
+    }
+    r["code"] = std::move(code);
     r["host"] = true;
     room_in.clear();
   }
   room = std::move(r);
+  return true;
 }
 
 void Social::close_room() {

@@ -123,6 +123,10 @@ class LiveBackend : public Node, public Backend {
   void expect_matches(int n) override { expect_match(n); }
   // Pause, close, focus loss, back request, page hidden.
   void put_away();
+  // Closing: puts away and waits up to max_ms for the calls it made to be
+  // answered, so a quit keeps the last matches' moves. False when some were
+  // still out (they stay in the queue file for the next start).
+  bool put_away_before_closing(int max_ms);
   bool focused = true;
 
   void process(double dt) override;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/clock.hpp"
 #include "core/files.hpp"
 #include "core/log.hpp"
 #include "game/analytics.hpp"
@@ -250,6 +251,19 @@ void LiveBackend::send_notes() {
     for (auto it = rows->rbegin(); it != rows->rend(); ++it) Analytics::waiting.push_front(std::move(*it));
     while (Analytics::waiting.size() > Analytics::WAITING_MAX) Analytics::waiting.pop_front();
   });
+}
+
+bool LiveBackend::put_away_before_closing(int max_ms) {
+  put_away();
+  if (page_->web()) return true;  // the page's keep-alive send outlives it
+  const int64_t until = clock::mono_usec() + int64_t(std::max(0, max_ms)) * 1000;
+  while (calls_in_flight() > 0) {
+    const int64_t left_ms = (until - clock::mono_usec()) / 1000;
+    if (left_ms <= 0) break;
+    loop_.wait(int(std::min<int64_t>(left_ms, 50)));
+  }
+  if (calls_in_flight() > 0) log::line("BACKEND", "closing with calls still out: the moves wait for the next start");
+  return calls_in_flight() == 0;
 }
 
 void LiveBackend::put_away() {

@@ -5,6 +5,7 @@
 #include "core/clock.hpp"
 #include "core/log.hpp"
 #include "game/backend.hpp"
+#include "game/contact_thread.hpp"
 #include "game/profile.hpp"
 #include "net/backend.hpp"
 #include "platform/os/device.hpp"
@@ -58,20 +59,7 @@ Json Contact::threads_of(const Json& list) {
   for (const auto& t : list) {
     if (!t.is_object()) continue;
     Json th = t;
-    const Json& msgs = json_list(t, "msgs");
-    if (msgs.empty()) {
-      // The older form: one question and at most one answer.
-      Json m = Json::array();
-      m.push_back(Json{{"who", "player"}, {"text", json_str(t, "text")}, {"at", json_int(t, "at")}});
-      const std::string reply = json_str(t, "reply");
-      if (!reply.empty()) m.push_back(Json{{"who", "team"}, {"text", reply}, {"at", json_int(t, "reply_at")}});
-      th["msgs"] = m;
-    } else {
-      Json m = Json::array();
-      for (const auto& row : msgs)
-        if (row.is_object()) m.push_back(row);
-      th["msgs"] = m;
-    }
+    th["msgs"] = contact_thread::msgs(t);
     out.push_back(th);
   }
   return out;

@@ -56,10 +56,11 @@ class TrailNet {
   static const std::string& run_captive() { return captive_; }
   // Back to start-up (tests, account reset).
   static void reset();
+  // A signed-in backend that owns the trail: its calls can go out now.
+  static bool ready();
 
  private:
   static bool owned();
-  static bool ready();
   static FrameLoop& frames();
   static void take_state(const Json& s, const char* what);
   struct End;

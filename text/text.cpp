@@ -65,6 +65,13 @@ std::string_view T::t(std::string_view key) {
 }
 
 std::string T::count(int64_t n, std::string_view noun) {
+  std::string word = T::noun(n, noun);
+  // Arabic says one and two by the singular and the dual alone.
+  if (arabic() && (n == 1 || n == 2)) return word;
+  return std::to_string(n) + " " + word;
+}
+
+std::string T::noun(int64_t n, std::string_view noun) {
   std::string_view text = t(noun);
   std::string_view forms[4];
   size_t nforms = 0;
@@ -77,8 +84,7 @@ std::string T::count(int64_t n, std::string_view noun) {
   }
   // A noun with fewer forms than the rule picks uses its last form.
   auto form = [&](size_t i) { return forms[i < nforms ? i : nforms - 1]; };
-  std::string num = std::to_string(n);
-  if (!arabic()) return num + " " + std::string(form(n == 1 ? 0 : 1));
+  if (!arabic()) return std::string(form(n == 1 ? 0 : 1));
   if (n == 1) return std::string(form(0));
   if (n == 2) return std::string(form(1));
   int64_t k = n % 100;  // takes the sign of n
@@ -88,7 +94,7 @@ std::string T::count(int64_t n, std::string_view noun) {
   } else if (k >= 11) {
     pick = 3;
   }
-  return num + " " + std::string(form(pick));
+  return std::string(form(pick));
 }
 
 void T::set_lang(std::string_view l) { arabic_ = l != "en"; }

@@ -69,6 +69,9 @@ class T {
   // agreement: 1 and 2 give the singular and the dual alone, 3..10 the
   // plural, 11 and above the accusative singular, by the last two digits.
   static std::string count(int64_t n, std::string_view noun);
+  // The noun's form that follows n, without n (where a picture draws the
+  // number apart, beside its word): "جواهر" for 3, "جوهرةً" for 12.
+  static std::string noun(int64_t n, std::string_view noun);
 
   // Names that live in the battle definition tables. An id the tables lack
   // shows as itself, like a missing key.

@@ -142,12 +142,13 @@ std::string ShareCard::subline(const Json& d) {
 
 std::array<ShareCard::Chip, 2> ShareCard::chips(const Json& d) {
   std::string mode = mode_of(d);
-  std::string kos = std::to_string(json_int(d, "kos", 0));
-  std::string gems = std::to_string(json_int(d, "gems", 0));
-  if (mode == "squad") return {{{"swords", kos, std::string(T::t("share_busts"))}, {"gem", gems, std::string(T::t("ar_gems"))}}};
-  if (mode == "gems") return {{{"swords", kos, std::string(T::t("ar_kos"))}, {"gem", gems, std::string(T::t("ar_gems"))}}};
+  // Each word agrees with the number drawn beside it.
+  const int64_t ko = json_int(d, "kos", 0), gem = json_int(d, "gems", 0);
+  std::string kos = std::to_string(ko), gems = std::to_string(gem);
+  if (mode == "squad" || mode == "gems")
+    return {{{"swords", kos, T::noun(ko, "n_ko")}, {"gem", gems, T::noun(gem, "n_gem")}}};
   int64_t lasted = std::max<int64_t>(0, json_int(d, "lasted", 0));
-  return {{{"swords", kos, std::string(T::t("ar_kos"))},
+  return {{{"swords", kos, T::noun(ko, "n_ko")},
            {"clock", qv::format("%d:%02d", lasted / 60, lasted % 60), std::string(T::t("share_lasted"))}}};
 }
 

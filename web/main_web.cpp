@@ -486,9 +486,13 @@ bool run_check(const qv::Args& args) {
 
 }  // namespace
 
+EM_JS(int, qv_page_folder_held, (), { return self.qvFolderHeld === false ? 0 : 1; });
+
 int main() {
   // IndexedDB's copy of the player's folder, read in before main (page_store.js).
   qv::files::set_user_dir("/user");
+  // Tabs share that folder: the page's Web Lock says whether this one may write.
+  qv::files::set_folder_lock([] { return qv_page_folder_held() != 0; });
   const std::string query = page_query();
   qv::Args::set_user(qv::Args(split_blanks(query)));
   const qv::Args& args = qv::Args::user();

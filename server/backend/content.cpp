@@ -4,6 +4,7 @@
 
 #include "core/clock.hpp"
 #include "game/backend_rules.hpp"
+#include "game/contact_thread.hpp"
 #include "game/profile.hpp"
 #include "platform/net/crypto.hpp"
 #include "server/backend/social.hpp"
@@ -40,10 +41,16 @@ Json news_result(const Service& s, const Json& record) {
   return Json{{"posts", posts}, {"taken", json_list(record, "news_taken")}};
 }
 
+// Threads of the older form go out as messages too.
 Json threads(const Json& record) {
   Json list = json_list(record, "contact");
   int unread = 0;
-  for (const auto& t : list) unread += json_bool(t, "fresh") ? 1 : 0;
+  for (auto& t : list) {
+    if (!t.is_object()) continue;
+    unread += json_bool(t, "fresh") ? 1 : 0;
+    t["msgs"] = contact_thread::msgs(t);
+    for (const char* old : {"text", "reply", "reply_at"}) t.erase(old);
+  }
   return Json{{"messages", list}, {"unread", unread}};
 }
 
@@ -158,9 +165,11 @@ Reply contact_reply(Service& s, const std::string& uid, const Json& body) {
   if (!thread) return refused("none");
   if (!count_today(a.record)) return refused("too_many");
   const int64_t now = clock::unix_now();
-  Json msgs = json_list(*thread, "msgs");
+  // A thread of the older form keeps its question and answer as messages.
+  Json msgs = contact_thread::msgs(*thread);
   msgs.push_back(Json{{"who", "player"}, {"text", text}, {"at", now}});
   (*thread)["msgs"] = msgs;
+  for (const char* old : {"text", "reply", "reply_at"}) thread->erase(old);
   (*thread)["last"] = now;
   a.record["contact"] = list;
   if (!Procs::store(s, a)) return error(500, "storage");

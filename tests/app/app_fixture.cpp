@@ -77,6 +77,7 @@ AppSeams AppFixture::seams() {
   s.audio_frame = [](double) {};
   s.start_ads = [this] { journal.push_back("ads"); };
   s.refresh_reminders = [this] { ++reminders; };
+  s.put_away = [this](Node&, bool closing) { journal.push_back(closing ? "put_away:closing" : "put_away"); };
   s.analytics = [this](std::string_view name, const Json& props) {
     journal.push_back("event:" + std::string(name));
     events.emplace_back(std::string(name), props);

@@ -264,6 +264,9 @@ TEST(AppNotices, RemindersReplannedOnlyOnceTheSaveIsLoaded) {
   for (App::Notice n : {App::Notice::Paused, App::Notice::Resumed, App::Notice::CloseRequested, App::Notice::Back})
     f.app->_notification(n);
   EXPECT_EQ(f.reminders, 4);
+  // The backend's moves are put away on a pause and, waiting, on closing.
+  EXPECT_EQ(f.count("put_away"), 1);
+  EXPECT_EQ(f.count("put_away:closing"), 1);
 }
 
 TEST(AppTraining, OnlyAnUnlockedFighterAndTheLobbyReturnsToItsPage) {

@@ -317,6 +317,24 @@ TEST_F(ProfileSave, SecondCopyOnTheFolderWritesNothing) {
   EXPECT_EQ(on_disk()["coins"], 101);
 }
 
+// A platform lock held elsewhere (a web page's other tab) counts as another
+// copy: the save is read, and nothing is written into the folder.
+TEST_F(ProfileSave, APlatformLockHeldElsewhereWritesNothing) {
+  write(R"({"v": 3, "coins": 5})");
+  qv::files::set_folder_lock([] { return false; });
+  qv::files::set_user_dir({});
+  qv::files::set_user_dir(dir);
+  Profile::data = Json();
+  Profile::load_data();
+  EXPECT_EQ(Profile::data["coins"], 5);
+  EXPECT_TRUE(logged("another copy of the game"));
+  EXPECT_TRUE(qv::files::user_dir_locked_out());
+  Profile::data["coins"] = 9;
+  EXPECT_FALSE(Profile::save());
+  EXPECT_EQ(on_disk()["coins"], 5);
+  qv::files::set_folder_lock(nullptr);
+}
+
 TEST_F(ProfileSave, FailedWriteIsReportedAndRetried) {
   Profile::load_data();
   Profile::data["coins"] = 7;

@@ -45,7 +45,8 @@ struct FakeLive : qv::SocialLive {
     asked.push_back(id);
     return true;
   }
-  std::string room_code() override { return "0123456789"; }
+  std::string room_code() override { return code; }
+  std::string code = "0123456789";
   void accept_party(const Json& inv) override { accepted.push_back(inv); }
   void decline_party(const Json& inv) override { declined.push_back(inv); }
   std::vector<std::string> asked;
@@ -140,6 +141,26 @@ TEST_F(SocialRooms, InvitesKeepOnePerSenderExpireAndAccept) {
   clock.advance_sec(30.0);
   Social::expire_invites();
   EXPECT_TRUE(Social::invites.empty());
+  Social::set_live(nullptr);
+}
+
+// No secure random source: no code, so no live room, and the player is told.
+TEST_F(SocialRooms, ALiveRoomWithoutACodeIsNotOpened) {
+  qv::FakeBackend backend;
+  backend.set_state("ready");
+  FakeLive fake;
+  fake.code = "";
+  Social::set_live(&fake);
+  Social::events.clear();
+  EXPECT_FALSE(Social::open_room());
+  EXPECT_TRUE(Social::room.empty());
+  ASSERT_EQ(Social::events.size(), 1u);
+  EXPECT_EQ(Social::events[0], (Json{{"say", "cg_room_failed"}}));
+  EXPECT_FALSE(Social::invite("u1")) << "no room to invite to";
+  EXPECT_TRUE(fake.asked.empty());
+  fake.code = "0123456789";
+  EXPECT_TRUE(Social::open_room());
+  EXPECT_EQ(Social::room["code"], "0123456789");
   Social::set_live(nullptr);
 }
 

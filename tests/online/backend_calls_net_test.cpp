@@ -52,6 +52,21 @@ TEST_F(Session, PuttingAwayOnDesktopSendsRowsAndABatchAtOnce) {
   EXPECT_TRUE(qv::Analytics::waiting.empty());
 }
 
+// Quitting: the moves go out and the game waits for the answer, never past
+// the bound (a backend that is slow keeps them queued for the next start).
+TEST_F(Session, ClosingWaitsForTheMovesUpToItsBound) {
+  serve();
+  name("Sara");
+  ASSERT_TRUE(ready());
+  node().act(Json{{"do", "seen_tip"}, {"key", "a"}});
+  EXPECT_FALSE(node().put_away_before_closing(0)) << "no time given: still out";
+  EXPECT_FALSE(LiveBackend::moves.empty());
+  EXPECT_TRUE(node().put_away_before_closing(30000));
+  EXPECT_EQ(node().calls_in_flight(), 0u);
+  EXPECT_TRUE(LiveBackend::moves.empty());
+  EXPECT_EQ(stored_moves(*stand), 1u);
+}
+
 TEST_F(Session, AHiddenWebPageHandsTheFirstFortyMovesToThePage) {
   serve();
   name("Sara");

@@ -116,6 +116,26 @@ TEST(BackendContent, RepliesSeenAnswersAndReports) {
   EXPECT_EQ(json_str(social(st, token, Json{{"do", "contact_reply"}, {"id", 9}, {"text", "thank you"}}), "why"), "none");
   EXPECT_EQ(json_str(social(st, token, Json{{"do", "contact_reply"}, {"id", 1}, {"text", "ok"}}), "why"), "short");
 
+  // A thread of the older form (one question, one answer, no "msgs"): a reply
+  // keeps both, and the list reads it as messages.
+  rec = st.record(uid);
+  rec["contact"].push_back(Json{{"id", 2}, {"kind", "idea"}, {"at", 5}, {"last", 6}, {"text", "more maps"},
+                                {"reply", "soon"}, {"reply_at", 6}});
+  st.set_record(uid, rec);
+  auto second = [](const Json& answer) { return json_list(json_obj(answer, "result"), "messages")[1]; };
+  const Json listed = second(social(st, token, Json{{"do", "contact_list"}}));
+  ASSERT_EQ(json_list(listed, "msgs").size(), 2u);
+  EXPECT_EQ(json_str(json_list(listed, "msgs")[1], "who"), "team");
+  r = social(st, token, Json{{"do", "contact_reply"}, {"id", 2}, {"text", "and modes"}});
+  ASSERT_TRUE(qv::json_bool(r, "ok"));
+  const Json replied = second(r);
+  const Json& msgs = json_list(replied, "msgs");
+  ASSERT_EQ(msgs.size(), 3u);
+  EXPECT_EQ(msgs[0], (Json{{"who", "player"}, {"text", "more maps"}, {"at", 5}}));
+  EXPECT_EQ(msgs[1], (Json{{"who", "team"}, {"text", "soon"}, {"at", 6}}));
+  EXPECT_EQ(json_str(msgs[2], "text"), "and modes");
+  EXPECT_FALSE(st.record(uid)["contact"][1].contains("reply")) << "stored in the one form";
+
   struct Case {
     std::string user, reason, why;
   } cases[] = {{other_uid, "chat", ""},          {other_uid, "cheat", ""},  // a second one the same day replaces it

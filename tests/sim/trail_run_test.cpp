@@ -141,6 +141,20 @@ TEST(TrailStates, NoOpeningPickStaysInStart) {
   EXPECT_EQ(b.run.stage, 1);
 }
 
+// The trail holds no choice timer (only the tutorial does): an offer left
+// alone is the battle's to settle, option 0 once CHOICE_TIME has run out.
+TEST(TrailStates, AnOfferLeftAloneTakesTheFirstCardWhenItsTimeRunsOut) {
+  Bed b(Json{{"chapter", 1}});
+  ASSERT_TRUE(b.run.me().pending);
+  const std::string first = b.run.me().pending->options.at(0);
+  EXPECT_FALSE(b.until([&] { return !b.run.me().pending; }, Defs::CHOICE_TIME - 0.2));
+  ASSERT_TRUE(b.until([&] { return !b.run.me().pending; }, 0.5));
+  ASSERT_EQ(b.run.me().units.size(), 1u);
+  EXPECT_EQ(b.run.me().units[0]->def_id, first);
+  b.frame();
+  EXPECT_EQ(b.run.state, "intro") << "and the run starts on it";
+}
+
 TEST(TrailStates, RefusedChoicesChangeNothing) {
   struct Choice {
     const char* name;

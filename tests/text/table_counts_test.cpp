@@ -128,6 +128,10 @@ std::vector<Fixed> fixed_rows() {
       {"share_squads", 0, "فريق|فريقين|فرق|فريقًا", {5, 6, 8, 10, Defs::SQUAD_COUNT},
        "a squad battle, or a custom room of 5, 6, 8 or 10 squads"},
       {"tr_reached", 1, "مرحلة|مرحلتين|مراحل|مرحلةً", {Profile::TRAIL_STAGES}, "the stages of a trail run"},
+      // The lobby's unlock table waits at most four matches; one and two have
+      // rows of their own (lock_1, lock_2, opens_1, opens_2).
+      {"lock_n", 0, "مباراة|مباراتين|مباريات|مباراةً", {3, 4}, "the home tiles' unlock waits of three and four"},
+      {"opens_n", 0, "مباراة|مباراتين|مباريات|مباراةً", {3, 4}, "the home tiles' unlock waits of three and four"},
   };
   Fixed league{"lg_reached", 0, "كأس|كأسين|كؤوس|كأسًا", {}, "the trophies each league starts at"};
   for (const auto& l : Profile::LEAGUES) league.counts.push_back(l.at);

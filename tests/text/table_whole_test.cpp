@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kTableKeys = 1389;
+constexpr size_t kTableKeys = 1391;
 constexpr size_t kFormats = 268;
 constexpr size_t kLineBreaks = 10;
 
@@ -241,6 +241,7 @@ TEST(TextTableWhole, CountedNounsHaveTheirForms) {
       {"n_place", {"مركز|مركزين|مراكز|مركزًا", "place|places"}},
       {"n_monster", {"وحش|وحشين|وحوش|وحشًا", "monster|monsters"}},
       {"n_gem", {"جوهرة|جوهرتين|جواهر|جوهرةً", "gem|gems"}},
+      {"n_ko", {"إقصاء|إقصاءين|إقصاءات|إقصاءً", "knockout|knockouts"}},
       {"n_chest", {"صندوق|صندوقين|صناديق|صندوقًا", "chest|chests"}},
       {"n_prize", {"جائزة|جائزتين|جوائز|جائزةً", "prize|prizes"}},
       {"n_time", {"مرة|مرتين|مرات|مرةً", "time|times"}},

@@ -18,7 +18,7 @@ constexpr std::string_view kUsed[] = {
     // Chosen by callers outside the run-time families.
     "q_squad_only", "contact_short", "contact_too_many", "contact_offline", "new_trail_in", "bt_duo_d",
     "nt_league_t", "nt_league_hold", "nt_league_close", "fr_accepted", "share_place", "share_text",
-    "share_squads", "share_mode_duo", "share_mode_last", "share_busts", "share_lasted",
+    "share_squads", "share_mode_duo", "share_mode_last", "share_lasted",
     "tribe_full_now", "pt_full", "chat_slow", "rename_wait", "dur_hm", "dur_m", "pw_half", "pw_cut",
     "lock_1", "lock_2", "lock_n", "opens_1", "opens_2", "opens_n", "tr_info_close", "tr_info_go",
     "news_empty", "news_loading", "news_offline", "lgw_frame_item", "sty_season_now", "sty_season_back",
@@ -31,7 +31,7 @@ constexpr std::string_view kUsedLater[] = {
     "ar_r_armor", "tr_why_offline", "mg_count", "mg_miss", "ar_win", "ar_last_pair", "ar_last_one",
     "ar_mode_duo", "ar_gems", "ar_kos",
 };
-constexpr size_t kWholeTable = 1389;
+constexpr size_t kWholeTable = 1391;
 
 TEST(TextKeys, EveryKeyCodeUsesExists) {
   for (std::string_view k : kUsed) EXPECT_TRUE(qv::T::has(k)) << k;

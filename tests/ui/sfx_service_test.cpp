@@ -348,10 +348,13 @@ TEST_F(SfxService, FeedsTheDummyDevice) {
   Sfx::music("lobby");
   clock_.advance_usec(100'000);
   Sfx::play("one");
-  // The driver drains its queue in real time; the frame loop tops it up.
-  for (int i = 0; i < 300 && mx().position(node().music_player()) <= 0.0; ++i) {
+  // The driver drains its queue in real time on its own thread and the frame
+  // loop tops it up: a loaded machine may starve that thread for seconds, so
+  // the wait is bounded by a deadline, not a count of frames.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (mx().position(node().music_player()) <= 0.0 && std::chrono::steady_clock::now() < until) {
     Sfx::frame(1.0 / 60.0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_TRUE(mx().is_playing(node().music_player()));
   EXPECT_GT(mx().position(node().music_player()), 0.0);

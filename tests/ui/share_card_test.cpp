@@ -96,18 +96,36 @@ TEST_F(ShareCardTest, ChipsByMode) {
   auto c = ShareCard::chips(json_parse(R"({"mode":"last","kos":4,"lasted":125})"));
   EXPECT_EQ(c[0].icon, "swords");
   EXPECT_EQ(c[0].number, "4");
-  EXPECT_EQ(c[0].word, T::t("ar_kos"));
   EXPECT_EQ(c[1].icon, "clock");
   EXPECT_EQ(c[1].number, "2:05");
   EXPECT_EQ(c[1].word, T::t("share_lasted"));
   EXPECT_EQ(ShareCard::chips(json_parse(R"({"mode":"duo","lasted":59})"))[1].number, "0:59");
   c = ShareCard::chips(json_parse(R"({"mode":"squad","kos":2,"gems":31})"));
-  EXPECT_EQ(c[0].word, T::t("share_busts"));
   EXPECT_EQ(c[1].icon, "gem");
   EXPECT_EQ(c[1].number, "31");
-  c = ShareCard::chips(json_parse(R"({"mode":"gems","kos":7,"gems":12})"));
-  EXPECT_EQ(c[0].word, T::t("ar_kos"));
-  EXPECT_EQ(c[1].word, T::t("ar_gems"));
+}
+
+// The word beside each number agrees with it, in Arabic as in English.
+TEST_F(ShareCardTest, ChipWordsAgreeWithTheirNumbers) {
+  struct Case {
+    const char* lang;
+    int n;
+    std::string_view ko, gem;
+  };
+  for (const Case& k : {Case{"ar", 1, "إقصاء", "جوهرة"}, Case{"ar", 2, "إقصاءين", "جوهرتين"},
+                        Case{"ar", 7, "إقصاءات", "جواهر"}, Case{"ar", 12, "إقصاءً", "جوهرةً"},
+                        Case{"ar", 103, "إقصاءات", "جواهر"}, Case{"en", 1, "knockout", "gem"},
+                        Case{"en", 12, "knockouts", "gems"}}) {
+    SCOPED_TRACE(std::string(k.lang) + " " + std::to_string(k.n));
+    T::set_lang(k.lang);
+    for (const char* mode : {"squad", "gems"}) {
+      const auto c = ShareCard::chips(Json{{"mode", mode}, {"kos", k.n}, {"gems", k.n}});
+      EXPECT_EQ(c[0].word, k.ko);
+      EXPECT_EQ(c[1].word, k.gem);
+    }
+    EXPECT_EQ(ShareCard::chips(Json{{"mode", "last"}, {"kos", k.n}, {"lasted", 3}})[0].word, k.ko);
+  }
+  T::set_lang("en");
 }
 
 TEST_F(ShareCardTest, DrawsTheSunsetWithoutAHeroAndEveryText) {

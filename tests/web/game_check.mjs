@@ -1,9 +1,12 @@
 // The game itself in Debian's headless chromium, from a static server on a
 // free loopback port:
-//   node game_check.mjs --page-dir=<build-web>
+//   node game_check.mjs --page-dir=<build-web> [--parts=store,lobby,...]
+// (every part when none is named; CTest runs two groups side by side):
 // - the stored folder: a record rewritten every frame, the page left in the
 //   middle of it, and a fresh page finds one whole record and no temporary
 //   file; a returning player's save, seeded and then found by the next page;
+// - a second tab on that folder while the first is open writes nothing and
+//   says so, and never stores its copy over the first tab's;
 // - the title card waits for a tap, then the lobby in Arabic and English
 //   (pictures in <build-web>/shots/), with the page's "server.json" read;
 // - an offline battle from the page query, drawing;
@@ -23,6 +26,13 @@ const { chromium } = playwright();
 
 const opt = checkOptions();
 const pageDir = opt["page-dir"];
+// The parts, each as the comment above lists them. The lobby follows the
+// seeded save, so "lobby" plays "store" and "seed" first in its profile.
+const PARTS = ["store", "seed", "lock", "lobby", "battle", "send", "reload", "player"];
+const asked_parts = opt.parts ? opt.parts.split(",") : PARTS;
+for (const p of asked_parts) if (!PARTS.includes(p)) { fail(`no part "${p}" (parts: ${PARTS.join(", ")})`); process.exit(1); }
+const want = new Set(asked_parts);
+if (want.has("lobby")) { want.add("store"); want.add("seed"); }
 const shots = path.join(pageDir, "shots");
 fs.mkdirSync(shots, { recursive: true });
 
@@ -86,7 +96,7 @@ async function frameRate(page, n) {
 
 try {
   // ---- the stored folder across a page left mid-write
-  {
+  if (want.has("store")) {
     const { page, errors } = await openPage("--store-churn");
     await page.waitForFunction(() => self.qvStore && self.qvStore.done >= 3 && self.qvStoreCheck &&
                                self.qvStoreCheck.gen >= 10, null, { timeout: 60000 });
@@ -104,7 +114,7 @@ try {
   }
 
   // ---- a returning player's save, then the lobby it opens on
-  {
+  if (want.has("seed")) {
     const { page, errors } = await openPage("--seed-player");
     await page.waitForFunction(() => self.qvStoreCheck && self.qvStoreCheck.seeded && self.qvStore.done >= 1 &&
                                !self.qvStore.running, null, { timeout: 60000 });
@@ -117,6 +127,34 @@ try {
     report("seed", errors);
     await page.close();
   }
+  // ---- a second tab while the first holds the folder
+  if (want.has("lock")) {
+    const first = await openPage("--store-read");
+    await first.page.waitForFunction(() => self.qvStoreCheck && "whole" in self.qvStoreCheck, null, { timeout: 60000 });
+    const kept = await first.page.evaluate(() => ({ gen: self.qvStoreCheck.gen, held: self.qvFolderHeld }));
+    if (kept.held !== true) fail(`lock: the first tab does not hold the folder (${kept.held})`);
+    const lines = [];
+    const second = await context.newPage();
+    second.on("console", (m) => lines.push(m.text()));
+    await openPage("--store-churn", second);
+    await second.waitForFunction(() => self.qvStoreCheck && self.qvStoreCheck.gen >= 5, null, { timeout: 60000 });
+    const got = await second.evaluate(() => ({ ok: self.qvStoreCheck.ok, held: self.qvFolderHeld,
+                                               synced: self.qvStore.done }));
+    if (got.ok || got.held !== false || got.synced !== 0)
+      fail(`lock: the second tab wrote or stored: ${JSON.stringify(got)}`);
+    if (!lines.some((l) => l.includes("another tab holds the saved folder")))
+      fail("lock: no line says another tab holds the folder");
+    await second.close();
+    await first.page.close();
+    const after = await openPage("--store-read");
+    await after.page.waitForFunction(() => self.qvStoreCheck && "whole" in self.qvStoreCheck, null, { timeout: 60000 });
+    const found = await after.page.evaluate(() => self.qvStoreCheck);
+    if (found.gen !== kept.gen) fail(`lock: the folder went from generation ${kept.gen} to ${found.gen}`);
+    else console.log(`lock: a second tab wrote nothing; the folder kept generation ${kept.gen}`);
+    report("lock", [...first.errors, ...(second.qvErrors || []), ...after.errors]);
+    await after.page.close();
+  }
+
   const pictures = {};
   // A phone held sideways too: the canvas follows the page and the root fits it.
   const lobbies = [
@@ -124,7 +162,7 @@ try {
     { lang: "en", name: "en" },
     { lang: "ar", name: "ar_phone", viewport: { width: 844, height: 390 } },
   ];
-  for (const { lang, name, viewport } of lobbies) {
+  for (const { lang, name, viewport } of want.has("lobby") ? lobbies : []) {
     const { page, errors, t0 } = await openPage(`--${lang}`, null, viewport);
     try {
       await page.waitForFunction(() => self.qvScreen === "title", null, { timeout: 120000 });
@@ -166,11 +204,11 @@ try {
   }
   if (pictures.ar && pictures.en && Buffer.compare(pictures.ar, pictures.en) === 0)
     fail("the Arabic and English lobbies drew the same picture");
-  if (asked.serverJson.length < lobbies.length || !asked.serverJson.every((u) => /^\/server\.json\?t=\d+$/.test(u)))
+  if (want.has("lobby") && asked.serverJson.length < lobbies.length || !asked.serverJson.every((u) => /^\/server\.json\?t=\d+$/.test(u)))
     fail(`server.json asked as ${JSON.stringify(asked.serverJson)}`);
 
   // ---- an offline battle from the page query
-  {
+  if (want.has("battle")) {
     const { page, errors } = await openPage("--match --autoplay --en");
     try {
       await page.waitForFunction(() => self.qvScreen === "battle", null, { timeout: 120000 });
@@ -187,7 +225,7 @@ try {
   }
 
   // ---- the hidden page's keep-alive send
-  {
+  if (want.has("send")) {
     const { page, errors } = await openPage(`--page-send=${server.origin}/act?unwrap`);
     await page.waitForFunction(() => typeof Module === "object" && Module.calledRun, null, { timeout: 60000 });
     await page.evaluate(() => {
@@ -206,7 +244,7 @@ try {
   }
 
   // ---- the update button's reload
-  {
+  if (want.has("reload")) {
     let loads = 0, reloaded;
     const twice = new Promise((r) => { reloaded = r; });
     const page = await context.newPage();
@@ -226,7 +264,7 @@ try {
   }
 
   // ---- the page for players: a link asks for modes, a check and an address
-  {
+  if (want.has("player")) {
     const players = await startStatic(path.join(pageDir, "player"), {
       "/server.json": (req, res) => {
         asked.serverJson.push(req.url);

@@ -94,6 +94,7 @@ void Hud::_draw_world(Canvas& c) {
     if (head(m, p)) _bar(c, p, 44 + 46 * float(m->radius), float(m->hp / m->max_hp), Color::rgb(0xFF9A3A), int(m->id));
   }
   // 3. Squads and their tags.
+  const bool in_trail = mv_->trail.is_object() && !mv_->trail.empty();
   for (const auto& sp : sim.squads) {
     const Sim::Squad& s = *sp;
     if (!s.alive || s.units.empty()) continue;
@@ -132,8 +133,11 @@ void Hud::_draw_world(Canvas& c) {
     const std::string_view label = mine && !mv_->autoplay ? T::t("you") : std::string_view(s.name);
     text(c, a + Vec2(22.0f, 0.0f), label, _fit_px(label, 28, 170), col, Align::Left, 170);
     if (stronger) skull(c, a + Vec2(5.0f, -11.0f), 10);
-    Ui::gem(c, a + Vec2(-34.0f, -10.0f), 34 / 2.9f);
-    text(c, {a.x - 64.0f, a.y}, _fmt("%d", s.gems), 26, CREAM, Align::Right, 80);
+    // A trail counts no gems (its bag is coins): the tag is the name alone.
+    if (!in_trail) {
+      Ui::gem(c, a + Vec2(-34.0f, -10.0f), 34 / 2.9f);
+      text(c, {a.x - 64.0f, a.y}, _fmt("%d", s.gems), 26, CREAM, Align::Right, 80);
+    }
     if (auto e = emotes.find(s.idx); e != emotes.end()) {
       const Vec2 b = a + Vec2(0.0f, -52.0f);
       const float bw = Ui::ink(Ui::font_for(22), e->second.text, 22).w + 30;

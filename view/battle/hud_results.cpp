@@ -300,14 +300,16 @@ void Hud::_draw_results(Canvas& c) {
   }
   if (results_busted && age >= 0.3 && age <= 1.6)
     c.fill_rect({0, 0, w, h}, Color(0.9f, 0.08f, 0.06f, 0.34f * clamp01(1 - (age - 0.3) / 1.3)));
-  // Friendly, practice or guided notes.
+  // Friendly, practice or guided notes. A guided match that paid shows its
+  // gains in that place instead (it counted, and the two would overlap).
+  const bool paid = recorded && Profile::last.is_object() && !Profile::last.empty();
   if (age >= 0.8) {
     const float k = popped(age - 0.8, 0.3);
     if (mv_->friendly) {
       scaled(c, {lx, cy - 96}, k);
       text(c, {lx, cy - 96}, T::t("friendly_match"), 34, CREAM, Align::Center, 560);
       c.pop_transform();
-    } else if (mv_->practice || mv_->guided) {
+    } else if ((mv_->practice || mv_->guided) && !paid) {
       scaled(c, {lx, cy - 84}, k);
       text(c, {lx, cy - 104}, T::t(mv_->guided ? "guided_done" : "practice_match"), 34, CREAM, Align::Center, 560);
       text(c, {lx, cy - 64}, T::t(mv_->guided ? "guided_note" : "practice_note"), 21, Color::rgb(0xFFE08A),
@@ -316,7 +318,6 @@ void Hud::_draw_results(Canvas& c) {
     }
   }
   // The trophy and coin gains count up; then the chest and streak line.
-  const bool paid = recorded && Profile::last.is_object() && !Profile::last.empty();
   if (paid && age >= 0.8) {
     const float k = popped(age - 0.8, 0.3), e = Ui::cubic(clamp01((age - 0.8) / 0.8));
     const int64_t d = trophies_after - trophies_before;

@@ -366,9 +366,10 @@ void MenuUi::_draw_home_league(Canvas& ci) {
   ci.round_box(r.grown(-6), 13, Color(0, 0, 0, 0), GOLD.with_alpha(0.5f), 2);
   const Vec2 sc{ar ? r.right() - 30 : r.x + 30, r.y + 30};
   _shield(ci, sc, 15, hc.league_id);
-  const Rect title{ar ? r.x + 14 : r.x + 54, r.y + 8, r.w - 68, 24};
+  const Rect title{ar ? r.x + 14 : r.x + 54, r.y + 6, r.w - 68, 24};
   _line(ci, title, hc.lg_title, 20, col.lightened(0.35f));
-  _line(ci, {title.x, r.y + 30, title.w, 16}, hc.lg_ends, 14, CREAM.with_alpha(0.8f), 700);
+  // Clear of the name's descenders (Arabic dots sit below the line).
+  _line(ci, {title.x, r.y + 32, title.w, 16}, hc.lg_ends, 14, CREAM.with_alpha(0.8f), 700);
   const bool prize = hc.prize;
   if (hc.nrows == 0) {
     if (!prize) _para(ci, {r.x + 12, r.y + 58, r.w - 24, 56}, T::t("lgw_join_short"), 17, CREAM);
@@ -380,17 +381,20 @@ void MenuUi::_draw_home_league(Canvas& ci) {
       ci.round_box(rr, 8, own ? Color::rgb(0xBFE0FF) : Color(1, 1, 1, 0.08f), own ? GOLD : Color(0, 0, 0, 0), own ? 2 : 0);
       const Color ink = own ? INK : CREAM;
       std::snprintf(buf_, sizeof buf_, "%d", row.place);
-      _line(ci, {rr.x + 6, rr.y, 30, rr.h}, buf_, 16, row.place_col.a > 0 ? row.place_col : ink);
+      // The row runs from the right in Arabic: place at the right edge, points at the left.
+      _line(ci, {ar ? rr.right() - 36 : rr.x + 6, rr.y, 30, rr.h}, buf_, 16,
+            row.place_col.a > 0 ? row.place_col : ink);
       _line(ci, {rr.x + 6, rr.y, rr.w - 12, rr.h}, row.pts, 16, ink, 800, 0, true);
       const Rect nr{ar ? rr.x + 60 : rr.x + 34, rr.y, rr.w - 94, rr.h};
       _line(ci, nr, row.name, 15, ink, 700);
       if (own && hc.moved > 0) {
         const float nw = std::min(nr.w - 30, text_width(*f, row.name, 15));
-        const float mx = ar ? nr.right() - nw - 30 : nr.x + nw + 8;
+        // Name, mark, number in reading order: the mark past the name's end.
+        const float mx = ar ? nr.right() - nw - 20 : nr.x + nw + 8;
         const Vec2 tri[] = {{mx + 6, rr.y + 6}, {mx + 12, rr.y + 16}, {mx, rr.y + 16}};
         ci.polygon(tri, Color::rgb(0x2E9E4E));
         std::snprintf(buf_, sizeof buf_, "%d", hc.moved);
-        _line(ci, {mx + 13, rr.y, 20, rr.h}, buf_, 14, Color::rgb(0x2E9E4E), 800, 0, ar);
+        _line(ci, {ar ? mx - 21 : mx + 13, rr.y, 20, rr.h}, buf_, 14, Color::rgb(0x2E9E4E), 800);
       }
     }
   }
@@ -619,9 +623,13 @@ void MenuUi::_draw_home(Canvas& ci) {
     _tile(ci, t.r, t.key, t.piece, slide);
     const Rect& r = t.r;
     const std::string_view label = T::t(t.label);
+    // A locked tile's padlock and caption take its middle (the end of the
+    // wide road tile): the label and the bar keep clear of them.
+    const bool locked = !_unlocked(t.key);
     if (t.key == "road") {
+      const float lw = locked && !T::arabic() ? 124 : 190;
       Ui::trophy(ci, {r.x + 58, r.center().y}, 40);
-      _line(ci, {r.x + 116, r.y + 14, 190, 40}, label, 30, Color::white(), 800, 4);
+      _line(ci, {r.x + 116, r.y + 14, lw, 40}, label, 30, Color::white(), 800, 4);
       const int64_t tr = trophies();
       const int n = int(json_int(Profile::data, "road_claimed"));
       if (n < int(Profile::ROAD.size())) {
@@ -630,11 +638,11 @@ void MenuUi::_draw_home(Canvas& ci) {
         const float fr = float(tr - from) / float(std::max(1, goal - from));
         const std::string keep = _panel;
         _panel.clear();  // the bar grows in with the home screen
-        _progress(ci, {r.x + 116, r.y + 64, 190, 28}, fr, buf_);
+        _progress(ci, {r.x + 116, r.y + 64, lw, 28}, fr, buf_);
         _panel = keep;
       } else {
         std::snprintf(buf_, sizeof buf_, "%d", int(tr));
-        _progress(ci, {r.x + 116, r.y + 64, 190, 28}, 1, buf_);
+        _progress(ci, {r.x + 116, r.y + 64, lw, 28}, 1, buf_);
       }
       if (home.cache.dot_road)
         _dot(ci, {r.right() - 8, r.y + 6});
@@ -660,7 +668,8 @@ void MenuUi::_draw_home(Canvas& ci) {
         for (int d = -1; d <= 1; ++d) ci.circle(ic + Vec2(12 + 9.0f * d, 6.0f), 3, INK);
         if (home.cache.dot_social) _dot(ci, {r.right() - 8, r.y + 6});
       }
-      Ui::put(ci, {r.x + 4, r.bottom() - 44, r.w - 8, 34}, label, _fit_px(label, 26, 14, r.w - 12), Color::white(), 4);
+      if (!locked)
+        Ui::put(ci, {r.x + 4, r.bottom() - 44, r.w - 8, 34}, label, _fit_px(label, 26, 14, r.w - 12), Color::white(), 4);
     }
     _gate(ci, t.key, r, [this, i] {
       const std::string_view k = kTileKeys[size_t(i)];

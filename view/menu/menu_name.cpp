@@ -104,12 +104,15 @@ void MenuUi::_restore(const std::string& entered) {
   }
   next_toast = std::string(T::t("acc_restored"));
   // The code itself is never logged.
-  live->restore(entered, [this](const std::string& why) {
+  // The answer may come to a rebuilt lobby: this menu is then gone.
+  std::weak_ptr<int> life = _life;
+  live->restore(entered, [this, life](const std::string& why) {
     if (why.empty()) {
       menu_feel("reward");
       return;
     }
     next_toast.clear();
+    if (life.expired()) return;
     _say(T::t(why == "bad_code" ? "acc_bad_code" : "acc_no_net"));
     menu_feel("tick");
   });

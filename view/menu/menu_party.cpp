@@ -377,7 +377,8 @@ void MenuUi::_draw_party(Canvas& ci) {
 void MenuUi::_open_room() {
   _open("social");
   _social_tab = "friends";
-  if (Social::room.empty()) Social::open_room();
+  // Without a room (no code to be had) the friends list stays, with the toast.
+  if (Social::room.empty() && !Social::open_room()) return;
   _friends_view = "room";
 }
 

@@ -215,7 +215,10 @@ void MenuUi::_toggle_block() {
 
 void MenuUi::_send_report(std::string_view reason) {
   const std::string id = player.cache.id;
-  Contact::report(id, std::string(reason), [this](const std::string& why) {
+  // The answer may come after this menu is gone (a rebuilt lobby).
+  std::weak_ptr<int> life = _life;
+  Contact::report(id, std::string(reason), [this, life](const std::string& why) {
+    if (life.expired()) return;
     _card_view = "card";
     menu_feel("tap");
     _say(T::t(why.empty() ? "rep_done" : "rep_fail"));

@@ -309,11 +309,13 @@ void MenuUi::_league_row(Canvas& ci, const Rect& r, const MenuRank::Row& row, bo
   if (zones && row.me && rank.cache.moved > 0) {
     FontPtr f = Ui::font(800);
     const float w = f ? std::min(name_w, text_width(*f, row.name, row.ti.empty() ? 22 : 21)) : 60;
-    const float ux = ar ? name.right() - w - 30 : name.x + w + 14;
+    // Name, mark, number in reading order: in Arabic the mark left of the
+    // name and the number left of the mark.
+    const float ux = ar ? name.right() - w - 28 : name.x + w + 14;
     const Vec2 tri[] = {{ux, cy + 6}, {ux + 14, cy + 6}, {ux + 7, cy - 7}};
     ci.polygon(tri, kGreen);
     std::snprintf(buf_, sizeof buf_, "%d", rank.cache.moved);
-    Ui::put(ci, {ux + 14, r.y, 30, r.h}, buf_, 17, kGreen);
+    Ui::put(ci, {ar ? ux - 30 : ux + 14, r.y, 30, r.h}, buf_, 17, kGreen);
   }
 }
 

@@ -130,6 +130,12 @@ void MenuUi::_trail_claim_pass() {
 }
 
 void MenuUi::_trail_claim_held() {
+  // The coins are the backend's to pay (a record adopted from it shows them);
+  // paying them here too would pay twice once the player is back online.
+  if (!TrailNet::ready()) {
+    _say(T::t("tr_held_later"));
+    return;
+  }
   std::weak_ptr<int> life = _life;
   TrailNet::claim_held([this, life](int64_t coins) {
     if (life.expired() || coins <= 0) return;
@@ -182,6 +188,7 @@ void MenuUi::_trail_cache() {
   const Json& g = TrailNet::given;
   k.given = !empty_record(g);
   k.given_purple = false;
+  k.given_failed = false;
   k.given_text.clear();
   if (k.given) {
     if (json_bool(g, "practice") || json_bool(g, "later")) {
@@ -193,7 +200,9 @@ void MenuUi::_trail_cache() {
         if (!parts.empty()) parts += "  •  ";
         parts += p;
       };
-      if (json_bool(g, "failed")) {
+      // A failure is said alone, on its own colour: nothing was given.
+      k.given_failed = json_bool(g, "failed");
+      if (k.given_failed) {
         add(std::string(T::t("tr_given_failed")));
       } else {
         const int64_t coins = json_int(g, "coins"), chest = json_int(g, "chest"), piece = json_int(g, "piece");
@@ -209,7 +218,7 @@ void MenuUi::_trail_cache() {
         if (revenge) add(std::string(T::t("tr_given_revenge")));
         if (opened > 0) add(T::f("tr_given_opened", map_name(int(opened))));
       }
-      k.given_text = std::string(T::t("tr_given")) + "  " + parts;
+      k.given_text = k.given_failed ? parts : std::string(T::t("tr_given")) + "  " + parts;
     }
     k.given_px = _fit_px(k.given_text, 20, 13, _panel_rect().w - 48 - 40);
   }
@@ -385,7 +394,7 @@ void MenuUi::_draw_trail(Canvas& ci) {
   float top = c.y;
   if (k.given) {
     const Rect strip{c.x, c.y, c.w, 50};
-    ci.round_box(strip, 16, k.given_purple ? kPurple : kGivenGreen, INK, 3);
+    ci.round_box(strip, 16, k.given_purple ? kPurple : k.given_failed ? kRaidRed : kGivenGreen, INK, 3);
     Ui::put(ci, {strip.x + 20, strip.y, strip.w - 40, strip.h}, k.given_text, k.given_px, Color::white(), 3);
     top += 60;
   }

@@ -37,7 +37,7 @@ struct MenuTrail {
     float at = -1;
     uint64_t stamp = 0;
     int open = 1, chapter = 1, need = 0, have = 0, tries = 0, raids = 0, pass_kind = 0, pass_n = 0;
-    bool given = false, given_purple = false, counts_off = false, pass_done = false, pass_ready = false,
+    bool given = false, given_purple = false, given_failed = false, counts_off = false, pass_done = false, pass_ready = false,
          held = false, no_tries = false;
     float pass_frac = 0;
     int64_t ends_in = 0;

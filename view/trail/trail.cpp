@@ -365,7 +365,9 @@ void Trail::_ad(std::string_view why) {
     return;
   }
   const std::string place = why == "double" ? "double_bag" : std::string(why);
-  const bool shown = Ads::show(place, [this](bool earned) {
+  std::weak_ptr<int> life = life_;
+  const bool shown = Ads::show(place, [this, life](bool earned) {
+    if (life.expired()) return;
     ad_real = false;
     if (earned) {
       if (ad_for == "double") ad_ticket = Ads::last_ticket;

@@ -54,6 +54,8 @@ class Trail : public Tutorial {
   std::string ad_ticket;
   std::string ad_for;
   bool ad_real = false;
+  // Held weakly by the advert's answer: the trail may be gone when it comes.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 
   std::map<std::string, double, std::less<>> _pressed;
   std::map<std::string, Rect, std::less<>> _rects;

@@ -424,5 +424,20 @@ TEST(HudPlay, WorldMarksFollowTheLayerSizeNotTheCameraPixels) {
   EXPECT_NEAR(scaled.y, plain.y, 0.5f);
 }
 
+// A trail counts coins, not gems: the squad's tag drops its gem count.
+TEST(HudPlay, TheNameTagCountsGemsOutsideATrailOnly) {
+  Play b;
+  b.to_play();
+  b.clear_field();
+  b.me().gems = 37;
+  b.draw();
+  const size_t shown = b.c.texts("37").size();
+  ASSERT_GE(shown, 2u);
+  b.h.mv->trail = Json{{"chapter", 1}};
+  b.draw();
+  EXPECT_EQ(b.c.texts("37").size(), shown - 2) << "the tag's count goes with the gem plate";
+  b.h.mv->trail = Json::object();
+}
+
 }  // namespace
 }  // namespace qv

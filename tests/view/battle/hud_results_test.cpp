@@ -216,6 +216,29 @@ TEST(HudResults, TrophyLineChestLineAndButtons) {
   }
 }
 
+// The guided first battle that paid: its gains and no "the next match
+// counts" note over them; one that did not pay keeps the note.
+TEST(HudResults, AGuidedBattleThatPaidShowsItsGainsAlone) {
+  for (bool paid : {true, false}) {
+    SCOPED_TRACE(paid ? "paid" : "not paid");
+    Results b;
+    b.h.mv->guided = true;
+    b.to_play();
+    b.hud->show_results(false);
+    b.hud->trophies_before = 0;
+    b.hud->trophies_after = 30;
+    Profile::last = paid ? Json{{"trophies", 30}, {"coins", 25}, {"cards", 0}, {"streak", 1}, {"bonus", 0.0}}
+                         : Json::object();
+    b.h.run(2.0 * 60);
+    RecordingCanvas c;
+    b.hud->draw(c, {1280, 720});
+    EXPECT_EQ(c.texts(T::t("guided_note")).empty(), paid);
+    EXPECT_EQ(c.texts(T::t("guided_done")).empty(), paid);
+    EXPECT_EQ(c.texts("+30").empty(), !paid || !b.hud->recorded);
+  }
+  Profile::last = Json::object();
+}
+
 TEST(HudResults, PressesWaitSixTenthsOfASecond) {
   Results b;
   b.to_play();

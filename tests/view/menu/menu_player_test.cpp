@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/clock.hpp"
+#include "game/fake_backend.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
 #include "net/contact.hpp"
@@ -164,6 +165,26 @@ TEST_F(MenuPlayer, AReportTurnsBackToTheCardWithItsOutcome) {
     ASSERT_TRUE(ui->_toast);
     EXPECT_EQ(ui->_toast->text, T::t(c.toast));
   }
+}
+
+// A report answered after the lobby was rebuilt: the old menu is gone, so
+// the answer is dropped (the sanitizer build sees any touch of it).
+TEST_F(MenuPlayer, AReportAnsweredAfterTheMenuIsGoneIsDropped) {
+  FakeBackend backend;
+  backend.set_user("me-1");
+  other_card(Profile::defaults());
+  Contact::fake = false;
+  // What opening the card asked for is answered first.
+  while (backend.reply_ok(Json::object())) {
+  }
+  ASSERT_FALSE(Contact::busy);
+  ui->_send_report("chat");
+  ASSERT_EQ(backend.waiting(), 1u);
+  open_menu();
+  ui->enter();
+  EXPECT_TRUE(backend.reply_ok(Json::object()));
+  EXPECT_FALSE(Contact::busy);
+  EXPECT_FALSE(ui->_toast.has_value());
 }
 
 TEST_F(MenuPlayer, RightAfterARenameTheNamePlateSaysHowLongToWait) {

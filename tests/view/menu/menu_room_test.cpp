@@ -321,6 +321,19 @@ TEST_F(MenuRoom, TheLiveRoomKeepsItsCodeAndStartsOnce) {
   ScreenKinds::remove("room");
 }
 
+// No code for a live room (no secure random source): the friends list stays
+// and the toast says so.
+TEST_F(MenuRoom, ALiveRoomWithNoCodeStaysShutWithItsToast) {
+  online();
+  live.code = "";
+  ui->_friends_view = "list";
+  open_room();
+  EXPECT_TRUE(Social::room.empty());
+  EXPECT_NE(ui->_friends_view, "room");
+  ASSERT_TRUE(ui->_toast.has_value());
+  EXPECT_EQ(ui->_toast->text, T::t("cg_room_failed"));
+}
+
 TEST_F(MenuRoom, BackClosesTheRoomAndTheNextOneIsFresh) {
   open_room();
   const qv::MenuRoom::Geom g = geom();

@@ -240,6 +240,25 @@ TEST_F(MenuTrail, ShutChaptersCantBeChosenAndAHardOneWarnsFirst) {
   EXPECT_EQ(ui->_panel, "fighters");
 }
 
+// Held coins come only from the backend's raid records (a device alone has
+// no raiders): adopted and then offline, the claim waits for the connection
+// and the device pays nothing itself, so nothing is paid twice.
+TEST_F(MenuTrail, HeldCoinsOfflineWaitForTheConnection) {
+  Json& t = Profile::trail();
+  EXPECT_EQ(json_int(t, "held_coins"), 0) << "the device's own record holds none";
+  t["held"] = 2;
+  t["held_coins"] = 80;
+  TrailNet::state = Json::object();
+  const int64_t coins = json_int(Profile::data, "coins");
+  open_page();
+  const std::string held = T::f("tr_held", 2, 80);
+  ASSERT_TRUE(drawn(held));
+  ASSERT_TRUE(tap_text(held));
+  EXPECT_EQ(toast(), T::t("tr_held_later"));
+  EXPECT_EQ(json_int(Profile::data, "coins"), coins);
+  EXPECT_EQ(json_int(Profile::trail(), "held_coins"), 80);
+}
+
 TEST_F(MenuTrail, HeldCoinsOfferOnlyTheClaimAndRaidsToggleTheList) {
   FakeBackend fb;
   const Json raids = Json::array({Json{{"by", "Omar"}}, Json{{"by", "Layla"}, {"back", true}}, Json{{"by", ""}}});
@@ -306,7 +325,8 @@ TEST_F(MenuTrail, WhatTheRunGaveShowsUntilThePageCloses) {
   const std::vector<Case> cases = {
       {Json{{"practice", true}, {"result", Json::object()}}, std::string(T::t("tr_given_practice"))},
       {Json{{"later", true}, {"result", Json::object()}}, std::string(T::t("tr_given_later"))},
-      {Json{{"failed", true}, {"result", Json::object()}}, from + std::string(T::t("tr_given_failed"))},
+      // A failure alone, without the "from your run" of what was given.
+      {Json{{"failed", true}, {"result", Json::object()}}, std::string(T::t("tr_given_failed"))},
       {Json{{"coins", 140}, {"chest", 5}, {"piece", 2}, {"opened", 2}},
        from + T::f("tr_given_coins", 140) + "  •  " + std::string(T::t("chest_gold")) + "  •  " +
            T::f("tr_given_piece", T::count(2, "n_piece")) + "  •  " +
@@ -319,6 +339,7 @@ TEST_F(MenuTrail, WhatTheRunGaveShowsUntilThePageCloses) {
     TrailNet::given = c.given;
     open_page();
     EXPECT_TRUE(drawn(c.text));
+    EXPECT_EQ(ui->trail.cache.given_failed, json_bool(c.given, "failed")) << "the strip's red";
     ui->_close();
     EXPECT_TRUE(TrailNet::given.empty());
     run(0.5);
