@@ -19,6 +19,7 @@ bool MiniDaily::fake_board = false;
 FrameLoop* MiniDaily::loop = nullptr;
 bool MiniDaily::flushing_ = false;
 double MiniDaily::answered_at_ = 0;
+int64_t MiniDaily::answered_ends_ = -1;
 uint64_t MiniDaily::epoch_ = 0;
 
 namespace {
@@ -69,6 +70,7 @@ void MiniDaily::reset() {
   fake_board = false;
   flushing_ = false;
   answered_at_ = 0;
+  answered_ends_ = -1;
   ++epoch_;
 }
 
@@ -105,6 +107,10 @@ int64_t MiniDaily::day() { return json_int(state, "day", MiniGames::day_number()
 
 int64_t MiniDaily::ends_in() {
   if (state.is_object() && state.contains("ends_in") && state["ends_in"].is_number()) {
+    if (json_int(state, "ends_in") != answered_ends_) {
+      answered_ends_ = json_int(state, "ends_in");
+      answered_at_ = seconds();
+    }
     const int64_t passed = static_cast<int64_t>(std::floor(std::max(0.0, seconds() - answered_at_)));
     return std::max<int64_t>(0, json_int(state, "ends_in") - passed);
   }
@@ -124,6 +130,7 @@ bool MiniDaily::took(const Json& a) {
   const bool ok = json_bool(a, "ok");
   if (json_str(state, "run").empty() && !ok) state["run"] = run;
   answered_at_ = seconds();
+  answered_ends_ = json_int(state, "ends_in", -1);
   if (state.contains("paid")) {
     if (state["paid"].is_array()) {
       for (const auto& row : state["paid"])

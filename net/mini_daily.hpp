@@ -61,6 +61,9 @@ class MiniDaily {
 
   static bool flushing_;
   static double answered_at_;
+  // The "ends_in" the clock above started from: a state set another way
+  // (a developer board, a test) starts the count again when first read.
+  static int64_t answered_ends_;
   static uint64_t epoch_;
 };
 

@@ -113,6 +113,11 @@ TEST_F(Board, AnswersReplaceTheStateButARefusalKeepsTheRun) {
   EXPECT_EQ(MiniDaily::ends_in(), 3510);
   pass(4000, 10);
   EXPECT_EQ(MiniDaily::ends_in(), 0);
+  // A state set straight in (a developer board) counts from when it is read.
+  MiniDaily::state = board({{"ends_in", 7200}});
+  EXPECT_EQ(MiniDaily::ends_in(), 7200);
+  pass(60);
+  EXPECT_EQ(MiniDaily::ends_in(), 7140);
 
   // Payouts of past boards move out of the state.
   const Json row{{"rank", 2}, {"game", "rami"}, {"coins", 1000}, {"cards", 20}};

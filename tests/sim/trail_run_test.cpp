@@ -155,6 +155,29 @@ TEST(TrailStates, AnOfferLeftAloneTakesTheFirstCardWhenItsTimeRunsOut) {
   EXPECT_EQ(b.run.state, "intro") << "and the run starts on it";
 }
 
+// A fall is a bust of the battle: the gems scatter as pick-ups around the
+// squad (the bag shrinks by them), for a revived squad to gather again.
+TEST(TrailStates, AFallScattersTheGemsForARevivedSquadToGather) {
+  Bed b(Json{{"chapter", 1}});
+  b.open();
+  immortal(b);
+  clear_stage(b);
+  b.to_fight();
+  b.run.me().gems = 20;
+  const int bag = b.run.bag();
+  b.run.me().guard = 0.0;
+  kill_squad(b);
+  ASSERT_EQ(b.run.state, "down");
+  EXPECT_EQ(b.run.me().gems, 0);
+  EXPECT_LT(b.run.bag(), bag);
+  int scattered = 0;
+  for (const auto& p : b.sim.pickups)
+    if (p && p->kind == "gem") scattered += p->value;
+  EXPECT_EQ(scattered, 20) << "every gem lies on the ground";
+  ASSERT_TRUE(b.run.revive());
+  EXPECT_EQ(b.run.state, "fight");
+}
+
 TEST(TrailStates, RefusedChoicesChangeNothing) {
   struct Choice {
     const char* name;
