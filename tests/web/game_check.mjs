@@ -179,7 +179,7 @@ try {
       const loadMs = await page.evaluate(() => self.qvLobbyMs);
       // Let the iris open and the lobby's first pictures load.
       await page.waitForTimeout(2500);
-      const fps = await frameRate(page, 90);
+      const fps = await frameRate(page, 30);
       const file = path.join(shots, `lobby_${name}.png`);
       pictures[name] = await page.screenshot({ path: file });
       if (viewport) {
@@ -213,7 +213,7 @@ try {
     try {
       await page.waitForFunction(() => self.qvScreen === "battle", null, { timeout: 120000 });
       await page.waitForTimeout(6000);  // past the intro and the countdown
-      const fps = await frameRate(page, 90);
+      const fps = await frameRate(page, 30);
       const file = path.join(shots, "battle_en.png");
       await page.screenshot({ path: file });
       console.log(`battle: ${fps.toFixed(1)} frames a second; ${file}`);
