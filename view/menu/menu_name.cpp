@@ -272,7 +272,10 @@ void MenuUi::_draw_name_ask(Canvas& ci) {
   const Rect form = ar ? Rect{hero.right() + 20, p.y + 28, p.w - 380, p.h - 56}
                        : Rect{p.x + 40, p.y + 28, p.w - 380, p.h - 56};
   Ui::halo(ci, {hero.center().x, hero.bottom() - 120}, 130, GOLD.with_alpha(0.35f), _clock * 0.3f);
-  ci.circle({hero.center().x, hero.bottom() - 14}, 70, Color(0, 0, 0, 0.25f));
+  // The ground shadow under the feet, flattened and inside the panel.
+  ci.push_transform(Affine::translate({hero.center().x, hero.bottom() - 24}) * Affine::scale(1.0f, 0.3f));
+  ci.circle({0, 0}, 70, Color(0, 0, 0, 0.25f));
+  ci.pop_transform();
   const std::string avatar = json_str(Profile::data, "avatar", "sayyaf");
   const Color tint = code ? Color(0.55f, 0.55f, 0.6f) : Color::white();
   const Affine keep = _cur_tf;

@@ -236,8 +236,13 @@ void TextField::draw(Canvas& ci) const {
   ci.push_clip(rect);
   ci.text(*f, px, s, {rect.x + margin, base}, st);
   if (focused_) {
-    const float cx = empty ? (centred ? rect.center().x : (rtl() ? rect.right() - margin : rect.x + margin))
-                           : caret_x(caret_);
+    // Empty and centred: the caret stands where typing begins, just before
+    // the hint (its right end in Arabic), never across it.
+    float cx = empty ? (rtl() ? rect.right() - margin : rect.x + margin) : caret_x(caret_);
+    if (empty && centred) {
+      const float hw = std::min(st.width, text_width(*f, s, px));
+      cx = rtl() ? rect.center().x + hw / 2 + 4 : rect.center().x - hw / 2 - 4;
+    }
     ci.fill_rect({cx - 1.5f, rect.y + rect.h * 0.2f, 3, rect.h * 0.6f}, ink);
   }
   ci.pop_clip();

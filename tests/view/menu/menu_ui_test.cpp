@@ -408,6 +408,32 @@ TEST(TextField, EventsTypePasteSubmitAndClear) {
   EXPECT_EQ(lost, 1);
 }
 
+// Empty and focused, a centred field's caret stands where typing begins:
+// before the hint in English, after it (its right end) in Arabic.
+TEST_F(MenuTest, AnEmptyCentredFieldsCaretStandsBesideTheHint) {
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    TextField f;
+    f.centred = true;
+    f.placeholder = "Type your name";
+    f.rect = {100, 100, 500, 64};
+    f.show();
+    f.focus();
+    RecordingCanvas rc({1280, 720});
+    f.draw(rc);
+    const auto hint = rc.texts("Type your name");
+    ASSERT_EQ(hint.size(), 1u);
+    const DrawItem* caret = nullptr;
+    for (const DrawItem& d : rc.items())
+      if (d.kind == DrawItem::Kind::Rect && d.bounds.w == 3) caret = &d;
+    ASSERT_NE(caret, nullptr);
+    if (T::arabic()) EXPECT_GE(caret->bounds.x, hint[0]->bounds.right());
+    else EXPECT_LE(caret->bounds.right(), hint[0]->bounds.x);
+  }
+  T::set_lang("en");
+}
+
 TEST_F(MenuTest, NameEditsCommitAndCodesRestoreOnlyOnSubmit) {
   ui->enter();
   frame();
