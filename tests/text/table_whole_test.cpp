@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kTableKeys = 1389;
+constexpr size_t kTableKeys = 1390;
 constexpr size_t kFormats = 268;
 constexpr size_t kLineBreaks = 10;
 
