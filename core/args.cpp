@@ -8,8 +8,11 @@
 namespace qv {
 
 Args::Args(std::vector<std::string> list) : raw_(std::move(list)) {
+  bool ended = false;  // a bare "--" ends the flags; everything after is positional
   for (const auto& a : raw_) {
-    if (a.size() > 2 && a[0] == '-' && a[1] == '-') {
+    if (!ended && a == "--") {
+      ended = true;
+    } else if (!ended && a.size() > 2 && a[0] == '-' && a[1] == '-') {
       std::string_view body(a);
       body.remove_prefix(2);
       size_t eq = body.find('=');

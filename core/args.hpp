@@ -1,7 +1,8 @@
 #pragma once
 // User arguments: "--flag" and "--key=value". The value is everything after
 // the FIRST "=", so a key or address with "=" inside survives. The last
-// occurrence of a name wins. Anything not starting with "--" is positional.
+// occurrence of a name wins. Anything not starting with "--" is positional,
+// and so is everything after a bare "--", which itself is neither.
 #include <cstdint>
 #include <string>
 #include <string_view>

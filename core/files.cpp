@@ -126,6 +126,10 @@ bool claim_user_dir() {
       g_claim_dir = dir;
     }
     if (g_claim_fd >= 0) return true;
+    // Refused once, refused for good: this copy loaded its save while the
+    // other one ran, and taking the folder over when that one quits would
+    // let its stale record replace the other's progress.
+    if (g_locked_out) return false;
     const bool platform_refused = g_folder_lock && !g_folder_lock();
     const fs::path file = dir / LOCK_NAME;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -20,8 +20,11 @@ std::filesystem::path user_path(std::string_view name);
 // system drops it when the process dies, however it ends). A second copy on
 // the same folder is refused: claim_user_dir() logs one line and answers
 // false, and every atomic_write into the folder fails, so the second copy can
-// never replace the first one's saves. Writes into the folder claim it on
-// their own; callers that clean up the folder claim it first.
+// never replace the first one's saves. The refusal lasts for the rest of the
+// process's life (or until set_user_dir), even once the first copy has quit:
+// what the second copy holds was read while the first one still changed it.
+// Writes into the folder claim it on their own; callers that clean up the
+// folder claim it first.
 inline constexpr std::string_view LOCK_NAME = "qorvane.lock";
 bool claim_user_dir();
 // True when a claim on the current user folder was refused.

@@ -10,7 +10,32 @@
 
 namespace qv {
 
+bool json_depth_ok(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_str = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_str) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_str = false;
+    } else if (c == '"') {
+      in_str = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 Json json_parse(std::string_view text, bool* ok) {
+  if (!json_depth_ok(text)) {
+    if (ok) *ok = false;
+    return Json::object();
+  }
   Json j = Json::parse(text.begin(), text.end(), nullptr, false);
   if (j.is_discarded()) {
     if (ok) *ok = false;

@@ -11,7 +11,17 @@ namespace qv {
 
 using Json = nlohmann::ordered_json;
 
-// Text that is not valid JSON gives an empty record ({}); `ok` tells which.
+// The deepest nesting of lists and objects a reader takes. Every record the
+// game writes or sends nests far less; a deeper text could use up the stack
+// while its value is built, copied or freed.
+inline constexpr int JSON_MAX_DEPTH = 64;
+
+// Whether text nests no deeper than limit, strings skipped. Reads the bytes
+// alone, so it is safe on any input and runs before a value is built.
+bool json_depth_ok(std::string_view text, int limit = JSON_MAX_DEPTH);
+
+// Text that is not valid JSON, or nests deeper than JSON_MAX_DEPTH, gives an
+// empty record ({}); `ok` tells which.
 Json json_parse(std::string_view text, bool* ok = nullptr);
 // A missing, unreadable or invalid file gives an empty record; an invalid one
 // also logs a line.

@@ -380,6 +380,8 @@ bool Profile::save() {
 
 bool Profile::save_failed() { return g_write_failed || g_hold_writes || files::user_dir_locked_out(); }
 
+bool Profile::save_locked_out() { return files::user_dir_locked_out(); }
+
 bool Profile::server_owned() { return profile_links::backend_known(); }
 
 void Profile::tell(const Json& move) {

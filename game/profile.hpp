@@ -101,7 +101,10 @@ class Profile {
   // save tries again) or when writing is held back to keep an unreadable
   // file that could not be moved aside. True when saving is switched off.
   static bool save();
-  static bool save_failed();  // the last write failed and is owed
+  static bool save_failed();  // the last write failed and is owed, or nothing can be written
+  // Another copy of the game held the user folder when this one asked: this
+  // copy saves nothing for the rest of its run (the lobby says so once).
+  static bool save_locked_out();
   static bool server_owned();
   static void tell(const Json& move);
   static bool adopt_progress(const Json& progress);

@@ -332,36 +332,10 @@ std::vector<uint8_t> NetProto::json_msg(uint8_t kind, const Json& record) {
   return out;
 }
 
-namespace {
-
-// Deepest nesting of a JSON text, strings skipped; stops counting past limit.
-bool text_depth_ok(std::string_view s, int limit) {
-  int depth = 0;
-  bool in_str = false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (in_str) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_str = false;
-    } else if (c == '"') {
-      in_str = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 Json NetProto::json_of(std::span<const uint8_t> msg) {
   if (msg.size() < 2) return Json::object();
   std::string_view text(reinterpret_cast<const char*>(msg.data()) + 1, msg.size() - 1);
-  if (!text_depth_ok(text, JSON_DEPTH)) return Json::object();
+  if (!json_depth_ok(text, JSON_DEPTH)) return Json::object();
   bool ok = false;
   Json j = json_parse(text, &ok);
   if (!ok || !j.is_object()) return Json::object();

@@ -77,6 +77,8 @@ std::span<const Flag<ServerCfg>> ServerCfg::flag_table() {
       {"trail_level", &C::trail_level, "the fighter level of every trail run"},
       {"knight_level", &C::knight_level, "the fighter level of every arena battle"},
       {"trail_drop", &C::trail_drop, "seconds a dropped trail runner is kept"},
+      {"per_address", &C::per_address, "open connections from one address (0: no cap; load tests on one host)"},
+      {"header_time", &C::header_time, "seconds a new connection has to send its upgrade request"},
   };
   return table;
 }
@@ -89,6 +91,9 @@ ServerCfg ServerCfg::from_args(const Args& args, std::vector<std::string>* notes
   c.snap = std::max(1, c.snap);
   c.max_humans = std::clamp(c.max_humans, 1, Defs::SQUAD_COUNT);
   c.bot_matches = std::clamp(c.bot_matches, 0, 1000);
+  c.per_address = std::max(0, c.per_address);
+  if (!(c.header_time > 0.0)) c.header_time = 5.0;
+  c.header_time = std::min(c.header_time, 60.0);
   return c;
 }
 

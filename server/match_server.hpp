@@ -51,6 +51,8 @@ struct ServerCfg {
   int trail_level = 0;
   int knight_level = 0;
   double trail_drop = 0.0;
+  int per_address = 32;    // open connections from one address (0: no cap)
+  double header_time = 5.0;  // seconds for a new connection's upgrade request
 
   // The flags: from_args reads them and --help prints them.
   static std::span<const Flag<ServerCfg>> flag_table();
@@ -82,7 +84,8 @@ class Listener {
 };
 
 // The platform's WebSocket server on a loop.
-std::unique_ptr<Listener> make_ws_listener(net::Loop& loop);
+// The listener takes its limits per address and its upgrade time from cfg.
+std::unique_ptr<Listener> make_ws_listener(net::Loop& loop, const ServerCfg& cfg = {});
 
 class MatchServer {
  public:

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   raise_descriptors();
   qv::net::Loop& loop = qv::net::Loop::main();
   auto http = std::make_shared<qv::net::HttpClient>(loop);
-  qv::MatchServer server(cfg, qv::make_ws_listener(loop),
+  qv::MatchServer server(cfg, qv::make_ws_listener(loop, cfg),
                          [http](qv::net::HttpRequest r, qv::MatchAccounts::HttpDone d) { http->request(std::move(r), std::move(d)); });
   if (!server.start()) return 1;
   std::signal(SIGINT, on_signal);

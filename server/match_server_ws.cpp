@@ -1,4 +1,5 @@
 // The platform's WebSocket server as the match server's listener.
+#include <algorithm>
 #include <memory>
 
 #include "platform/net/loop.hpp"
@@ -10,7 +11,9 @@ namespace {
 
 class WsListener : public Listener {
  public:
-  explicit WsListener(net::Loop& loop) : loop_(loop), server_(std::make_unique<net::Server>(loop)) {}
+  WsListener(net::Loop& loop, const ServerCfg& cfg)
+      : loop_(loop), server_(std::make_unique<net::Server>(loop)), per_address_(cfg.per_address),
+        header_ms_(static_cast<int>(cfg.header_time * 1000.0)) {}
 
   bool listen(const std::string& bind, int port, std::string* why) override {
     net::ServerHandlers h;
@@ -29,6 +32,10 @@ class WsListener : public Listener {
     o.ws_max_message = 64 * 1024;
     o.ws_max_outbound = 262144;
     o.request_ms = 10000;  // handshakes that never finish
+    // One address cannot hold the slots of everyone else, nor hold a slot
+    // long without upgrading.
+    o.max_per_address = static_cast<size_t>(per_address_);
+    o.header_ms = std::max(1, header_ms_);
     up_ = server_->listen(o, why);
     return up_;
   }
@@ -49,10 +56,14 @@ class WsListener : public Listener {
   net::Loop& loop_;
   std::unique_ptr<net::Server> server_;
   bool up_ = false;
+  int per_address_;
+  int header_ms_;
 };
 
 }  // namespace
 
-std::unique_ptr<Listener> make_ws_listener(net::Loop& loop) { return std::make_unique<WsListener>(loop); }
+std::unique_ptr<Listener> make_ws_listener(net::Loop& loop, const ServerCfg& cfg) {
+  return std::make_unique<WsListener>(loop, cfg);
+}
 
 }  // namespace qv

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -120,7 +121,11 @@ std::string lower_trim(std::string_view s) {
 
 // A socket, plain or under TLS.
 struct Conn : detail::EitherStream<tcp::socket, beast::ssl_stream<tcp::socket>> {
-  ~Conn() { tls.reset(); }  // before the context it was made from
+  ~Conn() {
+    tls.reset();  // before the context it was made from
+    if (gone) gone();
+  }
+  std::function<void()> gone;  // tells the client its count of connections fell
   std::shared_ptr<ssl::context> ctx;
   beast::flat_buffer buf;
   std::string key;
@@ -174,6 +179,10 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
   Id next = 1;
   std::unordered_map<Id, std::shared_ptr<Pending>> pending;
   std::unordered_map<std::string, std::vector<std::shared_ptr<Conn>>> idle;
+  // Connections alive per host (busy or pooled), and the requests waiting
+  // for one of them once a host has MAX_PER_HOST.
+  std::unordered_map<std::string, size_t> open;
+  std::unordered_map<std::string, std::deque<std::shared_ptr<Pending>>> waiting;
   uint64_t made = 0;
 
   using P = std::shared_ptr<Pending>;
@@ -243,6 +252,39 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
       c->lowest().close(e);
     });
     idle[c->key].push_back(c);
+    later_kick(c->key);
+  }
+
+  // Starts the requests waiting for a host while it has a pooled connection
+  // or room for a new one; ones stopped meanwhile are dropped.
+  void kick(const std::string& key) {
+    auto it = waiting.find(key);
+    while (it != waiting.end() && !it->second.empty()) {
+      P p = it->second.front();
+      if (p->stopped) {
+        it->second.pop_front();
+        continue;
+      }
+      if (auto c = take_idle(key)) {
+        it->second.pop_front();
+        p->conn = c;
+        write(p);
+      } else if (open[key] < HttpClient::MAX_PER_HOST) {
+        it->second.pop_front();
+        connect_new(p, key);
+      } else {
+        return;
+      }
+    }
+    if (it != waiting.end()) waiting.erase(it);
+  }
+
+  void later_kick(const std::string& key) {
+    if (waiting.find(key) == waiting.end()) return;
+    std::weak_ptr<State> ws = shared_from_this();
+    asio::post(io, [ws, key] {
+      if (auto s = ws.lock(); s && s->alive) s->kick(key);
+    });
   }
 
   void start(const P& p) {
@@ -256,14 +298,26 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
     if (auto c = take_idle(key)) {
       p->conn = c;
       write(p);
-    } else {
+    } else if (open[key] < HttpClient::MAX_PER_HOST) {
       connect_new(p, key);
+    } else {
+      // Its time-out runs while it waits; a stopped one is dropped when reached.
+      waiting[key].push_back(p);
     }
   }
 
   void connect_new(const P& p, const std::string& key) {
     auto c = std::make_shared<Conn>();
     c->key = key;
+    ++open[key];
+    std::weak_ptr<State> owner = shared_from_this();
+    c->gone = [owner, key] {
+      auto s = owner.lock();
+      if (!s) return;
+      auto it = s->open.find(key);
+      if (it != s->open.end() && --it->second == 0) s->open.erase(it);
+      s->later_kick(key);
+    };
     if (p->url.secure()) {
       if (!tls) tls = detail::client_tls(extra_ca);
       if (!tls) return fail_later(p, "tls");
@@ -416,6 +470,7 @@ HttpClient::~HttpClient() {
     if (p->conn) p->conn->close();
   }
   _s->pending.clear();
+  _s->waiting.clear();
   for (auto& [k, v] : _s->idle)
     for (auto& c : v) c->close();
   _s->idle.clear();

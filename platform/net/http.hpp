@@ -44,6 +44,9 @@ struct HttpResult {
 class HttpClient {
  public:
   using Id = uint64_t;
+  // Connections open to one host at most; further requests wait for one of
+  // them (their time-out runs meanwhile). Servers cap connections per address.
+  static constexpr size_t MAX_PER_HOST = 16;
   using Done = std::function<void(HttpResult)>;
 
   explicit HttpClient(Loop& loop = Loop::main());

@@ -31,6 +31,7 @@ struct Peer;
 // One counted connection; the count falls when the last holder lets go.
 struct Slot {
   std::weak_ptr<Server::State> server;
+  std::string addr;  // counted under its address when not empty
   ~Slot();
 };
 
@@ -71,8 +72,13 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
   size_t conns = 0;
   uint64_t accepted = 0;
   bool cap_logged = false;
+  // Open connections of each address, and the addresses at their cap whose
+  // refusal was logged.
+  std::unordered_map<std::string, size_t> per_addr;
+  std::unordered_map<std::string, bool> addr_logged;
   PeerId next_peer = 1;
   std::unordered_map<PeerId, std::shared_ptr<Peer>> peers;
+  size_t peer_objects = 0;  // alive in memory, closed or not
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
   // Peers that wrote once this turn of the loop keep further frames for one
   // batch, written from the loop.
@@ -94,6 +100,11 @@ Slot::~Slot() {
   if (auto s = server.lock()) {
     if (s->conns > 0) --s->conns;
     if (s->conns < s->opt.max_connections) s->cap_logged = false;
+    if (!addr.empty()) {
+      auto it = s->per_addr.find(addr);
+      if (it != s->per_addr.end() && --it->second == 0) s->per_addr.erase(it);
+      s->addr_logged.erase(addr);
+    }
   }
 }
 
@@ -107,7 +118,10 @@ namespace {
 struct Peer : std::enable_shared_from_this<Peer>,
               detail::EitherStream<tcp::socket, beast::ssl_stream<tcp::socket>> {
   Peer(asio::io_context& io, size_t max_message) : reader(true, max_message), stuck(io), tick(io) {}
-  ~Peer() { tls.reset(); }  // before the context it was made from
+  ~Peer() {
+    tls.reset();  // before the context it was made from
+    if (auto s = server.lock()) --s->peer_objects;
+  }
   PeerId id = 0;
   std::weak_ptr<Server::State> server;
   std::shared_ptr<Slot> slot;
@@ -374,6 +388,7 @@ struct Session : std::enable_shared_from_this<Session>,
   uint64_t serial = 0;
   bool keep = false;
   bool done = false;
+  bool served = false;  // a request was answered: the idle limit applies from then on
 
   void close() {
     if (done) return;
@@ -403,7 +418,7 @@ struct Session : std::enable_shared_from_this<Session>,
     error_code e;
     lowest().set_option(tcp::no_delay(true), e);
     if (!tls) return idle(s->opt);
-    arm(s->opt.request_ms);
+    arm(header_time(s->opt));
     auto self = shared_from_this();
     tls->async_handshake(ssl::stream_base::server, [self](const error_code& ec) {
       if (self->done) return;
@@ -414,13 +429,18 @@ struct Session : std::enable_shared_from_this<Session>,
     });
   }
 
-  // Keep-alive: nothing begun yet, so only the idle limit runs. The first
-  // bytes are read rather than waited for: under TLS they may already sit
-  // in the stream's own buffer, where the socket shows nothing.
+  static int header_time(const ServerOptions& opt) {
+    return std::max(1, std::min({opt.header_ms, opt.request_ms, opt.idle_ms}));
+  }
+
+  // Nothing begun yet: a new connection has the head's short time to start
+  // one, a kept-alive one the idle limit. The first bytes are read rather
+  // than waited for: under TLS they may already sit in the stream's own
+  // buffer, where the socket shows nothing.
   void idle(const ServerOptions& opt) {
     if (done) return;
     if (buf.size() > 0) return begin(opt);
-    arm(opt.idle_ms);
+    arm(served ? opt.idle_ms : header_time(opt));
     auto self = shared_from_this();
     with([&](auto& stream) {
       stream.async_read_some(buf.prepare(4096), [self](const error_code& ec, size_t n) {
@@ -434,7 +454,7 @@ struct Session : std::enable_shared_from_this<Session>,
   }
 
   void begin(const ServerOptions& opt) {
-    arm(opt.request_ms);  // a begun request must be finished in time
+    arm(header_time(opt));  // a begun request's head must be in soon
     head.emplace();
     head->header_limit(std::uint32_t(opt.max_header));
     head->body_limit(opt.max_body);
@@ -461,6 +481,7 @@ struct Session : std::enable_shared_from_this<Session>,
     head.reset();
     full->body_limit(s->opt.max_body);
     if (full->is_done()) return on_body({});
+    arm(s->opt.request_ms);  // the body has the longer time
     auto self = shared_from_this();
     with([&](auto& stream) {
       http::async_read(stream, buf, *full, [self](const error_code& e, size_t) { self->on_body(e); });
@@ -514,6 +535,7 @@ struct Session : std::enable_shared_from_this<Session>,
       http::async_write(stream, res, [self, keep_alive](const error_code& ec, size_t) {
         if (self->done) return;
         if (ec || !keep_alive) return self->close();
+        self->served = true;
         auto s = self->server.lock();
         if (!s || !s->alive) return self->close();
         self->idle(s->opt);
@@ -548,6 +570,7 @@ struct Session : std::enable_shared_from_this<Session>,
     auto p = std::make_shared<Peer>(s->io, s->opt.ws_max_message);
     p->id = u.peer;
     p->server = s;
+    ++s->peer_objects;
     p->slot = std::move(slot);
     p->limit = s->opt.ws_max_outbound;
     p->stuck_ms = s->opt.ws_stuck_ms;
@@ -592,7 +615,9 @@ void Server::State::defer(const std::shared_ptr<Peer>& p) {
       p->due = false;
       p->flush(true);
     }
-    if (s->due.empty() && list.capacity() > s->due.capacity()) s->due.swap(list);  // keep the room
+    // Keep the room but not the peers: a closed peer must not outlive its turn here.
+    list.clear();
+    if (s->due.empty() && list.capacity() > s->due.capacity()) s->due.swap(list);
   });
 }
 
@@ -626,6 +651,12 @@ void Server::State::accept_next() {
     if (!self->alive || !self->acceptor || !self->acceptor->is_open()) return;
     if (!ec) {
       ++self->accepted;
+      std::string addr;
+      if (self->opt.max_per_address > 0) {
+        error_code e;
+        auto ep = sock.remote_endpoint(e);
+        if (!e) addr = ep.address().to_string();
+      }
       if (self->conns >= self->opt.max_connections) {
         if (!self->cap_logged) {
           qv::log::f("NET", "connection cap %d reached: new connections are closed", int(self->opt.max_connections));
@@ -633,10 +664,22 @@ void Server::State::accept_next() {
         }
         error_code e;
         sock.close(e);
+      } else if (!addr.empty() && self->per_addr[addr] >= self->opt.max_per_address) {
+        bool& logged = self->addr_logged[addr];
+        if (!logged) {
+          qv::log::f("NET", "%d connections from %s: its new ones are closed", int(self->opt.max_per_address), addr);
+          logged = true;
+        }
+        error_code e;
+        sock.close(e);
       } else {
         ++self->conns;
         auto slot = std::make_shared<Slot>();
         slot->server = self;
+        if (!addr.empty()) {
+          ++self->per_addr[addr];
+          slot->addr = std::move(addr);
+        }
         auto sess = std::make_shared<Session>(self->io);
         sess->server = self;
         sess->slot = slot;
@@ -758,6 +801,7 @@ size_t Server::queued_bytes(PeerId peer) const {
 
 size_t Server::connections() const { return _s->conns; }
 size_t Server::peers() const { return _s->peers.size(); }
+size_t Server::peers_held() const { return _s->peer_objects; }
 uint64_t Server::accepted() const { return _s->accepted; }
 
 }  // namespace qv::net

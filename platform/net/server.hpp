@@ -20,9 +20,15 @@ struct ServerOptions {
   int port = 0;                    // 0 picks a free port (see Server::port)
   size_t max_header = 16 * 1024;
   size_t max_body = 1u << 20;       // larger bodies get 413 from the headers alone
-  int request_ms = 10000;           // to finish a begun request (and a TLS handshake)
-  int idle_ms = 60000;              // a keep-alive connection with nothing begun
+  int request_ms = 10000;           // to finish a begun request's body
+  // For a new connection to finish its TLS handshake, and for any request's
+  // head (an upgrade's included) to arrive; never more than the two above.
+  int header_ms = 5000;
+  int idle_ms = 60000;              // a keep-alive connection after a finished request
   size_t max_connections = 3000;    // beyond it new connections close at once
+  // Open connections from one address; beyond it its new ones close at once.
+  // 0: no such cap (the server programs set one).
+  size_t max_per_address = 0;
   size_t ws_max_message = 1u << 20;  // inbound; above it the peer is closed with 1009
   size_t ws_max_outbound = 262144;   // bytes queued per peer
   int ws_stuck_ms = 10000;           // a peer over its outbound limit this long is closed
@@ -107,6 +113,9 @@ class Server {
 
   size_t connections() const;  // HTTP connections and peers
   size_t peers() const;
+  // Peers still in memory, open or closed: once every peer has closed and
+  // its handlers have run, none is held.
+  size_t peers_held() const;
   uint64_t accepted() const;   // connections taken in so far (refused ones too)
 
   struct State;

@@ -42,6 +42,13 @@ std::string Url::host_header() const {
 }
 
 std::optional<Url> parse_url(std::string_view text) {
+  // Spaces, control and non-ASCII bytes anywhere, the fragment included: a
+  // NUL inside a bracketed host would otherwise pass the address check,
+  // which reads only up to it.
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c >= 0x7f) return std::nullopt;
+  }
   Url u;
   size_t colon = text.find("://");
   if (colon == std::string_view::npos) return std::nullopt;

@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
     cfg.db_path = (tmp.path / "load.db").string();
     cfg.server_key = "load-server-key";
     cfg.http_key = "load-http-key";
+    cfg.per_address = 0;  // every client of the load is on this host
     own = std::make_unique<backend::BackendServer>(loop);
     if (!own->start(cfg)) return 1;
     base = "http://127.0.0.1:" + std::to_string(own->port());

@@ -23,6 +23,8 @@ struct Settings {
   std::string seed;
   int token_life = 7200;
   std::string origins;
+  int per_address = 32;
+  double header_time = 5.0;
 };
 
 std::span<const qv::Flag<Settings>> flag_table() {
@@ -35,6 +37,8 @@ std::span<const qv::Flag<Settings>> flag_table() {
       {"seed", &S::seed, "a JSON file of accounts to load at start"},
       {"token-life", &S::token_life, "seconds a session token lasts"},
       {"origins", &S::origins, "browser origins that may call, comma-separated (empty: loopback only)"},
+      {"per-address", &S::per_address, "open connections from one address (0: no cap; load tests on one host)"},
+      {"header-time", &S::header_time, "seconds a new connection has to send its request or upgrade"},
   };
   return table;
 }
@@ -69,6 +73,8 @@ int main(int argc, char** argv) {
   cfg.db_path = set.db.empty() ? default_in(server_data_dir(), "backend.db", "db") : set.db;
   if (cfg.db_path.empty()) return 1;
   cfg.token_life = set.token_life;
+  cfg.per_address = std::max(0, set.per_address);
+  cfg.header_time = set.header_time > 0.0 ? set.header_time : 5.0;
   std::stringstream origins(set.origins);
   for (std::string o; std::getline(origins, o, ',');) {
     if (!o.empty()) cfg.origins.push_back(o);

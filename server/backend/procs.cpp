@@ -286,7 +286,13 @@ bool Procs::load(Service& s, const std::string& uid, Account& a) {
   return true;
 }
 
-bool Procs::store(Service& s, const Account& a) {
+bool Procs::store(Service& s, Account& a) {
+  auto chests = a.record.find("chests");
+  if (chests != a.record.end() && chests->is_array() && chests->size() > MAX_CHESTS) {
+    log::f("BACKEND", "chest queue of %s full at %d: %d newer chests not kept", a.id.substr(0, 8),
+           static_cast<int>(MAX_CHESTS), static_cast<int>(chests->size() - MAX_CHESTS));
+    chests->erase(chests->begin() + static_cast<std::ptrdiff_t>(MAX_CHESTS), chests->end());
+  }
   Stmt* q = s.db().q("UPDATE accounts SET name=?, record=?, rng=? WHERE id=?");
   return q && q->bind(json_str(a.record, "name")).bind(json_dump(a.record)).bind(static_cast<int64_t>(a.rng)).bind(a.id).run();
 }

@@ -63,7 +63,11 @@ struct Procs {
   // digest kept for a device id, custom the custom id ("" for none).
   static std::string create_account(Service& s, const std::string& device, const std::string& custom);
   static bool load(Service& s, const std::string& uid, Account& a);
-  static bool store(Service& s, const Account& a);
+  // Writes the record back, its chest queue first cut to MAX_CHESTS (the
+  // oldest kept: they open first), so that a record cannot grow without end
+  // while its chests stay shut.
+  static bool store(Service& s, Account& a);
+  static constexpr size_t MAX_CHESTS = 100;
 };
 
 }  // namespace qv::backend

@@ -1,8 +1,10 @@
 #include "server/backend/realtime.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "core/clock.hpp"
 #include "core/log.hpp"
 #include "platform/net/crypto.hpp"
 
@@ -30,6 +32,7 @@ void Realtime::opened(net::PeerId p) {
   peer.uid = it->second.first;
   peer.present = it->second.second;
   peer.sid = net::random_hex(8).value_or(std::to_string(p));
+  peer.join_at_us = clock::mono_usec();
   pending_.erase(it);
   auto& stored = peers_[p] = std::move(peer);
   if (stored.present) presence(stored, true, stored.status);
@@ -81,6 +84,16 @@ std::string Realtime::channel_for(const std::string& uid, int type, const std::s
   return {};
 }
 
+bool Realtime::join_allowed(Peer& peer) {
+  const int64_t now = clock::mono_usec();
+  peer.join_room = std::min<double>(JOIN_BURST, peer.join_room + static_cast<double>(now - peer.join_at_us) /
+                                                                   static_cast<double>(JOIN_EVERY_MS * 1000));
+  peer.join_at_us = now;
+  if (peer.join_room < 1.0) return false;
+  peer.join_room -= 1.0;
+  return true;
+}
+
 void Realtime::message(net::PeerId p, std::string_view data, bool binary) {
   auto it = peers_.find(p);
   if (it == peers_.end()) return;
@@ -93,10 +106,12 @@ void Realtime::message(net::PeerId p, std::string_view data, bool binary) {
   Peer& me = it->second;
   const Json cid = env.contains("cid") ? env["cid"] : Json();
   if (env.contains("channel_join")) {
+    if (!join_allowed(me)) return error(p, cid, 7, "joining too fast");
     const Json& j = env["channel_join"];
     const std::string target = json_str(j, "target");
     const std::string id = channel_for(me.uid, static_cast<int>(json_int(j, "type", 0)), target);
     if (id.empty()) return error(p, cid, 7, "join refused");
+    if (!me.channels.count(id) && me.channels.size() >= MAX_CHANNELS) return error(p, cid, 7, "too many channels");
     me.channels.insert(id);
     Json out{{"channel", Json{{"id", id}, {"presences", Json::array()}, {"self", presence_of(me, me.status)}}}};
     if (!cid.is_null()) out["cid"] = cid;

@@ -19,6 +19,14 @@ namespace qv::backend {
 
 class Realtime {
  public:
+  // Channels one socket may be joined to (the game joins the global room,
+  // its tribe and the conversations it opens), and its joins: a burst of
+  // JOIN_BURST, then one every JOIN_EVERY_MS. Beyond either a join is
+  // refused with an error envelope.
+  static constexpr size_t MAX_CHANNELS = 64;
+  static constexpr int JOIN_BURST = 64;
+  static constexpr int64_t JOIN_EVERY_MS = 500;
+
   Realtime(net::Server& server, Service& service) : server_(server), service_(service) {}
 
   int upgrade(const net::UpgradeRequest& u);
@@ -50,7 +58,10 @@ class Realtime {
     bool present = false;
     std::set<std::string> channels;
     std::set<std::string> follows;
+    double join_room = JOIN_BURST;  // joins it may make now
+    int64_t join_at_us = 0;         // when join_room was last filled
   };
+  bool join_allowed(Peer& peer);
   void send(net::PeerId p, const Json& env);
   void error(net::PeerId p, const Json& cid, int code, std::string_view message);
   void presence(const Peer& peer, bool joined, const std::string& status);

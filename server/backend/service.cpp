@@ -1,5 +1,7 @@
 #include "server/backend/service.hpp"
 
+#include <optional>
+
 #include "core/clock.hpp"
 #include "core/log.hpp"
 #include "game/backend_rules.hpp"
@@ -29,15 +31,16 @@ std::string query_str(const net::Query& q, std::string_view key) {
 // A device id is a credential: only its digest is kept.
 std::string device_key(std::string_view id) { return net::sha256_hex(std::string("device:") + std::string(id)); }
 
-// Parses a body that must be a JSON object; an empty body is {}.
-bool body_object(const std::string& body, Json& out) {
-  if (body.empty()) {
-    out = Json::object();
-    return true;
-  }
+// Parses a body that must be a JSON object; an empty body is {}. Nesting past
+// the limit is refused from the bytes alone, before any value is built.
+std::optional<Reply> body_object(const std::string& body, Json& out) {
+  out = Json::object();
+  if (body.empty()) return std::nullopt;
+  if (!json_depth_ok(body)) return error(400, "JSON nested too deep");
   bool ok = false;
   out = json_parse(body, &ok);
-  return ok && out.is_object();
+  if (!ok || !out.is_object()) return error(400, "broken JSON");
+  return std::nullopt;
 }
 
 }  // namespace
@@ -189,7 +192,7 @@ Reply Service::route(const net::ServerRequest& req) {
   if (p == "/v2/account/session/refresh" && req.method == "POST") {
     if (!basic_ok(req)) return error(401, "bad server key");
     Json body;
-    if (!body_object(req.body, body)) return error(400, "broken JSON");
+    if (auto bad = body_object(req.body, body)) return *bad;
     const std::string uid = check_token(json_str(body, "token"));
     if (uid.empty()) return error(401, "bad session");
     const std::string t = make_token(uid);
@@ -208,7 +211,7 @@ Reply Service::route(const net::ServerRequest& req) {
   }
   if (p == "/v2/account/link/custom" && req.method == "POST") {
     Json body;
-    if (!body_object(req.body, body)) return error(400, "broken JSON");
+    if (auto bad = body_object(req.body, body)) return *bad;
     return link_custom(uid, body);
   }
   return Procs::rest(*this, req, uid);
@@ -219,7 +222,7 @@ Reply Service::authenticate(const net::ServerRequest& req, bool device) {
   if (!device && limited(req.remote, now)) return error(429, "too many attempts");
   if (!basic_ok(req)) return error(401, "bad server key");
   Json body;
-  if (!body_object(req.body, body)) return error(400, "broken JSON");
+  if (auto bad = body_object(req.body, body)) return *bad;
   const std::string id = json_str(body, "id");
   const size_t lo = device ? kDeviceMin : kCustomMin, hi = device ? kDeviceMax : kCustomMax;
   if (id.size() < lo || id.size() > hi) return error(400, device ? "device id of 10 to 128 bytes" : "custom id of 6 to 128 bytes");
@@ -280,19 +283,22 @@ Reply Service::remove(const std::string& uid) {
 
 Reply Service::rpc(const net::ServerRequest& req, std::string_view name) {
   if (!query_has(req.query, "unwrap")) return error(400, "only unwrapped calls");
-  Json body;
-  if (!body_object(req.body, body)) return error(400, "broken JSON");
+  // Who calls is settled before the body is read: no stranger's bytes are parsed.
+  std::string uid;
   if (Procs::is_server(name)) {
     // Server procedures answer to the HTTP key alone, never to a player.
     const std::string* key = net::query_get(req.query, "http_key");
     if (!key || !req.header("authorization").empty() || !net::constant_time_equal(*key, cfg_.http_key)) {
       return error(401, "bad HTTP key");
     }
-    return Procs::server_call(*this, name, body);
+  } else {
+    if (!Procs::is_player(name)) return error(404, "no such procedure");
+    uid = bearer_uid(req);
+    if (uid.empty()) return error(401, "bad session");
   }
-  if (!Procs::is_player(name)) return error(404, "no such procedure");
-  const std::string uid = bearer_uid(req);
-  if (uid.empty()) return error(401, "bad session");
+  Json body;
+  if (auto bad = body_object(req.body, body)) return *bad;
+  if (uid.empty()) return Procs::server_call(*this, name, body);
   return Procs::player_call(*this, name, uid, body);
 }
 

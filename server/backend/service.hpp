@@ -27,6 +27,10 @@ struct Config {
   // Origins a browser page may call from; empty: loopback origins only.
   std::vector<std::string> origins;
   size_t max_body = 256 * 1024;
+  // Open connections from one address (0: no cap), and the seconds a new
+  // connection has for its request's head or its upgrade.
+  int per_address = 32;
+  double header_time = 5.0;
   // An ad ticket counts as confirmed this long after it was issued.
   int64_t ad_confirm_ms = 3000;
 };

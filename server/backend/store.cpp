@@ -6,6 +6,15 @@
 
 namespace qv::backend {
 
+namespace {
+std::function<void(const std::string&)>& after_create() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+}  // namespace
+
+void Db::after_create_for_tests(std::function<void(const std::string&)> hook) { after_create() = std::move(hook); }
+
 Stmt& Stmt::bind(int64_t v) {
   if (sqlite3_bind_int64(s_, next_++, v) != SQLITE_OK) ok_ = false;
   return *this;
@@ -127,17 +136,31 @@ const std::vector<std::string_view>& Db::migrations() {
 }
 
 bool Db::open(const std::string& path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
+  path_ = path;
+  // Sessions and device digests live here: the owner's alone from the first
+  // byte, the log and its index too (they are made under the same mask).
+  const mode_t was = ::umask(077);
+  const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db_, 2000);
+    // The log's files come with the first statement that reads the file.
+    exec("PRAGMA journal_mode=WAL;");
+  }
+  ::umask(was);
+  if (rc == SQLITE_OK && after_create()) after_create()(path);
+  if (rc != SQLITE_OK) {
     log::f("BACKEND", "cannot open the database: %s", db_ ? sqlite3_errmsg(db_) : "no memory");
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
     return false;
   }
-  // Sessions and device digests live here: the owner's alone.
+  // A file made by an older version may still be readable by others.
   ::chmod(path.c_str(), 0600);
-  sqlite3_busy_timeout(db_, 2000);
-  if (!exec("PRAGMA journal_mode=WAL;") || !exec("PRAGMA synchronous=NORMAL;") || !exec("PRAGMA foreign_keys=ON;")) {
+  // The log folds back every thousand pages (SQLite's own check at each
+  // commit) and its file is cut back to 4 MiB after each fold.
+  if (!exec("PRAGMA journal_mode=WAL;") || !exec("PRAGMA synchronous=NORMAL;") || !exec("PRAGMA foreign_keys=ON;") ||
+      !exec("PRAGMA wal_autocheckpoint=1000;") || !exec("PRAGMA journal_size_limit=4194304;")) {
     return false;
   }
   const int have = version();
@@ -155,7 +178,20 @@ bool Db::open(const std::string& path) {
       return false;
     }
   }
+  settle();
   return true;
+}
+
+void Db::settle() {
+  for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) {
+    if (sqlite3_stmt_busy(s)) sqlite3_reset(s);
+  }
+}
+
+int64_t Db::log_bytes() const {
+  struct stat st {};
+  if (path_.empty() || ::stat((path_ + "-wal").c_str(), &st) != 0) return 0;
+  return static_cast<int64_t>(st.st_size);
 }
 
 int Db::version() {
@@ -194,12 +230,14 @@ bool Db::exec(std::string_view sql) {
 
 bool Db::begin() {
   if (tx_) return true;
+  settle();
   tx_ = exec("BEGIN IMMEDIATE;");
   return tx_;
 }
 
 bool Db::commit() {
   if (!tx_) return true;
+  settle();
   const bool done = exec("COMMIT;");
   if (done) tx_ = false;
   return done;
@@ -207,6 +245,7 @@ bool Db::commit() {
 
 void Db::rollback() {
   if (!tx_) return;
+  settle();
   exec("ROLLBACK;");
   tx_ = false;
 }

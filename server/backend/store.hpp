@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,9 +60,15 @@ class Db {
   // the SQL does not compile (logged).
   Stmt* q(std::string_view sql);
   bool exec(std::string_view sql);
+  // Each of the three first lets go of every statement left with a row
+  // unread: one such statement keeps a read open, and an open read stops
+  // the log from being folded back into the file.
   bool begin();
   bool commit();
   void rollback();
+  void settle();
+  // Bytes of the write-ahead log on disk (0 when there is none).
+  int64_t log_bytes() const;
   bool in_tx() const { return tx_; }
   int64_t changes() const { return sqlite3_changes(db_); }
   int64_t last_id() const { return sqlite3_last_insert_rowid(db_); }
@@ -71,8 +78,13 @@ class Db {
 
   static const std::vector<std::string_view>& migrations();
 
+  // Test hook: runs with the path as soon as the file exists, before the
+  // open touches its mode again. Empty switches it off.
+  static void after_create_for_tests(std::function<void(const std::string&)> hook);
+
  private:
   sqlite3* db_ = nullptr;
+  std::string path_;
   bool tx_ = false;
   std::map<std::string, std::unique_ptr<Stmt>, std::less<>> cache_;
 };

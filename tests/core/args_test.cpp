@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 using qv::Args;
 
@@ -23,6 +25,15 @@ TEST(Args, ParsesFlagsAndValues) {
   EXPECT_EQ(a.get_int("missing", 3), 3);
   ASSERT_EQ(a.positional().size(), 2u);
   EXPECT_EQ(a.positional()[0], "pos");
+}
+
+TEST(Args, ABareDoubleDashEndsTheFlags) {
+  Args a({"--port=1", "--", "--port=2", "--x", "-", "file"});
+  EXPECT_EQ(a.get_int("port", 0), 1);
+  EXPECT_FALSE(a.has("x"));
+  const std::vector<std::string> want = {"--port=2", "--x", "-", "file"};
+  EXPECT_EQ(a.positional(), want);
+  EXPECT_TRUE(Args({"--"}).positional().empty());
 }
 
 TEST(Args, Bools) {

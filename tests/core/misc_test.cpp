@@ -104,6 +104,34 @@ TEST(Json, TypedReads) {
   EXPECT_EQ(qv::json_dump(qv::json_parse(R"({"z":1,"a":2})")), R"({"z":1,"a":2})");
 }
 
+// Nesting is judged from the bytes: brackets inside strings do not count, and
+// a text far deeper than any stack could build is refused without building it.
+TEST(Json, NestingPastTheLimitIsRefusedBeforeAValueIsBuilt) {
+  auto nest = [](int n, const std::string& inner = "0") {
+    return std::string(n, '[') + inner + std::string(n, ']');
+  };
+  struct Case {
+    std::string text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {nest(qv::JSON_MAX_DEPTH), true},
+      {nest(qv::JSON_MAX_DEPTH + 1), false},
+      {"{\"a\":" + nest(qv::JSON_MAX_DEPTH - 1) + "}", true},
+      {"{\"a\":" + nest(qv::JSON_MAX_DEPTH) + "}", false},
+      {nest(2, "\"" + std::string(500, '[') + "\""), true},              // brackets in a string
+      {nest(2, "\"\\\"" + std::string(500, '{') + "\""), true},        // after an escaped quote
+      {"{\"a\":" + nest(95000) + ",\"b\":0}", false},                     // past the stack
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(qv::json_depth_ok(c.text), c.ok) << c.text.substr(0, 80);
+    bool ok = !c.ok;
+    const qv::Json j = qv::json_parse(c.text, &ok);
+    EXPECT_EQ(ok, c.ok) << c.text.substr(0, 80);
+    if (!c.ok) EXPECT_TRUE(j.is_object() && j.empty());
+  }
+}
+
 TEST(Log, TaggedLinesAreRedacted) {
   std::vector<std::string> lines;
   qv::log::set_sink([&](std::string_view l) { lines.emplace_back(l); });

@@ -154,5 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (fd >= 0) ::close(fd);
   for (int i = 0; i < 1000 && g_server->connections() > 0; ++i) g_loop->wait(1);
+  // Closed peers are let go: a few may wait on a handler still, never more.
+  for (int i = 0; i < 100 && g_server->connections() == 0 && g_server->peers_held() > 0; ++i) g_loop->wait(1);
+  if (g_server->connections() == 0 && g_server->peers_held() > 64) std::abort();
   return 0;
 }

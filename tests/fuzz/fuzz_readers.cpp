@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool ok = false;
   const qv::Json j = qv::json_parse(text, &ok);
   require(ok || j.empty());
+  // Whatever is accepted nests within the limit.
+  require(!ok || qv::json_depth_ok(text));
   const std::string dumped = qv::json_dump(j);
   bool ok2 = false;
   const qv::Json back = qv::json_parse(dumped, &ok2);

@@ -1,5 +1,6 @@
 // Writes the seed corpora of the protocol targets from the codec itself and
-// the golden cases: qv_fuzz_seeds <folder> makes <folder>/<target>/seed_<n>.
+// the golden cases, and deep bodies for the JSON readers: qv_fuzz_seeds
+// <folder> makes <folder>/<target>/seed_<n>.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -124,6 +125,20 @@ int main(int argc, char** argv) {
     seeds["net_client"].push_back(cl);
   }
 
+  {
+    // Bodies nested far past the depth limit (and past any stack), near the
+    // backend's 256 KiB cap: the first byte picks the route and the key, as
+    // the target reads it. The JSON reader gets the same nesting.
+    auto deep = [](uint8_t pick, int depth) {
+      std::string body = "{\"a\":" + std::string(size_t(depth), '[') + "0" + std::string(size_t(depth), ']') + ",\"b\":0}";
+      Bytes b = {pick};
+      b.insert(b.end(), body.begin(), body.end());
+      return b;
+    };
+    seeds["backend_request"] = {deep(0x00, 95000), deep(0x21, 75000), deep(0x13, 120000), deep(0x20, 64)};
+    Bytes text = deep(0x00, 120000);
+    seeds["readers"] = {Bytes(text.begin() + 1, text.end())};
+  }
   for (const auto& [name, list] : seeds) {
     const auto dir = root / name;
     std::filesystem::create_directories(dir);

@@ -246,7 +246,8 @@ TEST_F(ProfileSave, InterruptedWriteKeepsPreviousSave) {
 }
 
 // Two copies of the game on one folder: the first keeps it, the second reads
-// but never writes, and a killed first copy leaves the folder free.
+// but never writes, not even once the first has quit, and a killed first
+// copy leaves the folder free for the next start.
 TEST_F(ProfileSave, SecondCopyOnTheFolderWritesNothing) {
   write(R"({"v": 3, "coins": 5})");
   // The fixture's write claimed the folder for this process; start over so
@@ -294,6 +295,16 @@ TEST_F(ProfileSave, SecondCopyOnTheFolderWritesNothing) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "every save of the first copy landed";
   EXPECT_EQ(on_disk()["coins"], 100);
+  // The first copy has quit. This one loaded coins 50 while the other still
+  // played: no later write of any kind takes the folder over, so its stale
+  // record never lands on the first one's progress.
+  EXPECT_TRUE(Profile::save_locked_out());
+  EXPECT_FALSE(qv::files::atomic_write(qv::files::user_path("analytics.jsonl"), "{}\n"));
+  EXPECT_FALSE(qv::files::claim_user_dir());
+  EXPECT_FALSE(Profile::save());
+  EXPECT_TRUE(Profile::save_failed());
+  EXPECT_EQ(on_disk()["coins"], 100);
+  EXPECT_FALSE(fs::exists(qv::files::user_path("analytics.jsonl")));
   EXPECT_FALSE(fs::exists(qv::files::user_path("other.json")));
   for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 

@@ -108,6 +108,13 @@ TEST(Url, StrictParsing) {
     EXPECT_EQ(u->port, c.port) << c.text;
     EXPECT_EQ(u->target, c.target) << c.text;
   }
+  // Control bytes refuse the URL wherever they sit, a bracketed host and the
+  // dropped fragment included.
+  using namespace std::string_literals;
+  for (const std::string& bad : {"https://[::1\0evil]:7350/"s, "http://h\0/"s, "http://h/#a\tb"s, "http://h/#\x7f"s,
+                                 "ws://[::1\x01]/"s}) {
+    EXPECT_FALSE(parse_url(bad).has_value()) << bad.size();
+  }
   EXPECT_EQ(parse_url("http://[::1]:81/")->host_header(), "[::1]:81");
   EXPECT_EQ(parse_url("https://h:443/")->host_header(), "h");
   EXPECT_TRUE(parse_url("http://10.0.0.1/")->numeric_host());

@@ -2,7 +2,10 @@
 // that answer badly on purpose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "net_fixture.hpp"
 #include "platform/net/http.hpp"
@@ -150,6 +153,58 @@ TEST_F(HttpClientTest, ManyInFlightAtOnce) {
   EXPECT_EQ(client.in_flight(), 16u);
   ASSERT_TRUE(pump(loop, [&] { return done == 16; }));
   EXPECT_LE(client.connections_made(), 16u);
+}
+
+// Far more requests to one host than it may hold connections: they wait for
+// a connection of the client's own, and every one is answered. The server
+// holds each answer until a whole batch is in, so the requests overlap.
+TEST(HttpClientPerHost, RequestsPastTheHostsShareWaitForAConnection) {
+  Loop loop;
+  Server server(loop);
+  std::vector<Responder> held;
+  size_t most = 0;
+  int got = 0;
+  const int total = 50;
+  ServerHandlers h;
+  h.request = [&](const ServerRequest& r, Responder resp) {
+    most = std::max(most, server.connections());
+    held.push_back(resp);
+    ++got;
+    if (held.size() == HttpClient::MAX_PER_HOST || got == total) {
+      for (auto& x : held) x.send(200, r.path, "text/plain");
+      held.clear();
+    }
+  };
+  server.set_handlers(h);
+  ServerOptions o;
+  o.idle_ms = 60000;
+  ASSERT_TRUE(server.listen(o));
+  HttpClient client(loop);
+  int done = 0, ok = 0;
+  for (int i = 0; i < total; ++i) {
+    HttpRequest r;
+    r.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/n" + std::to_string(i);
+    client.request(r, [&](HttpResult res) {
+      ++done;
+      ok += res.status == 200;
+    });
+  }
+  ASSERT_TRUE(pump(loop, [&] { return done == total; }));
+  EXPECT_EQ(ok, total);
+  EXPECT_LE(most, HttpClient::MAX_PER_HOST);
+  EXPECT_LE(client.connections_made(), HttpClient::MAX_PER_HOST);
+  // A waiting request still keeps its own time-out.
+  HttpRequest slow;
+  slow.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/slow";
+  slow.timeout_ms = 200;
+  std::vector<std::string> errors;
+  got = 0;
+  h.request = [&](const ServerRequest&, Responder resp) { held.push_back(resp); };
+  server.set_handlers(h);
+  for (size_t i = 0; i <= HttpClient::MAX_PER_HOST; ++i)
+    client.request(slow, [&](HttpResult res) { errors.push_back(res.error); });
+  ASSERT_TRUE(pump(loop, [&] { return errors.size() == HttpClient::MAX_PER_HOST + 1; }));
+  for (const auto& e : errors) EXPECT_EQ(e, "timeout");
 }
 
 TEST_F(HttpClientTest, GzipIsDecodedAndABombStopsAtTheLimit) {

@@ -139,9 +139,17 @@ inline int refused_port() {
 // A raw client socket on loopback, non-blocking once connected.
 struct RawClient {
   int fd = -1;
-  explicit RawClient(int port, int rcvbuf = 0) {
+  // `from` binds the client to another loopback address (127.0.0.2 and the
+  // like) so that one test can speak from several addresses.
+  explicit RawClient(int port, int rcvbuf = 0, const char* from = nullptr) {
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (rcvbuf > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+    if (from) {
+      sockaddr_in f{};
+      f.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from, &f.sin_addr);
+      ::bind(fd, reinterpret_cast<sockaddr*>(&f), sizeof f);
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -187,11 +195,14 @@ struct RawClient {
       return got.find(marker) != std::string::npos || closed;
     }) && got.find(marker) != std::string::npos;
   }
-  bool read_until_closed(qv::net::Loop& loop) {
-    return pump(loop, [&] {
-      drain();
-      return closed;
-    });
+  bool read_until_closed(qv::net::Loop& loop, int deadline_ms = 10000) {
+    return pump(
+        loop,
+        [&] {
+          drain();
+          return closed;
+        },
+        deadline_ms);
   }
 };
 

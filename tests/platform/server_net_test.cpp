@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "net_fixture.hpp"
 #include "platform/net/server.hpp"
@@ -139,6 +140,67 @@ TEST_F(ServerTest, ConnectionCapClosesNewcomersAtOnce) {
   EXPECT_EQ(server.connections(), 2u);
   a.send(loop, "GET /ok HTTP/1.1\r\nHost: h\r\n\r\n");
   EXPECT_TRUE(a.read_until(loop, "GET /ok"));
+}
+
+// Silent connections from one address fill its own share and no more: with
+// far more of them than the whole server takes, a client elsewhere is served.
+TEST_F(ServerTest, OneAddressCannotHoldEverySlot) {
+  ServerOptions o;
+  o.max_connections = 100;
+  o.max_per_address = 32;
+  start(o);
+  std::vector<std::unique_ptr<RawClient>> silent;
+  for (int i = 0; i < 200; ++i) silent.push_back(std::make_unique<RawClient>(server.port(), 0, "127.0.0.2"));
+  ASSERT_TRUE(pump(loop, [&] { return server.accepted() == 200; }));
+  int closed = 0;
+  ASSERT_TRUE(pump(loop, [&] {
+    closed = 0;
+    for (auto& c : silent) {
+      c->drain();
+      closed += c->closed;
+    }
+    return closed == 200 - 32;
+  })) << closed;
+  EXPECT_EQ(server.connections(), 32u);
+  RawClient real(server.port());
+  real.send(loop, "GET /real HTTP/1.1\r\nHost: h\r\n\r\n");
+  EXPECT_TRUE(real.read_until(loop, "GET /real"));
+  EXPECT_EQ(server.connections(), 33u);
+  // A slot given back is taken again by the same address.
+  for (auto& c : silent) {
+    if (c && !c->closed) {
+      c.reset();
+      break;
+    }
+  }
+  ASSERT_TRUE(pump(loop, [&] { return server.connections() == 32u; }));  // 31 silent and the real one
+  RawClient again(server.port(), 0, "127.0.0.2");
+  again.send(loop, "GET /again HTTP/1.1\r\nHost: h\r\n\r\n");
+  EXPECT_TRUE(again.read_until(loop, "GET /again"));
+}
+
+// A new connection has the head's few seconds to send its request; a kept-
+// alive one that was answered waits for the long idle limit instead.
+TEST_F(ServerTest, NewConnectionsHaveTheShortHeadTime) {
+  ServerOptions o;
+  o.header_ms = 150;
+  o.request_ms = 60000;
+  o.idle_ms = 60000;
+  start(o);
+  RawClient kept(server.port());
+  kept.send(loop, "GET /kept HTTP/1.1\r\nHost: h\r\n\r\n");
+  ASSERT_TRUE(kept.read_until(loop, "GET /kept"));
+  RawClient silent(server.port());
+  RawClient begun(server.port());
+  begun.send(loop, "GET / HTTP/1.1\r\nHost:");
+  RawClient upgrading(server.port());
+  upgrading.send(loop, "GET /ws HTTP/1.1\r\nUpgrade: websocket\r\n");
+  EXPECT_TRUE(silent.read_until_closed(loop, 3000));
+  EXPECT_TRUE(begun.read_until_closed(loop, 3000));
+  EXPECT_TRUE(upgrading.read_until_closed(loop, 3000));
+  kept.drain();
+  EXPECT_FALSE(kept.closed);
+  EXPECT_EQ(served, 1);
 }
 
 TEST_F(ServerTest, ListenFailuresAndEveryAddress) {

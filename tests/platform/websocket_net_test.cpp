@@ -360,3 +360,41 @@ TEST_F(WsTest, BurstsOfEverySizeArriveWholeAndInOrder) {
     EXPECT_EQ(back[i], sent[i]) << i;
   }
 }
+
+// Peers whose writes were held for the loop's batch are let go once they
+// close: many cycles of joiners leave no peer behind in memory.
+TEST_F(WsTest, ClosedPeersAreNotKept) {
+  echo = false;
+  start();
+  server.set_handlers([&] {
+    ServerHandlers h;
+    h.upgrade = [](const UpgradeRequest&) { return 101; };
+    // Two writes in one turn: the second waits for the batch.
+    h.opened = [this](PeerId p) {
+      server.send_text(p, "one");
+      server.send_text(p, "two");
+    };
+    h.closed = [this](PeerId p, int code, std::string_view) { events.push_back({"close", p, "", false, code}); };
+    return h;
+  }());
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    std::vector<std::unique_ptr<WebSocket>> clients;
+    for (int i = 0; i < 40; ++i) {
+      clients.push_back(std::make_unique<WebSocket>(loop));
+      ASSERT_TRUE(clients.back()->open(url));
+    }
+    int got = 0;
+    ASSERT_TRUE(pump(loop, [&] {
+      WsMessage m;
+      for (auto& c : clients)
+        while (c->take(m)) got += m.data == "two";
+      return got == 40;
+    }));
+    EXPECT_GT(server.peers_held(), 0u);
+    for (auto& c : clients) c->close();
+    ASSERT_TRUE(pump(loop, [&] { return count("close") == 40 * (cycle + 1); }));
+    clients.clear();
+    EXPECT_TRUE(pump(loop, [&] { return server.peers_held() == 0; })) << server.peers_held() << " held";
+    EXPECT_EQ(server.peers(), 0u);
+  }
+}

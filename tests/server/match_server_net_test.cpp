@@ -13,6 +13,7 @@
 #include "platform/net/server.hpp"
 #include "server/match_server.hpp"
 #include "server/match_server_lines.hpp"
+#include "tests/platform/net_fixture.hpp"
 #include "tests/server/backend_fixture.hpp"
 
 namespace {
@@ -36,7 +37,7 @@ struct Live {
     qv::srv::set_line_sink([this](bool, std::string_view l) { out.emplace_back(l); });
     qv::log::set_sink([this](std::string_view l) { out.emplace_back(l); });
     server = std::make_unique<qv::MatchServer>(
-        cfg, qv::make_ws_listener(qv::net::Loop::main()),
+        cfg, qv::make_ws_listener(qv::net::Loop::main(), cfg),
         [this](qv::net::HttpRequest r, qv::MatchAccounts::HttpDone d) { http.request(std::move(r), std::move(d)); });
   }
   ~Live() {
@@ -112,6 +113,37 @@ TEST(MatchServerNet, RefusalsReachTheClient) {
   ASSERT_TRUE(live.run(st, [&] { return gone.state == "failed" && room.state == "failed"; }, 600));
   EXPECT_EQ(gone.error, "match_over");
   EXPECT_EQ(room.error, "room_taken");
+}
+
+// Silent sockets from one address: all but its share are closed at once,
+// those kept are closed when their upgrade does not come in time, and a
+// player from another address joins meanwhile.
+TEST(MatchServerNet, SilentConnectionsFromOneAddressLeaveRoomForPlayers) {
+  Stand st;
+  ASSERT_TRUE(st.start());
+  qv::ServerCfg cfg;
+  cfg.per_address = 32;
+  cfg.header_time = 2.0;
+  Live live(st, cfg);
+  ASSERT_TRUE(live.server->start());
+  std::vector<std::unique_ptr<nettest::RawClient>> silent;
+  for (int i = 0; i < 200; ++i) silent.push_back(std::make_unique<nettest::RawClient>(live.server->port(), 0, "127.0.0.2"));
+  auto closed = [&] {
+    int n = 0;
+    for (auto& c : silent) {
+      c->drain();
+      n += c->closed;
+    }
+    return n;
+  };
+  qv::NetClient& me = live.client(Json{{"battle", "squad"}, {"name", "Real"}});
+  ASSERT_TRUE(live.run(st, [&] { return closed() >= 200 - 32 && me.state == "queued"; })) << me.state;
+  EXPECT_LT(closed(), 200);  // the share of the address is still held here
+  // The rest go when their time runs out on the socket's own clock.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (closed() < 200 && std::chrono::steady_clock::now() < end) qv::net::Loop::main().wait(5);
+  EXPECT_EQ(closed(), 200);
+  EXPECT_TRUE(me.state == "queued" || me.state == "playing") << me.state;
 }
 
 TEST(MatchServerNet, CannotListenOnATakenPort) {

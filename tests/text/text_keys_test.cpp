@@ -22,7 +22,7 @@ constexpr std::string_view kUsed[] = {
     "tribe_full_now", "pt_full", "chat_slow", "rename_wait", "dur_hm", "dur_m", "pw_half", "pw_cut",
     "lock_1", "lock_2", "lock_n", "opens_1", "opens_2", "opens_n", "tr_info_close", "tr_info_go",
     "news_empty", "news_loading", "news_offline", "lgw_frame_item", "sty_season_now", "sty_season_back",
-    "sty_season_any", "del_wait", "rules_agree", "set_credits_text", "set_about_note",
+    "sty_season_any", "del_wait", "rules_agree", "set_credits_text", "set_about_note", "acc_other_copy",
 };
 
 // Keys of the battle, arena, trail and minigame rows, checked once the
@@ -31,7 +31,7 @@ constexpr std::string_view kUsedLater[] = {
     "ar_r_armor", "tr_why_offline", "mg_count", "mg_miss", "ar_win", "ar_last_pair", "ar_last_one",
     "ar_mode_duo", "ar_gems", "ar_kos",
 };
-constexpr size_t kWholeTable = 1391;
+constexpr size_t kWholeTable = 1392;
 
 TEST(TextKeys, EveryKeyCodeUsesExists) {
   for (std::string_view k : kUsed) EXPECT_TRUE(qv::T::has(k)) << k;

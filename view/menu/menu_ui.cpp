@@ -57,7 +57,11 @@ MenuUi::MenuUi(MenuYardApi* yard) : menu(yard) {
 MenuUi::~MenuUi() = default;
 
 void MenuUi::enter() {
-  if (!next_toast.empty()) {
+  // Once a run: another copy holds the save folder, so nothing here is kept.
+  if (!told_locked_out && Profile::save_locked_out()) {
+    told_locked_out = true;
+    _say(T::t("acc_other_copy"));
+  } else if (!next_toast.empty()) {
     _say(next_toast);
     next_toast.clear();
   }

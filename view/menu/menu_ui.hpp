@@ -119,6 +119,7 @@ class MenuUi {
 
   // ---- process-wide switches
   static inline std::string next_toast;  // shown when the next menu enters
+  static inline bool told_locked_out = false;  // the notice of another copy was shown
   static inline bool coach_test = false;  // guidance on whatever the settings
   static inline float kb_test = -1;       // a fixed keyboard height (layout px)
   static inline int touch_test = -1;      // 1: a touch screen, 0: none, -1: ask the device

@@ -155,6 +155,11 @@ TEST_F(MenuRender, OverlaysToastCheerAndSheet) {
     ui._say(T::t("road_waiting"));
     ui.update(0.2);
   });
+  // The longest toast: the notice that another copy holds the save folder.
+  shoot("toast_other_copy", true, [](MenuUi&) {}, 1.0, [](MenuUi& ui) {
+    ui._say(T::t("acc_other_copy"));
+    ui.update(0.2);
+  });
   shoot("sheet", true, [](MenuUi& ui) {
     ui.panels["settings"] = [&ui](Canvas& ci) {
       const Rect c = ui._frame(ci, T::t("acc_title"));

@@ -2,7 +2,10 @@
 // automatic openings, guided unlocking, the spotlight, the homecoming, the
 // kit's formatters, the text fields and their commit rules, and the text keys
 // the menu asks for.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/files.hpp"
 #include "game/analytics.hpp"
 #include "game/league.hpp"
 #include "game/profile.hpp"
@@ -41,6 +45,7 @@ class MenuTest : public MenuFixture {
     MenuUi::kb_test = -1;
     MenuUi::touch_test = -1;
     MenuUi::next_toast.clear();
+    MenuUi::told_locked_out = false;
     MenuFixture::TearDown();
   }
   std::string toast() const { return ui->_toast ? ui->_toast->text : ""; }
@@ -51,6 +56,36 @@ void demo_panel(MenuUi& ui, Canvas& ci, int& pressed) {
   const Rect c = ui._frame(ci, "Demo");
   ui._btn(ci, {c.x + 40, c.y + 40, 200, 70}, "Go", Ui::GREEN, true, [&pressed] { ++pressed; });
   ui._btn(ci, {c.x + 300, c.y + 40, 200, 70}, "Off", Ui::GREEN, false, [&pressed] { pressed += 100; });
+}
+
+// A copy started while another holds the save folder: entering the lobby
+// says once that its progress is not saved; a toast waiting comes later.
+TEST_F(MenuTest, AnotherCopyOnTheSaveFolderIsToldOnce) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("qv_menu_locked_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path before = files::user_dir();
+  files::set_user_dir(dir);
+  // The other copy: its own open description of the lock file, held.
+  const int other = ::open((dir / files::LOCK_NAME).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(files::claim_user_dir());
+  ASSERT_TRUE(Profile::save_locked_out());
+  MenuUi::next_toast = "later";
+  ui->_toast.reset();
+  ui->enter();
+  EXPECT_EQ(toast(), T::t("acc_other_copy"));
+  ui->_toast.reset();
+  ui->enter();
+  EXPECT_EQ(toast(), "later");
+  ui->_toast.reset();
+  ui->enter();
+  EXPECT_EQ(toast(), "");
+  ::close(other);
+  files::set_user_dir(before);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 TEST_F(MenuTest, HitListRunsTheLastRectangleAndDropsWhatIsNotLive) {
