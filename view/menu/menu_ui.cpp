@@ -244,6 +244,12 @@ void MenuUi::update(double dt_d) {
 
 void MenuUi::_open(std::string_view name_v) {
   const std::string name(name_v);
+  // Without a drawer the panel would dim the lobby and show nothing.
+  const auto drawer = panels.find(name);
+  if (name != "name" && name != "login" && (drawer == panels.end() || !drawer->second)) {
+    log::f("MENU", "panel \"%s\" has no drawer; not opened", name);
+    return;
+  }
   if (name == "road") {
     roads.page = roads.season_page = -1;
     if (!_unlocked("season") || Profile::road_claimable()) roads.tab = "trophy";

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/log.hpp"
 #include "game/analytics.hpp"
 #include "game/league.hpp"
 #include "game/profile.hpp"
@@ -109,6 +110,26 @@ TEST_F(MenuTest, SheetSwallowsTouchesAndEscClosesOneLayerAtATime) {
   ui->_sheet_open("nope");
   frame();
   EXPECT_EQ(ui->_sheet, "");
+}
+
+// A panel whose drawer is missing is not opened (it would dim the lobby and
+// show nothing); the refusal is logged and the panel left as it was.
+TEST_F(MenuTest, APanelWithoutADrawerIsNotOpened) {
+  ui->enter();
+  std::vector<std::string> lines;
+  qv::log::set_sink([&](std::string_view l) { lines.emplace_back(l); });
+  ui->panels.erase("news");
+  ui->_open("news");
+  ui->_open("nope");
+  qv::log::set_sink({});
+  EXPECT_EQ(ui->_panel, "");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("news"), std::string::npos);
+  // The panels drawn outside the table still open.
+  for (const char* k : {"name", "login", "settings"}) {
+    ui->_open(k);
+    EXPECT_EQ(ui->_panel, k);
+  }
 }
 
 TEST_F(MenuTest, ShelfDragThresholdAndGrownSliders) {
