@@ -527,7 +527,7 @@ void MenuUi::event(const InputEvent& e) {
     const bool list = _panel == "social" || _panel == "rank" ||
                       (_panel == "settings" && _set_tab == 3 && contact.open) || _sheet == "style";
     if (list) _scroll += e.delta.y > 0 ? 60.0f : -60.0f;
-    if (_panel == "shop") shop.v += e.delta.y > 0 ? -900.0f : 900.0f;
+    if (_panel == "shop" && _sheet.empty()) shop.v += e.delta.y > 0 ? -900.0f : 900.0f;
     return;
   }
   if (down) {
@@ -560,8 +560,8 @@ void MenuUi::_drag(Vec2 p, Vec2 delta, bool release) {
     else if (skins.turn) skins.turn(delta.x);
     return;
   }
-  // 4: the shop shelf
-  if (_panel == "shop") {
+  // 4: the shop shelf, unless a sheet lies over it
+  if (_panel == "shop" && _sheet.empty()) {
     if (!shop.press) return;
     if (!release) {
       if (!shop.dragged && std::abs(p.x - shop.press->x) > 14.0f) shop.dragged = true;
@@ -602,8 +602,8 @@ void MenuUi::touch(Vec2 p) {
     skins.idle = 0;
     return;
   }
-  // 4
-  if (_panel == "shop") {
+  // 4: a sheet over the shop takes the touch as any panel's
+  if (_panel == "shop" && _sheet.empty()) {
     shop.press = p;
     shop.dragged = false;
     shop.v = 0;

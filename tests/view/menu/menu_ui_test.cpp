@@ -158,6 +158,16 @@ TEST_F(MenuTest, ShelfDragThresholdAndGrownSliders) {
   EXPECT_FLOAT_EQ(ui->shop.x, 240);
   drag(-40, true);  // mirrored in Arabic
   EXPECT_FLOAT_EQ(ui->shop.x, 160);
+  // With the odds sheet over the shop neither a drag nor the wheel moves the shelf.
+  ui->_sheet_open("odds");
+  ASSERT_EQ(ui->_sheet, "odds");
+  drag(-40, false);
+  EXPECT_FLOAT_EQ(ui->shop.x, 200);
+  ui->shop.v = 0;
+  ui->event(ev(InputEvent::Kind::Wheel, 400, 300));
+  EXPECT_EQ(ui->shop.v, 0);
+  EXPECT_EQ(ui->_sheet, "odds");
+  ui->_sheet.clear();
 
   // A slider grabbed 20 px above its bar still slides, and keeps on release.
   ui->_open("settings");
