@@ -179,7 +179,9 @@ void MenuUi::update(double dt_d) {
   const int reached = Profile::league_reached();
   const int seen = int(json_int(Profile::data, "league_seen", 0));
   if (reached > seen) {
-    if (League::on()) {
+    // A peak above the trophies held now came with an adopted record (or
+    // before a fall): it was reached elsewhere or earlier, so it is only noted.
+    if (League::on() || Profile::league_index() < reached) {
       Profile::data["league_seen"] = reached;
       Profile::save();
     } else if (common) {

@@ -607,6 +607,21 @@ TEST_F(MenuTest, NewTrophyLeagueShowsOnlyWhileTheWeeklyLeagueIsOff) {
   EXPECT_NE(ui->_panel, "league");
   EXPECT_EQ(json_int(Profile::data, "league_seen"), Profile::league_reached());
   League::clear();
+  // An adopted record whose trophies fell below its peak (164 -> 0) reached its
+  // league elsewhere and earlier: the peak is noted, nothing is celebrated.
+  SetUp();
+  Profile::data.erase("league_seen");
+  Profile::data["peak"] = 164;
+  Profile::data["trophies"] = 0;
+  ui->enter();
+  frame(1.2);
+  EXPECT_NE(ui->_panel, "league");
+  EXPECT_EQ(json_int(Profile::data, "league_seen"), 1);
+  // Climbing past a league not yet seen shows it again.
+  Profile::data["trophies"] = 320;
+  frame(1.2);
+  EXPECT_EQ(ui->_panel, "league");
+  EXPECT_EQ(json_int(Profile::data, "league_seen"), 2);
 }
 
 TEST_F(MenuTest, SocialNoticesWaitForTheToastAndStayText) {
