@@ -24,7 +24,8 @@ struct Tally {
   double length = 0.0, longest = 0.0;
   int64_t longest_seed = -1;
   long kos = 0, crates = 0, loot = 0, kits = 0, tools = 0, rolls = 0, lifts = 0, winds = 0,
-       tunnels = 0, sluices = 0, escorts = 0;
+       tunnels = 0, sluices = 0, escorts = 0, goods = 0;
+  int with_crates = 0;  // battles whose yard had any crate at all
   double stuck = 0.0;
   int a_wins = 0, b_wins = 0;     // gems
   double a_place = 0.0, b_place = 0.0;  // last and duo: mean place
@@ -92,6 +93,11 @@ int main(int argc, char** argv) {
       bb.drive.on_event([&](const Brawl::Event& e) {
         if (e.is("kit")) ++t.kits;
         if (e.is("flood_warn") && e.num_i("by", -1) >= 0) ++t.sluices;
+        // The market's goods give no credit to the breaker, so they are counted here.
+        const int64_t by = e.num_i("by", -1);
+        if (b.idea == "souq" && e.is("die") && by >= 0 && by < int64_t(b.knights.size()) &&
+            (e.str("npc") == "crate" || e.str("npc") == "jar"))
+          ++t.goods;
       });
       // The stuck measure: each second a living bot moved under 1 m while its goal lay over 2.5 m away.
       std::vector<qv::Vec2> was(static_cast<size_t>(knights));
@@ -121,6 +127,9 @@ int main(int argc, char** argv) {
         t.longest_seed = seed;
       }
       for (auto& bot : bb.bots.bots()) t.escorts += bot.escorts;
+      bool crates_here = false;
+      for (const auto& h : b.heroes) crates_here = crates_here || (h->npc == "crate" && b.idea != "souq");
+      t.with_crates += crates_here ? 1 : 0;
       for (size_t k = 0; k < b.knights.size(); ++k) {
         const Brawl::Hero& h = *b.knights[k];
         t.kos += h.kos;
@@ -144,8 +153,16 @@ int main(int argc, char** argv) {
     std::printf("%s%s\n", map.c_str(), duo ? " duo" : "");
     std::printf("  battles %d, ended by rule %.1f%%, mean length %.1f s, longest %.1f s (seed %" PRId64 ")\n",
                 t.battles, 100.0 * t.by_rule / n, t.length / n, t.longest, t.longest_seed);
-    std::printf("  per battle: knock-outs %.2f, crates %.2f, loot %.2f, kits %.2f, tools %.2f, rolls %.2f\n",
-                t.kos / n, t.crates / n, t.loot / n, t.kits / n, t.tools / n, t.rolls / n);
+    // Gems yards have no crates (the market's goods are no crates of the rules).
+    char crates[48];
+    if (t.with_crates > 0)
+      std::snprintf(crates, sizeof crates, "%.2f", t.crates / n);
+    else
+      std::snprintf(crates, sizeof crates, "none on this yard");
+    std::printf("  per battle: knock-outs %.2f, crates %s, loot %.2f, kits %.2f, tools %.2f, rolls %.2f\n",
+                t.kos / n, crates, t.loot / n, t.kits / n, t.tools / n, t.rolls / n);
+    if (t.goods > 0 || map == "arena_souq")
+      std::printf("  per battle: market goods broken %.2f\n", t.goods / n);
     std::printf("  per battle: lifts %.2f, wind rides %.2f, tunnel trips %.2f, sluice turns %.2f, escort posts %.2f\n",
                 t.lifts / n, t.winds / n, t.tunnels / n, t.sluices / n, t.escorts / n);
     std::printf("  stuck %.2f bot-seconds a battle\n", t.stuck / n);

@@ -262,6 +262,10 @@ void BrawlBot::update(double dt) {
     if (!is_set(bank)) sluice = _sluice_for(hl);
   }
   const bool has_bank = is_set(bank);
+  // The winches stand outside every storm square and the dam is first ready 10 s
+  // before the first shrink: a set sluice (2 m inside the square now) outweighs
+  // the shrink's look-ahead, never the storm's touch.
+  const bool pressed = trouble && (!is_set(sluice) || !b.safe(pos, 2.5));
   const double fight_r = 1.25 * reach + 1.0;
   const bool foe_calm = !foe || !foe_knight;
   // 12. the movement table: the first row that applies
@@ -272,7 +276,7 @@ void BrawlBot::update(double dt) {
     dodge = pos.distance_to(star) <= 0.1 ? Vec2(double(_side), 0.0) : dir_to(star, pos);
     if (!b.safe(pos + dodge * 3.0, 1.0)) dodge = dir_to(pos, into);
     if (b.can_roll(idx) && pos.distance_to(star) <= 1.38) b.roll(idx, dodge);
-  } else if (last && trouble) {
+  } else if (last && pressed) {
     const double far = pos.distance_to(into);
     want = far <= 6.0 ? into : pos + dir_to(pos, into) * 6.0;
     if (far >= 1.0 && b.aflaj && !b.wide_line(pos, want)) want = b.map.clear(into, 1.0);
@@ -362,7 +366,7 @@ void BrawlBot::update(double dt) {
         want = mp + off.rotated(0.6 * _side) * 3.4;
     }
   }
-  const Vec2 far = trouble ? into : want;
+  const Vec2 far = pressed ? into : want;
   // 14. a wind on the way
   if (last && is_zero(dodge) && (foe_calm || foe_d > 9.0) && !mate_up && !has_bank) {
     const Vec2 w = _wind_for(far);

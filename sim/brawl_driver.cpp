@@ -26,14 +26,18 @@ int BrawlDriver::run(int max_steps) {
 
 void BrawlScript::land(Brawl& b) {
   if (b.mode != "last") return;
-  std::vector<Vec2> taken;
-  for (size_t i = 0; i < b.knights.size(); ++i) {
-    const int idx = b.knights[i]->idx;
-    const Brawl::Hero* mate = b.mate_of(idx);
-    Vec2 p = (mate && (idx & 1)) ? b.landing_near(mate->spawn) : b.landing_spot(taken);
-    taken.push_back(p);
-    b.land(idx, p, rng_.randf() * 0.6);
+  // The match server's order, so a battle of one seed lands alike offline and
+  // online: every spot first (a duo's odd partner then beside the even one),
+  // then each knight's late start from the battle's own generator.
+  const size_t n = b.knights.size();
+  std::vector<Vec2> at(n), taken;
+  for (size_t i = 0; i < n; ++i) {
+    at[i] = b.landing_spot(taken);
+    taken.push_back(at[i]);
   }
+  if (b.duo)
+    for (size_t i = 1; i < n; i += 2) at[i] = b.landing_near(at[i - 1]);
+  for (size_t i = 0; i < n; ++i) b.land(b.knights[i]->idx, at[i], b.rng.randf() * LATE);
 }
 
 void BrawlScript::act(Brawl& b) {

@@ -15,8 +15,12 @@ namespace qv {
 // Seeded random players for every knight of a battle.
 class BrawlScript {
  public:
+  // The most a bot's landing starts late, s.
+  static constexpr double LATE = 0.6;
+
   explicit BrawlScript(int64_t seed) { rng_.seed(uint64_t(seed)); }
-  // The landing choices of every knight (last mode), as the owners make them.
+  // The landing of every knight as bots (last mode), as the match server lands
+  // them: drawn from the battle's generator, so the script's seed plays no part.
   void land(Brawl& b);
   // One decision for every knight.
   void act(Brawl& b);

@@ -168,6 +168,11 @@ void Sim::setup(int64_t seed, int human_idx, Options o) {
   // 3. Map, modifier, clock and storm.
   map = MapData::build(1, opts.map);
   mod = opts.mod;
+  // An unknown twist (an arena twist id, a newer server's word) has no rule here.
+  if (!mod.empty() && std::find(Defs::MODS.begin(), Defs::MODS.end(), mod) == Defs::MODS.end()) {
+    log::f("SIM", "unknown twist \"%s\"; playing without one", mod);
+    mod.clear();
+  }
   if (map.match_time > 0.0) match_time = map.match_time;
   storm_radius = map.half;
 

@@ -233,3 +233,53 @@ TEST(BrawlBotThink, StarDodge) {
       EXPECT_GT(h.move.x, 0.0);
   }
 }
+
+// The wadi's winches stand outside every storm square, and the dam is first
+// ready 10 s before the first shrink: a bot sent to a winch while the storm is
+// still far off keeps to it, winds it and is credited with the flood; once the
+// storm itself is on it, the storm wins.
+TEST(BrawlBotThink, WadiWinchIsWoundBeforeTheShrink) {
+  struct Row {
+    double time;
+    bool storm_on_it;
+  };
+  for (const Row& r : {Row{23.0, false}, Row{23.0, true}}) {
+    SCOPED_TRACE(r.storm_on_it ? "storm on the bot" : "storm still off");
+    Field f("last", "wadi");
+    f->time = r.time;
+    const Vec2 winch = f->sluices[0].pos;
+    Brawl::Hero& h = bring(*f, 0, winch + Vec2(2.0, 7.0), "sayyaf");
+    Brawl::Hero& foe = bring(*f, 1, bed_point(*f), "sayyaf");
+    ASSERT_TRUE(f->dam_ready());
+    // The look-ahead half of storm trouble holds at the winch.
+    ASSERT_LT(f->storm_at(f->time).next, 9.0);
+    ASSERT_FALSE(f->safe_next(winch, 1.5));
+    ASSERT_TRUE(f->safe(winch, 2.0));
+    BrawlBot bot = steady(*f, 0);
+    bot._post = winch + Vec2(10.0, 30.0);
+    if (r.storm_on_it) f->storm_half = std::max(std::abs(h.unit->pos.x - f->storm_c.x),
+                                                 std::abs(h.unit->pos.y - f->storm_c.y)) - 1.0;
+    bool warned = false;
+    for (int step = 0; step < 6 * 30 && !warned; ++step) {
+      foe.on_bed = true;
+      foe.unit->pos = bed_point(*f);
+      if (step % 2 == 0) bot.update(DT);
+      if (r.storm_on_it) {
+        // the storm test alone: the bot's first choice
+        EXPECT_GT(bot.goal.distance_to(winch), 3.0);
+        break;
+      }
+      f->step(TICK);
+      for (const auto& e : f->events)
+        if (e.is("flood_warn")) {
+          EXPECT_EQ(e.num_i("by", -1), 0);
+          warned = true;
+        }
+      f->events.clear();
+    }
+    if (!r.storm_on_it) {
+      EXPECT_TRUE(warned);
+      EXPECT_EQ(h.winched, 1);
+    }
+  }
+}

@@ -66,7 +66,9 @@ TEST(BrawlFlood, PlannedFloodsWithNobodyWinching) {
     for (size_t i = 0; i < c.plan.size(); ++i) EXPECT_NEAR(b.flood_plan[i], c.plan[i], 1e-9);
     park(b);
     // Two knights kept whole on a bridge-free spot off the bed, so it never ends.
-    const auto seen = run(b, 1, 160 * 30, [&](int) {
+    int emptied = -1;  // the step after which the plan held nothing
+    const auto seen = run(b, 1, 160 * 30, [&](int s) {
+      if (emptied < 0 && b.flood_plan.empty()) emptied = s - 1;
       for (int k = 0; k < 2; ++k) {
         Brawl::Hero& h = *b.knights[size_t(k)];
         h.falling = 0.0;
@@ -81,6 +83,12 @@ TEST(BrawlFlood, PlannedFloodsWithNobodyWinching) {
     }
     EXPECT_EQ(steps_of(seen, "flood_warn"), horns);
     EXPECT_EQ(steps_of(seen, "flood_open"), opens);
+    // The last horn heard empties the plan: under the swift storm the second
+    // horn's rest filter takes the third entry with it, since 94.64 s comes
+    // before 68.72 s + the bed's span + the dam's 10 s rest.
+    EXPECT_EQ(emptied, horns.back());
+    if (c.plan.size() > c.opens.size())
+      EXPECT_LE(c.plan.back(), c.opens.back() + b.map.flood_span() + Brawl::FLOOD_REST);
     const auto left = steps_of(seen, "flood_left");
     ASSERT_EQ(left.size(), c.opens.size());
     const double span = b.map.flood_span();

@@ -494,7 +494,25 @@ void Hud::_draw_lost(Canvas& c) {
   std::string_view msg = T::t("net_lost");
   if (l.trail) msg = T::t("tr_net_lost");
   else if (l.error == "match_over") msg = T::t(l.ranked ? "net_match_over" : "net_match_ended");
-  text(c, {w / 2.0f, p.y + 66.0f}, msg, _fit_px(msg, 30, p.w - 40), y, Align::Center, p.w - 40);
+  // One line when it fits at 26 px or more, else two lines broken between words.
+  const float tw = p.w - 80;
+  const int one = _fit_px(msg, 30, tw);
+  if (one >= 26 || msg.find(' ') == std::string_view::npos) {
+    text(c, {w / 2.0f, p.y + 66.0f}, msg, one, y, Align::Center, tw);
+  } else {
+    const FontPtr f = Ui::display();
+    size_t cut = msg.size() / 2;
+    for (size_t i = 0, best = msg.size(); f && i < msg.size(); ++i)
+      if (msg[i] == ' ') {
+        const float a = Ui::ink(f, msg.substr(0, i), 28).w, b = Ui::ink(f, msg.substr(i + 1), 28).w;
+        const size_t worse = size_t(std::max(a, b));
+        if (worse < best) best = worse, cut = i;
+      }
+    const std::string_view first = msg.substr(0, cut), second = msg.substr(std::min(msg.size(), cut + 1));
+    const int px = std::min(_fit_px(first, 28, tw), _fit_px(second, 28, tw));
+    text(c, {w / 2.0f, p.y + 48.0f}, first, px, y, Align::Center, tw);
+    text(c, {w / 2.0f, p.y + 48.0f + 1.25f * float(px)}, second, px, y, Align::Center, tw);
+  }
   const Rect b = _lost_rect();
   Ui::box(c, b, GOLD, 20, INK, 4);
   text(c, b.center(), T::t("menu"), 30, INK, Align::Center, b.w - 16);

@@ -183,7 +183,9 @@ void MenuUi::update(double dt_d) {
   const int reached = Profile::league_reached();
   const int seen = int(json_int(Profile::data, "league_seen", 0));
   if (reached > seen) {
-    if (League::on()) {
+    // A peak above the trophies held now came with an adopted record (or
+    // before a fall): it was reached elsewhere or earlier, so it is only noted.
+    if (League::on() || Profile::league_index() < reached) {
       Profile::data["league_seen"] = reached;
       Profile::save();
     } else if (common) {
@@ -248,6 +250,12 @@ void MenuUi::update(double dt_d) {
 
 void MenuUi::_open(std::string_view name_v) {
   const std::string name(name_v);
+  // Without a drawer the panel would dim the lobby and show nothing.
+  const auto drawer = panels.find(name);
+  if (name != "name" && name != "login" && (drawer == panels.end() || !drawer->second)) {
+    log::f("MENU", "panel \"%s\" has no drawer; not opened", name);
+    return;
+  }
   if (name == "road") {
     roads.page = roads.season_page = -1;
     if (!_unlocked("season") || Profile::road_claimable()) roads.tab = "trophy";
@@ -525,7 +533,7 @@ void MenuUi::event(const InputEvent& e) {
     const bool list = _panel == "social" || _panel == "rank" ||
                       (_panel == "settings" && _set_tab == 3 && contact.open) || _sheet == "style";
     if (list) _scroll += e.delta.y > 0 ? 60.0f : -60.0f;
-    if (_panel == "shop") shop.v += e.delta.y > 0 ? -900.0f : 900.0f;
+    if (_panel == "shop" && _sheet.empty()) shop.v += e.delta.y > 0 ? -900.0f : 900.0f;
     return;
   }
   if (down) {
@@ -558,8 +566,8 @@ void MenuUi::_drag(Vec2 p, Vec2 delta, bool release) {
     else if (skins.turn) skins.turn(delta.x);
     return;
   }
-  // 4: the shop shelf
-  if (_panel == "shop") {
+  // 4: the shop shelf, unless a sheet lies over it
+  if (_panel == "shop" && _sheet.empty()) {
     if (!shop.press) return;
     if (!release) {
       if (!shop.dragged && std::abs(p.x - shop.press->x) > 14.0f) shop.dragged = true;
@@ -600,8 +608,8 @@ void MenuUi::touch(Vec2 p) {
     skins.idle = 0;
     return;
   }
-  // 4
-  if (_panel == "shop") {
+  // 4: a sheet over the shop takes the touch as any panel's
+  if (_panel == "shop" && _sheet.empty()) {
     shop.press = p;
     shop.dragged = false;
     shop.v = 0;

@@ -87,6 +87,24 @@ TEST(HudIntro, EveryStyleNamesMapTwistAndEverySquad) {
   T::set_lang("en");
 }
 
+// A twist the squad battles do not know (an arena twist id, a newer server's
+// word) is no twist: the intro says "Standard match", never a raw key.
+TEST(HudIntro, AnUnknownTwistIsShownAsNone) {
+  for (const char* lang : {"en", "ar"}) {
+    T::set_lang(lang);
+    for (const char* mod : {"swift_storm", "tailwind"}) {
+      SCOPED_TRACE(std::string(lang) + " " + mod);
+      Intro b("banner", mod);
+      EXPECT_EQ(b.h.mv->sim->mod, "");
+      b.at(1.6);
+      const auto cp = b.draw();
+      EXPECT_FALSE(cp->texts(T::t("mod_none")).empty());
+      for (const DrawItem* d : cp->of(DrawItem::Kind::Text)) EXPECT_EQ(d->text.find(mod), std::string::npos) << d->text;
+    }
+  }
+  T::set_lang("en");
+}
+
 TEST(HudIntro, FaceOrderRunsFromTheRightInArabicExceptTheLineup) {
   struct Case {
     const char* style;

@@ -342,8 +342,11 @@ TEST(HudResults, LeagueNoteOnlyForANewGainOfARecordedOnlineBattle) {
     RecordingCanvas c;
     b.hud->draw(c, {1280, 720});
     b.h.mv->net = nullptr;
-    const std::string line = T::f("lgr_pts", k.test && k.pts > 0 ? int(k.pts) : int(k.pts), 6);
+    // The line's place is the group's after the gain, not the battle's.
+    ASSERT_NE(b.hud->results_place, 6);
+    const std::string line = T::f("lgr_pts", int(k.pts), 6);
     EXPECT_EQ(!c.texts(line).empty(), k.shows);
+    EXPECT_TRUE(c.texts(T::f("lgr_pts", int(k.pts), b.hud->results_place)).empty());
     // The best moment takes its place otherwise.
     EXPECT_EQ(c.texts(b.hud->best_moment).empty(), k.shows);
     Hud::league_test = false;

@@ -246,6 +246,34 @@ TEST(Hud, LostLinkPanelAfterFourTenthsOfASecond) {
   EXPECT_EQ(left, 1);
 }
 
+// The match is gone when a return is refused: the panel says so without
+// promising a result (a match lost with a restarted server has none), and its
+// lines stay inside the panel in both languages.
+TEST(Hud, LostMatchLineKeepsToItsPanelAndPromisesNothing) {
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    HudBattle b;
+    b.to_play();
+    b.hud->link_test = Hud::Link{true, "failed", 0.0, "match_over", true, false};
+    RecordingCanvas c;
+    b.hud->draw(c, {1280, 720});
+    const Rect panel(1280 / 2 - 340, 720 / 2 - 125, 680, 250);
+    std::string said;
+    for (const DrawItem* d : c.of(DrawItem::Kind::Text)) {
+      if (!panel.contains(d->bounds.center())) continue;
+      if (d->text == T::t("menu")) continue;
+      said += d->text + " ";
+      EXPECT_GE(d->bounds.x, panel.x + 24) << d->text;
+      EXPECT_LE(d->bounds.right(), panel.right() - 24) << d->text;
+      EXPECT_GE(d->px, 20) << d->text;
+    }
+    EXPECT_FALSE(said.empty());
+    EXPECT_EQ(said.find(lang == std::string("en") ? "will be counted" : "وستُحتسب نتيجتك"), std::string::npos) << said;
+  }
+  T::set_lang("en");
+}
+
 TEST(Hud, RecordsKeepTheirCaps) {
   HudBattle b;
   b.h.start();

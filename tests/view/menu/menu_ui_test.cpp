@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "core/files.hpp"
+#include "core/log.hpp"
 #include "game/analytics.hpp"
 #include "game/league.hpp"
 #include "game/profile.hpp"
@@ -146,6 +147,26 @@ TEST_F(MenuTest, SheetSwallowsTouchesAndEscClosesOneLayerAtATime) {
   EXPECT_EQ(ui->_sheet, "");
 }
 
+// A panel whose drawer is missing is not opened (it would dim the lobby and
+// show nothing); the refusal is logged and the panel left as it was.
+TEST_F(MenuTest, APanelWithoutADrawerIsNotOpened) {
+  ui->enter();
+  std::vector<std::string> lines;
+  qv::log::set_sink([&](std::string_view l) { lines.emplace_back(l); });
+  ui->panels.erase("news");
+  ui->_open("news");
+  ui->_open("nope");
+  qv::log::set_sink({});
+  EXPECT_EQ(ui->_panel, "");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("news"), std::string::npos);
+  // The panels drawn outside the table still open.
+  for (const char* k : {"name", "login", "settings"}) {
+    ui->_open(k);
+    EXPECT_EQ(ui->_panel, k);
+  }
+}
+
 TEST_F(MenuTest, ShelfDragThresholdAndGrownSliders) {
   ui->enter();
   int hits = 0;
@@ -172,6 +193,16 @@ TEST_F(MenuTest, ShelfDragThresholdAndGrownSliders) {
   EXPECT_FLOAT_EQ(ui->shop.x, 240);
   drag(-40, true);  // mirrored in Arabic
   EXPECT_FLOAT_EQ(ui->shop.x, 160);
+  // With the odds sheet over the shop neither a drag nor the wheel moves the shelf.
+  ui->_sheet_open("odds");
+  ASSERT_EQ(ui->_sheet, "odds");
+  drag(-40, false);
+  EXPECT_FLOAT_EQ(ui->shop.x, 200);
+  ui->shop.v = 0;
+  ui->event(ev(InputEvent::Kind::Wheel, 400, 300));
+  EXPECT_EQ(ui->shop.v, 0);
+  EXPECT_EQ(ui->_sheet, "odds");
+  ui->_sheet.clear();
 
   // A slider grabbed 20 px above its bar still slides, and keeps on release.
   ui->_open("settings");
@@ -637,6 +668,21 @@ TEST_F(MenuTest, NewTrophyLeagueShowsOnlyWhileTheWeeklyLeagueIsOff) {
   EXPECT_NE(ui->_panel, "league");
   EXPECT_EQ(json_int(Profile::data, "league_seen"), Profile::league_reached());
   League::clear();
+  // An adopted record whose trophies fell below its peak (164 -> 0) reached its
+  // league elsewhere and earlier: the peak is noted, nothing is celebrated.
+  SetUp();
+  Profile::data.erase("league_seen");
+  Profile::data["peak"] = 164;
+  Profile::data["trophies"] = 0;
+  ui->enter();
+  frame(1.2);
+  EXPECT_NE(ui->_panel, "league");
+  EXPECT_EQ(json_int(Profile::data, "league_seen"), 1);
+  // Climbing past a league not yet seen shows it again.
+  Profile::data["trophies"] = 320;
+  frame(1.2);
+  EXPECT_EQ(ui->_panel, "league");
+  EXPECT_EQ(json_int(Profile::data, "league_seen"), 2);
 }
 
 TEST_F(MenuTest, SocialNoticesWaitForTheToastAndStayText) {
