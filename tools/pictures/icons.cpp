@@ -234,9 +234,7 @@ StudioSpec icon_stage(bool chests) {
   s.tonemap = ToneMap::Filmic;
   s.lights = {{Color::white(), 1.3f, {-42, -38, 0}}, {Art::color("#BFD8FF"), 0.7f, {-20, 150, 0}}};
   if (chests) {
-    // Framed close: the chest and its hoard fill the picture, so a chest drawn
-    // at a given size shows at that size rather than inside a wide margin.
-    s.fov = 18.5f;
+    s.fov = 24;
     s.eye = {0, 1.5f, 8.6f};
     s.target = {0, 0, 0};
   } else {
