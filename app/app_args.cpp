@@ -95,6 +95,7 @@ constexpr Arg ROWS[] = {
     {"--cutscenetest", "", "the 3D film, as --oldfilm"},
     {"--nature", "", "the nature sounds on"},
     {"--lefty", "", "left-handed controls"},
+    {"--netstats", "", "online battles show the ping and the network rates"},
     {"--phonetest", "", "the screens as a phone's browser gets them"},
     {"--trailtest", "", "trail runs offline, the lobby not brought back after one"},
     {"--flow", "", "with --trailtest, the lobby brought back as usual"},

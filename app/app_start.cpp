@@ -11,6 +11,7 @@
 #include "text/text.hpp"
 #include "ui/settings.hpp"
 #include "ui/transition.hpp"
+#include "view/battle/hud.hpp"
 #include "view/film/cutscene_film.hpp"
 
 namespace qv {
@@ -89,6 +90,8 @@ void App::_ready() {
   // itself is neither logged nor recorded.
   if (_has("--match") || _has("--autoplay")) Transition::enabled = false;
   if (_has("--autoplay")) _analytics = false;
+  // The network line over online battles is a developer's tool only.
+  Hud::net_overlay = _has("--netstats");
   _log_event("app_start", Json{{"os", seams.os}, {"model", seams.model}, {"lang", std::string(T::lang())}});
   if (seams.start_ads) seams.start_ads();
   if (seams.start_audio) seams.start_audio();

@@ -68,6 +68,18 @@ bool scenery_refused(const MapData& m, Vec2 p) {
   return false;
 }
 
+// A bridge's deck (with a step of margin either side), a river bed or water:
+// no scenery stands there.
+bool on_bridge_or_water(const MapData& m, Vec2 p) {
+  for (const auto& br : m.bridges) {
+    const Vec2 ab = br.b - br.a;
+    const double l2 = ab.x * ab.x + ab.y * ab.y;
+    const double t = l2 > 0.0 ? m::clamp(((p.x - br.a.x) * ab.x + (p.y - br.a.y) * ab.y) / l2, 0.0, 1.0) : 0.0;
+    if (p.distance_to(br.a + ab * t) < br.w + 1.5) return true;
+  }
+  return m.bed_gap(p) < 1.0 || m.in_deep(p, 1.0) || m.in_shallows(p);
+}
+
 void scatter(MapData& m, Rng& rng) {
   static constexpr std::string_view kinds[4] = {"dry_grass", "dry_grass", "pebble", "cactus"};
   double reach = m.half - 4.0;
@@ -85,6 +97,8 @@ void scatter(MapData& m, Rng& rng) {
     it.rot = 360.0 * rng.randf();
     it.scale = 1.0 + 0.6 * rng.randf();
     it.variant = mapb::whole_mod(rng, 5);
+    // Drawn before the test, so a refused spot leaves the draws of the rest as they were.
+    if (on_bridge_or_water(m, p)) continue;
     m.decor.push_back(std::move(it));
   }
 }

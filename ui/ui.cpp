@@ -108,6 +108,14 @@ TexturePtr Ui::picture(const std::filesystem::path& path, TextureOptions opt) {
   return t;
 }
 
+TexturePtr Ui::portrait(std::string_view id) {
+  const bool plain = !id.empty() && id.size() <= 40 && std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (!plain) return nullptr;
+  return picture(asset_dir() / "portraits" / (std::string(id) + ".png"));
+}
+
 Ui::NineVariant Ui::nine_variant(std::string_view name, Vec2 size) {
   auto it = MARGINS.find(name);
   if (it == MARGINS.end()) return {"", {}};

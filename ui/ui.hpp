@@ -86,6 +86,10 @@ class Ui {
   // once per GL context and shared by every screen; null when the file is
   // missing (not logged: its callers draw a fallback) or broken (logged).
   static TexturePtr picture(const std::filesystem::path& path, TextureOptions opt = {});
+  // A fighter's packaged portrait, <dir>/portraits/<id>.png: the one place
+  // every screen finds it. Null for a missing file or an id that is not a
+  // plain word (it never reaches the file system).
+  static TexturePtr portrait(std::string_view id);
   static void nine(Canvas& ci, std::string_view name, const Rect& rect, Color mod = Color::white());
   static void icon(Canvas& ci, std::string_view name, Vec2 c, float size, Color mod = Color::white());
   static void box(Canvas& ci, const Rect& rect, Color fill, float radius, Color border = INK, float bw = 4.0f);
@@ -166,6 +170,9 @@ class Ui {
   static void campfire(Canvas& ci, Vec2 c, float s, bool lit, float clock);
   static void sparkles(Canvas& ci, Vec2 c, Vec2 half, float time, int n, Color col);
   static void halo(Canvas& ci, Vec2 c, float r, Color col, float phase, int n = 0);
+  // A soft round glow fading to clear at radius r; col.a is its strength at
+  // the centre.
+  static void glow(Canvas& ci, Vec2 c, float r, Color col);
 
   // ---- caches (figures for tests and tools)
   static size_t boxes_size();

@@ -418,4 +418,26 @@ void Ui::halo(Canvas& ci, Vec2 c, float r, Color col, float phase, int n) {
   ci.image(t, {c.x - h, c.y - h, 2 * h, 2 * h}, col.with_alpha(std::min(0.9f, 2.8f * col.a)));
 }
 
+void Ui::glow(Canvas& ci, Vec2 c, float r, Color col) {
+  if (!(r > 0) || col.a <= 0) return;
+  if (TexturePtr t = tex("glow")) {
+    ci.image(t, {c.x - r, c.y - r, 2 * r, 2 * r}, col);
+    return;
+  }
+  // Without the picture: two shaded rings with the same falloff, clear at the rim.
+  constexpr int kSeg = 40;
+  const float mid = 0.45f * r;
+  const Color inner = col, middle = col.with_alpha(col.a * 0.27f), rim = col.with_alpha(0);
+  for (int i = 0; i < kSeg; ++i) {
+    const float a0 = 2 * m::PI_F * float(i) / kSeg, a1 = 2 * m::PI_F * float(i + 1) / kSeg;
+    const Vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
+    const Vec2 core[3] = {c, c + d0 * mid, c + d1 * mid};
+    const Color core_col[3] = {inner, middle, middle};
+    ci.polygon(core, core_col);
+    const Vec2 band[4] = {c + d0 * mid, c + d0 * r, c + d1 * r, c + d1 * mid};
+    const Color band_col[4] = {middle, rim, rim, middle};
+    ci.polygon(band, band_col);
+  }
+}
+
 }  // namespace qv

@@ -341,6 +341,27 @@ TEST(MapLayouts, ScatterKeepsOffCentres) {
   }
 }
 
+TEST(MapLayouts, ScatteredSceneryKeepsOffBridgesAndWater) {
+  // The wadi's bridges cross its bed, the ford's its river: no cactus through a deck.
+  int bridged = 0;
+  for (const char* k : {"wadi", "oasis", "oasis+big", "deera", "trail1", "trail2", "trail3"}) {
+    const MapData& m = built(k);
+    bridged += !m.bridges.empty();
+    for (const auto& d : m.decor) {
+      if (d.kind != "dry_grass" && d.kind != "pebble" && d.kind != "cactus") continue;
+      for (const auto& br : m.bridges) {
+        const Vec2 ab = br.b - br.a;
+        const double t = std::clamp(double((d.pos - br.a).x * ab.x + (d.pos - br.a).y * ab.y) / (ab.x * ab.x + ab.y * ab.y),
+                                    0.0, 1.0);
+        EXPECT_GE(d.pos.distance_to(br.a + ab * t), br.w + 1.5) << k << " " << d.kind << " on a bridge";
+      }
+      EXPECT_GE(m.bed_gap(d.pos), 1.0) << k << " " << d.kind << " in the bed";
+      EXPECT_FALSE(m.in_deep(d.pos, 1.0) || m.in_shallows(d.pos)) << k << " " << d.kind << " in the water";
+    }
+  }
+  EXPECT_GT(bridged, 0);
+}
+
 // Golden content hashes of every layout key built with seed 1. Change one only
 // when a rule change moves that map.
 TEST(MapLayouts, GoldenHashes) {
@@ -352,7 +373,7 @@ TEST(MapLayouts, GoldenHashes) {
       {"ruins+big", 6990059530834292342ull},
       {"souq+big", 4801294204359969985ull},
       {"deera", 3478628866343113201ull},
-      {"wadi", 5598173385627182105ull},
+      {"wadi", 8810419215215603749ull},
       {"training", 15187762567058590939ull},
       {"tutorial", 6817622098467646737ull},
       {"trail1", 4020287647148976283ull},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -116,10 +117,40 @@ TEST(BuiltPictures, RewardAndChestIcons) {
       EXPECT_GT(b.w, k.px / 4) << f;
       EXPECT_NEAR(b.x + b.w / 2.0, k.px / 2.0, k.px / 5.0) << f;
     }
+  // The chests fill their frame, so a chest drawn at a size shows at that size, and none is cut at an edge.
+  for (auto k : pics::CHESTS) {
+    Image img = load(pics::chest_icon_file(k));
+    const pics::Box b = pics::alpha_box(img, 0);
+    EXPECT_GT(std::max(b.w, b.h), 512 * 7 / 10) << k;
+    EXPECT_GT(std::min({b.x, b.y, 512 - (b.x + b.w), 512 - (b.y + b.h)}), 2) << k;
+  }
   // The heads-up layer's other pictures by the kit's names.
   for (const char* n : {"key", "boot", "coin", "coins", "scroll", "chest", "chest_wood", "chest_silver", "chest_gold",
                         "chest_royal", "cards"})
     EXPECT_TRUE(fs::exists(ASSETS / "ui" / "icons" / (std::string(n) + ".png"))) << n;
+}
+
+TEST(BuiltPictures, TheTitleCardsKeyArtIsAFullPicture) {
+  // The name the title card loads; without it the card is a flat sand colour.
+  Image img = load(fs::path("ui") / "keyart.png");
+  ASSERT_FALSE(img.empty());
+  EXPECT_EQ(img.width, 1920);
+  EXPECT_EQ(img.height, 1080);
+  EXPECT_TRUE(opaque(img));
+  // A scene, not a fill: the brightness spreads wide across the picture.
+  double sum = 0, sq = 0;
+  int n = 0;
+  for (int y = 0; y < img.height; y += 8)
+    for (int x = 0; x < img.width; x += 8) {
+      const uint8_t* p = img.at(x, y);
+      const double v = (p[0] + p[1] + p[2]) / 3.0;
+      sum += v;
+      sq += v * v;
+      ++n;
+    }
+  const double mean = sum / n, spread = std::sqrt(sq / n - mean * mean);
+  EXPECT_GT(spread, 25.0);
+  EXPECT_GT(mean, 70.0);
 }
 
 TEST(BuiltPictures, MapThumbnailsAndMinimapsAndNoPaintedMapArt) {

@@ -56,6 +56,11 @@ Rect Hud::_emote_rect(int i) const {
 }
 Rect Hud::_card_rect(int i) const { return {(size_.x - 552) / 2 + 188.0f * i, size_.y - 318, 176, 290}; }
 Rect Hud::_reroll_rect() const { return {size_.x / 2 - 100, size_.y - 452, 200, 54}; }
+Rect Hud::_pick_plate(std::string_view head) const {
+  const float top = _card_rect(0).y, tw = Ui::ink(Ui::font_for(34), head, 34).w;
+  const float pw = std::min(size_.x - 40, tw + 56);
+  return {size_.x / 2 - pw / 2, top - 46 - 23, pw, 46};
+}
 Rect Hud::_result_button(int i) const { return {0.27f * size_.x - 258 + 264.0f * i, size_.y / 2 + 158, 252, 80}; }
 Rect Hud::_share_rect() const { return {0.27f * size_.x - 115, size_.y / 2 + 252, 230, 64}; }
 Rect Hud::_lost_rect() const { return {size_.x / 2 - 130, size_.y / 2 + 30, 260, 72}; }

@@ -96,6 +96,8 @@ class Hud : public MatchHudApi {
   bool _has(std::string_view what) const;
   Rect _card_rect(int i) const;
   Rect _reroll_rect() const;
+  // The plate under the card choice's header `head`.
+  Rect _pick_plate(std::string_view head) const;
   Rect _result_button(int i) const;
   Rect _share_rect() const;
   Rect _emote_rect(int i) const;
@@ -287,6 +289,8 @@ class Hud : public MatchHudApi {
   // --- teaching (lessons, tips, learn hints, price plate, battle words; hud_teach.cpp)
   static inline std::string lesson_test;
   static inline bool learn_test = false;
+  // The developer's network line (ping and rates) in online battles; off in play.
+  static inline bool net_overlay = false;
   static constexpr double LESSON_MIN = 0.7, LESSON_GAP = 5.0, LESSON_FIRST = 3.0, PRICE_SHOWS = 2.6,
                           COACH_LIFE = 6.0, EMOTE_OPEN = 4.0, EMOTE_COOL = 1.5;
   static constexpr int LEARN_MATCHES = 4;
@@ -352,6 +356,7 @@ class Hud : public MatchHudApi {
   void _draw_picked(Canvas& c);
   void _draw_results(Canvas& c);
   void _draw_lost(Canvas& c);
+  void _draw_net_line(Canvas& c, const Link& l);
   void _draw_minimap(Canvas& c);
   void _draw_big_map(Canvas& c);
   void _draw_countdown(Canvas& c);

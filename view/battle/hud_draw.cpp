@@ -404,6 +404,9 @@ void Hud::_draw_cards(Canvas& c) {
   const float pop = Ui::back(clamp01(_cards_t / 0.3));
   const std::string_view head = !me->started ? T::t("pick_first") : o.fused ? T::t("pick_fused") : T::t("pick");
   scaled(c, {w / 2.0f, top - 46.0f}, std::max(0.01f, pop));
+  // On its own plate: kill pops, damage numbers and the world show through otherwise.
+  const Rect plate = _pick_plate(head);
+  Ui::box(c, plate, Color(0.16f, 0.1f, 0.07f, 0.88f), plate.h / 2, INK, 3);
   text(c, {w / 2.0f, top - 46.0f}, head, 34, o.fused ? GOLD : CREAM, Align::Center, w - 40);
   c.pop_transform();
   if (_has("timer") && o.timer > 0.04) {
@@ -466,14 +469,7 @@ void Hud::_draw_picked(Canvas& c) {
 
 void Hud::_draw_lost(Canvas& c) {
   const Link l = link();
-  if (l.online && !results && !(l.state == "failed" && false)) {
-    // The network line.
-    const std::string ping = l.ping_ms >= 0 ? T::f("hud_ping", int(l.ping_ms)) : std::string(T::t("hud_ping_none"));
-    const std::string line = ping + qv::format("  ·  ↓ %.1f KB/s  ↑ %.2f KB/s", l.kb_in, l.kb_out);
-    const Color col = l.ping_ms < 120.0 ? Color(1, 1, 1, 0.75f) : Color(1, 0.6f, 0.5f, 0.9f);
-    if (l.trail) text(c, {size_.x / 2.0f, 92.0f}, line, 15, col, Align::Center, 600);
-    else text(c, {size_.x - 32.0f, 132.0f}, line, 15, col, Align::Right, 600);
-  }
+  if (net_overlay && l.online && !results) _draw_net_line(c, l);
   if (!link_down()) return;
   const float w = size_.x, h = size_.y;
   c.fill_rect({0, 0, w, h}, Color(0.05f, 0.03f, 0.02f, 0.5f));
@@ -516,6 +512,26 @@ void Hud::_draw_lost(Canvas& c) {
   const Rect b = _lost_rect();
   Ui::box(c, b, GOLD, 20, INK, 4);
   text(c, b.center(), T::t("menu"), 30, INK, Align::Center, b.w - 16);
+}
+
+// The developer's network line, along the bottom edge where no plate lives.
+// The ping and the rates are drawn apart: one bidi paragraph would reorder
+// the arrows, numbers and units around the Arabic words.
+void Hud::_draw_net_line(Canvas& c, const Link& l) {
+  const std::string ping = l.ping_ms >= 0 ? T::f("hud_ping", int(l.ping_ms)) : std::string(T::t("hud_ping_none"));
+  const std::string rates = qv::format("↓ %.1f KB/s   ↑ %.2f KB/s", l.kb_in, l.kb_out);
+  const Color col = l.ping_ms < 120.0 ? Color(1, 1, 1, 0.75f) : Color(1, 0.6f, 0.5f, 0.9f);
+  constexpr int px = 15;
+  const FontPtr f = Ui::font_for(px);
+  const float pw = f ? Ui::ink(f, ping, px).w : 90.0f, rw = f ? Ui::ink(f, rates, px).w : 150.0f;
+  const float gap = 24, total = pw + gap + rw, y = size_.y - 14.0f;
+  const float x0 = size_.x / 2 - total / 2;
+  // The ping leads on the reading side.
+  const float ping_x = T::arabic() ? x0 + rw + gap : x0, rates_x = T::arabic() ? x0 : x0 + pw + gap;
+  c.fill_round_rect({x0 - 12, y - 13, total + 24, 26}, 13, Color(0, 0, 0, 0.45f));
+  text(c, {ping_x, y}, ping, px, col, Align::Left, pw + 4);
+  text(c, {rates_x, y}, rates, px, col, Align::Left, rw + 4);
+  text(c, {x0 + (T::arabic() ? rw : pw) + gap / 2, y}, "·", px, col, Align::Center, gap);
 }
 
 void Hud::_draw_flies(Canvas& c) {

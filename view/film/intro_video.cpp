@@ -13,14 +13,18 @@ namespace qv {
 
 IntroVideo::IntroVideo() : Layer2D(ORDER, "intro_video") {
   takes_presses = true;
-  open = [] { return open_theora(Art::file(PATH)); };
+  open = [] { return open_theora(Art::file(path(T::lang()))); };
 }
 
 IntroVideo::~IntroVideo() = default;
 
+std::string IntroVideo::path(std::string_view lang) {
+  return "assets/film/intro_" + std::string(lang == "en" ? "en" : "ar") + ".ogv";
+}
+
 bool IntroVideo::available() {
   std::error_code ec;
-  return std::filesystem::is_regular_file(Art::file(PATH), ec);
+  return std::filesystem::is_regular_file(Art::file(path(T::lang())), ec);
 }
 
 Rect IntroVideo::box(Vec2 s) {

@@ -1,11 +1,12 @@
 #pragma once
-// The opening film as a video: the packaged Ogg Theora file played full
-// screen in a centred 16:9 box on black, once the title card has gone, with
-// a skip button after the first second and a 60 s cap. A file that is
+// The opening film as a video: the packaged Ogg Theora file of the current
+// language played full screen in a centred 16:9 box on black, once the title
+// card has gone, with a skip button after the first second and a 60 s cap. A file that is
 // missing, cut short or damaged ends the film at once (one "VIDEO" line).
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/geom/types.hpp"
 #include "platform/gfx/texture.hpp"
@@ -17,7 +18,9 @@ namespace qv {
 
 class IntroVideo : public Layer2D, public Film {
  public:
-  static constexpr const char* PATH = "assets/film/intro.ogv";
+  // The packaged video of a language ("ar", "en"): each carries its own
+  // language's captions, burnt into the picture.
+  static std::string path(std::string_view lang);
   static constexpr double CAP = 60.0;
   static constexpr double SKIP_AFTER = 1.0;
   static constexpr int ORDER = 10;
@@ -25,7 +28,7 @@ class IntroVideo : public Layer2D, public Film {
   IntroVideo();
   ~IntroVideo() override;
 
-  // The packaged video exists.
+  // The packaged video of the current language exists.
   static bool available();
   // Makes the decoder when the film enters the tree (tests give their own).
   std::function<std::unique_ptr<VideoDecoder>()> open;

@@ -25,6 +25,8 @@ constexpr Color PRAISE_COL = Color::rgb(0xFFD23F);
 constexpr Color LATER_DOT = Color::rgb(0x6A5A4E);
 constexpr Color FACE_BG = Color::rgb(0x2B5FB8);
 constexpr Color CARD_IN = Color::rgb(0x3A2416);
+// The move card's stick, raised over the card's centre, and its hand's scale.
+constexpr float MOVE_LIFT = 28, MOVE_HAND = 0.8f;
 
 float clamp01(double v) { return float(std::clamp(v, 0.0, 1.0)); }
 
@@ -65,7 +67,7 @@ void chevron(Canvas& c, Vec2 p, Vec2 dir, float fade) {
 void face(Canvas& c, std::string_view id, Vec2 p, float d, float a = 1.0f, Color ring = Ui::INK) {
   c.circle(p, d / 2, ring.with_alpha(a));
   c.circle(p, d / 2 - 5, FACE_BG.with_alpha(a));
-  if (TexturePtr t = Ui::tex("portraits/" + std::string(id))) {
+  if (TexturePtr t = Ui::portrait(id)) {
     const float s = 1.1f * d;
     c.image(t, {p.x - s / 2, p.y - s / 2 - 0.08f * d, s, s}, Color(1, 1, 1, a));
   } else {
@@ -259,11 +261,13 @@ void Tutorial::_draw_picture(Canvas& c) {
       if (i < 2) Ui::mark(c, p + Vec2(85.0f, 0.0f), 14, "+", HINT);
     }
   } else if (card == "move") {
-    c.circle_line(ctr, 80, Color(1, 1, 1, 0.55f), 8);
-    const Vec2 knob = ctr + Vec2(44 * std::cos(2 * PI * beat), 44 * 0.7f * std::sin(2 * PI * beat));
+    // Raised, with a smaller hand, so the hand's cuff stays above the caption.
+    const Vec2 stick = ctr - Vec2(0.0f, MOVE_LIFT);
+    c.circle_line(stick, 80, Color(1, 1, 1, 0.55f), 8);
+    const Vec2 knob = stick + Vec2(44 * std::cos(2 * PI * beat), 44 * 0.7f * std::sin(2 * PI * beat));
     c.circle(knob, 36, Ui::INK);
     c.circle(knob, 32, HINT);
-    Ui::hand(c, knob + Vec2(6.0f, 10.0f), float(clock), 1.1f, true);
+    Ui::hand(c, knob + Vec2(5.0f, 8.0f), float(clock), MOVE_HAND, true);
   } else if (card == "fight") {
     const bool hit = beat > 0.5f;
     ghoul(c, ctr - Vec2(180.0f, 0.0f), 176, hit ? std::sin(60 * float(t)) * 5 : 0.0f);

@@ -28,6 +28,12 @@ bool reachable(const std::string& s) { return s == "ready" || s == "signing_in";
 
 Vec2 chest_centre(Vec2 size) { return {size.x / 2, 0.34f * size.y}; }
 
+// A glow as bright as a flat disc of radius r and colour col, spread wider and
+// fading to clear at its rim instead of ending on a hard edge.
+void soft_halo(Canvas& ci, Vec2 c, float r, Color col) {
+  Ui::glow(ci, c, 1.3f * r, col.with_alpha(std::min(0.85f, 4 * col.a)));
+}
+
 }  // namespace
 
 void MenuUi::_next_chest() {
@@ -150,7 +156,7 @@ void MenuUi::_draw_chest(Canvas& ci) {
     grow = Ui::back(t / 0.45f);
   }
   // 3: halo and sparkles
-  ci.circle(c0, big ? 240.0f : 190.0f, glow.with_alpha(kind == "wood" ? 0.16f : 0.24f));
+  soft_halo(ci, c0, big ? 240.0f : 190.0f, glow.with_alpha(kind == "wood" ? 0.16f : 0.24f));
   if (big) Ui::sparkles(ci, c0, {230, 130}, _clock, kind == "gold" ? 18 : 30, glow.lightened(0.3f));
   // 5: shock rings after the landing
   if (big && land >= 0) {
@@ -189,12 +195,13 @@ void MenuUi::_draw_chest(Canvas& ci) {
     Ui::put(ci, {b.x - 26, b.y - 26, 52, 52}, buf_, 28, Color::white(), 3);
   }
   _tf(ci, Affine::identity());
-  // 9: card row
-  for (int i = 0; i < chest.shown && i < n; ++i) {
+  // 9: card row, in two passes: the unlock glows first, so no glow lies over
+  // a card drawn before it.
+  const auto place = [&](int i, float& scale, float& turn) {
     const Rect slot = _card_slot(i, n);
-    const Json& card = chest.cards[size_t(i)];
     Vec2 at = slot.center();
-    float scale = 1, turn = 0;
+    scale = 1;
+    turn = 0;
     if (i == chest.shown - 1 && chest.card_t < 0.45f) {
       const float f = chest.card_t / 0.45f, e = Ui::cubic(f);
       at = c0 + (slot.center() - c0) * e;
@@ -204,10 +211,22 @@ void MenuUi::_draw_chest(Canvas& ci) {
     } else {
       at.y += std::sin(2 * _clock + float(i)) * 3;
     }
-    if (json_str(card, "kind") == "unlock")
-      ci.circle(at, 210 * std::min(1.0f, slot.w / 170) * (1 + 0.05f * std::sin(3 * _clock)), Color(1, 0.82f, 0.25f, 0.3f));
+    return at;
+  };
+  for (int i = 0; i < chest.shown && i < n; ++i) {
+    if (json_str(chest.cards[size_t(i)], "kind") != "unlock") continue;
+    float scale, turn;
+    const Vec2 at = place(i, scale, turn);
+    const float r = 210 * std::min(1.0f, _card_slot(i, n).w / 170) * (1 + 0.05f * std::sin(3 * _clock));
+    // Wider than the halo: the card hides its bright middle.
+    Ui::glow(ci, at, 1.7f * scale * r, Color(1, 0.82f, 0.25f, 0.95f));
+  }
+  for (int i = 0; i < chest.shown && i < n; ++i) {
+    const Rect slot = _card_slot(i, n);
+    float scale, turn;
+    const Vec2 at = place(i, scale, turn);
     _tf(ci, Ui::mat(at, std::max(0.001f, scale), turn));
-    _draw_card(ci, card, {at.x - slot.w / 2, at.y - slot.h / 2, slot.w, slot.h});
+    _draw_card(ci, chest.cards[size_t(i)], {at.x - slot.w / 2, at.y - slot.h / 2, slot.w, slot.h});
     _tf(ci, Affine::identity());
   }
   // 10: footer

@@ -99,8 +99,11 @@ void MenuUi::_draw_login(Canvas& ci) {
     }
     const bool done = past || (today && claimed && (flip_t < 0 || flip_t >= 0.2f));
     _tf(ci, _pm * m);
-    if (today) ci.circle(r.center(), 170, GOLD.with_alpha(0.22f));
+    // Today's glow and day 7's halo: soft, and kept inside the panel's frame.
+    ci.push_clip({p.x + 14, p.y + 14, p.w - 28, p.h - 28});
+    if (today) Ui::glow(ci, r.center(), 200, GOLD.with_alpha(0.7f));
     if (lastday) Ui::halo(ci, r.center(), 150, GOLD.with_alpha(0.3f), _clock);
+    ci.pop_clip();
     const Color head = today ? RED : lastday ? Color::rgb(0x7A5AB8) : past ? Color::rgb(0x6E9A5A) : Color::rgb(0x8A7260);
     const Color body = lastday ? Color::rgb(0x6E48A8) : past ? Color::rgb(0xE6DCC6) : CREAM;
     const Color border = today || lastday ? GOLD : INK;

@@ -66,7 +66,7 @@ void MenuUi::enter() {
     next_toast.clear();
   }
   for (const auto& id : Profile::unit_ids()) {
-    if (TexturePtr t = packaged("portraits", id)) portraits[id] = t;
+    if (TexturePtr t = Ui::portrait(id)) portraits[id] = t;
     if (TexturePtr t = packaged("splash", id)) splash[id] = t;
   }
   for (int n = 1; n <= Profile::TRAIL_CHAPTERS; ++n) {

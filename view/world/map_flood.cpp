@@ -182,15 +182,29 @@ void MapView::_wadi_live() {
   spray_mat->depth_write = false;
   spray_mat->albedo = Color(1, 1, 1, 0.9f);
   {
+    // A puff of foam: a few soft lumps, lit from above, fading to clear well
+    // inside the quad so no edge of it shows.
     const int N = 64;
+    static constexpr float LUMPS[5][3] = {
+        {0.0f, 0.1f, 0.55f}, {-0.38f, 0.22f, 0.36f}, {0.36f, 0.25f, 0.38f}, {-0.12f, -0.3f, 0.34f}, {0.22f, -0.22f, 0.3f}};
     Image img(N, N, 4);
     for (int y = 0; y < N; ++y)
       for (int x = 0; x < N; ++x) {
-        float dx = (float(x) + 0.5f) / N * 2 - 1, dy = (float(y) + 0.5f) / N * 2 - 1;
-        float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+        const float dx = (float(x) + 0.5f) / N * 2 - 1, dy = (float(y) + 0.5f) / N * 2 - 1;
+        float a = 0, lit = 0;
+        for (const auto& l : LUMPS) {
+          const float ex = (dx - l[0]) / l[2], ey = (dy - l[1]) / l[2];
+          const float k = std::clamp(1.0f - (ex * ex + ey * ey), 0.0f, 1.0f);
+          a = std::min(1.0f, a + 0.7f * k);
+          lit = std::max(lit, k * std::clamp(0.6f - 0.5f * ey, 0.0f, 1.0f));
+        }
+        const float rim = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
         uint8_t* p = img.at(x, y);
-        p[0] = p[1] = p[2] = 255;
-        p[3] = uint8_t(std::lround(a * 255));
+        const float shade = 0.8f + 0.2f * std::clamp(lit, 0.0f, 1.0f);
+        p[0] = uint8_t(std::lround(255 * shade * 0.97f));
+        p[1] = uint8_t(std::lround(255 * shade * 0.99f));
+        p[2] = uint8_t(std::lround(255 * shade));
+        p[3] = uint8_t(std::lround(0.85f * std::min(a, rim * 2) * 255));
       }
     spray_mat->albedo_texture = Texture::from_image(img, {true, false, false});
   }
@@ -376,7 +390,9 @@ void vertex(inout vec3 pos, inout vec3 normal) {
   float x = a_uv.x;
   float body = smoothstep(tail, tail + 0.03, x) * (x < front ? 1.0 : 0.0);
   float crest = smoothstep(front - 0.035, front - 0.003, x) * (x < front ? 1.0 : 0.0);
-  pos.y += body * (0.14 + 0.04 * sin(3.1 * u_time + 160.0 * x)) + 0.3 * crest;
+  // The crest rolls unevenly across the bed instead of standing as one wall.
+  float roll = 0.55 + 0.25 * sin(23.0 * a_uv.y + 4.1 * u_time) + 0.2 * sin(57.0 * a_uv.y - 6.3 * u_time);
+  pos.y += body * (0.14 + 0.04 * sin(3.1 * u_time + 160.0 * x)) + 0.3 * crest * roll;
 }
 )",
     R"(uniform sampler2D noise_tex;
@@ -397,10 +413,19 @@ void fragment(inout Frag f) {
   float r2 = nz(vec2(0.11 * m - t, 0.7 * u + 0.31));
   float body = smoothstep(tail, tail + 0.03, x) * (x < front ? 1.0 : 0.0);
   vec3 c = mix(deep, tint, smoothstep(0.1, 0.85, u)) + 0.16 * smoothstep(0.56, 0.66, r1) + 0.22 * smoothstep(0.66, 0.72, r2);
-  float head = smoothstep(front - 0.012 - 0.008 * wob, front - 0.002, x);
+  // The front is foam: a ragged edge that churns, white tufts broken by the
+  // water behind them, never a straight cut across the bed.
+  float churn = nz(0.11 * v_world.xz + vec2(0.05 * t, -0.08 * t));
+  float fine = nz(0.37 * v_world.xz + vec2(-0.3 * t, 0.45 * t));
+  float edge = front - 0.001 - 0.007 * smoothstep(0.25, 0.75, churn) - 0.002 * fine;
+  float head = smoothstep(edge - 0.011 - 0.006 * churn, edge - 0.001, x);
+  float tufts = smoothstep(0.42, 0.62, fine + 0.35 * head);
+  float foam = head * mix(0.55, 1.0, tufts);
   float shore = smoothstep(0.80 + 0.2 * wob, 0.98 + 0.2 * wob, u);
-  c = mix(c, vec3(0.97, 0.95, 0.88), clamp(head + 0.75 * shore, 0.0, 1.0));
-  float a = body * (1.0 - smoothstep(0.97 + 0.22 * wob, 1.07 + 0.22 * wob, u)) * mix(0.85, 0.97, head);
+  vec3 white = mix(vec3(0.78, 0.84, 0.86), vec3(0.98, 0.97, 0.92), tufts);
+  c = mix(c, white, clamp(foam + 0.75 * shore, 0.0, 1.0));
+  float lip = 1.0 - smoothstep(edge - 0.003, edge + 0.001, x);
+  float a = body * lip * (1.0 - smoothstep(0.97 + 0.22 * wob, 1.07 + 0.22 * wob, u)) * mix(0.85, 0.97, foam);
   float width = 0.05 + 0.16 * trickle;
   float line = trickle * (1.0 - smoothstep(width, width + 0.06, abs(u - 0.22 + 0.8 * wob + 0.18 * sin(0.19 * m)))) * (1.0 - body);
   if (a <= 0.01) c = tint + 0.2 * smoothstep(0.6, 0.7, r2);

@@ -128,6 +128,17 @@ TEST_F(HudRender, ResultsLostLinkAndBigMap) {
       b.h.run(2);
       EXPECT_TRUE(b.save(std::string("lost_link_") + lang + ".png"));
     }
+    {
+      // The developer's network line (--netstats) in a battle going well.
+      Battle b(1280, 720, {1280, 720});
+      b.start();
+      b.play(20.0);
+      b.hud->link_test = Hud::Link{true, "playing", 0.0, "", true, false, 64.0, 3.2, 0.41};
+      Hud::net_overlay = true;
+      b.h.run(2);
+      EXPECT_TRUE(b.save(std::string("net_line_") + lang + ".png"));
+      Hud::net_overlay = false;
+    }
     for (bool busted : {false, true}) {
       Battle b(1280, 720, {1280, 720});
       b.start();

@@ -337,5 +337,62 @@ TEST(Hud, CanvasShowsCardsCooldownAndRanking) {
   EXPECT_FALSE(c.texts(T::t("you")).empty());
 }
 
+TEST(Hud, TheCardChoiceHeaderSitsOnItsOwnPlate) {
+  for (const char* lang : {"en", "ar"}) {
+    T::set_lang(lang);
+    HudBattle b;
+    b.h.start();
+    b.h.run_to_go();
+    ASSERT_TRUE(b.me().pending);
+    b.hud->_cards_t = 1.0;
+    RecordingCanvas c;
+    b.hud->draw(c, {1280, 720});
+    const auto head = c.texts(T::t("pick_first"));
+    ASSERT_FALSE(head.empty()) << lang;
+    const Rect plate = b.hud->_pick_plate(T::t("pick_first"));
+    EXPECT_TRUE(plate.contains(head.front()->bounds.center())) << lang;
+    EXPECT_GE(head.front()->bounds.x, plate.x) << lang;
+    EXPECT_LE(head.front()->bounds.right(), plate.right()) << lang;
+    // Under the plate: the top item at its middle is the header or the plate, not the world.
+    const DrawItem* top = c.top_at({plate.x + 8, plate.center().y});
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top->kind == DrawItem::Kind::RoundBox || top->kind == DrawItem::Kind::NinePatch) << lang;
+    EXPECT_GE(plate.y, b.hud->_reroll_rect().bottom()) << "clear of the reroll button";
+    EXPECT_LE(plate.bottom(), b.hud->_card_rect(0).y - 20) << "clear of the timer bar";
+  }
+  T::set_lang("en");
+}
+
+TEST(Hud, TheNetworkLineIsTheDevelopersOnlyAndKeepsItsOrderInArabic) {
+  const auto rates_item = [](const RecordingCanvas& c) -> const DrawItem* {
+    for (const DrawItem& it : c.items())
+      if (it.kind == DrawItem::Kind::Text && it.text.find("KB/s") != std::string::npos) return &it;
+    return nullptr;
+  };
+  for (const char* lang : {"en", "ar"}) {
+    T::set_lang(lang);
+    HudBattle b;
+    b.to_play();
+    b.hud->link_test = Hud::Link{true, "playing", 0.0, "", true, false, 48.0, 1.5, 0.25};
+    RecordingCanvas c;
+    b.hud->draw(c, {1280, 720});
+    EXPECT_EQ(rates_item(c), nullptr) << "no network line in play";
+    Hud::net_overlay = true;
+    c.clear();
+    b.hud->draw(c, {1280, 720});
+    Hud::net_overlay = false;
+    const DrawItem* rates = rates_item(c);
+    const auto ping = c.texts(T::f("hud_ping", 48));
+    ASSERT_NE(rates, nullptr) << lang;
+    ASSERT_FALSE(ping.empty()) << lang;
+    // The rates are one left-to-right run of their own; the ping leads on the reading side.
+    EXPECT_EQ(rates->text, "↓ 1.5 KB/s   ↑ 0.25 KB/s");
+    if (std::string_view(lang) == "ar") EXPECT_GT(ping.front()->bounds.x, rates->bounds.right()) << lang;
+    else EXPECT_LT(ping.front()->bounds.right(), rates->bounds.x) << lang;
+    EXPECT_GT(rates->bounds.y, 600.0f) << "along the bottom edge, off the top right plates";
+  }
+  T::set_lang("en");
+}
+
 }  // namespace
 }  // namespace qv

@@ -3,6 +3,7 @@
 // the recorded clip in the video player with its skip button.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/window/offscreen.hpp"
@@ -71,23 +72,39 @@ TEST_F(FilmRender, SixShotsInBothLanguagesAtTwoSizes) {
 }
 
 TEST_F(FilmRender, AFrameOfTheRecordedClipWithItsSkipButton) {
-  T::set_lang("en");
-  const fs::path clip = fs::path(QV_BINARY_DIR) / "film" / "intro.ogv";
-  ASSERT_TRUE(fs::exists(clip));
-  auto v = std::make_shared<IntroVideo>();
-  v->open = [clip] { return open_theora(clip); };
-  stage.tree.root().add_child(v);
-  while (v->t < 1.6 && !v->done) stage.tree.frame(1.0 / 30.0);
-  ASSERT_FALSE(v->done);
+  // Each language plays its own clip, its captions in that language.
+  Image frames[2];
+  int i = 0;
   for (const char* lang : {"en", "ar"}) {
     T::set_lang(lang);
+    const fs::path clip = fs::path(QV_BINARY_DIR) / "film" / ("intro_" + std::string(lang) + ".ogv");
+    ASSERT_TRUE(fs::exists(clip));
+    auto v = std::make_shared<IntroVideo>();
+    v->open = [clip] { return open_theora(clip); };
+    stage.tree.root().add_child(v);
+    while (v->t < 1.6 && !v->done) stage.tree.frame(1.0 / 30.0);
+    ASSERT_FALSE(v->done);
     Image img = render_canvas(1280, 720, [&](Canvas& ci) { v->draw(ci); }, {Color::black(), false});
     ASSERT_FALSE(img.empty());
     ASSERT_TRUE(write_png(out(std::string("intro_video_frame_") + lang + ".png"), img));
     EXPECT_GT(mean(img, 200, 200, 1080, 520), 30.0);  // the film's picture fills the box
     Rect r = IntroVideo::skip_rect(1280.0f);
     EXPECT_GT(mean(img, int(r.x), int(r.y) + 20, int(r.x) + 2, int(r.bottom()) - 20), 120.0);  // white border
+    frames[i++] = std::move(img);
+    v->free();
   }
+  // The caption band differs between the two; the film above it is the same.
+  double caption = 0, film = 0;
+  const auto diff = [&](int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        for (int c = 0; c < 3; ++c) sum += std::abs(int(frames[0].at(x, y)[c]) - int(frames[1].at(x, y)[c]));
+    return sum / (3.0 * (x1 - x0) * (y1 - y0));
+  };
+  caption = diff(240, 645, 1040, 710);
+  film = diff(240, 140, 1040, 400);
+  EXPECT_GT(caption, 3 * film + 2) << "caption band " << caption << ", film " << film;
 }
 
 }  // namespace

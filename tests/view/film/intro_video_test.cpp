@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "tests/view/film/cutscene_fixture.hpp"
+#include "text/text.hpp"
 #include "ui/title.hpp"
 #include "view/film/intro_video.hpp"
 
@@ -122,7 +123,7 @@ TEST_F(IntroVideoTest, ThePlayerEndsOrTheCapEndsTheFilm) {
 }
 
 TEST_F(IntroVideoTest, TheRecordedClipPlaysToItsEnd) {
-  const fs::path clip = fs::path(QV_BINARY_DIR) / "film" / "intro.ogv";
+  const fs::path clip = fs::path(QV_BINARY_DIR) / "film" / "intro_ar.ogv";
   ASSERT_TRUE(fs::exists(clip)) << "filmgen records it at build time";
   auto v = make([clip] { return open_theora(clip); });
   stage.tree.root().add_child(v);
@@ -140,7 +141,7 @@ TEST_F(IntroVideoTest, TheRecordedClipPlaysToItsEnd) {
 TEST_F(IntroVideoTest, ABrokenFileEndsTheFilmAtOnceWithOneLine) {
   const fs::path dir = fs::path(QV_BINARY_DIR) / "intro_video_test";
   fs::create_directories(dir);
-  const fs::path clip = fs::path(QV_BINARY_DIR) / "film" / "intro.ogv";
+  const fs::path clip = fs::path(QV_BINARY_DIR) / "film" / "intro_ar.ogv";
   std::ifstream in(clip, std::ios::binary);
   std::string whole((std::istreambuf_iterator<char>(in)), {});
   ASSERT_GT(whole.size(), 4000u);
@@ -178,8 +179,12 @@ TEST_F(IntroVideoTest, AvailableOnlyWhenThePackagedFileExists) {
   fs::create_directories(dir / "film");
   Ui::set_asset_dir(dir);
   EXPECT_FALSE(IntroVideo::available());
-  std::ofstream(dir / "film" / "intro.ogv") << "x";
+  T::set_lang("ar");
+  std::ofstream(dir / "film" / "intro_ar.ogv") << "x";
   EXPECT_TRUE(IntroVideo::available());
+  T::set_lang("en");
+  EXPECT_FALSE(IntroVideo::available()) << "the Arabic clip never stands in for the English one";
+  T::set_lang("ar");
   Ui::set_asset_dir(QV_ASSET_DIR);
   // The build ships no video: a first start plays the 3D film.
   EXPECT_FALSE(IntroVideo::available());

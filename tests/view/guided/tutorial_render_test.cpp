@@ -87,6 +87,22 @@ TEST_F(GuidedRender, TutorialPicturesNotesPraiseArrowAndDone) {
         b.record(rec);
         EXPECT_FALSE(rec.texts(T::t("tut_" + t.card + "_s")).empty()) << card;
       }
+      // The move card's hand, all round the knob's circle, stays above its caption.
+      t.card = "move";
+      for (double at : {0.0, 0.33, 0.66, 1.0}) {
+        t.show = Tutorial::SHOW - 1.6 - at;
+        RecordingCanvas rec(s.content);
+        b.record(rec);
+        const auto cap = rec.texts(T::t("tut_move_s"));
+        ASSERT_FALSE(cap.empty());
+        const float cap_top = cap.front()->pen.y - 0.75f * float(cap.front()->px);
+        for (const DrawItem& it : rec.items()) {
+          const bool hand = it.color == Color::white() || it.color == Color::rgb(0x1FA8A0);
+          if (it.kind != DrawItem::Kind::Text && hand && it.bounds.w < 80) {
+            EXPECT_LT(it.bounds.bottom(), cap_top) << "at beat " << at;
+          }
+        }
+      }
       // A note on the trait, once the cards are up.
       settle(t, Tutorial::PICK);
       b.hud->_cards_t = 2.0;
@@ -187,7 +203,8 @@ TEST_F(GuidedRender, LessonHintPricePlateSkullAndWords) {
             const Color col = Hud::rival_col(ratios[i], &skull);
             const Vec2 a(110.0f + 200.0f * float(i), 100.0f);
             Ui::label(c, a, "Saqr", 28, col, 170, ar ? Align::Right : Align::Left);
-            if (skull) Hud::skull(c, a - Vec2(16.0f, 10.0f), 10);
+            // Beside the name where it starts: its left in English, its right in Arabic.
+            if (skull) Hud::skull(c, a + Vec2(ar ? 16.0f : -16.0f, -10.0f), 10);
           }
         },
         {Color::black(), false, {640, 200}});

@@ -116,6 +116,46 @@ TEST_F(MenuChest, GoldAndRoyalLandOnceAtTheFirstFrameFromHalfASecond) {
   EXPECT_FLOAT_EQ(ui->_flash, 0);
 }
 
+TEST_F(MenuChest, TheHaloAndTheNewFighterGlowAreSoftAndLieUnderEveryCard) {
+  // A golden chest whose third card unlocks a fighter.
+  Json c = chest_of(5);
+  c[2] = Json{{"kind", "unlock"}, {"id", Profile::unit_ids().back()}, {"n", 1}};
+  queue(c);
+  ui->_next_chest();
+  run(1.0);
+  for (int i = 0; i < 5; ++i) {
+    tap();
+    if (ui->_reveal.on) ui->_reveal = MenuUi::Show{};
+    run(0.5);
+  }
+  ASSERT_EQ(ui->chest.shown, 5);
+  frame();
+  // From the panel's backdrop on.
+  size_t from = 0;
+  for (size_t i = 0; i < ci.items().size(); ++i)
+    if (ci.items()[i].kind == DrawItem::Kind::Rect && ci.items()[i].bounds.w >= 1280 &&
+        std::abs(ci.items()[i].color.r - 0.08f) < 1e-3f)
+      from = i;
+  ASSERT_GT(from, 0u);
+  size_t first_card = ci.items().size(), glows = 0;
+  for (size_t i = from; i < ci.items().size(); ++i) {
+    const DrawItem& it = ci.items()[i];
+    if ((it.kind == DrawItem::Kind::NinePatch || it.kind == DrawItem::Kind::RoundBox) && it.bounds.y > 360) {
+      first_card = std::min(first_card, i);
+    }
+    // No hard-edged disc as wide as a halo.
+    if (it.kind == DrawItem::Kind::Circle) {
+      EXPECT_LT(it.radius, 150.0f) << "item " << i;
+    }
+    // The glows' shaded pieces fade to clear at their rim.
+    if (it.kind == DrawItem::Kind::Polygon && it.colors.size() == 4 && it.colors[1].a == 0 && it.colors[0].a > 0) {
+      ++glows;
+      EXPECT_LT(i, first_card) << "a glow drawn over a card";
+    }
+  }
+  EXPECT_GE(glows, 2u * 40u) << "the halo and the new fighter's glow";
+}
+
 TEST_F(MenuChest, CardSlotsShareTheWidthLeftToRightInBothLanguages) {
   struct Case {
     float width;
