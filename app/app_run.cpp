@@ -27,6 +27,7 @@
 #include "view/battle/hud.hpp"
 #include "view/battle/match_view.hpp"
 #include "view/film/cutscene.hpp"
+#include "view/games/minigames.hpp"
 #include "view/menu/menu_layer.hpp"
 #include "view/menu/yard.hpp"
 
@@ -120,6 +121,8 @@ bool Shell::route(Input& in) {
     if (auto* layer = dynamic_cast<MenuLayer*>(menu->_ui.get())) layer->ui.input(in);
   } else if (auto* film = dynamic_cast<Cutscene*>(s)) {
     film->input(in);
+  } else if (auto* kind = dynamic_cast<KindScreen*>(s)) {
+    kind->input(in);
   }
   return alive;
 }
@@ -136,6 +139,8 @@ void Shell::lay_out() {
     if (auto* layer = dynamic_cast<MenuLayer*>(menu->_ui.get())) layer->ui.set_size(content);
   } else if (auto* film = dynamic_cast<Cutscene*>(s)) {
     film->screen = content;
+  } else if (auto* kind = dynamic_cast<KindScreen*>(s)) {
+    kind->set_size(content);
   }
 }
 
@@ -274,6 +279,7 @@ int run_game(int argc, char** argv) {
   const bool offscreen = cfg.hidden;
   const int64_t t_window = clock::mono_usec();
   log::line("APP", "qorvane starting; user data in " + files::user_dir().string());
+  MiniGameScripts::install();
   shell->start(AppSeams::live(), args);
   log::line("APP", "language " + std::string(T::lang()));
   const int64_t t_started = clock::mono_usec();
