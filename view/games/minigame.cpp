@@ -92,7 +92,9 @@ int64_t MiniGame::good(int64_t points, Vec2 at, std::string_view text, bool big,
   const int64_t add = points * combo;
   score += add;
   if (!quiet && hud) {
-    std::string s = text.empty() ? "+" + std::to_string(add) : std::string(text) + "  +" + std::to_string(add);
+    // A left-to-right mark keeps the sign before the number in an Arabic line.
+    const std::string points_text = (T::arabic() ? "\u200E+" : "+") + std::to_string(add);
+    std::string s = text.empty() ? points_text : std::string(text) + "  " + points_text;
     const bool large = big || combo >= 3;
     hud->pop(at, s, large, large ? Color::rgb(0xFFD23F) : Color::white());
   }
@@ -148,6 +150,7 @@ void MiniGame::set_size(Vec2 content) {
 namespace {
 
 Color hexc(std::string_view h) { return Art::color(h); }
+constexpr float kLightFit = 0.62f;
 
 }  // namespace
 
@@ -165,7 +168,9 @@ void MiniGame::desert(glm::vec3 sun_angles, bool palms, std::string_view sky_top
   env->sky.sun_curve = 0.06f;
   env->background = env->sky.horizon;
   env->ambient = hexc("#FFE4C0");
-  env->ambient_energy = 1.0f * (compat ? MapView::COMPAT_AMBIENT : 1.0f);
+  // This renderer adds ambient and sun without the engine's tone curve the
+  // figures were chosen under: they are scaled so the sand keeps its colour.
+  env->ambient_energy = 1.0f * kLightFit * (compat ? MapView::COMPAT_AMBIENT : 1.0f);
   env->tonemap = ToneMap::Linear;
   env->glow = Settings::glow() && !compat;
   env->glow_intensity = 0.6f;
@@ -174,7 +179,7 @@ void MiniGame::desert(glm::vec3 sun_angles, bool palms, std::string_view sky_top
 
   sun = add<DirectionalLight>("Sun");
   sun->color = hexc("#FFE2B4");
-  sun->energy = 1.6f * (compat ? MapView::COMPAT_SUN : 1.0f);
+  sun->energy = 1.6f * kLightFit * (compat ? MapView::COMPAT_SUN : 1.0f);
   sun->set_euler(glm::radians(sun_angles));
   sun->shadows = Settings::shadows();
   sun->shadow_distance = 40.0f;
@@ -210,8 +215,14 @@ void MiniGame::desert(glm::vec3 sun_angles, bool palms, std::string_view sky_top
 
 std::shared_ptr<Node3D> MiniGame::prop(std::string_view name, glm::vec3 pos, float scale, float turn) {
   const std::string path = std::string(Art::NATURE) + std::string(name) + ".glb";
+  // The world's own colours for the nature models' named materials.
+  const std::string_view nm = name;
+  const MapView::Recolor* colors = nullptr;
+  if (nm.substr(0, 4) == "tree") colors = &MapView::PALM;
+  else if (nm.substr(0, 4) == "rock") colors = &MapView::ROCK_SAND;
+  else if (nm.substr(0, 5) == "grass" || nm.substr(0, 5) == "plant") colors = &MapView::GREEN;
   // A missing model gives one "MODEL" line and an empty node; the game plays on.
-  std::shared_ptr<Node3D> n = Art::prop(path);
+  std::shared_ptr<Node3D> n = colors ? Art::prop(path, *colors) : Art::prop(path);
   n->position = pos;
   n->scale = glm::vec3(scale);
   n->rotation = glm::angleAxis(glm::radians(turn), glm::vec3(0, 1, 0));

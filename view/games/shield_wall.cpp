@@ -256,8 +256,8 @@ void ShieldWall::_arrive(Arrow& a) {
     return;
   }
   missed(at - Vec2(0.0f, 60.0f), "mg_hurt");
-  if (hud) hud->pop(at - Vec2(0.0f, 16.0f), "-" + std::to_string(int(HURT_COST)) + " " + std::string(T::t("mg_seconds")), true,
-                    Color::rgb(0xFF7A6A));
+  const std::string cost = (T::arabic() ? "\u200E-" : "-") + std::to_string(int(HURT_COST)) + " ";
+  if (hud) hud->pop(at - Vec2(0.0f, 16.0f), cost + std::string(T::t("mg_seconds")), true, Color::rgb(0xFF7A6A));
   t_left = std::max(0.0, t_left - HURT_COST);
   if (s.play) s.play("bust", -3.0f, 0.05);
   act("Hit_A");
