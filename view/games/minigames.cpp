@@ -4,6 +4,7 @@
 #include "game/mini_games.hpp"
 #include "view/games/drum_beat.hpp"
 #include "view/games/shield_wall.hpp"
+#include "view/games/tent_pegging.hpp"
 #include "view/screen_kinds.hpp"
 
 namespace qv {
@@ -27,6 +28,7 @@ void MiniGameScripts::install() {
   auto& s = SCRIPTS();
   s["tabbal"] = {"view/games/drum_beat", [] { return std::make_shared<DrumBeat>(); }};
   s["faris"] = {"view/games/shield_wall", [] { return std::make_shared<ShieldWall>(); }};
+  s["rammah"] = {"view/games/tent_pegging", [] { return std::make_shared<TentPegging>(); }};
   MiniGames::scripted = [](std::string_view id) { return has(id); };
   ScreenKinds::add("minigame", [](const Json& args) -> std::shared_ptr<Node> {
     std::string id = json_str(args, "id");

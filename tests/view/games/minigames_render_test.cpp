@@ -20,6 +20,7 @@
 #include "ui/settings.hpp"
 #include "view/games/drum_beat.hpp"
 #include "view/games/shield_wall.hpp"
+#include "view/games/tent_pegging.hpp"
 
 namespace qv {
 namespace {
@@ -136,6 +137,20 @@ TEST_F(MiniPictures, ShieldWall) {
       if (g.clock < 20 || g.raised == 0 || g.hud->_pops.empty()) return false;
       for (const auto& a : g.arrows)
         if (a.trail.size() >= 6 && a.t < a.dur * 0.8) return true;
+      return false;
+    };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, TentPegging) {
+  moments<TentPegging>("rammah", [this](TentPegging& g) {
+    // A ring shining in its window, with something already scored.
+    auto ready = [&] {
+      if (g.count < 3 || g.hud->_pops.empty()) return false;
+      for (const auto& t : g.targets)
+        if (t.high && !t.done && t.halo->visible) return true;
       return false;
     };
     while (!ready() && !g.over) frame();
