@@ -282,14 +282,20 @@ Vec2 MiniGame::to_screen(glm::vec3 world, bool* behind) const {
   return p;
 }
 
-glm::vec3 MiniGame::screen_to_plane(Vec2 at, float plane_z) const {
-  if (!cam) return {at.x, at.y, plane_z};
+Ray MiniGame::screen_ray(Vec2 at) const {
+  if (!cam) return {};
   Camera3D& c = *cam;
   const glm::vec2 keep = c.viewport_size;
   const Vec2 s = screen();
   c.viewport_size = {s.x, s.y};
   const Ray r = c.ray(at);
   c.viewport_size = keep;
+  return r;
+}
+
+glm::vec3 MiniGame::screen_to_plane(Vec2 at, float plane_z) const {
+  if (!cam) return {at.x, at.y, plane_z};
+  const Ray r = screen_ray(at);
   if (std::fabs(r.dir.z) < 0.0001f) return {r.origin.x, r.origin.y, plane_z};
   const float k = (plane_z - r.origin.z) / r.dir.z;
   return r.origin + r.dir * k;

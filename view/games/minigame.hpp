@@ -112,6 +112,8 @@ class MiniGame : public Node3D, public KindScreen {
   void act(const std::string& name, const std::string& back = "");
   void put_camera(glm::vec3 pos, glm::vec3 look, float fov = 52.0f);
   glm::vec3 screen_to_plane(Vec2 at, float plane_z) const;
+  // The camera ray through a point of the layer's content.
+  Ray screen_ray(Vec2 at) const;
   // A world point in the layer's content pixels (whatever the picture's size).
   Vec2 to_screen(glm::vec3 world, bool* behind = nullptr) const;
   // The layer's content size (1280 x 720 until the shell tells).

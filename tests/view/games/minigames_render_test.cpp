@@ -5,6 +5,7 @@
 // holds what the moment should; the pictures are for eyes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "tests/view/games/minigame_fixture.hpp"
 #include "ui/settings.hpp"
 #include "view/games/drum_beat.hpp"
+#include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
 #include "view/games/tent_pegging.hpp"
 
@@ -151,6 +153,20 @@ TEST_F(MiniPictures, TentPegging) {
       if (g.count < 3 || g.hud->_pops.empty()) return false;
       for (const auto& t : g.targets)
         if (t.high && !t.done && t.halo->visible) return true;
+      return false;
+    };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, Marksman) {
+  moments<Marksman>("rami", [this](Marksman& g) {
+    // Aiming with a bolt in flight and its streak, the wind arrow up, a hit popped.
+    auto ready = [&] {
+      if (!g.aiming || std::fabs(g.wind) < 0.4 || g.hud->_pops.empty()) return false;
+      for (const auto& b : g.bolts)
+        if (b.trail.size() >= 5) return true;
       return false;
     };
     while (!ready() && !g.over) frame();
