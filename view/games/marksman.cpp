@@ -202,7 +202,6 @@ void Marksman::_fly(double dt) {
     const glm::vec3 drawn = b.pos + b.offset * (1.0f - float(std::min(1.0, b.age / 0.16)));
     look_along(*b.node, drawn, b.vel);
     b.trail.push_back(drawn);
-    while (b.trail.size() > 6) b.trail.pop_front();
     if (_check_hit(b)) {
       bolts.erase(bolts.begin() + std::ptrdiff_t(i));
       continue;

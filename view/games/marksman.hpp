@@ -3,7 +3,7 @@
 // player presses to aim, drags the crosshair and lifts to shoot. Bolts fall
 // under gravity and drift with a wind that changes during the round.
 #include <array>
-#include <deque>
+#include "view/games/mini_trail.hpp"
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +42,7 @@ class Marksman : public MiniGame {
     std::shared_ptr<Node3D> node;
     glm::vec3 pos{0.0f}, prev{0.0f}, vel{0.0f}, offset{0.0f};
     double age = 0;
-    std::deque<glm::vec3> trail;
+    MiniTrail<6> trail;
   };
   struct Stuck {
     std::shared_ptr<Node3D> node;

@@ -202,7 +202,6 @@ void ShieldWall::_world(double dt) {
     a.node->position = p;
     a.node->look_at(arc_at(a.from, a.to, k + 0.02));
     a.trail.push_back(p);
-    while (a.trail.size() > 7) a.trail.pop_front();
     if (a.flame) a.flame->scale = {1.0f, 1.0f + 0.3f * std::sin(30.0f * float(_wall)), 1.0f};
     if (k >= 1) {
       Arrow done = std::move(a);

@@ -4,7 +4,7 @@
 // an arrow lands. Volleys come from the layout generator, rock turns from a
 // fixed-seed one, so a daily try meets the same volleys however it opened.
 #include <array>
-#include <deque>
+#include "view/games/mini_trail.hpp"
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +43,7 @@ class ShieldWall : public MiniGame {
     glm::vec3 from{0.0f}, to{0.0f};
     double t = 0, dur = 1;
     std::shared_ptr<MeshInstance> flame;
-    std::deque<glm::vec3> trail;
+    MiniTrail<7> trail;
     // autoplay
     bool seen = false;
     double when = 0;
