@@ -434,5 +434,23 @@ TEST_F(Frame, TheRegistryMakesScriptedGamesAndTodaySkipsTheRest) {
   EXPECT_TRUE(MiniGames::has_script("sayyaf")) << "without the screens every game of the rotation counts";
 }
 
+TEST_F(Frame, ScreenPointsAreTheLayersContentPixelsAtEveryWidth) {
+  for (const Vec2 size : {Vec2{1280, 720}, Vec2{1600, 720}}) {
+    SCOPED_TRACE(size.x);
+    auto g = open(std::make_shared<Recorder>(), size);
+    g->put_camera({0, 2, 8}, {0, 1, 0});
+    g->cam->viewport_size = {2400, 1080};  // what the renderer leaves after drawing
+    const Vec2 mid = g->to_screen({0, 1, 0});
+    EXPECT_NEAR(mid.x, size.x / 2, 0.01);
+    EXPECT_NEAR(mid.y, size.y / 2, 0.01);
+    const glm::vec3 p{2.5f, 1.7f, -3.0f};
+    const glm::vec3 back = g->screen_to_plane(g->to_screen(p), p.z);
+    EXPECT_NEAR(back.x, p.x, 1e-3);
+    EXPECT_NEAR(back.y, p.y, 1e-3);
+    EXPECT_EQ(g->cam->viewport_size, glm::vec2(2400, 1080)) << "the camera is left as the renderer set it";
+    g->free();
+  }
+}
+
 }  // namespace
 }  // namespace qv
