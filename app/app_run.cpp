@@ -55,6 +55,9 @@ bool Shell::open(const WindowConfig& cfg) {
 }
 
 void Shell::start(AppSeams seams, std::vector<std::string> args) {
+  // The minigames' screens register here, for the desktop and the web entry
+  // alike: the link keeps no self-registering initialisers.
+  MiniGameScripts::install();
   seams.window = &fit;
   app = std::make_shared<App>(std::move(seams), std::move(args));
   tree.root().add_child(app);
@@ -279,7 +282,6 @@ int run_game(int argc, char** argv) {
   const bool offscreen = cfg.hidden;
   const int64_t t_window = clock::mono_usec();
   log::line("APP", "qorvane starting; user data in " + files::user_dir().string());
-  MiniGameScripts::install();
   shell->start(AppSeams::live(), args);
   log::line("APP", "language " + std::string(T::lang()));
   const int64_t t_started = clock::mono_usec();
