@@ -147,5 +147,22 @@ TEST_F(Drum, AnAutoplayedRoundScoresAndCounts) {
   std::printf("drum beat autoplayed: score %lld, beats %lld\n", (long long)g->score, (long long)g->count);
 }
 
+TEST_F(Drum, TheRiqTicksOnlyWhileTheRoundRuns) {
+  auto g = game();
+  ASSERT_NE(g->_players, nullptr);
+  EXPECT_EQ(g->_players->size(), 8);
+  const int start = g->_players->next();
+  run(2.0);  // the countdown
+  EXPECT_EQ(g->_players->next(), start);
+  to_play(*g);
+  run(3.5);  // beats at 1.6, 2.2, 2.8 and 3.4 s of song: four ticks
+  EXPECT_EQ(g->_tick_i, 4u);
+  g->finish();
+  const int after = g->_players->next();
+  run(2.0);
+  EXPECT_EQ(g->_players->next(), after);
+  EXPECT_EQ(g->_tick_i, 4u);
+}
+
 }  // namespace
 }  // namespace qv

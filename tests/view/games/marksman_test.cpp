@@ -195,5 +195,41 @@ TEST_F(Range, AnAutoplayedRoundHitsTargets) {
   std::printf("marksman autoplayed: score %lld, hits %lld\n", (long long)g->score, (long long)g->count);
 }
 
+TEST_F(Range, TheWindTurnsWithinThreeFirstAndGoldComesAfterTwelveSeconds) {
+  auto g = game();
+  to_play(*g);
+  double first = 0, widest = 0;
+  int golds = 0;
+  size_t seen = 0;
+  while (!g->over) {
+    const double before = g->wind_to;
+    frame();
+    const double played = g->round_time - g->t_left;
+    if (g->wind_to != before && first == 0) {
+      first = g->wind_to;
+      EXPECT_NEAR(played, 6.0, 0.05);
+    }
+    widest = std::max(widest, std::fabs(g->wind_to));
+    // Hits free the lane: fell every standing target as if struck.
+    for (auto& t : g->targets)
+      if (t.state == Marksman::STAND) {
+        t.state = Marksman::FALL;
+        t.t = 0;
+        g->waiting.push_back(0.5);
+      }
+    for (; seen < g->targets.size(); ++seen)
+      if (g->targets[seen].gold && g->targets[seen].t < 0.02) {
+        ++golds;
+        EXPECT_GT(played, 12.0);
+      }
+    seen = g->targets.size();
+  }
+  EXPECT_NE(first, 0.0);
+  EXPECT_LE(std::fabs(first), 3.0);
+  EXPECT_LE(widest, 5.5);
+  EXPECT_LE(golds, 2);
+  EXPECT_EQ(g->gold_left, 2 - golds);
+}
+
 }  // namespace
 }  // namespace qv

@@ -170,8 +170,13 @@ TEST_F(Shield, AnAutoplayedRoundBlocksMostArrows) {
   auto g = game();
   g->autoplaying = true;
   const std::vector<Seen> v = volleys(*g);
+  const int64_t score = g->score, blocks = g->count;
+  const double left = g->t_left;
   run(2.0);
   EXPECT_TRUE(g->arrows.empty()) << "arrows in flight at the end still land";
+  EXPECT_EQ(g->score, score) << "and score nothing";
+  EXPECT_EQ(g->count, blocks);
+  EXPECT_DOUBLE_EQ(g->t_left, left);
   EXPECT_GT(g->count, int64_t(v.size() / 2));
   std::printf("shield wall autoplayed: score %lld, blocks %lld of %zu arrows\n", (long long)g->score,
               (long long)g->count, v.size());

@@ -141,5 +141,26 @@ TEST_F(Pegging, AnAutoplayedRoundTakesMostTargets) {
               (long long)g->count, g->placed.size());
 }
 
+TEST_F(Pegging, EveryTargetPassedUntouchedIsMissedOnceAndNoneOutsideTheRound) {
+  auto g = game(false);
+  run(2.0);  // the countdown: the lancer stands, nothing is judged
+  EXPECT_DOUBLE_EQ(g->x, 0);
+  to_play(*g);
+  size_t misses = 0;
+  while (g->x < 120) {
+    frame();
+    for (const auto& p : g->hud->_pops)
+      if (p.age <= 1.0f / 60.0f + 1e-5f && p.text == T::t("mg_miss")) ++misses;  // popped this frame
+  }
+  size_t passed = 0;
+  for (const auto& [kind, at] : g->placed) passed += at + 1.0 < g->x + TentPegging::REACH - TentPegging::GOOD * g->speed;
+  EXPECT_GE(misses + 1, passed);
+  EXPECT_LE(misses, passed);
+  g->finish();
+  const size_t pops = g->hud->_pops.size();
+  run(1.0);
+  EXPECT_LE(g->hud->_pops.size(), pops) << "no miss after the round";
+}
+
 }  // namespace
 }  // namespace qv
