@@ -137,26 +137,6 @@ void App::_notification(Notice what) {
 
 // ---- training and minigames --------------------------------------------------------
 
-void App::_open_minigame(const std::string& id, bool daily) {
-  if (!ScreenKinds::exists("minigame")) {
-    log::line("APP", "minigame " + (id.empty() ? std::string("(today's)") : id) + (daily ? " (daily)" : "") +
-                         " asked for: no minigame screen yet");
-    return;
-  }
-  const std::string game = id.empty() ? MiniGames::today() : id;
-  if (std::find(MiniGames::ORDER.begin(), MiniGames::ORDER.end(), game) == MiniGames::ORDER.end()) return;
-  _transition([this, game, daily] {
-    std::shared_ptr<Node> screen = ScreenKinds::make("minigame", Json{{"id", game}, {"daily", daily}});
-    auto* game_screen = dynamic_cast<KindScreen*>(screen.get());
-    if (!game_screen) return;
-    game_screen->finished.connect([this, daily] {
-      if (daily) _back_to_panel = "daily";
-      _show_menu();
-    });
-    _swap(screen);
-  });
-}
-
 void App::_open_training(const std::string& id) {
   if (!Defs::UNITS.has(id)) return;
   const std::vector<std::string> open = Profile::unlocked_ids();

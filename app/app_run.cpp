@@ -27,6 +27,7 @@
 #include "view/battle/hud.hpp"
 #include "view/battle/match_view.hpp"
 #include "view/film/cutscene.hpp"
+#include "view/games/minigames.hpp"
 #include "view/menu/menu_layer.hpp"
 #include "view/menu/yard.hpp"
 
@@ -54,6 +55,9 @@ bool Shell::open(const WindowConfig& cfg) {
 }
 
 void Shell::start(AppSeams seams, std::vector<std::string> args) {
+  // The minigames' screens register here, for the desktop and the web entry
+  // alike: the link keeps no self-registering initialisers.
+  MiniGameScripts::install();
   seams.window = &fit;
   app = std::make_shared<App>(std::move(seams), std::move(args));
   tree.root().add_child(app);
@@ -120,6 +124,8 @@ bool Shell::route(Input& in) {
     if (auto* layer = dynamic_cast<MenuLayer*>(menu->_ui.get())) layer->ui.input(in);
   } else if (auto* film = dynamic_cast<Cutscene*>(s)) {
     film->input(in);
+  } else if (auto* kind = dynamic_cast<KindScreen*>(s)) {
+    kind->input(in);
   }
   return alive;
 }
@@ -136,6 +142,8 @@ void Shell::lay_out() {
     if (auto* layer = dynamic_cast<MenuLayer*>(menu->_ui.get())) layer->ui.set_size(content);
   } else if (auto* film = dynamic_cast<Cutscene*>(s)) {
     film->screen = content;
+  } else if (auto* kind = dynamic_cast<KindScreen*>(s)) {
+    kind->set_size(content);
   }
 }
 

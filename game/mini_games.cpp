@@ -12,10 +12,21 @@ int64_t MiniGames::day_number() {
   return t / 86400 - (t % 86400 < 0);
 }
 
+std::function<bool(std::string_view)> MiniGames::scripted;
+
+bool MiniGames::has_script(std::string_view id) {
+  if (std::find(ORDER.begin(), ORDER.end(), id) == ORDER.end()) return false;
+  return !scripted || scripted(id);
+}
+
 std::string MiniGames::today() {
   const int64_t n = day_number();
-  const int64_t i = ((n % 12) + 12) % 12;
-  return std::string(ORDER[static_cast<size_t>(i)]);
+  for (int64_t k = 0; k < int64_t(ORDER.size()); ++k) {
+    const int64_t i = (((n + k) % 12) + 12) % 12;
+    const std::string_view id = ORDER[static_cast<size_t>(i)];
+    if (has_script(id)) return std::string(id);
+  }
+  return "";
 }
 
 Json MiniGames::rewards(int64_t players) {
@@ -44,7 +55,13 @@ MiniGames::Prize MiniGames::prize(int64_t players, int64_t place) {
 
 int64_t MiniGames::try_seed(int64_t day, int64_t try_no) { return day * 16 + std::clamp<int64_t>(try_no, 0, 15); }
 
-int64_t MiniGames::best(std::string_view id) { return json_int(json_obj(Profile::data, KEY), id, 0); }
+int64_t MiniGames::best(std::string_view id) {
+  // Anything but a number (a hand-edited or damaged save) counts as no best.
+  const Json& s = json_obj(Profile::data, KEY);
+  const auto it = s.is_object() ? s.find(std::string(id)) : s.end();
+  if (!s.is_object() || it == s.end() || !it->is_number()) return 0;
+  return json_int(s, id, 0);
+}
 
 void MiniGames::keep_best(std::string_view id, int64_t value) {
   if (!Profile::data.is_object()) Profile::data = Json::object();

@@ -5,6 +5,7 @@
 // live with the screens. Static only.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,12 @@ class MiniGames {
   static constexpr std::string_view KEY = "minigames";
 
   static int64_t day_number();
+  // Day n's game: the first of ORDER from n on that has a game script.
   static std::string today();
+  // Whether a game id has a script. The screens' room answers through
+  // `scripted`, set at start-up; unset (no screens linked), every id of ORDER has one.
+  static std::function<bool(std::string_view)> scripted;
+  static bool has_script(std::string_view id);
   // [[last place, coins, cards], ...] for a day's number of players.
   static Json rewards(int64_t players);
   // The prize of a place on a board of that many players; {0, 0, 0} for none.

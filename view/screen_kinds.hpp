@@ -12,14 +12,20 @@
 
 #include "core/json.hpp"
 #include "core/signal.hpp"
+#include "core/vec2.hpp"
 #include "platform/scene/node.hpp"
 
 namespace qv {
 
-// What the root wires of a screen made by kind.
+class Input;
+
+// What the root wires of a screen made by kind, and what the shell feeds it:
+// the frame's input and the content size.
 class KindScreen {
  public:
   virtual ~KindScreen() = default;
+  virtual void input(const Input& /*in*/) {}
+  virtual void set_size(Vec2 /*content*/) {}
   Signal<> finished;      // a minigame's end
   Signal<> back_to_menu;
   Signal<> play_again;

@@ -66,6 +66,21 @@ bool AnimationPlayer::play(const std::string& n, float blend, float speed) {
   return true;
 }
 
+bool AnimationPlayer::play_from_start(const std::string& n, float blend, float speed) {
+  if (!has(n)) return false;
+  if (n == cur_ && playing_) playing_ = false;  // so play() starts it over
+  return play(n, blend, speed);
+}
+
+void AnimationPlayer::queue(const std::string& n) {
+  if (!has(n)) return;
+  if (!playing_ || cur_.empty()) {
+    play(n);
+    return;
+  }
+  queue_.push_back(n);
+}
+
 void AnimationPlayer::stop(bool reset_pose) {
   playing_ = false;
   prev_.clear();
@@ -132,6 +147,11 @@ void AnimationPlayer::advance(float dt) {
     playing_ = false;
     std::string done = cur_;
     finished.emit(done);
+    if (!playing_ && !queue_.empty()) {
+      std::string next = queue_.front();
+      queue_.erase(queue_.begin());
+      play(next);
+    }
   }
 }
 

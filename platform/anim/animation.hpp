@@ -55,6 +55,13 @@ class AnimationPlayer : public Node {
   // Plays `name` (blend < 0 uses default_blend). Restarts only when asked
   // for another animation or after it stopped. False when there is no such.
   bool play(const std::string& name, float blend = -1.0f, float speed = 1.0f);
+  // Plays `name` from its start even when it plays now (a repeated one-shot).
+  bool play_from_start(const std::string& name, float blend = -1.0f, float speed = 1.0f);
+  // Animations to play one after another once the current one ends (a
+  // looping one never ends); play() leaves the queue as it is.
+  void queue(const std::string& name);
+  void clear_queue() { queue_.clear(); }
+  const std::vector<std::string>& queued() const { return queue_; }
   void stop(bool reset_pose = false);
   void seek(float t, bool apply_now = true);
   bool is_playing() const { return playing_; }
@@ -81,6 +88,7 @@ class AnimationPlayer : public Node {
   float t_ = 0, prev_t_ = 0, speed_ = 1, prev_speed_ = 1;
   float blend_ = 0, blend_left_ = 0;
   bool playing_ = false;
+  std::vector<std::string> queue_;
 };
 
 }  // namespace qv

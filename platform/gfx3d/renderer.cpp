@@ -361,6 +361,8 @@ struct Renderer::Impl {
   std::unique_ptr<ProgramSet> standard;
   ShaderProgram composite, glow;
   bool post_ok = false, post_tried = false;
+  ShaderProgram sky;
+  bool sky_ok = false, sky_tried = false;
   GLuint empty_vao = 0;
   GLuint shadow_fbo = 0, shadow_tex = 0;
   int shadow_w = 0, shadow_h = 0;
@@ -508,6 +510,15 @@ struct Renderer::Impl {
     glGenVertexArrays(1, &empty_vao);
     return post_ok;
   }
+
+  bool ensure_sky() {
+    if (sky_tried) return sky_ok;
+    sky_tried = true;
+    sky_ok = sky.build(kQuadVertex, std::string(kColourFns) + kSkyFragment);
+    if (!sky_ok) log::f("RENDER", "sky shader failed: %s", sky.error());
+    return sky_ok;
+  }
+  void draw_sky(const FrameView& f, const Environment& env, bool direct);
 
   bool hdr_ok() {
     if (!hdr_known) {
@@ -1123,6 +1134,7 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
   glClearColor(bg.x, bg.y, bg.z, env.background.a);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (env.sky.on && ensure_sky()) draw_sky(f, env, !use_hdr);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1241,6 +1253,47 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
   glDisable(GL_DEPTH_TEST);
 
   return true;
+}
+
+// The sky of an environment that asks for one, over the whole cleared
+// buffer and under everything else (no depth written).
+void Renderer::Impl::draw_sky(const FrameView& f, const Environment& env, bool direct) {
+  const Environment::Sky& k = env.sky;
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(empty_vao);
+  sky.use();
+  sky.set("u_flip", 0);
+  const glm::mat4 inv = glm::inverse(f.vp);
+  sky.set_mat4("u_inv_vp", glm::value_ptr(inv));
+  auto col = [&](const char* name, Color c, float e) {
+    const glm::vec3 v = lin(c) * e;
+    glUniform3f(sky.uniform(name), v.x, v.y, v.z);
+  };
+  col("u_top", k.top, 1.0f);
+  col("u_horizon", k.horizon, 1.0f);
+  col("u_ground_bottom", k.ground_bottom, 1.0f);
+  col("u_ground_horizon", k.ground_horizon, 1.0f);
+  sky.set("u_curves", std::max(1e-3f, k.curve), std::max(1e-3f, k.ground_curve), std::max(1e-3f, k.sun_curve),
+          k.energy);
+  const float disc = glm::radians(std::max(0.01f, k.sun_size));
+  sky.set("u_sun", disc, std::max(disc + 1e-3f, glm::radians(k.sun_angle_max)));
+  sky.set("u_sun_on", sun ? 1 : 0);
+  if (sun) {
+    const glm::vec3 to_sun = glm::normalize(glm::vec3(sun_xf[2]));
+    const glm::vec3 sc = lin(sun->color) * sun->energy;
+    glUniform3f(sky.uniform("u_sun_dir"), to_sun.x, to_sun.y, to_sun.z);
+    glUniform3f(sky.uniform("u_sun_col"), sc.x, sc.y, sc.z);
+  }
+  sky.set("u_direct", direct ? 1 : 0);
+  sky.set("u_tonemap", int(env.tonemap));
+  sky.set("u_exposure", env.exposure);
+  const glm::vec4 adj = adjustment(env);
+  sky.set("u_adjust", adj.x, adj.y, adj.z, adj.w);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
 }
 
 // Resolves the multisampled buffer, runs the glow chain and composes the

@@ -318,4 +318,43 @@ void main() {
 }
 )";
 
+// The procedural sky behind a world that asks for one: each pixel's view
+// ray picks a colour from the horizon up to the top (or down to the ground
+// colours), and a disc with a soft rim about the sun.
+const char* const kSkyFragment = R"(
+in vec2 v_uv;
+uniform mat4 u_inv_vp;
+uniform vec3 u_top, u_horizon, u_ground_bottom, u_ground_horizon, u_sun_dir, u_sun_col;
+uniform vec4 u_curves;  // sky curve, ground curve, sun curve, energy
+uniform vec2 u_sun;     // disc size and rim reach, radians
+uniform int u_sun_on;
+uniform int u_direct;
+uniform float u_exposure;
+out vec4 o_color;
+const float PI = 3.14159265;
+void main() {
+  vec4 a = u_inv_vp * vec4(v_uv * 2.0 - 1.0, -1.0, 1.0);
+  vec4 b = u_inv_vp * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float v = acos(clamp(dir.y, -1.0, 1.0));
+  float c = 1.0 - v / (PI * 0.5);
+  vec3 sky = mix(u_horizon, u_top, clamp(1.0 - pow(1.0 - clamp(c, 0.0, 1.0), 1.0 / u_curves.x), 0.0, 1.0));
+  sky *= u_curves.w;
+  if (u_sun_on == 1) {
+    float ang = acos(clamp(dot(u_sun_dir, dir), -1.0, 1.0));
+    if (ang < u_sun.x) {
+      sky = u_sun_col;
+    } else if (ang < u_sun.y) {
+      float k = (ang - u_sun.x) / (u_sun.y - u_sun.x);
+      sky = mix(u_sun_col, sky, clamp(1.0 - pow(1.0 - k, 1.0 / u_curves.z), 0.0, 1.0));
+    }
+  }
+  float g = clamp((v - PI * 0.5) / (PI * 0.5), 0.0, 1.0);
+  vec3 ground = mix(u_ground_horizon, u_ground_bottom, clamp(1.0 - pow(1.0 - g, 1.0 / u_curves.y), 0.0, 1.0));
+  vec3 col = dir.y >= 0.0 ? sky : ground;
+  if (u_direct == 1) col = adjust(linear_to_srgb(tone(col * u_exposure)));
+  o_color = vec4(col, 1.0);
+}
+)";
+
 }  // namespace qv::shaders3d

@@ -17,5 +17,6 @@ extern const char* const kShadowFragment;
 extern const char* const kQuadVertex;
 extern const char* const kCompositeFragment;
 extern const char* const kGlowFragment;
+extern const char* const kSkyFragment;
 
 }  // namespace qv::shaders3d

@@ -199,6 +199,23 @@ struct Environment {
   Color fog_color = Color::rgb(0xB0B8C8);
   float fog_density = 0.01f;
   float fog_begin = 0.0f;  // metres before fog starts
+  // A procedural sky drawn behind everything instead of the flat
+  // background: a curve from the horizon colour up to the top colour, the
+  // ground colours below the horizon, and a disc about the first sun. Off
+  // unless a screen asks for it, so other worlds clear as they always did.
+  struct Sky {
+    bool on = false;
+    Color top = Color::rgb(0x5E9BD8);
+    Color horizon = Color::rgb(0xFFD9A3);
+    float curve = 0.13f;
+    float energy = 1.15f;
+    Color ground_bottom = Color::rgb(0xC98E4E);
+    Color ground_horizon = Color::rgb(0xFBD49A);
+    float ground_curve = 0.02f;
+    float sun_angle_max = 7.0f;  // degrees: the disc's glow reaches this far
+    float sun_curve = 0.06f;
+    float sun_size = 0.5f;       // degrees: the solid disc
+  } sky;
 };
 using EnvironmentPtr = std::shared_ptr<Environment>;
 

@@ -30,8 +30,8 @@ MenuDaily::MenuDaily(MenuUi& ui) {
 }
 
 bool MenuUi::_daily_can_play(std::string_view game) {
-  return ScreenKinds::exists("minigame") &&
-         std::find(MiniGames::ORDER.begin(), MiniGames::ORDER.end(), game) != MiniGames::ORDER.end();
+  // The menu may not see the games' room: the registry answers for it.
+  return ScreenKinds::exists("minigame") && MiniGames::has_script(game);
 }
 
 bool MenuUi::_daily_ad_offered() {

@@ -1,0 +1,198 @@
+// The minigames: a frame of each game autoplayed at its busiest (frame, game,
+// layer update and a recording-canvas draw, with its heap allocations), the
+// heads-up layer on the GL canvas, each game's set-up cold and warm with the
+// drum sounds apart, and the world drawn at the desktop's quality levels.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bench/canvas_frames.hpp"
+#include "bench/desktop_quality.hpp"
+#include "game/profile.hpp"
+#include "net/mini_daily.hpp"
+#include "platform/gfx/recording_canvas.hpp"
+#include "platform/gfx3d/renderer.hpp"
+#include "platform/gfx3d/viewport.hpp"
+#include "platform/loop/loop.hpp"
+#include "text/text.hpp"
+#include "ui/settings.hpp"
+#include "ui/ui.hpp"
+#include "view/games/drum_beat.hpp"
+#include "view/games/marksman.hpp"
+#include "view/games/shield_wall.hpp"
+#include "view/games/tent_pegging.hpp"
+
+namespace qv {
+namespace {
+
+void quiet() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  Profile::enabled = false;
+  Profile::data = Json::object();
+  T::set_lang("en");
+  MiniSeams s;
+  s.play = [](std::string_view, float, double) {};
+  s.music = [](std::string_view) {};
+  s.say = [](std::string_view) {};
+  s.feel = [](std::string_view) {};
+  s.event = [](std::string_view, const Json&) {};
+  s.submit = [](int64_t, int64_t) {};
+  s.start = [](std::function<void(bool)> done) { done(true); };
+  MiniSeams::now() = s;
+}
+
+struct Stage {
+  FrameLoop loop;
+  SceneTree tree{&loop};
+};
+
+std::shared_ptr<MiniGame> make(int which) {
+  std::shared_ptr<MiniGame> g;
+  switch (which) {
+    case 0: g = std::make_shared<DrumBeat>(); g->id = "tabbal"; break;
+    case 1: g = std::make_shared<ShieldWall>(); g->id = "faris"; break;
+    case 2: g = std::make_shared<TentPegging>(); g->id = "rammah"; break;
+    default: g = std::make_shared<Marksman>(); g->id = "rami"; break;
+  }
+  return g;
+}
+
+// Seconds of play at which each game is at its busiest: the fastest rhythm,
+// the thickest volleys, the fastest ride, sliding targets in a strong wind.
+constexpr double kBusy[] = {29.0, 36.0, 36.0, 30.0};
+const char* const kNames[] = {"drum_beat", "shield_wall", "tent_pegging", "marksman"};
+
+// A game in its tree, autoplayed into its busiest stretch.
+std::shared_ptr<MiniGame> busy(Stage& s, int which) {
+  auto g = make(which);
+  g->autoplaying = true;
+  s.tree.root().add_child(g);
+  while (g->ready_t > 0) s.tree.frame(1.0 / 60.0);
+  while (g->round_time - g->t_left < kBusy[which] && !g->over) s.tree.frame(1.0 / 60.0);
+  // Bonus and lost seconds aside, ten more seconds of play stay ahead.
+  g->t_left = std::max(g->t_left, 12.0);
+  return g;
+}
+
+// Making a game and its scene and setting it up: the first of the process
+// (models and looks not loaded yet) and later ones.
+void BM_Setup(benchmark::State& state) {
+  quiet();
+  const int which = int(state.range(0));
+  state.SetLabel(std::string(kNames[which]) + (state.range(1) ? " warm" : " cold"));
+  Stage s;
+  if (state.range(1)) {
+    auto g = make(which);
+    s.tree.root().add_child(g);
+    g->free();
+  }
+  for (auto _ : state) {
+    auto g = make(which);
+    s.tree.root().add_child(g);
+    state.PauseTiming();
+    g->free();
+    s.tree.frame(0.0);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Setup)->ArgsProduct({{0, 1, 2, 3}, {0}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Setup)->ArgsProduct({{0, 1, 2, 3}, {1}})->Unit(benchmark::kMillisecond);
+
+void BM_DrumSounds(benchmark::State& state) {
+  for (auto _ : state)
+    for (int k = 0; k < 3; ++k) benchmark::DoNotOptimize(DrumBeat::_drum(DrumBeat::Kind(k)).data());
+}
+BENCHMARK(BM_DrumSounds)->Unit(benchmark::kMillisecond);
+
+void BM_GameFrame(benchmark::State& state) {
+  quiet();
+  const int which = int(state.range(0));
+  state.SetLabel(kNames[which]);
+  Stage s;
+  auto g = busy(s, which);
+  RecordingCanvas rc({1280.0f, 720.0f});
+  for (int i = 0; i < 30; ++i) {  // warm the pools and the glyphs
+    s.tree.frame(1.0 / 60.0);
+    rc.clear();
+    g->hud->draw(rc);
+  }
+  const long a0 = g_allocs.load();
+  long stepping = 0, frames_allocating = 0;
+  for (auto _ : state) {
+    const long f0 = g_allocs.load();
+    s.tree.frame(1.0 / 60.0);
+    stepping += g_allocs.load() - f0;
+    frames_allocating += g_allocs.load() != f0;
+    rc.clear();
+    g->hud->draw(rc);
+    benchmark::DoNotOptimize(rc.items().size());
+  }
+  // The recording canvas keeps a copy of every item it is handed (texts,
+  // points): its own allocations are told apart from the frame's.
+  state.counters["allocs_per_frame"] = double(g_allocs.load() - a0) / double(state.iterations());
+  state.counters["step_allocs_per_frame"] = double(stepping) / double(state.iterations());
+  // Frames whose step allocated at all: those with a spawn, a shot or a pop.
+  state.counters["allocating_frames"] = double(frames_allocating) / double(state.iterations());
+  state.counters["score"] = double(g->score);
+}
+// 540 frames: nine seconds of play from the busiest point, within the round.
+BENCHMARK(BM_GameFrame)->DenseRange(0, 3)->Iterations(540)->Unit(benchmark::kMicrosecond);
+
+// The layer alone on the GL canvas: plate, clock, star, six pops and a burst.
+void BM_HudGl(benchmark::State& state) {
+  quiet();
+  bench_kit::CanvasFrames cf;
+  if (!cf.open(state)) return;
+  Stage s;
+  auto g = make(3);
+  s.tree.root().add_child(g);
+  while (g->ready_t > 0) s.tree.frame(1.0 / 60.0);
+  g->combo = 3;
+  g->combo_t = 2;
+  for (int i = 0; i < 6; ++i) g->hud->pop({300.0f + 120.0f * float(i), 400.0f}, "Bullseye!  +150", i % 2 == 0);
+  g->hud->burst({640.0f, 360.0f}, {Color::white(), Color::rgb(0xFFC531)}, 22);
+  cf.run(state, [&](Canvas& c) { g->hud->draw(c); });
+}
+BENCHMARK(BM_HudGl)->Unit(benchmark::kMicrosecond);
+
+// The world (sky included) of each game at its busiest: width, height, quality.
+void BM_World(benchmark::State& state) {
+  quiet();
+  if (!ensure_gl_context()) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  const int which = int(state.range(0)), w = int(state.range(1)), h = int(state.range(2)), q = int(state.range(3));
+  state.SetLabel(kNames[which]);
+  Settings::forced["quality"] = q;
+  Stage s;
+  auto g = busy(s, which);
+  auto view = std::make_shared<Viewport3D>(w, h, "minigame_bench");
+  bench::desktop_quality(view->settings, q);
+  view->world = std::static_pointer_cast<Node3D>(g->shared_from_this());
+  for (int i = 0; i < 3; ++i) view->render();
+  for (auto _ : state) {
+    s.tree.frame(1.0 / 60.0);
+    view->render();
+    glFinish();
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  view->world.reset();
+  Settings::forced.erase("quality");
+}
+BENCHMARK(BM_World)
+    ->ArgsProduct({{0, 1, 2, 3}, {1280}, {720}, {0, 2}})
+    ->Args({0, 2400, 1080, 2})
+    ->Args({1, 2400, 1080, 2})
+    ->Args({2, 2400, 1080, 2})
+    ->Args({3, 2400, 1080, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace qv

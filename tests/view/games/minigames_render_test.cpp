@@ -1,0 +1,178 @@
+// Pictures of each minigame drawn under Mesa into build/minigames/<id>/: the
+// countdown, a busy moment of play and the result panel of a daily round
+// with a place on the board, in Arabic and English at 1280×720 and
+// 2400×1080 (1600×720 of content). The checks are that each is drawn and
+// holds what the moment should; the pictures are for eyes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "game/fake_backend.hpp"
+#include "platform/gfx3d/renderer.hpp"
+#include "platform/gfx3d/viewport.hpp"
+#include "platform/image/image.hpp"
+#include "platform/window/offscreen.hpp"
+#include "platform/window/window.hpp"
+#include "tests/view/games/minigame_fixture.hpp"
+#include "ui/settings.hpp"
+#include "view/games/drum_beat.hpp"
+#include "view/games/marksman.hpp"
+#include "view/games/shield_wall.hpp"
+#include "view/games/tent_pegging.hpp"
+
+namespace qv {
+namespace {
+
+struct Screen {
+  int w, h;
+  Vec2 content;
+};
+constexpr Screen kScreens[] = {{1280, 720, {1280, 720}}, {2400, 1080, {1600, 720}}};
+
+class MiniPictures : public mini_test::Stage {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ensure_gl_context()) << "render tests need Mesa and SDL's offscreen driver";
+    Stage::SetUp();
+    Settings::forced["quality"] = 2;
+    // A live board that has placed the player third today.
+    backend = std::make_unique<FakeBackend>();
+    Backend::url = "http://127.0.0.1:1";
+    Backend::key = "test";
+    Backend::me = backend.get();
+    MiniSeams::now().submit = [](int64_t, int64_t) {};
+  }
+  void TearDown() override {
+    Backend::me = nullptr;
+    Backend::url.clear();
+    Backend::key.clear();
+    backend.reset();
+    Settings::forced.erase("quality");
+    Stage::TearDown();
+  }
+
+  // One picture of the game as it is now.
+  void shoot(MiniGame& g, const Screen& s, const std::string& name) {
+    auto view = std::make_shared<Viewport3D>(s.w, s.h, "minigame_shot");
+    view->settings.msaa = 4;
+    view->settings.shadows = Settings::shadows();
+    view->settings.glow = Settings::glow();
+    view->settings.shadow_splits = 2;
+    view->world = std::static_pointer_cast<Node3D>(g.shared_from_this());
+    Renderer::shared().time = g.hud->_clock;
+    ASSERT_TRUE(view->render()) << name;
+    TexturePtr world = view->texture();
+    OffscreenOptions opt;
+    opt.alpha = false;
+    opt.content = s.content;
+    const Image img = render_canvas(
+        s.w, s.h,
+        [&](Canvas& c) {
+          c.image(world, {0, 0, s.content.x, s.content.y});
+          g.hud->draw(c);
+        },
+        opt);
+    view->world.reset();
+    ASSERT_FALSE(img.empty()) << name;
+    const auto dir = std::filesystem::path(QV_BINARY_DIR) / "minigames" / g.id;
+    std::filesystem::create_directories(dir);
+    const std::string file = name + "_" + std::string(T::lang()) + "_" + std::to_string(s.w) + "x" +
+                             std::to_string(s.h) + ".png";
+    EXPECT_TRUE(write_png(dir / file, img)) << file;
+  }
+
+  // The three moments of one game in both languages and both sizes;
+  // `busy` plays the round to its picture's moment and checks it.
+  template <class G>
+  void moments(const std::string& id, const std::function<void(G&)>& busy) {
+    for (const char* lang : {"ar", "en"}) {
+      for (const Screen& s : kScreens) {
+        SCOPED_TRACE(std::string(lang) + " " + std::to_string(s.w));
+        T::set_lang(lang);
+        MiniDaily::state = Json{{"me", 0}, {"best", 0}, {"tries_left", 2}, {"ads_left", 3}};
+        auto g = std::make_shared<G>();
+        g->id = id;
+        g->daily = true;
+        open(g, s.content);
+        run(0.9);
+        shoot(*g, s, "ready");
+        g->autoplaying = true;
+        busy(*g);
+        shoot(*g, s, "play");
+        while (!g->over) frame(0.1);
+        MiniDaily::state = Json{{"me", 3}, {"best", g->score + 120}, {"tries_left", 2}, {"ads_left", 3}};
+        run(1.2);
+        ci.clear();
+        draw(*g);
+        EXPECT_TRUE(drawn(T::f("dg_rank_now", 3)));
+        shoot(*g, s, "over");
+        g->free();
+        frame();
+      }
+    }
+  }
+
+  std::unique_ptr<FakeBackend> backend;
+};
+
+TEST_F(MiniPictures, DrumBeat) {
+  moments<DrumBeat>("tabbal", [this](DrumBeat& g) {
+    // Into the second rhythm: its banner up, notes in both lanes, a pop rising.
+    while (g.song < 13.75) frame();
+    EXPECT_GT(g._banner_t, 0);
+    EXPECT_FALSE(g.hud->_pops.empty());
+    bool lanes[2] = {false, false};
+    for (const auto& n : g.notes)
+      if (!n.done && n.t - g.song < DrumBeat::TRAVEL) lanes[n.lane] = true;
+    EXPECT_TRUE(lanes[0] && lanes[1]);
+  });
+}
+
+TEST_F(MiniPictures, ShieldWall) {
+  moments<ShieldWall>("faris", [this](ShieldWall& g) {
+    // Past the back archers' arrival: a raised shield and an arrow with its trail.
+    auto ready = [&] {
+      if (g.clock < 20 || g.raised == 0 || g.hud->_pops.empty()) return false;
+      for (const auto& a : g.arrows)
+        if (a.trail.size() >= 6 && a.t < a.dur * 0.8) return true;
+      return false;
+    };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, TentPegging) {
+  moments<TentPegging>("rammah", [this](TentPegging& g) {
+    // A ring shining in its window, with something already scored.
+    auto ready = [&] {
+      if (g.count < 3 || g.hud->_pops.empty()) return false;
+      for (const auto& t : g.targets)
+        if (t.high && !t.done && t.halo->visible) return true;
+      return false;
+    };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, Marksman) {
+  moments<Marksman>("rami", [this](Marksman& g) {
+    // Aiming with a bolt in flight and its streak, the wind arrow up, a hit popped.
+    auto ready = [&] {
+      if (!g.aiming || std::fabs(g.wind) < 0.4 || g.hud->_pops.empty()) return false;
+      for (const auto& b : g.bolts)
+        if (b.trail.size() >= 5) return true;
+      return false;
+    };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,54 @@
+#include "view/games/minigames.hpp"
+
+#include "core/log.hpp"
+#include "game/mini_games.hpp"
+#include "view/games/drum_beat.hpp"
+#include "view/games/marksman.hpp"
+#include "view/games/shield_wall.hpp"
+#include "view/games/tent_pegging.hpp"
+#include "view/screen_kinds.hpp"
+
+namespace qv {
+
+std::map<std::string, MiniGameScripts::Script, std::less<>>& MiniGameScripts::SCRIPTS() {
+  static std::map<std::string, Script, std::less<>> s;
+  return s;
+}
+
+bool MiniGameScripts::has(std::string_view id) { return SCRIPTS().find(id) != SCRIPTS().end(); }
+
+std::shared_ptr<MiniGame> MiniGameScripts::make(std::string_view id) {
+  auto it = SCRIPTS().find(id);
+  if (it == SCRIPTS().end() || !it->second.make) return nullptr;
+  std::shared_ptr<MiniGame> g = it->second.make();
+  if (g) g->id = std::string(id);
+  return g;
+}
+
+void MiniGameScripts::install() {
+  auto& s = SCRIPTS();
+  s["tabbal"] = {"view/games/drum_beat", [] { return std::make_shared<DrumBeat>(); }};
+  s["faris"] = {"view/games/shield_wall", [] { return std::make_shared<ShieldWall>(); }};
+  s["rami"] = {"view/games/marksman", [] { return std::make_shared<Marksman>(); }};
+  s["rammah"] = {"view/games/tent_pegging", [] { return std::make_shared<TentPegging>(); }};
+  MiniGames::scripted = [](std::string_view id) { return has(id); };
+  ScreenKinds::add("minigame", [](const Json& args) -> std::shared_ptr<Node> {
+    std::string id = json_str(args, "id");
+    if (id.empty()) id = MiniGames::today();
+    std::shared_ptr<MiniGame> g = make(id);
+    if (!g) {
+      log::line("MINI", "no game script for \"" + id + "\"");
+      return nullptr;
+    }
+    g->daily = json_bool(args, "daily");
+    return g;
+  });
+}
+
+void MiniGameScripts::uninstall() {
+  SCRIPTS().clear();
+  MiniGames::scripted = nullptr;
+  ScreenKinds::remove("minigame");
+}
+
+}  // namespace qv
