@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/gfx/canvas.hpp"
 #include "platform/input/input.hpp"
@@ -20,7 +21,11 @@ namespace qv {
 ArenaHud::ArenaHud() {
   for (const auto& def : Defs::UNITS) {
     const std::string id(def.id);
-    if (TexturePtr t = Ui::tex("portraits/" + id)) portraits[id] = t;
+    // The fighter portraits sit beside the ui folder, as the squad layer finds them.
+    const auto file = Ui::asset_dir() / "portraits" / (id + ".png");
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) continue;
+    if (TexturePtr t = Ui::picture(file)) portraits[id] = t;
   }
 }
 
