@@ -20,6 +20,7 @@
 #include "text/text.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/menu/menu_ui.hpp"
+#include "view/screen_kinds.hpp"
 
 namespace qv {
 
@@ -73,6 +74,13 @@ void App::_arena_wire(ArenaView& screen) {
 }
 
 void App::_open_arena(const std::string& hero, const std::string& mode) {
+  // The lobby's arena entries stay locked until the screen kinds hold the
+  // arena; the developer's --arena opens it already.
+  if (!ScreenKinds::exists("arena") && !_has("--arena")) {
+    log::line(kTag, "arena battle " + mode + (hero.empty() ? std::string() : " with " + hero) +
+                        " asked for: no arena screen yet");
+    return;
+  }
   if (seams.presence) seams.presence(true);
   _transition([this, hero, mode] {
     std::shared_ptr<ArenaView> av = seams.arena ? seams.arena() : std::make_shared<ArenaView>();

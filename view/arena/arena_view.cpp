@@ -62,6 +62,17 @@ Color ArenaView::tool_col(std::string_view tool) {
 ArenaView::ArenaView() { name = "ArenaView"; }
 ArenaView::~ArenaView() = default;
 
+std::shared_ptr<Node> ArenaView::make(const Json& args) {
+  auto av = std::make_shared<ArenaView>();
+  av->hero_id = json_str(args, "hero");
+  const std::string m = json_str(args, "mode");
+  if (m == "gems" || m == "last" || m == "duo") {
+    av->mode = m;
+    av->chosen = true;
+  }
+  return av;
+}
+
 void ArenaView::_log(std::string_view what, const Json& props) const {
   if (analytics)
     analytics(what, props);

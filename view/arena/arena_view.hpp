@@ -203,6 +203,9 @@ class ArenaView : public MatchView {
 
   ArenaView();
   ~ArenaView() override;
+  // The screen kinds' maker ("hero", "mode"): the lobby's arena entries open
+  // once it is registered under "arena".
+  static std::shared_ptr<Node> make(const Json& args);
 
   // ---- lifecycle (replacing the squad screen's)
   void setup() override;
