@@ -13,6 +13,7 @@
 #include "text/text.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/screen_kinds.hpp"
+#include "net/net_socket_fake.hpp"
 
 namespace qv {
 namespace {
@@ -189,6 +190,104 @@ TEST(AppArena, AReturnedArenaMatchOpensTheScreenWithItsConnection) {
   EXPECT_NE(a->net->brawl, nullptr);
   EXPECT_EQ(a->mode, "last");
   EXPECT_EQ(r.f.app->_screen_net.get(), a->net) << "the root keeps the connection alive";
+}
+
+
+// ---- private rooms ----------------------------------------------------------------------
+
+struct RoomRig : ArenaRig {
+  RoomRig() : ArenaRig(true, false) {
+    f.know_backend();
+    start();
+  }
+  ~RoomRig() {
+    Social::room = Json::object();
+    Social::joining = Json::object();
+    Social::room_in.clear();
+  }
+  FakeSocketState& sock() { return f.net.last(); }
+  std::vector<Json> sent(uint8_t kind) {
+    std::vector<Json> out;
+    for (const auto& m : sock().sent)
+      if (!m.empty() && m[0] == kind) out.push_back(NetProto::json_of(m));
+    return out;
+  }
+};
+
+TEST(AppRoom, TheHostsRoomJoinsOnceQueuedAndSendsOneStartOrder) {
+  RoomRig r;
+  Social::room = Json{{"code", "c0de"}, {"map", "souq"}, {"mod", "none"}, {"squads", 8}, {"big", true}, {"start", true}};
+  r.f.frames(1);
+  ASSERT_NE(r.f.app->_room, nullptr);
+  r.f.frames(2);
+  EXPECT_TRUE(r.sent(NetProto::C_START).empty()) << "a start asked for before the queue waits";
+  EXPECT_TRUE(json_bool(Social::room, "start"));
+  r.f.net.open_last();
+  r.f.frames(1);
+  const auto joins = r.sent(NetProto::C_JOIN);
+  ASSERT_EQ(joins.size(), 1u);
+  EXPECT_EQ(json_obj(joins[0], "room"), (Json{{"code", "c0de"}, {"host", true}}));
+  r.f.net.push(NetProto::json_msg(NetProto::S_QUEUE, Json{{"humans", 2}, {"left", 10}, {"max", 10}}));
+  const Json players = Json::array({Json{{"name", "a"}, {"user", "user-1"}}, Json{{"name", "b"}, {"user", "u2"}}});
+  r.f.net.push(NetProto::json_msg(NetProto::S_ROOM, Json{{"code", "c0de"}, {"players", players}}));
+  r.f.frames(4);
+  ASSERT_EQ(r.sent(NetProto::C_START).size(), 1u);
+  const Json order = r.sent(NetProto::C_START)[0];
+  EXPECT_EQ(json_str(order, "map"), "souq");
+  EXPECT_EQ(json_str(order, "mod"), "none");
+  EXPECT_EQ(json_int(order, "squads"), 8);
+  EXPECT_TRUE(json_bool(order, "big"));
+  EXPECT_FALSE(Social::room.contains("start"));
+  EXPECT_EQ(Social::room_in, (std::vector<std::string>{"user-1", "u2"}));
+}
+
+TEST(AppRoom, AGuestsRoomShowsInTheLobbyAndItsCancelLeaves) {
+  RoomRig r;
+  Social::joining = Json{{"code", "c0de"}, {"n", "Amal"}};
+  r.f.frames(1);
+  ASSERT_NE(r.f.app->_room, nullptr);
+  ASSERT_NE(r.ui(), nullptr);
+  EXPECT_EQ(r.ui()->searching, r.f.app->_room.get()) << "the search overlay in its room form";
+  r.f.net.open_last();
+  r.f.frames(1);
+  ASSERT_EQ(r.sent(NetProto::C_JOIN).size(), 1u);
+  EXPECT_EQ(json_obj(r.sent(NetProto::C_JOIN)[0], "room"), (Json{{"code", "c0de"}}));
+  Social::joining = Json::object();  // the guest cancelled
+  r.f.frames(1);
+  EXPECT_EQ(r.f.app->_room, nullptr);
+  int leaves = 0;
+  for (const auto& m : r.sock().sent) leaves += !m.empty() && m[0] == NetProto::C_LEAVE;
+  EXPECT_EQ(leaves, 1) << "the room's connection says goodbye";
+}
+
+TEST(AppRoom, EachFailureClearsTheRoomAndSaysWhy) {
+  struct Case {
+    const char* error;
+    const char* toast;
+  };
+  const Case cases[] = {{"room_closed", "cg_room_closed"},
+                        {"no_room", "cg_no_room"},
+                        {"full", "cg_room_full"},
+                        {"busy", "net_offline"},
+                        {"version", ""}};
+  for (const Case& k : cases) {
+    RoomRig r;
+    Social::room = Json{{"code", "c0de"}};
+    r.f.frames(1);
+    ASSERT_NE(r.f.app->_room, nullptr);
+    r.f.app->_room->state = "failed";
+    r.f.app->_room->error = k.error;
+    r.f.frames(1);
+    EXPECT_EQ(r.f.app->_room, nullptr) << k.error;
+    EXPECT_TRUE(Social::room.empty()) << k.error;
+    ASSERT_NE(r.ui(), nullptr);
+    if (*k.toast) {
+      ASSERT_TRUE(r.ui()->_toast) << k.error;
+      EXPECT_EQ(r.ui()->_toast->text, std::string(T::t(k.toast)));
+    } else {
+      EXPECT_EQ(r.ui()->_panel, "update");
+    }
+  }
 }
 
 }  // namespace

@@ -108,7 +108,9 @@ TEST(ArenaBegin, HeroesPlayersAndBotsByMode) {
     EXPECT_EQ(h.av->my_hero()->team, k.team);
     EXPECT_EQ(h.av->brawl->human, k.demo ? -1 : k.player);
     EXPECT_EQ(h.av->my_hero()->def_id, "rami");
-    if (k.demo) EXPECT_EQ(h.av->my_hero()->name, Profile::display_name());
+    if (k.demo) {
+      EXPECT_EQ(h.av->my_hero()->name, Profile::display_name());
+    }
     EXPECT_EQ(h.av->_views.size(), h.av->brawl->heroes.size()) << "one actor a hero";
     const Json* e = h.event("arena_start");
     ASSERT_NE(e, nullptr);
@@ -333,14 +335,18 @@ TEST(ArenaWaits, TheIntroEndsWithTheServersWait) {
     EXPECT_TRUE(h.av->online());
     EXPECT_EQ(h.av->phase, k.phase) << k.mode << " " << k.wait;
     EXPECT_NEAR(h.av->phase_t, k.phase_t, 1e-9) << k.mode << " " << k.wait;
-    if (std::string(k.phase) == "play") EXPECT_EQ(h.av->go_age, 1.0);
+    if (std::string(k.phase) == "play") {
+      EXPECT_EQ(h.av->go_age, 1.0);
+    }
     EXPECT_EQ(h.av->_abots, nullptr) << "no offline bots online";
     h.run(1);
     if (k.wait > 0.0 && k.wait < 3.0) {
       EXPECT_EQ(h.av->phase, "count") << "the countdown follows at once";
       EXPECT_NEAR(h.av->count_left, o.battle().wait_left(), 1e-9);
     }
-    if (std::string(k.mode) == "last" && k.wait == 5.0) EXPECT_EQ(h.av->phase, "land");
+    if (std::string(k.mode) == "last" && k.wait == 5.0) {
+      EXPECT_EQ(h.av->phase, "land");
+    }
   }
 }
 
