@@ -415,7 +415,9 @@ TEST(ArenaSearch, EachFailure) {
       ASSERT_EQ(s.h.hud->banners.size(), 1u) << k.error;
       EXPECT_EQ(s.h.hud->banners[0], T::t(k.banner));
     }
-    if (k.practice) EXPECT_EQ(s.h.av->_abots->bots().size(), 5u) << "a practice battle against bots";
+    if (k.practice) {
+      EXPECT_EQ(s.h.av->_abots->bots().size(), 5u) << "a practice battle against bots";
+    }
   }
 }
 
