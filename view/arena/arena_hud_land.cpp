@@ -102,11 +102,12 @@ void ArenaHud::_draw_land(Canvas& c, const Brawl& b) {
     Ui::put(c, band, line, fs, Color::rgb(0xFFE7A8));
   }
   // 7. The safe square.
+  Rect zr;
   if (!b.zones.empty()) {
     const Brawl::Zone& z = b.zones[0];
     const Vec2 zc = at(z.c);
     const float zh = float(z.half) * px;
-    Rect zr{zc.x - zh, zc.y - zh, 2 * zh, 2 * zh};
+    zr = {zc.x - zh, zc.y - zh, 2 * zh, 2 * zh};
     const float x0 = std::max(zr.x, r.x), y0 = std::max(zr.y, r.y);
     const float x1 = std::min(zr.right(), r.right()), y1 = std::min(zr.bottom(), r.bottom());
     zr = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
@@ -116,14 +117,6 @@ void ArenaHud::_draw_land(Canvas& c, const Brawl& b) {
     c.fill_rect({r.x, zr.y, zr.x - r.x, zr.h}, red);
     c.fill_rect({zr.right(), zr.y, r.right() - zr.right(), zr.h}, red);
     c.stroke_rect(zr, Color(1, 1, 1, 0.9f), 3.0f);
-    // 11. Its label, on top of the square or just inside it.
-    const std::string_view safe = T::t("ar_land_safe");
-    const float w = Ui::ink(Ui::font_for(18), safe, 18).w + 26.0f;
-    float ly = zr.y - 27.0f;
-    if (ly < r.y + 2.0f) ly = zr.y + 1.5f;
-    const Rect plate{zr.x - 1.5f, ly, w, 28.0f};
-    c.round_box(plate, 8.0f, Color::white(), Ui::INK, 3.0f);
-    Ui::put(c, plate, safe, 18, Ui::INK);
   }
   // 8. Crates and guards.
   for (size_t i = 0; i < b.heroes.size(); ++i) {
@@ -155,6 +148,16 @@ void ArenaHud::_draw_land(Canvas& c, const Brawl& b) {
     const Brawl::Hero* me = view->my_hero();
     _land_pin(c, p, Ui::GOLD, me ? me->def_id : "", 17.0f);
   }
+  if (!b.zones.empty()) {
+    // 11. The safe square's label, on top of the square or just inside it.
+    const std::string_view safe = T::t("ar_land_safe");
+    const float w = Ui::ink(Ui::font_for(18), safe, 18).w + 26.0f;
+    float ly = zr.y - 27.0f;
+    if (ly < r.y + 2.0f) ly = zr.y + 1.5f;
+    const Rect plate{zr.x - 1.5f, ly, w, 28.0f};
+    c.round_box(plate, 8.0f, Color::white(), Ui::INK, 3.0f);
+    Ui::put(c, plate, safe, 18, Ui::INK);
+  }
   // 12. The legend at the left edge.
   struct Row {
     const char* id;
@@ -177,7 +180,8 @@ void ArenaHud::_draw_land(Canvas& c, const Brawl& b) {
     const std::string_view label = T::t(key);
     int fs = 21;
     while (fs > 13 && Ui::ink(Ui::font_for(fs), label, fs).w > lw) --fs;
-    Ui::label(c, {60.0f, y + 8.0f}, label, fs, Ui::CREAM, lw, start, true);
+    // Right-aligned labels take their column's right end as their anchor.
+    Ui::label(c, {ar ? 60.0f + lw : 60.0f, y + 8.0f}, label, fs, Ui::CREAM, lw, start, true);
   }
   // 13. The clock above the button.
   const Rect go = _land_go_rect();

@@ -50,8 +50,13 @@ void ArenaView::_sync_all(double dt) {
   const glm::vec2 focus(cam_target.x, cam_target.z);
   const float range2 = float((VIEW_RANGE + 20.0) * (VIEW_RANGE + 20.0));
   for (size_t i = 0; i < brawl->heroes.size(); ++i) {
-    const Brawl::Hero& h = *brawl->heroes[i];
+    Brawl::Hero& h = *brawl->heroes[i];
     auto it = _views.find(h.idx);
+    // Heroes the battle adds later (a sky drop's royal crate) get their actor on sight.
+    if (it == _views.end() && h.alive && h.unit && !online()) {
+      _stand(h);
+      it = _views.find(h.idx);
+    }
     if (it == _views.end() || !it->second) continue;
     UnitView& v = *it->second;
     // Dead and not yet landed knights are out of sight; the knock-out looks come later.
