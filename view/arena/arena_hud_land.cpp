@@ -139,7 +139,7 @@ void ArenaHud::_draw_land(Canvas& c, const Brawl& b) {
     if (pick.t > view->phase_t || pick.idx == view->player) continue;
     const Brawl::Hero* h = b.hero(pick.idx);
     const float s = 11.0f * Ui::spring(float((view->phase_t - pick.t) * 2.0));
-    _land_pin(c, at(pick.at), view->ours(pick.idx) ? ArenaView::MATE : ArenaView::RED, h ? h->def_id : "", s);
+    _land_pin(c, at(pick.at), ArenaView::RED, h ? h->def_id : "", s);
   }
   // 10. The player's pin.
   if (view->has_land_at()) {

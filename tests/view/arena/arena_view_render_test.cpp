@@ -90,7 +90,7 @@ TEST_F(ArenaViewRender, ADuosLandingAndARefusedTapsShake) {
     T::set_lang(lang);
     Shot duo(render_test::SCREENS[0], "duo", "oasis+big");
     duo.start();
-    duo.to_land_at(4.0);
+    duo.to_land_at(7.0);  // every pin is in, the partner's beside the player's
     EXPECT_TRUE(duo.save(std::string("land_duo_") + lang + ".png"));
     Shot shake(render_test::SCREENS[0], "last", "oasis+big");
     shake.start();
