@@ -105,6 +105,10 @@ bool ArenaHud::press(Vec2 at) {
 
 void ArenaHud::_key(int k) {
   if (!view) return;
+  if (k == key::Escape) {
+    view->leave();
+    return;
+  }
   if (view->phase == "land") {
     if (k == key::Return || k == key::Space) view->land_ready();
     return;
@@ -123,6 +127,17 @@ void ArenaHud::_key(int k) {
 void ArenaHud::_down(int64_t finger, Vec2 p) {
   if (!view || view->final_blow() >= 0.0) return;
   const std::string& ph = view->phase;
+  // The exit mark, in every phase past the pick while no result shows.
+  if (ph != "pick" && _result == -2 && _exit_rect().contains(p)) {
+    view->feedback->play("tap", 0.0f);
+    view->leave();
+    return;
+  }
+  // Until the results screen comes, a press after the winner's show leaves.
+  if (ph == "over" && _result_age > ArenaView::WIN_SHOW) {
+    view->leave();
+    return;
+  }
   if (ph == "pick" || ph == "search") return;
   if (ph == "land") {
     if (_land_go_rect().contains(p)) {
@@ -189,7 +204,7 @@ void ArenaHud::_up(int64_t finger) {
   aiming_.clear();
   if (view) {
     if (_aim_far && aim_vec_.length() == 0.0f) {
-      // Out of the dead zone and back in: the aim is called off.
+      view->feedback->play("tick", -8.0f);  // out of the dead zone and back in: called off
     } else if (kind == "attack") {
       view->strike(aim_vec_);
     } else if (kind == "super") {
@@ -211,6 +226,11 @@ void ArenaHud::draw(Canvas& c, Vec2 s) {
     _draw_count(c);
   } else if (ph == "play" || ph == "over") {
     _draw_play(c);
+  }
+  if (ph != "pick" && _result == -2) {
+    const Rect x = _exit_rect();
+    c.round_box(x, 12.0f, Color(0.07f, 0.05f, 0.03f, 0.55f), Ui::CREAM.with_alpha(0.8f), 2.0f);
+    Ui::mark(c, x.center(), 13.0f, "x", Ui::CREAM);
   }
   _draw_banner(c);
 }

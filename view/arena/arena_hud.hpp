@@ -92,6 +92,8 @@ class ArenaHud : public ArenaHudApi {
   void _up(int64_t finger);
   void _key(int key);
 
+  Rect _exit_rect() const { return {18.0f, 16.0f, 64.0f, 56.0f}; }
+
   // ---- the landing map
   Rect _land_map_rect() const;
   Rect _land_go_rect() const;
