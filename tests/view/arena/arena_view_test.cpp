@@ -446,6 +446,26 @@ TEST(ArenaSearch, AFriendlyStartNeverPays) {
   EXPECT_EQ(h.fb->count("coin"), 0);
 }
 
+TEST(ArenaSearch, ARankedBattlePaysOnceWhateverComesTwice) {
+  Online o("gems", 0.0);
+  o.c->start["ranked"] = true;
+  ArenaHarness h;
+  Profile::enabled = true;
+  h.av->net = o.c.get();
+  h.start();
+  ASSERT_TRUE(Profile::server_owned()) << "the harness's backend owns the progress";
+  ASSERT_TRUE(h.av->ranked());
+  o.battle().stats_end = Json{{"rank", 1}, {"kos", 2}};
+  h.run(1);
+  EXPECT_FALSE(h.av->paid.empty());
+  EXPECT_EQ(h.fb->count("coin"), 1);
+  o.battle().stats_end = Json{{"rank", 1}, {"kos", 2}};  // the stats again
+  h.run(1);
+  h.av->_pay(1, Json{{"rank", 1}});  // and an early leave's call
+  EXPECT_EQ(h.fb->count("coin"), 1) << "one payment only";
+  Profile::enabled = false;
+}
+
 // ---- landing ----------------------------------------------------------------------------
 
 TEST(ArenaLanding, OfflinePinsAndTheDuoPartnerFollows) {
