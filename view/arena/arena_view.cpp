@@ -150,7 +150,9 @@ void ArenaView::setup() {
   layer->on_draw = [this, weak](Canvas& c) {
     if (auto h = weak.lock()) h->draw(c, content);
   };
-  layer->takes_presses = true;
+  // The layer reads raw fingers and keys itself (the shell hands them over);
+  // a press routed by the tree as well would act twice.
+  layer->takes_presses = false;
   layer->pressed.connect([weak](Vec2 at) {
     if (auto h = weak.lock()) h->press(at);
   });
