@@ -263,6 +263,15 @@ void ArenaHud::_draw_play(Canvas& c) {
   const Rect top{size.x * 0.5f - 200.0f, 14.0f, 400.0f, 52.0f};
   c.round_box(top, 14.0f, Color(0.07f, 0.05f, 0.03f, 0.62f));
   Ui::put(c, top, line, 28, Ui::CREAM, 3.0f);
+  // The player's health under the line, filling from the left in both languages.
+  if (const Brawl::Hero* me = view->my_hero(); me && me->alive && me->unit && !view->demo) {
+    const float k = float(std::clamp(me->unit->hp / std::max(1.0, me->unit->max_hp), 0.0, 1.0));
+    const Rect bar{size.x * 0.5f - 150.0f, 74.0f, 300.0f, 16.0f};
+    c.round_box(bar, 8.0f, Color(0.07f, 0.05f, 0.03f, 0.7f), Ui::INK, 2.0f);
+    if (k > 0.0f)
+      c.round_box({bar.x + 2, bar.y + 2, (bar.w - 4) * k, bar.h - 4}, 6.0f,
+                  k < 0.3f ? Color::rgb(0xE0483A) : Color::rgb(0x4CC96A));
+  }
   if (view->phase == "over") {
     const bool won = view->celebrating() || (_result >= 0 && _result == view->my_team && !b->last_mode());
     const Rect r{size.x * 0.5f - 300.0f, size.y * 0.4f, 600.0f, 96.0f};
