@@ -130,6 +130,9 @@ void App::_notification(Notice what) {
   if (what == Notice::Resumed && seams.app_resumed) seams.app_resumed();
   const bool away = what == Notice::Paused || what == Notice::CloseRequested;
   if (away && _backend.node && seams.put_away) seams.put_away(*_backend.node, what == Notice::CloseRequested);
+  // A battle left because the app closes keeps its online match for a return.
+  if (what == Notice::CloseRequested)
+    if (MatchView* mv = _battle()) mv->quit_request();
   // Reminders are planned from the save; before it is loaded there is nothing to plan.
   if (!Profile::data.is_object() || !Profile::data.contains("v")) return;
   if (seams.refresh_reminders) seams.refresh_reminders();
@@ -152,17 +155,6 @@ void App::_open_training(const std::string& id) {
     _swap(mv);
   });
 }
-
-// ---- arena battles and private rooms ------------------------------------------------
-
-void App::_open_arena(const std::string& hero, const std::string& mode) {
-  // The arena battle screen comes later: until it registers, the request is only told.
-  log::line("APP", "arena battle " + mode + (hero.empty() ? std::string() : " with " + hero) +
-                       " asked for: no arena screen yet");
-}
-
-// Private rooms need their screen and the live social world's room glue.
-void App::_tick_room(double) {}
 
 // ---- the frame -------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 //   app_match.cpp    battle choice, matchmaking and the party glue
 //   app_resume.cpp   the record that brings a player back into an online battle
 //   app_trail.cpp    trail entry and result glue
+//   app_arena.cpp    arena battles and private rooms
 //   app_seams.cpp    operations whose bodies are still to come
 #include <cstdint>
 #include <filesystem>
@@ -34,6 +35,7 @@
 
 namespace qv {
 
+class ArenaView;
 class Film;
 class MatchView;
 class MenuUi;
@@ -109,6 +111,7 @@ struct AppSeams {
   std::function<std::shared_ptr<Node>()> lobby;        // a node that is a MenuYardApi
   std::function<MenuUi*(Node& lobby)> lobby_ui;        // its menu, once it entered
   std::function<std::shared_ptr<MatchView>()> battle;  // a squad battle screen
+  std::function<std::shared_ptr<ArenaView>()> arena;   // an arena battle screen (none: the game's own)
   std::function<bool()> video_available;               // the packaged film video exists
   std::function<std::shared_ptr<Node>(bool video)> film;  // a node that is a Film
   std::function<std::shared_ptr<Node>(bool wait_tap)> title;  // the title card
@@ -240,9 +243,16 @@ class App : public Node {
   void _party_search(const std::string& battle);
   bool _party_again(const std::string& battle);
   void _say_later(const std::string& text);
-  // Arena battles and private rooms: their screens come later.
+  // ---- arena battles and private rooms (app_arena.cpp)
   void _open_arena(const std::string& hero, const std::string& mode);
+  void _open_arena_again(const std::string& hero, const std::string& mode);
+  void _arena_wire(ArenaView& screen);
+  std::string _arena_url(const std::string& mode) const;
+  // A returning arena battle: its screen with the connection set.
+  void _begin_net_arena(std::unique_ptr<NetClient> connection);
+  ArenaView* _arena() const;
   void _tick_room(double dt);
+  std::unique_ptr<NetClient> _room;  // the private room's connection
 
   // ---- resume record (app_resume.cpp)
   void _note_match(const NetClient& connection);

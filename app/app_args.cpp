@@ -104,6 +104,12 @@ constexpr Arg ROWS[] = {
     {"--tutorialtest", "", "a tutorial test: never online, no battle to come back to"},
     {"--hudshot", "", "a heads-up picture run: never online, no battle to come back to"},
     {"--lobbyshot", "", "a lobby picture run: trail runs offline"},
+    {"--arena", "", "an arena battle at once (with --autoplay every knight is a bot)", true},
+    {"--hero", "<fighter>", "with --arena: the hero to fight with; none: the hero pick"},
+    {"--mode", "<kind>", "with --arena: gems, last or duo"},
+    {"--ground", "<key>", "with --arena: a fixed ground"},
+    {"--twist", "<twist>", "with --arena: a fixed twist; none forbids one"},
+    {"--day", "<date>", "with --arena: the arena day (2026-03-07), for its twist"},
 };
 
 std::string shown_name(const Arg& a) {

@@ -22,6 +22,7 @@
 #include "sim/map_data.hpp"
 #include "text/text.hpp"
 #include "view/battle/hud.hpp"
+#include "view/arena/arena_view.hpp"
 #include "view/battle/match_view.hpp"
 #include "view/menu/menu_ui.hpp"
 
@@ -290,10 +291,8 @@ void App::_begin_net_match() {
   _mm_back = false;
   if (MenuUi* ui = _lobby_ui(); ui && conn && ui->searching == conn.get()) ui->searching = nullptr;
   if (conn && conn->brawl) {
-    // A return into an arena battle; its screen comes later.
-    log::line(kTag, "an arena battle came back, but there is no arena screen yet: its connection is dropped");
-    conn->drop();
-    _old_nets.push_back(std::move(conn));
+    _mm_trail = Json::object();
+    _begin_net_arena(std::move(conn));
     return;
   }
   if (!conn || !conn->sim || !seams.battle) {
@@ -360,9 +359,10 @@ void App::_tick_party(double dt) {
 }
 
 bool App::_in_battle() const {
-  // The arena battle screen comes later; only squad battles run for now.
   const MatchView* mv = _battle();
-  return mv && mv->sim && !mv->sim->over;
+  if (mv && mv->sim && !mv->sim->over) return true;
+  const ArenaView* av = _arena();
+  return av && av->brawl && !av->brawl->over;
 }
 
 void App::_party_search(const std::string& battle) {

@@ -25,6 +25,7 @@
 #include "ui/ui.hpp"
 #include "view/art/art_caches.hpp"
 #include "view/battle/hud.hpp"
+#include "view/arena/arena_view.hpp"
 #include "view/battle/match_view.hpp"
 #include "view/film/cutscene.hpp"
 #include "view/games/minigames.hpp"
@@ -118,7 +119,9 @@ bool Shell::route(Input& in) {
   }
   if (covered || Transition::busy) return alive;
   Node* s = app->_screen.get();
-  if (auto* mv = dynamic_cast<MatchView*>(s)) {
+  if (auto* av = dynamic_cast<ArenaView*>(s)) {
+    if (av->ahud) av->ahud->input(in);
+  } else if (auto* mv = dynamic_cast<MatchView*>(s)) {
     if (auto* hud = dynamic_cast<Hud*>(mv->hud.get())) hud->input(in);
   } else if (auto* menu = dynamic_cast<Menu*>(s)) {
     if (auto* layer = dynamic_cast<MenuLayer*>(menu->_ui.get())) layer->ui.input(in);

@@ -100,6 +100,9 @@ void App::_ready() {
   if (_has("--tutorial")) {
     _force_tutorial = true;
     _start_match();
+  } else if (_has("--arena")) {
+    Transition::enabled = false;
+    _open_arena(_arg_value("--hero"), "");
   } else if (_has("--match") || _has("--autoplay")) {
     _start_match();
   } else {

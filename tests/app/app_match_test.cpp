@@ -18,6 +18,7 @@
 #include "net/net_brawl.hpp"
 #include "net/net_client.hpp"
 #include "net/online.hpp"
+#include "view/arena/arena_view.hpp"
 #include "net/party.hpp"
 #include "net/proto.hpp"
 #include "sim/defs.hpp"
@@ -524,7 +525,7 @@ TEST(AppSearchRules, ACancelledSeatLeavesTheLobbyAsItWas) {
   EXPECT_EQ(r.ui()->searching, nullptr);
 }
 
-TEST(AppSearchRules, AnArenaBattleThatComesBackIsDroppedWithALogLine) {
+TEST(AppSearchRules, AnArenaBattleThatComesBackOpensTheArenaScreen) {
   struct NoArena : ArenaReplica {
     void apply(std::span<const uint8_t>) override {}
     void apply_stats(const Json&) override {}
@@ -549,10 +550,12 @@ TEST(AppSearchRules, AnArenaBattleThatComesBackIsDroppedWithALogLine) {
     r.f.frames(1);
     r.f.settle();
     EXPECT_EQ(a._mm, nullptr);
-    EXPECT_EQ(r.f.battle(), nullptr);
-    EXPECT_NE(r.f.lobby(), nullptr);
-    EXPECT_TRUE(r.logged("no arena screen"));
-    EXPECT_FALSE(r.f.in_match);
+    EXPECT_EQ(r.f.battle(), nullptr) << "not a squad battle";
+    auto* arena = dynamic_cast<ArenaView*>(a._screen.get());
+    ASSERT_NE(arena, nullptr);
+    EXPECT_NE(arena->net, nullptr);
+    EXPECT_EQ(a._screen_net.get(), arena->net);
+    EXPECT_TRUE(r.f.in_match);
   }
   NetClient::set_arena_maker([](const Json& start, NetClient::SendFn send) -> std::unique_ptr<ArenaReplica> {
     return std::make_unique<NetBrawlReplica>(NetBrawl::from_start(start, std::move(send)));

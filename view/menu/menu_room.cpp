@@ -8,7 +8,6 @@
 #include <span>
 
 #include "core/format.hpp"
-#include "core/log.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
 #include "platform/gfx/canvas.hpp"
@@ -19,21 +18,13 @@
 #include "ui/ui.hpp"
 #include "view/menu/menu_stamp.hpp"
 #include "view/menu/menu_ui.hpp"
-#include "view/screen_kinds.hpp"
 
 namespace qv {
 namespace {
 
-// Whether the root can start a live room; told once a run while it can't.
-bool live_room_glue() {
-  if (ScreenKinds::exists("room")) return true;
-  static bool told = false;
-  if (!told) {
-    told = true;
-    log::line("MENU", "a live room can't start yet: the root has no room glue");
-  }
-  return false;
-}
+// The root's room tick carries a live room to the match server and sends
+// the host's start order once the room is queued.
+bool live_room_glue() { return true; }
 
 using menu_stamp::mix;
 using menu_stamp::mix_json;

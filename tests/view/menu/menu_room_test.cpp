@@ -285,13 +285,8 @@ TEST_F(MenuRoom, TheLiveRoomKeepsItsCodeAndStartsOnce) {
   const qv::MenuRoom::Geom g = geom();
   tap(g.row_invite(row_named("amal")));
   ASSERT_EQ(invited(), 1u);
-  // Without the root's room glue a live room can't start.
-  EXPECT_FALSE(live_at(g.start));
-  tap(g.start);
-  EXPECT_FALSE(json_bool(Social::room, "started"));
-  ScreenKinds::add("room", [](const Json&) { return std::shared_ptr<Node>(); });
-  ui->room.cache.at = -1;
-  frame();
+  // The root's room glue starts a live room.
+  EXPECT_TRUE(live_at(g.start));
   tap(g.start);
   EXPECT_EQ(starts, 0) << "the root's room glue starts a live room";
   EXPECT_EQ(ui->_friends_view, "room");
@@ -318,7 +313,6 @@ TEST_F(MenuRoom, TheLiveRoomKeepsItsCodeAndStartsOnce) {
   EXPECT_FALSE(live_at(g.start));
   ui->_room_start();
   EXPECT_FALSE(json_bool(Social::room, "started"));
-  ScreenKinds::remove("room");
 }
 
 // No code for a live room (no secure random source): the friends list stays

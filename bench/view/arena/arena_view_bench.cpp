@@ -1,0 +1,114 @@
+// The arena screen without GL on ArenaHarness: a 1/60 s frame of an offline
+// last battle on "oasis+big" with 15 bots about 60 s in, a frame that owes 8
+// steps, a gems frame, all with the heap allocations per frame counted; the
+// offline start on "arena_town" with its map view rebuilt; and the landing
+// map drawn on the GL canvas at 1280x720 (the layer's own CPU and the whole).
+#include <benchmark/benchmark.h>
+
+#include "bench/canvas_frames.hpp"
+#include "sim/brawl_bot.hpp"
+#include "ui/ui.hpp"
+#include "view/arena/arena_harness.hpp"
+#include "view/arena/arena_hud.hpp"
+
+namespace {
+
+using namespace qv;
+
+std::unique_ptr<ArenaHarness> battle(const char* mode, const char* ground, double at) {
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  auto h = std::make_unique<ArenaHarness>(Json{{"quality", 2}});
+  h->av->mode = mode;
+  h->av->hero_id = "rami";
+  h->av->arena = ground;
+  h->av->twist_ask = "none";
+  h->start();
+  h->run_to_phase("play", 20000);
+  h->run_to(at);
+  return h;
+}
+
+void frame_bench(benchmark::State& state, const char* mode, const char* ground) {
+  auto h = battle(mode, ground, 60.0);
+  h->run(30);
+  const long before = g_allocs.load();
+  for (auto _ : state) h->tree.frame(1.0 / 60);
+  state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / double(state.iterations());
+  state.counters["heroes"] = double(h->av->brawl->heroes.size());
+  state.counters["bots"] = double(h->av->_abots ? h->av->_abots->bots().size() : 0);
+  state.SetLabel("battle at " + std::to_string(int(h->av->brawl->time)) + " s");
+}
+
+void BM_ArenaLastFrame(benchmark::State& state) { frame_bench(state, "last", "oasis+big"); }
+// 300 frames: five seconds of battle from 60 s on, before the battle thins out.
+BENCHMARK(BM_ArenaLastFrame)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// The same frame with battle time held (a hit-stop): the screen's own share.
+void BM_ArenaLastFrameHeld(benchmark::State& state) {
+  auto h = battle("last", "oasis+big", 60.0);
+  h->run(30);
+  const long before = g_allocs.load();
+  for (auto _ : state) {
+    h->av->_freeze = 1.0;
+    h->tree.frame(1.0 / 60);
+  }
+  state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / double(state.iterations());
+}
+BENCHMARK(BM_ArenaLastFrameHeld)->Unit(benchmark::kMicrosecond);
+
+void BM_ArenaGemsFrame(benchmark::State& state) { frame_bench(state, "gems", "arena"); }
+BENCHMARK(BM_ArenaGemsFrame)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+void BM_ArenaFrameOwing8Steps(benchmark::State& state) {
+  auto h = battle("last", "oasis+big", 60.0);
+  long allocs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (h->av->brawl->over) h = battle("last", "oasis+big", 60.0);
+    h->av->_acc = 8 * Defs::TICK;
+    const long before = g_allocs.load();
+    state.ResumeTiming();
+    h->av->frame(0.0);
+    allocs += g_allocs.load() - before;
+  }
+  state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
+}
+BENCHMARK(BM_ArenaFrameOwing8Steps)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// The offline start with the map view rebuilt and 16 actors (models cached
+// after the first pass).
+void BM_ArenaBegin(benchmark::State& state) {
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  ArenaHarness h(Json{{"quality", 2}});
+  h.av->mode = "last";
+  h.av->hero_id = "rami";
+  h.av->arena = "arena_town";
+  h.start();
+  for (auto _ : state) {
+    state.PauseTiming();
+    h.av->_replace_map("arena");
+    state.ResumeTiming();
+    h.av->begin("rami");
+  }
+  state.counters["actors"] = double(h.av->_views.size());
+}
+BENCHMARK(BM_ArenaBegin)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ArenaLandingMap(benchmark::State& state) {
+  bench_kit::CanvasFrames f;
+  if (!f.open(state)) return;
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  ArenaHarness h;
+  auto hud = std::make_shared<ArenaHud>();
+  h.av->ahud = hud;
+  h.av->mode = "last";
+  h.av->hero_id = "rami";
+  h.av->arena = "oasis+big";
+  h.start();
+  h.run_to_phase("land");
+  while (h.av->phase_t < 7.0) h.run(1);
+  f.run(state, [&](Canvas& c) { hud->draw(c, {1280, 720}); });
+}
+BENCHMARK(BM_ArenaLandingMap)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// Room arena/: the arena battle screen family.
+// An arena screen in a tree of its own, for tests, benchmarks and tools: its
+// own frame loop at a fixed frame length, the save kept off disk in a
+// temporary folder, a fake backend and device, recording fakes of the
+// feedback sink and the heads-up layer, fixed seeds and recorded analytics.
+// Without a GL context everything runs the same and nothing draws.
+//
+//   ArenaHarness h;              // configure h.av's fields here
+//   h.av->mode = "last";
+//   h.av->hero_id = "rami";
+//   h.start();                   // enters the tree: set-up and begin run
+//   h.run(600);                  // ten seconds at 60 frames a second
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/files.hpp"
+#include "core/rng.hpp"
+#include "game/fake_backend.hpp"
+#include "game/profile.hpp"
+#include "platform/loop/loop.hpp"
+#include "platform/os/device.hpp"
+#include "platform/scene/node.hpp"
+#include "ui/settings.hpp"
+#include "ui/sfx.hpp"
+#include "view/arena/arena_fakes.hpp"
+#include "view/arena/arena_view.hpp"
+#include "view/battle/match_fakes.hpp"
+
+namespace qv {
+
+struct ArenaHarness {
+  static constexpr double DT = 1.0 / 60.0;
+
+  std::filesystem::path dir;
+  FrameLoop loop;
+  SceneTree tree{&loop};
+  FakeBackend backend{true};
+  FakeDevice* device = nullptr;
+  std::shared_ptr<RecordingFeedback> fb = std::make_shared<RecordingFeedback>();
+  std::shared_ptr<RecordingArenaHud> hud = std::make_shared<RecordingArenaHud>();
+  std::shared_ptr<ArenaView> av = std::make_shared<ArenaView>();
+  std::vector<std::pair<std::string, Json>> events;  // analytics, in order
+
+  // `settings` are laid over the settings record ("quality", "punch", ...).
+  explicit ArenaHarness(const Json& settings = Json::object()) {
+    dir = std::filesystem::temp_directory_path() /
+          ("qv_arena_" + std::to_string(Rng::unseeded().randi()) + std::to_string(Rng::unseeded().randi()));
+    std::filesystem::create_directories(dir);
+    files::set_user_dir(dir);
+    auto d = std::make_unique<FakeDevice>();
+    device = d.get();
+    Device::set(std::move(d));
+    Profile::enabled = false;
+    Profile::reset();
+    Profile::load_data();
+    Sfx::enabled = false;
+    Sfx::music_enabled = false;
+    Json forced = {{"nature", false}};
+    for (auto it = settings.begin(); it != settings.end(); ++it) forced[it.key()] = it.value();
+    Settings::forced = forced;
+    av->feedback = fb;
+    av->ahud = hud;
+    av->battle_seed = 7;
+    av->look_seed = 3;
+    av->analytics = [this](std::string_view name, const Json& props) { events.emplace_back(std::string(name), props); };
+  }
+  ~ArenaHarness() {
+    if (av->parent()) av->parent()->remove_child(av.get());
+    Settings::forced = Json::object();
+    Device::set(nullptr);
+    files::set_user_dir({});
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  ArenaHarness(const ArenaHarness&) = delete;
+  ArenaHarness& operator=(const ArenaHarness&) = delete;
+
+  void start() { tree.root().add_child(av); }
+  void run(int frames, double dt = DT) {
+    for (int i = 0; i < frames; ++i) tree.frame(dt);
+  }
+  // Frames until the phase is `p` (at most `limit`); whether it got there.
+  bool run_to_phase(const std::string& p, int limit = 4000) {
+    for (int i = 0; i < limit && av->phase != p; ++i) tree.frame(DT);
+    return av->phase == p;
+  }
+  // Frames until the battle's clock reaches `t` (at most `limit`).
+  void run_to(double t, int limit = 200000) {
+    for (int i = 0; i < limit && av->brawl && av->brawl->time < t && !av->brawl->over; ++i) tree.frame(DT);
+  }
+  const Json* event(std::string_view name) const {
+    for (const auto& [n, p] : events)
+      if (n == name) return &p;
+    return nullptr;
+  }
+};
+
+}  // namespace qv

@@ -1,0 +1,353 @@
+#pragma once
+// Room arena/: the arena battle screen family.
+// The screen of one arena battle, from the hero pick through the search, the
+// intro, the landing (last-knight modes), the countdown (gems) and play to
+// the result. Offline it runs a Brawl with its bots on the device; online it
+// shows the connection's NetBrawl, whose authority is the match server. It
+// builds on the squad battle screen (camera, effect routines, signals) and
+// replaces its set-up, its frame, its camera placement and its leaving.
+//
+// The root creates it, sets the shell fields, connects the signals and adds
+// it to the tree. Headless: ArenaHarness (view/arena/arena_harness.hpp).
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "core/json.hpp"
+#include "core/rng.hpp"
+#include "core/signal.hpp"
+#include "core/vec2.hpp"
+#include "sim/brawl.hpp"
+#include "view/arena/arena_seams.hpp"
+#include "view/battle/match_view.hpp"
+
+namespace qv {
+
+class BrawlBot;
+class BrawlBots;
+class NetBrawl;
+class NetClient;
+class MeshInstance;
+
+// A hero's drop-in show: the fall from the sky and the landing's hardness.
+struct Entrance {
+  int hero = -1;
+  double fall = 0.0;     // seconds of fall left
+  double landed = -1.0;  // below 0 until it lands
+  // Ends the fall; the landing hardness (0 soft to 1.6).
+  double land();
+};
+
+class ArenaView : public MatchView {
+ public:
+  // ---- colours and looks
+  static constexpr Color BLUE = Color::rgb(0x3FA9FF);
+  static constexpr Color RED = Color::rgb(0xF0503C);
+  static constexpr Color MATE = Color::rgb(0x3DDFA0);
+  static constexpr Color GOLD = Color::rgb(0xFFC531);
+  static constexpr Color SAND = Color::rgb(0xE8C98A);
+  struct ToolLook {
+    std::string_view id;
+    Color col;
+  };
+  static constexpr std::array<ToolLook, 4> TOOL_LOOK = {{{"smoke", Color::rgb(0xCFCBC2)},
+                                                         {"flask", Color::rgb(0xFF8A3A)},
+                                                         {"snare", Color::rgb(0x9AA2AC)},
+                                                         {"horn", Color::rgb(0xE8B84A)}}};
+  static Color tool_col(std::string_view tool);
+  static constexpr std::array<Color, 6> CHANNEL_LOOK = {Color::rgb(0x4CC264), Color::rgb(0xA866E0),
+                                                        Color::rgb(0xF28C28), Color::rgb(0xF06AAE),
+                                                        Color::rgb(0x2EC4B6), Color::rgb(0xC8D838)};
+  // ---- times and the camera
+  static constexpr double INTRO = 3.4, INTRO_LAST = 2.8, LAND_PICK = 9.0, DEMO_LAND = 2.6;
+  static constexpr std::string_view DEFAULT_OATH = "stand";
+  static constexpr double PITCH = 56.0, DIST = 34.0, LARGE_DIST = 37.5;
+  static constexpr double HOLD_SIDE = 0.55, HOLD_FAR = 8.0, HOLD_NEAR = 4.0;
+  static constexpr double OWN_BLADE_WAIT = 1.5, FALL_FROM = 58.0, WADE_SINK = 0.32, WIN_SHOW = 4.4;
+  static constexpr double BLOW = 0.9, BLOW_MINE = 1.1;
+  static constexpr double STOP_MIN = 0.04, STOP_MAX = 0.09, STOP_GAP = 0.3;
+  static constexpr double HEAVY = 900.0, SUPER_LAND = 1.4;
+  static constexpr int MAX_STEPS = 8;
+  static constexpr double OVER_SLOW = 0.35, OVER_SLOW_FOR = 1.3;
+  static constexpr double HEART_EVERY = 1.45, PULSE_EVERY = 0.9;
+  static constexpr double REED_TALL = 1.75;
+  // The day's twist and the mode switches the developer fields reach.
+  static constexpr double FEAST_FOR = 14.0;
+
+  // ---- signals (besides play_again and back_to_menu)
+  Signal<> need_update;
+  Signal<NetClient*> net_started;
+
+  // ---- fields the shell sets before the screen enters the tree
+  std::string net_url;
+  std::string mode = "gems";
+  std::string hero_id;
+  bool chosen = false;
+  bool demo = false;
+  std::string arena;      // developer: a fixed ground key
+  std::string twist_ask;  // developer: a fixed twist; "none" forbids any
+  std::string mood_ask;
+  double mood_at = -1.0, flood_ask = -1.0;
+  bool star = false;
+  bool net_bot_on = false;
+  // ---- seams
+  std::shared_ptr<ArenaHudApi> ahud;  // null: the game's own ArenaHud
+  // A match-server connection, not opened yet (the root's AppSeams::connect).
+  std::function<std::unique_ptr<NetClient>(const std::string& url, const Json& join)> connect;
+  // Analytics; empty: the game's log.
+  std::function<void(std::string_view name, const Json& props)> analytics;
+
+  // ---- battle state
+  Brawl* brawl = nullptr;
+  std::string phase = "pick";
+  double phase_t = 0.0;
+  int my_team = 0;
+  int place = 0;
+  Json rank = Json::object();
+  Json paid = Json::object();
+  std::string lg_prev;
+  int _kos_row = 0;
+  std::unique_ptr<BrawlBots> _abots;
+  int64_t _bot_tick = 0;
+  std::unique_ptr<BrawlBot> net_bot;
+  double _net_bot_acc = 0.0;
+  bool net_lost = false;
+  std::shared_ptr<Fx> fx;
+  std::vector<Json> styles;
+  std::map<int, std::shared_ptr<UnitView>> _views;
+  int _watch = -1;
+  int backed = -1;
+  bool backed_won = false;
+  std::set<std::string> _said;
+  struct Later {
+    double t;
+    std::string line;
+  };
+  std::vector<Later> _later;
+  struct ReplyAt {
+    double t;
+    int hero;
+  };
+  std::vector<ReplyAt> _replies_at;
+  Vec2 _aim_dir{0.0f, 1.0f};
+  struct Blade {
+    double t;
+    Vec2 pos, dir;
+  };
+  std::vector<Blade> _own_blades;
+  double _heart_t = 0.0, _pulse_t = 0.0;
+  bool _showdown = false;
+  double _over_t = 0.0;
+  double _roll_fx_t = 0.0;
+  Vec2 _roll_dir;
+  double cine_pitch = -1.0, cine_yaw = 0.0, cine_dist = -1.0;
+  bool _cine_held = false;
+  bool _saw_night = false;
+  bool sand_tip = false;
+  struct Fall {
+    Vec2 pos;
+    int by = -1;
+  };
+  Fall _last_fall;
+  // ---- landing
+  static constexpr float NO_POINT = 1e30f;
+  Vec2 land_at{NO_POINT, NO_POINT};
+  struct LandPick {
+    int idx;
+    Vec2 at;
+    double t;
+  };
+  std::vector<LandPick> land_picks;
+  bool _land_ready = false;
+  struct LandMark {
+    int hero;
+    std::shared_ptr<Node3D> node;
+  };
+  std::vector<LandMark> _land_marks;
+  std::vector<Entrance> _entrances;
+  struct Glide {
+    double pitch, dist, yaw;
+  };
+  std::optional<Glide> _glide_from;
+  // ---- winner's show and crown
+  int _win = -1;
+  double _win_t = 0.0;
+  int _crown_on = -1;
+  double _blow_t = -1.0, _blow_len = BLOW;
+  // ---- hazard visuals, aim preview and the rest of the scene
+  std::vector<std::shared_ptr<MeshInstance>> _aim_lanes;
+  std::shared_ptr<MeshInstance> _aim_ring, _aim_fan;
+  std::map<int64_t, std::shared_ptr<Node3D>> _shots, _picks;
+  std::map<int, std::shared_ptr<Node3D>> _shields, _domes, _down_rings, _count_rings;
+  std::vector<std::shared_ptr<Node3D>> _springs, _winds, _mouths, _camels;
+  std::shared_ptr<Node3D> _sand_wall, _veil, _torch_node, _crown_node, _beam;
+  std::vector<std::shared_ptr<Node3D>> _clouds, _snares, _fires, _birds, _wisps_nodes, _stars, _bolts;
+  std::shared_ptr<Layer2D> _veil_layer;
+  std::array<double, 4> _amb_db{-60.0, -60.0, -60.0, -60.0};
+  bool _amb_on = false;
+  double _storm_t = 3.0, _birds_t = 11.0, _wisp_t = 0.0;
+  double _stop_at = -99.0;
+  int _count_ceil = 0;
+
+  // The screen's general random source (bot seeds, the twist draw, pin
+  // times, shake), seeded by look_seed when a test fixes it.
+  Rng _rng;
+
+  ArenaView();
+  ~ArenaView() override;
+  // The screen kinds' maker ("hero", "mode"): the lobby's arena entries open
+  // once it is registered under "arena".
+  static std::shared_ptr<Node> make(const Json& args);
+
+  // ---- lifecycle (replacing the squad screen's)
+  void setup() override;
+  void frame(double delta) override;
+  void _place_camera() override;
+  void _kick_cam(Vec2 at, float k) override;
+
+  // ---- queries
+  Brawl::Hero* my_hero() const;
+  std::string rules_mode() const { return mode == "duo" ? "last" : mode; }
+  int mate() const { return brawl && brawl->duo ? (player ^ 1) : -1; }
+  bool ours(int idx) const { return idx >= 0 && (idx == player || idx == mate()); }
+  Color team_col(int team) const;
+  int eye_team() const;
+  std::string twist_now();
+  static std::vector<double> knight_levels(int me, const std::string& fighter, int n);
+  static int my_level(const std::string& fighter);
+  static std::string relic_name(std::string_view relic);
+  bool _near(Vec2 at, double d = 16.0) const;
+  bool _in_my_sight(Vec2 at) const;
+  bool solo() const { return mode == "last" || mode == "duo"; }
+  bool large() const { return brawl && brawl->large; }
+  double final_blow() const { return _blow_t >= 0.0 ? _blow_t / _blow_len : -1.0; }
+
+  // ---- player actions (the HUD's)
+  void strike(Vec2 aim);
+  void great(Vec2 aim);
+  void kit();
+  void tumble();
+  void use_tool();
+  void say_word(const std::string& word);
+  void watch_next();
+  Brawl::Hero* watched() const;
+  void leave();
+  bool _can_act() const;
+  void _refuse(std::string_view what);
+
+  // ---- the offline start
+  void begin(const std::string& id);
+  void _make_bots();
+  void _solo_setup();
+  void _stand(Brawl::Hero& h);
+  void _free_view(int hero);
+  void _own_strike();
+  bool _own_echo(const Brawl::Event& e);
+
+  // ---- search and online start
+  void start(const std::string& id);
+  bool online() const;
+  bool ranked() const;
+  void cancel_search();
+  Json _join_payload() const;
+  void _search();
+  void _search_tick(double dt);
+  void begin_net();
+  void _net_frame(double dt);
+  void _net_units();
+  void _pay(int r, const Json& st);
+  NetBrawl* _replica() const;
+
+  // ---- phases
+  void _intro_frame(double dt);
+  void _land_frame(double dt);
+  void _count_frame(double dt);
+  void _play_frame(double dt);
+  void _step_offline();
+  void _last_cues(double dt);
+  void _queues(double dt);
+  void _reset_battle();
+  void _events();
+  void _finish(int winner);
+  void _go_play();
+
+  // ---- landing
+  void _start_landing();
+  bool choose_land(Vec2 p);
+  void land_ready();
+  double land_left() const;
+  void _commit_landing();
+  bool has_land_at() const { return land_at.x < NO_POINT; }
+
+  // ---- the world (hazard visuals, sync, camera, sound)
+  void _sync_all(double dt);
+  void _camera_on(double dt);
+  void _aim_show();
+  void _amb_start();
+  void _amb_tick(double dt);
+  void _storm_life(double dt);
+  void _birds_life(double dt);
+  void _wisps(double dt);
+  void _glide();
+  double _high() const;
+  double _match_dist() const;
+  void _build_springs();
+  void _build_winds();
+  void _build_sand();
+  void _build_mouths();
+  void _build_caravan();
+  void _fill_styles();
+  std::string _my_fx(std::string_view kind) const;
+  void _replace_map(const std::string& key);
+
+  // ---- effects
+  void _arc_flash(const Brawl::Event& e);
+  void _lance(glm::vec3 a, glm::vec3 b, Color col);
+  void _drop_beam(Vec2 at);
+  void _wind_fx(const Brawl::Event& e);
+  void _channel_fx(const Brawl::Event& e);
+  void _caravan_fx(const Brawl::Event& e);
+  void _tool_fx(const Brawl::Event& e);
+  void _snare_fx(const Brawl::Event& e);
+  void _drop_snare(int64_t id);
+  void _star_fx(const Brawl::Event& e);
+  void _fire_ground(Vec2 at, double r, double time);
+  void _bubble(std::map<int, std::shared_ptr<Node3D>>& store, int idx, Color col, float size);
+  void _drop_bubbles(int idx);
+  void _to_sand(const std::shared_ptr<UnitView>& view, Vec2 from, Color col);
+  void _put_crown(int hero);
+  void _count_call(int by, int idx);
+  void _hitstop(double secs);
+  void _hit(const Brawl::Event& e);
+  void _great(const Brawl::Event& e);
+  void _blast(const Brawl::Event& e);
+  void _down_look(const Brawl::Hero& h);
+  void _count_look(const Brawl::Hero& h);
+  void _drop_rings();
+
+  // ---- the winner
+  void _crown(int winner);
+  bool celebrating() const;
+  void _feast(double dt);
+  bool diving() const;
+
+  void _log(std::string_view name, const Json& props) const;
+
+ protected:
+  void exiting_tree() override;
+
+ private:
+  std::unique_ptr<Brawl> own_brawl_;
+  std::unique_ptr<NetClient> own_net_;  // the search's connection (the root's one is `net`)
+  int64_t battle_seed_used_ = 0;
+};
+
+}  // namespace qv
