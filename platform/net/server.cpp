@@ -102,8 +102,11 @@ Slot::~Slot() {
     if (s->conns < s->opt.max_connections) s->cap_logged = false;
     if (!addr.empty()) {
       auto it = s->per_addr.find(addr);
-      if (it != s->per_addr.end() && --it->second == 0) s->per_addr.erase(it);
-      s->addr_logged.erase(addr);
+      // Said again only once the address has let go of everything.
+      if (it != s->per_addr.end() && --it->second == 0) {
+        s->per_addr.erase(it);
+        s->addr_logged.erase(addr);
+      }
     }
   }
 }

@@ -127,12 +127,10 @@ TEST(BackendHostile, TheWriteAheadLogStaysSmallUnderABurst) {
   auto [other, other_uid] = st.player("reader");
   backendtest::Socket s(st);  // a realtime sign-in reads outside any request
   ASSERT_TRUE(s.open(other));
-  const std::string wal = st.cfg.db_path + "-wal";
   for (int i = 0; i < 1500; ++i) ASSERT_EQ(st.rpc(token, "progress", Json::object()).status, 200) << i;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(wal, ec);
-  ASSERT_FALSE(ec) << ec.message();
-  EXPECT_LT(size, 8u << 20) << "the log holds " << size << " bytes";
+  const int64_t size = st.server->service().db().log_bytes();
+  EXPECT_GT(size, 0);
+  EXPECT_LT(size, 8 << 20) << "the log holds " << size << " bytes";
   EXPECT_EQ(st.server->service().db().integrity(), "ok");
 }
 
