@@ -238,7 +238,11 @@ void MenuUi::_draw_chest(Canvas& ci) {
   }
   if (!foot_key.empty()) {
     const float a = 0.6f + 0.3f * std::sin(4 * _clock);
-    Ui::put(ci, {0, size_.y - 46, size_.x, 36}, T::t(foot_key), 26, Color(1, 0.96f, 0.86f, a), 4);
+    // On a dim pill of its own: with no cards yet the home tiles' labels lie under it.
+    const std::string_view foot = T::t(foot_key);
+    const float fw = Ui::ink(Ui::font_for(26), foot, 26).w + 48;
+    ci.fill_round_rect({size_.x / 2 - fw / 2, size_.y - 47, fw, 38}, 19, Color(0.08f, 0.05f, 0.03f, 0.72f));
+    Ui::put(ci, {0, size_.y - 46, size_.x, 36}, foot, 26, Color(1, 0.96f, 0.86f, a), 4);
   }
 }
 

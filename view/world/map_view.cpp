@@ -262,6 +262,14 @@ void MapView::_light() {
   sun = add<DirectionalLight>("Sun");
   sun->color = hexc(t, "sun", "#FFEBC8");
   sun->energy = num(t, "sun_energy", 1.25f) * (compat ? COMPAT_SUN : 1.0f);
+  if (map && map->name == "arena_caravan") {
+    // The caravan's pale sand under its near-white sky light washes out to a
+    // flat yellow: a warmer, weaker fill lets the sun model the dunes.
+    env->ambient = Color::rgb(0xE8C8A4);
+    env->ambient_energy *= 0.62f;
+    sun->color = Color::rgb(0xFFE2B8);
+    sun->energy *= 0.95f;
+  }
   glm::vec3 rot(-50, -38, 0);
   if (auto it = t.find("sun_rot"); it != t.end() && it->is_array() && it->size() == 3)
     for (int i = 0; i < 3; ++i)

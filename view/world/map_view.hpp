@@ -174,6 +174,7 @@ class MapView : public Node3D {
   static MeshPtr srgb_painted(const MeshPtr& mesh);
   void _mesa(const MapCircle& c);
   MaterialPtr _caravan_m;
+  MaterialPtr _dune_m;  // the caravan's material, toned to the sand around the dunes
   std::shared_ptr<Node3D> _caravan_piece(const std::string& file, bool shadow);
 
   // ---- buildings and town looks

@@ -353,7 +353,15 @@ void MapView::_dune(const MapCircle& c) {
 std::shared_ptr<Node3D> MapView::_caravan_dune(Vec2 p, float r, float turn, float height) {
   int v = int(std::floor(std::fabs(7.3f * p.x + 3.1f * p.y))) % 3;
   static const char* names[3] = {"caravan_dune_a.glb", "caravan_dune_b.glb", "caravan_dune_c.glb"};
-  auto n = _caravan_piece(names[v], false);
+  // Toned down to the sand they rise from and casting their shade, so a dune
+  // reads as a slope of the ground rather than a pale blob laid on it.
+  auto n = _caravan_piece(names[v], true);
+  if (!_dune_m) {
+    _dune_m = std::make_shared<Material>(*_caravan_m);
+    _dune_m->name = "caravan_dune";
+    _dune_m->albedo = Color(0.9f, 0.74f, 0.56f);
+  }
+  for (MeshInstance* mi : Art::meshes(*n)) mi->material_override = _dune_m;
   if (std::sin(turn) * CARAVAN_WIND.x + std::cos(turn) * CARAVAN_WIND.y < 0) turn += PI;
   _add(n, p, 1.0f, glm::degrees(turn));
   n->scale = {r, r * height / DUNE_TALL[size_t(v)], r};
