@@ -109,9 +109,9 @@ constexpr Arg ROWS[] = {
     {"--trailnet", "", "the online trail probe (not built yet)", true},
     {"--hudshot", "", "heads-up layer shots (not built yet)", true},
     {"--introshot", "", "intro and results shots (not built yet)", true},
-    {"--pickshot", "", "pick shots (not built yet)", true},
-    {"--showcase", "", "the fighter showcase (not built yet)", true},
-    {"--clip", "", "the battle clip (not built yet); with --lobbyshot, longer waits", true},
+    {"--pickshot", "", "three pictures of the fighter pick; --wear=<fighter>:<skin>[,...] dresses the squad", true},
+    {"--showcase", "", "each fighter (or those named beside it, by id) against monsters, using its power", true},
+    {"--clip", "", "a bot-played battle in four stretches, for --movie= (with --lobbyshot, longer waits)", true},
     {"--uxclip", "", "the lobby walkthrough (not built yet)", true},
     {"--tutorialtest", "", "the tutorial self-check (not built yet)", true},
     {"--trainingtest", "", "the training self-check (not built yet)", true},
@@ -168,6 +168,13 @@ std::string filled(std::string_view help) {
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
+constexpr std::string_view PERF_WORDS[] = {"noshadow", "onesplit", "scale70", "scale80", "msaa0",
+                                           "msaa2",    "noglow",   "nohud",   "noanim"};
+
+bool plain_word(std::string_view w) {
+  return std::find(std::begin(PERF_WORDS), std::end(PERF_WORDS), w) != std::end(PERF_WORDS) || Defs::UNITS.has(w);
+}
+
 }  // namespace
 
 std::span<const Arg> table() { return ROWS; }
@@ -198,6 +205,12 @@ Checked check(const std::vector<std::string>& given) {
   for (const std::string& raw : given) {
     if (raw == "-h") {
       out.help = true;
+      continue;
+    }
+    // Plain words a developer mode reads beside its flag: the performance
+    // run's option words and the showcase's fighters.
+    if (plain_word(raw)) {
+      out.args.push_back(raw);
       continue;
     }
     const size_t eq = raw.find('=');

@@ -257,6 +257,9 @@ Task run_lobbyshot(App& app, Harness& h);
 Task run_guidedtest(App& app, Harness& h);
 Task run_shots(App& app, Harness& h);
 Task run_perf(App& app, Harness& h);
+Task run_pickshot(App& app, Harness& h);
+Task run_clip(App& app, Harness& h);
+Task run_showcase(App& app, Harness& h);
 
 }  // namespace dev
 }  // namespace qv

@@ -27,6 +27,7 @@
 #include "core/clock.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "platform/scene/visual.hpp"
+#include "ui/settings.hpp"
 #include "ui/transition.hpp"
 #include "view/battle/unit_view.hpp"
 #include "view/world/map_view.hpp"
@@ -185,14 +186,17 @@ Task run_lobbyshot(App& app, Harness& h) {
   d["road_claimed"] = 4;
   d["tutorial_done"] = true;
   d["intro_seen"] = true;
-  d["name"] = T::lang() == "ar" ? "ليلى" : "Layla";
   if (Json& list = d["quests"]["list"]; list.is_array() && !list.empty()) {
     Json& q = list[0];
     const Profile::QuestRow* row = Profile::quest_row(json_str(q, "id"));
     if (row) q["progress"] = row->goal * std::max(1, row->per);
   }
+  // A player who has been around: the league's arrival already shown.
+  d["league_seen"] = Profile::league_reached();
   const bool ask = app._has("--ask");
-  if (ask) d["name"] = "";
+  // The sample name in the language the settings chose.
+  const bool english = T::lang_locked ? T::lang() == "en" : json_str(Settings::all(), "lang", "ar") == "en";
+  if (!ask) d["name"] = english ? "Layla" : "ليلى";
   // 3. The lobby.
   app._show_menu();
   co_await h._frames(2);
@@ -202,6 +206,8 @@ Task run_lobbyshot(App& app, Harness& h) {
     h.quit(1);
     co_return;
   }
+  // The news and the week's end were shown on an earlier visit.
+  ui->_news_offered = ui->_week_offered = true;
   // 4. The capture: the first scene that saves its own pictures ends the mode.
   if (ask) {
     co_await h._wait(3.0);
@@ -669,6 +675,173 @@ Task run_perf(App& app, Harness& h) {
                       h.io.process_ms ? h.io.process_ms() : 0.0));
   }
   // 6.
+  h.quit(0);
+}
+
+}  // namespace qv::dev
+
+namespace qv::dev {
+
+// ---- film clips and battle-screen shots -------------------------------------------------
+
+namespace {
+
+void offer(MatchView* mv, std::vector<std::string> options, double timer) {
+  if (!mv || !mv->me()) return;
+  Sim::Offer o;
+  o.options = std::move(options);
+  o.timer = timer;
+  mv->me()->pending = std::move(o);
+}
+
+void choose_first(MatchView* mv) {
+  if (mv && mv->sim && mv->me() && mv->me()->pending) mv->sim->choose(mv->player, 0);
+}
+
+// Every "--wear=<fighter>:<skin>", also several joined by commas.
+void wear_skins(App& app) {
+  for (const std::string& a : app._args) {
+    if (a.rfind("--wear=", 0) != 0) continue;
+    std::string_view rest = std::string_view(a).substr(7);
+    while (!rest.empty()) {
+      const size_t comma = rest.find(',');
+      const std::string_view one = rest.substr(0, comma);
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      const size_t colon = one.find(':');
+      if (colon == std::string_view::npos || !Defs::UNITS.has(one.substr(0, colon))) {
+        log::line("DEV", "--wear wants <fighter>:<skin>, not \"" + std::string(one.substr(0, 40)) + "\"");
+        continue;
+      }
+      const std::string skin(one.substr(colon + 1));
+      Profile::data["skins"][std::string(one.substr(0, colon))] = Json{{"own", Json::array({skin})}, {"on", skin}};
+    }
+  }
+}
+
+}  // namespace
+
+Task run_pickshot(App& app, Harness& h) {
+  // 1.
+  sound_off();
+  Profile::reset();
+  Profile::data["tutorial_done"] = true;
+  wear_skins(app);
+  // 2. The player's own battle, on the device, not recorded.
+  app._start_match();
+  co_await h._frames(2);
+  // 3.
+  offer(app._battle(), {"kashshaf", "sayyaf", "tabbal"}, 99.0);
+  co_await h._wait(1.6);
+  co_await h._save("pick_1_first.png");
+  // 4.
+  choose_first(app._battle());
+  co_await h._frames(3);
+  offer(app._battle(), {"hakeem", "kashshaf", "tajir"}, 99.0);
+  co_await h._wait(1.6);
+  co_await h._save("pick_2_second.png");
+  // 5. Cards the squad already holds.
+  choose_first(app._battle());
+  if (MatchView* mv = app._battle(); mv && mv->sim && mv->me())
+    for (const char* id : {"kashshaf", "tabbal", "tabbal"}) mv->sim->_add_unit(*mv->me(), id);
+  co_await h._frames(3);
+  offer(app._battle(), {"kashshaf", "tabbal", "hakeem"}, 99.0);
+  co_await h._wait(1.6);
+  co_await h._save("pick_3_duplicate.png");
+  h.quit(0);
+}
+
+Task run_clip(App& app, Harness& h) {
+  // 1.
+  app._args.push_back("--autoplay");
+  app._show_menu();
+  co_await h._wait(2.0);
+  app._start_match();
+  co_await h._frames(2);
+  // 2. Four stretches at normal speed, joined at forty times.
+  constexpr std::pair<double, double> STRETCHES[] = {{6, 12}, {40, 10}, {100, 9}, {150, 31}};
+  for (const auto& [start, length] : STRETCHES) {
+    if (MatchView* mv = app._battle()) mv->speed = 40.0;
+    co_await h._until([&app, start] { return battle_over(app) || battle_time(app) >= start; }, 120.0);
+    if (MatchView* mv = app._battle()) mv->speed = 1.0;
+    const double until = std::max(start, battle_time(app)) + length;
+    co_await h._until([&app, until] { return battle_over(app) || battle_time(app) >= until; }, length + 30.0);
+  }
+  // 3.
+  co_await h._wait(2.5);
+  h.quit(0);
+}
+
+Task run_showcase(App& app, Harness& h) {
+  // 1.
+  quiet_pictures(app);
+  Profile::reset();
+  // 2. The fighters named, in argument order, else all of them.
+  std::vector<std::string> ids;
+  for (const std::string& a : app._args)
+    if (Defs::UNITS.has(a)) ids.push_back(a);
+  if (ids.empty())
+    for (const UnitDef& u : Defs::UNITS) ids.emplace_back(u.id);
+  const bool ar = T::lang() == "ar";
+  for (const std::string& id : ids) {
+    // 3.1 A showcase battle swapped in at once.
+    if (!app.seams.battle) break;
+    std::shared_ptr<MatchView> screen = app.seams.battle();
+    screen->showcase = true;
+    screen->record = false;
+    app._swap(screen);
+    co_await h._frames(2);
+    MatchView* mv = app._battle();
+    if (!mv || !mv->sim || !mv->me()) {
+      h.line("showcase: the battle did not start");
+      h.quit(1);
+      co_return;
+    }
+    // 3.2
+    Sim::Squad& sq = *mv->me();
+    sq.pos = {0.0f, 9.5f};
+    offer(mv, {id}, 5.0);
+    choose_first(mv);
+    for (const Sim::UnitRef& u : sq.units) {
+      u->pos = sq.pos;
+      u->facing = M_PI / 2;
+    }
+    sq.power_cd = 99.0;
+    for (const Sim::UnitRef& m : mv->sim->monsters)
+      if (m && m->team == -1 && m->pos.distance_to(sq.pos) < 16.0) m->alive = false;
+    // 3.3
+    mv->cam_target = glm::vec3(sq.pos.x + 1.8f, 0.6f, sq.pos.y);
+    mv->cam_dist = 13.0f;
+    if (Hud* hud = hud_of(mv)) {
+      hud->showcase_text = std::string(T::unit_name(id));
+      hud->showcase_sub = std::string(T::unit_trait(id));
+    }
+    co_await h._wait(1.1);
+    // 3.4 Five ghouls and a brute at the fighter.
+    if ((mv = app._battle()) && mv->sim && mv->me()) {
+      const UnitDef* def = Defs::UNITS.find(id);
+      const float d = def && def->range < 2.5 ? 5.5f : 7.0f;
+      const Vec2 at = mv->me()->pos;
+      const Sim::UnitRef fighter = mv->me()->units.empty() ? nullptr : mv->me()->units.front();
+      const std::pair<const char*, Vec2> spawns[] = {{"ghoul", {d, -1.8f}},         {"ghoul", {d + 1.0f, 0.0f}},
+                                                     {"ghoul", {d, 1.8f}},          {"ghoul", {d + 2.2f, -1.0f}},
+                                                     {"ghoul", {d + 2.2f, 1.2f}},   {"brute", {d + 3.6f, 0.2f}}};
+      for (const auto& [kind, off] : spawns) {
+        Sim::UnitRef m = mv->sim->_new_monster(kind, {at.x + off.x, at.y + off.y});
+        if (!m) continue;
+        m->home = m->pos;
+        m->target = fighter;
+      }
+    }
+    co_await h._wait(2.6);
+    // 3.5 The power, its text as the subtitle.
+    if ((mv = app._battle()) && mv->sim && mv->me()) {
+      if (const UnitDef* def = Defs::UNITS.find(id); def)
+        if (Hud* hud = hud_of(mv)) hud->showcase_sub = std::string(ar ? def->power.ar : def->power.en);
+      mv->me()->power_cd = 0;
+      mv->sim->use_power(mv->player, {0, 0}, 0);
+    }
+    co_await h._wait(2.3);
+  }
   h.quit(0);
 }
 
