@@ -30,7 +30,7 @@ constexpr Mode MODES[] = {
     {8, "--trailnet", "", false, "online trail probe", HARNESS_II},
     {9, "--arena", "", false, "arena shortcut", ARENA_I},
     {10, "--hudshot", "", false, "HUD shots", SHOTS_I},
-    {11, "--introshot", "", false, "intro and results shots", "the next harness step"},
+    {11, "--introshot", "", false, "intro and results shots", ""},
     {12, "--pickshot", "", false, "pick shots", ""},
     {13, "--showcase", "", false, "fighter showcase", ""},
     {14, "--clip", "", false, "battle clip", ""},

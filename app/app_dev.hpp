@@ -258,6 +258,7 @@ Task run_guidedtest(App& app, Harness& h);
 Task run_shots(App& app, Harness& h);
 Task run_perf(App& app, Harness& h);
 Task run_pickshot(App& app, Harness& h);
+Task run_introshot(App& app, Harness& h);
 Task run_clip(App& app, Harness& h);
 Task run_showcase(App& app, Harness& h);
 

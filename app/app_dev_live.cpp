@@ -107,6 +107,7 @@ bool start_mode(App& app, Harness& h, const Mode& m) {
     case 1: h.run(run_lobbyshot(app, h)); break;
     case 2: h.run(run_shots(app, h)); break;
     case 3: h.run(run_perf(app, h)); break;
+    case 11: h.run(run_introshot(app, h)); break;
     case 12: h.run(run_pickshot(app, h)); break;
     case 13: h.run(run_showcase(app, h)); break;
     case 14: h.run(run_clip(app, h)); break;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -324,6 +325,10 @@ Task run_guidedtest(App& app, Harness& h) {
     mv = app._battle();
     if (old_lesson && mv && mv->sim && hud_of(mv) && hud_of(mv)->lesson && mv->sim->time != t0) frozen_ok = false;
   }
+  if (MatchView* end = app._battle(); end && end->sim && end->me())
+    h.line(qv::format("GUIDEDSTAT end: battle %.1f s, squad %s (out at %.0f s), gems %d, lessons %d",
+                      end->sim->time, end->me()->alive ? "alive" : "out", end->me()->bust_time, end->me()->gems,
+                      int(order.size())));
   std::string list;
   for (const std::string& k : order) {
     if (!list.empty()) list += ", ";
@@ -394,7 +399,42 @@ void open_panel(MenuUi* ui, std::string_view panel) {
 
 }  // namespace
 
+Task shots_tail(App& app, Harness& h) {
+  // 20. The player's own battle: nothing after this sees --shots.
+  app._args.clear();
+  app._start_match();
+  co_await h._frames(2);
+  co_await h._until([&app] { return battle_over(app) || battle_time(app) >= 1.2; });
+  co_await h._save("player_pick.png");
+  // 21.
+  if (MatchView* mv = app._battle(); mv && mv->sim && mv->me()) {
+    Sim::Offer offer;
+    offer.options = {"rami", "sayyaf", "tajir"};
+    offer.timer = 99.0;
+    mv->me()->pending = offer;
+    mv->sim->choose(mv->player, 0);
+  }
+  co_await h._until([&app] { return battle_over(app) || battle_time(app) >= 6.0; });
+  Vec2 power{-1, -1};
+  if (MatchView* mv = app._battle(); mv && mv->me()) {
+    mv->me()->power_cd = 0;
+    if (Hud* hud = hud_of(mv)) power = hud->_power_centre();
+  }
+  // The power's own stick, pressed and pulled the way a thumb aims it.
+  h._touch(1, power, true);
+  co_await h._frames(1);
+  h._drag(1, {power.x + 0.8f * 90.0f, power.y - 0.5f * 90.0f});
+  co_await h._frames(4);
+  co_await h._save("player_aim.png");
+  h._touch(1, {power.x + 0.8f * 90.0f, power.y - 0.5f * 90.0f}, false);
+}
+
 Task run_shots(App& app, Harness& h) {
+  if (std::getenv("QV_TOUR_TAIL")) {
+    co_await shots_tail(app, h);
+    h.quit(0);
+    co_return;
+  }
   const bool ar = T::lang() == "ar";
   // 1.
   Profile::reset();
@@ -564,33 +604,7 @@ Task run_shots(App& app, Harness& h) {
   // 19.
   co_await h._frames(30);
   co_await h._save("match_results.png");
-  // 20. The player's own battle: nothing after this sees --shots.
-  app._args.clear();
-  app._start_match();
-  co_await h._frames(2);
-  co_await h._until([&app] { return battle_over(app) || battle_time(app) >= 1.2; });
-  co_await h._save("player_pick.png");
-  // 21.
-  if (MatchView* mv = app._battle(); mv && mv->sim && mv->me()) {
-    Sim::Offer offer;
-    offer.options = {"rami", "sayyaf", "tajir"};
-    offer.timer = 99.0;
-    mv->me()->pending = offer;
-    mv->sim->choose(mv->player, 0);
-  }
-  co_await h._until([&app] { return battle_over(app) || battle_time(app) >= 6.0; });
-  Vec2 power{-1, -1};
-  if (MatchView* mv = app._battle(); mv && mv->me()) {
-    mv->me()->power_cd = 0;
-    if (Hud* hud = hud_of(mv)) power = hud->_power_centre();
-  }
-  // The power's own stick, pressed and pulled the way a thumb aims it.
-  h._touch(1, power, true);
-  co_await h._frames(1);
-  h._drag(1, {power.x + 0.8f * 90.0f, power.y - 0.5f * 90.0f});
-  co_await h._frames(4);
-  co_await h._save("player_aim.png");
-  h._touch(1, {power.x + 0.8f * 90.0f, power.y - 0.5f * 90.0f}, false);
+  co_await shots_tail(app, h);
   h.quit(0);
 }
 
@@ -842,6 +856,77 @@ Task run_showcase(App& app, Harness& h) {
     }
     co_await h._wait(2.3);
   }
+  h.quit(0);
+}
+
+}  // namespace qv::dev
+
+namespace qv::dev {
+
+Task run_introshot(App& app, Harness& h) {
+  // 1.
+  sound_off();
+  Profile::reset();
+  Profile::data["tutorial_done"] = true;
+  Profile::rename(T::lang() == "ar" ? "نسر الواحة" : "Oasis Eagle");
+  Profile::data["trophies"] = 18;
+  // 2. The player's own battle, not recorded.
+  app._start_match();
+  co_await h._frames(1);
+  // 3.
+  co_await h._wait(0.8);
+  co_await h._save("intro_art.png");
+  co_await h._wait(1.6);
+  co_await h._save("intro_card.png");
+  if (app._has("--introonly")) {
+    // 4. The intro as it plays, the countdown and the go.
+    const bool clip = app._has("--introclip");
+    std::string style = "flyover";
+    if (Hud* hud = hud_of(app._battle())) style = hud->intro_style();
+    co_await h._save("intro_" + style + ".png");
+    co_await h._until([&app] {
+      const MatchView* mv = app._battle();
+      return !mv || mv->intro_left <= 0.0;
+    });
+    co_await h._wait(1.2);
+    if (Hud* hud = hud_of(app._battle())) hud->_choose(0);
+    co_await h._wait(0.4);
+    if (!clip) co_await h._save("intro_count.png");
+    co_await h._until([&app] {
+      const MatchView* mv = app._battle();
+      return !mv || !mv->before_go();
+    });
+    co_await h._wait(0.25);
+    if (!clip) co_await h._save("intro_go.png");
+    co_await h._wait(1.5);
+    h.quit(0);
+    co_return;
+  }
+  // 5. Straight to a finished battle's results.
+  if (MatchView* mv = app._battle()) mv->intro_left = 0;
+  co_await h._frames(4);
+  MatchView* mv = app._battle();
+  if (mv && mv->sim && mv->me()) {
+    for (const char* id : {"sayyaf", "rami", "sayyaf", "hakeem"}) {
+      offer(mv, {id}, 5.0);
+      choose_first(mv);
+    }
+    Sim::Squad& me = *mv->me();
+    me.gems = 44;
+    me.stat_busts = 2;
+    me.stat_fusions = 1;
+    me.stat_monsters = 37;
+    me.stat_chests = 8;
+    const bool practice = app._has("--practice");
+    mv->record = !practice;
+    mv->practice = practice;
+    Rng gems(Rng::unseeded().randi());
+    for (const auto& sq : mv->sim->squads)
+      if (sq && sq->idx != mv->player) sq->gems = 2 + int(gems.randi() % 59);
+    if (Hud* hud = hud_of(mv)) hud->show_results(false);
+  }
+  co_await h._wait(3.2);
+  co_await h._save(app._has("--practice") ? "results_practice.png" : "results_new.png");
   h.quit(0);
 }
 
