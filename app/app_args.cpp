@@ -147,11 +147,8 @@ constexpr Arg ROWS[] = {
     {"--ask", "", "with --lobbyshot, the name ask: 00_ask.png"},
     {"--chest", "<cards>", "with --lobbyshot, that chest opened: chest_<cards>.png"},
     {"--land", "", "with --chest=, the fall and the landing: chest_fall_<n>.png, chest_land_<n>.png"},
-    {"--fview", "<view>", "with --lobbyshot, the friends tab in that view: friends_<view>.png"},
-    {"--wear", "<styles>", "with --lobbyshot, those styles worn (comma-separated)"},
+    {"--wear", "<ids>", "with --lobbyshot, those styles worn; with --pickshot, <fighter>:<skin> skins (comma-separated)"},
     {"--season", "<spec>", "with --lobbyshot, the season road: points[:claimed[:season id[:last]]]"},
-    {"--leaguefile", "<json>", "with --lobbyshot, the league read from this file"},
-    {"--acct", "<state>", "with --lobbyshot, the account card ready or offline"},
 };
 
 std::string shown_name(const Arg& a) {
@@ -251,6 +248,11 @@ Checked check(const std::vector<std::string>& given) {
   auto choice = [](std::string_view n) { return n == "--ar" ? std::string_view("--en") : n; };
   std::vector<std::string> kept;
   for (size_t i = 0; i < out.args.size(); ++i) {
+    // A plain word counts each time it is given (the performance run's options).
+    if (out.args[i].rfind("--", 0) != 0) {
+      kept.push_back(out.args[i]);
+      continue;
+    }
     const std::string_view n = choice(name_of(out.args[i]));
     const bool later = std::any_of(out.args.begin() + long(i) + 1, out.args.end(),
                                    [&](const std::string& b) { return choice(name_of(b)) == n; });

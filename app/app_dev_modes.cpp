@@ -21,6 +21,7 @@
 #include "game/analytics.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
+#include "game/style_rules.hpp"
 #include "sim/bot.hpp"
 #include "sim/defs.hpp"
 #include "sim/sim.hpp"
@@ -171,6 +172,53 @@ Task run_cutsceneclip(App& app, Harness& h) {
 
 // ---- lobby shots -------------------------------------------------------------------------
 
+// --wear=<ids>: each style id of a known kind owned and worn in its kind's slot.
+void _wear_style(std::string_view ids) {
+  if (!Profile::data.is_object() || !Profile::data.contains("v")) Profile::reset();
+  while (!ids.empty()) {
+    const size_t comma = ids.find(',');
+    const std::string id(ids.substr(0, comma));
+    ids = comma == std::string_view::npos ? std::string_view() : ids.substr(comma + 1);
+    const std::string_view kind = StyleRules::kind_of(id);
+    if (kind.empty()) {
+      log::line("DEV", "--wear: no style \"" + id.substr(0, 40) + "\"");
+      continue;
+    }
+    Json& own = Profile::style()["own"];
+    if (!own.is_array()) own = Json::array();
+    if (std::find(own.begin(), own.end(), Json(id)) == own.end()) own.push_back(id);
+    Profile::wear_style(kind, id);
+  }
+}
+
+// --season=<points>[:<claimed>[:<season id>[:last]]].
+void _season_set(std::string_view spec) {
+  std::vector<std::string> parts;
+  for (size_t at = 0;;) {
+    const size_t colon = spec.find(':', at);
+    parts.emplace_back(spec.substr(at, colon == std::string_view::npos ? std::string_view::npos : colon - at));
+    if (colon == std::string_view::npos) break;
+    at = colon + 1;
+  }
+  int64_t pts = 0, claimed = 0;
+  if (!parse_int(parts[0], pts) || pts < 0) {
+    log::line("DEV", "--season wants points first, not \"" + parts[0].substr(0, 20) + "\"");
+    return;
+  }
+  if (parts.size() > 1 && !parse_int(parts[1], claimed)) claimed = 0;
+  Json& s = Profile::season();
+  s["id"] = parts.size() > 2 && !parts[2].empty() ? parts[2] : Profile::season_month();
+  s["pts"] = pts;
+  s["claimed"] = std::clamp<int64_t>(claimed, 0, 999);
+  if (parts.size() > 3 && parts[3] == "last") {
+    const std::span<const StyleRules::Item> titles = StyleRules::order("title");
+    Json items = Json::array();
+    if (!titles.empty()) items.push_back(std::string(titles.front().id));
+    s["last"] = Json{{"id", "2026-10"}, {"theme", "caravan"}, {"steps", 4}, {"coins", 290}, {"chests", 1},
+                     {"items", items}};
+  }
+}
+
 Task run_lobbyshot(App& app, Harness& h) {
   // 1. A test player.
   Profile::enabled = false;
@@ -192,6 +240,9 @@ Task run_lobbyshot(App& app, Harness& h) {
     const Profile::QuestRow* row = Profile::quest_row(json_str(q, "id"));
     if (row) q["progress"] = row->goal * std::max(1, row->per);
   }
+  // 2. State flags, before the lobby is built.
+  if (const std::string w = app._arg_value("--wear"); !w.empty()) _wear_style(w);
+  if (const std::string v = app._arg_value("--season"); !v.empty()) _season_set(v);
   // A player who has been around: the league's arrival already shown.
   d["league_seen"] = Profile::league_reached();
   const bool ask = app._has("--ask");
@@ -399,6 +450,7 @@ void open_panel(MenuUi* ui, std::string_view panel) {
 
 }  // namespace
 
+// Steps 20 and 21: the player's own battle.
 Task shots_tail(App& app, Harness& h) {
   // 20. The player's own battle: nothing after this sees --shots.
   app._args.clear();
@@ -430,11 +482,7 @@ Task shots_tail(App& app, Harness& h) {
 }
 
 Task run_shots(App& app, Harness& h) {
-  if (std::getenv("QV_TOUR_TAIL")) {
-    co_await shots_tail(app, h);
-    h.quit(0);
-    co_return;
-  }
+
   const bool ar = T::lang() == "ar";
   // 1.
   Profile::reset();

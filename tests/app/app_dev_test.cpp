@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_args.hpp"
 #include "app/app_dev.hpp"
 #include "platform/input/input.hpp"
 #include "view/menu/menu_ui.hpp"
@@ -250,6 +251,14 @@ TEST(DevHarness, ATapPressesTheMenuControlUnderItAndNothingElse) {
   ui.input(in);
   EXPECT_EQ(pressed, 1);
   EXPECT_EQ(ui._panel, panel);
+}
+
+TEST(DevArgs, PlainWordsOfTheModesPassTheCheckEveryTimeTheyAreGiven) {
+  const cli::Checked got = cli::check({"--perf", "noshadow", "msaa0", "noshadow", "rami", "nonsense", "--shots"});
+  EXPECT_EQ(got.args, (Words{"--perf", "noshadow", "msaa0", "noshadow", "rami", "--shots"}));
+  ASSERT_EQ(got.notes.size(), 1u);
+  EXPECT_NE(got.notes[0].find("unknown argument \"nonsense\""), std::string::npos);
+  EXPECT_TRUE(got.mode);
 }
 
 }  // namespace
