@@ -157,6 +157,9 @@ class Harness {
 
   Io io;
   std::filesystem::path shot_dir;  // where _save writes
+  // Above 0: every frame steps the game by this much, whatever the wall
+  // clock says (a self-check that must come out the same on any machine).
+  double fixed_step = 0;
   int _ui_fail = 0;
 
   // Starts a mode: it runs up to its first wait at once.

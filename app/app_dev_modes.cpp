@@ -322,6 +322,10 @@ Task run_guidedtest(App& app, Harness& h) {
   Profile::data["intro_seen"] = true;
   Profile::data["name"] = "Tester";
   Profile::save();
+  // The same battle and the same frames on any machine: the seeds from 4242
+  // (the bot's own), and frames of a fixed length.
+  Rng::unseeded().seed(4242);
+  h.fixed_step = 1.0 / 20.0;
   app._start_match();
   co_await h._frames(1);
   MatchView* mv = app._battle();
@@ -331,8 +335,12 @@ Task run_guidedtest(App& app, Harness& h) {
     drop_folder(dir);
     co_return;
   }
-  mv->intro_left = 0;
-  mv->count_left = 0;
+  // The intro and the countdown skipped the way they end: the bots take
+  // their first cards, then the go.
+  if (mv->before_go()) {
+    mv->_begin_countdown();
+    mv->_go();
+  }
   co_await h._frames(10);
   mv = app._battle();
   if (mv && mv->bots && mv->sim) {
@@ -469,8 +477,11 @@ Task shots_tail(App& app, Harness& h) {
   co_await h._until([&app] { return battle_over(app) || battle_time(app) >= 6.0; });
   Vec2 power{-1, -1};
   if (MatchView* mv = app._battle(); mv && mv->me()) {
+    // The captain's power, whichever button carries it.
     mv->me()->power_cd = 0;
-    if (Hud* hud = hud_of(mv)) power = hud->_power_centre();
+    mv->me()->power_cd2 = 0;
+    if (Hud* hud = hud_of(mv))
+      power = mv->sim->power_def(*mv->me(), 0).empty() ? hud->_power2_centre() : hud->_power_centre();
   }
   // The power's own stick, pressed and pulled the way a thumb aims it.
   h._touch(1, power, true);

@@ -314,6 +314,7 @@ int run_game(int argc, char** argv) {
   // A developer mode: its routine is resumed by this loop between frames.
   dev::Harness* harness = shell->app->_dev.get();
   if (harness) harness->io = dev::window_io(*shell);
+  if (harness && harness->fixed_step > 0) shell->fixed_dt = harness->fixed_step;
   // --movie=<file>: every drawn frame into an Ogg Theora film, a frame 1/30 s of game.
   std::unique_ptr<TheoraWriter> movie;
   if (const std::string path = given.get("movie"); !path.empty()) {
