@@ -115,7 +115,7 @@ constexpr Arg ROWS[] = {
     {"--pickshot", "", "three pictures of the fighter pick; --wear=<fighter>:<skin>[,...] dresses the squad", true},
     {"--showcase", "", "each fighter (or those named beside it, by id) against monsters, using its power", true},
     {"--clip", "", "a bot-played battle in four stretches, for --movie= (with --lobbyshot, longer waits)", true},
-    {"--uxclip", "", "the lobby walkthrough (not built yet)", true},
+    {"--uxclip", "", "a scripted walk through the lobby and a battle, for --movie=", true},
     {"--tutorialtest", "", "the tutorial self-check (not built yet)", true},
     {"--trainingtest", "", "the training self-check (not built yet)", true},
     {"--guidedtest", "", "the guided match self-check: PASSED or FAILED, exit 0 or 1", true},

@@ -34,7 +34,7 @@ constexpr Mode MODES[] = {
     {12, "--pickshot", "", false, "pick shots", ""},
     {13, "--showcase", "", false, "fighter showcase", ""},
     {14, "--clip", "", false, "battle clip", ""},
-    {15, "--uxclip", "", false, "lobby walkthrough", "the next harness step"},
+    {15, "--uxclip", "", false, "lobby walkthrough", ""},
     {16, "--tutorialtest", "", false, "tutorial self-check", HARNESS_II},
     {17, "--trainingtest", "", false, "training self-check", HARNESS_II},
     {18, "--trailtest", "", false, "trail self-check", HARNESS_II},

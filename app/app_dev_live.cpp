@@ -111,6 +111,7 @@ bool start_mode(App& app, Harness& h, const Mode& m) {
     case 12: h.run(run_pickshot(app, h)); break;
     case 13: h.run(run_showcase(app, h)); break;
     case 14: h.run(run_clip(app, h)); break;
+    case 15: h.run(run_uxclip(app, h)); break;
     case 19: h.run(run_guidedtest(app, h)); break;
     case 22: h.run(run_titleshot(app, h)); break;
     case 29: h.run(run_cutsceneshot(app, h)); break;

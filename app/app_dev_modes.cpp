@@ -990,3 +990,122 @@ Task run_introshot(App& app, Harness& h) {
 }
 
 }  // namespace qv::dev
+
+namespace qv::dev {
+
+namespace {
+
+Vec2 centre(const Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+
+// The panel's close point, as a finger finds it.
+Vec2 close_point(const MenuUi& ui) {
+  const Rect p = ui._panel_rect();
+  return {p.x + p.w - 44, p.y + 42};
+}
+
+}  // namespace
+
+Task _open_chest_in_clip(App& app, Harness& h) {
+  co_await h._wait(1.0);
+  for (int i = 0; i < 40; ++i) {
+    MenuUi* ui = app._lobby_ui();
+    if (!ui || ui->_panel != "chest") break;
+    h._tap({ui->size().x / 2, ui->size().y / 2});
+    co_await h._wait(0.85);
+  }
+}
+
+Task run_uxclip(App& app, Harness& h) {
+  // 1. A young player's progress on a fixed day.
+  Profile::reset();
+  Profile::rng.seed(12);
+  Profile::today_override = "2026-11-12";
+  Profile::ensure_daily();
+  Json& d = Profile::data;
+  d["tutorial_done"] = true;
+  d["intro_seen"] = true;
+  d["trophies"] = 34;
+  d["coins"] = 640;
+  d["matches"] = 5;
+  d["wins"] = 1;
+  d["best"] = 1;
+  d["streak"] = 2;
+  d["name"] = T::lang() == "ar" ? "صقر الرمال" : "Sand Falcon";
+  set_fighter("sayyaf", 12);
+  if (Json& list = d["quests"]["list"]; list.is_array() && !list.empty())
+    if (const Profile::QuestRow* row = Profile::quest_row(json_str(list[0], "id")))
+      list[0]["progress"] = row->goal * std::max(1, row->per);
+  // 2.
+  app._show_menu();
+  co_await h._wait(2.4);
+  MenuUi* ui = app._lobby_ui();
+  if (!ui) {
+    h.line("uxclip: no lobby came up");
+    h.quit(1);
+    co_return;
+  }
+  // 3. The daily reward's claim button.
+  h._tap({ui->size().x / 2, ui->size().y / 2 + 154});
+  co_await h._wait(2.0);
+  // 4. Fighters: the upgrade of one that can be upgraded.
+  if ((ui = app._lobby_ui())) h._tap(centre(ui->_fighters_rect()));
+  co_await h._wait(1.3);
+  if ((ui = app._lobby_ui())) h._tap(Harness::_find_hit(*ui, {102, 42}));
+  co_await h._wait(1.4);
+  if ((ui = app._lobby_ui())) h._tap(close_point(*ui));
+  co_await h._wait(0.6);
+  // 5. Quests: the completed one's claim.
+  if ((ui = app._lobby_ui())) h._tap(centre(ui->_quests_rect()));
+  co_await h._wait(1.2);
+  if ((ui = app._lobby_ui())) h._tap(Harness::_find_hit(*ui, {130, 56}));
+  co_await h._wait(1.6);
+  if ((ui = app._lobby_ui())) h._tap(close_point(*ui));
+  co_await h._wait(0.6);
+  // 6. The road: the first reward to claim, and its chest.
+  if ((ui = app._lobby_ui())) h._tap(centre(ui->_road_rect()));
+  co_await h._wait(1.3);
+  if ((ui = app._lobby_ui())) {
+    Vec2 at{-1, -1};
+    for (const MenuUi::Hit& hit : ui->_hits)
+      if (std::fabs(hit.rect.h - 46) <= 2 && hit.rect.w < 140) {
+        at = centre(hit.rect);
+        break;
+      }
+    h._tap(at);
+  }
+  co_await _open_chest_in_clip(app, h);
+  co_await h._wait(0.5);
+  if ((ui = app._lobby_ui()) && !ui->_panel.empty()) {
+    h._tap(close_point(*ui));
+    co_await h._wait(0.6);
+  }
+  // 7. PLAY, the middle card, then a bot steering the squad.
+  if ((ui = app._lobby_ui())) h._tap(centre(ui->_play_rect()));
+  co_await h._wait(2.2);
+  if (Hud* hud = hud_of(app._battle())) h._tap(centre(hud->_card_rect(1)));
+  co_await h._wait(0.8);
+  if (MatchView* mv = app._battle(); mv && mv->bots && mv->sim) mv->bots->emplace_back(*mv->sim, mv->player, 7);
+  co_await h._wait(13.0);
+  // 8. Fast to second 150, the end, or the squad's fall; then the results.
+  if (MatchView* mv = app._battle()) mv->speed = 40.0;
+  co_await h._until(
+      [&app] {
+        MatchView* mv = app._battle();
+        return battle_over(app) || battle_time(app) >= 150.0 || !mv->me() || !mv->me()->alive;
+      },
+      60.0);
+  if (MatchView* mv = app._battle()) mv->speed = 1.0;
+  co_await h._until([&app] {
+    Hud* hud = hud_of(app._battle());
+    return !hud || hud->results;
+  });
+  co_await h._wait(4.5);
+  // 9. Back to the lobby and any chest it shows.
+  if (Hud* hud = hud_of(app._battle())) h._tap(centre(hud->_result_button(0)));
+  co_await h._wait(1.6);
+  if (app._lobby_ui()) co_await _open_chest_in_clip(app, h);
+  co_await h._wait(1.5);
+  h.quit(0);
+}
+
+}  // namespace qv::dev
