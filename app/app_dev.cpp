@@ -137,7 +137,11 @@ std::filesystem::path shot_dir(const std::vector<std::string>& args, const std::
 
 // ---- the harness ----------------------------------------------------------------------
 
-Harness::~Harness() = default;
+Harness::~Harness() {
+  mode_ = Task();
+  for (auto& fn : at_end)
+    if (fn) fn();
+}
 
 void Harness::line(const std::string& s) const {
   if (io.out) {

@@ -160,6 +160,9 @@ class Harness {
   // Above 0: every frame steps the game by this much, whatever the wall
   // clock says (a self-check that must come out the same on any machine).
   double fixed_step = 0;
+  // Run when the harness goes, whether or not its mode ended (a throwaway
+  // user folder is removed so).
+  std::vector<std::function<void()>> at_end;
   int _ui_fail = 0;
 
   // Starts a mode: it runs up to its first wait at once.

@@ -48,12 +48,16 @@ Hud* hud_of(MatchView* mv) { return mv ? dynamic_cast<Hud*>(mv->hud.get()) : nul
 
 // A user folder of its own for a mode that plays with saving on: the
 // developer's save is never read or written.
-fs::path throwaway_user() {
+fs::path throwaway_user(Harness& h) {
   const fs::path dir = fs::temp_directory_path() / ("qv_dev_" + std::to_string(Rng::unseeded().randi()) + "_" +
                                                     std::to_string(Rng::unseeded().randi()));
   std::error_code ec;
   fs::create_directories(dir, ec);
   files::set_user_dir(dir);
+  h.at_end.push_back([dir] {
+    std::error_code gone;
+    fs::remove_all(dir, gone);
+  });
   return dir;
 }
 
@@ -123,7 +127,7 @@ Task run_cutscenetest(App& app, Harness& h) {
   // A first start as the normal start decides it, in a folder of its own:
   // "remembered" is then the save's own word, and the developer's save is
   // never touched.
-  const fs::path dir = throwaway_user();
+  const fs::path dir = throwaway_user(h);
   Profile::enabled = true;
   Profile::data = Json();
   Profile::reset();
@@ -310,7 +314,7 @@ Task run_lobbyshot(App& app, Harness& h) {
 Task run_guidedtest(App& app, Harness& h) {
   // A player fresh from the tutorial, in a folder of its own with saving on:
   // the developer's save (a veteran's, which gets no guided match) is never read.
-  const fs::path dir = throwaway_user();
+  const fs::path dir = throwaway_user(h);
   sound_off();
   Transition::enabled = false;
   app._analytics_off();
@@ -325,7 +329,7 @@ Task run_guidedtest(App& app, Harness& h) {
   // The same battle and the same frames on any machine: the seeds from 4242
   // (the bot's own), and frames of a fixed length.
   Rng::unseeded().seed(4242);
-  h.fixed_step = 1.0 / 20.0;
+  h.fixed_step = 1.0 / 10.0;
   app._start_match();
   co_await h._frames(1);
   MatchView* mv = app._battle();

@@ -375,8 +375,9 @@ int run_game(int argc, char** argv) {
     }
     if (!alive || last) break;
   }
+  const int filmed = movie ? movie->frames() : 0;
   if (movie && movie->finish()) {
-    std::printf("recorded %d frames into %s\n", movie->frames(), given.get("movie").c_str());
+    std::printf("recorded %d frames into %s\n", filmed, given.get("movie").c_str());
     std::fflush(stdout);
   }
   shell->close();

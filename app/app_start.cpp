@@ -125,7 +125,10 @@ void App::_ready() {
 
   // The first row of the table whose flag is given; none: the normal start.
   const dev::Mode& mode = dev::pick(_args);
-  if (mode.row != dev::NORMAL_ROW || st.notify_test) {
+  // A harness for a mode's routine (rows 20, 21 and the normal start have
+  // none, but the reminder test ends the run through one).
+  const bool routine = mode.row != 20 && mode.row != 21 && mode.row != dev::NORMAL_ROW;
+  if (routine || st.notify_test) {
     _dev = std::make_shared<dev::Harness>();
     _dev->shot_dir = dev::shot_dir(_args, Ui::asset_dir());
   }

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "app/app_args.hpp"
+#include "app/app.hpp"
+#include "game/backend.hpp"
+#include "net/online.hpp"
+#include "app_fixture.hpp"
 #include "app/app_dev.hpp"
 #include "platform/input/input.hpp"
 #include "view/menu/menu_ui.hpp"
@@ -251,6 +255,37 @@ TEST(DevHarness, ATapPressesTheMenuControlUnderItAndNothingElse) {
   ui.input(in);
   EXPECT_EQ(pressed, 1);
   EXPECT_EQ(ui._panel, panel);
+}
+
+// The start-up in the root with fakes: the quiet rows drop the addresses
+// discovery found, a battle at once keeps them; only a mode's row gets a harness.
+TEST(DevStartUp, PicturesStayOffTheConfiguredServers) {
+  struct Case {
+    const char* what;
+    Words args;
+    bool offline, harness;
+  };
+  const Case cases[] = {
+      {"the tour", {"--shots"}, true, true},
+      {"the film's self-check", {"--cutscenetest"}, true, true},
+      {"a row still to come", {"--uitest"}, true, true},
+      {"a battle at once", {"--match"}, false, false},
+      {"the normal start", {}, false, false},
+  };
+  for (const Case& c : cases) {
+    AppFixture f;
+    // As discovery would have found them before the quiet rows' step.
+    Online::url = "ws://127.0.0.1:1";
+    Backend::url = "http://127.0.0.1:1";
+    Backend::key = "k";
+    f.start(c.args);
+    EXPECT_EQ(Online::url.empty(), c.offline) << c.what;
+    EXPECT_EQ(Backend::key.empty(), c.offline) << c.what;
+    EXPECT_EQ(f.app->_dev != nullptr, c.harness) << c.what;
+    Online::url.clear();
+    Backend::url.clear();
+    Backend::key.clear();
+  }
 }
 
 TEST(DevArgs, PlainWordsOfTheModesPassTheCheckEveryTimeTheyAreGiven) {
