@@ -288,6 +288,25 @@ TEST(DevStartUp, PicturesStayOffTheConfiguredServers) {
   }
 }
 
+TEST(DevStartUp, OpenPutsUpTheLobbyWithThatPanelAndNoTitleCard) {
+  for (const char* first : {"film", "returning"}) {
+    AppFixture f;
+    if (std::string(first) == "returning") f.save({{"tutorial_done", true}, {"intro_seen", true}});
+    f.start({"--open=shop"});
+    f.settle();
+    ASSERT_NE(f.lobby(), nullptr) << first << ": even a first start";
+    EXPECT_EQ(f.lobby()->ui._panel, "shop") << first;
+    EXPECT_EQ(f.count("title"), 0) << first;
+  }
+  AppFixture f;
+  f.save({{"tutorial_done", true}, {"intro_seen", true}});
+  f.start({"--open=nowhere"});
+  f.settle();
+  ASSERT_NE(f.lobby(), nullptr);
+  EXPECT_EQ(f.lobby()->ui._panel, "");
+  EXPECT_EQ(f.count("title"), 1) << "an unknown panel: the usual start";
+}
+
 TEST(DevArgs, PlainWordsOfTheModesPassTheCheckEveryTimeTheyAreGiven) {
   const cli::Checked got = cli::check({"--perf", "noshadow", "msaa0", "noshadow", "rami", "nonsense", "--shots"});
   EXPECT_EQ(got.args, (Words{"--perf", "noshadow", "msaa0", "noshadow", "rami", "--shots"}));
