@@ -41,6 +41,9 @@ class MatchView;
 class MenuUi;
 class MenuYardApi;
 class NetClient;
+namespace dev {
+class Harness;
+}
 
 // ---- seams ---------------------------------------------------------------------
 
@@ -273,6 +276,11 @@ class App : public Node {
   // Waits that outlive a frame (a backend's payment) hold this weakly: they
   // find the root gone instead of calling into it.
   std::shared_ptr<int> _glue_alive = std::make_shared<int>(0);
+
+  // ---- developer modes (app_dev*.cpp): the running mode's harness; none in a normal start
+  std::shared_ptr<dev::Harness> _dev;
+  bool _analytics_on() const { return _analytics; }
+  void _analytics_off() { _analytics = false; }
 
   // ---- analytics (every event goes through the seam)
   void _log_event(std::string_view name, const Json& props = Json::object()) const;

@@ -92,24 +92,70 @@ constexpr Arg ROWS[] = {
     {"--notitle", "", "no title card"},
     {"--tapstart", "", "the title card waits for a tap"},
     {"--oldfilm", "", "the 3D film even where the video is packaged"},
-    {"--cutscenetest", "", "the 3D film, as --oldfilm"},
+    {"--cutscenetest", "", "the opening film's self-check (the 3D film): PASSED or FAILED, exit 0 or 1", true},
     {"--nature", "", "the nature sounds on"},
     {"--lefty", "", "left-handed controls"},
     {"--netstats", "", "online battles show the ping and the network rates"},
-    {"--phonetest", "", "the screens as a phone's browser gets them"},
+    {"--phoneweb", "", "the screens as a phone's browser gets them (one start: run_flags.txt goes)"},
     {"--trailtest", "", "trail runs offline, the lobby not brought back after one"},
     {"--flow", "", "with --trailtest, the lobby brought back as usual"},
-    {"--shots", "", "picture runs: battles play themselves, never online"},
-    {"--uitest", "", "a screen test: never online, no battle to come back to"},
-    {"--tutorialtest", "", "a tutorial test: never online, no battle to come back to"},
-    {"--hudshot", "", "a heads-up picture run: never online, no battle to come back to"},
-    {"--lobbyshot", "", "a lobby picture run: trail runs offline"},
     {"--arena", "", "an arena battle at once (with --autoplay every knight is a bot)", true},
     {"--hero", "<fighter>", "with --arena: the hero to fight with; none: the hero pick"},
     {"--mode", "<kind>", "with --arena: gems, last or duo"},
     {"--ground", "<key>", "with --arena: a fixed ground"},
     {"--twist", "<twist>", "with --arena: a fixed twist; none forbids one"},
     {"--day", "<date>", "with --arena: the arena day (2026-03-07), for its twist"},
+    // ---- developer modes, in the order the start-up tests them (the first given runs)
+    {"--lobbyshot", "", "lobby shots: a sample player's lobby saved as 00_menu.png (sub-flags below)", true},
+    {"--shots", "", "the screenshot tour: 35 pictures of the lobby, its panels and a battle", true},
+    {"--perf", "", "the performance run; beside it: noshadow onesplit scale70 scale80 msaa0 msaa2 noglow nohud noanim", true},
+    {"--uitest", "", "the UI self-check (not built yet)", true},
+    {"--arenashot", "<spec>", "arena shots (not built yet)", true},
+    {"--sharecard", "<spec>", "share card shots (not built yet)", true},
+    {"--arenanet", "", "the online arena probe (not built yet)", true},
+    {"--trailnet", "", "the online trail probe (not built yet)", true},
+    {"--hudshot", "", "heads-up layer shots (not built yet)", true},
+    {"--introshot", "", "intro_art.png and intro_card.png, then the results: results_new.png (results_practice.png with --practice)", true},
+    {"--introonly", "", "with --introshot, the intro played out instead: intro_<style>.png, intro_count.png, intro_go.png"},
+    {"--introclip", "", "with --introonly, the intro played for a film, without the last two pictures"},
+    {"--practice", "", "with --introshot, the results of a practice battle"},
+    {"--pickshot", "", "three pictures of the fighter pick; --wear=<fighter>:<skin>[,...] dresses the squad", true},
+    {"--showcase", "", "each fighter (or those named beside it, by id) against monsters, using its power", true},
+    {"--clip", "", "a bot-played battle in four stretches, for --movie= (with --lobbyshot, longer waits)", true},
+    {"--uxclip", "", "a scripted walk through the lobby and a battle, for --movie=", true},
+    {"--tutorialtest", "", "the tutorial self-check (not built yet)", true},
+    {"--trainingtest", "", "the training self-check (not built yet)", true},
+    {"--guidedtest", "", "the guided match self-check: PASSED or FAILED, exit 0 or 1", true},
+    {"--titleshot", "", "title.png and title_fading.png of the title card over the lobby", true},
+    {"--netshot", "", "online match shots (not built yet)", true},
+    {"--returnprobe", "<leg>", "the return probe (not built yet)", true},
+    {"--netprobe", "", "the network probe (not built yet)", true},
+    {"--acctprobe", "", "the account probe (not built yet)", true},
+    {"--liveshot", "", "live backend shots (not built yet)", true},
+    {"--minishot", "<id>", "minigame shots (not built yet)", true},
+    {"--miniclip", "<id>", "a minigame clip (not built yet)", true},
+    {"--cutsceneshot", "", "six stills of the opening film, cutscene_1.png to cutscene_6.png", true},
+    {"--cutsceneclip", "", "the opening film played once, then the run ends", true},
+    {"--cutscene", "", "the opening film at once, then the tutorial", true},
+    {"--open", "<panel>", "the lobby with this panel open, no title card"},
+    // ---- what the developer modes share
+    {"--shotdir", "<folder>", "developer pictures go here instead of shots/ beside assets/"},
+    {"--window", "<w>x<h>", "the window's size in pixels"},
+    {"--movie", "<ogv>", "records every drawn frame as an Ogg Theora film, a frame each 1/30 s"},
+    {"--mute", "", "sounds and music off and locked"},
+    {"--sound", "", "keeps the sound on in picture runs"},
+    {"--chantlog", "", "the crowd chant prints its levels"},
+    {"--netlag", "<ms[:ms]>", "match-server messages delayed by half the round trip each way, plus jitter"},
+    {"--adtest", "", "adverts on whatever the build says, and the advert probe"},
+    {"--adtest-daily", "", "with --adtest, the probe presses the daily game's advert button"},
+    {"--adprivacy", "", "the advert privacy options count as required"},
+    {"--notifytest", "", "the reminder test 4 s in"},
+    {"--shotwait", "<s>", "with --lobbyshot, the seconds before the picture"},
+    {"--ask", "", "with --lobbyshot, the name ask: 00_ask.png"},
+    {"--chest", "<cards>", "with --lobbyshot, that chest opened: chest_<cards>.png"},
+    {"--land", "", "with --chest=, the fall and the landing: chest_fall_<n>.png, chest_land_<n>.png"},
+    {"--wear", "<ids>", "with --lobbyshot, those styles worn; with --pickshot, <fighter>:<skin> skins (comma-separated)"},
+    {"--season", "<spec>", "with --lobbyshot, the season road: points[:claimed[:season id[:last]]]"},
 };
 
 std::string shown_name(const Arg& a) {
@@ -128,6 +174,13 @@ std::string filled(std::string_view help) {
 }
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+constexpr std::string_view PERF_WORDS[] = {"noshadow", "onesplit", "scale70", "scale80", "msaa0",
+                                           "msaa2",    "noglow",   "nohud",   "noanim"};
+
+bool plain_word(std::string_view w) {
+  return std::find(std::begin(PERF_WORDS), std::end(PERF_WORDS), w) != std::end(PERF_WORDS) || Defs::UNITS.has(w);
+}
 
 }  // namespace
 
@@ -159,6 +212,12 @@ Checked check(const std::vector<std::string>& given) {
   for (const std::string& raw : given) {
     if (raw == "-h") {
       out.help = true;
+      continue;
+    }
+    // Plain words a developer mode reads beside its flag: the performance
+    // run's option words and the showcase's fighters.
+    if (plain_word(raw)) {
+      out.args.push_back(raw);
       continue;
     }
     const size_t eq = raw.find('=');
@@ -196,6 +255,11 @@ Checked check(const std::vector<std::string>& given) {
   auto choice = [](std::string_view n) { return n == "--ar" ? std::string_view("--en") : n; };
   std::vector<std::string> kept;
   for (size_t i = 0; i < out.args.size(); ++i) {
+    // A plain word counts each time it is given (the performance run's options).
+    if (out.args[i].rfind("--", 0) != 0) {
+      kept.push_back(out.args[i]);
+      continue;
+    }
     const std::string_view n = choice(name_of(out.args[i]));
     const bool later = std::any_of(out.args.begin() + long(i) + 1, out.args.end(),
                                    [&](const std::string& b) { return choice(name_of(b)) == n; });

@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "app/app_args.hpp"
+#include "app/app_dev.hpp"
+#include "platform/video/video.hpp"
 #include "core/args.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
@@ -180,7 +182,9 @@ bool Shell::frame(Input& in) {
   }
   const bool alive = route(in);
   lay_out();
+  const int64_t t0 = clock::mono_usec();
   tree.frame(std::min(dt, 0.1));
+  process_ms = double(clock::mono_usec() - t0) / 1000.0;
   lay_out();
   ++frames;
   if (drawing) {
@@ -216,6 +220,19 @@ int battle_place(const MatchView& mv) {
 }
 
 namespace {
+
+// The film writer takes even sizes only.
+Image crop_even(const Image& img) {
+  Image out;
+  out.width = img.width & ~1;
+  out.height = img.height & ~1;
+  out.channels = img.channels;
+  out.pixels.resize(size_t(out.width) * size_t(out.height) * size_t(out.channels));
+  for (int y = 0; y < out.height; ++y)
+    std::copy_n(img.pixels.begin() + long(y) * img.width * img.channels, size_t(out.width * out.channels),
+                out.pixels.begin() + long(y) * out.width * out.channels);
+  return out;
+}
 
 constexpr const char* kNoDisplay = "no display (no X11 or Wayland, no SDL_VIDEODRIVER)";
 
@@ -257,12 +274,25 @@ int run_game(int argc, char** argv) {
   auto shell = std::make_unique<Shell>();
   WindowConfig cfg;
   cfg.auto_content = false;
+  // --window=<w>x<h>: the window's size in pixels (developer runs).
+  int win_w = 1280, win_h = 720;
+  if (const std::string w = given.get("window"); !w.empty()) {
+    int a = 0, b = 0;
+    if (std::sscanf(w.c_str(), "%dx%d", &a, &b) == 2 && a >= 64 && b >= 64 && a <= 8192 && b <= 8192) {
+      win_w = a;
+      win_h = b;
+      cfg.width = a;
+      cfg.height = b;
+    } else {
+      log::line("APP", "--window wants <width>x<height>, not \"" + w.substr(0, 40) + "\"; 1280x720");
+    }
+  }
   const int frames = int(given.get_int("frames", 0));
   const std::string until = frames > 0 ? " for " + std::to_string(frames) + " frames" : " until its battle ends";
   // The hidden window of the off-screen driver, and one line saying why.
   const auto offscreen_window = [&](const std::string& why) {
     go_offscreen();
-    cfg = hidden_window();
+    cfg = hidden_window(win_w, win_h);
     std::printf("%s: playing offscreen at %dx%d%s\n", why.c_str(), cfg.width, cfg.height, until.c_str());
     std::fflush(stdout);
   };
@@ -292,14 +322,38 @@ int run_game(int argc, char** argv) {
   // A counted run is a picture of one moment: a loaded machine draws it later,
   // not at a later point of the game.
   if (frames > 0) shell->fixed_dt = 1.0 / 60.0;
+  // A developer mode: its routine is resumed by this loop between frames.
+  dev::Harness* harness = shell->app->_dev.get();
+  if (harness) harness->io = dev::window_io(*shell);
+  if (harness && harness->fixed_step > 0) shell->fixed_dt = harness->fixed_step;
+  // --movie=<file>: every drawn frame into an Ogg Theora film, a frame 1/30 s of game.
+  std::unique_ptr<TheoraWriter> movie;
+  if (const std::string path = given.get("movie"); !path.empty()) {
+    movie = std::make_unique<TheoraWriter>();
+    const Rect vp = shell->win.viewport();
+    if (movie->open(path, int(vp.w) & ~1, int(vp.h) & ~1, 30)) {
+      shell->fixed_dt = 1.0 / 30.0;
+    } else {
+      std::printf("could not record %s\n", path.c_str());
+      std::fflush(stdout);
+      movie.reset();
+    }
+  }
+  int code = 0;
   Input in;
   bool told = false;
   while (true) {
     const bool alive = shell->frame(in);
     bool last = frames > 0 && int(shell->frames) >= frames;
+    if (harness) harness->drawn();
+    if (movie && shell->drawing) {
+      Image img = shell->win.screenshot();
+      if (img.width & 1 || img.height & 1) img = crop_even(img);
+      movie->add(img);
+    }
     // Offscreen nobody can close the window: without --frames, the run ends
-    // with the battle it asked for.
-    if (offscreen && frames == 0) {
+    // with the battle it asked for (a developer mode ends itself).
+    if (offscreen && frames == 0 && !harness) {
       if (const MatchView* mv = shell->app->_battle(); mv && mv->sim && mv->sim->over) {
         std::printf("place %d of %d\n", battle_place(*mv), int(mv->sim->squads.size()));
         std::fflush(stdout);
@@ -322,10 +376,23 @@ int run_game(int argc, char** argv) {
              shell->title_us >= 0 ? double(shell->title_us - t0) / 1e6 : -1.0, double(shell->lobby_us - t0) / 1e6,
              double(t_window - t0) / 1e6, double(t_started - t_window) / 1e6, double(shell->lobby_us - t_started) / 1e6);
     }
+    if (harness) {
+      // The frame time the tree stepped by, so a mode's seconds are the game's.
+      harness->frame(std::min(shell->dt, 0.1));
+      if (harness->over()) {
+        code = harness->exit_code();
+        last = true;
+      }
+    }
     if (!alive || last) break;
   }
+  const int filmed = movie ? movie->frames() : 0;
+  if (movie && movie->finish()) {
+    std::printf("recorded %d frames into %s\n", filmed, given.get("movie").c_str());
+    std::fflush(stdout);
+  }
   shell->close();
-  return 0;
+  return code;
 }
 
 }  // namespace qv

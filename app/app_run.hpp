@@ -58,9 +58,15 @@ class Shell {
   // Above 0, every frame advances the game by this much whatever the wall
   // clock says, so a run of n frames shows the same moment on any machine.
   double fixed_dt = 0.0;
+  // Milliseconds the last frame spent in the tree's per-frame update.
+  double process_ms = 0.0;
   // mono_usec of the first frame drawn with the title card, and with the
   // lobby on screen (the iris opening on it); -1 until then.
   int64_t title_us = -1, lobby_us = -1;
+
+  // The 3D view's settings (made with the first frame that draws a world);
+  // null before it.
+  RenderSettings* view_settings() { return view ? &view->settings : nullptr; }
 
  private:
   // false: frames step without being drawn (the attract run between pictures).

@@ -4,6 +4,12 @@
 #include <sstream>
 
 #include "app/app.hpp"
+#include "app/app_dev.hpp"
+#include "game/analytics.hpp"
+#include "net/net_client.hpp"
+#include "ui/ads.hpp"
+#include "ui/ui.hpp"
+#include "view/art/chant.hpp"
 #include "core/args.hpp"
 #include "core/files.hpp"
 #include "core/log.hpp"
@@ -13,6 +19,7 @@
 #include "ui/transition.hpp"
 #include "view/battle/hud.hpp"
 #include "view/film/cutscene_film.hpp"
+#include "view/menu/menu_ui.hpp"
 
 namespace qv {
 
@@ -70,14 +77,27 @@ void App::_ready() {
     seams.window->size_changed.connect([this] { _fit_window(); });
     _fit_window();
   }
+  // 1. The words; "--phoneweb" lasts one start.
   _args = _read_args();
+  const dev::Startup st = dev::startup(_args);
+  if (st.phone_web) {
+    Settings::phone_test = true;
+    std::error_code ec;
+    std::filesystem::remove(files::user_dir() / RUN_FLAGS, ec);
+  }
   Args::set_user(Args(_args));
   const Args& args = Args::user();
   if (_resume_file.empty()) _resume_file = files::user_dir() / RESUME_FILE;
-  // Language and the settings' own flags, before any service reads them.
+  // 2-3. Language and the settings' own flags, before any service reads them.
   Settings::from_args(args);
+  if (st.chant_log) Chant::log_levels = true;
   if (seams.install_services) seams.install_services();
+  // 4. Addresses; pictures, films and self-checks keep off any configured server.
   if (seams.discover) seams.discover(_args);
+  if (st.offline) dev::clear_addresses();
+  // 5.
+  if (!st.netlag.empty() && !NetClient::set_netlag(st.netlag))
+    log::line("APP", "--netlag wants <ms>[:<ms>], not \"" + st.netlag.substr(0, 40) + "\"; no lag added");
   if (seams.backend) {
     _backend = seams.backend();
     if (_backend.node) {
@@ -86,27 +106,47 @@ void App::_ready() {
     }
     if (_backend.adopted) _backend.adopted->connect([this] { _on_progress_adopted(); });
   }
-  // Battles started from the command line swap at once; one that plays
-  // itself is neither logged nor recorded.
-  if (_has("--match") || _has("--autoplay")) Transition::enabled = false;
-  if (_has("--autoplay")) _analytics = false;
+  // 6-7. Swaps at once; nothing logged.
+  if (st.transitions_off) Transition::enabled = false;
+  if (st.analytics_off) {
+    _analytics = false;
+    Analytics::enabled = false;
+  }
   // The network line over online battles is a developer's tool only.
   Hud::net_overlay = _has("--netstats");
   _log_event("app_start", Json{{"os", seams.os}, {"model", seams.model}, {"lang", std::string(T::lang())}});
+  // 8.
+  if (st.ads_forced) Ads::forced = true;
   if (seams.start_ads) seams.start_ads();
+  if (st.ads_privacy) Ads::privacy_test = true;
   if (seams.start_audio) seams.start_audio();
-  if (_has("--autoplay")) Profile::enabled = false;
-  // The first branch whose flag is given; none: the normal start.
-  if (_has("--tutorial")) {
+  // 9-13.
+  if (st.saving_off) Profile::enabled = false;
+  if (st.self_check_quiet || st.mute) dev::sound_off();
+  if (st.ad_probe) dev::ad_probe(*this, st.ad_daily);
+  if (st.notify_test) dev::notify_test(*this);
+
+  // The first row of the table whose flag is given; none: the normal start.
+  const dev::Mode& mode = dev::pick(_args);
+  // A harness for a mode's routine (rows 9, 20, 21 and the normal start have
+  // none, but the reminder test ends the run through one).
+  const bool routine = mode.row != 9 && mode.row != 20 && mode.row != 21 && mode.row != dev::NORMAL_ROW;
+  if (routine || st.notify_test) {
+    _dev = std::make_shared<dev::Harness>();
+    _dev->shot_dir = dev::shot_dir(_args, Ui::asset_dir());
+  }
+  if (mode.row == 20) {
     _force_tutorial = true;
     _start_match();
-  } else if (_has("--arena")) {
+  } else if (mode.row == 9) {
     Transition::enabled = false;
     _open_arena(_arg_value("--hero"), "");
-  } else if (_has("--match") || _has("--autoplay")) {
+  } else if (mode.row == 21) {
     _start_match();
-  } else {
+  } else if (mode.row == dev::NORMAL_ROW) {
     _normal_start();
+  } else {
+    dev::start_mode(*this, *_dev, mode);
   }
 }
 
@@ -115,6 +155,19 @@ void App::_normal_start() {
   const Json& d = Profile::data;
   const bool tutorial_done = json_bool(d, "tutorial_done");
   const bool intro_seen = json_bool(d, "intro_seen");
+  // --open=<panel>, the last given: the lobby with that panel, no title card.
+  std::string open;
+  for (const std::string& a : _args)
+    if (a.rfind("--open=", 0) == 0) open = a.substr(7);
+  if (!open.empty() && !MenuUi::is_panel(open)) {
+    log::line("APP", "--open wants a panel key, not \"" + open.substr(0, 40) + "\"; the lobby as usual");
+    open.clear();
+  }
+  if (!open.empty()) {
+    _back_to_panel = open;
+    _show_menu();
+    return;
+  }
   if (Profile::enabled && !tutorial_done && !intro_seen) {
     _show_cutscene(false);
   } else {

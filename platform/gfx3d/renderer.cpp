@@ -1240,6 +1240,7 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
       else
         draw_item(it);
       ++stats.draws;
+      stats.objects += run ? int(it.run) : 1;
       stats.triangles += it.tris * (run ? it.run : 1);
     }
   };

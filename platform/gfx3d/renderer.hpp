@@ -39,6 +39,7 @@ struct RenderSettings {
 struct RenderStats {
   int nodes = 0;        // nodes walked
   int draws = 0;        // draw calls of the main pass
+  int objects = 0;      // objects the main pass drew (after culling; a batched run counts each)
   int shadow_draws = 0;
   int culled = 0;
   int64_t triangles = 0;

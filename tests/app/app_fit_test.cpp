@@ -78,7 +78,7 @@ TEST(AppFit, RenderScaleFollowsTheWindowHeight) {
   RenderSettings rs;  // scale 1, capped to 0.8 on a phone browser
   Settings::view = &rs;
   Settings::tree = &f.tree;
-  f.start({"--notitle", "--phonetest"});
+  f.start({"--notitle", "--phoneweb"});
   ASSERT_TRUE(Settings::phone_browser());
   EXPECT_NEAR(rs.render_scale, 0.5f, 1e-6);  // 800 px of 1600
 

@@ -39,8 +39,15 @@ struct TrailGlue : ::testing::Test {
   }
 
   // A returning player in the lobby, with the wipe over.
+  // --trailtest and --shots are modes of their own at start-up (which clear
+  // the backend's address); here they are the flags the trail glue reads, so
+  // they join the words once the lobby is up.
   void lobby(std::vector<std::string> args = {}) {
+    std::vector<std::string> later;
+    for (const char* mode : {"--trailtest", "--shots"})
+      if (std::erase(args, std::string(mode)) > 0) later.emplace_back(mode);
     restart(f, std::move(args));
+    for (std::string& a : later) f.app->_args.push_back(std::move(a));
     f.settle();
     ASSERT_NE(f.lobby(), nullptr);
   }

@@ -1,0 +1,309 @@
+// The table of developer modes, the start-up switches and the harness's
+// routines and waits.
+#include "app/app_dev.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/log.hpp"
+#include "platform/input/input.hpp"
+#include "view/menu/menu_ui.hpp"
+
+namespace qv::dev {
+
+namespace {
+
+constexpr std::string_view HARNESS_II = "Developer harness II";
+constexpr std::string_view SHOTS_I = "Shot and review tools I";
+constexpr std::string_view SHOTS_II = "Shot and review tools II";
+
+constexpr Mode MODES[] = {
+    {1, "--lobbyshot", "", false, "lobby shots", ""},
+    {2, "--shots", "", false, "screenshot tour", ""},
+    {3, "--perf", "", false, "performance run", ""},
+    {4, "--uitest", "", false, "UI self-check", HARNESS_II},
+    {5, "--arenashot", "", true, "arena shot mode", SHOTS_II},
+    {6, "--sharecard", "", true, "share card shots", SHOTS_I},
+    {7, "--arenanet", "", false, "online arena probe", HARNESS_II},
+    {8, "--trailnet", "", false, "online trail probe", HARNESS_II},
+    {9, "--arena", "", false, "arena shortcut", ""},
+    {10, "--hudshot", "", false, "HUD shots", SHOTS_I},
+    {11, "--introshot", "", false, "intro and results shots", ""},
+    {12, "--pickshot", "", false, "pick shots", ""},
+    {13, "--showcase", "", false, "fighter showcase", ""},
+    {14, "--clip", "", false, "battle clip", ""},
+    {15, "--uxclip", "", false, "lobby walkthrough", ""},
+    {16, "--tutorialtest", "", false, "tutorial self-check", HARNESS_II},
+    {17, "--trainingtest", "", false, "training self-check", HARNESS_II},
+    {18, "--trailtest", "", false, "trail self-check", HARNESS_II},
+    {19, "--guidedtest", "", false, "guided match self-check", ""},
+    {20, "--tutorial", "", false, "tutorial now", ""},
+    {21, "--match", "--autoplay", false, "match now", ""},
+    {22, "--titleshot", "", false, "title shots", ""},
+    {23, "--netshot", "", false, "online match shots", HARNESS_II},
+    {24, "--returnprobe", "", true, "return probe", HARNESS_II},
+    {25, "--netprobe", "", false, "network probe", HARNESS_II},
+    {26, "--acctprobe", "", false, "account probe", HARNESS_II},
+    {27, "--liveshot", "", false, "live backend shots", SHOTS_II},
+    {28, "--minishot", "--miniclip", true, "minigame shots or clip", HARNESS_II},
+    {29, "--cutsceneshot", "", false, "film stills", ""},
+    {30, "--cutscenetest", "", false, "film self-check", ""},
+    {31, "--cutsceneclip", "", false, "film clip", ""},
+    {32, "--cutscene", "", false, "film now", ""},
+    {33, "", "", false, "normal start", ""},
+};
+
+bool word(const std::vector<std::string>& args, std::string_view w) {
+  return std::find(args.begin(), args.end(), w) != args.end();
+}
+
+// A value flag counts with something after its "=".
+bool valued(const std::vector<std::string>& args, std::string_view flag) {
+  for (const std::string& a : args)
+    if (a.size() > flag.size() + 1 && a.compare(0, flag.size(), flag) == 0 && a[flag.size()] == '=') return true;
+  return false;
+}
+
+bool any(const std::vector<std::string>& args, std::initializer_list<std::string_view> ws) {
+  return std::any_of(ws.begin(), ws.end(), [&](std::string_view w) { return word(args, w); });
+}
+
+std::string value_of(const std::vector<std::string>& args, std::string_view flag) {
+  for (const std::string& a : args)
+    if (a.size() > flag.size() && a.compare(0, flag.size(), flag) == 0 && a[flag.size()] == '=')
+      return a.substr(flag.size() + 1);
+  return "";
+}
+
+}  // namespace
+
+std::span<const Mode> modes() { return MODES; }
+
+bool given(const Mode& m, const std::vector<std::string>& args) {
+  for (std::string_view f : {m.flag, m.also}) {
+    if (f.empty()) continue;
+    if (m.value ? valued(args, f) : word(args, f)) return true;
+  }
+  return false;
+}
+
+const Mode& pick(const std::vector<std::string>& args) {
+  for (const Mode& m : MODES)
+    if (m.row != NORMAL_ROW && given(m, args)) return m;
+  return MODES[NORMAL_ROW - 1];
+}
+
+Startup startup(const std::vector<std::string>& a) {
+  Startup s;
+  s.phone_web = word(a, "--phoneweb");
+  s.chant_log = word(a, "--chantlog");
+  s.netlag = value_of(a, "--netlag");
+  const bool self_check = any(a, {"--tutorialtest", "--trainingtest", "--trailtest"});
+  const bool staged = any(a, {"--hudshot", "--clip", "--introshot", "--pickshot"}) || valued(a, "--arenashot") ||
+                      valued(a, "--sharecard");
+  s.transitions_off =
+      any(a, {"--shots", "--uitest", "--perf", "--lobbyshot", "--match", "--autoplay"}) || self_check || staged;
+  s.analytics_off = any(a, {"--shots", "--uitest", "--perf", "--clip", "--autoplay", "--uxclip", "--lobbyshot",
+                            "--tutorialtest", "--trainingtest", "--trailtest"}) ||
+                    staged;
+  s.ads_forced = word(a, "--adtest");
+  s.ad_probe = s.ads_forced;
+  s.ad_daily = word(a, "--adtest-daily");
+  s.ads_privacy = word(a, "--adprivacy");
+  s.self_check_quiet = self_check;
+  s.notify_test = word(a, "--notifytest");
+  s.mute = any(a, {"--mute", "--hudshot", "--shots", "--uitest", "--perf", "--clip", "--lobbyshot"}) &&
+           !word(a, "--sound");
+  s.saving_off = any(a, {"--shots", "--uitest", "--perf", "--clip", "--autoplay", "--uxclip"}) || self_check || staged;
+  // Rows 1-6, 10-19, 22 and 28-31: pictures, films and self-checks stay off
+  // any configured server.
+  for (const Mode& m : MODES) {
+    const bool quiet_row = (m.row >= 1 && m.row <= 6) || (m.row >= 10 && m.row <= 19) || m.row == 22 ||
+                           (m.row >= 28 && m.row <= 31);
+    if (quiet_row && given(m, a)) s.offline = true;
+  }
+  return s;
+}
+
+std::filesystem::path shot_dir(const std::vector<std::string>& args, const std::filesystem::path& assets) {
+  const std::string given_dir = value_of(args, "--shotdir");
+  std::filesystem::path p = given_dir.empty() ? assets.parent_path() / "shots" : std::filesystem::path(given_dir);
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(p, ec);
+  return ec ? p : abs.lexically_normal();
+}
+
+// ---- the harness ----------------------------------------------------------------------
+
+Harness::~Harness() {
+  mode_ = Task();
+  for (auto& fn : at_end)
+    if (fn) fn();
+}
+
+void Harness::line(const std::string& s) const {
+  if (io.out) {
+    io.out(s);
+    return;
+  }
+  std::fputs(s.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void Harness::run(Task mode) {
+  mode_ = std::move(mode);
+  quit_ = false;
+  kind_ = Kind::None;
+  // Started, never waited for: it runs up to its first wait now.
+  started_ = true;
+  mode_.start();
+}
+
+void Harness::quit(int code) {
+  exit_ = code;
+  quit_ = true;
+}
+
+void Harness::resume() {
+  std::coroutine_handle<> c = waiting_;
+  waiting_ = {};
+  kind_ = Kind::None;
+  resume_now_ = false;
+  if (c) c.resume();
+}
+
+void Harness::frame(double dt) {
+  if (quit_ || mode_.done()) return;
+  clock_ += dt;
+  if (resume_now_) {
+    resume();
+    return;
+  }
+  switch (kind_) {
+    case Kind::None: break;
+    case Kind::Frames:
+      if (--frames_left_ <= 0) resume();
+      break;
+    case Kind::Seconds:
+      seconds_left_ -= dt;
+      if (seconds_left_ <= 1e-9) resume();
+      break;
+    case Kind::Until:
+      seconds_left_ -= dt;
+      if (seconds_left_ <= 0 || (until_ && until_())) {
+        until_ = nullptr;
+        resume();
+      }
+      break;
+    case Kind::SaveFrames:
+      if (--frames_left_ <= 0) kind_ = Kind::SaveDraw;
+      break;
+    case Kind::SaveDraw: break;
+  }
+}
+
+void Harness::drawn() {
+  if (kind_ != Kind::SaveDraw || quit_) return;
+  kind_ = Kind::None;
+  std::error_code ec;
+  std::filesystem::create_directories(shot_dir, ec);
+  const std::filesystem::path path = shot_dir / save_name_;
+  if (io.grab && io.grab(path)) {
+    line("saved " + path.string());
+    resume_now_ = true;
+  } else {
+    line("could not save " + path.string());
+    quit(1);
+  }
+}
+
+Harness::Wait Harness::_frames(int n) {
+  kind_ = Kind::Frames;
+  frames_left_ = std::max(1, n);
+  return Wait{*this};
+}
+
+Harness::Wait Harness::_wait(double seconds) {
+  kind_ = Kind::Seconds;
+  seconds_left_ = std::max(seconds, 1e-6);
+  return Wait{*this};
+}
+
+Harness::Wait Harness::_until(std::function<bool()> done, double bound) {
+  kind_ = Kind::Until;
+  until_ = std::move(done);
+  seconds_left_ = bound;
+  return Wait{*this};
+}
+
+Harness::Wait Harness::_save(std::string name) {
+  kind_ = Kind::SaveFrames;
+  frames_left_ = 3;
+  save_name_ = std::move(name);
+  return Wait{*this};
+}
+
+void Harness::_check(bool ok, std::string_view what) {
+  line(std::string("  ") + (ok ? "ok  " : "FAIL") + "  " + std::string(what));
+  if (!ok) ++_ui_fail;
+}
+
+int Harness::verdict(std::string_view name) {
+  if (_ui_fail == 0)
+    line(std::string(name) + " TEST PASSED");
+  else
+    line(std::string(name) + " TEST FAILED: " + std::to_string(_ui_fail));
+  return _ui_fail > 0 ? 1 : 0;
+}
+
+void Harness::_touch(int index, Vec2 layout, bool pressed) {
+  if (!io.push) return;
+  InputEvent e;
+  e.kind = pressed ? InputEvent::Kind::TouchDown : InputEvent::Kind::TouchUp;
+  e.id = index;
+  e.pos = io.to_window ? io.to_window(layout) : layout;
+  io.push(e);
+}
+
+void Harness::_drag(int index, Vec2 layout) {
+  if (!io.push) return;
+  InputEvent e;
+  e.kind = InputEvent::Kind::TouchMove;
+  e.id = index;
+  e.pos = io.to_window ? io.to_window(layout) : layout;
+  e.delta = {0, 0};
+  io.push(e);
+}
+
+void Harness::_tap(Vec2 layout) {
+  _touch(0, layout, true);
+  _touch(0, layout, false);
+}
+
+void Harness::_key(int scancode, bool down) {
+  if (!io.push) return;
+  InputEvent e;
+  e.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+  e.scan = scancode;
+  io.push(e);
+}
+
+Vec2 Harness::_find_hit(std::span<const Rect4> hits, Vec2 wanted) {
+  for (size_t i = hits.size(); i-- > 0;) {
+    const Rect4& r = hits[i];
+    if (std::fabs(r.w - wanted.x) < 3.0f && std::fabs(r.h - wanted.y) < 3.0f) return {r.x + r.w / 2, r.y + r.h / 2};
+  }
+  return {-1, -1};
+}
+
+Vec2 Harness::_find_hit(const MenuUi& ui, Vec2 wanted) {
+  for (size_t i = ui._hits.size(); i-- > 0;) {
+    const Rect& r = ui._hits[i].rect;
+    if (std::fabs(r.w - wanted.x) < 3.0f && std::fabs(r.h - wanted.y) < 3.0f) return {r.x + r.w / 2, r.y + r.h / 2};
+  }
+  return {-1, -1};
+}
+
+}  // namespace qv::dev

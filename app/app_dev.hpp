@@ -1,0 +1,275 @@
+#pragma once
+// Developer modes of the root: the table of modes in the order the start-up
+// tests their flags, the start-up switches the developer flags make, and the
+// harness that runs one mode as a routine suspended at every wait and
+// resumed by the frame loop (no thread, no nested loop).
+//
+//   app_dev.cpp        the table, the switches, the harness routines
+//   app_dev_live.cpp   the window behind the harness (events, pictures, film)
+//   app_dev_modes.cpp  the modes built so far
+#include <coroutine>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/vec2.hpp"
+
+namespace qv {
+
+class App;
+class Shell;
+class MenuUi;
+struct RenderSettings;
+struct InputEvent;
+
+namespace dev {
+
+// ---- the table of modes ------------------------------------------------------------
+
+struct Mode {
+  int row = 0;                 // 1-based place in the table
+  std::string_view flag;       // "--shots", or "--arenashot" for a value flag
+  std::string_view also;       // a second flag of the same row ("--autoplay", "--miniclip")
+  bool value = false;          // matches only with a non-empty value after "="
+  std::string_view name;       // what it is, for lines
+  // Where the mode's body is still to come ("" it is built): such a row says
+  // so and the run exits 2.
+  std::string_view later;
+};
+
+std::span<const Mode> modes();
+// Whether one flag of `m` is among the words (value flags only with a value).
+bool given(const Mode& m, const std::vector<std::string>& args);
+// The first row whose flag is given, table order not argument order; the
+// normal start (row 33) when none is.
+const Mode& pick(const std::vector<std::string>& args);
+constexpr int NORMAL_ROW = 33;
+
+// ---- start-up switches ---------------------------------------------------------------
+
+// What the developer flags switch at start-up, in the order the start-up
+// applies them; a pure reading of the words.
+struct Startup {
+  bool phone_web = false;         // step 1: and "run_flags.txt" goes
+  bool chant_log = false;         // step 3
+  bool transitions_off = false;   // steps 6, 9, 10
+  bool analytics_off = false;     // steps 7, 10
+  bool ads_forced = false;        // step 8
+  bool ads_privacy = false;
+  bool ad_probe = false;
+  bool ad_daily = false;
+  bool self_check_quiet = false;  // step 9: sound off whatever --sound says
+  bool notify_test = false;       // step 11
+  bool mute = false;              // step 12 (not with --sound)
+  bool saving_off = false;        // steps 9, 10, 13
+  // The shot, film and self-check rows: addresses found in step 4 are
+  // cleared, so a tour never posts to a configured server.
+  bool offline = false;
+  std::string netlag;             // step 5: the value of --netlag= ("" none)
+};
+Startup startup(const std::vector<std::string>& args);
+
+// ---- the routine ---------------------------------------------------------------------
+
+// A mode or a routine of one: starts suspended, runs when resumed, hands
+// control back to whoever awaits it when it ends.
+class Task {
+ public:
+  struct promise_type {
+    std::coroutine_handle<> next;
+    Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct Last {
+      bool await_ready() noexcept { return false; }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+        if (h.promise().next) return h.promise().next;
+        return std::noop_coroutine();
+      }
+      void await_resume() noexcept {}
+    };
+    Last final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { std::terminate(); }
+  };
+  Task() = default;
+  explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
+  Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Task& operator=(Task&& o) noexcept {
+    if (this != &o) {
+      if (h_) h_.destroy();
+      h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+  }
+  ~Task() {
+    if (h_) h_.destroy();
+  }
+  bool done() const { return !h_ || h_.done(); }
+  void start() {
+    if (h_ && !h_.done()) h_.resume();
+  }
+  // co_await a routine: it runs at once and resumes the caller when it ends.
+  bool await_ready() const noexcept { return done(); }
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<> caller) noexcept {
+    h_.promise().next = caller;
+    return h_;
+  }
+  void await_resume() noexcept {}
+
+ private:
+  std::coroutine_handle<promise_type> h_;
+};
+
+// What the harness reaches outside itself: the window and the output.
+struct Io {
+  // Queues a platform event built from this one (positions in window pixels).
+  std::function<void(const InputEvent& e)> push;
+  // Layout point to window pixels by the viewport's final transform.
+  std::function<Vec2(Vec2 layout)> to_window;
+  // Writes the frame just drawn as a PNG; false when it could not.
+  std::function<bool(const std::filesystem::path& path)> grab;
+  // The window's 3D settings (scale, MSAA); null when there are none yet.
+  std::function<RenderSettings*()> render;
+  // Milliseconds the last frame spent in the per-frame update.
+  std::function<double()> process_ms;
+  // The window's size in pixels.
+  std::function<Vec2()> size;
+  // One line of output; stdout, flushed, when empty.
+  std::function<void(const std::string& line)> out;
+};
+
+class Harness {
+ public:
+  static constexpr double BOUND_S = 30.0;  // a wait on a condition its mode leaves unbounded
+
+  Harness() = default;
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+  ~Harness();
+
+  Io io;
+  std::filesystem::path shot_dir;  // where _save writes
+  // Above 0: every frame steps the game by this much, whatever the wall
+  // clock says (a self-check that must come out the same on any machine).
+  double fixed_step = 0;
+  // Run when the harness goes, whether or not its mode ended (a throwaway
+  // user folder is removed so).
+  std::vector<std::function<void()>> at_end;
+  int _ui_fail = 0;
+
+  // Starts a mode: it runs up to its first wait at once.
+  void run(Task mode);
+  // One frame of the loop: counts frames and frame time, resumes the mode
+  // when its wait is over. Allocates nothing while it waits.
+  void frame(double dt);
+  // After a frame was drawn and before it is shown: a save due takes it.
+  void drawn();
+  bool running() const { return !mode_.done() && !quit_; }
+  bool over() const { return quit_ || (started_ && mode_.done()); }
+  int exit_code() const { return exit_; }
+  void quit(int code);
+
+  // ---- routines
+  void line(const std::string& s) const;
+  // "  ok    <what>" or "  FAIL  <what>"; a failed one counts into _ui_fail.
+  void _check(bool ok, std::string_view what);
+  void _touch(int index, Vec2 layout, bool pressed);
+  void _drag(int index, Vec2 layout);
+  void _tap(Vec2 layout);
+  void _key(int scancode, bool down = true);
+  // Centre of the last hit whose width and height both differ from `wanted`
+  // by less than 3; (-1, -1) when none does.
+  static Vec2 _find_hit(const MenuUi& ui, Vec2 wanted);
+  struct Rect4 {
+    float x, y, w, h;
+  };
+  static Vec2 _find_hit(std::span<const Rect4> hits, Vec2 wanted);
+
+  // A self-check's closing line, "<NAME> TEST PASSED" or "<NAME> TEST
+  // FAILED: <n>", and its exit code: 1 when a check failed, else 0.
+  int verdict(std::string_view name);
+
+  // ---- waits (co_await them)
+  struct Wait {
+    Harness& h;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> c) noexcept { h.waiting_ = c; }
+    void await_resume() const noexcept {}
+  };
+  Wait _frames(int n);
+  Wait _wait(double seconds);
+  // Waits until `done()` holds, checked once a frame, or `bound` seconds.
+  Wait _until(std::function<bool()> done, double bound = BOUND_S);
+  // Three frames, then the end of the next drawn one; writes shot_dir/name.
+  Wait _save(std::string name);
+
+  // Seconds of frame time since the mode started.
+  double clock() const { return clock_; }
+
+ private:
+  enum class Kind { None, Frames, Seconds, Until, SaveFrames, SaveDraw };
+  Kind kind_ = Kind::None;
+  int frames_left_ = 0;
+  double seconds_left_ = 0;
+  std::function<bool()> until_;
+  std::string save_name_;
+  std::coroutine_handle<> waiting_;
+  Task mode_;
+  bool started_ = false, quit_ = false;
+  int exit_ = 0;
+  double clock_ = 0;
+  bool resume_now_ = false;
+  void resume();
+};
+
+// ---- the root's side -------------------------------------------------------------------
+
+// Applies the start-up switches of the words to the services (the steps the
+// root's start-up makes before the table is read). `clear_addresses` is the
+// discovery's undo for the offline rows.
+void apply_startup(App& app, const Startup& s);
+// Step 4's undo for the quiet rows: no match server, no backend.
+void clear_addresses();
+// Sounds and music off and locked, the sound settings applied.
+void sound_off();
+// --adtest's probe: once a second for 60 s, the "extra_try" advert.
+void ad_probe(App& app, bool daily);
+// --notifytest: without a service saving, analytics and the backend go; the
+// reminder test 4 s in, then the run ends when there is no service.
+void notify_test(App& app);
+// Starts the mode of the row (not the normal start). False when the row's
+// body is still to come: its line is printed and the harness ends with 2.
+bool start_mode(App& app, Harness& h, const Mode& m);
+// Where shots go: --shotdir= when given, else "shots" beside "assets".
+std::filesystem::path shot_dir(const std::vector<std::string>& args, const std::filesystem::path& assets);
+
+// The harness's window: events into SDL's queue, pictures of the frame drawn.
+Io window_io(Shell& shell);
+
+// The routines of the modes built here (app_dev_modes.cpp).
+Task run_titleshot(App& app, Harness& h);
+Task run_cutsceneshot(App& app, Harness& h);
+Task run_cutscenetest(App& app, Harness& h);
+Task run_cutsceneclip(App& app, Harness& h);
+Task run_lobbyshot(App& app, Harness& h);
+Task run_guidedtest(App& app, Harness& h);
+Task run_shots(App& app, Harness& h);
+Task run_perf(App& app, Harness& h);
+Task run_pickshot(App& app, Harness& h);
+Task run_introshot(App& app, Harness& h);
+Task run_clip(App& app, Harness& h);
+Task run_showcase(App& app, Harness& h);
+Task run_uxclip(App& app, Harness& h);
+// Waits 1 s, then taps the chest open while the lobby shows one.
+Task _open_chest_in_clip(App& app, Harness& h);
+
+}  // namespace dev
+}  // namespace qv

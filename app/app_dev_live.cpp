@@ -1,0 +1,178 @@
+// What the developer flags touch outside the harness: the services the
+// start-up switches, the advert and reminder probes, the choice of a mode's
+// routine, and the window behind the harness's touches and pictures.
+#include <SDL.h>
+
+#include <memory>
+
+#include "app/app.hpp"
+#include "app/app_dev.hpp"
+#include "app/app_run.hpp"
+#include "core/log.hpp"
+#include "game/backend.hpp"
+#include "game/notify.hpp"
+#include "game/profile.hpp"
+#include "net/online.hpp"
+#include "platform/input/input.hpp"
+#include "ui/ads.hpp"
+#include "ui/sfx.hpp"
+#include "view/menu/menu_ui.hpp"
+
+namespace qv::dev {
+
+void clear_addresses() {
+  Online::url.clear();
+  Backend::url.clear();
+  Backend::key.clear();
+}
+
+void sound_off() {
+  Sfx::enabled = false;
+  Sfx::music_enabled = false;
+  Profile::audio_locked = true;
+  Sfx::apply_settings();
+}
+
+void ad_probe(App& app, bool daily) {
+  struct Probe {
+    int tries = 0;
+    bool done = false;
+  };
+  auto probe = std::make_shared<Probe>();
+  auto step = std::make_shared<std::function<void()>>();
+  std::weak_ptr<int> alive = app._glue_alive;
+  *step = [&app, probe, step, daily, alive] {
+    if (alive.expired() || probe->done) return;
+    if (Ads::ready("extra_try")) {
+      probe->done = true;
+      MenuUi* ui = app._lobby_ui();
+      if (daily && ui) {
+        std::printf("ADS test: the lobby's own button for one more try\n");
+        std::fflush(stdout);
+        ui->_daily_ad();
+      } else if (!daily) {
+        std::printf("ADS test: showing\n");
+        std::fflush(stdout);
+        Ads::show("extra_try", [](bool earned) {
+          std::printf("ADS test: closed, earned=%s\n", earned ? "true" : "false");
+          std::fflush(stdout);
+        });
+      }
+      return;
+    }
+    if (++probe->tries >= 60) {
+      probe->done = true;
+      std::printf("ADS test: none came in a minute\n");
+      std::fflush(stdout);
+      return;
+    }
+    app._after(1.0, *step);
+  };
+  app._after(1.0, *step);
+}
+
+void notify_test(App& app) {
+  const bool missing = !Notify::available();
+  if (missing) {
+    Profile::enabled = false;
+    app._analytics_off();
+    Profile::reset();
+    Backend::url.clear();
+    Backend::key.clear();
+  }
+  std::weak_ptr<int> alive = app._glue_alive;
+  app._after(4.0, [&app, missing, alive] {
+    if (alive.expired()) return;
+    Notify::test();
+    if (missing && app._dev) app._dev->quit(0);
+  });
+}
+
+namespace {
+
+Task not_built(Harness& h, const Mode& m) {
+  h.line(std::string(m.flag) + ": the " + std::string(m.name) + " is not built yet (" + std::string(m.later) + ")");
+  h.quit(2);
+  co_return;
+}
+
+}  // namespace
+
+bool start_mode(App& app, Harness& h, const Mode& m) {
+  if (!m.later.empty()) {
+    h.run(not_built(h, m));
+    return false;
+  }
+  switch (m.row) {
+    case 1: h.run(run_lobbyshot(app, h)); break;
+    case 2: h.run(run_shots(app, h)); break;
+    case 3: h.run(run_perf(app, h)); break;
+    case 11: h.run(run_introshot(app, h)); break;
+    case 12: h.run(run_pickshot(app, h)); break;
+    case 13: h.run(run_showcase(app, h)); break;
+    case 14: h.run(run_clip(app, h)); break;
+    case 15: h.run(run_uxclip(app, h)); break;
+    case 19: h.run(run_guidedtest(app, h)); break;
+    case 22: h.run(run_titleshot(app, h)); break;
+    case 29: h.run(run_cutsceneshot(app, h)); break;
+    case 30: h.run(run_cutscenetest(app, h)); break;
+    case 31: h.run(run_cutsceneclip(app, h)); break;
+    case 32:
+      // The film now, even for a player who has seen it; the tutorial follows
+      // and the game goes on as usual, without a harness.
+      app._dev.reset();
+      app._force_tutorial = true;
+      app._show_cutscene(false);
+      break;
+    default: h.run(not_built(h, m)); return false;
+  }
+  return true;
+}
+
+// ---- the window behind the harness ----------------------------------------------------
+
+Io window_io(Shell& shell) {
+  Io io;
+  Window* win = &shell.win;
+  io.to_window = [win](Vec2 p) {
+    const Rect vp = win->viewport();
+    const Vec2 c = win->content_size();
+    return Vec2{vp.x + p.x * vp.w / std::max(c.x, 1.0f), vp.y + p.y * vp.h / std::max(c.y, 1.0f)};
+  };
+  io.push = [win](const InputEvent& e) {
+    SDL_Event ev{};
+    using K = InputEvent::Kind;
+    const float dw = float(std::max(1, win->drawable_width())), dh = float(std::max(1, win->drawable_height()));
+    switch (e.kind) {
+      case K::TouchDown:
+      case K::TouchUp:
+      case K::TouchMove:
+        // Fractions of the window, as a device's touch screen reports them.
+        ev.type = e.kind == K::TouchDown ? SDL_FINGERDOWN : e.kind == K::TouchUp ? SDL_FINGERUP : SDL_FINGERMOTION;
+        ev.tfinger.touchId = 1;
+        ev.tfinger.fingerId = e.id;
+        ev.tfinger.x = e.pos.x / dw;
+        ev.tfinger.y = e.pos.y / dh;
+        ev.tfinger.dx = e.delta.x / dw;
+        ev.tfinger.dy = e.delta.y / dh;
+        ev.tfinger.pressure = e.kind == K::TouchUp ? 0.0f : 1.0f;
+        break;
+      case K::KeyDown:
+      case K::KeyUp:
+        ev.type = e.kind == K::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+        ev.key.state = e.kind == K::KeyDown ? SDL_PRESSED : SDL_RELEASED;
+        ev.key.keysym.scancode = SDL_Scancode(e.scan);
+        ev.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(e.scan));
+        break;
+      default: return;
+    }
+    SDL_PushEvent(&ev);
+  };
+  io.grab = [win](const std::filesystem::path& path) { return win->save_screenshot(path); };
+  io.render = [&shell] { return shell.view_settings(); };
+  io.process_ms = [&shell] { return shell.process_ms; };
+  io.size = [win] { return Vec2{float(win->drawable_width()), float(win->drawable_height())}; };
+  return io;
+}
+
+}  // namespace qv::dev
