@@ -109,6 +109,8 @@ bool Shell::route(Input& in) {
   }
   // A press goes to the topmost layer that takes it; the transition and the
   // title card take every press while they show.
+  if (auto* mv = dynamic_cast<MatchView*>(app->_screen.get()))
+    if (auto* hud = dynamic_cast<Hud*>(mv->hud.get())) hud->raw_ahead();
   bool covered = false;
   for (const InputEvent& e : in.events()) {
     const bool press = e.kind == InputEvent::Kind::TouchDown ||

@@ -48,7 +48,8 @@ TEST(DevModes, TheTableHasItsThirtyThreeRowsInOrder) {
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].row, int(i) + 1);
   EXPECT_EQ(rows[0].flag, "--lobbyshot");
   EXPECT_EQ(rows[8].flag, "--arena");
-  EXPECT_EQ(rows[8].later, "Arena screen I");
+  EXPECT_TRUE(rows[8].later.empty()) << "the arena screen is built";
+  EXPECT_EQ(rows[3].later, "Developer harness II");
   EXPECT_EQ(rows[18].flag, "--guidedtest");
   EXPECT_TRUE(rows[18].later.empty());
   EXPECT_TRUE(rows[32].flag.empty());

@@ -82,6 +82,11 @@ class Hud : public MatchHudApi {
 
   // ---- raw input
   void input(const Input& in);  // every event of a frame, in order
+  // The window will feed this layer its raw events (input): the scene tree's
+  // presses of the same frame are then not taps of their own. Called by the
+  // shell before it offers the frame's presses to the tree, so even the first
+  // touch of a battle is taken once.
+  void raw_ahead() { raw_ = true; }
   void event(const InputEvent& e);
   void _touch_down(int64_t finger, Vec2 p);
   void _touch_move(int64_t finger, Vec2 p);
