@@ -836,7 +836,8 @@ Task run_clip(App& app, Harness& h) {
   co_await h._frames(2);
   // 2. Four stretches at normal speed, joined at forty times.
   constexpr std::pair<double, double> STRETCHES[] = {{6, 12}, {40, 10}, {100, 9}, {150, 31}};
-  for (const auto& [start, length] : STRETCHES) {
+  for (const auto& stretch : STRETCHES) {
+    const double start = stretch.first, length = stretch.second;
     if (MatchView* mv = app._battle()) mv->speed = 40.0;
     co_await h._until([&app, start] { return battle_over(app) || battle_time(app) >= start; }, 120.0);
     if (MatchView* mv = app._battle()) mv->speed = 1.0;

@@ -31,8 +31,6 @@ using namespace prim;
 
 namespace {
 
-constexpr const char* kTag = "ARENA";
-
 int64_t fresh_seed(Rng& r) { return int64_t(r.randi()) * 65536 + int64_t(r.randi_range(0, 65535)); }
 
 double smooth(double k) {
