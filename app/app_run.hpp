@@ -66,6 +66,8 @@ class Shell {
   // false: frames step without being drawn (the attract run between pictures).
  public:
   bool drawing = true;
+  // The root's 3D view: what it draws with follows the quality setting.
+  const Viewport3D* app_view() const { return view.get(); }
 
  private:
   bool route(Input& in);

@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -842,6 +843,18 @@ struct Renderer::Impl {
 };
 
 // ---- Renderer --------------------------------------------------------------------------
+
+std::string RenderSettings::describe() const {
+  char scale[16];
+  std::snprintf(scale, sizeof scale, "%.2f", double(render_scale));
+  std::string s = std::string("scale ") + scale + ", ";
+  s += msaa > 0 ? "msaa " + std::to_string(msaa) + "x, " : std::string("no msaa, ");
+  s += shadows ? std::to_string(shadow_splits) + " shadow split" + (shadow_splits == 1 ? "" : "s") + " of " +
+                     std::to_string(shadow_size) + ", "
+               : std::string("no shadows, ");
+  s += glow ? "glow" : "no glow";
+  return s;
+}
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;

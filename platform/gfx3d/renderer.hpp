@@ -34,6 +34,9 @@ struct RenderSettings {
     s.glow = false;
     return s;
   }
+  // What a frame drawn with these does, for benchmark labels:
+  // "scale 0.62, no msaa, no shadows, no glow".
+  std::string describe() const;
 };
 
 struct RenderStats {
