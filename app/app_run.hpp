@@ -74,7 +74,6 @@ class Shell {
   void lay_out();
   void draw();
   std::shared_ptr<Viewport3D> view;
-  int view_w = 0, view_h = 0;
 };
 
 // Whether a windowed video driver can be asked for: an X11 or Wayland

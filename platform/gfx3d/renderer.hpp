@@ -25,6 +25,12 @@ struct RenderSettings {
   int shadow_size = 2048;     // texels a side of each split
   int shadow_splits = 2;      // most splits a light may use (1 or 2)
   bool glow = true;
+  // Most point lights one draw is lit by, the nearest first (at most 8);
+  // lights whose reach misses a draw's bounds never count.
+  int point_lights = 8;
+  // Highlights from the sun and the point lights; off, surfaces light by
+  // the diffuse terms alone.
+  bool specular = true;
 
   static RenderSettings lowest() {
     RenderSettings s;
@@ -32,6 +38,8 @@ struct RenderSettings {
     s.msaa = 0;
     s.shadows = false;
     s.glow = false;
+    s.point_lights = 2;
+    s.specular = false;
     return s;
   }
   // What a frame drawn with these does, for benchmark labels:
@@ -94,6 +102,11 @@ class Renderer {
   // The shader texts a program is built from (tests check both GLSL forms).
   static std::string vertex_source(const ShaderCode* code, bool skinned, bool instanced);
   static std::string fragment_source(const ShaderCode* code, bool shadow_pass);
+
+  // Lets go of every GL object the renderer made (programs, buffers, shadow
+  // map) while their context is still current: a later window's context
+  // would otherwise be handed stale names.
+  void release_gl();
 
   const RenderStats& stats() const { return stats_; }
   // Whether HDR buffers (and so glow) are available on this context.
