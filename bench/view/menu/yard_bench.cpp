@@ -83,6 +83,10 @@ void BM_YardFrame(benchmark::State& state) {
   Menu::hour_test = float(state.range(3));
   YardShot shot(w, h, q);
   shot.run(1.0);
+  for (int i = 0; i < 2; ++i) {  // shaders, uploads and buffers before the timing
+    shot.render_world();
+    glFinish();
+  }
   double cpu = 0;
   long render_allocs = 0;
   for (auto _ : state) {
