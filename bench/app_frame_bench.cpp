@@ -2,7 +2,8 @@
 // the quality set through the settings record the way the settings panel
 // sets it, the screen built at that quality, and every frame stepped, drawn
 // through the root's own 3D view with the 2D layers over it, and shown.
-// Args: screen (0 the lobby, 1 a squad battle ~20 s in), quality.
+// Args: screen (0 the lobby, 1 a squad battle ~20 s in), quality. The main
+// thread's CPU and every thread's CPU per frame are counters.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -28,9 +29,9 @@ namespace {
 
 using namespace qv;
 
-double thread_cpu_ms() {
+double cpu_ms(clockid_t which) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(which, &t);
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
@@ -81,16 +82,20 @@ void BM_WindowFrame(benchmark::State& state) {
     frames(30, false);
   }
   frames(10, true);  // shaders, uploads and buffers before the timing
-  double cpu = 0;
+  double cpu = 0, all = 0;
   for (auto _ : state) {
-    const double c0 = thread_cpu_ms();
+    const double c0 = cpu_ms(CLOCK_THREAD_CPUTIME_ID), a0 = cpu_ms(CLOCK_PROCESS_CPUTIME_ID);
     frames(1, true);
     glFinish();
-    cpu += thread_cpu_ms() - c0;
+    cpu += cpu_ms(CLOCK_THREAD_CPUTIME_ID) - c0;
+    all += cpu_ms(CLOCK_PROCESS_CPUTIME_ID) - a0;
   }
   const RenderStats& st = Renderer::shared().stats();
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["thread_cpu_ms"] = cpu / double(state.iterations());
+  // Every thread's: the software rasteriser's workers do most of a frame,
+  // and what they spend shows less of a shared machine's load than the wall clock.
+  state.counters["process_cpu_ms"] = all / double(state.iterations());
   state.counters["draws"] = st.draws;
   state.counters["shadow_draws"] = st.shadow_draws;
   state.counters["triangles"] = double(st.triangles);
