@@ -187,7 +187,7 @@ struct Program {
   int albedo = -1, tex = -1, use_tex = -1, use_vc = -1, emission = -1, rough = -1, spec = -1, unshaded = -1,
       alpha_mul = -1, ambient = -1, sun_on = -1, sun_dir = -1, sun_col = -1, pcount = -1, ppos = -1, pcol = -1,
       sh_on = -1, sh_map = -1, sh_mat = -1, sh_info = -1, sh_bias = -1, cam_fwd = -1, fog_on = -1, fog_col = -1,
-      fog = -1, direct = -1, tonemap = -1, exposure = -1, adjust = -1, specular_on = -1;
+      fog = -1, direct = -1, tonemap = -1, exposure = -1, adjust = -1;
   void locate() {
     GLuint id = sp.id();
     auto L = [&](const char* n) { return glGetUniformLocation(id, n); };
@@ -202,14 +202,15 @@ struct Program {
     sh_on = L("u_shadow_on"); sh_map = L("u_shadow_map"); sh_mat = L("u_shadow_mat"); sh_info = L("u_shadow_info");
     sh_bias = L("u_shadow_bias"); cam_fwd = L("u_cam_fwd"); fog_on = L("u_fog_on"); fog_col = L("u_fog_color");
     fog = L("u_fog"); direct = L("u_direct"); tonemap = L("u_tonemap"); exposure = L("u_exposure");
-    adjust = L("u_adjust"); specular_on = L("u_specular_on");
+    adjust = L("u_adjust");
   }
 };
 
-// Every variant of one shader text: skinned x instanced x shadow pass.
+// Every variant of one shader text: skinned x instanced x shadow pass x
+// diffuse-only lighting.
 struct ProgramSet {
   ShaderCodePtr code;  // null: the standard material
-  std::array<Program, 8> variants;
+  std::array<Program, 16> variants;
 };
 
 struct Item {
@@ -536,11 +537,13 @@ struct Renderer::Impl {
     return raw;
   }
 
-  Program* program(ProgramSet* ps, bool skinned, bool instanced, bool shadow) {
-    Program& p = ps->variants[(skinned ? 1 : 0) | (instanced ? 2 : 0) | (shadow ? 4 : 0)];
+  Program* program(ProgramSet* ps, bool skinned, bool instanced, bool shadow, bool diffuse = false) {
+    diffuse = diffuse && !shadow;
+    Program& p = ps->variants[(skinned ? 1 : 0) | (instanced ? 2 : 0) | (shadow ? 4 : 0) | (diffuse ? 8 : 0)];
     if (!p.tried) {
       p.tried = true;
-      p.ok = p.sp.build(vertex_source(ps->code.get(), skinned, instanced), fragment_source(ps->code.get(), shadow));
+      p.ok = p.sp.build(vertex_source(ps->code.get(), skinned, instanced),
+                        fragment_source(ps->code.get(), shadow, diffuse));
       if (p.ok) {
         p.locate();
       } else {
@@ -946,9 +949,10 @@ std::string Renderer::vertex_source(const ShaderCode* code, bool skinned, bool i
   return s;
 }
 
-std::string Renderer::fragment_source(const ShaderCode* code, bool shadow_pass) {
+std::string Renderer::fragment_source(const ShaderCode* code, bool shadow_pass, bool diffuse_only) {
   if (shadow_pass) return kShadowFragment;
-  std::string s = kFragmentHead;
+  std::string s = diffuse_only ? "#define DIFFUSE_ONLY\n" : "";
+  s += kFragmentHead;
   s += kColourFns;
   s += user_fragment(code);
   s += kFragmentMain;
@@ -979,9 +983,9 @@ bool Renderer::compile(const ShaderCode& code, std::string* error) {
   }
   for (bool sk : {false, true})
     for (bool in : {false, true})
-      for (bool sh : {false, true}) {
+      for (int pass : {0, 1, 2}) {  // lit, shadow, lit by diffuse terms only
         ShaderProgram p;
-        if (!p.build(vertex_source(&code, sk, in), fragment_source(&code, sh))) {
+        if (!p.build(vertex_source(&code, sk, in), fragment_source(&code, pass == 1, pass == 2))) {
           if (error) *error = p.error();
           return false;
         }
@@ -1243,7 +1247,6 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
     glUniform1i(p.sun_on, sun ? 1 : 0);
     glUniform3fv(p.sun_dir, 1, glm::value_ptr(sun_dir));
     glUniform3fv(p.sun_col, 1, glm::value_ptr(sun_col));
-    glUniform1i(p.specular_on, rs.specular ? 1 : 0);
     glUniform1i(p.sh_on, f.shadow_on ? 1 : 0);
     glUniform1i(p.sh_map, 1);
     glUniformMatrix4fv(p.sh_mat, 2, GL_FALSE, glm::value_ptr(f.shadow_mat[0]));
@@ -1311,7 +1314,7 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
     for (const Item& it : list) {
       if (it.run < 0) continue;
       bool run = it.run > 1;
-      Program* p = program(it.ps, it.sk != nullptr, it.multi != nullptr || run, false);
+      Program* p = program(it.ps, it.sk != nullptr, it.multi != nullptr || run, false, !rs.specular);
       if (!p) continue;
       if (p != bound) {
         p->sp.use();

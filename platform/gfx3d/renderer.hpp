@@ -101,7 +101,8 @@ class Renderer {
   bool compile(const ShaderCode& code, std::string* error = nullptr);
   // The shader texts a program is built from (tests check both GLSL forms).
   static std::string vertex_source(const ShaderCode* code, bool skinned, bool instanced);
-  static std::string fragment_source(const ShaderCode* code, bool shadow_pass);
+  // `diffuse_only`: the lowest quality's lighting (no highlights).
+  static std::string fragment_source(const ShaderCode* code, bool shadow_pass, bool diffuse_only = false);
 
   // Lets go of every GL object the renderer made (programs, buffers, shadow
   // map) while their context is still current: a later window's context

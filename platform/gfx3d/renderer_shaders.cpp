@@ -160,7 +160,6 @@ uniform vec3 u_ambient;
 uniform int u_sun_on;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
-uniform int u_specular_on;
 uniform int u_point_count;
 uniform vec4 u_point_pos[8];
 uniform vec4 u_point_color[8];
@@ -221,8 +220,11 @@ void main() {
     vec3 N = normalize(f.normal);
     vec3 light = u_ambient;
     vec3 spec = vec3(0.0);
-    if (u_specular_on == 0) {
-      // Diffuse only: what software rasterisers can afford at the lowest quality.
+#ifdef DIFFUSE_ONLY
+    {
+      // Diffuse only: what software rasterisers can afford at the lowest
+      // quality. A program of its own: a branch on a uniform costs both sides
+      // under a software rasteriser.
       if (u_sun_on == 1) {
         float d = max(dot(N, -u_sun_dir), 0.0);
         float sh = (u_shadow_on == 1 && d > 0.0) ? shadow_at(v_world, N, d) : 1.0;
@@ -237,7 +239,9 @@ void main() {
         float att = pow(max(0.0, 1.0 - dist / range), u_point_color[i].w);
         light += u_point_color[i].rgb * max(dot(N, dv / max(dist, 1e-4)), 0.0) * att;
       }
-    } else {
+    }
+#else
+    {
       vec3 V = normalize(u_camera_pos - v_world);
       float shin = exp2(10.0 * (1.0 - clamp(f.roughness, 0.0, 1.0)) + 1.0);
       // Rough surfaces scatter the highlight away: none at roughness 1.
@@ -264,6 +268,7 @@ void main() {
         spec += u_point_color[i].rgb * pow(max(dot(N, H), 0.0), shin) * sk * att * (d > 0.0 ? 1.0 : 0.0);
       }
     }
+#endif
     col = f.albedo * light + spec + f.emission;
   }
   if (u_fog_on == 1) {
