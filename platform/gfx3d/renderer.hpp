@@ -4,8 +4,8 @@
 // directional light's shadow map (one or two splits), the opaque surfaces,
 // then the see-through ones back to front, into a multisampled buffer at the
 // render scale, and composes it (glow, tone mapping) into the target. The
-// lowest quality is the same renderer with shadows, MSAA and glow off and a
-// lower render scale.
+// lowest quality is the same renderer with shadows, MSAA and glow off, a
+// lower render scale and diffuse lighting by the nearest lamps.
 #include <cstdint>
 #include <memory>
 #include <string>
