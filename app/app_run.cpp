@@ -52,6 +52,11 @@ Shell::~Shell() { close(); }
 
 bool Shell::open(const WindowConfig& cfg) {
   if (!win.open(cfg)) return false;
+  // The root's 3D view exists before the start-up's first fitting, which
+  // takes its configured scale and multisampling as the base.
+  const Rect vp = win.viewport();
+  view = std::make_shared<Viewport3D>(std::max(1, int(vp.w)), std::max(1, int(vp.h)), "app_view");
+  Settings::view = &view->settings;
   Settings::tree = &tree;
   Settings::window_height = win.drawable_height();
   return true;
@@ -81,12 +86,14 @@ void Shell::close() {
   if (app && app->parent()) app->parent()->remove_child(app.get());
   app.reset();
   if (Settings::tree == &tree) Settings::tree = nullptr;
+  if (view && Settings::view == &view->settings) Settings::view = nullptr;
   view.reset();
   // The pictures and models cached for the whole process belong to this
   // window's GL context: let them go while it is still current, or a later
   // window would draw its own objects under their stale names.
   Ui::clear_caches();
   art_caches() = ArtCaches{};
+  Renderer::shared().release_gl();
 }
 
 bool Shell::route(Input& in) {
@@ -158,23 +165,22 @@ void Shell::draw() {
   const Rect vp = win.viewport();
   const int vw = std::max(1, int(vp.w)), vh = std::max(1, int(vp.h));
   auto world = std::dynamic_pointer_cast<Node3D>(app ? app->_screen : nullptr);
-  if (world) {
-    if (!view || view_w != vw || view_h != vh) {
-      view = std::make_shared<Viewport3D>(vw, vh, "app_view");
-      view_w = vw;
-      view_h = vh;
-    }
+  if (world && view) {
+    if (view->width != vw || view->height != vh) view->set_size(vw, vh);
     view->world = world;
     if (auto* mv = dynamic_cast<MatchView*>(world.get())) Renderer::shared().time = mv->_clock;
-    view->render();
+    // Straight into the window's content area, under the 2D layers the
+    // canvas draws at the frame's end.
+    RenderOutput out;
+    out.x = int(vp.x);
+    out.w = vw;
+    out.h = vh;
+    out.y = win.drawable_height() - int(vp.y) - vh;
+    view->render_into(out);
     view->world.reset();
   }
   win.bind_viewport();
-  GlCanvas& c = win.canvas();
-  const Vec2 content = win.content_size();
-  if (world && view)
-    if (TexturePtr t = view->texture()) c.image(t, {0, 0, content.x, content.y});
-  tree.draw_layers(c);
+  tree.draw_layers(win.canvas());
 }
 
 bool Shell::frame(Input& in) {

@@ -72,13 +72,14 @@ class Shell {
   // false: frames step without being drawn (the attract run between pictures).
  public:
   bool drawing = true;
+  // The root's 3D view: what it draws with follows the quality setting.
+  const Viewport3D* app_view() const { return view.get(); }
 
  private:
   bool route(Input& in);
   void lay_out();
   void draw();
   std::shared_ptr<Viewport3D> view;
-  int view_w = 0, view_h = 0;
 };
 
 // Whether a windowed video driver can be asked for: an X11 or Wayland

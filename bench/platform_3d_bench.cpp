@@ -124,9 +124,7 @@ void BM_FieldAndCharacters(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["render_ms"] = render_ms / double(std::max<int64_t>(1, state.iterations()));
   state.counters["triangles"] = double(tris);
-  const char* labels[] = {"lowest: scale 0.75, no msaa, shadows, glow", "msaa4 shadows2 glow", "msaa4 only",
-                          "shadows2 only", "one 1024 shadow split only"};
-  state.SetLabel(labels[state.range(0)]);
+  state.SetLabel(r.settings.describe());
 }
 BENCHMARK(BM_FieldAndCharacters)->Arg(1)->Arg(0)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -64,6 +64,8 @@ int Settings::window_height = 0;
 bool Settings::fitted_ = false;
 float Settings::base_scale_ = 1.0f;
 int Settings::base_msaa_ = 4;
+int Settings::base_shadow_size_ = 2048;
+int Settings::base_shadow_splits_ = 2;
 int64_t Settings::last_pulse_ms_ = 0;
 
 const Json& Settings::DEFAULTS() {
@@ -226,19 +228,38 @@ void Settings::fit_render() {
     fitted_ = true;
     base_scale_ = rs.render_scale;
     base_msaa_ = rs.msaa;
+    base_shadow_size_ = rs.shadow_size;
+    base_shadow_splits_ = rs.shadow_splits;
     if (phone) {
       base_scale_ = std::min(base_scale_, 0.8f);
       base_msaa_ = std::min(base_msaa_, 2);
-      rs.shadow_size = 2048;
+      base_shadow_size_ = 2048;
     }
   }
-  const int q = quality();
-  double scale = base_scale_ * QUALITY_SCALE[size_t(q)];
+  RenderSettings base;  // full lighting; the view's own scale, samples and shadow map
+  base.render_scale = base_scale_;
+  base.msaa = base_msaa_;
+  base.shadow_size = base_shadow_size_;
+  base.shadow_splits = base_shadow_splits_;
+  fit_view(rs, base, quality(), phone, window_height);
+}
+
+void Settings::fit_view(RenderSettings& rs, const RenderSettings& base, int q, bool phone, int window_height) {
+  q = std::clamp(q, 0, 2);
+  double scale = base.render_scale * QUALITY_SCALE[size_t(q)];
   if (phone && window_height > 1) scale = std::min(scale, WORLD_HEIGHT[size_t(q)] / window_height);
   rs.render_scale = static_cast<float>(std::clamp(scale, 0.3, 1.0));
-  rs.msaa = q == 0 ? 0 : base_msaa_;
-  rs.shadows = shadows();
-  rs.glow = glow();
+  rs.msaa = q == 0 ? 0 : base.msaa;
+  rs.shadows = q >= 1;
+  // The middle quality draws one split at half the texels: most of the
+  // shadow pass's cost, and the shadows still read.
+  rs.shadow_size = q == 1 ? std::max(256, base.shadow_size / 2) : base.shadow_size;
+  rs.shadow_splits = q == 1 ? 1 : base.shadow_splits;
+  rs.glow = q >= 2 && !phone;
+  // Software rasterisers spend most of a frame lighting pixels: the lowest
+  // quality lights by the diffuse terms and the two nearest lamps a draw.
+  rs.specular = q == 0 ? false : base.specular;
+  rs.point_lights = q == 0 ? std::min(2, base.point_lights) : q == 1 ? std::min(4, base.point_lights) : base.point_lights;
 }
 
 bool Settings::shadows() { return quality() >= 1; }

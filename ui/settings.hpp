@@ -73,6 +73,11 @@ class Settings {
   static void apply();
   static bool phone_browser();
   static void fit_render();
+  // What quality q makes of a view whose configured ("base") scale,
+  // multisampling and shadow map are given: the render scale, multisampling,
+  // shadows (one smaller map at the middle quality) and glow. The root view
+  // and every off-screen view that stands for it (shots) fit through it.
+  static void fit_view(RenderSettings& rs, const RenderSettings& base, int q, bool phone, int window_height);
   static bool shadows();
   static bool glow();
   // Level in dB that a volume gives a bus ("Music", "SFX" or "Voice").
@@ -89,6 +94,7 @@ class Settings {
   static bool fitted_;
   static float base_scale_;  // the view's configured values, taken at the first fitting
   static int base_msaa_;
+  static int base_shadow_size_, base_shadow_splits_;
   static int64_t last_pulse_ms_;
 };
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -51,6 +53,11 @@ glm::vec3 adjusted(glm::vec3 c, glm::vec4 a) {
 
 // ---- GPU copies --------------------------------------------------------------------
 
+// Counts the GL contexts the renderer has let go of (release_gl): a copy made
+// under an earlier one holds names the current context never made, so it is
+// made again, and its names are never deleted here.
+uint64_t g_gl_generation = 1;
+
 struct GpuSurface {
   GLuint vao = 0, ebo = 0;
   GLuint batch_vao = 0;  // the same buffers plus the frame's batch rows
@@ -63,8 +70,9 @@ struct GpuSurface {
 
 struct GpuMesh {
   std::vector<GpuSurface> surfaces;
+  uint64_t generation = g_gl_generation;
   ~GpuMesh() {
-    if (!gl::has_context()) return;
+    if (!gl::has_context() || generation != g_gl_generation) return;
     for (auto& s : surfaces) {
       glDeleteVertexArrays(1, &s.vao);
       if (s.batch_vao) glDeleteVertexArrays(1, &s.batch_vao);
@@ -79,8 +87,9 @@ struct GpuMulti {
   size_t capacity = 0;
   std::vector<GLuint> vaos;
   const void* mesh_gpu = nullptr;
+  uint64_t generation = g_gl_generation;
   ~GpuMulti() {
-    if (!gl::has_context()) return;
+    if (!gl::has_context() || generation != g_gl_generation) return;
     if (vbo) glDeleteBuffers(1, &vbo);
     if (!vaos.empty()) glDeleteVertexArrays(GLsizei(vaos.size()), vaos.data());
   }
@@ -145,6 +154,7 @@ void upload_surface(GpuSurface& g, const Surface& src) {
 }
 
 GpuMesh* gpu_mesh(const Mesh& m) {
+  if (m.gpu && static_cast<GpuMesh*>(m.gpu.get())->generation != g_gl_generation) m.gpu.reset();
   if (!m.gpu || m.gpu_version != m.version()) {
     GpuMesh* g = m.gpu ? static_cast<GpuMesh*>(m.gpu.get()) : nullptr;
     if (!g) {
@@ -196,10 +206,11 @@ struct Program {
   }
 };
 
-// Every variant of one shader text: skinned x instanced x shadow pass.
+// Every variant of one shader text: skinned x instanced x shadow pass x
+// diffuse-only lighting.
 struct ProgramSet {
   ShaderCodePtr code;  // null: the standard material
-  std::array<Program, 8> variants;
+  std::array<Program, 16> variants;
 };
 
 struct Item {
@@ -219,6 +230,13 @@ struct Item {
   bool blended = false;
   bool force_vcolor = false;
   int64_t tris = 0;
+  // World bounds where the drawn vertices stay inside them (no skin, no
+  // camera facing, no shader moving vertices), and the frame's point lights
+  // whose reach touches them (bit i: the frame's light i).
+  Aabb wb;
+  bool bounded = false;
+  uint32_t lights = 0;
+  uint32_t order = 0;  // place in the walk, for sorting ties
   // Equal plain items in a row draw as one instanced call: the first holds
   // the run's length and its rows' place in the batch buffer, the rest -1.
   int run = 1;
@@ -244,6 +262,22 @@ struct Targets {
     *this = Targets{};
   }
 };
+
+// Point lights a walk keeps before those out of view are dropped.
+constexpr int kMaxGathered = 32;
+
+// Whether a light's reach (a sphere) touches the view.
+bool sphere_in_view(const glm::vec4 (&planes)[6], glm::vec3 c, float r) {
+  for (const auto& p : planes)
+    if (glm::dot(glm::vec3(p), c) + p.w < -r * glm::length(glm::vec3(p))) return false;
+  return true;
+}
+
+// Whether a light's reach touches a box.
+bool sphere_hits_box(glm::vec3 c, float r, const Aabb& b) {
+  const glm::vec3 d = c - glm::clamp(c, b.min, b.max);
+  return glm::dot(d, d) < r * r;
+}
 
 bool frustum_hit(const glm::vec4 (&planes)[6], const Aabb& b) {
   for (const auto& p : planes) {
@@ -363,6 +397,15 @@ struct Renderer::Impl {
   bool post_ok = false, post_tried = false;
   ShaderProgram sky;
   bool sky_ok = false, sky_tried = false;
+  // The post programs' uniforms, looked up once (by name each frame they
+  // would build strings).
+  struct {
+    int flip = -1, src = -1, threshold = -1, bloom = -1, bright = -1, texel = -1, dir = -1;
+  } gl_;
+  struct {
+    int flip = -1, scene = -1, glow = -1, glow_on = -1, intensity = -1, hdr = -1, tonemap = -1, exposure = -1,
+        adjust = -1;
+  } cl_;
   GLuint empty_vao = 0;
   GLuint shadow_fbo = 0, shadow_tex = 0;
   int shadow_w = 0, shadow_h = 0;
@@ -394,6 +437,9 @@ struct Renderer::Impl {
     if (batch_vbo) glDeleteBuffers(1, &batch_vbo);
   }
 
+  // A material shader with vertex code may move vertices out of a node's bounds.
+  static bool moves_vertices(const ProgramSet* ps) { return ps && ps->code && !ps->code->vertex.empty(); }
+
   static bool batchable(const Item& a) {
     return !a.sk && !a.multi && a.alpha_mul >= 1.0f && (!a.geo || (a.geo->shader_params.empty() && a.geo->facing == Facing::None));
   }
@@ -409,6 +455,11 @@ struct Renderer::Impl {
         list[i].run = int(j - i);
         list[i].run_offset = batch.size() * sizeof(float);
         for (size_t k = i; k < j; ++k) {
+          if (k > i) {
+            list[i].lights |= list[k].lights;
+            list[i].bounded = list[i].bounded && list[k].bounded;
+            list[i].wb.merge(list[k].wb);
+          }
           const glm::mat4& m = list[k].model;
           for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c) batch.push_back(m[c][r]);
@@ -488,11 +539,13 @@ struct Renderer::Impl {
     return raw;
   }
 
-  Program* program(ProgramSet* ps, bool skinned, bool instanced, bool shadow) {
-    Program& p = ps->variants[(skinned ? 1 : 0) | (instanced ? 2 : 0) | (shadow ? 4 : 0)];
+  Program* program(ProgramSet* ps, bool skinned, bool instanced, bool shadow, bool diffuse = false) {
+    diffuse = diffuse && !shadow;
+    Program& p = ps->variants[(skinned ? 1 : 0) | (instanced ? 2 : 0) | (shadow ? 4 : 0) | (diffuse ? 8 : 0)];
     if (!p.tried) {
       p.tried = true;
-      p.ok = p.sp.build(vertex_source(ps->code.get(), skinned, instanced), fragment_source(ps->code.get(), shadow));
+      p.ok = p.sp.build(vertex_source(ps->code.get(), skinned, instanced),
+                        fragment_source(ps->code.get(), shadow, diffuse));
       if (p.ok) {
         p.locate();
       } else {
@@ -507,6 +560,13 @@ struct Renderer::Impl {
     post_tried = true;
     post_ok = composite.build(kQuadVertex, std::string(kColourFns) + kCompositeFragment) &&
               glow.build(kQuadVertex, kGlowFragment);
+    if (post_ok) {
+      gl_ = {glow.uniform("u_flip"),   glow.uniform("u_src"),   glow.uniform("u_threshold"), glow.uniform("u_bloom"),
+             glow.uniform("u_bright"), glow.uniform("u_texel"), glow.uniform("u_dir")};
+      cl_ = {composite.uniform("u_flip"),    composite.uniform("u_scene"),          composite.uniform("u_glow"),
+             composite.uniform("u_glow_on"), composite.uniform("u_glow_intensity"), composite.uniform("u_hdr"),
+             composite.uniform("u_tonemap"), composite.uniform("u_exposure"),       composite.uniform("u_adjust")};
+    }
     glGenVertexArrays(1, &empty_vao);
     return post_ok;
   }
@@ -642,11 +702,12 @@ struct Renderer::Impl {
     if (n.is_freed() || !n.visible) return;
     if (n.kind() == NodeKind::Viewport) return;  // its world draws on its own
     ++nodes;
-    glm::mat4 m = parent;
+    const glm::mat4* mp = &parent;
     if (n.spatial()) {
       auto& n3 = static_cast<Node3D&>(n);
-      m = n3.top_level ? n3.local() : parent * n3.local();
+      mp = n3.top_level ? &n3.local() : &n3.world_under(parent);
     }
+    const glm::mat4& m = *mp;
     switch (n.kind()) {
       case NodeKind::Mesh: add_mesh(static_cast<MeshInstance&>(n), m, planes, cam_pos, r); break;
       case NodeKind::MultiMesh: add_multi(static_cast<MultiMeshInstance&>(n), m, planes, cam_pos, r); break;
@@ -663,7 +724,7 @@ struct Renderer::Impl {
         }
         break;
       case NodeKind::PointLight:
-        if (points.size() < size_t(kMaxPoints)) {
+        if (points.size() < size_t(kMaxGathered)) {
           points.push_back(static_cast<PointLight*>(&n));
           point_xf.push_back(m);
         }
@@ -696,9 +757,11 @@ struct Renderer::Impl {
       if (auto s = mi.skeleton.lock()) sk = dynamic_cast<const Skeleton*>(s.get());
       if (sk) model = sk->global();
     }
+    Aabb wb;
     if (!sk) {
       Aabb b = mi.custom_bounds ? *mi.custom_bounds : mi.mesh->bounds();
-      if (b.valid && !frustum_hit(planes, b.transformed(model))) {
+      if (b.valid) wb = b.transformed(model);
+      if (wb.valid && !frustum_hit(planes, wb)) {
         ++culled;
         return;
       }
@@ -721,6 +784,8 @@ struct Renderer::Impl {
       if (it.alpha_mul <= 0.0f) continue;
       it.blended = (mat && mat->transparent()) || it.alpha_mul < 1.0f;
       it.cast_shadow = mi.cast_shadow;
+      it.wb = wb;
+      it.bounded = wb.valid && !it.sk && mi.facing == Facing::None && !moves_vertices(it.ps);
       it.tris = int64_t(mi.mesh->surfaces[i].triangle_count());
       push(it, cam_pos);
     }
@@ -731,19 +796,21 @@ struct Renderer::Impl {
     MultiMesh* mu = mm.multimesh.get();
     if (!mu || !mu->mesh || mu->drawn() == 0 || mu->mesh->surfaces.empty()) return;
     Aabb b = mm.custom_bounds ? *mm.custom_bounds : mu->bounds();
-    if (b.valid && !frustum_hit(planes, b.transformed(m))) {
+    const Aabb wb = b.valid ? b.transformed(m) : Aabb{};
+    if (wb.valid && !frustum_hit(planes, wb)) {
       ++culled;
       return;
     }
     GpuMesh* g = gpu_mesh(*mu->mesh);
     auto* gm = mu->gpu ? static_cast<GpuMulti*>(mu->gpu.get()) : nullptr;
+    if (gm && gm->generation != g_gl_generation) gm = nullptr;
     if (!gm) {
       auto sp = std::make_shared<GpuMulti>();
       gm = sp.get();
       mu->gpu = sp;
     }
     if (!gm->vbo) glGenBuffers(1, &gm->vbo);
-    if (mu->gpu_version != mu->version()) {
+    if (mu->gpu_version != mu->version() || gm->capacity == 0) {
       glBindBuffer(GL_ARRAY_BUFFER, gm->vbo);
       size_t bytes = mu->size() * 20 * sizeof(float);
       if (bytes > gm->capacity) {
@@ -798,6 +865,8 @@ struct Renderer::Impl {
       it.blended = (mat && mat->transparent()) || it.alpha_mul < 1.0f;
       it.cast_shadow = mm.cast_shadow;
       it.force_vcolor = mu->use_colors;
+      it.wb = wb;
+      it.bounded = wb.valid && mm.facing == Facing::None && !moves_vertices(it.ps);
       it.tris = int64_t(mu->mesh->surfaces[i].triangle_count()) * it.instances;
       push(it, cam_pos);
     }
@@ -854,6 +923,18 @@ struct Renderer::Impl {
 
 // ---- Renderer --------------------------------------------------------------------------
 
+std::string RenderSettings::describe() const {
+  char scale[16];
+  std::snprintf(scale, sizeof scale, "%.2f", double(render_scale));
+  std::string s = std::string("scale ") + scale + ", ";
+  s += msaa > 0 ? "msaa " + std::to_string(msaa) + "x, " : std::string("no msaa, ");
+  s += shadows ? std::to_string(shadow_splits) + " shadow split" + (shadow_splits == 1 ? "" : "s") + " of " +
+                     std::to_string(shadow_size) + ", "
+               : std::string("no shadows, ");
+  s += glow ? "glow" : "no glow";
+  return s;
+}
+
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
@@ -879,13 +960,19 @@ std::string Renderer::vertex_source(const ShaderCode* code, bool skinned, bool i
   return s;
 }
 
-std::string Renderer::fragment_source(const ShaderCode* code, bool shadow_pass) {
+std::string Renderer::fragment_source(const ShaderCode* code, bool shadow_pass, bool diffuse_only) {
   if (shadow_pass) return kShadowFragment;
-  std::string s = kFragmentHead;
+  std::string s = diffuse_only ? "#define DIFFUSE_ONLY\n" : "";
+  s += kFragmentHead;
   s += kColourFns;
   s += user_fragment(code);
   s += kFragmentMain;
   return s;
+}
+
+void Renderer::release_gl() {
+  impl_ = std::make_unique<Impl>();
+  ++g_gl_generation;
 }
 
 bool Renderer::hdr_supported() const { return gl::has_context() && impl_->hdr_ok(); }
@@ -907,9 +994,9 @@ bool Renderer::compile(const ShaderCode& code, std::string* error) {
   }
   for (bool sk : {false, true})
     for (bool in : {false, true})
-      for (bool sh : {false, true}) {
+      for (int pass : {0, 1, 2}) {  // lit, shadow, lit by diffuse terms only
         ShaderProgram p;
-        if (!p.build(vertex_source(&code, sk, in), fragment_source(&code, sh))) {
+        if (!p.build(vertex_source(&code, sk, in), fragment_source(&code, pass == 1, pass == 2))) {
           if (error) *error = p.error();
           return false;
         }
@@ -1146,7 +1233,9 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
     sun_col = lin(sun->color) * sun->energy;
   }
   float ppos[kMaxPoints * 4] = {}, pcol[kMaxPoints * 4] = {};
+  glm::vec3 lpos[kMaxPoints];
   for (size_t i = 0; i < points.size(); ++i) {
+    lpos[i] = glm::vec3(point_xf[i][3]);
     glm::vec3 p = glm::vec3(point_xf[i][3]);
     glm::vec3 c = lin(points[i]->color) * points[i]->energy;
     ppos[i * 4] = p.x; ppos[i * 4 + 1] = p.y; ppos[i * 4 + 2] = p.z; ppos[i * 4 + 3] = std::max(0.01f, points[i]->range);
@@ -1170,9 +1259,6 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
     glUniform1i(p.sun_on, sun ? 1 : 0);
     glUniform3fv(p.sun_dir, 1, glm::value_ptr(sun_dir));
     glUniform3fv(p.sun_col, 1, glm::value_ptr(sun_col));
-    glUniform1i(p.pcount, int(points.size()));
-    glUniform4fv(p.ppos, kMaxPoints, ppos);
-    glUniform4fv(p.pcol, kMaxPoints, pcol);
     glUniform1i(p.sh_on, f.shadow_on ? 1 : 0);
     glUniform1i(p.sh_map, 1);
     glUniformMatrix4fv(p.sh_mat, 2, GL_FALSE, glm::value_ptr(f.shadow_mat[0]));
@@ -1193,12 +1279,54 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
   glBindTexture(GL_TEXTURE_2D, f.shadow_on ? shadow_tex : 0);
   glActiveTexture(GL_TEXTURE0);
 
+  // Each draw gets the lights that reach it, the nearest first up to the
+  // settings' count; uploaded only when the set changes.
+  const int most = std::clamp(rs.point_lights, 0, kMaxPoints);
+  const Program* lit_prog = nullptr;
+  uint32_t lit_mask = 0;
+  auto light_item = [&](const Program& p, const Item& it) {
+    uint32_t mask = it.lights;
+    if (std::popcount(mask) > most) {
+      const glm::vec3 at = it.bounded ? it.wb.center() : glm::vec3(it.model[3]);
+      uint32_t keep = 0;
+      for (int n = 0; n < most; ++n) {
+        int best = -1;
+        float bd = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+          if (!(mask & (1u << i)) || (keep & (1u << i))) continue;
+          const float d = glm::dot(lpos[i] - at, lpos[i] - at);
+          if (best < 0 || d < bd) {
+            best = int(i);
+            bd = d;
+          }
+        }
+        keep |= 1u << best;
+      }
+      mask = keep;
+    }
+    if (&p == lit_prog && mask == lit_mask) return;
+    lit_prog = &p;
+    lit_mask = mask;
+    float sp[kMaxPoints * 4], sc[kMaxPoints * 4];
+    int n = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+      if (!(mask & (1u << i))) continue;
+      std::memcpy(sp + n * 4, ppos + i * 4, 4 * sizeof(float));
+      std::memcpy(sc + n * 4, pcol + i * 4, 4 * sizeof(float));
+      ++n;
+    }
+    glUniform1i(p.pcount, n);
+    if (n > 0) {
+      glUniform4fv(p.ppos, n, sp);
+      glUniform4fv(p.pcol, n, sc);
+    }
+  };
   bool own_params = false;  // the last item laid its own inputs over its material's
   auto draw_list = [&](const std::vector<Item>& list, bool blend) {
     for (const Item& it : list) {
       if (it.run < 0) continue;
       bool run = it.run > 1;
-      Program* p = program(it.ps, it.sk != nullptr, it.multi != nullptr || run, false);
+      Program* p = program(it.ps, it.sk != nullptr, it.multi != nullptr || run, false, !rs.specular);
       if (!p) continue;
       if (p != bound) {
         p->sp.use();
@@ -1217,6 +1345,7 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
         bound_mat = &m;
       }
       own_params = own;
+      light_item(*p, it);
       glUniform1i(p->facing, it.geo ? int(it.geo->facing) : 0);
       glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(run ? glm::mat4(1.0f) : it.model));
       glm::mat3 nm = run ? glm::mat3(1.0f) : glm::transpose(glm::inverse(glm::mat3(it.model)));
@@ -1308,44 +1437,44 @@ void Renderer::Impl::compose(const SceneBuffers& buf, const Environment& env, co
   glBindVertexArray(empty_vao);
   if (buf.glow) {
     glow.use();
-    glow.set("u_flip", 0);
-    glow.set("u_src", 0);
-    glow.set("u_threshold", env.glow_threshold);
-    glow.set("u_bloom", env.glow_bloom);
+    glUniform1i(gl_.flip, 0);
+    glUniform1i(gl_.src, 0);
+    glUniform1f(gl_.threshold, env.glow_threshold);
+    glUniform1f(gl_.bloom, env.glow_bloom);
     glActiveTexture(GL_TEXTURE0);
     // Down to a quarter with the bright pass, then blur across and down.
     glBindFramebuffer(GL_FRAMEBUFFER, buf.T->glow_fbo[0]);
     glViewport(0, 0, buf.T->gw, buf.T->gh);
     glBindTexture(GL_TEXTURE_2D, buf.T->color);
-    glow.set("u_bright", 1);
-    glow.set("u_texel", 1.0f / float(buf.w), 1.0f / float(buf.h));
+    glUniform1i(gl_.bright, 1);
+    glUniform2f(gl_.texel, 1.0f / float(buf.w), 1.0f / float(buf.h));
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glow.set("u_bright", 0);
-    glow.set("u_texel", 1.0f / float(buf.T->gw), 1.0f / float(buf.T->gh));
+    glUniform1i(gl_.bright, 0);
+    glUniform2f(gl_.texel, 1.0f / float(buf.T->gw), 1.0f / float(buf.T->gh));
     for (int pass = 0; pass < 2; ++pass) {
       glBindFramebuffer(GL_FRAMEBUFFER, buf.T->glow_fbo[1]);
       glBindTexture(GL_TEXTURE_2D, buf.T->glow_tex[0]);
-      glow.set("u_dir", 1.0f, 0.0f);
+      glUniform2f(gl_.dir, 1.0f, 0.0f);
       glDrawArrays(GL_TRIANGLES, 0, 3);
       glBindFramebuffer(GL_FRAMEBUFFER, buf.T->glow_fbo[0]);
       glBindTexture(GL_TEXTURE_2D, buf.T->glow_tex[1]);
-      glow.set("u_dir", 0.0f, 1.0f);
+      glUniform2f(gl_.dir, 0.0f, 1.0f);
       glDrawArrays(GL_TRIANGLES, 0, 3);
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
   glViewport(out.x, out.y, out.w, out.h);
   composite.use();
-  composite.set("u_flip", out.flip ? 1 : 0);
-  composite.set("u_scene", 0);
-  composite.set("u_glow", 1);
-  composite.set("u_glow_on", buf.glow ? 1 : 0);
-  composite.set("u_glow_intensity", env.glow_intensity);
-  composite.set("u_hdr", buf.hdr ? 1 : 0);
-  composite.set("u_tonemap", int(env.tonemap));
-  composite.set("u_exposure", env.exposure);
+  glUniform1i(cl_.flip, out.flip ? 1 : 0);
+  glUniform1i(cl_.scene, 0);
+  glUniform1i(cl_.glow, 1);
+  glUniform1i(cl_.glow_on, buf.glow ? 1 : 0);
+  glUniform1f(cl_.intensity, env.glow_intensity);
+  glUniform1i(cl_.hdr, buf.hdr ? 1 : 0);
+  glUniform1i(cl_.tonemap, int(env.tonemap));
+  glUniform1f(cl_.exposure, env.exposure);
   const glm::vec4 adj = adjustment(env);
-  composite.set("u_adjust", adj.x, adj.y, adj.z, adj.w);
+  glUniform4f(cl_.adjust, adj.x, adj.y, adj.z, adj.w);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, buf.glow ? buf.T->glow_tex[0] : 0);
   glActiveTexture(GL_TEXTURE0);
@@ -1363,15 +1492,43 @@ void Renderer::Impl::gather(Node& world, const FrameView& f, Renderer& r) {
   frustum_planes(f.vp, planes);
   clear_lists();
   collect(world, glm::mat4(1.0f), planes, f.cam_pos, r);
+  // Lights whose reach misses the view light nothing on screen.
+  size_t kept = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const glm::vec3 c(point_xf[i][3]);
+    if (!sphere_in_view(planes, c, std::max(0.01f, points[i]->range)) || kept >= size_t(kMaxPoints)) continue;
+    points[kept] = points[i];
+    point_xf[kept] = point_xf[i];
+    ++kept;
+  }
+  points.resize(kept);
+  point_xf.resize(kept);
+  const uint32_t all = kept ? (1u << kept) - 1u : 0u;
+  auto touch = [&](std::vector<Item>& list) {
+    for (Item& it : list) {
+      if (!it.bounded) {
+        it.lights = all;
+        continue;
+      }
+      it.lights = 0;
+      for (size_t i = 0; i < kept; ++i)
+        if (sphere_hits_box(glm::vec3(point_xf[i][3]), std::max(0.01f, points[i]->range), it.wb)) it.lights |= 1u << i;
+    }
+  };
+  touch(opaque);
+  touch(blended);
   std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
     if (a.ps != b.ps) return a.ps < b.ps;
     if (a.mat != b.mat) return a.mat < b.mat;
     return a.gs < b.gs;
   });
-  std::stable_sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) {
+  // Ties keep the walk's order (a stable sort would take a buffer each frame).
+  for (size_t i = 0; i < blended.size(); ++i) blended[i].order = uint32_t(i);
+  std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) {
     int pa = a.mat ? a.mat->render_priority : 0, pb = b.mat ? b.mat->render_priority : 0;
     if (pa != pb) return pa < pb;
-    return a.dist > b.dist;
+    if (a.dist != b.dist) return a.dist > b.dist;
+    return a.order < b.order;
   });
 
   std::sort(casters.begin(), casters.end(), [](const Item& a, const Item& b) {

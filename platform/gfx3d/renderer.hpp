@@ -4,8 +4,8 @@
 // directional light's shadow map (one or two splits), the opaque surfaces,
 // then the see-through ones back to front, into a multisampled buffer at the
 // render scale, and composes it (glow, tone mapping) into the target. The
-// lowest quality is the same renderer with shadows, MSAA and glow off and a
-// lower render scale.
+// lowest quality is the same renderer with shadows, MSAA and glow off, a
+// lower render scale and diffuse lighting by the nearest lamps.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +25,12 @@ struct RenderSettings {
   int shadow_size = 2048;     // texels a side of each split
   int shadow_splits = 2;      // most splits a light may use (1 or 2)
   bool glow = true;
+  // Most point lights one draw is lit by, the nearest first (at most 8);
+  // lights whose reach misses a draw's bounds never count.
+  int point_lights = 8;
+  // Highlights from the sun and the point lights; off, surfaces light by
+  // the diffuse terms alone.
+  bool specular = true;
 
   static RenderSettings lowest() {
     RenderSettings s;
@@ -32,8 +38,13 @@ struct RenderSettings {
     s.msaa = 0;
     s.shadows = false;
     s.glow = false;
+    s.point_lights = 2;
+    s.specular = false;
     return s;
   }
+  // What a frame drawn with these does, for benchmark labels:
+  // "scale 0.62, no msaa, no shadows, no glow".
+  std::string describe() const;
 };
 
 struct RenderStats {
@@ -91,7 +102,13 @@ class Renderer {
   bool compile(const ShaderCode& code, std::string* error = nullptr);
   // The shader texts a program is built from (tests check both GLSL forms).
   static std::string vertex_source(const ShaderCode* code, bool skinned, bool instanced);
-  static std::string fragment_source(const ShaderCode* code, bool shadow_pass);
+  // `diffuse_only`: the lowest quality's lighting (no highlights).
+  static std::string fragment_source(const ShaderCode* code, bool shadow_pass, bool diffuse_only = false);
+
+  // Lets go of every GL object the renderer made (programs, buffers, shadow
+  // map) while their context is still current: a later window's context
+  // would otherwise be handed stale names.
+  void release_gl();
 
   const RenderStats& stats() const { return stats_; }
   // Whether HDR buffers (and so glow) are available on this context.

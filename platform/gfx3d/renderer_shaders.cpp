@@ -218,33 +218,57 @@ void main() {
     col = f.albedo + f.emission;
   } else {
     vec3 N = normalize(f.normal);
-    vec3 V = normalize(u_camera_pos - v_world);
     vec3 light = u_ambient;
     vec3 spec = vec3(0.0);
-    float shin = exp2(10.0 * (1.0 - clamp(f.roughness, 0.0, 1.0)) + 1.0);
-    // Rough surfaces scatter the highlight away: none at roughness 1.
-    float sk = f.specular * (1.0 - clamp(f.roughness, 0.0, 1.0)) * (shin + 2.0) / 8.0 * 0.25;
-    if (u_sun_on == 1) {
-      vec3 L = -u_sun_dir;
-      float d = max(dot(N, L), 0.0);
-      float sh = (u_shadow_on == 1 && d > 0.0) ? shadow_at(v_world, N, d) : 1.0;
-      light += u_sun_color * d * sh;
-      vec3 H = normalize(L + V);
-      spec += u_sun_color * pow(max(dot(N, H), 0.0), shin) * sk * sh * (d > 0.0 ? 1.0 : 0.0);
+#ifdef DIFFUSE_ONLY
+    {
+      // Diffuse only: what software rasterisers can afford at the lowest
+      // quality. A program of its own: a branch on a uniform costs both sides
+      // under a software rasteriser.
+      if (u_sun_on == 1) {
+        float d = max(dot(N, -u_sun_dir), 0.0);
+        float sh = (u_shadow_on == 1 && d > 0.0) ? shadow_at(v_world, N, d) : 1.0;
+        light += u_sun_color * d * sh;
+      }
+      for (int i = 0; i < 8; ++i) {
+        if (i >= u_point_count) break;
+        vec3 dv = u_point_pos[i].xyz - v_world;
+        float dist = length(dv);
+        float range = u_point_pos[i].w;
+        if (dist >= range) continue;
+        float att = pow(max(0.0, 1.0 - dist / range), u_point_color[i].w);
+        light += u_point_color[i].rgb * max(dot(N, dv / max(dist, 1e-4)), 0.0) * att;
+      }
     }
-    for (int i = 0; i < 8; ++i) {
-      if (i >= u_point_count) break;
-      vec3 dv = u_point_pos[i].xyz - v_world;
-      float dist = length(dv);
-      float range = u_point_pos[i].w;
-      if (dist >= range) continue;
-      vec3 L = dv / max(dist, 1e-4);
-      float att = pow(max(0.0, 1.0 - dist / range), u_point_color[i].w);
-      float d = max(dot(N, L), 0.0);
-      light += u_point_color[i].rgb * d * att;
-      vec3 H = normalize(L + V);
-      spec += u_point_color[i].rgb * pow(max(dot(N, H), 0.0), shin) * sk * att * (d > 0.0 ? 1.0 : 0.0);
+#else
+    {
+      vec3 V = normalize(u_camera_pos - v_world);
+      float shin = exp2(10.0 * (1.0 - clamp(f.roughness, 0.0, 1.0)) + 1.0);
+      // Rough surfaces scatter the highlight away: none at roughness 1.
+      float sk = f.specular * (1.0 - clamp(f.roughness, 0.0, 1.0)) * (shin + 2.0) / 8.0 * 0.25;
+      if (u_sun_on == 1) {
+        vec3 L = -u_sun_dir;
+        float d = max(dot(N, L), 0.0);
+        float sh = (u_shadow_on == 1 && d > 0.0) ? shadow_at(v_world, N, d) : 1.0;
+        light += u_sun_color * d * sh;
+        vec3 H = normalize(L + V);
+        spec += u_sun_color * pow(max(dot(N, H), 0.0), shin) * sk * sh * (d > 0.0 ? 1.0 : 0.0);
+      }
+      for (int i = 0; i < 8; ++i) {
+        if (i >= u_point_count) break;
+        vec3 dv = u_point_pos[i].xyz - v_world;
+        float dist = length(dv);
+        float range = u_point_pos[i].w;
+        if (dist >= range) continue;
+        vec3 L = dv / max(dist, 1e-4);
+        float att = pow(max(0.0, 1.0 - dist / range), u_point_color[i].w);
+        float d = max(dot(N, L), 0.0);
+        light += u_point_color[i].rgb * d * att;
+        vec3 H = normalize(L + V);
+        spec += u_point_color[i].rgb * pow(max(dot(N, H), 0.0), shin) * sk * att * (d > 0.0 ? 1.0 : 0.0);
+      }
     }
+#endif
     col = f.albedo * light + spec + f.emission;
   }
   if (u_fog_on == 1) {

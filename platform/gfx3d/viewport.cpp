@@ -48,6 +48,18 @@ bool Viewport3D::render(Renderer* r) {
   return true;
 }
 
+bool Viewport3D::render_into(const RenderOutput& out, Renderer* r) {
+  if (!gl::has_context()) {
+    log::line("RENDER", "no GL context: view not drawn");
+    return false;
+  }
+  Renderer& rr = r ? *r : Renderer::shared();
+  if (!rr.render(*world, nullptr, out, settings)) return false;
+  ++renders_;
+  if (update == Update::Once) update = Update::Disabled;
+  return true;
+}
+
 TexturePtr Viewport3D::texture() const { return target_ ? target_->texture() : nullptr; }
 
 Image Viewport3D::image(bool with_alpha) const {

@@ -34,6 +34,10 @@ class Viewport3D : public Node {
   void set_size(int w, int h);
   // Draws the world now; false with no context, no camera or a bad size.
   bool render(Renderer* r = nullptr);
+  // Draws the world with the view's settings straight into `out` (a
+  // window's content area) instead of its own picture, saving the two
+  // copies of a whole frame that drawing the picture again would take.
+  bool render_into(const RenderOutput& out, Renderer* r = nullptr);
   // The picture, rows top to bottom (what the 2D canvas draws).
   TexturePtr texture() const;
   Image image(bool with_alpha = true) const;

@@ -142,17 +142,6 @@ Node* Node::find(std::string_view n, bool recursive) const {
   return nullptr;
 }
 
-void Node::each_child(const std::function<void(Node&)>& fn) {
-  ++walking_;
-  size_t n = kids_.size();
-  for (size_t i = 0; i < n && i < kids_.size(); ++i) {
-    NodePtr k = kids_[i];
-    if (k && !k->freed_ && k->parent_ == this) fn(*k);
-  }
-  --walking_;
-  compact();
-}
-
 void Node::walk(const std::function<bool(Node&)>& fn) {
   NodePtr keep;
   if (!weak_from_this().expired()) keep = shared_from_this();
@@ -198,13 +187,31 @@ void Node::set_tree(SceneTree* t) {
 
 // ---- Node3D ------------------------------------------------------------------
 
-glm::mat4 Node3D::local() const {
-  glm::mat4 m = glm::mat4_cast(rotation);
-  m[0] *= scale.x;
-  m[1] *= scale.y;
-  m[2] *= scale.z;
-  m[3] = glm::vec4(position, 1.0f);
-  return m;
+const glm::mat4& Node3D::local() const {
+  // Identity is made already; anything else is made again only once moved.
+  if (position != made_pos_ || rotation != made_rot_ || scale != made_scale_) {
+    glm::mat4 m = glm::mat4_cast(rotation);
+    m[0] *= scale.x;
+    m[1] *= scale.y;
+    m[2] *= scale.z;
+    m[3] = glm::vec4(position, 1.0f);
+    local_ = m;
+    made_pos_ = position;
+    made_rot_ = rotation;
+    made_scale_ = scale;
+    world_ok_ = false;
+  }
+  return local_;
+}
+
+const glm::mat4& Node3D::world_under(const glm::mat4& parent) const {
+  const glm::mat4& l = local();
+  if (!world_ok_ || parent != world_parent_) {
+    world_parent_ = parent;
+    world_ = parent * l;
+    world_ok_ = true;
+  }
+  return world_;
 }
 
 void Node3D::set_local(const glm::mat4& m) {

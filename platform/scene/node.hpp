@@ -94,9 +94,20 @@ class Node : public std::enable_shared_from_this<Node> {
     });
     return out;
   }
-  // Runs fn for each child, safe against children detached or added meanwhile
-  // (added ones wait for the next walk).
-  void each_child(const std::function<void(Node&)>& fn);
+  // Runs fn for each child, safe against children detached, added or freed
+  // meanwhile (added ones wait for the next walk; each child is held while
+  // fn runs). A template, so a walk calls no std::function.
+  template <class F>
+  void each_child(F&& fn) {
+    ++walking_;
+    size_t n = kids_.size();
+    for (size_t i = 0; i < n && i < kids_.size(); ++i) {
+      NodePtr k = kids_[i];
+      if (k && !k->freed_ && k->parent_ == this) fn(*k);
+    }
+    --walking_;
+    compact();
+  }
 
   bool visible_in_tree() const;
   bool can_process() const;
@@ -156,7 +167,8 @@ class Node3D : public Node {
   // Ignores the parents' transforms (world-space trails).
   bool top_level = false;
 
-  glm::mat4 local() const;
+  // Made from position, rotation and scale; kept until one of them changes.
+  const glm::mat4& local() const;
   void set_local(const glm::mat4& m);
   // Euler angles in radians, applied Y, then X, then Z (yaw, pitch, roll).
   void set_euler(glm::vec3 radians);
@@ -173,6 +185,16 @@ class Node3D : public Node {
 
   // The transform of the nearest 3D ancestor (identity at the top).
   glm::mat4 parent_global() const;
+  // parent × local() for a walk that brings the parent's world transform
+  // down (the renderer's); kept while neither changes.
+  const glm::mat4& world_under(const glm::mat4& parent) const;
+
+ private:
+  mutable glm::vec3 made_pos_{0.0f}, made_scale_{1.0f};
+  mutable glm::quat made_rot_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable glm::mat4 local_{1.0f};
+  mutable glm::mat4 world_parent_{1.0f}, world_{1.0f};
+  mutable bool world_ok_ = false;
 };
 
 // A 2D layer: drawn in order of `order` (higher on top); the topmost visible

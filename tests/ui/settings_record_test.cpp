@@ -311,9 +311,16 @@ TEST_F(SettingsRecord, RenderFitting) {
     float scale;
     int msaa;
     bool shadows, glow;
+    int shadow_size, shadow_splits;  // the middle quality draws one smaller map
+    bool specular;
+    int point_lights;
   };
-  for (const Case c : {Case{0, 0.9f * 0.62f, 0, false, false}, Case{1, 0.9f * 0.8f, 4, true, false},
-                       Case{2, 0.9f, 4, true, true}}) {
+  // Down and back up: nothing fitted at a lower quality sticks.
+  for (const Case c : {Case{0, 0.9f * 0.62f, 0, false, false, 2048, 2, false, 2},
+                       Case{1, 0.9f * 0.8f, 4, true, false, 1024, 1, true, 4},
+                       Case{2, 0.9f, 4, true, true, 2048, 2, true, 8},
+                       Case{0, 0.9f * 0.62f, 0, false, false, 2048, 2, false, 2},
+                       Case{2, 0.9f, 4, true, true, 2048, 2, true, 8}}) {
     SCOPED_TRACE(c.quality);
     Settings::change("quality", c.quality, false);
     EXPECT_NEAR(rs.render_scale, c.scale, 1e-5);
@@ -322,6 +329,10 @@ TEST_F(SettingsRecord, RenderFitting) {
     EXPECT_EQ(Settings::glow(), c.glow);
     EXPECT_EQ(rs.shadows, c.shadows);
     EXPECT_EQ(rs.glow, c.glow);
+    EXPECT_EQ(rs.shadow_size, c.shadow_size);
+    EXPECT_EQ(rs.shadow_splits, c.shadow_splits);
+    EXPECT_EQ(rs.specular, c.specular);
+    EXPECT_EQ(rs.point_lights, c.point_lights);
   }
 }
 

@@ -5,6 +5,10 @@
 namespace qv {
 
 CutsceneShot::CutsceneShot(int width, int height, int quality) : SceneShot(width, height, quality, "film_view") {
+  // The film is encoded once for every device: full scale and full shadow
+  // maps whatever quality its shadows and glow follow.
+  view_->settings.render_scale = 1.0f;
+  view_->settings.shadow_size = RenderSettings{}.shadow_size;
   film_ = std::make_shared<Cutscene>();
   film_->screen = content_;
   view_->world->add_child(film_);  // entering the tree sets the film up

@@ -12,10 +12,9 @@ SceneShot::SceneShot(int width, int height, int quality, const std::string& view
   quality = std::clamp(quality, 0, 2);
   Settings::forced["quality"] = quality;
   view_ = std::make_shared<Viewport3D>(width, height, view_name);
-  view_->settings.msaa = quality == 0 ? 0 : 4;
-  view_->settings.shadows = Settings::shadows();
-  view_->settings.glow = Settings::glow();
-  view_->settings.shadow_splits = quality >= 2 ? 2 : 1;
+  // What the root view would draw with at this quality in a window of this height.
+  const RenderSettings base = view_->settings;
+  Settings::fit_view(view_->settings, base, quality, Settings::phone_browser(), height);
   content_ = {720.0f * float(width) / float(std::max(1, height)), 720.0f};
   tree_.root().add_child(view_->world);
 }

@@ -1,14 +1,14 @@
 // The squad battle screen: ten bots on "oasis+big" about 90 s in. One 1/60 s
 // frame of the screen without GL (steps, bots, events, mirroring, effects,
 // camera), a frame that owes 240 steps, both with the heap allocations per
-// frame counted, and the whole frame drawn at 1280x720 under the desktop's
-// quality 0 and 2 (the thread's CPU, draw calls and triangles).
+// frame counted, and the whole frame drawn at 1280x720 as the root's view
+// fits quality 0 and 2 (the thread's CPU, draw calls and triangles).
 #include <benchmark/benchmark.h>
 
 #include <ctime>
 
 #include "bench/alloc_counter.hpp"
-#include "bench/desktop_quality.hpp"
+#include "ui/settings.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/render_target.hpp"
 #include "platform/gfx3d/renderer.hpp"
@@ -89,25 +89,30 @@ void BM_MatchFrameDrawn(benchmark::State& state) {
   RenderTarget rt;
   rt.create(1280, 720, false);
   Renderer r;
-  qv::bench::desktop_quality(r.settings, q);
+  Settings::fit_view(r.settings, RenderSettings{}, q, false, 720);  // as the root's view of a 1280x720 window
   RenderOutput out{rt.fbo(), 0, 0, 1280, 720, false};
   for (int i = 0; i < 2; ++i) {  // shaders and uploads before the timing
     r.render(*h->mv, h->mv->cam.get(), out);
     glFinish();
   }
   double cpu = 0.0;
+  long render_allocs = 0;
   for (auto _ : state) {
     const double c0 = thread_cpu_ms();
     h->tree.frame(1.0 / 60);
     r.time += 1.0 / 60;
+    const long a0 = g_allocs.load();
     r.render(*h->mv, h->mv->cam.get(), out);
+    render_allocs += g_allocs.load() - a0;
     glFinish();
     cpu += thread_cpu_ms() - c0;
   }
   state.counters["thread_cpu_ms"] = cpu / double(state.iterations());
+  // The scene walk, culling, sorting and batching of a steady frame.
+  state.counters["render_allocs_per_frame"] = double(render_allocs) / double(state.iterations());
   state.counters["draws"] = r.stats().draws;
   state.counters["triangles"] = double(r.stats().triangles);
-  state.SetLabel(q == 0 ? "quality 0" : "quality 2");
+  state.SetLabel("world only, quality " + std::to_string(q) + ": " + r.settings.describe());
 }
 BENCHMARK(BM_MatchFrameDrawn)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

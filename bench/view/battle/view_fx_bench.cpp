@@ -10,7 +10,6 @@
 #include <map>
 
 #include "bench/alloc_counter.hpp"
-#include "bench/desktop_quality.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/render_target.hpp"
 #include "platform/gfx3d/renderer.hpp"
@@ -129,7 +128,7 @@ void BM_OasisBattleFrame(benchmark::State& state) {
   RenderTarget rt;
   rt.create(1280, 720, false);
   Renderer r;
-  qv::bench::desktop_quality(r.settings, q);
+  Settings::fit_view(r.settings, RenderSettings{}, q, false, 720);  // as the root's view of a 1280x720 window
   RenderOutput out{rt.fbo(), 0, 0, 1280, 720, false};
   for (int i = 0; i < 2; ++i) {  // shaders and uploads before the timing
     r.render(world, nullptr, out);
@@ -149,7 +148,7 @@ void BM_OasisBattleFrame(benchmark::State& state) {
   state.counters["draws"] = r.stats().draws;
   state.counters["shadow_draws"] = r.stats().shadow_draws;
   state.counters["triangles"] = double(r.stats().triangles);
-  state.SetLabel(std::string(q == 0 ? "quality 0" : "quality 2") + ", " + std::to_string(seconds) + " s");
+  state.SetLabel("world only, " + std::to_string(seconds) + " s, quality " + std::to_string(q) + ": " + r.settings.describe());
   Settings::forced = Json::object();
   UnitView::fancy = true;
 }

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "bench/alloc_counter.hpp"
-#include "bench/desktop_quality.hpp"
+#include "ui/settings.hpp"
 #include "game/profile.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "platform/window/window.hpp"
@@ -72,7 +72,7 @@ void BM_YardUpdate(benchmark::State& state) {
 BENCHMARK(BM_YardUpdate)->Unit(benchmark::kMicrosecond);
 
 // One drawn frame of the courtyard (world only, finished on the GPU) with
-// the desktop's settings of a quality: width, height, quality, hour.
+// the settings the root's view fits for a quality: width, height, quality, hour.
 void BM_YardFrame(benchmark::State& state) {
   quiet();
   if (!ensure_gl_context()) {
@@ -82,20 +82,28 @@ void BM_YardFrame(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1)), q = int(state.range(2));
   Menu::hour_test = float(state.range(3));
   YardShot shot(w, h, q);
-  qv::bench::desktop_quality(shot.view().settings, q);  // the player's own settings
   shot.run(1.0);
+  for (int i = 0; i < 2; ++i) {  // shaders, uploads and buffers before the timing
+    shot.render_world();
+    glFinish();
+  }
   double cpu = 0;
+  long render_allocs = 0;
   for (auto _ : state) {
     shot.step(1.0 / 60.0);
+    const long a0 = g_allocs.load();
     shot.render_world();
+    render_allocs += g_allocs.load() - a0;
     glFinish();
     cpu += Renderer::shared().stats().cpu_ms;
   }
+  state.counters["render_allocs_per_frame"] = double(render_allocs) / double(state.iterations());
   const RenderStats& st = Renderer::shared().stats();
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["render_cpu_ms"] = cpu / double(state.iterations());
   state.counters["draws"] = st.draws;
   state.counters["triangles"] = double(st.triangles);
+  state.SetLabel("world only, quality " + std::to_string(q) + ": " + shot.view().settings.describe());
   Menu::hour_test = -1.0f;
 }
 BENCHMARK(BM_YardFrame)

@@ -3,10 +3,11 @@
 // drawn on a recording canvas in a chapter-3 fight with burning pools, the
 // fire ring and 14 foes; one mirror step that adopts a full snapshot with its
 // ground; and whole frames drawn at 1280x720 on a dark stage against a plain
-// one under the desktop's quality 0 and 2 (frames per second as a counter).
+// one as the root's view fits quality 0 and 2 (frames per second as a counter).
 #include <benchmark/benchmark.h>
 
-#include "bench/desktop_quality.hpp"
+#include "ui/settings.hpp"
+
 #include "net/net_client.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/recording_canvas.hpp"
@@ -92,7 +93,7 @@ void BM_TrailStageDrawn(benchmark::State& st) {
   RenderTarget rt;
   rt.create(1280, 720, false);
   Renderer r;
-  bench::desktop_quality(r.settings, q);
+  Settings::fit_view(r.settings, RenderSettings{}, q, false, 720);  // as the root's view of a 1280x720 window
   RenderOutput out{rt.fbo(), 0, 0, 1280, 720, false};
   for (int i = 0; i < 2; ++i) {  // shaders and uploads before the timing
     r.render(*h->mv, h->mv->cam.get(), out);
@@ -107,7 +108,7 @@ void BM_TrailStageDrawn(benchmark::State& st) {
   st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
   st.counters["veil"] = trail_of(*h).arena ? trail_of(*h).arena->veil() : 0.0;
   st.counters["draws"] = r.stats().draws;
-  st.SetLabel(std::string(dark ? "dark" : "plain") + ", quality " + std::to_string(q));
+  st.SetLabel(std::string(dark ? "dark" : "plain") + ", quality " + std::to_string(q) + ": " + r.settings.describe());
 }
 BENCHMARK(BM_TrailStageDrawn)
     ->Args({0, 0})

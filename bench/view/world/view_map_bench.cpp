@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "bench/alloc_counter.hpp"
-#include "bench/desktop_quality.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/render_target.hpp"
 #include "platform/gfx3d/renderer.hpp"
@@ -91,7 +90,7 @@ void frame(benchmark::State& state, const char* key, bool flood) {
   RenderTarget rt;
   rt.create(1280, 720, false);
   Renderer r;
-  qv::bench::desktop_quality(r.settings, q);
+  Settings::fit_view(r.settings, RenderSettings{}, q, false, 720);  // as the root's view of a 1280x720 window
   RenderOutput out{rt.fbo(), 0, 0, 1280, 720, false};
   size_t nodes = 0;
   world.walk([&](Node& n) {
@@ -111,7 +110,7 @@ void frame(benchmark::State& state, const char* key, bool flood) {
   state.counters["draws"] = r.stats().draws;
   state.counters["shadow_draws"] = r.stats().shadow_draws;
   state.counters["triangles"] = double(r.stats().triangles);
-  state.SetLabel(q == 0 ? "quality 0" : "quality 2");
+  state.SetLabel("world only, quality " + std::to_string(q) + ": " + r.settings.describe());
   Settings::forced = Json::object();
 }
 
