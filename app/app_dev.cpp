@@ -167,7 +167,7 @@ void Harness::quit(int code) {
 }
 
 void Harness::resume() {
-  std::coroutine_handle<> c = waiting_;
+  co::coroutine_handle<> c = waiting_;
   waiting_ = {};
   kind_ = Kind::None;
   resume_now_ = false;

@@ -7,7 +7,25 @@
 //   app_dev.cpp        the table, the switches, the harness routines
 //   app_dev_live.cpp   the window behind the harness (events, pictures, film)
 //   app_dev_modes.cpp  the modes built so far
+// The web toolchain's library (Debian's emscripten) has coroutines only as
+// <experimental/coroutine>: one name for either.
+#if __has_include(<coroutine>)
 #include <coroutine>
+namespace qv::dev::co {
+using std::coroutine_handle;
+using std::noop_coroutine;
+using std::suspend_always;
+using std::suspend_never;
+}  // namespace qv::dev::co
+#else
+#include <experimental/coroutine>
+namespace qv::dev::co {
+using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace qv::dev::co
+#endif
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -84,14 +102,14 @@ Startup startup(const std::vector<std::string>& args);
 class Task {
  public:
   struct promise_type {
-    std::coroutine_handle<> next;
-    Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    co::coroutine_handle<> next;
+    Task get_return_object() { return Task(co::coroutine_handle<promise_type>::from_promise(*this)); }
+    co::suspend_always initial_suspend() noexcept { return {}; }
     struct Last {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+      co::coroutine_handle<> await_suspend(co::coroutine_handle<promise_type> h) noexcept {
         if (h.promise().next) return h.promise().next;
-        return std::noop_coroutine();
+        return co::noop_coroutine();
       }
       void await_resume() noexcept {}
     };
@@ -100,7 +118,7 @@ class Task {
     void unhandled_exception() { std::terminate(); }
   };
   Task() = default;
-  explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
+  explicit Task(co::coroutine_handle<promise_type> h) : h_(h) {}
   Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
   Task& operator=(Task&& o) noexcept {
     if (this != &o) {
@@ -118,14 +136,14 @@ class Task {
   }
   // co_await a routine: it runs at once and resumes the caller when it ends.
   bool await_ready() const noexcept { return done(); }
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<> caller) noexcept {
+  co::coroutine_handle<> await_suspend(co::coroutine_handle<> caller) noexcept {
     h_.promise().next = caller;
     return h_;
   }
   void await_resume() noexcept {}
 
  private:
-  std::coroutine_handle<promise_type> h_;
+  co::coroutine_handle<promise_type> h_;
 };
 
 // What the harness reaches outside itself: the window and the output.
@@ -201,7 +219,7 @@ class Harness {
   struct Wait {
     Harness& h;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> c) noexcept { h.waiting_ = c; }
+    void await_suspend(co::coroutine_handle<> c) noexcept { h.waiting_ = c; }
     void await_resume() const noexcept {}
   };
   Wait _frames(int n);
@@ -221,7 +239,7 @@ class Harness {
   double seconds_left_ = 0;
   std::function<bool()> until_;
   std::string save_name_;
-  std::coroutine_handle<> waiting_;
+  co::coroutine_handle<> waiting_;
   Task mode_;
   bool started_ = false, quit_ = false;
   int exit_ = 0;

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "bench/canvas_frames.hpp"
-#include "bench/desktop_quality.hpp"
 #include "game/profile.hpp"
 #include "net/mini_daily.hpp"
 #include "platform/gfx/recording_canvas.hpp"
@@ -173,7 +172,7 @@ void BM_World(benchmark::State& state) {
   Stage s;
   auto g = busy(s, which);
   auto view = std::make_shared<Viewport3D>(w, h, "minigame_bench");
-  bench::desktop_quality(view->settings, q);
+  Settings::fit_view(view->settings, RenderSettings{}, q, false, h);  // as the root's view of this window
   view->world = std::static_pointer_cast<Node3D>(g->shared_from_this());
   for (int i = 0; i < 3; ++i) view->render();
   for (auto _ : state) {
