@@ -13,7 +13,6 @@
 #include <coroutine>
 namespace qv::dev::co {
 using std::coroutine_handle;
-using std::noop_coroutine;
 using std::suspend_always;
 using std::suspend_never;
 }  // namespace qv::dev::co
@@ -21,7 +20,6 @@ using std::suspend_never;
 #include <experimental/coroutine>
 namespace qv::dev::co {
 using std::experimental::coroutine_handle;
-using std::experimental::noop_coroutine;
 using std::experimental::suspend_always;
 using std::experimental::suspend_never;
 }  // namespace qv::dev::co
@@ -101,15 +99,19 @@ Startup startup(const std::vector<std::string>& args);
 // control back to whoever awaits it when it ends.
 class Task {
  public:
+  // Control passes back by plain resumes, not by handing a handle over (the
+  // web build's WebAssembly has no tail calls, which that would need).
   struct promise_type {
     co::coroutine_handle<> next;
+    bool inline_ = false;  // still inside the awaiting caller's await_suspend
     Task get_return_object() { return Task(co::coroutine_handle<promise_type>::from_promise(*this)); }
     co::suspend_always initial_suspend() noexcept { return {}; }
     struct Last {
       bool await_ready() noexcept { return false; }
-      co::coroutine_handle<> await_suspend(co::coroutine_handle<promise_type> h) noexcept {
-        if (h.promise().next) return h.promise().next;
-        return co::noop_coroutine();
+      void await_suspend(co::coroutine_handle<promise_type> h) noexcept {
+        promise_type& p = h.promise();
+        // Ended later, on a resume of its own: the caller waits to go on.
+        if (!p.inline_ && p.next) p.next.resume();
       }
       void await_resume() noexcept {}
     };
@@ -134,11 +136,17 @@ class Task {
   void start() {
     if (h_ && !h_.done()) h_.resume();
   }
-  // co_await a routine: it runs at once and resumes the caller when it ends.
+  // co_await a routine: it runs at once and resumes the caller when it ends
+  // (at once, without suspending it, when it ends before its first wait).
   bool await_ready() const noexcept { return done(); }
-  co::coroutine_handle<> await_suspend(co::coroutine_handle<> caller) noexcept {
-    h_.promise().next = caller;
-    return h_;
+  bool await_suspend(co::coroutine_handle<> caller) noexcept {
+    promise_type& p = h_.promise();
+    p.next = caller;
+    p.inline_ = true;
+    h_.resume();
+    if (h_.done()) return false;
+    p.inline_ = false;
+    return true;
   }
   void await_resume() noexcept {}
 

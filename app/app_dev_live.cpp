@@ -88,6 +88,15 @@ void notify_test(App& app) {
   });
 }
 
+#ifdef __EMSCRIPTEN__
+// The web page runs no developer modes (its own checks live in web/); the
+// routines need tail calls its WebAssembly lacks.
+bool start_mode(App&, Harness& h, const Mode& m) {
+  h.line(std::string(m.flag) + ": developer modes run in the desktop build");
+  h.quit(2);
+  return false;
+}
+#else
 namespace {
 
 Task not_built(Harness& h, const Mode& m) {
@@ -128,6 +137,7 @@ bool start_mode(App& app, Harness& h, const Mode& m) {
   }
   return true;
 }
+#endif
 
 // ---- the window behind the harness ----------------------------------------------------
 
