@@ -11,57 +11,35 @@
 //   h.av->hero_id = "rami";
 //   h.start();                   // enters the tree: set-up and begin run
 //   h.run(600);                  // ten seconds at 60 frames a second
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/files.hpp"
-#include "core/rng.hpp"
 #include "game/fake_backend.hpp"
-#include "game/profile.hpp"
 #include "platform/loop/loop.hpp"
-#include "platform/os/device.hpp"
 #include "platform/scene/node.hpp"
-#include "ui/settings.hpp"
-#include "ui/sfx.hpp"
 #include "view/arena/arena_fakes.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/battle/match_fakes.hpp"
+#include "view/battle/screen_sandbox.hpp"
 
 namespace qv {
 
 struct ArenaHarness {
   static constexpr double DT = 1.0 / 60.0;
 
-  std::filesystem::path dir;
   FrameLoop loop;
   SceneTree tree{&loop};
   FakeBackend backend{true};
-  FakeDevice* device = nullptr;
   std::shared_ptr<RecordingFeedback> fb = std::make_shared<RecordingFeedback>();
   std::shared_ptr<RecordingArenaHud> hud = std::make_shared<RecordingArenaHud>();
   std::shared_ptr<ArenaView> av = std::make_shared<ArenaView>();
   std::vector<std::pair<std::string, Json>> events;  // analytics, in order
+  ScreenSandbox sandbox;  // made after the screen, undone before it goes
 
   // `settings` are laid over the settings record ("quality", "punch", ...).
-  explicit ArenaHarness(const Json& settings = Json::object()) {
-    dir = std::filesystem::temp_directory_path() /
-          ("qv_arena_" + std::to_string(Rng::unseeded().randi()) + std::to_string(Rng::unseeded().randi()));
-    std::filesystem::create_directories(dir);
-    files::set_user_dir(dir);
-    auto d = std::make_unique<FakeDevice>();
-    device = d.get();
-    Device::set(std::move(d));
-    Profile::enabled = false;
-    Profile::reset();
-    Profile::load_data();
-    Sfx::enabled = false;
-    Sfx::music_enabled = false;
-    Json forced = {{"nature", false}};
-    for (auto it = settings.begin(); it != settings.end(); ++it) forced[it.key()] = it.value();
-    Settings::forced = forced;
+  explicit ArenaHarness(const Json& settings = Json::object()) : sandbox("qv_arena_", settings) {
     av->feedback = fb;
     av->ahud = hud;
     av->battle_seed = 7;
@@ -70,11 +48,6 @@ struct ArenaHarness {
   }
   ~ArenaHarness() {
     if (av->parent()) av->parent()->remove_child(av.get());
-    Settings::forced = Json::object();
-    Device::set(nullptr);
-    files::set_user_dir({});
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   ArenaHarness(const ArenaHarness&) = delete;
   ArenaHarness& operator=(const ArenaHarness&) = delete;

@@ -9,53 +9,31 @@
 //   h.mv->map_name = "oasis+big";
 //   h.start();                   // enters the tree: set-up runs
 //   h.run(600);                  // ten seconds at 60 frames a second
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "core/files.hpp"
-#include "core/rng.hpp"
 #include "game/fake_backend.hpp"
-#include "game/profile.hpp"
 #include "platform/loop/loop.hpp"
-#include "platform/os/device.hpp"
 #include "platform/scene/node.hpp"
-#include "ui/settings.hpp"
-#include "ui/sfx.hpp"
 #include "view/battle/match_fakes.hpp"
 #include "view/battle/match_view.hpp"
+#include "view/battle/screen_sandbox.hpp"
 
 namespace qv {
 
 struct MatchHarness {
   static constexpr double DT = 1.0 / 60.0;
 
-  std::filesystem::path dir;
   FrameLoop loop;
   SceneTree tree{&loop};
   FakeBackend backend{true};
-  FakeDevice* device = nullptr;
   std::shared_ptr<RecordingFeedback> fb = std::make_shared<RecordingFeedback>();
   std::shared_ptr<RecordingHud> hud = std::make_shared<RecordingHud>();
   std::shared_ptr<MatchView> mv = std::make_shared<MatchView>();
+  ScreenSandbox sandbox;  // made after the screen, undone before it goes
 
   // `settings` are laid over the settings record ("quality", "punch", ...).
-  explicit MatchHarness(const Json& settings = Json::object()) {
-    dir = std::filesystem::temp_directory_path() /
-          ("qv_match_" + std::to_string(Rng::unseeded().randi()) + std::to_string(Rng::unseeded().randi()));
-    std::filesystem::create_directories(dir);
-    files::set_user_dir(dir);
-    auto d = std::make_unique<FakeDevice>();
-    device = d.get();
-    Device::set(std::move(d));
-    Profile::enabled = false;
-    Profile::reset();
-    Profile::load_data();
-    Sfx::enabled = false;
-    Sfx::music_enabled = false;
-    Json forced = {{"nature", false}};
-    for (auto it = settings.begin(); it != settings.end(); ++it) forced[it.key()] = it.value();
-    Settings::forced = forced;
+  explicit MatchHarness(const Json& settings = Json::object()) : sandbox("qv_match_", settings) {
     mv->feedback = fb;
     mv->hud = hud;
     mv->battle_seed = 7;
@@ -63,11 +41,6 @@ struct MatchHarness {
   }
   ~MatchHarness() {
     if (mv->parent()) mv->parent()->remove_child(mv.get());
-    Settings::forced = Json::object();
-    Device::set(nullptr);
-    files::set_user_dir({});
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   MatchHarness(const MatchHarness&) = delete;
   MatchHarness& operator=(const MatchHarness&) = delete;

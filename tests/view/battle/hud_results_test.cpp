@@ -439,9 +439,9 @@ TEST(HudResults, SharePressWritesOnePictureAndShowsTheToast) {
   ShareCard::hush();
   ShareCard::render_with = [](const Json&) { return Image(8, 8, 3); };
   Results b;
-  const std::filesystem::path dir = b.h.dir / "pictures";
+  const std::filesystem::path dir = b.h.sandbox.dir / "pictures";
   std::filesystem::create_directories(dir);
-  b.h.device->pictures = dir;
+  b.h.sandbox.device->pictures = dir;
   std::vector<std::filesystem::path> files;
   auto pictures = [&] {
     files.clear();
