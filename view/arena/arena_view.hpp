@@ -290,6 +290,8 @@ class ArenaView : public MatchView {
   // ---- the world (hazard visuals, sync, camera, sound)
   void _sync_all(double dt);
   void _camera_on(double dt);
+  // The camera of the final blow; the play camera hands over to it while a blow runs.
+  void _blow_camera();
   void _aim_show();
   void _amb_start();
   void _amb_tick(double dt);

@@ -80,7 +80,10 @@ void ArenaView::_sync_all(double dt) {
 }
 
 void ArenaView::_camera_on(double dt) {
-  if (_blow_t >= 0.0) return;
+  if (_blow_t >= 0.0) {
+    _blow_camera();
+    return;
+  }
   const Brawl::Hero* follow = my_hero();
   if (follow && !follow->alive) {
     if (const Brawl::Hero* w = watched(); w && w->alive) follow = w;
@@ -151,6 +154,7 @@ void ArenaView::_great(const Brawl::Event&) {}
 void ArenaView::_blast(const Brawl::Event&) {}
 void ArenaView::_down_look(const Brawl::Hero&) {}
 void ArenaView::_count_look(const Brawl::Hero&) {}
+void ArenaView::_blow_camera() {}
 void ArenaView::_drop_rings() {
   for (auto* store : {&_down_rings, &_count_rings}) {
     for (auto& [idx, n] : *store)
