@@ -604,6 +604,33 @@ void Canvas::image(const TexturePtr& tex, const Rect& dst, Color tint, Rect regi
   flush_mesh(tex.get(), &tex);
 }
 
+void Canvas::shaded_rect(const Rect& r, const CanvasProgramPtr& program, std::span<const CanvasUniform> uniforms,
+                         const TexturePtr& tex, Color tint) {
+  if (!program || r.empty()) return;
+  if (wants_notes()) {
+    DrawItem it = item(DrawItem::Kind::Shaded, r, tint);
+    it.texture = tex.get();
+    it.text = program->name;
+    it.program = program;
+    it.uniforms.assign(uniforms.begin(), uniforms.end());
+    note(std::move(it));
+  }
+  if (!wants_geometry()) return;
+  quad_tex(r, 0, 0, 1, 1, pack(tint), 0);
+  if (!submit_shaded(mesh_.v, mesh_.i, program, uniforms, tex)) {
+    const Color f = program->fallback;
+    const uint32_t col = pack(Color(f.r * tint.r, f.g * tint.g, f.b * tint.b, f.a * tint.a));
+    for (auto& x : mesh_.v) {
+      x.rgba = col;
+      x.u = x.v = 0;
+    }
+    flush_mesh();
+    return;
+  }
+  triangles_ += mesh_.i.size() / 3;
+  mesh_.clear();
+}
+
 void Canvas::nine_patch(const TexturePtr& tex, const Rect& dst, const NineMargins& m, Color tint) {
   if (!tex || !tex->valid() || dst.empty()) return;
   if (wants_notes()) {

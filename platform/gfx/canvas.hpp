@@ -5,6 +5,7 @@
 // receives the triangles (GlCanvas batches them for GL) and/or a description
 // of each primitive (RecordingCanvas keeps them for tests).
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,10 +42,37 @@ struct CanvasVertex {
   float mode;     // 0 solid, 1 image, 2 glyph alpha; 3 and up: round shapes (Canvas::round_quads)
 };
 
+// A fragment program a canvas rectangle is painted with (a full-screen veil,
+// a dissolve), as source text in the common subset of GLSL 3.30 core and
+// ES 3.00. The body defines  vec4 shade(vec2 uv)  returning straight-alpha
+// colour for uv running 0..1 across the rectangle (y down); it may read v_px
+// (the fragment's content-space position), u_size (the canvas's content
+// size), u_tex (the rectangle's texture; a white pixel without one) and any
+// uniforms it declares. The result is multiplied by the rectangle's tint.
+// Compiled once per canvas and program; a program that does not compile
+// paints `fallback` instead.
+struct CanvasProgram {
+  std::string name;
+  std::string fragment;
+  Color fallback = Color::clear();
+};
+using CanvasProgramPtr = std::shared_ptr<const CanvasProgram>;
+
+// One float to four floats of a program's uniform.
+struct CanvasUniform {
+  std::string name;
+  int n = 1;
+  float v[4] = {0, 0, 0, 0};
+  static CanvasUniform of(std::string name, float x) { return {std::move(name), 1, {x, 0, 0, 0}}; }
+  static CanvasUniform of(std::string name, Vec2 p) { return {std::move(name), 2, {p.x, p.y, 0, 0}}; }
+  static CanvasUniform of(std::string name, float x, float y, float z) { return {std::move(name), 3, {x, y, z, 0}}; }
+  static CanvasUniform of(std::string name, Color c) { return {std::move(name), 4, {c.r, c.g, c.b, c.a}}; }
+};
+
 // What a primitive was, as the recording canvas keeps it. Positions are in
 // content space (after the transform); `bounds` is the bounding box.
 struct DrawItem {
-  enum class Kind { Rect, RectOutline, RoundBox, Polygon, Circle, Arc, Polyline, Image, NinePatch, Text };
+  enum class Kind { Rect, RectOutline, RoundBox, Polygon, Circle, Arc, Polyline, Image, NinePatch, Text, Shaded };
   Kind kind = Kind::Rect;
   Rect bounds;
   Color color;            // fill, line or tint colour; text colour
@@ -63,6 +91,8 @@ struct DrawItem {
   const Font* font = nullptr;
   Vec2 pen;               // text pen origin (baseline) after alignment
   bool shadow = false;
+  CanvasProgramPtr program;             // of a shaded rectangle
+  std::vector<CanvasUniform> uniforms;  // its uniforms as given
 };
 
 struct HitRect {
@@ -166,6 +196,14 @@ class Canvas {
   void image(const TexturePtr& tex, const Rect& dst, Color tint = Color::white(), Rect region = {});
   void nine_patch(const TexturePtr& tex, const Rect& dst, const NineMargins& m, Color tint = Color::white());
 
+  // A rectangle painted by a fragment program with the given uniforms and
+  // texture (null: a white pixel), multiplied by `tint`. A null program
+  // draws nothing. A canvas without programs paints the program's fallback.
+  // Give every uniform the program reads: one left out keeps the value the
+  // program had last.
+  void shaded_rect(const Rect& r, const CanvasProgramPtr& program, std::span<const CanvasUniform> uniforms,
+                   const TexturePtr& tex = nullptr, Color tint = Color::white());
+
   // ---- text ----
   // One line with its baseline through pen.y; it starts at pen.x (aligned
   // inside style.width when that is > 0). Outline and shadow as in the style.
@@ -194,6 +232,14 @@ class Canvas {
                       const TexturePtr* owner) = 0;
   // A description of each primitive; by default ignored.
   virtual void note(DrawItem&&) {}
+  // The geometry of a shaded rectangle (one quad, uv 0..1 across it, the
+  // tint as its colour); false when the implementation runs no programs, and
+  // the quad then goes to submit() in the program's fallback colour.
+  virtual bool submit_shaded(std::span<const CanvasVertex> /*v*/, std::span<const uint32_t> /*idx*/,
+                             const CanvasProgramPtr& /*program*/, std::span<const CanvasUniform> /*uniforms*/,
+                             const TexturePtr& /*tex*/) {
+    return false;
+  }
   // False when the implementation only wants notes (the recording canvas).
   virtual bool wants_geometry() const { return true; }
   virtual bool wants_notes() const { return false; }

@@ -81,11 +81,49 @@ void main() {
 )";
 }
 
+const char* GlCanvas::shaded_vertex_source() {
+  return R"(layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_col;
+uniform vec2 u_scale;
+uniform vec2 u_offset;
+out vec2 v_uv;
+out vec4 v_col;
+out vec2 v_px;
+void main() {
+  v_uv = a_uv;
+  v_col = a_col;
+  v_px = a_pos;
+  gl_Position = vec4(a_pos * u_scale + u_offset, 0.0, 1.0);
+}
+)";
+}
+
+std::string GlCanvas::shaded_fragment_source(const CanvasProgram& p) {
+  std::string s = R"(in vec2 v_uv;
+in vec4 v_col;
+in vec2 v_px;
+uniform sampler2D u_tex;
+uniform vec2 u_size;
+layout(location = 0) out vec4 o_col;
+)";
+  s += p.fragment;
+  s += "\nvoid main() { o_col = shade(v_uv) * v_col; }\n";
+  return s;
+}
+
 namespace {
 struct Batch {
   const Texture* tex;
   Rect clip;  // content space; zero size: none
   uint32_t first, count;
+  int shaded = -1;  // index of its shaded rectangle's record; -1: the canvas's own program
+};
+// A shaded rectangle's program and inputs for the frame.
+struct Shaded {
+  ShaderProgram* prog;
+  uint32_t uniform_first, uniform_count;
+  TexturePtr tex;
 };
 struct Layer {
   std::vector<uint32_t> idx;
@@ -97,6 +135,15 @@ struct Call {
   const Texture* tex;
   Rect clip;
   uint32_t first, count;
+  int shaded;
+};
+
+// A program built for this canvas; `src` tells a program freed and another
+// made at the same address apart.
+struct BuiltProgram {
+  std::weak_ptr<const CanvasProgram> src;
+  std::unique_ptr<ShaderProgram> prog;
+  bool failed = false;
 };
 
 struct GlCanvas::Impl {
@@ -112,6 +159,9 @@ struct GlCanvas::Impl {
   std::vector<TexturePtr> keep;  // pictures used this frame stay alive until drawn
   std::vector<uint32_t> all_idx;
   std::vector<Call> calls_buf;
+  std::map<const CanvasProgram*, BuiltProgram> programs;
+  std::vector<Shaded> shaded;
+  std::vector<CanvasUniform> uniforms;
   Vec2 content{1280, 720};
   int vx = 0, vy = 0, vw = 1280, vh = 720, fb_h = 720;
   int calls = 0;
@@ -134,6 +184,8 @@ void GlCanvas::release() {
   if (m.ibo) glDeleteBuffers(1, &m.ibo);
   m.vao = m.vbo = m.ibo = 0;
   m.prog.release();
+  m.programs.clear();
+  m.shaded.clear();
   m.glyphs.release();
   m.white.release();
   m.keep.clear();
@@ -194,6 +246,44 @@ void GlCanvas::begin(Vec2 content, int vx, int vy, int vw, int vh, int fb_h) {
     l.batches.clear();
   }
   m.keep.clear();
+  m.shaded.clear();
+  m.uniforms.clear();
+}
+
+bool GlCanvas::prepare(const CanvasProgramPtr& p) {
+  Impl& m = *impl_;
+  if (!p || !m.ok) return false;
+  BuiltProgram& b = m.programs[p.get()];
+  if (b.src.lock() != p) b = BuiltProgram{p, nullptr, false};
+  if (!b.prog && !b.failed) {
+    b.prog = std::make_unique<ShaderProgram>();
+    if (!b.prog->build(shaded_vertex_source(), shaded_fragment_source(*p))) {
+      log::f("GL", "canvas program \"%s\" does not compile; its rectangles show a flat colour", p->name);
+      b.prog.reset();
+      b.failed = true;
+    }
+  }
+  return !b.failed;
+}
+
+bool GlCanvas::submit_shaded(std::span<const CanvasVertex> v, std::span<const uint32_t> idx,
+                             const CanvasProgramPtr& program, std::span<const CanvasUniform> uniforms,
+                             const TexturePtr& tex) {
+  Impl& m = *impl_;
+  if (!prepare(program)) return false;
+  const uint32_t base = uint32_t(m.verts.size());
+  m.verts.insert(m.verts.end(), v.begin(), v.end());
+  if (!m.cur || m.cur_key != layer()) {
+    m.cur = &m.layers[layer()];
+    m.cur_key = layer();
+  }
+  Layer& l = *m.cur;
+  m.shaded.push_back({m.programs[program.get()].prog.get(), uint32_t(m.uniforms.size()), uint32_t(uniforms.size()),
+                      tex});
+  m.uniforms.insert(m.uniforms.end(), uniforms.begin(), uniforms.end());
+  l.batches.push_back({tex.get(), clip_rect(), uint32_t(l.idx.size()), uint32_t(idx.size()), int(m.shaded.size()) - 1});
+  for (uint32_t i : idx) l.idx.push_back(base + i);
+  return true;
 }
 
 void GlCanvas::submit(std::span<const CanvasVertex> v, std::span<const uint32_t> idx, const Texture* tex,
@@ -207,13 +297,15 @@ void GlCanvas::submit(std::span<const CanvasVertex> v, std::span<const uint32_t>
   }
   Layer& l = *m.cur;
   Rect clip = clip_rect();
-  if (l.batches.empty() || l.batches.back().tex != tex || !(l.batches.back().clip == clip)) {
+  if (l.batches.empty() || l.batches.back().shaded >= 0 || l.batches.back().tex != tex ||
+      !(l.batches.back().clip == clip)) {
     // Untextured geometry can join any batch: flat colour and glyphs ignore
     // the picture unit.
-    if (!tex && !l.batches.empty() && l.batches.back().clip == clip) {
+    const bool plain_last = !l.batches.empty() && l.batches.back().shaded < 0;
+    if (!tex && plain_last && l.batches.back().clip == clip) {
       // joins the current batch
     } else {
-      if (tex && !l.batches.empty() && l.batches.back().tex == nullptr && l.batches.back().clip == clip) {
+      if (tex && plain_last && l.batches.back().tex == nullptr && l.batches.back().clip == clip) {
         // A batch of flat geometry so far takes the picture on.
         l.batches.back().tex = tex;
       } else {
@@ -247,7 +339,7 @@ void GlCanvas::end() {
     uint32_t off = uint32_t(m.all_idx.size());
     m.all_idx.insert(m.all_idx.end(), l.idx.begin(), l.idx.end());
     for (const Batch& b : l.batches)
-      if (b.count) calls.push_back({b.tex, b.clip, off + b.first, b.count});
+      if (b.count) calls.push_back({b.tex, b.clip, off + b.first, b.count, b.shaded});
   }
 
   glViewport(m.vx, m.vy, m.vw, m.vh);
@@ -273,8 +365,34 @@ void GlCanvas::end() {
   bool scissor = false;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m.white.id());
+  const ShaderProgram* in_use = &m.prog;
   for (const Call& c : calls) {
     const Texture* t = c.tex && c.tex->on_gpu() ? c.tex : &m.white;
+    const ShaderProgram* want = c.shaded >= 0 ? m.shaded[size_t(c.shaded)].prog : &m.prog;
+    if (want != in_use) {
+      want->use();
+      in_use = want;
+      if (c.shaded >= 0) {
+        want->set("u_scale", 2.0f / m.content.x, -2.0f / m.content.y);
+        want->set("u_offset", -1.0f, 1.0f);
+        want->set("u_size", m.content.x, m.content.y);
+        want->set("u_tex", 0);
+      }
+    }
+    if (c.shaded >= 0) {
+      const Shaded& sh = m.shaded[size_t(c.shaded)];
+      for (uint32_t i = 0; i < sh.uniform_count; ++i) {
+        const CanvasUniform& u = m.uniforms[sh.uniform_first + i];
+        const int loc = sh.prog->uniform(u.name);
+        if (loc < 0) continue;
+        switch (u.n) {
+          case 1: glUniform1f(loc, u.v[0]); break;
+          case 2: glUniform2f(loc, u.v[0], u.v[1]); break;
+          case 3: glUniform3f(loc, u.v[0], u.v[1], u.v[2]); break;
+          default: glUniform4f(loc, u.v[0], u.v[1], u.v[2], u.v[3]); break;
+        }
+      }
+    }
     if (t != bound) {
       glBindTexture(GL_TEXTURE_2D, t->id());
       bound = t;
@@ -295,6 +413,7 @@ void GlCanvas::end() {
     ++m.calls;
   }
   if (scissor) glDisable(GL_SCISSOR_TEST);
+  if (in_use != &m.prog) m.prog.use();
   glBindVertexArray(0);
   m.verts.clear();
   for (auto& [k, l] : m.layers) {
@@ -302,6 +421,8 @@ void GlCanvas::end() {
     l.batches.clear();
   }
   m.keep.clear();
+  m.shaded.clear();
+  m.uniforms.clear();
   // A full atlas is emptied between frames; its glyphs come back next frame.
   if (GlyphAtlas::full()) GlyphAtlas::reset();
   gl::check("canvas end");

@@ -3,6 +3,7 @@
 // a few draw calls (one per change of picture or clip) with one shader that
 // handles flat colour, pictures and glyphs from the shared glyph atlas.
 #include <memory>
+#include <string>
 
 #include "platform/gfx/canvas.hpp"
 
@@ -36,11 +37,20 @@ class GlCanvas : public Canvas {
 
   static const char* vertex_source();
   static const char* fragment_source();
+  // The texts a shaded rectangle's program is built from: the vertex stage,
+  // and what wraps a program's body into a fragment stage.
+  static const char* shaded_vertex_source();
+  static std::string shaded_fragment_source(const CanvasProgram& p);
+  // Builds the program now (it is built on first use otherwise); false, with
+  // a "GL" line, when it does not compile.
+  bool prepare(const CanvasProgramPtr& p);
 
  protected:
   void submit(std::span<const CanvasVertex> v, std::span<const uint32_t> idx, const Texture* tex,
               const TexturePtr* owner) override;
   bool round_quads() const override;
+  bool submit_shaded(std::span<const CanvasVertex> v, std::span<const uint32_t> idx, const CanvasProgramPtr& program,
+                     std::span<const CanvasUniform> uniforms, const TexturePtr& tex) override;
 
  private:
   struct Impl;

@@ -552,7 +552,11 @@ struct Renderer::Impl {
         log::f("RENDER", "shader failed: %s", p.sp.error());
       }
     }
-    return p.ok ? &p : nullptr;
+    if (p.ok) return &p;
+    // A custom program that does not build draws as the plain material, not
+    // as nothing (its failure was logged once above).
+    if (ps != standard.get() && !shadow) return program(set_for(nullptr), skinned, instanced, false, diffuse);
+    return nullptr;
   }
 
   bool ensure_post() {
