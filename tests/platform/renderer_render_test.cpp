@@ -10,6 +10,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/log.hpp"
 #include "platform/anim/animation.hpp"
 #include "platform/gfx/shader.hpp"
 #include "platform/gfx3d/model.hpp"
@@ -183,6 +184,28 @@ void fragment(inout Frag f) {
   mat->shader = twin;
   ASSERT_TRUE(view.render());
   EXPECT_EQ(Renderer::shared().program_count(), programs);
+}
+
+TEST_F(Plat3dRender, CustomShaderThatDoesNotBuildDrawsThePlainMaterial) {
+  std::vector<std::string> lines;
+  log::set_sink([&](std::string_view l) { lines.emplace_back(l); });
+  Viewport3D view(320, 180);
+  Node3D& w = *view.world;
+  stage(w, {0, 2, 6}, {0, 0.5f, 0});
+  auto box = add_mesh(w, prim::box({3.0f, 3.0f, 3.0f}), {0, 0.5f, 0}, Color::rgb(0x3F8CFF));
+  auto m = box->material_override->copy();
+  m->shader = std::make_shared<ShaderCode>(ShaderCode{"", "void fragment(inout Frag f) { f.albedo = no_such(); }"});
+  m->unshaded = true;
+  box->material_override = m;
+  ASSERT_TRUE(view.render());
+  ASSERT_TRUE(view.render());  // tried once, not again
+  Image img = view.image(false);
+  log::set_sink({});
+  const uint8_t* p = img.at(160, 90);
+  EXPECT_GT(p[2], p[0] + 60) << "the box in its own blue, not the sky behind it";
+  int failed = 0;
+  for (const auto& l : lines) failed += l.find("shader failed") != std::string::npos;
+  EXPECT_EQ(failed, 1);
 }
 
 TEST_F(Plat3dRender, SkinnedCharacterAnimates) {
