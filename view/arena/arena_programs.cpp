@@ -94,6 +94,42 @@ vec4 shade(vec2 uv) {
 }
 )";
 
+const char* const ArenaPrograms::BIRD = R"(void vertex(inout vec3 pos, inout vec3 normal) {
+  float w = a_color.a;
+  float beat = sin(9.0 * u_time * max(v_custom.y, 0.01) + v_custom.x * 6.2831853);
+  pos.y += w * (0.42 * beat + 0.1);
+  pos.x *= 1.0 - w * 0.22 * (0.5 + 0.5 * beat);
+}
+)";
+
+MeshPtr ArenaPrograms::bird_mesh() {
+  static const ShaderCodePtr code = std::make_shared<ShaderCode>(ShaderCode{BIRD, ""});
+  auto mat = std::make_shared<Material>();
+  mat->name = "arena_bird";
+  mat->shader = code;
+  mat->unshaded = true;
+  mat->both_faces = true;
+  mat->vertex_color = true;
+  mat->vertex_color_srgb = true;
+  auto m = std::make_shared<Mesh>();
+  m->name = "bird";
+  Surface& s = m->add_surface(mat);
+  const glm::vec4 pale(0.93f, 0.9f, 0.84f, 0.0f), dark(0.2f, 0.15f, 0.12f, 0.0f), tip(0.2f, 0.15f, 0.12f, 1.0f);
+  auto tri = [&](glm::vec3 a, glm::vec4 ca, glm::vec3 b, glm::vec4 cb, glm::vec3 c, glm::vec4 cc) {
+    for (auto [p, col] : {std::pair{a, ca}, std::pair{b, cb}, std::pair{c, cc}}) {
+      s.positions.push_back(p);
+      s.normals.emplace_back(0.0f, 1.0f, 0.0f);
+      s.colors.push_back(col);
+    }
+  };
+  tri({0, 0, 0.55f}, pale, {0.11f, 0, 0.05f}, pale, {-0.11f, 0, 0.05f}, pale);  // breast to the beak
+  tri({0.11f, 0, 0.05f}, pale, {0, 0, -0.5f}, dark, {-0.11f, 0, 0.05f}, pale);  // tail
+  for (float side : {1.0f, -1.0f})
+    tri({side * 0.08f, 0, 0.2f}, pale, {side * 0.08f, 0, -0.12f}, dark, {side * 0.95f, 0, -0.12f}, tip);
+  m->changed();
+  return m;
+}
+
 const CanvasProgramPtr& ArenaPrograms::veil() {
   // A failed veil falls back to a soft night dim rather than nothing.
   static const CanvasProgramPtr p =

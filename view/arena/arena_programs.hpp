@@ -32,6 +32,13 @@ struct ArenaPrograms {
   // (y 0) widening to `top` at `height`, uv.x around it and uv.y up it.
   static MeshPtr funnel_mesh(float bottom, float top, float height, int sides = 24, int rings = 8);
 
+  // One bird of the flock: four flat triangles facing +z, pale body, dark
+  // tail point and wing edges, the colours' fourth channel the flap weight
+  // (1 at the wing tips). Its material beats the wings in the vertex stage:
+  // an instance's custom x is its phase (0..1), y its speed factor.
+  static const char* const BIRD;
+  static MeshPtr bird_mesh();
+
   static std::map<std::string, ShaderParam> funnel_defaults();
   static std::map<std::string, ShaderParam> sand_wall_defaults(float travel = 1.0f);
 

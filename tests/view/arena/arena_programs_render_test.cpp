@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "core/log.hpp"
 #include "platform/gfx/gl_canvas.hpp"
 #include "platform/gfx/shader.hpp"
@@ -58,6 +60,8 @@ TEST_F(ArenaPrograms3, BuildOnDesktopGlAndGlslEs) {
       std::string err;
       EXPECT_TRUE(r.compile(code_of(*s), &err)) << err;
     }
+    std::string err;
+    EXPECT_TRUE(r.compile(ShaderCode{ArenaPrograms::BIRD, ""}, &err)) << err;
     ShaderProgram veil;
     EXPECT_TRUE(veil.build(GlCanvas::shaded_vertex_source(), GlCanvas::shaded_fragment_source(*ArenaPrograms::veil())))
         << veil.error();
@@ -72,6 +76,8 @@ TEST_F(ArenaPrograms3, BuildOnDesktopGlAndGlslEs) {
       std::string err;
       EXPECT_TRUE(es.compile(code_of(*s), &err)) << err;
     }
+    std::string err;
+    EXPECT_TRUE(es.compile(ShaderCode{ArenaPrograms::BIRD, ""}, &err)) << err;
     ShaderProgram veil;
     EXPECT_TRUE(veil.build(GlCanvas::shaded_vertex_source(), GlCanvas::shaded_fragment_source(*ArenaPrograms::veil())))
         << veil.error();
@@ -164,6 +170,56 @@ TEST_F(ArenaPrograms3, FunnelsSandWallAndVeil) {
       EXPECT_GT(corner[0], corner[2] + 40);  // sand, not night blue
     }
   }
+  EXPECT_EQ(failures(), 0);
+}
+
+// The flock as one instanced set of seven in a V, seen from below against
+// the sky: each bird's wings beat by its own phase in the material.
+TEST_F(ArenaPrograms3, FlockBeatsItsWingsInTheMaterial) {
+  auto shoot = [&](float clock) {
+    Viewport3D view(640, 360);
+    Node3D& world = *view.world;
+    auto env = std::make_shared<Environment>();
+    env->background = Color::rgb(0x8EC3E6);
+    world.add<WorldEnvironment>(env, "env");
+    auto mm = std::make_shared<MultiMesh>();
+    mm->mesh = ArenaPrograms::bird_mesh();
+    mm->use_custom = true;
+    mm->resize(7);
+    for (int i = 0; i < 7; ++i) {
+      const int row = (i + 1) / 2;
+      const float side = i % 2 == 0 ? 1.0f : -1.0f;
+      glm::mat4 xf = glm::translate(glm::mat4(1.0f), {side * 1.5f * float(row), 0.0f, -1.7f * float(row)});
+      mm->set_transform(size_t(i), xf);
+      mm->set_custom(size_t(i), {0.13f * float(i), 0.85f + 0.05f * float(i), 0.0f, 0.0f});
+    }
+    mm->custom_bounds = Aabb{{-14, -3, -14}, {14, 3, 14}, true};
+    auto flock = std::make_shared<MultiMeshInstance>(mm, "Birds");
+    flock->cast_shadow = false;
+    flock->position = {0.0f, 8.0f, 0.0f};
+    world.add_child(flock);
+    auto cam = world.add<Camera3D>("cam");
+    cam->current = true;
+    cam->fov = 50;
+    cam->position = {0.0f, 2.0f, 6.0f};
+    cam->look_at({0.0f, 8.0f, -3.0f});
+    Renderer& r = Renderer::shared();
+    const double was = r.time;
+    r.time = clock;
+    EXPECT_TRUE(view.render(&r));
+    r.time = was;
+    return view.image(false);
+  };
+  Image a = shoot(0.0f), b = shoot(0.17f);
+  ASSERT_TRUE(write_png(out("flock.png"), a));
+  int dark = 0, moved = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      dark += a.at(x, y)[0] < 120;
+      moved += std::abs(int(a.at(x, y)[0]) - int(b.at(x, y)[0])) > 40;
+    }
+  EXPECT_GT(dark, 400) << "the birds show against the sky";
+  EXPECT_GT(moved, 100) << "the wings beat between the two clocks";
   EXPECT_EQ(failures(), 0);
 }
 
