@@ -762,9 +762,17 @@ struct Renderer::Impl {
       if (sk) model = sk->global();
     }
     Aabb wb;
-    if (!sk) {
+    {
       Aabb b = mi.custom_bounds ? *mi.custom_bounds : mi.mesh->bounds();
       if (b.valid) wb = b.transformed(model);
+      // A skinned mesh's pose leaves its rest bounds: a margin for the
+      // reach of a swing or a step, so a figure just off the view still draws
+      // (its vertices are the dearest a frame transforms).
+      if (sk && wb.valid && !mi.custom_bounds) {
+        const float grow = std::max(1.0f, 0.5f * glm::length(wb.size()));
+        wb.min -= glm::vec3(grow);
+        wb.max += glm::vec3(grow);
+      }
       if (wb.valid && !frustum_hit(planes, wb)) {
         ++culled;
         return;
@@ -1163,8 +1171,9 @@ void Renderer::Impl::shadow_pass(FrameView& f, const RenderSettings& rs, double 
     const Program* last = nullptr;
     for (const Item& it : casters) {
       if (it.run < 0) continue;
-      if (it.run == 1 && !it.sk && !it.multi && it.mi && it.mi->mesh) {
-        Aabb b = it.mi->mesh->bounds().transformed(it.model);
+      if (it.run == 1 && !it.multi && it.mi && it.mi->mesh) {
+        // Skinned casters by their grown bounds; the rest by their own.
+        Aabb b = it.sk ? it.wb : it.mi->mesh->bounds().transformed(it.model);
         if (b.valid && !frustum_hit(lplanes, b)) continue;
       }
       bool run = it.run > 1;

@@ -208,6 +208,42 @@ TEST_F(Plat3dRender, CustomShaderThatDoesNotBuildDrawsThePlainMaterial) {
   EXPECT_EQ(failed, 1);
 }
 
+// Skinned figures are culled by their rest bounds grown for their reach: one
+// behind the camera costs nothing, one whose body is just off the view's edge
+// still draws (a swing may bring it in), and neither casts into a shadow
+// split it cannot reach.
+TEST_F(Plat3dRender, SkinnedFiguresOutOfViewAreCulled) {
+  auto path = out("test_character_cull.glb");
+  ASSERT_TRUE(write_test_character(path));
+  auto model = Model::load(path);
+  ASSERT_NE(model, nullptr);
+  struct Case {
+    glm::vec3 at;
+    bool drawn;
+  };
+  // The camera at z 6 looks down -z with a 50 degree lens: at z 0 the view's
+  // half width is about 4.9 m at 320x180.
+  const Case cases[] = {{{0.0f, 0.0f, 0.0f}, true}, {{0.0f, 0.0f, 12.0f}, false}, {{5.6f, 0.0f, 0.0f}, true},
+                        {{30.0f, 0.0f, 0.0f}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at.x + c.at.z);
+    Viewport3D view(320, 180);
+    Node3D& w = *view.world;
+    stage(w, {0, 1.2f, 6}, {0, 1.2f, 0});
+    auto fig = model->instance();
+    fig->position = c.at;
+    w.add_child(fig);
+    ASSERT_TRUE(view.render());
+    const RenderStats& st = Renderer::shared().stats();
+    if (c.drawn) {
+      EXPECT_GT(st.objects, 0);
+    } else {
+      EXPECT_EQ(st.objects, 0);
+      EXPECT_EQ(st.shadow_draws, 0);
+    }
+  }
+}
+
 TEST_F(Plat3dRender, SkinnedCharacterAnimates) {
   auto path = out("test_character.glb");
   ASSERT_TRUE(write_test_character(path));
