@@ -46,7 +46,7 @@ constexpr Mode MODES[] = {
     {25, "--netprobe", "", false, "network probe", HARNESS_II},
     {26, "--acctprobe", "", false, "account probe", HARNESS_II},
     {27, "--liveshot", "", false, "live backend shots", SHOTS_II},
-    {28, "--minishot", "--miniclip", true, "minigame shots or clip", HARNESS_II},
+    {28, "--minishot", "--miniclip", true, "minigame shots or clip", ""},
     {29, "--cutsceneshot", "", false, "film stills", ""},
     {30, "--cutscenetest", "", false, "film self-check", ""},
     {31, "--cutsceneclip", "", false, "film clip", ""},

@@ -294,6 +294,8 @@ Task run_introshot(App& app, Harness& h);
 Task run_clip(App& app, Harness& h);
 Task run_showcase(App& app, Harness& h);
 Task run_uxclip(App& app, Harness& h);
+// The minigame modes (app_dev_games.cpp).
+Task run_minishot(App& app, Harness& h);
 // Waits 1 s, then taps the chest open while the lobby shows one.
 Task _open_chest_in_clip(App& app, Harness& h);
 

@@ -123,6 +123,7 @@ bool start_mode(App& app, Harness& h, const Mode& m) {
     case 15: h.run(run_uxclip(app, h)); break;
     case 19: h.run(run_guidedtest(app, h)); break;
     case 22: h.run(run_titleshot(app, h)); break;
+    case 28: h.run(run_minishot(app, h)); break;
     case 29: h.run(run_cutsceneshot(app, h)); break;
     case 30: h.run(run_cutscenetest(app, h)); break;
     case 31: h.run(run_cutsceneclip(app, h)); break;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/app.hpp"
+#include "game/mini_games.hpp"
 #include "app/app_dev.hpp"
 #include "game/analytics.hpp"
 #include "net/net_client.hpp"
@@ -167,6 +168,16 @@ void App::_normal_start() {
     _back_to_panel = open;
     _show_menu();
     return;
+  }
+  // --minigame=<id>: that game at once, not as a daily run, no title card.
+  if (const std::string game = _arg_value("--minigame"); !game.empty()) {
+    if (MiniGames::has_script(game)) {
+      // The lobby under it, for when the player leaves the game.
+      _show_menu();
+      _when_free([this, game] { _open_minigame(game, false); });
+      return;
+    }
+    log::line("APP", "--minigame wants a minigame id, not \"" + game.substr(0, 40) + "\"; the lobby as usual");
   }
   if (Profile::enabled && !tutorial_done && !intro_seen) {
     _show_cutscene(false);

@@ -12,6 +12,8 @@
 #include "net/online.hpp"
 #include "app_fixture.hpp"
 #include "app/app_dev.hpp"
+#include "game/mini_games.hpp"
+#include "view/screen_kinds.hpp"
 #include "platform/input/input.hpp"
 #include "view/menu/menu_ui.hpp"
 
@@ -306,6 +308,45 @@ TEST(DevStartUp, OpenPutsUpTheLobbyWithThatPanelAndNoTitleCard) {
   ASSERT_NE(f.lobby(), nullptr);
   EXPECT_EQ(f.lobby()->ui._panel, "");
   EXPECT_EQ(f.count("title"), 1) << "an unknown panel: the usual start";
+}
+
+// A minigame screen that only says what it was asked for.
+class FakeMiniScreen : public Node, public KindScreen {
+ public:
+  FakeMiniScreen() : Node("minigame") {}
+};
+
+TEST(DevStartUp, MinigameOpensThatGameAtOnceNotAsADailyRunWithNoTitleCard) {
+  std::vector<Json> asked;
+  ScreenKinds::add("minigame", [&asked](const Json& a) -> std::shared_ptr<Node> {
+    asked.push_back(a);
+    return std::make_shared<FakeMiniScreen>();
+  });
+  MiniGames::scripted = [](std::string_view id) { return id == "rammah"; };
+  {
+    AppFixture f;
+    f.save({{"tutorial_done", true}, {"intro_seen", true}});
+    f.start({"--minigame=rammah"});
+    f.settle();
+    f.frames(3);  // the game's own transition follows the lobby's
+    f.settle();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]["id"], "rammah");
+    EXPECT_EQ(asked[0]["daily"], false);
+    EXPECT_NE(dynamic_cast<FakeMiniScreen*>(f.app->_screen.get()), nullptr);
+    EXPECT_EQ(f.count("title"), 0);
+  }
+  {
+    AppFixture f;  // an id that names no game: the usual start
+    f.save({{"tutorial_done", true}, {"intro_seen", true}});
+    f.start({"--minigame=nobody"});
+    f.settle();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_NE(f.lobby(), nullptr);
+    EXPECT_EQ(f.count("title"), 1);
+  }
+  ScreenKinds::remove("minigame");
+  MiniGames::scripted = nullptr;
 }
 
 TEST(DevArgs, PlainWordsOfTheModesPassTheCheckEveryTimeTheyAreGiven) {
