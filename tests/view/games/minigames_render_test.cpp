@@ -20,6 +20,7 @@
 #include "tests/view/games/minigame_fixture.hpp"
 #include "ui/settings.hpp"
 #include "view/games/drum_beat.hpp"
+#include "view/games/hot_iron.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
 #include "view/games/tent_pegging.hpp"
@@ -169,6 +170,18 @@ TEST_F(MiniPictures, Marksman) {
         if (b.trail.size() >= 5) return true;
       return false;
     };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+// Minigames II
+TEST_F(MiniPictures, HotIron) {
+  moments<HotIron>("haddad", [this](HotIron& g) {
+    // Late in the round, left to cool: three spots at clearly different heats.
+    while (g.round_time - g.t_left < 34 && !g.over) frame();
+    g.autoplaying = false;
+    auto ready = [&] { return g.spots.size() >= 3 && g.spots.back().heat - g.spots.front().heat > 0.5; };
     while (!ready() && !g.over) frame();
     EXPECT_FALSE(g.over);
   });
