@@ -3,6 +3,7 @@
 #include "core/log.hpp"
 #include "game/mini_games.hpp"
 #include "view/games/drum_beat.hpp"
+#include "view/games/falcon_hunt.hpp"
 #include "view/games/hot_iron.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
@@ -34,6 +35,7 @@ void MiniGameScripts::install() {
   s["rammah"] = {"view/games/tent_pegging", [] { return std::make_shared<TentPegging>(); }};
   // Minigames II
   s["haddad"] = {"view/games/hot_iron", [] { return std::make_shared<HotIron>(); }};
+  s["saqqar"] = {"view/games/falcon_hunt", [] { return std::make_shared<FalconHunt>(); }};
   MiniGames::scripted = [](std::string_view id) { return has(id); };
   ScreenKinds::add("minigame", [](const Json& args) -> std::shared_ptr<Node> {
     std::string id = json_str(args, "id");

@@ -20,6 +20,7 @@
 #include "tests/view/games/minigame_fixture.hpp"
 #include "ui/settings.hpp"
 #include "view/games/drum_beat.hpp"
+#include "view/games/falcon_hunt.hpp"
 #include "view/games/hot_iron.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
@@ -182,6 +183,22 @@ TEST_F(MiniPictures, HotIron) {
     while (g.round_time - g.t_left < 34 && !g.over) frame();
     g.autoplaying = false;
     auto ready = [&] { return g.spots.size() >= 3 && g.spots.back().heat - g.spots.front().heat > 0.5; };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, FalconHunt) {
+  moments<FalconHunt>("saqqar", [this](FalconHunt& g) {
+    // The falcon mid-dive below a whole sandgrouse flock in the sky, something caught already.
+    auto ready = [&] {
+      if (g.count < 2 || g.falcon.state != FalconHunt::OUT || g.falcon.t < 0.35 || g.falcon.t > 0.7) return false;
+      int flock = 0;
+      for (const auto& b : g.birds)
+        flock += b.kind == FalconHunt::SANDGROUSE && std::fabs(b.pos.x) < 13 &&
+                 FalconHunt::shown(b).y > g.flyer.node->position.y + 1;
+      return flock == 3;
+    };
     while (!ready() && !g.over) frame();
     EXPECT_FALSE(g.over);
   });
