@@ -7,6 +7,7 @@
 #include "view/games/hot_iron.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
+#include "view/games/sword_trial.hpp"
 #include "view/games/tent_pegging.hpp"
 #include "view/screen_kinds.hpp"
 
@@ -36,6 +37,7 @@ void MiniGameScripts::install() {
   // Minigames II
   s["haddad"] = {"view/games/hot_iron", [] { return std::make_shared<HotIron>(); }};
   s["saqqar"] = {"view/games/falcon_hunt", [] { return std::make_shared<FalconHunt>(); }};
+  s["sayyaf"] = {"view/games/sword_trial", [] { return std::make_shared<SwordTrial>(); }};
   MiniGames::scripted = [](std::string_view id) { return has(id); };
   ScreenKinds::add("minigame", [](const Json& args) -> std::shared_ptr<Node> {
     std::string id = json_str(args, "id");

@@ -24,6 +24,7 @@
 #include "view/games/hot_iron.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
+#include "view/games/sword_trial.hpp"
 #include "view/games/tent_pegging.hpp"
 
 namespace qv {
@@ -198,6 +199,20 @@ TEST_F(MiniPictures, FalconHunt) {
         flock += b.kind == FalconHunt::SANDGROUSE && std::fabs(b.pos.x) < 13 &&
                  FalconHunt::shown(b).y > g.flyer.node->position.y + 1;
       return flock == 3;
+    };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, SwordTrial) {
+  moments<SwordTrial>("sayyaf", [this](SwordTrial& g) {
+    // A blade trail across the screen just after a cut, its halves flying apart, more targets up.
+    auto ready = [&] {
+      if (g.trail.size() < 3 || g.targets.size() < 2 || g.hud->_pops.empty() || g._cuts < 3) return false;
+      int halves = 0;
+      for (const auto& p : g.pieces) halves += p.life > 2.36 && p.life < 2.44;
+      return halves >= 2;
     };
     while (!ready() && !g.over) frame();
     EXPECT_FALSE(g.over);
