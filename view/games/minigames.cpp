@@ -4,6 +4,7 @@
 #include "game/mini_games.hpp"
 #include "view/games/drum_beat.hpp"
 #include "view/games/falcon_hunt.hpp"
+#include "view/games/fire_pots.hpp"
 #include "view/games/hot_iron.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
@@ -38,6 +39,7 @@ void MiniGameScripts::install() {
   s["haddad"] = {"view/games/hot_iron", [] { return std::make_shared<HotIron>(); }};
   s["saqqar"] = {"view/games/falcon_hunt", [] { return std::make_shared<FalconHunt>(); }};
   s["sayyaf"] = {"view/games/sword_trial", [] { return std::make_shared<SwordTrial>(); }};
+  s["naffat"] = {"view/games/fire_pots", [] { return std::make_shared<FirePots>(); }};
   MiniGames::scripted = [](std::string_view id) { return has(id); };
   ScreenKinds::add("minigame", [](const Json& args) -> std::shared_ptr<Node> {
     std::string id = json_str(args, "id");

@@ -21,6 +21,7 @@
 #include "ui/settings.hpp"
 #include "view/games/drum_beat.hpp"
 #include "view/games/falcon_hunt.hpp"
+#include "view/games/fire_pots.hpp"
 #include "view/games/hot_iron.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
@@ -213,6 +214,20 @@ TEST_F(MiniPictures, SwordTrial) {
       int halves = 0;
       for (const auto& p : g.pieces) halves += p.life > 2.36 && p.life < 2.44;
       return halves >= 2;
+    };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, FirePots) {
+  moments<FirePots>("naffat", [this](FirePots& g) {
+    // A pack caught burning in a young fire, the next pack coming and a pot in the air.
+    auto ready = [&] {
+      if (g.dying.size() < 3 || g.foes.size() < 3 || g.pots.empty() || g.hud->_pops.empty()) return false;
+      for (const auto& f : g.fires)
+        if (f.t > 0.1 && f.t < 0.5) return true;
+      return false;
     };
     while (!ready() && !g.over) frame();
     EXPECT_FALSE(g.over);
