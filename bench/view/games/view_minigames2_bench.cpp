@@ -1,7 +1,8 @@
-// Falcon hunt and hot iron (more games to join): a 1/60 s frame of the game's
-// own work at its busiest with autoplay on (autoplay, _play and draw_play on
-// the recording canvas) with its heap allocations, each game's set-up cold
-// and warm, and the world drawn at the desktop's quality levels and sizes.
+// Falcon hunt, hot iron, sword trial and fire pots: a 1/60 s frame of the
+// game's own work at its busiest with autoplay on (autoplay, _play and
+// draw_play on the recording canvas) with its heap allocations, told apart
+// for frames with and without an event; a seven-ghoul pack; each game's
+// set-up cold and warm; and the world at the desktop's qualities and sizes.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -20,7 +21,9 @@
 #include "ui/settings.hpp"
 #include "ui/ui.hpp"
 #include "view/games/falcon_hunt.hpp"
+#include "view/games/fire_pots.hpp"
 #include "view/games/hot_iron.hpp"
+#include "view/games/sword_trial.hpp"
 
 namespace qv {
 namespace {
@@ -49,17 +52,16 @@ struct Stage {
   SceneTree tree{&loop};
 };
 
-enum Which { FALCON, IRON };
-const char* const kNames[] = {"falcon_hunt", "hot_iron"};
+enum Which { FALCON, IRON, SWORD, POTS };
+const char* const kNames[] = {"falcon_hunt", "hot_iron", "sword_trial", "fire_pots"};
 
 std::shared_ptr<MiniGame> make(int which) {
   std::shared_ptr<MiniGame> g;
-  if (which == FALCON) {
-    g = std::make_shared<FalconHunt>();
-    g->id = "saqqar";
-  } else {
-    g = std::make_shared<HotIron>();
-    g->id = "haddad";
+  switch (which) {
+    case FALCON: g = std::make_shared<FalconHunt>(); g->id = "saqqar"; break;
+    case IRON: g = std::make_shared<HotIron>(); g->id = "haddad"; break;
+    case SWORD: g = std::make_shared<SwordTrial>(); g->id = "sayyaf"; break;
+    default: g = std::make_shared<FirePots>(); g->id = "naffat"; break;
   }
   return g;
 }
@@ -83,6 +85,71 @@ void fill_sky(FalconHunt& g) {
   }
 }
 
+// Six targets up in the air, at the top of their flights, and twenty pieces.
+void fill_yard(SwordTrial& g) {
+  while (g.targets.size() < 6) {
+    SwordTrial::Target t;
+    t.id = g._next_id++;
+    const size_t i = g.targets.size();
+    t.kind = i == 0 ? SwordTrial::JAR : i % 2 ? SwordTrial::BALE : SwordTrial::BUNDLE;
+    t.node = g._target(t.kind, &t.top, &t.bottom);
+    t.node->position = {i == 0 ? -4.5f : -1.0f + 1.8f * float(i), 6.5f, SwordTrial::PLANE_Z};
+    t.vel = {0, 6.0f, 0};
+    t.spin = 2.0f;
+    g.add_child(t.node);
+    g.targets.push_back(std::move(t));
+  }
+  for (auto& t : g.targets) {
+    t.node->position.y = 6.5f;
+    t.vel.y = 0.5f;
+  }
+  while (g.pieces.size() < 20) {
+    SwordTrial::Piece p;
+    p.node = std::make_shared<Node3D>("piece");
+    Art::box(*p.node, {0.2f, 0.2f, 0.2f}, {0, 0, 0}, SwordTrial::CLAY);
+    p.node->position = {float(g.pieces.size()) * 0.4f - 4, 3, SwordTrial::PLANE_Z};
+    p.spin = 4;
+    p.life = 1e9;
+    g.add_child(p.node);
+    g.pieces.push_back(std::move(p));
+  }
+  for (auto& p : g.pieces) {
+    p.node->position.y = 3;
+    p.vel = {0.5f, 4.0f, 0};
+  }
+}
+
+// Twenty foes far down the field and three fires near the fence, none in the others' way.
+void fill_field(FirePots& g) {
+  while (g.foes.size() < 20) g._pack(0.9);
+  while (g.foes.size() > 20) {
+    g.foes.back().node->free();
+    g.foes.pop_back();
+  }
+  for (size_t i = 0; i < g.foes.size(); ++i) {
+    g.foes[i].pos = {-8.0f + 0.8f * float(i), -16.0f - float(i % 3)};
+    g.foes[i].speed = 0.5f;
+  }
+  // The pots' own fires go (they would burn the field bare); three stay by the fence.
+  for (size_t i = g.fires.size(); i-- > 0;)
+    if (g.fires[i].at.y != -3.0f) {
+      g.fires[i].node->free();
+      g.fires.erase(g.fires.begin() + std::ptrdiff_t(i));
+    }
+  while (g.fires.size() < 3) g._fire({-6.0f + 6.0f * float(g.fires.size()), -3.0f});
+  for (auto& f : g.fires) f.t = 0.2;
+}
+
+// Events of a frame: what may allocate (a spawn, a throw, a cut, a burst, a pop).
+long events(MiniGame& g) {
+  long n = long(g.hud->_pops.size()) * 1000 + long(g.hud->_rings.size()) * 100 + long(g.count) * 7;
+  if (auto* f = dynamic_cast<FalconHunt*>(&g)) n += f->_spawns + f->_strikes;
+  if (auto* h = dynamic_cast<HotIron*>(&g)) n += long(h->_spawned);
+  if (auto* s = dynamic_cast<SwordTrial*>(&g)) n += s->_thrown + s->_cuts + s->_broken;
+  if (auto* p = dynamic_cast<FirePots*>(&g)) n += p->_throws + p->_bursts + p->_made;
+  return n;
+}
+
 // A game in its tree, autoplayed late into its round and held at its busiest.
 std::shared_ptr<MiniGame> busy(Stage& s, int which) {
   auto g = make(which);
@@ -95,7 +162,7 @@ std::shared_ptr<MiniGame> busy(Stage& s, int which) {
     auto& f = static_cast<FalconHunt&>(*g);
     fill_sky(f);
     f.spawn_t = 1e9;
-  } else {
+  } else if (which == IRON) {
     // Four live spots, kept hot and never struck (the autoplay waits for them).
     auto& h = static_cast<HotIron&>(*g);
     h.spots.clear();
@@ -109,6 +176,15 @@ std::shared_ptr<MiniGame> busy(Stage& s, int which) {
       h.spots.push_back(sp);
     }
     h.spawn_t = 1e9;
+  } else if (which == SWORD) {
+    auto& w = static_cast<SwordTrial&>(*g);
+    w.spawn_t = 1e9;
+    w.queue.clear();
+    fill_yard(w);
+  } else {
+    auto& p = static_cast<FirePots&>(*g);
+    p.pack_t = 1e9;
+    fill_field(p);
   }
   return g;
 }
@@ -132,8 +208,8 @@ void BM_MiniSetup(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_MiniSetup)->ArgsProduct({{FALCON, IRON}, {0}})->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MiniSetup)->ArgsProduct({{FALCON, IRON}, {1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MiniSetup)->ArgsProduct({{FALCON, IRON, SWORD, POTS}, {0}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MiniSetup)->ArgsProduct({{FALCON, IRON, SWORD, POTS}, {1}})->Unit(benchmark::kMillisecond);
 
 // The game's own work in one frame: its autoplay, its play step and its layer
 // on the recording canvas (whose own copies of what it is handed are counted
@@ -155,31 +231,58 @@ void BM_MiniOwnFrame(benchmark::State& state) {
     rc.clear();
     g->draw_play(rc);
   }
-  long stepping = 0, frames_allocating = 0;
+  long quiet_allocs = 0, quiet_frames = 0, event_frames = 0, canvas_allocs = 0;
   for (auto _ : state) {
-    const long f0 = g_allocs.load();
+    const long e0 = events(*g), f0 = g_allocs.load();
     step();
-    stepping += g_allocs.load() - f0;
-    frames_allocating += g_allocs.load() != f0;
+    const long f1 = g_allocs.load();
     rc.clear();
     g->draw_play(rc);
     benchmark::DoNotOptimize(rc.items().size());
-    if (which == FALCON) {
-      // Keep the falcon on the arm and the sky full: every frame aims anew.
-      auto& f = static_cast<FalconHunt&>(*g);
-      state.PauseTiming();
-      if (f.falcon.state != FalconHunt::ARM || f.birds.size() != 9) {
-        f._land();
-        fill_sky(f);
-      }
-      f._think = 1.0;
-      state.ResumeTiming();
+    state.PauseTiming();
+    canvas_allocs += g_allocs.load() - f1;
+    if (events(*g) == e0) {
+      ++quiet_frames;
+      quiet_allocs += f1 - f0;
+    } else {
+      ++event_frames;
     }
+    // Held at its busiest.
+    if (which == FALCON) {
+      auto& f = static_cast<FalconHunt&>(*g);
+      if (f.falcon.state == FalconHunt::ARM && f.birds.size() != 9) fill_sky(f);
+    } else if (which == SWORD) {
+      fill_yard(static_cast<SwordTrial&>(*g));
+    } else if (which == POTS) {
+      fill_field(static_cast<FirePots&>(*g));
+    }
+    state.ResumeTiming();
   }
-  state.counters["step_allocs_per_frame"] = double(stepping) / double(state.iterations());
-  state.counters["allocating_frames"] = double(frames_allocating) / double(state.iterations());
+  // The recording canvas keeps a copy of every item it is handed (points of
+  // arcs and lines): its own allocations are told apart from the step's.
+  state.counters["quiet_frames"] = double(quiet_frames);
+  state.counters["event_frames"] = double(event_frames);
+  state.counters["step_allocs_per_quiet_frame"] = quiet_frames ? double(quiet_allocs) / double(quiet_frames) : 0.0;
+  state.counters["canvas_allocs_per_frame"] = double(canvas_allocs) / double(state.iterations());
 }
-BENCHMARK(BM_MiniOwnFrame)->DenseRange(FALCON, IRON)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MiniOwnFrame)->DenseRange(FALCON, POTS)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// A seven-ghoul pack made: the characters built, placed and running.
+void BM_GhoulPack(benchmark::State& state) {
+  quiet();
+  Stage s;
+  auto g = std::static_pointer_cast<FirePots>(make(POTS));
+  s.tree.root().add_child(g);
+  for (auto _ : state) {
+    for (int i = 0; i < 7; ++i) g->_foe(FirePots::GHOUL, {-3.0f + float(i), -20.0f}, 2.6f);
+    state.PauseTiming();
+    for (auto& f : g->foes) f.node->free();
+    g->foes.clear();
+    s.tree.frame(0.0);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GhoulPack)->Unit(benchmark::kMillisecond);
 
 // A falcon in flight through the nine birds: dive, strike, return (a strike
 // frame allocates; the others must not).
@@ -233,9 +336,8 @@ void BM_MiniWorld(benchmark::State& state) {
   Settings::forced.erase("quality");
 }
 BENCHMARK(BM_MiniWorld)
-    ->ArgsProduct({{FALCON, IRON}, {1280}, {720}, {0, 2}})
-    ->Args({FALCON, 2400, 1080, 2})
-    ->Args({IRON, 2400, 1080, 2})
+    ->ArgsProduct({{FALCON, IRON, SWORD, POTS}, {1280}, {720}, {0, 2}})
+    ->ArgsProduct({{FALCON, IRON, SWORD, POTS}, {2400}, {1080}, {2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
