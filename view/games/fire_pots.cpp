@@ -148,7 +148,7 @@ void FirePots::_foe(Kind kind, glm::vec2 pos, float speed) {
   if (run.empty()) run = "Running_A";
   // The start draw is made whether the model has the clip or not.
   const float start = float(rng.randf() * 0.6);
-  if (f.anim && f.anim->has(run)) {
+  if (_clips.has(f.anim.get(), kind == RUNNER ? "runner" : "ghoul", run)) {
     f.anim->play(run, 0.0f, speed / 3.2f);
     f.anim->seek(start);
   }
@@ -202,7 +202,7 @@ void FirePots::press(Vec2 at) {
 
 void FirePots::_throw(glm::vec3 to) {
   throw_t = EVERY;
-  act("Throw");
+  if (_clips.has(fighter.anim.get(), id, "Throw")) act("Throw");
   Pot p;
   p.from = HAND;
   p.to = {to.x, 0.2f, to.z};
@@ -286,10 +286,8 @@ void FirePots::_kill(size_t i) {
   Foe f = std::move(foes[i]);
   foes.erase(foes.begin() + std::ptrdiff_t(i));
   f.dead = true;
-  if (f.anim) {
-    f.anim->set_speed(1.6f);
-    if (f.anim->has("Death_A")) f.anim->play("Death_A", 0.05f, 1.6f);
-  }
+  if (f.anim) f.anim->set_speed(1.6f);
+  if (_clips.has(f.anim.get(), f.kind == RUNNER ? "runner" : "ghoul", "Death_A")) f.anim->play("Death_A", 0.05f, 1.6f);
   const MaterialPtr charred = Art::flat(CHAR);
   for (MeshInstance* m : Art::meshes(*f.node)) m->material_override = charred;
   dying.push_back({f.node, 0.0, f.node->scale});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "view/games/mini_clips.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
@@ -65,6 +66,7 @@ class FirePots : public MiniGame {
   int runner_left = 2;
   double _think = 0.3;
   uint64_t _next_id = 1;
+  MiniClips _clips;
   // Throws, bursts and foes made since the node was made (tests, benchmarks).
   int _throws = 0, _bursts = 0, _made = 0;
 

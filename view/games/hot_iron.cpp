@@ -163,8 +163,10 @@ void HotIron::press(Vec2 at) {
   }
   const std::string swing = blows % 2 == 0 ? "2H_Melee_Attack_Chop" : "2H_Melee_Attack_Slice";
   ++blows;
-  act(swing);
-  if (fighter.anim && fighter.anim->current() == swing) fighter.anim->seek(0.25f);
+  if (_clips.has(fighter.anim.get(), id, swing)) {
+    act(swing);
+    if (fighter.anim->current() == swing) fighter.anim->seek(0.25f);
+  }
   if (pick < 0) {
     missed(at - Vec2(0.0f, 50.0f), "mg_cold_iron");
     sfx("tick", -4.0f, 0.0);

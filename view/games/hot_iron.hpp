@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "view/games/mini_clips.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
@@ -41,6 +42,7 @@ class HotIron : public MiniGame {
   std::shared_ptr<PointLight> forge_light;
   double _wall = 0;  // the running time the forge flickers by, in every state
   uint64_t _next_id = 1;
+  MiniClips _clips;
   // Spots spawned since the node was made (tests, benchmarks).
   uint64_t _spawned = 0;
 

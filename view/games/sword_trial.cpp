@@ -254,7 +254,8 @@ void SwordTrial::_cut(size_t i, Vec2 dir) {
   if (hud) hud->burst(sp, {k.straw, k.straw.lightened(0.3f), k.cord}, 16, 320, 8);
   sfx("hit", -4.0f, 0.03);
   if (_swing_t <= 0) {
-    act(SWINGS[size_t(_swing) % SWINGS.size()]);
+    const std::string swing = SWINGS[size_t(_swing) % SWINGS.size()];
+    if (_clips.has(fighter.anim.get(), id, swing)) act(swing);
     ++_swing;
     _swing_t = 0.3;
   }
@@ -307,7 +308,7 @@ void SwordTrial::_break(size_t i) {
                     Color::rgb(0xFF7A6A));
   t_left = std::max(0.0, t_left - JAR_COST);
   sfx("bust", -2.0f, 0.0);
-  act("Hit_A");
+  if (_clips.has(fighter.anim.get(), id, "Hit_A")) act("Hit_A");
 }
 
 // ---- models

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "view/games/mini_clips.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
@@ -81,6 +82,7 @@ class SwordTrial : public MiniGame {
   double _rest = 0;
   std::vector<uint64_t> _skip;
   uint64_t _next_id = 1;
+  MiniClips _clips;
   // Throws, cuts and broken jars since the node was made (tests, benchmarks).
   int _thrown = 0, _cuts = 0, _broken = 0;
 

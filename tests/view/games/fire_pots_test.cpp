@@ -104,6 +104,10 @@ TEST_F(Field, RunnersAddThreeSecondsOncePerBurstAndOncePerFireEach) {
   g->_burn(0.13);
   EXPECT_DOUBLE_EQ(g->t_left, t + 6.0);
   EXPECT_EQ(g->count, 4);
+  // The stand-ins have no death clip: told once, and they burn all the same.
+  int told = 0;
+  for (const auto& l : lines) told += l.rfind("MODEL", 0) == 0 && l.find("Death_A") != std::string::npos;
+  EXPECT_EQ(told, 1);
   EXPECT_TRUE(heard.empty());
   EXPECT_EQ(g->hud->_pops.size(), pops + 2) << "two walked-in pops";
   EXPECT_NE(g->hud->_pops.back().text.find("Walked right in!"), std::string::npos);

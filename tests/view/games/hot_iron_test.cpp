@@ -275,6 +275,19 @@ TEST_F(Forge, SpotsAreDrawnWithThreeHalosACoreAndARingByTheHeatRamp) {
   EXPECT_EQ(rings, 2);
 }
 
+TEST_F(Forge, AMissingSwingClipIsToldOnceAndStrikesStillScore) {
+  auto g = game();
+  to_play(*g);
+  g->spots.clear();
+  g->fighter.anim.reset();
+  lines.clear();
+  for (int i = 0; i < 4; ++i) g->press(g->spot_point(put(*g, 0.5)));
+  EXPECT_EQ(g->count, 4);
+  int told = 0;
+  for (const auto& l : lines) told += l.rfind("MODEL", 0) == 0;
+  EXPECT_EQ(told, 2) << "once for each of the two swings";
+}
+
 TEST_F(Forge, AnAutoplayedRoundStrikesSpots) {
   auto g = game();
   g->autoplaying = true;
