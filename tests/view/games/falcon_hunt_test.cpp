@@ -191,8 +191,15 @@ TEST_F(Sky, TheDiveAndTheReturnTakeTheirTimesAndTheReturnHomesOntoTheMovingArm) 
   EXPECT_DOUBLE_EQ(g->falcon.dur, std::max(0.18, double(glm::distance(arm, to)) / 42.0));
   EXPECT_NEAR(g->falcon.ctrl.y, (arm.y + to.y) / 2 + 2.2f, 1e-4f);
   put(*g, FH::HOUBARA, to.x + 0.5f, to.y);
+  // A bird hanging on the dive's path is not taken on the way: only at arrival.
+  const glm::vec3 mid = 0.25f * arm + 0.5f * g->falcon.ctrl + 0.25f * to;
+  FH::Bird& on_path = put(*g, FH::HOUBARA, mid.x, mid.y);
+  on_path.vel = {0, 0};
+  const uint64_t path_id = on_path.id;
   while (g->falcon.state == FH::OUT) frame();
   EXPECT_EQ(g->count, 1);
+  ASSERT_EQ(g->birds.size(), 1u);
+  EXPECT_EQ(g->birds[0].id, path_id);
   const glm::vec3 home = g->arm_point();
   const glm::vec3 ctrl = (to + home) * 0.5f + glm::vec3(0, 2.5f, 0);
   EXPECT_NEAR(g->falcon.dur, std::max(0.25, 2.0 * double(glm::distance(to, ctrl)) / 27.0), 1e-4);
