@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 #include "tests/view/games/minigame_fixture.hpp"
@@ -338,6 +339,25 @@ TEST_F(Sky, WithoutAnArmBirdTheFalconFliesFromTheAirAndTheAutoplayRests) {
   EXPECT_EQ(g->falcon.from, FH::NO_ARM);
   while (g->falcon.state != FH::ARM) frame();
   EXPECT_EQ(g->count, 1);
+}
+
+TEST_F(Sky, TheArmBirdIsTheSkinsWhileTheFlyingFalconIsAlwaysThePlainOne) {
+  Profile::data["skins"]["saqqar"] = Json{{"on", "owl"}};
+  auto g = game();
+  to_play(*g);
+  ASSERT_TRUE(g->arm_falcon);
+  std::vector<std::string> names;
+  for (MeshInstance* m : Art::meshes(*g->arm_falcon)) names.push_back(m->name);
+  EXPECT_NE(std::find(names.begin(), names.end(), "skin_saqqar_owl_bird"), names.end());
+  // The flyer: the plain falcon's body colour on its primitive body.
+  ASSERT_GT(g->flyer.node->child_count(), 0u);
+  auto* body = static_cast<MeshInstance*>(g->flyer.node->child(0));
+  ASSERT_TRUE(body->material_override);
+  EXPECT_NEAR(body->material_override->albedo.r, FH::FALCON.body.r, 1e-4f);
+  EXPECT_NEAR(body->material_override->albedo.g, FH::FALCON.body.g, 1e-4f);
+  g->press(g->to_screen({0, 8, FH::PLANE_Z}));
+  EXPECT_FALSE(g->arm_falcon->visible);
+  EXPECT_TRUE(g->flyer.node->visible);
 }
 
 TEST_F(Sky, AnAutoplayedRoundCatchesBirds) {
