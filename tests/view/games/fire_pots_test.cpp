@@ -333,6 +333,33 @@ TEST_F(Field, TheAutoplayLeavesTheLayoutAloneAndAFixedSeedLaysOutTheSameAfterAga
   EXPECT_GT(a->_throws, 0);
 }
 
+TEST_F(Field, ABurntFoeCharsDiesAndShrinksAway) {
+  auto g = game();
+  to_play(*g);
+  g->_foe(FP::GHOUL, {0, -10}, 2.6f);
+  ASSERT_EQ(g->foes.size(), 1u);
+  FP::Foe& f = g->foes[0];
+  ASSERT_TRUE(f.anim);
+  EXPECT_TRUE(f.anim->is_playing()) << "running its look's run clip";
+  EXPECT_NEAR(f.anim->speed(), 2.6f / 3.2f, 1e-4f);
+  const glm::vec3 size = f.node->scale;
+  auto node = f.node;
+  g->_break({0, -10});
+  ASSERT_EQ(g->dying.size(), 1u);
+  const auto meshes = Art::meshes(*node);
+  ASSERT_FALSE(meshes.empty());
+  for (MeshInstance* m : meshes) {
+    ASSERT_TRUE(m->material_override);
+    EXPECT_NEAR(m->material_override->albedo.r, FP::CHAR.r, 1e-4f);
+  }
+  run(0.4);
+  EXPECT_EQ(node->scale, size) << "charred first";
+  run(0.2);
+  EXPECT_LT(node->scale.x, size.x * 0.8f);
+  run(0.2);
+  EXPECT_TRUE(g->dying.empty());
+}
+
 TEST_F(Field, AnAutoplayedRoundBurnsGhouls) {
   auto g = game();
   g->autoplaying = true;
