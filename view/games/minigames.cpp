@@ -3,8 +3,12 @@
 #include "core/log.hpp"
 #include "game/mini_games.hpp"
 #include "view/games/drum_beat.hpp"
+#include "view/games/falcon_hunt.hpp"
+#include "view/games/fire_pots.hpp"
+#include "view/games/hot_iron.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
+#include "view/games/sword_trial.hpp"
 #include "view/games/tent_pegging.hpp"
 #include "view/screen_kinds.hpp"
 
@@ -31,6 +35,11 @@ void MiniGameScripts::install() {
   s["faris"] = {"view/games/shield_wall", [] { return std::make_shared<ShieldWall>(); }};
   s["rami"] = {"view/games/marksman", [] { return std::make_shared<Marksman>(); }};
   s["rammah"] = {"view/games/tent_pegging", [] { return std::make_shared<TentPegging>(); }};
+  // Minigames II
+  s["haddad"] = {"view/games/hot_iron", [] { return std::make_shared<HotIron>(); }};
+  s["saqqar"] = {"view/games/falcon_hunt", [] { return std::make_shared<FalconHunt>(); }};
+  s["sayyaf"] = {"view/games/sword_trial", [] { return std::make_shared<SwordTrial>(); }};
+  s["naffat"] = {"view/games/fire_pots", [] { return std::make_shared<FirePots>(); }};
   MiniGames::scripted = [](std::string_view id) { return has(id); };
   ScreenKinds::add("minigame", [](const Json& args) -> std::shared_ptr<Node> {
     std::string id = json_str(args, "id");

@@ -417,8 +417,15 @@ TEST_F(Frame, TheRegistryMakesScriptedGamesAndTodaySkipsTheRest) {
   MiniGameScripts::install();
   EXPECT_TRUE(ScreenKinds::exists("minigame"));
   EXPECT_TRUE(MiniGames::has_script("tabbal"));
-  EXPECT_FALSE(MiniGames::has_script("sayyaf"));
+  for (const char* id : {"saqqar", "naffat", "sayyaf", "haddad"}) {
+    auto g = MiniGameScripts::make(id);
+    ASSERT_NE(g, nullptr) << id;
+    EXPECT_EQ(g->id, id);
+  }
   EXPECT_FALSE(MiniGames::has_script("chess"));
+  // A game of the rotation without a script (as one whose script is taken out).
+  MiniGameScripts::SCRIPTS().erase("sayyaf");
+  EXPECT_FALSE(MiniGames::has_script("sayyaf"));
   EXPECT_EQ(MiniGameScripts::make("sayyaf"), nullptr);
   EXPECT_EQ(ScreenKinds::make("minigame", Json{{"id", "sayyaf"}}), nullptr);
   auto made = ScreenKinds::make("minigame", Json{{"id", "faris"}, {"daily", true}});

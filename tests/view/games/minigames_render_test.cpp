@@ -20,8 +20,12 @@
 #include "tests/view/games/minigame_fixture.hpp"
 #include "ui/settings.hpp"
 #include "view/games/drum_beat.hpp"
+#include "view/games/falcon_hunt.hpp"
+#include "view/games/fire_pots.hpp"
+#include "view/games/hot_iron.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
+#include "view/games/sword_trial.hpp"
 #include "view/games/tent_pegging.hpp"
 
 namespace qv {
@@ -167,6 +171,62 @@ TEST_F(MiniPictures, Marksman) {
       if (!g.aiming || std::fabs(g.wind) < 0.4 || g.hud->_pops.empty()) return false;
       for (const auto& b : g.bolts)
         if (b.trail.size() >= 5) return true;
+      return false;
+    };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+// Minigames II
+TEST_F(MiniPictures, HotIron) {
+  moments<HotIron>("haddad", [this](HotIron& g) {
+    // Late in the round, left to cool: three spots at clearly different heats.
+    while (g.round_time - g.t_left < 34 && !g.over) frame();
+    g.autoplaying = false;
+    auto ready = [&] { return g.spots.size() >= 3 && g.spots.back().heat - g.spots.front().heat > 0.5; };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, FalconHunt) {
+  moments<FalconHunt>("saqqar", [this](FalconHunt& g) {
+    // The falcon mid-dive below a whole sandgrouse flock in the sky, something caught already.
+    auto ready = [&] {
+      if (g.count < 2 || g.falcon.state != FalconHunt::OUT || g.falcon.t < 0.35 || g.falcon.t > 0.7) return false;
+      int flock = 0;
+      for (const auto& b : g.birds)
+        flock += b.kind == FalconHunt::SANDGROUSE && std::fabs(b.pos.x) < 13 &&
+                 FalconHunt::shown(b).y > g.flyer.node->position.y + 1;
+      return flock == 3;
+    };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, SwordTrial) {
+  moments<SwordTrial>("sayyaf", [this](SwordTrial& g) {
+    // A blade trail across the screen just after a cut, its halves flying apart, more targets up.
+    auto ready = [&] {
+      if (g.trail.size() < 3 || g.targets.size() < 2 || g.hud->_pops.empty() || g._cuts < 3) return false;
+      int halves = 0;
+      for (const auto& p : g.pieces) halves += p.life > 2.36 && p.life < 2.44;
+      return halves >= 2;
+    };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, FirePots) {
+  moments<FirePots>("naffat", [this](FirePots& g) {
+    // A pack caught burning in a young fire, the next pack coming and a pot in the air.
+    auto ready = [&] {
+      if (g.dying.size() < 3 || g.foes.size() < 3 || g.pots.empty() || g.hud->_pops.empty()) return false;
+      for (const auto& f : g.fires)
+        if (f.t > 0.1 && f.t < 0.5) return true;
       return false;
     };
     while (!ready() && !g.over) frame();
