@@ -3,6 +3,7 @@
 #include "core/log.hpp"
 #include "game/mini_games.hpp"
 #include "view/games/drum_beat.hpp"
+#include "view/games/market_deals.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
 #include "view/games/tent_pegging.hpp"
@@ -31,6 +32,7 @@ void MiniGameScripts::install() {
   s["faris"] = {"view/games/shield_wall", [] { return std::make_shared<ShieldWall>(); }};
   s["rami"] = {"view/games/marksman", [] { return std::make_shared<Marksman>(); }};
   s["rammah"] = {"view/games/tent_pegging", [] { return std::make_shared<TentPegging>(); }};
+  s["tajir"] = {"view/games/market_deals", [] { return std::make_shared<MarketDeals>(); }};
   MiniGames::scripted = [](std::string_view id) { return has(id); };
   ScreenKinds::add("minigame", [](const Json& args) -> std::shared_ptr<Node> {
     std::string id = json_str(args, "id");
