@@ -109,7 +109,19 @@ void DuneRun::place() {
 
 std::shared_ptr<Node3D> DuneRun::_block_node(Kind k, double at, float turn) {
   const Obstacle& ob = OBSTACLES[size_t(k)];
-  std::shared_ptr<Node3D> n = prop(ob.model, {float(at), 0, 0}, ob.scale, turn);
+  std::shared_ptr<Node3D> n;
+  if (k == CACTUS || k == TALL) {
+    // The cactuses' own materials are left to the world to colour, as the map does.
+    const Color green = Color::rgb(0x5E9E4A);
+    n = Art::prop(std::string(Art::NATURE) + ob.model + ".glb",
+                  {{"leafsGreen", green}, {"_defaultMat", Color::rgb(0xD29A58)}});
+    n->position = {float(at), 0, 0};
+    n->scale = glm::vec3(ob.scale);
+    n->rotation = glm::angleAxis(glm::radians(turn), glm::vec3(0, 1, 0));
+    add_child(n);
+  } else {
+    n = prop(ob.model, {float(at), 0, 0}, ob.scale, turn);
+  }
   // Some nature models stand taller (and the short cactus's arms wider) than
   // the box the runner trips on: they are fitted to it, so what is seen is
   // what is jumped.

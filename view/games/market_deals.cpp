@@ -8,6 +8,7 @@
 #include "platform/gfx/canvas.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
+#include "view/world/map_view.hpp"
 
 namespace qv {
 namespace {
@@ -55,8 +56,15 @@ void MarketDeals::_scene() {
     Art::box(*this, {0.42f, 0.05f, 1.0f}, at + glm::vec3(x, red ? 2.74f : 2.7f, 0.75f),
              Art::color(red ? "#D9483A" : "#F3EAD6"), glm::vec3(18, 0, 0));
   }
-  prop("pot_large", at + glm::vec3(-0.9f, 1.03f, 0.05f), 1.6f, 20);
-  prop("pot_small", at + glm::vec3(-0.3f, 1.03f, 0.15f), 1.8f, -15);
+  auto pot = [&](const char* name, glm::vec3 pos, float scale, float turn) {
+    auto n = Art::prop(std::string(Art::NATURE) + name + ".glb", MapView::POT);
+    n->position = pos;
+    n->scale = glm::vec3(scale);
+    n->rotation = glm::angleAxis(glm::radians(turn), glm::vec3(0, 1, 0));
+    add_child(n);
+  };
+  pot("pot_large", at + glm::vec3(-0.9f, 1.03f, 0.05f), 1.6f, 20);
+  pot("pot_small", at + glm::vec3(-0.3f, 1.03f, 0.15f), 1.8f, -15);
   auto chest = Art::prop(std::string(Art::PROPS) + "chest_gold.glb");
   chest->position = at + glm::vec3(0.65f, 1.03f, 0.1f);
   chest->scale = glm::vec3(0.6f);
@@ -317,6 +325,8 @@ void MarketDeals::draw_good(Canvas& ci, int good, Vec2 c, float s, float alpha) 
       oval(ci, p + Vec2(-0.1f * s, -0.2f * s), 0.07f * s, 0.2f * s, tilt[i], Color(1, 0.85f, 0.7f, 0.35f * alpha));
     }
   } else if (name == "dallah") {
+    s *= 0.74f;  // spout to handle, it would spill over the card at full size
+    c.y += 0.2f * s;
     const Color gold = col(0xE8B23A), deep = col(0xA8741E), ink = col(0x3A2410);
     // Spout, long and rising to the left.
     const Vec2 spout[4] = {c + Vec2(-0.35f, 0.25f) * s, c + Vec2(-1.15f, -0.55f) * s, c + Vec2(-1.0f, -0.62f) * s,

@@ -20,6 +20,8 @@
 #include "tests/view/games/minigame_fixture.hpp"
 #include "ui/settings.hpp"
 #include "view/games/drum_beat.hpp"
+#include "view/games/dune_run.hpp"
+#include "view/games/market_deals.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
 #include "view/games/tent_pegging.hpp"
@@ -171,6 +173,46 @@ TEST_F(MiniPictures, Marksman) {
     };
     while (!ready() && !g.over) frame();
     EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, DuneRun) {
+  moments<DuneRun>("kashshaf", [this](DuneRun& g) {
+    // The second jump over a tall cactus, near its top, with a score popped.
+    auto ready = [&] {
+      if (g.jumps != 2 || g.hud->_pops.empty()) return false;
+      for (const auto& o : g.obstacles)
+        if (o.kind == DuneRun::TALL && !o.hit && std::fabs(o.x - g.x) < 0.6) return true;
+      return false;
+    };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, MarketDeals) {
+  moments<MarketDeals>("tajir", [this](MarketDeals& g) {
+    // The 4 x 4 carpet with a deal made on it and a wrong pair showing.
+    auto dealt = [&] {
+      int matched = 0;
+      for (const auto& c : g.tiles) matched += c.matched;
+      return g.board == 1 && g.deal_t <= 0 && g.tiles.back().in <= 0 && matched >= 2 && g.open.empty();
+    };
+    while (!dealt() && !g.over) frame();
+    ASSERT_FALSE(g.over);
+    g.autoplaying = false;
+    int a = -1, b = -1;
+    for (int i = 0; i < int(g.tiles.size()) && b < 0; ++i) {
+      const auto& c = g.tiles[size_t(i)];
+      if (c.matched) continue;
+      if (a < 0) a = i;
+      else if (c.good != g.tiles[size_t(a)].good) b = i;
+    }
+    g.press(g.tiles[size_t(a)].rect.center());
+    g.press(g.tiles[size_t(b)].rect.center());
+    run(0.3);
+    EXPECT_EQ(g.open.size(), 2u);
+    EXPECT_EQ(g.tiles.size(), 16u);
   });
 }
 
