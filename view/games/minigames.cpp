@@ -4,6 +4,7 @@
 #include "game/mini_games.hpp"
 #include "view/games/drum_beat.hpp"
 #include "view/games/dune_run.hpp"
+#include "view/games/healer_recipe.hpp"
 #include "view/games/market_deals.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
@@ -34,6 +35,7 @@ void MiniGameScripts::install() {
   s["rami"] = {"view/games/marksman", [] { return std::make_shared<Marksman>(); }};
   s["rammah"] = {"view/games/tent_pegging", [] { return std::make_shared<TentPegging>(); }};
   s["kashshaf"] = {"view/games/dune_run", [] { return std::make_shared<DuneRun>(); }};
+  s["hakeem"] = {"view/games/healer_recipe", [] { return std::make_shared<HealerRecipe>(); }};
   s["tajir"] = {"view/games/market_deals", [] { return std::make_shared<MarketDeals>(); }};
   MiniGames::scripted = [](std::string_view id) { return has(id); };
   ScreenKinds::add("minigame", [](const Json& args) -> std::shared_ptr<Node> {

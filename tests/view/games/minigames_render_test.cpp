@@ -21,6 +21,7 @@
 #include "ui/settings.hpp"
 #include "view/games/drum_beat.hpp"
 #include "view/games/dune_run.hpp"
+#include "view/games/healer_recipe.hpp"
 #include "view/games/market_deals.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
@@ -183,6 +184,20 @@ TEST_F(MiniPictures, DuneRun) {
       if (g.jumps != 2 || g.hud->_pops.empty()) return false;
       for (const auto& o : g.obstacles)
         if (o.kind == DuneRun::TALL && !o.hit && std::fabs(o.x - g.x) < 0.6) return true;
+      return false;
+    };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, HealerRecipe) {
+  moments<HealerRecipe>("hakeem", [this](HealerRecipe& g) {
+    // The show of a longer recipe after a remedy, a bowl just lit.
+    auto ready = [&] {
+      if (g.count < 1 || g.phase != HealerRecipe::SHOW || g.shown < 2) return false;
+      for (float k : g.lit)
+        if (k > 0.85f) return true;
       return false;
     };
     while (!ready() && !g.over) frame();
