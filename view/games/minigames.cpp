@@ -6,6 +6,7 @@
 #include "view/games/dune_run.hpp"
 #include "view/games/healer_recipe.hpp"
 #include "view/games/market_deals.hpp"
+#include "view/games/pearl_dive.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
 #include "view/games/tent_pegging.hpp"
@@ -36,6 +37,7 @@ void MiniGameScripts::install() {
   s["rammah"] = {"view/games/tent_pegging", [] { return std::make_shared<TentPegging>(); }};
   s["kashshaf"] = {"view/games/dune_run", [] { return std::make_shared<DuneRun>(); }};
   s["hakeem"] = {"view/games/healer_recipe", [] { return std::make_shared<HealerRecipe>(); }};
+  s["bahhar"] = {"view/games/pearl_dive", [] { return std::make_shared<PearlDive>(); }};
   s["tajir"] = {"view/games/market_deals", [] { return std::make_shared<MarketDeals>(); }};
   MiniGames::scripted = [](std::string_view id) { return has(id); };
   ScreenKinds::add("minigame", [](const Json& args) -> std::shared_ptr<Node> {

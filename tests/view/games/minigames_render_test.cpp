@@ -23,6 +23,7 @@
 #include "view/games/dune_run.hpp"
 #include "view/games/healer_recipe.hpp"
 #include "view/games/market_deals.hpp"
+#include "view/games/pearl_dive.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/shield_wall.hpp"
 #include "view/games/tent_pegging.hpp"
@@ -202,6 +203,22 @@ TEST_F(MiniPictures, HealerRecipe) {
     };
     while (!ready() && !g.over) frame();
     EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, PearlDive) {
+  moments<PearlDive>("bahhar", [this](PearlDive& g) {
+    // Deep with a bag of four and the breath running low: the gauge blinks and "Go up!" shows.
+    while (!(g.bag.size() >= 2 && g.pos.y < -4 && !g.jellies.empty()) && !g.over) frame();
+    ASSERT_FALSE(g.over);
+    g.autoplaying = false;
+    while (g.bag.size() < 4) g.bag.push_back(PearlDive::PINK);
+    g.breath = 2.2;
+    g.held = true;
+    g.aim = {g.pos.x + 2.0f, g.pos.y - 1.0f};
+    run(0.25);
+    EXPECT_EQ(g.bag.size(), 4u);
+    EXPECT_LT(g.breath, 2.7);
   });
 }
 
