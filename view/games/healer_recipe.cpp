@@ -122,14 +122,30 @@ double HealerRecipe::step_time() const {
 
 std::vector<int16_t> HealerRecipe::note(double hz) {
   std::vector<int16_t> out(static_cast<size_t>(NOTE_SAMPLES));
-  const double tau = 2 * m::PI;
+  // The formula's sines and decays, stepped sample by sample by rotation and
+  // by constant factors instead of a libm call each (the drift over a note is
+  // far below one step of the 16-bit output).
+  const double w = 2 * m::PI * hz / RATE;
+  const double c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2 * w), s2 = std::sin(2 * w);
+  const double c3 = std::cos(3 * w), s3 = std::sin(3 * w);
+  const double k42 = std::exp(-4.2 / RATE), k3 = std::exp(-3.0 / RATE), k6 = std::exp(-6.0 / RATE);
+  double a1 = 0, b1 = 1, a2 = 0, b2 = 1, a3 = 0, b3 = 1;  // sin and cos of 1, 2 and 3 times the phase
+  double e42 = 1, e3 = 1, e6 = 1;
   for (int i = 0; i < NOTE_SAMPLES; ++i) {
     const double t = double(i) / RATE;
-    const double env = std::min(1.0, t / 0.004) * std::exp(-4.2 * t);
-    const double v = (std::sin(tau * hz * t) + 0.45 * std::sin(tau * 2 * hz * t) * std::exp(-3 * t) +
-                      0.2 * std::sin(tau * 3 * hz * t) * std::exp(-6 * t)) *
-                     env * 0.5;
+    const double env = std::min(1.0, t / 0.004) * e42;
+    const double v = (a1 + 0.45 * a2 * e3 + 0.2 * a3 * e6) * env * 0.5;
     out[size_t(i)] = int16_t(std::clamp(v, -1.0, 1.0) * 32767);
+    const double n1 = a1 * c1 + b1 * s1, n2 = a2 * c2 + b2 * s2, n3 = a3 * c3 + b3 * s3;
+    b1 = b1 * c1 - a1 * s1;
+    b2 = b2 * c2 - a2 * s2;
+    b3 = b3 * c3 - a3 * s3;
+    a1 = n1;
+    a2 = n2;
+    a3 = n3;
+    e42 *= k42;
+    e3 *= k3;
+    e6 *= k6;
   }
   return out;
 }

@@ -4,6 +4,7 @@
 // the ring they play on, and an autoplayed round.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "tests/view/games/minigame_fixture.hpp"
@@ -212,7 +213,18 @@ TEST_F(Healer, TheFiveNotesAreMadeAtSetUpAndRingOnSixPlayersInTurn) {
     }
     EXPECT_LE(peak, 27032);
     EXPECT_GT(peak, 20000);
-    EXPECT_EQ(s, HealerRecipe::note(HealerRecipe::BOWLS[i].hz));
+    // Sample for sample the formula as written, truncated toward zero.
+    const double f = HealerRecipe::BOWLS[i].hz, tau = 2 * 3.141592653589793;
+    int off = 0;
+    for (int k = 0; k < int(s.size()); ++k) {
+      const double t = double(k) / 22050;
+      const double env = std::min(1.0, t / 0.004) * std::exp(-4.2 * t);
+      const double v = (std::sin(tau * f * t) + 0.45 * std::sin(tau * 2 * f * t) * std::exp(-3 * t) +
+                        0.2 * std::sin(tau * 3 * f * t) * std::exp(-6 * t)) *
+                       env * 0.5;
+      off += s[size_t(k)] != int16_t(std::clamp(v, -1.0, 1.0) * 32767);
+    }
+    EXPECT_EQ(off, 0);
     EXPECT_EQ(sum, sums[i]) << std::hex << sum;
     ASSERT_TRUE(g->notes[i]);
   }
