@@ -353,10 +353,11 @@ void MarketDeals::draw_good(Canvas& ci, int good, Vec2 c, float s, float alpha) 
   } else if (name == "spice") {
     const uint32_t heap[3] = {0xE0532A, 0xF2B233, 0x8E1E1E};
     for (int i = 0; i < 3; ++i) {
-      const Vec2 p = c + Vec2(0.72f * float(i - 1), 0.25f) * s;
-      ci.sector(p, 0.36f * s, m::PI_F, 2 * m::PI_F, col(heap[i]));
-      ci.fill_round_rect({p.x - 0.36f * s, p.y, 0.72f * s, 0.28f * s}, 0.08f * s, col(0x7A4A26));
-      ci.line({p.x - 0.3f * s, p.y + 0.06f * s}, {p.x + 0.3f * s, p.y + 0.06f * s}, col(0xA8703E), 0.05f * s);
+      const Vec2 p = c + Vec2(0.84f * float(i - 1), 0.12f) * s;
+      ci.sector(p, 0.4f * s, m::PI_F, 2 * m::PI_F, col(heap[i]));
+      ci.circle(p + Vec2(-0.1f, -0.2f) * s, 0.06f * s, Color(1, 1, 1, 0.3f * alpha));
+      ci.fill_round_rect({p.x - 0.4f * s, p.y, 0.8f * s, 0.32f * s}, 0.08f * s, col(0x7A4A26));
+      ci.line({p.x - 0.34f * s, p.y + 0.07f * s}, {p.x + 0.34f * s, p.y + 0.07f * s}, col(0xA8703E), 0.05f * s);
     }
   } else {
     const uint32_t bolt[3] = {0x7B3FA8, 0x1E9C96, 0xC8323A};

@@ -90,8 +90,9 @@ void PearlDive::_scene() {
   const Color wood = Art::color("#7A4E2C"), deck = Art::color("#A8754A");
   Art::box(*boat, {4.2f, 0.7f, 1.4f}, {0, 0.05f, 0}, wood);
   Art::box(*boat, {4.0f, 0.08f, 1.3f}, {0, 0.42f, 0}, deck);
-  Art::prism(*boat, {1.4f, 0.9f, 0.9f}, {2.45f, 0.15f, 0}, wood, glm::vec3(0, 0, -90));
-  Art::prism(*boat, {1.4f, 0.6f, 0.9f}, {-2.35f, 0.15f, 0}, wood, glm::vec3(0, 0, 90));
+  // Bow and stern sweep up from the hull's ends.
+  Art::box(*boat, {1.1f, 0.5f, 1.2f}, {2.35f, 0.3f, 0}, wood, glm::vec3(0, 0, 32));
+  Art::box(*boat, {0.9f, 0.45f, 1.2f}, {-2.25f, 0.28f, 0}, wood, glm::vec3(0, 0, -28));
   Art::box(*boat, {4.3f, 0.08f, 1.42f}, {0, 0.28f, 0}, Art::color("#F2C14E"));
   Art::cyl(*boat, 0.06f, 0.08f, 3.6f, {0.2f, 2.2f, 0}, wood, 6);
   Art::box(*boat, {2.6f, 0.07f, 0.07f}, {0.2f, 3.6f, 0}, wood, glm::vec3(0, 0, -12));
