@@ -217,6 +217,24 @@ std::string cactus() {
   return b.bytes("cactus");
 }
 
+// A saguaro-like column with two raised arms, 0.72 tall and 0.33 across
+// with its arms, so that at the dune run's scale (2.7) it stands as its
+// 1.95 m by 0.9 m box.
+std::string cactus_tall() {
+  Build b;
+  b.add("leafsGreen", prim::cylinder(0.095f, 0.11f, 0.62f, 8), glm::translate(glm::mat4(1), {0, 0.31f, 0}));
+  b.add("leafsGreen", prim::sphere(0.095f, 8, 4), glm::translate(glm::mat4(1), {0, 0.62f, 0}));
+  for (float s : {1.0f, -1.0f}) {
+    const float lift = s > 0 ? 0.3f : 0.38f, reach = s > 0 ? 0.2f : 0.14f;
+    b.add("leafsGreen", prim::cylinder(0.05f, 0.05f, reach - 0.06f, 6),
+          glm::translate(glm::mat4(1), {(0.03f + reach * 0.5f) * s, lift, 0}) * glm::rotate(glm::mat4(1), PI / 2, {0, 0, 1}));
+    b.add("leafsGreen", prim::cylinder(0.05f, 0.055f, 0.2f, 6), glm::translate(glm::mat4(1), {reach * s, lift + 0.1f, 0}));
+    b.add("leafsGreen", prim::sphere(0.05f, 6, 3), glm::translate(glm::mat4(1), {reach * s, lift + 0.2f, 0}));
+  }
+  b.add("_defaultMat", prim::cylinder(0.15f, 0.17f, 0.04f, 8), glm::translate(glm::mat4(1), {0, 0.02f, 0}));
+  return b.bytes("cactus_tall");
+}
+
 std::string pot(float h, float r) {
   Build b;
   b.add("wood", prim::cylinder(r * 0.7f, r * 0.6f, h * 0.25f, 9), glm::translate(glm::mat4(1), {0, h * 0.125f, 0}));
@@ -491,6 +509,7 @@ void nature(Emit& out) {
   put("nature/tree_palmDetailedTall.glb", palm(1.35f, 0.2f, 9, true));
   put("nature/tree_palmDetailedShort.glb", palm(0.9f, 0.16f, 8, true));
   put("nature/cactus_short.glb", cactus());
+  put("nature/cactus_tall.glb", cactus_tall());
   put("nature/pot_large.glb", pot(0.9f, 0.36f));
   put("nature/pot_small.glb", pot(0.55f, 0.24f));
   put("nature/grass.glb", plant("grass", 1, 7, 0.16f, 0.3f));

@@ -3,10 +3,14 @@
 #include "core/log.hpp"
 #include "game/mini_games.hpp"
 #include "view/games/drum_beat.hpp"
+#include "view/games/dune_run.hpp"
 #include "view/games/falcon_hunt.hpp"
 #include "view/games/fire_pots.hpp"
+#include "view/games/healer_recipe.hpp"
 #include "view/games/hot_iron.hpp"
+#include "view/games/market_deals.hpp"
 #include "view/games/marksman.hpp"
+#include "view/games/pearl_dive.hpp"
 #include "view/games/shield_wall.hpp"
 #include "view/games/sword_trial.hpp"
 #include "view/games/tent_pegging.hpp"
@@ -40,6 +44,10 @@ void MiniGameScripts::install() {
   s["saqqar"] = {"view/games/falcon_hunt", [] { return std::make_shared<FalconHunt>(); }};
   s["sayyaf"] = {"view/games/sword_trial", [] { return std::make_shared<SwordTrial>(); }};
   s["naffat"] = {"view/games/fire_pots", [] { return std::make_shared<FirePots>(); }};
+  s["kashshaf"] = {"view/games/dune_run", [] { return std::make_shared<DuneRun>(); }};
+  s["hakeem"] = {"view/games/healer_recipe", [] { return std::make_shared<HealerRecipe>(); }};
+  s["bahhar"] = {"view/games/pearl_dive", [] { return std::make_shared<PearlDive>(); }};
+  s["tajir"] = {"view/games/market_deals", [] { return std::make_shared<MarketDeals>(); }};
   MiniGames::scripted = [](std::string_view id) { return has(id); };
   ScreenKinds::add("minigame", [](const Json& args) -> std::shared_ptr<Node> {
     std::string id = json_str(args, "id");

@@ -20,10 +20,14 @@
 #include "tests/view/games/minigame_fixture.hpp"
 #include "ui/settings.hpp"
 #include "view/games/drum_beat.hpp"
+#include "view/games/dune_run.hpp"
 #include "view/games/falcon_hunt.hpp"
 #include "view/games/fire_pots.hpp"
+#include "view/games/healer_recipe.hpp"
 #include "view/games/hot_iron.hpp"
+#include "view/games/market_deals.hpp"
 #include "view/games/marksman.hpp"
+#include "view/games/pearl_dive.hpp"
 #include "view/games/shield_wall.hpp"
 #include "view/games/sword_trial.hpp"
 #include "view/games/tent_pegging.hpp"
@@ -231,6 +235,76 @@ TEST_F(MiniPictures, FirePots) {
     };
     while (!ready() && !g.over) frame();
     EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, DuneRun) {
+  moments<DuneRun>("kashshaf", [this](DuneRun& g) {
+    // The second jump over a tall cactus, near its top, with a score popped.
+    auto ready = [&] {
+      if (g.jumps != 2 || g.hud->_pops.empty()) return false;
+      for (const auto& o : g.obstacles)
+        if (o.kind == DuneRun::TALL && !o.hit && std::fabs(o.x - g.x) < 0.6) return true;
+      return false;
+    };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, HealerRecipe) {
+  moments<HealerRecipe>("hakeem", [this](HealerRecipe& g) {
+    // The show of a longer recipe after a remedy, a bowl just lit.
+    auto ready = [&] {
+      if (g.count < 1 || g.phase != HealerRecipe::SHOW || g.shown < 2) return false;
+      for (float k : g.lit)
+        if (k > 0.85f) return true;
+      return false;
+    };
+    while (!ready() && !g.over) frame();
+    EXPECT_FALSE(g.over);
+  });
+}
+
+TEST_F(MiniPictures, PearlDive) {
+  moments<PearlDive>("bahhar", [this](PearlDive& g) {
+    // Deep with a bag of four and the breath running low: the gauge blinks and "Go up!" shows.
+    while (!(g.bag.size() >= 2 && g.pos.y < -4 && !g.jellies.empty()) && !g.over) frame();
+    ASSERT_FALSE(g.over);
+    g.autoplaying = false;
+    while (g.bag.size() < 4) g.bag.push_back(PearlDive::PINK);
+    g.breath = 2.2;
+    g.held = true;
+    g.aim = {g.pos.x + 2.0f, g.pos.y - 1.0f};
+    run(0.25);
+    EXPECT_EQ(g.bag.size(), 4u);
+    EXPECT_LT(g.breath, 2.7);
+  });
+}
+
+TEST_F(MiniPictures, MarketDeals) {
+  moments<MarketDeals>("tajir", [this](MarketDeals& g) {
+    // The 4 x 4 carpet with a deal made on it and a wrong pair showing.
+    auto dealt = [&] {
+      int matched = 0;
+      for (const auto& c : g.tiles) matched += c.matched;
+      return g.board == 1 && g.deal_t <= 0 && g.tiles.back().in <= 0 && matched >= 2 && g.open.empty();
+    };
+    while (!dealt() && !g.over) frame();
+    ASSERT_FALSE(g.over);
+    g.autoplaying = false;
+    int a = -1, b = -1;
+    for (int i = 0; i < int(g.tiles.size()) && b < 0; ++i) {
+      const auto& c = g.tiles[size_t(i)];
+      if (c.matched) continue;
+      if (a < 0) a = i;
+      else if (c.good != g.tiles[size_t(a)].good) b = i;
+    }
+    g.press(g.tiles[size_t(a)].rect.center());
+    g.press(g.tiles[size_t(b)].rect.center());
+    run(0.3);
+    EXPECT_EQ(g.open.size(), 2u);
+    EXPECT_EQ(g.tiles.size(), 16u);
   });
 }
 

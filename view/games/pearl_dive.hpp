@@ -1,0 +1,101 @@
+#pragma once
+// The pearl diver's minigame: a cross-section of the sea under a boat. The
+// diver swims toward the held finger and floats up when let go; grown oysters
+// touched go into his bag, which counts only when brought to the surface.
+// Breath runs down under water; jellyfish sting.
+#include <array>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "view/games/minigame.hpp"
+
+namespace qv {
+
+class PearlDive : public MiniGame {
+ public:
+  static constexpr float BED = -9.3f, SEA_X = 11.5f, SPEED = 6.6f, FLOAT = 1.6f, TAKE = 0.95f, STING = 0.95f,
+                         TOP = -0.2f, SURFACE = -0.45f;
+  static constexpr double BREATH = 9.0, STING_COST = 2.5, GROW = 0.3;
+  static constexpr int BAG = 6, OYSTERS = 9;
+  struct Pearl {
+    std::string_view kind;
+    int points;
+    Color col;
+  };
+  enum Kind { WHITE, PINK, BLACK, GOLD };
+  static constexpr std::array<Pearl, 4> PEARLS = {{{"white", 5, Color::rgb(0xF6F1E7)},
+                                                  {"pink", 10, Color::rgb(0xFF9FC2)},
+                                                  {"black", 20, Color::rgb(0x6E5BD6)},
+                                                  {"gold", 40, Color::rgb(0xFFC531)}}};
+  static constexpr std::array<Vec2, 7> ROCKS = {{{-9.6f, -4.2f},
+                                                 {-6.4f, -6.6f},
+                                                 {-3.4f, -3.4f},
+                                                 {0.6f, -5.6f},
+                                                 {3.6f, -7.4f},
+                                                 {6.6f, -4.6f},
+                                                 {9.8f, -6.2f}}};
+  static constexpr std::array<float, 8> BED_SPOTS = {-10.6f, -8.0f, -4.9f, -1.4f, 2.1f, 5.1f, 8.2f, 11.0f};
+
+  struct Spot {
+    Vec2 at;
+    Kind kind;
+    bool taken = false;
+  };
+  struct Oyster {
+    std::shared_ptr<Node3D> node;
+    Kind kind = WHITE;
+    int spot = 0;
+    double t = 0;
+  };
+  struct Jelly {
+    std::shared_ptr<Node3D> node;
+    Vec2 pos;
+    float dir = 1;
+    double speed = 0, base_y = 0, phase = 0;
+  };
+
+  std::vector<Spot> spots;
+  std::vector<Oyster> oysters;
+  std::vector<Jelly> jellies;
+  Vec2 pos{0.0f, TOP}, vel, head{0.0f, 1.0f}, aim{0.0f, TOP};
+  bool held = false;
+  double breath = BREATH;
+  std::vector<int> bag;  // kinds, in the order taken
+  double faint = 0, stun = 0;
+  double spawn_t = 0, jelly_t = 4.0, bubble_t = 0;
+  int gold_left = 2;
+  int grown = 0;      // oysters grown in this try
+  int target = -1;    // the autoplay's oyster, by its spot
+  std::shared_ptr<Node3D> diver;
+
+  void _setup() override;
+  void _play(double dt) override;
+  void _waiting(double dt) override;
+  void _after(double dt) override;
+  void _reset() override;
+  void press(Vec2 at) override;
+  void drag(Vec2 at) override;
+  void release(Vec2 at) override;
+  void draw_play(Canvas& ci) override;
+  void autoplay(double dt) override;
+
+  void grow();
+  void spawn_jelly();
+  void swim(double dt);
+  void drift(double dt);
+  void pose();
+  void take(size_t i);
+  void count_bag();
+  void out_of_breath();
+  void sting(const Jelly& j);
+  int jelly_cap() const;
+  static Vec2 clamp_area(Vec2 p);
+
+ private:
+  void _scene();
+  std::shared_ptr<Node3D> _oyster_node(Kind k);
+  std::shared_ptr<Node3D> _jelly_node(Color col);
+};
+
+}  // namespace qv
