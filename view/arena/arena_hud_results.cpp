@@ -53,6 +53,12 @@ void scaled(Canvas& ci, Vec2 about, float k, F draw) {
   ci.pop_transform();
 }
 
+// "+12" or "-3"; in Arabic a left-to-right mark keeps the sign in front.
+std::string signed_num(int64_t v) {
+  const std::string n = v >= 0 ? "+" + std::to_string(v) : std::to_string(v);
+  return T::arabic() ? "\u200E" + n : n;
+}
+
 std::string minutes(double secs) {
   const int64_t s = std::max<int64_t>(0, int64_t(std::floor(secs)));
   return qv::format("%d:%02d", s / 60, s % 60);
@@ -220,7 +226,8 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
     }
     side_text(ci, solo ? Rect{r.x + 96.0f, r.y, 200.0f, r.h} : Rect{r.x + 64.0f, r.y, 300.0f, r.h}, h->name,
               solo ? 20 : 24, Ui::CREAM.with_alpha(a));
-    side_text(ci, {r.x + 300.0f, r.y, 160.0f, r.h}, T::unit_name(h->def_id), 18, head.with_alpha(a));
+    // Short of the best knight's star at x + 472 in either alignment.
+    side_text(ci, {r.x + 300.0f, r.y, 150.0f, r.h}, T::unit_name(h->def_id), 18, head.with_alpha(a));
     if (h->idx == best && (!solo || h->place == 1)) Ui::star5(ci, {r.x + 472.0f, cy}, solo ? 13.0f : 16.0f, Ui::GOLD.with_alpha(a));
     Ui::put(ci, {x + dx + 650.0f, r.y, 90.0f, r.h}, std::to_string(h->kos), solo ? 22 : 28, Ui::CREAM.with_alpha(a));
     Ui::put(ci, {x + dx + 740.0f, r.y, 110.0f, r.h}, dealt_known ? std::to_string(int64_t(std::lround(h->dealt))) : "–",
@@ -238,7 +245,8 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
     } else if (const Brawl::Hero* k = view->backed >= 0 ? b.hero(view->backed) : nullptr) {
       line += "   ·   " + T::f("ar_backing", k->name);
     }
-    Ui::put(ci, {0.0f, _survival_y() - 14.0f, W, 28.0f}, line, 20, lc);
+    // The line's box starts at its y, clear of the last card above it.
+    Ui::put(ci, {0.0f, _survival_y(), W, 28.0f}, line, 20, lc);
   }
   // 13.
   if (solo && !view->online() && view->paid.empty())
@@ -253,9 +261,15 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
       const Rect r{W * 0.5f - 210.0f, 496.0f + 36.0f * float(i), 420.0f, 32.0f};
       const float k = Ui::spring(float(1.6 * (age - 1.2 - 0.25 * double(i))));
       if (age < 1.2 + 0.25 * double(i)) continue;
+      // The tick, the line and the bonus as three pieces, so the bonus keeps
+      // its sign in front in Arabic too; the tick stands at the reading start.
+      const bool rtl = T::arabic();
       scaled(ci, r.center(), k, [&] {
         ci.round_box(r, 10.0f, rgb(0x1F6A3A), Ui::GOLD, 3.0f);
-        Ui::put(ci, r, "✓ " + ArenaRank::challenge_text(id) + qv::format("   +%d", ch ? ch->bonus : 0), 17, Ui::CREAM);
+        Ui::mark(ci, {rtl ? r.x + r.w - 20.0f : r.x + 20.0f, r.y + r.h * 0.5f}, 7.0f, "✓", Ui::GOLD);
+        Ui::put(ci, {r.x + 40.0f, r.y, r.w - 110.0f, r.h}, ArenaRank::challenge_text(id), 17, Ui::CREAM);
+        Ui::put(ci, rtl ? Rect{r.x + 8.0f, r.y, 60.0f, r.h} : Rect{r.x + r.w - 68.0f, r.y, 60.0f, r.h},
+                signed_num(ch ? ch->bonus : 0), 17, Ui::GOLD);
       });
     }
   }
@@ -270,7 +284,8 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
   }
   if (_can_watch()) {
     if (view->backed < 0)
-      Ui::button(ci, BTN_WATCH, _watch_rect(), rgb(0xC98A1E), T::t("ar_watch_back"), 20);
+      // Amber reads as gold among the button arts (red would read as a warning).
+      Ui::button(ci, BTN_WATCH, _watch_rect(), Ui::GOLD, T::t("ar_watch_back"), 20);
     else
       Ui::button(ci, BTN_WATCH, _watch_rect(), rgb(0x6A6058), T::t("ar_watch"), 30);
   }
@@ -306,15 +321,18 @@ void ArenaHud::_draw_rank(Canvas& ci, Vec2 c, float w, const Json& shown, double
   if (age > 0.3) {
     const int64_t g = json_int(shown, "gain", 0);
     const float gx = rtl ? bar.x - 74.0f - 40.0f : bar.x + w + 74.0f;
-    Ui::label(ci, {gx, base + 1.0f}, g >= 0 ? qv::format("+%d", g) : std::to_string(g), 24,
+    Ui::label(ci, {gx, base + 1.0f}, signed_num(g), 24,
               g >= 0 ? Ui::GOLD : rgb(0xFF8A7A), 120.0f, rtl ? Align::Right : Align::Left);
   }
   if (json_bool(shown, "up", false) && age > 1.5) {
-    const Vec2 about{c.x, c.y - 26.0f};
-    scaled(ci, about, 0.7f + 0.5f * Ui::spring(float(1.4 * (age - 1.5))), [&] {
-      Ui::put(ci, {c.x - 200.0f, c.y - 43.0f, 400.0f, 34.0f}, T::t("ar_rank_up"), 28, Ui::GOLD, 6.0f);
-    });
-    Ui::sparkles(ci, about, {170.0f, 22.0f}, float(_clock), 8, Ui::GOLD);
+    // Beside the gain, on the reading side's far end: above the bar it would
+    // run into the results' title.
+    const Rect box = rtl ? Rect{bar.x - 130.0f - 220.0f, c.y - 17.0f, 220.0f, 34.0f}
+                         : Rect{bar.x + w + 130.0f, c.y - 17.0f, 220.0f, 34.0f};
+    const Vec2 about = box.center();
+    scaled(ci, about, 0.7f + 0.5f * Ui::spring(float(1.4 * (age - 1.5))),
+           [&] { Ui::put(ci, box, T::t("ar_rank_up"), 28, Ui::GOLD, 6.0f); });
+    Ui::sparkles(ci, about, {110.0f, 22.0f}, float(_clock), 8, Ui::GOLD);
   }
 }
 
@@ -334,9 +352,8 @@ void ArenaHud::_draw_paid(Canvas& ci, const Rect& r, double age) {
     const int big = r.h >= 50.0f ? 26 : 24;
     const int64_t tro = json_int(p, "trophies", 0);
     const int64_t shown_tro = std::llround(double(tro) * k);
-    parts.push_back({0, tro >= 0 ? qv::format("+%d", shown_tro) : std::to_string(shown_tro),
-                     tro >= 0 ? rgb(0x9CF09C) : rgb(0xFF9A8A), big});
-    parts.push_back({1, qv::format("+%d", std::llround(double(json_int(p, "coins", 0)) * k)), Ui::CREAM, big});
+    parts.push_back({0, signed_num(shown_tro), tro >= 0 ? rgb(0x9CF09C) : rgb(0xFF9A8A), big});
+    parts.push_back({1, signed_num(std::llround(double(json_int(p, "coins", 0)) * k)), Ui::CREAM, big});
     const int cards = int(json_int(p, "cards", 0));
     if (cards > 0)
       parts.push_back({2, std::string(T::t("chest_" + std::string(Profile::chest_type(cards)))), rgb(0xFFE08A), 18});
@@ -372,8 +389,13 @@ void ArenaHud::_draw_paid(Canvas& ci, const Rect& r, double age) {
   const int64_t streak = json_int(p, "streak", 0);
   if (streak >= 2 && age > 0.6) {
     const int pct = int(std::lround(json_num(p, "bonus", 0.0) * 100.0));
-    Ui::put(ci, {r.x - 40.0f, r.y + r.h + 2.0f, r.w + 80.0f, 24.0f}, T::f("streak", streak, pct), 17, rgb(0xFFE08A),
-            0.0f, false, Ui::font(700));
+    // Under the plate; a plate lower than 50 (the solo results') has the
+    // table's column heads right under it, so the line goes beside it instead.
+    const bool rtl = T::arabic();
+    const Rect at = r.h >= 50.0f ? Rect{r.x - 40.0f, r.y + r.h + 2.0f, r.w + 80.0f, 24.0f}
+                    : rtl        ? Rect{r.x - 12.0f - 220.0f, r.y + (r.h - 24.0f) * 0.5f, 220.0f, 24.0f}
+                                 : Rect{r.x + r.w + 12.0f, r.y + (r.h - 24.0f) * 0.5f, 220.0f, 24.0f};
+    Ui::put(ci, at, T::f("streak", streak, pct), 17, rgb(0xFFE08A), 0.0f, false, Ui::font(700));
   }
 }
 
@@ -416,7 +438,7 @@ void ArenaHud::_draw_daily(Canvas& ci, const Rect& r) {
     const Rect lr = rtl ? Rect{r.x + 58.0f, y + 2.0f, room, 24.0f} : Rect{r.x + 12.0f, y + 2.0f, room, 24.0f};
     side_text(ci, lr, line, px, done ? rgb(0x7CF0A0) : Ui::CREAM);
     const Rect br = rtl ? Rect{r.x + 8.0f, y + 2.0f, 50.0f, 24.0f} : Rect{r.x + r.w - 58.0f, y + 2.0f, 50.0f, 24.0f};
-    Ui::put(ci, br, qv::format("+%d", ch->bonus), 16, Ui::GOLD);
+    Ui::put(ci, br, signed_num(ch->bonus), 16, Ui::GOLD);
     const Rect bar{r.x + 12.0f, y + 28.0f, r.w - 24.0f, 10.0f};
     ci.round_box({bar.x - 1.0f, bar.y - 1.0f, bar.w + 2.0f, bar.h + 2.0f}, 6.0f, rgb(0x1E120C));
     const float k = need > 0 ? float(double(got) / double(need)) : 0.0f;

@@ -163,22 +163,30 @@ TEST(ArenaResults, AFreshSealPopsInAndSettlesLarger) {
 
 TEST(ArenaResults, TheRewardsPlateCountsUpAndShowsTheStreak) {
   Results r("last");
-  r.av().paid = Json{{"trophies", 8}, {"coins", 40}, {"cards", 0}, {"streak", 3}, {"bonus", 0.2}};
   const Rect plate{410, 100, 460, 48};
-  r.c.clear();
-  r.hud->_draw_paid(r.c, plate, 0.4);
-  EXPECT_TRUE(r.c.texts(T::f("streak", 3, 20)).empty()) << "the streak waits for 0.6 s";
-  EXPECT_TRUE(r.c.texts("+8").empty()) << "still counting";
-  r.c.clear();
-  r.hud->_draw_paid(r.c, plate, 1.0);
-  EXPECT_EQ(r.c.texts(T::f("streak", 3, 20)).size(), 1u);
-  EXPECT_EQ(r.c.texts("+8").size(), 1u);
-  EXPECT_EQ(r.c.texts("+40").size(), 1u);
-  // A loss of trophies reads as the plain negative number.
-  r.av().paid["trophies"] = -6;
-  r.c.clear();
-  r.hud->_draw_paid(r.c, plate, 1.0);
-  EXPECT_EQ(r.c.texts("-6").size(), 1u);
+  const std::string was(T::lang());
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    // Arabic puts a left-to-right mark before the sign, so it stays in front.
+    const std::string mark = T::arabic() ? "\u200E" : "";
+    r.av().paid = Json{{"trophies", 8}, {"coins", 40}, {"cards", 0}, {"streak", 3}, {"bonus", 0.2}};
+    r.c.clear();
+    r.hud->_draw_paid(r.c, plate, 0.4);
+    EXPECT_TRUE(r.c.texts(T::f("streak", 3, 20)).empty()) << "the streak waits for 0.6 s";
+    EXPECT_TRUE(r.c.texts(mark + "+8").empty()) << "still counting";
+    r.c.clear();
+    r.hud->_draw_paid(r.c, plate, 1.0);
+    EXPECT_EQ(r.c.texts(T::f("streak", 3, 20)).size(), 1u);
+    EXPECT_EQ(r.c.texts(mark + "+8").size(), 1u);
+    EXPECT_EQ(r.c.texts(mark + "+40").size(), 1u);
+    // A loss of trophies reads as the plain negative number.
+    r.av().paid["trophies"] = -6;
+    r.c.clear();
+    r.hud->_draw_paid(r.c, plate, 1.0);
+    EXPECT_EQ(r.c.texts(mark + "-6").size(), 1u);
+  }
+  T::set_lang(was);
 }
 
 TEST(ArenaResults, TheBlowsBarsSlideInAndLeaveUnlessHeld) {
