@@ -3,7 +3,8 @@
 // steps, a gems frame, all with the heap allocations per frame counted; the
 // offline start on "arena_town" with its map view rebuilt; and the landing
 // map drawn on the GL canvas at 1280x720 (the layer's own CPU and the whole);
-// the events of a busy step, and a frame in the final blow beside a play one.
+// the events of a busy step, a frame in the final blow beside a play one,
+// and the results screen on the GL canvas.
 #include <benchmark/benchmark.h>
 
 #include "bench/canvas_frames.hpp"
@@ -11,6 +12,7 @@
 #include "ui/ui.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
+#include "game/arena_rank.hpp"
 
 namespace {
 
@@ -195,5 +197,31 @@ void BM_ArenaBlowFrame(benchmark::State& state) {
   SceneTree::set_time_scale(1.0);
 }
 BENCHMARK(BM_ArenaBlowFrame)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// The results of a fallen knight's last battle with 8 rows, the rank bar
+// counting, the rewards plate, two day's cards and the seals, 2 s in, on the
+// GL canvas at 1280x720.
+void BM_ArenaResults(benchmark::State& state) {
+  bench_kit::CanvasFrames f;
+  if (!f.open(state)) return;
+  auto h = battle("last", "oasis+big", 20.0);
+  auto hud = std::make_shared<ArenaHud>();
+  h->av->ahud = hud;
+  hud->attach(h->av.get());
+  hud->size = {1280, 720};
+  Brawl::Hero& me = *h->av->my_hero();
+  me.alive = false;
+  me.place = 12;
+  h->av->place = 12;
+  h->av->phase = "over";
+  h->av->rank = Json{{"before", 190}, {"after", 262}, {"gain", 72}, {"up", true},
+                     {"done", Json::array({"top3", "kos"})}, {"bonus", 40}, {"seal", "stand"}, {"kos", 2}};
+  h->av->paid = Json{{"trophies", 14}, {"coins", 46}, {"cards", 6}, {"streak", 3}, {"bonus", 0.2}};
+  hud->_result = -1;
+  hud->_result_age = 2.0;
+  f.run(state, [&](Canvas& c) { hud->_draw_result(c, *h->av->brawl); }, 8);
+  state.counters["rows"] = double(hud->_result_rows(*h->av->brawl).size());
+}
+BENCHMARK(BM_ArenaResults)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

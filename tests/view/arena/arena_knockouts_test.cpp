@@ -12,6 +12,9 @@
 #include "sim/brawl_bot.hpp"
 #include "text/text.hpp"
 #include "view/arena/arena_harness.hpp"
+#include "net/net_brawl.hpp"
+#include "net/net_client.hpp"
+#include "net/net_socket_fake.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {
@@ -428,6 +431,63 @@ TEST(ArenaBack, OneBackingAndItsOfflineBonus) {
   EXPECT_TRUE(p.av().backed_won);
   EXPECT_GE(json_int(p.av().rank, "after", 0), after + ArenaRank::BACK);
   EXPECT_TRUE(p.voice_due("lk_backed", 0.8));
+}
+
+// A ranked online last battle joined as seat 0, through a fake socket.
+struct OnlineLast {
+  FakeNet fake;
+  std::unique_ptr<NetClient> c;
+  OnlineLast() {
+    c = std::make_unique<NetClient>("ws://arena.test", Json::object(), fake.maker());
+    const Json start{{"seed", 3},
+                     {"you", 0},
+                     {"picks", std::vector<std::string>(16, "")},
+                     {"opts", {{"mode", "last"}, {"map", "oasis+big"}, {"duo", false}, {"twist", ""}}},
+                     {"names", std::vector<std::string>(16, "n")},
+                     {"humans", {0}},
+                     {"tick", 30},
+                     {"snap", 2},
+                     {"delay", 0.0},
+                     {"tick0", 0},
+                     {"battle", "last"},
+                     {"ranked", true}};
+    c->start = start;
+    c->state = "playing";
+    c->brawl = std::make_unique<NetBrawlReplica>(NetBrawl::from_start(start, [](std::span<const uint8_t>) {}));
+  }
+};
+
+TEST(ArenaLeave, ARankedOnlineLeavePaysTheSidesLeftOnce) {
+  OnlineLast o;
+  ArenaHarness h;
+  Profile::enabled = true;
+  h.av->net = o.c.get();
+  h.start();
+  ASSERT_TRUE(h.av->ranked());
+  h.av->phase = "play";
+  Brawl& b = *h.av->brawl;
+  int standing = 0;
+  for (const auto& k : b.heroes)
+    if (k->is_knight()) k->alive = k->idx == h.av->player || ++standing <= 5;
+  ASSERT_EQ(b.sides_left(), 6);
+  b.time = 95.6;
+  h.av->my_hero()->kos = 3;
+  const int64_t seconds = json_int(json_obj(Profile::data, "stats"), "seconds", 0);
+  int menus = 0;
+  h.av->back_to_menu.connect([&] { ++menus; });
+  h.av->leave();
+  EXPECT_EQ(menus, 1);
+  ASSERT_FALSE(h.av->paid.empty());
+  EXPECT_EQ(json_int(h.av->paid, "cards", -1), Profile::battle_pay("last", "cards", 6));
+  EXPECT_EQ(json_int(json_obj(Profile::data, "stats"), "seconds", 0), seconds + 95);
+  EXPECT_EQ(h.fb->count("coin"), 1);
+  // The end stats arriving later pay nothing more.
+  dynamic_cast<NetBrawlReplica&>(*o.c->brawl).battle().stats_end = Json{{"rank", 6}, {"kos", 3}};
+  h.run(1);
+  EXPECT_EQ(h.fb->count("coin"), 1);
+  EXPECT_TRUE(ArenaRank::state().empty() || json_int(ArenaRank::state(), "played", 0) == 0)
+      << "an online battle keeps no arena record on the device";
+  Profile::enabled = false;
 }
 
 }  // namespace
