@@ -136,7 +136,7 @@ class ArenaHud : public ArenaHudApi {
   void _draw_ranked_tag(Canvas& ci, Vec2 c);
   void _draw_daily(Canvas& ci, const Rect& r);
   void _draw_seals(Canvas& ci, Vec2 top, std::string_view mine);
-  Json _league_note() const;
+  const Json& _league_note() const;
   bool _can_watch() const;
   Rect _again_rect() const;
   Rect _lobby_rect() const;
@@ -149,6 +149,18 @@ class ArenaHud : public ArenaHudApi {
   std::vector<int> _result_rows(const Brawl& b) const;
   // Where the survival line stands (under the day's cards done in this battle).
   float _survival_y() const;
+  // The results' texts and rows, made again only when what they show
+  // changes, so a steady results frame allocates nothing.
+  struct ResultTexts {
+    std::array<int64_t, 10> key{};
+    bool made = false;
+    std::string title, survival, streak;
+    std::array<int64_t, 3> streak_key{-1, -1, -1};
+    std::vector<std::string> cards;
+    std::vector<int> rows, order;
+  };
+  ResultTexts _res_texts;
+  const ResultTexts& _result_texts(const Brawl& b);
 };
 
 }  // namespace qv

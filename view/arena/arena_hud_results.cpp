@@ -133,6 +133,45 @@ std::vector<int> ArenaHud::_result_rows(const Brawl& b) const {
   return rows;
 }
 
+const ArenaHud::ResultTexts& ArenaHud::_result_texts(const Brawl& b) {
+  ResultTexts& t = _res_texts;
+  const Brawl::Hero* me = view->my_hero();
+  int64_t kos = 0;
+  for (const auto& h : b.heroes) kos += h->kos * 64 + (h->alive ? 1 : 0);
+  const double lasted = me ? (me->alive ? b.time : me->survived) : 0.0;
+  const std::array<int64_t, 10> key = {view->place,
+                                       _result,
+                                       view->backed * 2 + (view->backed_won ? 1 : 0),
+                                       int64_t(json_list(view->rank, "done").size()),
+                                       T::arabic() ? 1 : 0,
+                                       int64_t(std::floor(lasted)),
+                                       kos,
+                                       b.standing(),
+                                       int64_t(b.heroes.size()),
+                                       b.over ? 1 : 0};
+  if (t.made && key == t.key) return t;
+  t.made = true;
+  t.key = key;
+  const bool solo = b.last_mode();
+  if (solo ? view->place == 1 : _result == view->my_team)
+    t.title = std::string(T::t("ar_win"));
+  else if (solo)
+    t.title = T::f("ar_place", view->place, b.duo ? Brawl::LAST / 2 : Brawl::LAST);
+  else
+    t.title = std::string(T::t(_result < 0 ? "ar_draw" : "ar_lose"));
+  t.survival = T::f("ar_survived", minutes(lasted));
+  if (view->backed_won)
+    t.survival += "   ·   " + T::f("ar_backed_won", ArenaRank::BACK);
+  else if (const Brawl::Hero* k = view->backed >= 0 ? b.hero(view->backed) : nullptr)
+    t.survival += "   ·   " + T::f("ar_backing", k->name);
+  t.cards.clear();
+  for (const auto& d : json_list(view->rank, "done"))
+    t.cards.push_back(d.is_string() ? ArenaRank::challenge_text(d.get<std::string>()) : std::string());
+  t.rows = _result_rows(b);
+  t.order = b.ranking();
+  return t;
+}
+
 float ArenaHud::_survival_y() const {
   const size_t done = view ? json_list(view->rank, "done").size() : 0;
   return 498.0f + 36.0f * float(done);
@@ -147,20 +186,14 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
   // 1.
   ci.fill_rect({0.0f, 0.0f, W, H}, Color(0.08f, 0.05f, 0.03f, 0.4f + 0.26f * clamp01(1.6 * (age - 0.5))));
   // 2-3.
+  const ResultTexts& tx = _result_texts(b);
   const bool won = solo ? view->place == 1 : _result == view->my_team;
-  std::string title;
+  const std::string& title = tx.title;
   Color tcol = Ui::CREAM;
-  if (won) {
-    title = std::string(T::t("ar_win"));
+  if (won)
     tcol = Ui::GOLD;
-  } else if (solo) {
-    title = T::f("ar_place", view->place, b.duo ? Brawl::LAST / 2 : Brawl::LAST);
-  } else if (_result < 0) {
-    title = std::string(T::t("ar_draw"));
-  } else {
-    title = std::string(T::t("ar_lose"));
+  else if (!solo && _result >= 0)
     tcol = rgb(0xFF8A7A);
-  }
   const float ty = solo ? 18.0f : 40.0f, tc = solo ? 70.0f : 92.0f;
   scaled(ci, {W * 0.5f, tc}, 0.6f + 0.5f * Ui::spring(float(1.3 * (age - 0.5))), [&] {
     Ui::put(ci, {W * 0.5f - 500.0f, ty, 1000.0f, 110.0f}, title, solo ? 60 : 92, tcol, solo ? 10.0f : 14.0f, true);
@@ -182,7 +215,7 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
   if (!view->paid.empty()) {
     _draw_paid(ci, solo ? Rect{W * 0.5f - 230.0f, 100.0f, 460.0f, 48.0f} : Rect{W * 0.5f - 580.0f, 148.0f, 420.0f, 52.0f},
                age - 0.9);
-    if (const Json g = _league_note(); !g.empty()) {
+    if (const Json& g = _league_note(); !g.empty()) {
       if (_res_lg_t < 0.0) _res_lg_t = age;
       Hud::league_note(ci, solo ? Rect{W * 0.5f - 280.0f, H - 178.0f, 560.0f, 66.0f} : Rect{W * 0.5f + 160.0f, 140.0f, 420.0f, 66.0f},
                        g, age - std::max(1.4, _res_lg_t), _clock, Hud::league_test);
@@ -195,9 +228,8 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
   Ui::put(ci, {x + 740.0f, y0 - 4.0f - 14.0f, 110.0f, 28.0f}, T::t("ar_dealt"), 18, head);
   Ui::put(ci, {x + 850.0f, y0 - 4.0f - 14.0f, 80.0f, 28.0f}, T::t(solo ? "ar_marks" : "ar_gems"), 18, head);
   // 10-11.
-  const std::vector<int> rows = _result_rows(b);
-  const std::vector<int> order = b.ranking();
-  const int best = order.empty() ? -1 : order.front();
+  const std::vector<int>& rows = tx.rows;
+  const int best = tx.order.empty() ? -1 : tx.order.front();
   const bool dealt_known = !(view->online() && !b.over);
   float y = y0 + 26.0f - 14.0f;
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -216,8 +248,10 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
     const float cy = r.y + r.h * 0.5f;
     // portrait
     const float ps = std::min(40.0f, r.h - 4.0f);
-    if (TexturePtr tex = Ui::portrait(h->def_id))
-      ci.image(tex, {r.x + 10.0f, cy - ps * 0.5f, ps, ps}, Color(1, 1, 1, a));
+    // The layer's own table keeps each portrait after the first look-up.
+    auto pit = portraits.find(h->def_id);
+    if (pit == portraits.end()) pit = portraits.emplace(h->def_id, Ui::portrait(h->def_id)).first;
+    if (pit->second) ci.image(pit->second, {r.x + 10.0f, cy - ps * 0.5f, ps, ps}, Color(1, 1, 1, a));
     if (solo) {
       if (h->place <= 0)
         ci.circle({r.x + 72.0f, cy}, 7.0f, (h->alive ? rgb(0x5CE08A) : rgb(0x8A8070)).with_alpha(a));
@@ -237,16 +271,8 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
   }
   // 12.
   if (solo && me) {
-    std::string line = T::f("ar_survived", minutes(me->alive ? b.time : me->survived));
-    Color lc = rgb(0xE8DCC8);
-    if (view->backed_won) {
-      line += "   ·   " + T::f("ar_backed_won", ArenaRank::BACK);
-      lc = Ui::GOLD;
-    } else if (const Brawl::Hero* k = view->backed >= 0 ? b.hero(view->backed) : nullptr) {
-      line += "   ·   " + T::f("ar_backing", k->name);
-    }
     // The line's box starts at its y, clear of the last card above it.
-    Ui::put(ci, {0.0f, _survival_y(), W, 28.0f}, line, 20, lc);
+    Ui::put(ci, {0.0f, _survival_y(), W, 28.0f}, tx.survival, 20, view->backed_won ? Ui::GOLD : rgb(0xE8DCC8));
   }
   // 13.
   if (solo && !view->online() && view->paid.empty())
@@ -254,10 +280,9 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
   // 14.
   if (solo && !view->rank.empty() && age >= 1.2) {
     const auto& done = json_list(view->rank, "done");
-    for (size_t i = 0; i < done.size(); ++i) {
+    for (size_t i = 0; i < done.size() && i < tx.cards.size(); ++i) {
       if (!done[i].is_string()) continue;
-      const std::string id = done[i].get<std::string>();
-      const ArenaRank::Challenge* ch = ArenaRank::challenge(id);
+      const ArenaRank::Challenge* ch = ArenaRank::challenge(done[i].get_ref<const std::string&>());
       const Rect r{W * 0.5f - 210.0f, 496.0f + 36.0f * float(i), 420.0f, 32.0f};
       const float k = Ui::spring(float(1.6 * (age - 1.2 - 0.25 * double(i))));
       if (age < 1.2 + 0.25 * double(i)) continue;
@@ -267,7 +292,7 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
       scaled(ci, r.center(), k, [&] {
         ci.round_box(r, 10.0f, rgb(0x1F6A3A), Ui::GOLD, 3.0f);
         Ui::mark(ci, {rtl ? r.x + r.w - 20.0f : r.x + 20.0f, r.y + r.h * 0.5f}, 7.0f, "✓", Ui::GOLD);
-        Ui::put(ci, {r.x + 40.0f, r.y, r.w - 110.0f, r.h}, ArenaRank::challenge_text(id), 17, Ui::CREAM);
+        Ui::put(ci, {r.x + 40.0f, r.y, r.w - 110.0f, r.h}, tx.cards[i], 17, Ui::CREAM);
         Ui::put(ci, rtl ? Rect{r.x + 8.0f, r.y, 60.0f, r.h} : Rect{r.x + r.w - 68.0f, r.y, 60.0f, r.h},
                 signed_num(ch ? ch->bonus : 0), 17, Ui::GOLD);
       });
@@ -309,7 +334,7 @@ void ArenaHud::_draw_rank(Canvas& ci, Vec2 c, float w, const Json& shown, double
   // The name before the bar and the points after it, by reading side.
   const bool rtl = T::arabic();
   const float base = c.y + 8.0f;
-  const std::string name(T::t(ArenaRank::RANKS[size_t(r)].key));
+  const std::string_view name = T::t(ArenaRank::RANKS[size_t(r)].key);
   if (!rtl) {
     Ui::label(ci, {bar.x - 12.0f, base}, name, 22, col, 260.0f, Align::Right);
     Ui::label(ci, {bar.x + w + 12.0f, base}, std::to_string(pts), 20, Ui::CREAM, 120.0f, Align::Left);
@@ -344,34 +369,43 @@ void ArenaHud::_draw_paid(Canvas& ci, const Rect& r, double age) {
     Ui::plate(ci, r);
     struct Part {
       int kind;  // 0 trophies, 1 coins, 2 chest
-      std::string text;
+      std::string num;        // the counted amounts (short: kept inline)
+      std::string_view word;  // the chest's name (the text table's)
       Color col;
       int px;
+      std::string_view text() const { return word.empty() ? std::string_view(num) : word; }
     };
-    std::vector<Part> parts;
+    std::array<Part, 3> parts;
+    size_t n = 0;
     const int big = r.h >= 50.0f ? 26 : 24;
     const int64_t tro = json_int(p, "trophies", 0);
     const int64_t shown_tro = std::llround(double(tro) * k);
-    parts.push_back({0, signed_num(shown_tro), tro >= 0 ? rgb(0x9CF09C) : rgb(0xFF9A8A), big});
-    parts.push_back({1, signed_num(std::llround(double(json_int(p, "coins", 0)) * k)), Ui::CREAM, big});
+    parts[n++] = {0, signed_num(shown_tro), {}, tro >= 0 ? rgb(0x9CF09C) : rgb(0xFF9A8A), big};
+    parts[n++] = {1, signed_num(std::llround(double(json_int(p, "coins", 0)) * k)), {}, Ui::CREAM, big};
     const int cards = int(json_int(p, "cards", 0));
-    if (cards > 0)
-      parts.push_back({2, std::string(T::t("chest_" + std::string(Profile::chest_type(cards)))), rgb(0xFFE08A), 18});
-    std::vector<float> widths;
+    const std::string_view kind = Profile::chest_type(cards);
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> CHESTS = {
+        {{"wood", "chest_wood"}, {"silver", "chest_silver"}, {"gold", "chest_gold"}, {"royal", "chest_royal"}}};
+    std::string_view chest_key = "chest_wood";
+    for (const auto& [k2, key] : CHESTS)
+      if (k2 == kind) chest_key = key;
+    if (cards > 0) parts[n++] = {2, {}, T::t(chest_key), rgb(0xFFE08A), 18};
+    std::array<float, 3> widths{};
     float total = 0.0f;
-    for (const Part& q : parts) {
+    for (size_t i = 0; i < n; ++i) {
+      const Part& q = parts[i];
       const FontPtr f = Ui::font_for(q.px);
-      const float tw = f ? Ui::ink(f, q.text, q.px).w : float(q.px) * 0.6f * float(q.text.size());
-      widths.push_back(34.0f + tw);
+      const float tw = f ? Ui::ink(f, q.text(), q.px).w : float(q.px) * 0.6f * float(q.text().size());
+      widths[i] = 34.0f + tw;
       total += 34.0f + tw;
     }
-    total += 22.0f * float(parts.size() - 1);
+    total += 22.0f * float(n - 1);
     const bool rtl = T::arabic();
     float at = r.x + (r.w - total) * 0.5f;
     const float cy = r.y + r.h * 0.5f;
-    for (size_t i = 0; i < parts.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
       // Arabic reads the row from the right: the first part stands rightmost.
-      const size_t j = rtl ? parts.size() - 1 - i : i;
+      const size_t j = rtl ? n - 1 - i : i;
       const Part& q = parts[j];
       const float pw = widths[j];
       const float icon_x = rtl ? at + pw - 15.0f : at + 15.0f;
@@ -380,9 +414,9 @@ void ArenaHud::_draw_paid(Canvas& ci, const Rect& r, double age) {
       else if (q.kind == 1)
         Ui::coin(ci, {icon_x, cy}, 13.0f);
       else
-        Ui::icon(ci, "chest_" + std::string(Profile::chest_type(cards)), {icon_x, cy}, 30.0f);
+        Ui::icon(ci, chest_key, {icon_x, cy}, 30.0f);
       const Rect tr = rtl ? Rect{at, r.y, pw - 34.0f, r.h} : Rect{at + 34.0f, r.y, pw - 34.0f, r.h};
-      Ui::put(ci, tr, q.text, q.px, q.col, 4.0f);
+      Ui::put(ci, tr, q.text(), q.px, q.col, 4.0f);
       at += pw + 22.0f;
     }
   });
@@ -395,7 +429,12 @@ void ArenaHud::_draw_paid(Canvas& ci, const Rect& r, double age) {
     const Rect at = r.h >= 50.0f ? Rect{r.x - 40.0f, r.y + r.h + 2.0f, r.w + 80.0f, 24.0f}
                     : rtl        ? Rect{r.x - 12.0f - 220.0f, r.y + (r.h - 24.0f) * 0.5f, 220.0f, 24.0f}
                                  : Rect{r.x + r.w + 12.0f, r.y + (r.h - 24.0f) * 0.5f, 220.0f, 24.0f};
-    Ui::put(ci, at, T::f("streak", streak, pct), 17, rgb(0xFFE08A), 0.0f, false, Ui::font(700));
+    const std::array<int64_t, 3> skey = {streak, pct, T::arabic() ? 1 : 0};
+    if (skey != _res_texts.streak_key) {
+      _res_texts.streak_key = skey;
+      _res_texts.streak = T::f("streak", streak, pct);
+    }
+    Ui::put(ci, at, _res_texts.streak, 17, rgb(0xFFE08A), 0.0f, false, Ui::font(700));
   }
 }
 
@@ -454,14 +493,14 @@ void ArenaHud::_draw_seals(Canvas& ci, Vec2 top, std::string_view mine) {
   const Json& seals = json_obj(ArenaRank::state(), "seals");
   const std::string fresh = view ? json_str(view->rank, "seal") : std::string();
   int count = 0;
-  for (std::string_view id : Brawl::OATHS) count += json_bool(seals, std::string(id), false) ? 1 : 0;
+  for (std::string_view id : Brawl::OATHS) count += json_bool(seals, id, false) ? 1 : 0;
   Ui::put(ci, {top.x - 80.0f, top.y, 160.0f, 20.0f}, T::t("ar_seals"), 15, Ui::GOLD);
   Ui::put(ci, {top.x - 80.0f, top.y + 20.0f, 160.0f, 20.0f}, qv::format("%d / %d", count, int(Brawl::OATHS.size())), 15,
           Ui::CREAM);
   const double age = _result_age;
   float y = top.y + 62.0f;
   for (std::string_view id : Brawl::OATHS) {
-    const bool sealed = json_bool(seals, std::string(id), false);
+    const bool sealed = json_bool(seals, id, false);
     const bool is_fresh = !fresh.empty() && id == fresh;
     float k = 1.0f;
     if (is_fresh) k = age < 1.6 ? 0.0f : 1.0f + 0.5f * Ui::bump(float(0.8 * (age - 1.6)));
@@ -479,12 +518,13 @@ void ArenaHud::_draw_seals(Canvas& ci, Vec2 top, std::string_view mine) {
     Ui::put(ci, {top.x - 90.0f, y, 180.0f, 22.0f}, T::f("ar_seal_new", ArenaRank::SEAL), 15, Ui::GOLD);
 }
 
-Json ArenaHud::_league_note() const {
-  if (!view) return Json::object();
-  if (!League::on() && !Hud::league_test) return Json::object();
+const Json& ArenaHud::_league_note() const {
+  static const Json none = Json::object();
+  if (!view) return none;
+  if (!League::on() && !Hud::league_test) return none;
   const Json& g = League::gain();
-  if (!g.is_object() || g.empty() || json_int(g, "pts", 0) <= 0) return Json::object();
-  if (!Hud::league_test && json_str(g, "match") == view->lg_prev) return Json::object();
+  if (!g.is_object() || g.empty() || json_int(g, "pts", 0) <= 0) return none;
+  if (!Hud::league_test && json_str(g, "match") == view->lg_prev) return none;
   return g;
 }
 
