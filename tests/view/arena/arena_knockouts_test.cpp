@@ -15,6 +15,8 @@
 #include "net/net_brawl.hpp"
 #include "net/net_client.hpp"
 #include "net/net_socket_fake.hpp"
+#include "platform/gfx/recording_canvas.hpp"
+#include "view/arena/arena_hud.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {
@@ -488,6 +490,34 @@ TEST(ArenaLeave, ARankedOnlineLeavePaysTheSidesLeftOnce) {
   EXPECT_TRUE(ArenaRank::state().empty() || json_int(ArenaRank::state(), "played", 0) == 0)
       << "an online battle keeps no arena record on the device";
   Profile::enabled = false;
+}
+
+// Online the replica learns the damage dealt only with the end stats.
+TEST(ArenaResults, OnlineDamageWaitsForTheBattlesEnd) {
+  OnlineLast o;
+  ArenaHarness h;
+  auto hud = std::make_shared<ArenaHud>();
+  h.av->ahud = hud;
+  h.av->net = o.c.get();
+  h.start();
+  ASSERT_TRUE(h.av->online());
+  Brawl& b = *h.av->brawl;
+  h.av->my_hero()->alive = false;
+  h.av->my_hero()->place = 9;
+  h.av->place = 9;
+  h.av->phase = "over";
+  hud->size = {1280.0f, 720.0f};
+  hud->_result = -1;
+  hud->_result_age = 3.0;
+  RecordingCanvas c{{1280.0f, 720.0f}};
+  hud->_draw_result(c, b);
+  const size_t rows = hud->_result_rows(b).size();
+  ASSERT_GT(rows, 0u);
+  EXPECT_EQ(c.texts("–").size(), rows);
+  b.over = true;
+  c.clear();
+  hud->_draw_result(c, b);
+  EXPECT_TRUE(c.texts("–").empty());
 }
 
 }  // namespace
