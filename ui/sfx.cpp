@@ -58,7 +58,8 @@ const std::vector<std::string_view>& Sfx::NAMES() {
       "arena_star", "arena_star_fall", "arena_storm", "arena_thunder", "arena_tunnel_down",
       "arena_tunnel_up", "arena_vendetta", "arena_warhorn", "arena_wind", "blast", "boot", "boss", "bust",
       "card", "chest", "coin", "crack", "dam_horn", "die", "falcon", "fireball", "flood_burst", "fuse",
-      "gem", "heal", "hit", "ice", "ice_break", "jar_break", "net", "power", "quake", "reward", "spell",
+      "gem", "heal", "hit", "ice", "ice_break", "jar_break", "ko1", "ko2", "ko3", "ko4", "ko5", "lose", "net",
+      "power", "quake", "reward", "spell",
       "tap", "tick", "unlock", "whoosh", "whoosh_1", "win", "winch_done"};
   return n;
 }

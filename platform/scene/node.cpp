@@ -1,6 +1,7 @@
 #include "platform/scene/node.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
@@ -291,11 +292,15 @@ void SceneTree::frame(double dt) {
   ++frames_;
   dt = std::max(0.0, dt);
   time_ += dt;
-  last_dt_ = dt;
+  last_dt_ = dt * time_scale_;
   NodePtr keep = root_;
   process_walk(*root_, true);
   loop_->advance(dt, paused_);
   flush_end_of_frame();
+}
+
+void SceneTree::set_time_scale(double k) {
+  if (std::isfinite(k)) time_scale_ = std::clamp(k, 0.0, 4.0);
 }
 
 void SceneTree::defer_add(Node* parent, NodePtr child) {

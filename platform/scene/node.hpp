@@ -241,6 +241,13 @@ class SceneTree {
   uint64_t frame_count() const { return frames_; }
   double time() const { return time_; }
 
+  // The process-wide time scale: every node's dt is multiplied by it, so
+  // steps, animations and particles slow together (the arena's final blow).
+  // Timers and tweens of the loop and time() keep wall time. Clamped to
+  // 0..4; a non-finite value leaves it unchanged.
+  static double time_scale() { return time_scale_; }
+  static void set_time_scale(double k);
+
   // Layers in drawing order (lowest first), visible ones only.
   std::vector<Layer2D*> layers() const;
   void draw_layers(Canvas& c);
@@ -262,6 +269,7 @@ class SceneTree {
   uint64_t frames_ = 0;
   double time_ = 0;
   double last_dt_ = 0;
+  static inline double time_scale_ = 1.0;
   std::vector<Layer2D*> layers_;
   std::vector<std::pair<std::weak_ptr<Node>, NodePtr>> adds_;
   std::vector<NodePtr> frees_;

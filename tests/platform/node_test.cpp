@@ -2,6 +2,7 @@
 // walked, pause, end-of-frame adds and frees, 2D layer order and press capture.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,30 @@ TEST(Plat3dTree, PauseDeferredAddAndQueuedFree) {
   log.clear();
   tree.frame(0.016);
   EXPECT_EQ(log, (std::vector<std::string>{"game", "deferred", "sound"}));
+}
+
+// Every node sees the frame's seconds times the process-wide scale; the
+// tree's own clock keeps wall time; bad scales are clamped or ignored.
+TEST(Plat3dTree, TheTimeScaleSlowsEveryNodeTogether) {
+  struct Clock : Node {
+    double seen = 0.0;
+    void process(double dt) override { seen += dt; }
+  };
+  SceneTree tree;
+  auto a = tree.root().add<Clock>();
+  auto b = a->add<Clock>();
+  SceneTree::set_time_scale(0.25);
+  tree.frame(0.1);
+  EXPECT_DOUBLE_EQ(a->seen, 0.025);
+  EXPECT_DOUBLE_EQ(b->seen, 0.025);
+  EXPECT_DOUBLE_EQ(tree.time(), 0.1);
+  SceneTree::set_time_scale(std::nan(""));
+  EXPECT_EQ(SceneTree::time_scale(), 0.25);
+  SceneTree::set_time_scale(-3.0);
+  EXPECT_EQ(SceneTree::time_scale(), 0.0);
+  SceneTree::set_time_scale(1.0);
+  tree.frame(0.1);
+  EXPECT_DOUBLE_EQ(a->seen, 0.125);
 }
 
 TEST(Plat3dTree, TopmostLayerThatTakesPressesCapturesThem) {

@@ -12,6 +12,8 @@ const std::vector<EffectName>& effect_names() {
       {"boss", 2}, {"hit", 6}, {"die", 4}, {"bust", 3}, {"blast", 3}, {"crack", 3}, {"quake", 2},
       {"ice", 3}, {"ice_break", 3}, {"jar_break", 3}, {"net", 2}, {"falcon", 3}, {"fireball", 3},
       {"flood_burst", 2}, {"dam_horn", 2}, {"winch_done", 2},
+      // Knock-out stings by the streak's length (one take each: the rise is the point).
+      {"ko1", 1}, {"ko2", 1}, {"ko3", 1}, {"ko4", 1}, {"ko5", 1},
       // Arena.
       {"arena_avenged", 2}, {"arena_crumble", 3}, {"arena_dodge", 3}, {"arena_drop", 2},
       {"arena_fall", 3}, {"arena_firework", 3}, {"arena_flask", 3}, {"arena_flood", 2},

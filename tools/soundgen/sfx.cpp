@@ -139,8 +139,28 @@ Mono horn(double f, double len, double bright) {
 
 using Recipe = std::function<Mono(Rng&, int, double)>;  // rng, variant (1-based), pitch factor
 
+// A knock-out sting of a streak's level n (1..5): each level starts higher,
+// climbs further and hits harder, so a run of knock-outs is heard rising.
+Mono ko_sting(Rng& r, int n, double p) {
+  const double root = 392.0 * std::pow(2.0, 2.0 * (n - 1) / 12.0) * p;
+  std::vector<double> steps = {0, 7};
+  for (int i = 2; i <= n; ++i) steps.push_back(i % 2 ? 12.0 + 4.0 * (i / 2) : 12.0 + 3.0 * (i / 2));
+  Mono m = empty(0.9 + 0.08 * n);
+  mix(m, impact(r, 150 * p, 55, 0.35, 0.6 + 0.15 * n), 0, 0.7);
+  mix(m, arpeggio(r, root, steps, 0.055, 0.45 + 0.05 * n, 0), static_cast<long>(secs(0.02)), 0.6);
+  if (n >= 3) mix(m, horn(root / 2, 0.35 + 0.08 * n, 0.5 + 0.1 * n), static_cast<long>(secs(0.05)), 0.25 + 0.05 * n);
+  reverb_mono(m, 0.5, 0.25 + 0.03 * n, 0.25);
+  return m;
+}
+
 const std::map<std::string, Recipe>& recipes() {
   static const std::map<std::string, Recipe> t = {
+      // --- knock-out stings, rising with the streak ---
+      {"ko1", [](Rng& r, int, double p) { return ko_sting(r, 1, p); }},
+      {"ko2", [](Rng& r, int, double p) { return ko_sting(r, 2, p); }},
+      {"ko3", [](Rng& r, int, double p) { return ko_sting(r, 3, p); }},
+      {"ko4", [](Rng& r, int, double p) { return ko_sting(r, 4, p); }},
+      {"ko5", [](Rng& r, int, double p) { return ko_sting(r, 5, p); }},
       // --- controls ---
       {"tap",
        [](Rng& r, int, double p) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json.hpp"
 #include "platform/gfx/texture.hpp"
 #include "sim/brawl.hpp"
 #include "ui/fighter_face.hpp"
@@ -120,6 +121,46 @@ class ArenaHud : public ArenaHudApi {
   Vec2 aim_vec_;
   bool watching_ = false;
   bool keys_move_ = false;
+
+ public:
+  // ---- results
+  // The final blow's bars and flash, the last-knight celebration and the
+  // results screen; the rank bar, the daily box and the ranked tag serve the
+  // pick screen too. Button ids for the layer's presses.
+  static constexpr int BTN_AGAIN = 701, BTN_LOBBY = 702, BTN_WATCH = 703, BTN_SHARE = 704;
+  void _draw_blow(Canvas& ci);
+  void _draw_last_knight(Canvas& ci);
+  void _draw_result(Canvas& ci, const Brawl& b);
+  void _draw_rank(Canvas& ci, Vec2 c, float w, const Json& shown, double age);
+  void _draw_paid(Canvas& ci, const Rect& r, double age);
+  void _draw_ranked_tag(Canvas& ci, Vec2 c);
+  void _draw_daily(Canvas& ci, const Rect& r);
+  void _draw_seals(Canvas& ci, Vec2 top, std::string_view mine);
+  const Json& _league_note() const;
+  bool _can_watch() const;
+  Rect _again_rect() const;
+  Rect _lobby_rect() const;
+  Rect _watch_rect() const;
+  bool _share_ok() const;
+  Rect _share_rect() const;
+  Json _share_data() const;
+  // The knights the table lists, in order: solo the first 7 of the ranking and
+  // the player's knight; gems the player's team, then the other.
+  std::vector<int> _result_rows(const Brawl& b) const;
+  // Where the survival line stands (under the day's cards done in this battle).
+  float _survival_y() const;
+  // The results' texts and rows, made again only when what they show
+  // changes, so a steady results frame allocates nothing.
+  struct ResultTexts {
+    std::array<int64_t, 10> key{};
+    bool made = false;
+    std::string title, survival, streak;
+    std::array<int64_t, 3> streak_key{-1, -1, -1};
+    std::vector<std::string> cards;
+    std::vector<int> rows, order;
+  };
+  ResultTexts _res_texts;
+  const ResultTexts& _result_texts(const Brawl& b);
 };
 
 }  // namespace qv

@@ -73,7 +73,8 @@ void ArenaView::cancel_search() {
 
 void ArenaView::_search_tick(double dt) {
   if (!net) return;
-  net->poll(dt);
+  // The connection keeps wall time while a final blow slows the screen.
+  net->poll(dt / std::max(SceneTree::time_scale(), 0.01));
   if (net->state == "playing" && _replica()) {
     begin_net();
     return;
@@ -183,7 +184,8 @@ void ArenaView::_net_frame(double dt) {
     if (me && me->unit && me->unit->attack_seq != seq) _own_strike();
   }
   // 2.
-  net->poll(dt);
+  // The connection keeps wall time while a final blow slows the screen.
+  net->poll(dt / std::max(SceneTree::time_scale(), 0.01));
   if (_replica() != rep) return;  // the replica went away
   // 3.
   if (paid.empty() && rep->stats_end.is_object() && !rep->stats_end.empty())

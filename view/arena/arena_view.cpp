@@ -58,7 +58,9 @@ Color ArenaView::tool_col(std::string_view tool) {
 }
 
 ArenaView::ArenaView() { name = "ArenaView"; }
-ArenaView::~ArenaView() = default;
+ArenaView::~ArenaView() {
+  if (_blow_t >= 0.0) SceneTree::set_time_scale(1.0);
+}
 
 std::shared_ptr<Node> ArenaView::make(const Json& args) {
   auto av = std::make_shared<ArenaView>();
@@ -320,11 +322,6 @@ void ArenaView::watch_next() {
   }
 }
 
-void ArenaView::leave() {
-  // What an early leave pays or records comes with the finish; today it only leaves.
-  back_to_menu.emit();
-}
-
 // ---- the offline start ------------------------------------------------------------
 
 void ArenaView::_reset_battle() {
@@ -343,6 +340,11 @@ void ArenaView::_reset_battle() {
   count_left = 0.0;
   place = 0;
   _kos_row = 0;
+  _last_fall = {};
+  _fell_seen = false;
+  _blow_end.reset();
+  if (_blow_t >= 0.0) SceneTree::set_time_scale(1.0);
+  _blow_t = -1.0;
   paid = Json::object();
   _said.clear();
   _later.clear();
@@ -564,11 +566,9 @@ void ArenaView::frame(double delta) {
   // 1.
   _clock += delta;
   phase_t += delta;
-  // 2. A final blow advances on real time.
-  if (_blow_t >= 0.0) {
-    _blow_t += delta;
-    if (_blow_t >= _blow_len) _blow_t = -1.0;
-  }
+  // 2. A final blow advances on real time (the tree scaled this frame's seconds).
+  _frame_dt = delta;
+  if (_blow_t >= 0.0) _blow_on(delta / std::max(SceneTree::time_scale(), 0.01));
   // 3. The camera kick eases.
   _kick += (_kick_to - _kick) * float(1.0 - std::exp(-38.0 * delta));
   _kick_to -= _kick_to * float(1.0 - std::exp(-9.0 * delta));
@@ -792,46 +792,6 @@ void ArenaView::_queues(double dt) {
   }
 }
 
-// The events of a step (offline) or of a frame (online). The full handling of
-// each kind comes with the event layer; here the landing, the strikes and the end.
-void ArenaView::_events() {
-  if (!brawl) return;
-  auto& list = brawl->events;
-  for (size_t i = 0; i < list.size(); ++i) {
-    const Brawl::Event& e = list[i];
-    const std::string_view k = e.kind();
-    if (k == "land") {
-      if (e.num_i("hero", -1) == player && go_age < 0.0) go_age = 0.0;
-    } else if (k == "swing") {
-      if (!_own_echo(e) && _near(e.vec("pos"), 20.0)) _arc_flash(e);
-    } else if (k == "thrust") {
-      if (!_own_echo(e) && _near(e.vec("from"), 20.0))
-        _lance(MapView::v3(e.vec("from"), 1.0f), MapView::v3(e.vec("to"), 1.0f), Color::rgb(0xF4F8FF));
-    } else if (k == "hit") {
-      _hit(e);
-    } else if (k == "power") {
-      _great(e);
-    } else if (k == "blast") {
-      _blast(e);
-    } else if (k == "over") {
-      const int w = int(e.num_i("winner", -1));
-      _crown(w);
-      _finish(w);
-    }
-  }
-  list.clear();
-}
-
-// Closes the battle for the player; what it records and shows comes with the finish.
-void ArenaView::_finish(int winner) {
-  if (phase == "over") return;
-  phase = "over";
-  phase_t = 0.0;
-  _over_t = 0.0;
-  if (const Brawl::Hero* me = my_hero()) place = me->place;
-  ahud->finished(winner);
-}
-
 void ArenaView::_crown(int winner) {
   if (winner < 0 || !brawl) return;
   if (brawl->last_mode()) {
@@ -964,6 +924,12 @@ void ArenaView::_kick_cam(Vec2 at, float k) {
 
 void ArenaView::exiting_tree() {
   UnitView::skins.clear();
+  // The time scale never stays slowed once the screen is gone.
+  if (_blow_t >= 0.0) {
+    _blow_t = -1.0;
+    _blow_end.reset();
+    SceneTree::set_time_scale(1.0);
+  }
   if (net) {
     const bool mid = online() && brawl && !brawl->over;
     if (_quitting && mid)

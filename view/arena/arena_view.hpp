@@ -182,6 +182,12 @@ class ArenaView : public MatchView {
   double _win_t = 0.0;
   int _crown_on = -1;
   double _blow_t = -1.0, _blow_len = BLOW;
+  glm::vec3 _blow_at{0.0f}, _blow_from{0.0f};
+  double _blow_dist = DIST, _blow_tilt = 0.0;
+  bool _blow_mine = false;
+  std::optional<Brawl::Event> _blow_end;  // the "over" held back while the blow runs
+  bool _fell_seen = false;                // `_last_fall` holds a real fall
+  double _frame_dt = 0.0;                 // the frame's seconds, for the ring looks
   // ---- hazard visuals, aim preview and the rest of the scene
   std::vector<std::shared_ptr<MeshInstance>> _aim_lanes;
   std::shared_ptr<MeshInstance> _aim_ring, _aim_fan;
@@ -229,6 +235,10 @@ class ArenaView : public MatchView {
   bool solo() const { return mode == "last" || mode == "duo"; }
   bool large() const { return brawl && brawl->large; }
   double final_blow() const { return _blow_t >= 0.0 ? _blow_t / _blow_len : -1.0; }
+  bool blow_mine() const { return _blow_mine; }
+  bool blow_crowns_me() const;
+  // The final blow's time scale at t real seconds into a blow of length len.
+  static double _blow_speed(double t, double len, bool mine);
 
   // ---- player actions (the HUD's)
   void strike(Vec2 aim);
@@ -240,6 +250,7 @@ class ArenaView : public MatchView {
   void watch_next();
   Brawl::Hero* watched() const;
   void leave();
+  void back_knight();
   bool _can_act() const;
   void _refuse(std::string_view what);
 
@@ -276,7 +287,14 @@ class ArenaView : public MatchView {
   void _queues(double dt);
   void _reset_battle();
   void _events();
+  void _event(const Brawl::Event& e);
+  // A hero, unit or point the battle lacks: the event is skipped (network input).
+  bool _event_sane(const Brawl::Event& e) const;
+  void _take(const Brawl::Event& e);
+  void _sky_back(const Brawl::Event& e);
+  void _land(const Brawl::Event& e);
   void _finish(int winner);
+  Json _deeds(bool left) const;
   void _go_play();
 
   // ---- landing
@@ -334,6 +352,12 @@ class ArenaView : public MatchView {
   void _down_look(const Brawl::Hero& h);
   void _count_look(const Brawl::Hero& h);
   void _drop_rings();
+  // ---- knock-outs and the final blow
+  void _down_fx(const Brawl::Event& e);
+  void _fallen(const Brawl::Event& e);
+  bool _blow_start(const Brawl::Event& e);
+  void _blow_on(double rdt);
+  void _over(const Brawl::Event& e);
 
   // ---- the winner
   void _crown(int winner);

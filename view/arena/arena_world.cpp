@@ -152,9 +152,6 @@ void ArenaView::_hitstop(double) {}
 void ArenaView::_hit(const Brawl::Event&) {}
 void ArenaView::_great(const Brawl::Event&) {}
 void ArenaView::_blast(const Brawl::Event&) {}
-void ArenaView::_down_look(const Brawl::Hero&) {}
-void ArenaView::_count_look(const Brawl::Hero&) {}
-void ArenaView::_blow_camera() {}
 void ArenaView::_drop_rings() {
   for (auto* store : {&_down_rings, &_count_rings}) {
     for (auto& [idx, n] : *store)
