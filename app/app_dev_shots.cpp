@@ -423,6 +423,8 @@ Task run_hudshot(App& app, Harness& h) {
       hud->show_results(false);
       if (paid) {
         hud->recorded = true;
+        hud->trophies_after = json_int(Profile::data, "trophies");
+        hud->trophies_before = hud->trophies_after - json_int(Profile::last, "trophies");
         hud->road = Hud::_road_progress();
       }
       co_await h._wait(3.0);
