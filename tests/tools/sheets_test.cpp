@@ -76,3 +76,31 @@ TEST(IconSheet, DiscsInTheirRowsAndColumns) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(MineSheet, ThePicturesSideBySideWhole) {
+  std::vector<Image> pics;
+  for (uint8_t k = 0; k < 3; ++k) {
+    Image p(4, 3, 3);
+    for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = uint8_t(k * 50 + i);
+    pics.push_back(p);
+  }
+  const Image sheet = pics::sheets::join(pics);
+  ASSERT_EQ(sheet.width, 12);
+  ASSERT_EQ(sheet.height, 3);
+  ASSERT_EQ(sheet.channels, 3);
+  // The middle third is the second picture, byte for byte.
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(sheet.at(x + 4, y)[c], pics[1].at(x, y)[c]);
+  EXPECT_EQ(sheet.at(11, 2)[2], pics[2].at(3, 2)[2]);
+  // A missing or odd-sized picture makes no sheet.
+  pics[2] = Image(5, 3, 3);
+  EXPECT_TRUE(pics::sheets::join(pics).empty());
+  EXPECT_TRUE(pics::sheets::join({}).empty());
+}
+
+}  // namespace
+}  // namespace qv

@@ -32,4 +32,17 @@ SheetCamera model_camera(int n) {
   return {40.0f, {0, 9, 4}, {0, 0.6f, -8}};
 }
 
+Image join(const std::vector<Image>& pics) {
+  if (pics.empty() || pics.front().empty()) return {};
+  const Image& first = pics.front();
+  for (const Image& p : pics)
+    if (p.width != first.width || p.height != first.height || p.channels != first.channels) return {};
+  Image out(first.width * int(pics.size()), first.height, first.channels);
+  const size_t row = size_t(first.width) * size_t(first.channels);
+  for (size_t k = 0; k < pics.size(); ++k)
+    for (int y = 0; y < first.height; ++y)
+      std::copy_n(pics[k].pixels.data() + size_t(y) * row, row, out.pixels.data() + size_t(y) * row * pics.size() + k * row);
+  return out;
+}
+
 }  // namespace qv::pics::sheets

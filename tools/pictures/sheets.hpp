@@ -8,6 +8,7 @@
 
 #include "core/vec2.hpp"
 #include "platform/geom/types.hpp"
+#include "platform/image/image.hpp"
 
 namespace qv::pics::sheets {
 
@@ -37,5 +38,13 @@ struct SheetCamera {
 };
 // The close camera for one row, the far one for more.
 SheetCamera model_camera(int n);
+
+// ---- mine_options ----------------------------------------------------------------------
+
+inline constexpr int MINE_W = 640, MINE_H = 620;
+inline constexpr const char* MINE_STYLES[] = {"mine", "geode", "vault"};
+// The pictures side by side, whole, in the first one's pixel format; empty
+// when any is missing or of another size or format.
+Image join(const std::vector<Image>& pics);
 
 }  // namespace qv::pics::sheets
