@@ -1,0 +1,65 @@
+#pragma once
+// The character review stage (boss_view, lineup): an opaque off-screen view
+// with one background and ambient colour, a sun that casts shadows, a floor
+// and a camera; characters in their idle pose 0.3 s in. The rows the tools
+// stand their characters in are plain functions.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/gfx3d/viewport.hpp"
+#include "platform/image/image.hpp"
+#include "platform/scene/visual.hpp"
+#include "view/art/art.hpp"
+
+namespace qv::pics::review {
+
+struct StageSpec {
+  int width = 1600, height = 900;
+  Color background, ambient;
+  float ambient_energy = 0.7f;
+  ToneMap tonemap = ToneMap::Linear;
+  Color sun;
+  float sun_energy = 1.2f;
+  glm::vec3 sun_rot{0.0f};
+  float floor = 80.0f;  // the square's side in metres
+  Color floor_col;
+  float fov = 30.0f;
+  glm::vec3 eye{0.0f}, target{0.0f};
+};
+
+class Stage {
+ public:
+  explicit Stage(const StageSpec& spec);
+  // A character of the look table at x on the floor, turned `yaw` rad about
+  // y, in its idle pose 0.3 s in.
+  Character add(const std::string& id, glm::vec3 at, float yaw);
+  void camera(float fov, glm::vec3 eye, glm::vec3 target);
+  void resize(int width, int height);
+  // `frames` frames, then the next one drawn; empty without GL.
+  Image shoot(int frames);
+
+ private:
+  std::shared_ptr<Viewport3D> view_;
+  Camera3D* cam_ = nullptr;
+  std::vector<std::shared_ptr<AnimationPlayer>> anims_;
+};
+
+// ---- boss_view ----------------------------------------------------------------------
+// The units named, else "boss", "boss_fire", "boss_fire".
+std::vector<std::string> boss_units(const std::vector<std::string>& args);
+// Unit i of n, 7.2 m apart about the origin.
+float boss_x(int i, int n);
+// 0.35 rad, or 0.85 π (its back) for a last unit that repeats the one before.
+float boss_yaw(const std::vector<std::string>& ids, int i);
+
+// ---- lineup -------------------------------------------------------------------------
+const std::vector<std::string>& lineup_units();
+// Where each stands by the scales of their nodes: a cursor from -17.5 moves
+// 0.9 + 0.75 s to a unit and 0.75 s past it.
+std::vector<float> lineup_x(const std::vector<float>& scales);
+
+}  // namespace qv::pics::review
