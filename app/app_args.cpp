@@ -100,8 +100,8 @@ constexpr Arg ROWS[] = {
     {"--trailtest", "", "trail runs offline, the lobby not brought back after one"},
     {"--flow", "", "with --trailtest, the lobby brought back as usual"},
     {"--arena", "", "an arena battle at once (with --autoplay every knight is a bot)", true},
-    {"--hero", "<fighter>", "with --arena: the hero to fight with; none: the hero pick"},
-    {"--mode", "<kind>", "with --arena: gems, last or duo"},
+    {"--hero", "<fighter>", "with --arena: the hero to fight with; none: the hero pick; with --sharecard=, the card's fighter"},
+    {"--mode", "<kind>", "with --arena: gems, last or duo; with --sharecard=, also squad"},
     {"--ground", "<key>", "with --arena: a fixed ground"},
     {"--twist", "<twist>", "with --arena: a fixed twist; none forbids one"},
     {"--day", "<date>", "with --arena: the arena day (2026-03-07), for its twist"},
@@ -111,10 +111,34 @@ constexpr Arg ROWS[] = {
     {"--perf", "", "the performance run; beside it: noshadow onesplit scale70 scale80 msaa0 msaa2 noglow nohud noanim", true},
     {"--uitest", "", "the UI self-check (not built yet)", true},
     {"--arenashot", "<spec>", "arena shots (not built yet)", true},
-    {"--sharecard", "<spec>", "share card shots (not built yet)", true},
+    {"--sharecard", "<file>", "the share card drawn from the values below, saved as this PNG in the shots folder", true},
+    {"--place", "<n>", "with --sharecard=, the place; with --hudshot --moment=results, the player's place by gems"},
+    {"--mate", "<fighter>", "with --sharecard=, the partner of a duo card"},
+    {"--kos", "<n>", "with --sharecard=, the knock-outs"},
+    {"--lasted", "<s>", "with --sharecard=, the seconds lasted"},
+    {"--gems", "<n>", "with --sharecard=, the gems"},
+    {"--score", "<a>:<b>", "with --sharecard=, a gems battle's score"},
+    {"--name", "<text>", "with --sharecard=, the player's name (a sample name in the card's language otherwise)"},
     {"--arenanet", "", "the online arena probe (not built yet)", true},
     {"--trailnet", "", "the online trail probe (not built yet)", true},
-    {"--hudshot", "", "heads-up layer shots (not built yet)", true},
+    {"--hudshot", "", "a local squad battle set up for the heads-up layer: hud_now.png (sub-flags below)", true},
+    {"--plainkill", "", "with --hudshot, knock-outs show no kill pop or worn effect"},
+    {"--seed", "<n>", "with --hudshot, the process-wide generator seeded (the battle, its bots and skins)"},
+    {"--played", "<n>", "with --hudshot, the save's count of matches"},
+    {"--twospells", "", "with --hudshot, a second spell: heal"},
+    {"--herospell", "", "with --hudshot, naffat's hero spell second and a hero spell pick-up beside the squad"},
+    {"--lesson", "<key>", "with --hudshot, that lesson shows next"},
+    {"--ready", "", "with --hudshot, both powers ready and no aiming arrow"},
+    {"--moment", "<m>", "with --hudshot, one staged moment saved as moment_<m>.png (the first given counts): ko kofeed results final flood storm map winch royal priceup pricedown net kill slam quake freeze firepot dive fire boss thief ready win lose"},
+    {"--leaguenote", "", "with --moment=results, a sample league note and day streak"},
+    {"--paid", "", "with --moment=results, a paid-out battle's trophy road"},
+    {"--sharetoast", "", "with --moment=results, the share toast"},
+    {"--fuse", "", "with --hudshot, the third sayyaf fuses: fuse_1.png, fuse_2.png"},
+    {"--focus", "<x>,<y>", "with --hudshot, the camera on this point for 1.2 s (may be given again)"},
+    {"--emotes", "", "with --hudshot, the battle words open and every squad speaking"},
+    {"--fxtest", "", "with --hudshot, sparks, a guard dome and a falling volley"},
+    {"--rivals", "", "with --hudshot, three rival squads beside the player's and a rivals line each"},
+    {"--nohud", "", "with --hudshot, the layer hidden"},
     {"--introshot", "", "intro_art.png and intro_card.png, then the results: results_new.png (results_practice.png with --practice)", true},
     {"--introonly", "", "with --introshot, the intro played out instead: intro_<style>.png, intro_count.png, intro_go.png"},
     {"--introclip", "", "with --introonly, the intro played for a film, without the last two pictures"},
@@ -255,6 +279,12 @@ Checked check(const std::vector<std::string>& given) {
   // are one choice.
   auto name_of = [](std::string_view a) { return a.substr(0, a.find('=')); };
   auto choice = [](std::string_view n) { return n == "--ar" ? std::string_view("--en") : n; };
+  // A few name their values in order and keep each one (the first --moment=
+  // wins; every --focus= moves the camera in turn).
+  constexpr std::string_view REPEATED[] = {"--focus", "--moment"};
+  const auto repeated = [&](std::string_view n) {
+    return std::find(std::begin(REPEATED), std::end(REPEATED), n) != std::end(REPEATED);
+  };
   std::vector<std::string> kept;
   for (size_t i = 0; i < out.args.size(); ++i) {
     // A plain word counts each time it is given (the performance run's options).
@@ -263,6 +293,10 @@ Checked check(const std::vector<std::string>& given) {
       continue;
     }
     const std::string_view n = choice(name_of(out.args[i]));
+    if (repeated(n)) {
+      kept.push_back(out.args[i]);
+      continue;
+    }
     const bool later = std::any_of(out.args.begin() + long(i) + 1, out.args.end(),
                                    [&](const std::string& b) { return choice(name_of(b)) == n; });
     if (!later) {

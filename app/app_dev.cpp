@@ -15,7 +15,6 @@ namespace qv::dev {
 namespace {
 
 constexpr std::string_view HARNESS_II = "Developer harness II";
-constexpr std::string_view SHOTS_I = "Shot and review tools I";
 constexpr std::string_view SHOTS_II = "Shot and review tools II";
 
 constexpr Mode MODES[] = {
@@ -24,11 +23,11 @@ constexpr Mode MODES[] = {
     {3, "--perf", "", false, "performance run", ""},
     {4, "--uitest", "", false, "UI self-check", HARNESS_II},
     {5, "--arenashot", "", true, "arena shot mode", SHOTS_II},
-    {6, "--sharecard", "", true, "share card shots", SHOTS_I},
+    {6, "--sharecard", "", true, "share card shots", ""},
     {7, "--arenanet", "", false, "online arena probe", HARNESS_II},
     {8, "--trailnet", "", false, "online trail probe", HARNESS_II},
     {9, "--arena", "", false, "arena shortcut", ""},
-    {10, "--hudshot", "", false, "HUD shots", SHOTS_I},
+    {10, "--hudshot", "", false, "HUD shots", ""},
     {11, "--introshot", "", false, "intro and results shots", ""},
     {12, "--pickshot", "", false, "pick shots", ""},
     {13, "--showcase", "", false, "fighter showcase", ""},
@@ -177,6 +176,7 @@ void Harness::resume() {
 void Harness::frame(double dt) {
   if (quit_ || mode_.done()) return;
   clock_ += dt;
+  ++frames_;
   if (resume_now_) {
     resume();
     return;

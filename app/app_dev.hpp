@@ -7,6 +7,7 @@
 //   app_dev.cpp        the table, the switches, the harness routines
 //   app_dev_live.cpp   the window behind the harness (events, pictures, film)
 //   app_dev_modes.cpp  the modes built so far
+//   app_dev_shots.cpp  the share card and heads-up layer shots
 // The web toolchain's library (Debian's emscripten) has coroutines only as
 // <experimental/coroutine>: one name for either.
 #if __has_include(<coroutine>)
@@ -239,6 +240,8 @@ class Harness {
 
   // Seconds of frame time since the mode started.
   double clock() const { return clock_; }
+  // Frames since the mode started.
+  int frames() const { return frames_; }
 
  private:
   enum class Kind { None, Frames, Seconds, Until, SaveFrames, SaveDraw };
@@ -252,6 +255,7 @@ class Harness {
   bool started_ = false, quit_ = false;
   int exit_ = 0;
   double clock_ = 0;
+  int frames_ = 0;
   bool resume_now_ = false;
   void resume();
 };
@@ -296,6 +300,9 @@ Task run_showcase(App& app, Harness& h);
 Task run_uxclip(App& app, Harness& h);
 // The minigame modes (app_dev_games.cpp).
 Task run_minishot(App& app, Harness& h);
+// The share card and heads-up layer shots (app_dev_shots.cpp).
+Task run_sharecard(App& app, Harness& h);
+Task run_hudshot(App& app, Harness& h);
 // Waits 1 s, then taps the chest open while the lobby shows one.
 Task _open_chest_in_clip(App& app, Harness& h);
 

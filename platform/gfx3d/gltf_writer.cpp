@@ -1,5 +1,10 @@
 #include "platform/gfx3d/gltf_writer.hpp"
 
+#ifndef GLM_ENABLE_EXPERIMENTAL
+#define GLM_ENABLE_EXPERIMENTAL
+#endif
+#include <glm/gtx/matrix_decompose.hpp>
+
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -12,6 +17,7 @@
 
 #include "core/files.hpp"
 #include "core/log.hpp"
+#include "platform/scene/visual.hpp"
 
 namespace qv {
 
@@ -121,6 +127,100 @@ void put_pose(tinygltf::Node& n, const BonePose& p) {
 }
 
 }  // namespace
+
+namespace {
+
+BonePose pose_of(const glm::mat4& m) {
+  BonePose p;
+  glm::vec3 skew;
+  glm::vec4 persp;
+  glm::quat q;
+  if (glm::decompose(m, p.scale, q, p.position, skew, persp)) p.rotation = glm::normalize(q);
+  return p;
+}
+
+// The transform from `n` up to (not including) `top`.
+glm::mat4 under(const Node* n, const Node* top) {
+  glm::mat4 m(1.0f);
+  for (; n && n != top; n = n->parent())
+    if (const auto* n3 = dynamic_cast<const Node3D*>(n)) m = n3->local() * m;
+  return m;
+}
+
+// The mesh as a node draws it: its materials after the node's overrides and,
+// for a skinned one, its joints as bone numbers.
+MeshPtr as_drawn(const MeshInstance& mi, int first_bone) {
+  bool same = !mi.skin || mi.skin->bones.empty();
+  for (size_t i = 0; same && i < mi.mesh->surfaces.size(); ++i)
+    same = mi.material_for(i) == mi.mesh->surfaces[i].material;
+  if (same) return mi.mesh;
+  auto copy = std::make_shared<Mesh>(*mi.mesh);
+  for (size_t i = 0; i < copy->surfaces.size(); ++i) {
+    Surface& s = copy->surfaces[i];
+    if (MaterialPtr m = mi.material_for(i)) s.material = m;
+    if (mi.skin)
+      for (glm::vec4& j : s.joints)
+        for (int c = 0; c < 4; ++c) {
+          const int k = int(j[c] + 0.5f);
+          j[c] = k >= 0 && k < int(mi.skin->bones.size()) ? float(first_bone + mi.skin->bones[size_t(k)]) : 0.0f;
+        }
+  }
+  return copy;
+}
+
+}  // namespace
+
+bool GltfWriter::add_tree(Node3D& root) {
+  Skeleton* skel = nullptr;
+  root.walk([&](Node& n) {
+    if (!skel) skel = dynamic_cast<Skeleton*>(&n);
+    return !skel;
+  });
+  const size_t first_bone = bones_.size();
+  if (skel) {
+    // A root bone carries the skeleton's place under the root and the plain
+    // nodes above it in the model file.
+    const glm::mat4 at = under(skel, &root);
+    for (const Bone& b : skel->bones) {
+      BonePose rest = b.rest;
+      if (b.parent < 0) rest = pose_of(at * b.base * b.rest.matrix());
+      add_bone(b.name, b.parent < 0 ? -1 : int(first_bone) + b.parent, rest);
+    }
+  }
+  size_t found = 0;
+  root.walk([&](Node& n) {
+    auto* mi = dynamic_cast<MeshInstance*>(&n);
+    if (!mi || !mi->mesh) return true;
+    ++found;
+    const std::string name = mi->name.empty() ? "mesh" + std::to_string(found) : mi->name;
+    if (mi->skin && skel) {
+      add_skinned_mesh(name, as_drawn(*mi, int(first_bone)));
+      return true;
+    }
+    // On a bone attachment: its place on that bone.
+    for (const Node* up = mi->parent(); up && up != &root; up = up->parent())
+      if (const auto* ba = dynamic_cast<const BoneAttachment*>(up); ba && skel) {
+        const int b = skel->find_bone(ba->bone_name);
+        if (b >= 0) {
+          add_mesh(name, as_drawn(*mi, int(first_bone)), int(first_bone) + b, pose_of(under(mi, ba)));
+          return true;
+        }
+      }
+    add_mesh(name, as_drawn(*mi, int(first_bone)), -1, pose_of(under(mi, &root)));
+    return true;
+  });
+  root.walk([&](Node& n) {
+    if (auto* player = dynamic_cast<AnimationPlayer*>(&n))
+      for (const auto& [clip, anim] : player->library)
+        if (anim) {
+          Animation a = *anim;
+          if (a.name.empty()) a.name = clip;
+          add_animation(a);
+        }
+    return true;
+  });
+  return found > 0;
+}
 
 void GltfWriter::set_texture(const MaterialPtr& material, const Image& picture) {
   if (!material) return;

@@ -11,6 +11,7 @@
 #include "platform/anim/skeleton.hpp"
 #include "platform/image/image.hpp"
 #include "platform/scene/mesh.hpp"
+#include "platform/scene/node.hpp"
 
 namespace qv {
 
@@ -28,6 +29,15 @@ class GltfWriter {
   void add_mesh(const std::string& name, MeshPtr mesh, int bone, const BonePose& local = {});
   // Tracks name bones.
   void add_animation(const Animation& a);
+
+  // A built node tree under `root`: the first skeleton's bones (a root bone
+  // takes the plain nodes above it in the model), every skinned mesh with its
+  // joints mapped to those bones, the meshes riding on bone attachments at
+  // their places on the bone, the other meshes at their places under the
+  // root, and every animation of the tree's players. Materials are the ones
+  // the meshes draw with (node and surface overrides win). False when the
+  // tree holds no mesh.
+  bool add_tree(Node3D& root);
 
   // The material's base colour comes from this picture (embedded as PNG).
   void set_texture(const MaterialPtr& material, const Image& picture);

@@ -18,7 +18,8 @@ if [ "$names" != "-" ]; then
   [ "$got" = "$want" ] || fail "pictures: $got; wanted: $want"
   # In the order saved, none the same as the one before.
   prev=""
-  for f in $(echo "$out" | sed -n 's/^saved //p'); do
+  # The path is the line's first word after "saved" (a size may follow).
+  for f in $(echo "$out" | sed -n 's/^saved \([^ ]*\).*/\1/p'); do
     [ -s "$f" ] || fail "$f is empty"
     if [ -n "$prev" ] && cmp -s "$prev" "$f"; then fail "$f is the same picture as $prev"; fi
     prev=$f

@@ -74,6 +74,12 @@ class Hud : public MatchHudApi {
   bool aiming() const override { return aiming_; }
   Vec2 aim_vec() const override { return aim_vec_; }
   int aim_slot() const override { return aim_slot_; }
+  // The aiming arrow as a shot stages it (no touch behind it).
+  void shot_aim(bool on, int slot = 0, Vec2 v = {}) {
+    aiming_ = on;
+    aim_slot_ = slot;
+    aim_vec_ = v;
+  }
   std::string intro_style() const override { return intro_style_sw; }
   void update(double dt) override;
   void draw(Canvas& c, Vec2 size) override;
