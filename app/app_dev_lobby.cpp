@@ -1,0 +1,489 @@
+// The lobby shots: a sample player, the state words laid over it before the
+// lobby is built, then the capture. The first scene that saves its own
+// pictures ends the mode; without one the lobby as it stands is saved.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/app_dev.hpp"
+#include "core/args.hpp"
+#include "core/format.hpp"
+#include "core/log.hpp"
+#include "game/league.hpp"
+#include "game/profile.hpp"
+#include "game/social.hpp"
+#include "game/streak.hpp"
+#include "game/style_rules.hpp"
+#include "sim/defs.hpp"
+#include "text/text.hpp"
+#include "ui/settings.hpp"
+#include "view/battle/match_view.hpp"
+#include "view/menu/menu_ui.hpp"
+#include "view/menu/yard.hpp"
+
+namespace qv::dev {
+
+// --wear=<ids>: each style id of a known kind owned and worn in its kind's slot.
+void _wear_style(std::string_view ids) {
+  if (!Profile::data.is_object() || !Profile::data.contains("v")) Profile::reset();
+  while (!ids.empty()) {
+    const size_t comma = ids.find(',');
+    const std::string id(ids.substr(0, comma));
+    ids = comma == std::string_view::npos ? std::string_view() : ids.substr(comma + 1);
+    const std::string_view kind = StyleRules::kind_of(id);
+    if (kind.empty()) {
+      log::line("DEV", "--wear: no style \"" + id.substr(0, 40) + "\"");
+      continue;
+    }
+    Json& own = Profile::style()["own"];
+    if (!own.is_array()) own = Json::array();
+    if (std::find(own.begin(), own.end(), Json(id)) == own.end()) own.push_back(id);
+    Profile::wear_style(kind, id);
+  }
+}
+
+// --season=<points>[:<claimed>[:<season id>[:last]]].
+void _season_set(std::string_view spec) {
+  const std::vector<std::string> parts = colon_parts(spec);
+  int64_t pts = 0, claimed = 0;
+  if (!parse_int(parts[0], pts) || pts < 0) {
+    log::line("DEV", "--season wants points first, not \"" + parts[0].substr(0, 20) + "\"");
+    return;
+  }
+  if (parts.size() > 1 && !parse_int(parts[1], claimed)) claimed = 0;
+  Json& s = Profile::season();
+  s["id"] = parts.size() > 2 && !parts[2].empty() ? parts[2] : Profile::season_month();
+  s["pts"] = pts;
+  s["claimed"] = std::clamp<int64_t>(claimed, 0, 999);
+  if (parts.size() > 3 && parts[3] == "last") {
+    const std::span<const StyleRules::Item> titles = StyleRules::order("title");
+    Json items = Json::array();
+    if (!titles.empty()) items.push_back(std::string(titles.front().id));
+    s["last"] = Json{{"id", "2026-10"}, {"theme", "caravan"}, {"steps", 4}, {"coins", 290}, {"chests", 1},
+                     {"items", items}};
+  }
+}
+
+namespace {
+
+// Steps of the trophy road the trophies reach.
+int64_t road_reachable(int64_t trophies) {
+  int64_t n = 0;
+  for (const Profile::RoadStep& s : Profile::ROAD)
+    if (s.at <= trophies) ++n;
+  return n;
+}
+
+// A flag given at all, with or without a value ("--tribes=" counts).
+bool present(const App& app, std::string_view flag) {
+  for (const std::string& a : app._args)
+    if (a == flag || (a.size() > flag.size() && a.compare(0, flag.size(), flag) == 0 && a[flag.size()] == '='))
+      return true;
+  return false;
+}
+
+std::string cut(const std::string& s) { return s.substr(0, 24); }
+
+// Sample people of the Majlis, Arabic and English.
+struct Person {
+  const char *ar, *en, *face;
+  int trophies;
+};
+constexpr Person FRIENDS[] = {{"لينا", "Lina", "sayyaf", 820},  {"عمر", "Omar", "rami", 640},
+                              {"زياد", "Zaid", "sayyaf", 1210}, {"هند", "Hind", "rami", 930},
+                              {"فهد", "Fahad", "sayyaf", 455},  {"سلمى", "Salma", "rami", 1020}};
+constexpr Person ASKER = {"ماجد", "Majid", "sayyaf", 410};
+
+std::string name_of(const Person& p, bool english) { return english ? p.en : p.ar; }
+
+// Six friends, a friend request and a direct-message thread with the first.
+void sample_friends(bool english) {
+  Social::reset();
+  Social::events.clear();
+  Profile::data["chat_ok"] = true;
+  for (const Person& p : FRIENDS) Social::_befriend(name_of(p, english), p.face, p.trophies);
+  Social::store()["freq_in"] =
+      Json::array({Json{{"n", name_of(ASKER, english)}, {"f", ASKER.face}, {"t", ASKER.trophies}}});
+  const std::string first = name_of(FRIENDS[0], english), me = Profile::display_name();
+  const std::string dm = "dm:" + first;
+  Social::_push(dm, Json{{"n", first},
+                         {"f", FRIENDS[0].face},
+                         {"t", english ? "Ready for a match?" : "جاهزة للمباراة؟"},
+                         {"me", false}});
+  Social::_push(dm, Json{{"n", me}, {"f", "sayyaf"}, {"t", english ? "Give me a minute" : "دقيقة وأكون معك"}, {"me", true}});
+  Social::_push(dm, Json{{"n", first},
+                         {"f", FRIENDS[0].face},
+                         {"t", english ? "I'll open a room for us" : "سأفتح غرفة لنا"},
+                         {"me", false}});
+  Social::pending.clear();
+}
+
+// The first `n` sample friends invited into the room, each ready in a moment.
+void invite_friends(size_t n, bool english) {
+  Json& l = Social::room["invited"];
+  if (!l.is_array()) l = Json::array();
+  for (size_t i = 0; i < n && i < std::size(FRIENDS); ++i) {
+    const std::string id = name_of(FRIENDS[i], english);
+    l.push_back(Json{{"id", id}, {"n", id}, {"f", FRIENDS[i].face}, {"wait", 0.4 + 0.3 * double(i)}});
+  }
+}
+
+const char* yes_no(bool b) { return b ? "yes" : "no"; }
+
+}  // namespace
+
+Task run_lobbyshot(App& app, Harness& h) {
+  // 1. A test player.
+  Profile::enabled = false;
+  Profile::reset();
+  Profile::ensure_daily();
+  Profile::claim_login();
+  Json& d = Profile::data;
+  d["trophies"] = 164;
+  d["coins"] = 15280;
+  d["matches"] = 37;
+  d["wins"] = 6;
+  d["best"] = 1;
+  d["streak"] = 3;
+  d["road_claimed"] = 4;
+  d["tutorial_done"] = true;
+  d["intro_seen"] = true;
+  if (Json& list = d["quests"]["list"]; list.is_array() && !list.empty()) {
+    Json& q = list[0];
+    const Profile::QuestRow* row = Profile::quest_row(json_str(q, "id"));
+    if (row) q["progress"] = row->goal * std::max(1, row->per);
+  }
+  // The sample name in the language the settings chose.
+  const bool english = T::lang_locked ? T::lang() == "en" : json_str(Settings::all(), "lang", "ar") == "en";
+  const std::string sample_name = english ? "Layla" : "ليلى";
+  // 2. State words, before the lobby is built.
+  if (const std::string v = app._arg_value("--hour"); !v.empty()) {
+    double hour = 0;
+    if (parse_real(v, hour) && hour >= 0 && hour <= 24)
+      Menu::hour_test = float(hour);
+    else
+      h.line("lobbyshot: --hour wants an hour from 0 to 24, not \"" + cut(v) + "\"");
+  }
+  if (const std::string v = app._arg_value("--trophies"); !v.empty()) {
+    int64_t n = 0;
+    if (parse_int(v, n) && n >= 0 && n <= 100000) {
+      d["trophies"] = n;
+      d["peak"] = n;
+      // Claimed as far as it goes, one step left to claim.
+      d["road_claimed"] = std::max<int64_t>(0, road_reachable(n) - 1);
+      d["chests"] = Json::array();
+    } else {
+      h.line("lobbyshot: --trophies wants a count, not \"" + cut(v) + "\"");
+    }
+  }
+  if (app._has("--fresh")) {
+    // A new player, just past the tutorial, whom the menu guides.
+    Profile::reset();
+    Profile::ensure_daily();
+    d["tutorial_done"] = true;
+    d["intro_seen"] = true;
+    int64_t played = 0;
+    if (const std::string v = app._arg_value("--played"); !v.empty() && !(parse_int(v, played) && played >= 0)) {
+      h.line("lobbyshot: --played wants a count, not \"" + cut(v) + "\"; 0");
+      played = 0;
+    }
+    d["matches"] = played;
+    MenuUi::coach_test = true;
+    if (const std::string key = app._arg_value("--newkey"); !key.empty()) {
+      const auto& order = MenuUi::NEW_ORDER;
+      const auto at = std::find(order.begin(), order.end(), key);
+      if (at == order.end()) h.line("lobbyshot: --newkey names no feature: \"" + cut(key) + "\"");
+      for (auto k = order.begin(); k != at && at != order.end(); ++k) Profile::mark_tip("open_" + std::string(*k));
+    }
+  }
+  if (app._has("--coach")) MenuUi::coach_test = true;
+  const bool home = app._has("--home");
+  if (home) {
+    d["trophies"] = 172;
+    Profile::last = Json{{"place", 2}, {"trophies", 8}, {"coins", 64}, {"mode", "squad"}};
+  }
+  if (const std::string w = app._arg_value("--wear"); !w.empty()) _wear_style(w);
+  if (const std::string v = app._arg_value("--season"); !v.empty()) _season_set(v);
+  if (const std::string v = app._arg_value("--league"); !v.empty()) {
+    const std::vector<std::string> p = colon_parts(v);
+    int64_t tier = 0, place = 9;
+    if (!parse_int(p[0], tier) || tier < 0 || tier >= int64_t(Profile::LEAGUES.size())) {
+      h.line("lobbyshot: --league wants a tier from 0 to " + std::to_string(Profile::LEAGUES.size() - 1) +
+             ", not \"" + cut(p[0]) + "\"");
+    } else {
+      if (p.size() > 1 && !p[1].empty() && !(parse_int(p[1], place) && place >= 1 && place <= 100)) place = 9;
+      League::fake(int(tier), int(place));
+      if (p.size() > 2 && !p[2].empty()) {
+        d["tutorial_done"] = true;
+        d["name"] = p[2].substr(0, 40);
+      }
+    }
+  }
+  if (const std::string v = app._arg_value("--streak"); !v.empty()) {
+    const std::vector<std::string> p = colon_parts(v);
+    int64_t n = 0;
+    if (parse_int(p[0], n) && n >= 0 && n <= 3650)
+      Streak::fake(int(n), !(p.size() > 1 && p[1] == "risk"));
+    else
+      h.line("lobbyshot: --streak wants days, not \"" + cut(p[0]) + "\"");
+  }
+  if (app._has("--roadup")) d["road_claimed"] = road_reachable(json_int(d, "trophies"));
+  // A player who has been around: the league's arrival already shown.
+  if (app._arg_value("--panel") != "league") d["league_seen"] = Profile::league_reached();
+  const bool code = app._has("--askcode");
+  const bool ask = app._has("--ask") || code;
+  if (!ask && json_str(d, "name").empty()) d["name"] = sample_name;
+  // 3. The lobby.
+  app._show_menu();
+  co_await h._frames(2);
+  MenuUi* ui = app._lobby_ui();
+  if (!ui) {
+    h.line("lobbyshot: no lobby came up");
+    h.quit(1);
+    co_return;
+  }
+  // The news and the week's end were shown on an earlier visit.
+  ui->_news_offered = ui->_week_offered = true;
+
+  // 4. The capture: the first scene that saves its own pictures ends the mode.
+  if (ask) {
+    co_await h._until([&app] {
+      MenuUi* u = app._lobby_ui();
+      return !u || u->_panel == "name";
+    });
+    if (code) {
+      if (MenuUi* u = app._lobby_ui()) {
+        u->_ask_mode = "code";
+        u->_ask_error.clear();
+        u->_name_edit.clear();
+        u->_ask_field();
+      }
+    }
+    const std::string typed = app._arg_value("--asktext");
+    if (typed.empty()) {
+      co_await h._wait(3.0);
+      co_await h._save(code ? "00_askcode.png" : "00_ask.png");
+      h.quit(0);
+      co_return;
+    }
+    co_await h._wait(0.9);
+    if (MenuUi* u = app._lobby_ui()) u->_name_edit.set_text(typed);
+    co_await h._save("00_ask_typed.png");
+    if (app._has("--askconfirm")) {
+      co_await h._frames(2);
+      if (MenuUi* u = app._lobby_ui()) u->_confirm_name();
+      co_await h._save("00_ask_confirmed.png");
+    }
+    h.quit(0);
+    co_return;
+  }
+
+  // A panel opened by name.
+  std::string picture = "00_menu.png";
+  double wait = 6.0;
+  if (const std::string panel = app._arg_value("--panel"); !panel.empty()) {
+    if (!MenuUi::is_panel(panel)) {
+      h.line("lobbyshot: --panel names no panel: \"" + cut(panel) + "\"");
+      h.quit(1);
+      co_return;
+    }
+    ui->_open(panel);
+    picture = "00_" + panel + ".png";
+    wait = 3.0;
+  }
+
+  // Scenes that save their own pictures.
+  if (const std::string view = app._arg_value("--fview"); !view.empty()) {
+    if (view != "list" && view != "dm" && view != "room" && view != "play") {
+      h.line("lobbyshot: --fview wants list, dm, room or play, not \"" + cut(view) + "\"");
+      h.quit(1);
+      co_return;
+    }
+    sample_friends(english);
+    ui->_open("social");
+    ui->_choose_social_tab("friends");
+    if (view == "dm") ui->_open_dm(name_of(FRIENDS[0], english));
+    if (view == "room" || view == "play") {
+      ui->_open_room();
+      if (view == "room") {
+        Social::room["map"] = "ruins";
+        Social::room["mod"] = "gem_rush";
+      }
+      invite_friends(view == "room" ? 2 : std::size(FRIENDS), english);
+      ui->room.cache.at = -1;
+    }
+    const double opened = h.clock();
+    co_await h._wait(4.2);
+    co_await h._save("friends_" + view + ".png");
+    if (view == "play") {
+      co_await h._until([&h, opened] { return h.clock() - opened >= 5.0; });
+      if (MenuUi* u = app._lobby_ui()) u->_room_start();
+      co_await h._until([&app] { return app._battle() != nullptr; }, 10.0);
+      MatchView* mv = app._battle();
+      if (!mv) {
+        h.line("lobbyshot: the room started no game");
+        h.quit(1);
+        co_return;
+      }
+      h.line(qv::format("custom game: map %s, twist %s, friendly %s, record %s, squads %d", mv->map_name,
+                        mv->mod.empty() ? "none" : mv->mod, yes_no(mv->friendly), yes_no(mv->record), mv->squads));
+    }
+    h.quit(0);
+    co_return;
+  }
+  if (const std::string view = app._arg_value("--tribeview"); !view.empty()) {
+    if (view != "chat" && view != "members" && view != "goals") {
+      h.line("lobbyshot: --tribeview wants chat, members or goals, not \"" + cut(view) + "\"");
+      h.quit(1);
+      co_return;
+    }
+    bool joined = !Social::my_tribe_id().empty();
+    for (const Json& t : Social::find_tribes(""))
+      if (!joined && Social::can_join(t)) joined = Social::join(json_str(t, "id"));
+    if (!joined) {
+      h.line("lobbyshot: no tribe would take the sample player");
+      h.quit(1);
+      co_return;
+    }
+    ui->_open("social");
+    ui->_choose_social_tab("tribe");
+    ui->_tribe_view = view;
+    co_await h._wait(3.0);
+    co_await h._save("tribe_" + view + ".png");
+    h.quit(0);
+    co_return;
+  }
+  if (present(app, "--tribes")) {
+    const std::string text = app._arg_value("--tribes");
+    ui->_open("social");
+    ui->_choose_social_tab("tribe");
+    ui->_edit_mode = "search";
+    ui->_chat_edit.set_text(text);
+    ui->tribe.cache.at = -1;
+    co_await h._wait(3.0);
+    co_await h._save(text.empty() ? "tribes_all.png" : "tribes_search.png");
+    h.quit(0);
+    co_return;
+  }
+  if (const std::string chest = app._arg_value("--chest"); !chest.empty()) {
+    int64_t cards = 0;
+    if (!parse_int(chest, cards) || cards < 1 || cards > 10) {
+      h.line("lobbyshot: --chest wants a number of cards from 1 to 10, not \"" + cut(chest) + "\"");
+      h.quit(1);
+      co_return;
+    }
+    Profile::rng.seed(12);
+    Profile::queue_chest(int(cards));
+    ui->_next_chest();
+    if (app._has("--land")) {
+      co_await h._wait(0.4);
+      co_await h._save(qv::format("chest_fall_%d.png", int(cards)));
+      co_await h._wait(0.27);
+      co_await h._save(qv::format("chest_land_%d.png", int(cards)));
+    } else {
+      ui->chest.shown = int(ui->chest.cards.size());
+      co_await h._wait(1.6);
+      co_await h._save(qv::format("chest_%d.png", int(cards)));
+    }
+    h.quit(0);
+    co_return;
+  }
+  if (home) {
+    if (app._has("--clip")) {
+      co_await h._wait(4.0);
+    } else {
+      co_await h._wait(1.25);
+      co_await h._save("home_1.png");
+      co_await h._wait(0.45);
+      co_await h._save("home_2.png");
+    }
+    h.quit(0);
+    co_return;
+  }
+  for (const Series& s : series()) {
+    const std::string v = app._arg_value(s.flag);
+    if (v.empty()) continue;
+    const std::vector<std::string> p = colon_parts(v);
+    const std::string& id = p[0];
+    if (!Defs::UNITS.has(id)) {
+      h.line("lobbyshot: " + std::string(s.flag) + " names no fighter: \"" + cut(id) + "\"");
+      h.quit(1);
+      co_return;
+    }
+    MenuUi::Show MenuUi::*show = &MenuUi::_reveal;
+    if (s.prefix == "perk") {
+      int64_t idx = 0;
+      if (p.size() > 1 && !(parse_int(p[1], idx) && idx >= 0 && idx < int64_t(Defs::PERK_LEVELS.size()))) idx = 0;
+      ui->_show_perk(id, int(idx));
+      show = &MenuUi::_perk_show;
+    } else if (s.prefix == "levelup") {
+      int64_t level = 4;
+      if (p.size() > 1 && !parse_int(p[1], level)) level = 4;
+      level = std::clamp<int64_t>(level, 2, Profile::max_level());
+      Json& f = d["fighters"][id];
+      if (!f.is_object()) f = Profile::fighter_record(true);
+      f["unlocked"] = true;
+      f["level"] = level;
+      ui->_level_up(id, int(level - 1));
+      show = &MenuUi::_levelup;
+    } else {
+      Profile::unlock(id);
+      ui->_reveal_fighter(id);
+    }
+    if (app._has("--clip")) {
+      co_await h._wait(s.at.back() + 0.6);
+    } else {
+      for (const double at : s.at) {
+        co_await h._until([&app, show, at] {
+          MenuUi* u = app._lobby_ui();
+          return !u || !(u->*show).on || (u->*show).age >= at;
+        });
+        co_await h._save(qv::format("%s_%d.png", std::string(s.prefix), tenths(at)));
+      }
+    }
+    h.quit(0);
+    co_return;
+  }
+  if (app._has("--talk")) {
+    Profile::data["chat_ok"] = true;
+    ui->_open("quests");
+    co_await h._wait(0.8);
+    if (MenuUi* u = app._lobby_ui()) u->_close();
+    co_await h._wait(0.6);
+    struct Line {
+      const char *ar, *en;
+      const Person& who;
+    };
+    const Line lines[] = {{"من يلعب معي مباراة الجواهر؟", "Who's up for a gem battle?", FRIENDS[2]},
+                          {"أنا! أرسل الدعوة", "Me! Send the invite", FRIENDS[3]},
+                          {"فزنا بثلاث مباريات متتالية اليوم", "Three wins in a row today", FRIENDS[4]}};
+    for (const Line& l : lines) {
+      Social::_push("global", Json{{"n", name_of(l.who, english)}, {"f", l.who.face},
+                                   {"t", english ? l.en : l.ar}, {"me", false}});
+      co_await h._wait(0.5);
+    }
+    Social::_push("global", Json{{"n", Profile::display_name()}, {"f", "sayyaf"},
+                                 {"t", english ? "Count me in!" : "أنا معكم!"}, {"me", true}});
+    Social::pending.clear();
+    co_await h._wait(1.0);
+    co_await h._save("00_menu_talk.png");
+    h.quit(0);
+    co_return;
+  }
+
+  // Otherwise the lobby as it stands.
+  if (const std::string w = app._arg_value("--shotwait"); !w.empty()) {
+    double v = 0;
+    if (parse_real(w, v) && std::isfinite(v) && v >= 0 && v <= 600)
+      wait = v;
+    else
+      h.line(qv::format("lobbyshot: --shotwait wants seconds, not \"%s\"; %.0f s", cut(w), wait));
+  }
+  co_await h._wait(wait);
+  co_await h._save(picture);
+  h.quit(0);
+}
+
+}  // namespace qv::dev
