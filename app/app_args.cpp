@@ -177,6 +177,15 @@ constexpr Arg ROWS[] = {
     {"--levelup", "<spec>", "with --lobbyshot, fighter[:level], the level-up show: levelup_<tenths>.png at 0.3, 0.5, 0.9, 1.8 s"},
     {"--unlock", "<fighter>", "with --lobbyshot, the fighter reveal: unlock_<tenths>.png at 0.6, 1.1, 1.3, 1.7, 2.6, 3.6 s"},
     {"--talk", "", "with --lobbyshot, quests opened and closed, then chat lines over the lobby: 00_menu_talk.png"},
+    {"--party", "<n[:member]>", "with --lobbyshot, a party of that size on the device, led by the player unless :member"},
+    {"--pbattle", "<kind>", "with --party=, the party's and the player's battle"},
+    {"--partyinvite", "", "with --lobbyshot, a friend's party invite to Gem Mine"},
+    {"--info", "<key>", "with --lobbyshot, the trail info popup with that key"},
+    {"--page", "<n>", "with --lobbyshot, the trophy road's page (in the picture's name)"},
+    {"--roadtab", "<tab>", "with --lobbyshot, the road's tab: trophy or season (in the picture's name)"},
+    {"--spage", "<n>", "with --lobbyshot, the season road's page (in the picture's name)"},
+    {"--kb", "<px>", "with --lobbyshot, a keyboard that tall, text typed 30 frames on: <picture>_typing.png"},
+    {"--typename", "", "with --kb=, the name field typed in instead of the chat"},
 };
 
 std::string shown_name(const Arg& a) {

@@ -11,10 +11,12 @@
 #include "core/args.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
+#include "core/clock.hpp"
 #include "game/league.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
 #include "game/streak.hpp"
+#include "net/party.hpp"
 #include "game/style_rules.hpp"
 #include "sim/defs.hpp"
 #include "text/text.hpp"
@@ -155,9 +157,11 @@ Task run_lobbyshot(App& app, Harness& h) {
     const Profile::QuestRow* row = Profile::quest_row(json_str(q, "id"));
     if (row) q["progress"] = row->goal * std::max(1, row->per);
   }
-  // The sample name in the language the settings chose.
+  // The sample name in the language the settings chose (none while the name is asked for).
   const bool english = T::lang_locked ? T::lang() == "en" : json_str(Settings::all(), "lang", "ar") == "en";
-  const std::string sample_name = english ? "Layla" : "ليلى";
+  const bool code = app._has("--askcode");
+  const bool ask = app._has("--ask") || code;
+  if (!ask) d["name"] = english ? "Layla" : "ليلى";
   // 2. State words, before the lobby is built.
   if (const std::string v = app._arg_value("--hour"); !v.empty()) {
     double hour = 0;
@@ -232,9 +236,36 @@ Task run_lobbyshot(App& app, Harness& h) {
   if (app._has("--roadup")) d["road_claimed"] = road_reachable(json_int(d, "trophies"));
   // A player who has been around: the league's arrival already shown.
   if (app._arg_value("--panel") != "league") d["league_seen"] = Profile::league_reached();
-  const bool code = app._has("--askcode");
-  const bool ask = app._has("--ask") || code;
-  if (!ask && json_str(d, "name").empty()) d["name"] = sample_name;
+  if (app._has("--fresh") && !ask) d["name"] = english ? "Layla" : "ليلى";
+  if (const std::string v = app._arg_value("--party"); !v.empty()) {
+    const std::vector<std::string> p = colon_parts(v);
+    int64_t n = 0;
+    if (parse_int(p[0], n) && n >= 2 && n <= Party::MAX) {
+      d["matches"] = std::max<int64_t>(json_int(d, "matches"), 40);
+      std::string kind = "squad";
+      if (const std::string b = app._arg_value("--pbattle"); !b.empty()) {
+        if (MenuUi::_battle_index(b) >= 0) {
+          kind = b;
+          Settings::all()["battle"] = kind;  // the player's pick, in memory only
+        } else {
+          h.line("lobbyshot: --pbattle names no battle: \"" + cut(b) + "\"");
+        }
+      }
+      Party::fake(int(n), !(p.size() > 1 && p[1] == "member"), kind);
+    } else {
+      h.line(qv::format("lobbyshot: --party wants a size from 2 to %d, not \"%s\"", Party::MAX, cut(p[0])));
+    }
+  }
+  if (app._has("--partyinvite")) {
+    const double now = double(clock::mono_usec()) / 1e6;
+    Social::add_invite(Json{{"party", "sample"},
+                            {"code", "sample-code"},
+                            {"from", name_of(FRIENDS[1], english)},
+                            {"n", name_of(FRIENDS[1], english)},
+                            {"f", FRIENDS[1].face},
+                            {"battle", "gems"},
+                            {"t", now - 1.0}});
+  }
   // 3. The lobby.
   app._show_menu();
   co_await h._frames(2);
@@ -293,6 +324,56 @@ Task run_lobbyshot(App& app, Harness& h) {
     picture = "00_" + panel + ".png";
     wait = 3.0;
   }
+  // Words that change the lobby's picture and its name.
+  std::string stem = picture.substr(0, picture.size() - 4), tail;
+  if (const std::string key = app._arg_value("--info"); !key.empty()) {
+    if (T::has("tr_info_" + key)) {
+      ui->_trail_info = key;
+      ui->_trail_info_t = ui->_clock;
+      tail += "_info_" + key;
+    } else {
+      h.line("lobbyshot: --info names no trail info: \"" + cut(key) + "\"");
+    }
+  }
+  const auto page_of = [&h](std::string_view flag, const std::string& v, int& page) {
+    int64_t n = 0;
+    if (parse_int(v, n) && n >= 0 && n < 100) {
+      page = int(n);
+      return true;
+    }
+    h.line("lobbyshot: " + std::string(flag) + " wants a page from 0, not \"" + cut(v) + "\"");
+    return false;
+  };
+  if (const std::string v = app._arg_value("--page"); !v.empty() && page_of("--page", v, ui->roads.page))
+    tail += "_p" + v;
+  if (const std::string v = app._arg_value("--roadtab"); !v.empty()) {
+    if (v == "trophy" || v == "season") {
+      ui->roads.tab = v;
+      tail += "_" + v;
+    } else {
+      h.line("lobbyshot: --roadtab wants trophy or season, not \"" + cut(v) + "\"");
+    }
+  }
+  if (const std::string v = app._arg_value("--spage"); !v.empty() && page_of("--spage", v, ui->roads.season_page))
+    tail += "_s" + v;
+  float kb = -1;
+  if (const std::string v = app._arg_value("--kb"); !v.empty()) {
+    double px = 0;
+    if (parse_real(v, px) && px >= 0 && px <= 720) {
+      kb = float(px);
+      MenuUi::kb_test = kb;
+      if (app._has("--typename")) {
+        ui->_edit_name({ui->size().x / 2 - 200, 200, 400, 60});
+      } else if (ui->_panel.empty()) {
+        ui->_open("social");
+        stem = "00_social";
+      }
+      tail += "_typing";
+    } else {
+      h.line("lobbyshot: --kb wants a keyboard height in layout pixels, not \"" + cut(v) + "\"");
+    }
+  }
+  picture = stem + tail + ".png";
 
   // Scenes that save their own pictures.
   if (const std::string view = app._arg_value("--fview"); !view.empty()) {
@@ -474,6 +555,13 @@ Task run_lobbyshot(App& app, Harness& h) {
   }
 
   // Otherwise the lobby as it stands.
+  if (kb >= 0) {
+    co_await h._frames(30);
+    const bool name = app._has("--typename");
+    if (MenuUi* u = app._lobby_ui())
+      (name ? u->_name_edit : u->_chat_edit)
+          .set_text(name ? (english ? "Sahar" : "سحر") : (english ? "Who's up for a battle?" : "من يلعب معي؟"));
+  }
   if (const std::string w = app._arg_value("--shotwait"); !w.empty()) {
     double v = 0;
     if (parse_real(w, v) && std::isfinite(v) && v >= 0 && v <= 600)
