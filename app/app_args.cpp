@@ -186,11 +186,38 @@ constexpr Arg ROWS[] = {
     {"--spage", "<n>", "with --lobbyshot, the season road's page (in the picture's name)"},
     {"--kb", "<px>", "with --lobbyshot, a keyboard that tall, text typed 30 frames on: <picture>_typing.png"},
     {"--typename", "", "with --kb=, the name field typed in instead of the chat"},
+    {"--loginday", "<day>", "with --lobbyshot, the login reward's day (1 to 7), unclaimed"},
+    {"--dailyfake", "", "with --lobbyshot, a made-up daily minigame board"},
+    {"--herolv", "<spec>", "with --lobbyshot, fighter:level[:copies], that fighter unlocked so"},
+    {"--skinday", "<key>", "with --lobbyshot, the skin featured today (fighter/skin)"},
+    {"--storex", "<x>", "with --lobbyshot, the shop shelf's scroll position"},
+    {"--pearls", "<n>", "with --lobbyshot, that many pearls"},
+    {"--styletab", "<kind>", "with --lobbyshot, the style sheet's tab"},
+    {"--own", "<spec>", "with --lobbyshot, fighter:skin[:wear], that skin owned (and worn)"},
+    {"--fighter", "<id>", "with --lobbyshot, the fighter page: 00_fighter_<id>.png"},
+    {"--skins", "[<skin>]", "with --fighter=, its skins tab (with that skin picked)"},
+    {"--perks", "[<n>]", "with --fighter=, that perk's info (default 1)"},
+    {"--power", "", "with --fighter=, the special power's info"},
+    {"--trait", "", "with --fighter=, the trait's info"},
+    {"--settab", "<n>", "with --lobbyshot, the settings tab (0 to 3)"},
+    {"--ranktab", "<tab>", "with --lobbyshot, the ranking tab; tribes: the tribes board"},
+    {"--account", "", "with --panel=player, the account card: 00_account.png"},
+    {"--other", "", "with --panel=, another player's card: 00_other.png"},
+    {"--blockedone", "", "with --other, that player blocked"},
+    {"--report", "", "with --panel=, a report of another player: 00_report.png"},
+    {"--socialtab", "<tab>", "with --panel=social, that tab"},
+    {"--sheet", "<key>", "with --panel=, that sheet over it: 00_sheet_<key>.png"},
 };
+
+// A value in brackets may be left out: the flag alone is taken too.
+bool optional_value(const Arg& a) { return a.value.size() > 2 && a.value.front() == '[' && a.value.back() == ']'; }
 
 std::string shown_name(const Arg& a) {
   std::string s(a.name);
-  if (!a.value.empty()) s += "=" + std::string(a.value);
+  if (optional_value(a))
+    s += "[=" + std::string(a.value.substr(1, a.value.size() - 2)) + "]";
+  else if (!a.value.empty())
+    s += "=" + std::string(a.value);
   return s;
 }
 
@@ -265,6 +292,10 @@ Checked check(const std::vector<std::string>& given) {
         out.help = true;
         continue;
       }
+      out.args.emplace_back(name);
+      continue;
+    }
+    if (eq == std::string::npos && optional_value(*row)) {
       out.args.emplace_back(name);
       continue;
     }

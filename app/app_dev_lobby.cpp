@@ -16,6 +16,9 @@
 #include "game/profile.hpp"
 #include "game/social.hpp"
 #include "game/streak.hpp"
+#include "net/contact.hpp"
+#include "net/mini_daily.hpp"
+#include "net/news.hpp"
 #include "net/party.hpp"
 #include "game/style_rules.hpp"
 #include "sim/defs.hpp"
@@ -133,6 +136,142 @@ void invite_friends(size_t n, bool english) {
 }
 
 const char* yes_no(bool b) { return b ? "yes" : "no"; }
+
+// The lobby's words of the capture, in argument order, over the lobby on
+// show. The picture's name ("00_menu.png" unless a panel or a card names
+// it); "" after a word that ends the mode (its line printed).
+std::string lobby_words(App& app, Harness& h, MenuUi& ui, bool english, double& wait) {
+  Json& d = Profile::data;
+  std::string picture = "00_menu.png";
+  const auto bad = [&h](std::string_view flag, const std::string& v, std::string_view wants) {
+    h.line("lobbyshot: " + std::string(flag) + " wants " + std::string(wants) + ", not \"" + cut(v) + "\"");
+  };
+  const auto fighter_ok = [&](std::string_view flag, const std::string& id) {
+    if (Defs::UNITS.has(id)) return true;
+    bad(flag, id, "a fighter id");
+    return false;
+  };
+  const Person other = {"نورة", "Noura", "rami", 730};
+  for (const std::string& a : app._args) {
+    const size_t eq = a.find('=');
+    const std::string flag = a.substr(0, eq), v = eq == std::string::npos ? std::string() : a.substr(eq + 1);
+    const std::vector<std::string> p = colon_parts(v);
+    int64_t n = 0;
+    if (flag == "--loginday") {
+      if (!(parse_int(v, n) && n >= 1 && n <= int64_t(Profile::LOGIN.size()))) {
+        bad(flag, v, "a day from 1 to 7");
+        continue;
+      }
+      Json& login = d["login"];
+      login["day"] = n;
+      login["claimed"] = false;
+      ui._login_offered = true;  // shown when its panel is asked for, not at once
+    } else if (flag == "--dailyfake") {
+      MiniDaily::fake_board = true;
+      MiniDaily::refresh();
+    } else if (flag == "--herolv") {
+      if (!fighter_ok(flag, p[0])) continue;
+      int64_t level = 1, copies = 0;
+      if (p.size() < 2 || !parse_int(p[1], level) || level < 1 || level > Profile::max_level()) {
+        bad(flag, v, "fighter:level[:copies]");
+        continue;
+      }
+      if (p.size() > 2 && !(parse_int(p[2], copies) && copies >= 0)) copies = 0;
+      Json& f = d["fighters"][p[0]];
+      if (!f.is_object()) f = Profile::fighter_record(true);
+      f["unlocked"] = true;
+      f["level"] = level;
+      f["copies"] = copies;
+    } else if (flag == "--skinday") {
+      std::string f, skin;
+      if (!Profile::skin_key_parts(v, f, skin)) {
+        bad(flag, v, "fighter/skin");
+        continue;
+      }
+      d["skin_feature"] = Json{{"key", v}, {"date", Profile::today()}};
+    } else if (flag == "--storex") {
+      double x = 0;
+      if (parse_real(v, x) && std::isfinite(x) && x >= 0) ui.shop.x = float(x);
+      else bad(flag, v, "a shelf position");
+    } else if (flag == "--pearls") {
+      if (parse_int(v, n) && n >= 0) d["pearls"] = n;
+      else bad(flag, v, "a count");
+    } else if (flag == "--styletab") {
+      if (StyleRules::order(v).empty()) {
+        bad(flag, v, "a style kind");
+        continue;
+      }
+      ui._style_tab = v;
+    } else if (flag == "--own") {
+      if (p.size() < 2 || !fighter_ok(flag, p[0])) continue;
+      Json& own = d["skins"][p[0]]["own"];
+      if (!own.is_array()) own = Json::array();
+      if (std::find(own.begin(), own.end(), Json(p[1])) == own.end()) own.push_back(p[1]);
+      if (p.size() > 2) Profile::wear_skin(p[0], p[1]);
+    } else if (flag == "--fighter") {
+      if (!fighter_ok(flag, v)) continue;
+      const bool skins = present(app, "--skins");
+      ui._open_fighter(v, skins ? 1 : 0);
+      if (skins) ui._skin_pick = app._arg_value("--skins");
+      if (present(app, "--perks")) {
+        int64_t step = 1;
+        if (const std::string k = app._arg_value("--perks"); !k.empty() && !parse_int(k, step)) step = 1;
+        // Counted from 1 here, from 0 on the perk road.
+        ui.fighters.info =
+            "perk" + std::to_string(std::clamp<int64_t>(step, 1, int64_t(Defs::PERK_LEVELS.size())) - 1);
+      } else if (app._has("--power")) {
+        ui.fighters.info = "power";
+      } else if (app._has("--trait")) {
+        ui.fighters.info = "trait";
+      }
+      picture = "00_fighter_" + v + ".png";
+      wait = 3.0;
+    } else if (flag == "--settab") {
+      if (parse_int(v, n) && n >= 0 && n <= 3) ui._set_tab = int(n);
+      else bad(flag, v, "a settings tab from 0 to 3");
+    } else if (flag == "--ranktab") {
+      ui._choose_rank_tab(v == "tribes" ? "tribes" : v.empty() ? "world" : v);
+    } else if (flag == "--panel") {
+      if (!MenuUi::is_panel(v)) {
+        h.line("lobbyshot: --panel names no panel: \"" + cut(v) + "\"");
+        return "";
+      }
+      if (v == "news") News::sample();
+      if (v == "settings") Contact::sample();
+      picture = "00_" + v + ".png";
+      wait = 3.0;
+      if (v == "player" && app._has("--account")) {
+        ui._open("player");
+        ui._card_view = "account";
+        picture = "00_account.png";
+      } else if (app._has("--other") || app._has("--report")) {
+        const std::string id = name_of(other, english);
+        if (app._has("--blockedone")) Social::block(id, Json{{"id", id}, {"n", id}, {"f", other.face}});
+        ui._view_player(id, id, other.face, other.trophies);
+        if (app._has("--report")) ui._card_view = "report";
+        picture = app._has("--report") ? "00_report.png" : "00_other.png";
+      } else {
+        ui._open(v);
+      }
+      if (const std::string tab = app._arg_value("--socialtab"); !tab.empty() && v == "social")
+        ui._choose_social_tab(tab);
+      if (const std::string sheet = app._arg_value("--sheet"); !sheet.empty()) {
+        if (!MenuUi::is_sheet(sheet)) {
+          h.line("lobbyshot: --sheet names no sheet: \"" + cut(sheet) + "\"");
+          return "";
+        }
+        if (sheet == "blocked")
+          for (const Person& b : {Person{"سامي", "Sami", "sayyaf", 300}, Person{"رنا", "Rana", "rami", 520}}) {
+            const std::string id = name_of(b, english);
+            Social::block(id, Json{{"id", id}, {"n", id}, {"f", b.face}});
+          }
+        ui._sheet_open(sheet);
+        picture = "00_sheet_" + sheet + ".png";
+      }
+    }
+  }
+  return picture;
+}
 
 }  // namespace
 
@@ -311,18 +450,12 @@ Task run_lobbyshot(App& app, Harness& h) {
     co_return;
   }
 
-  // A panel opened by name.
-  std::string picture = "00_menu.png";
+  // Words applied one by one in the order given; a panel names the picture.
   double wait = 6.0;
-  if (const std::string panel = app._arg_value("--panel"); !panel.empty()) {
-    if (!MenuUi::is_panel(panel)) {
-      h.line("lobbyshot: --panel names no panel: \"" + cut(panel) + "\"");
-      h.quit(1);
-      co_return;
-    }
-    ui->_open(panel);
-    picture = "00_" + panel + ".png";
-    wait = 3.0;
+  std::string picture = lobby_words(app, h, *ui, english, wait);
+  if (picture.empty()) {
+    h.quit(1);
+    co_return;
   }
   // Words that change the lobby's picture and its name.
   std::string stem = picture.substr(0, picture.size() - 4), tail;
