@@ -207,6 +207,9 @@ constexpr Arg ROWS[] = {
     {"--report", "", "with --panel=, a report of another player: 00_report.png"},
     {"--socialtab", "<tab>", "with --panel=social, that tab"},
     {"--sheet", "<key>", "with --panel=, that sheet over it: 00_sheet_<key>.png"},
+    {"--acct", "<state>", "with --lobbyshot, the account card signed in (ready) or offline, on a placeholder backend"},
+    {"--waitchest", "", "with --lobbyshot, a chest waiting on a backend signing in: chest_wait.png"},
+    {"--offline", "", "with --waitchest, the backend offline: chest_wait_offline.png"},
 };
 
 // A value in brackets may be left out: the flag alone is taken too.

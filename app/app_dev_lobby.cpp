@@ -1,7 +1,13 @@
 // The lobby shots: a sample player, the state words laid over it before the
 // lobby is built, then the capture. The first scene that saves its own
 // pictures ends the mode; without one the lobby as it stands is saved.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,10 +18,12 @@
 #include "core/format.hpp"
 #include "core/log.hpp"
 #include "core/clock.hpp"
+#include "game/backend.hpp"
 #include "game/league.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
 #include "game/streak.hpp"
+#include "net/backend.hpp"
 #include "net/contact.hpp"
 #include "net/mini_daily.hpp"
 #include "net/news.hpp"
@@ -136,6 +144,58 @@ void invite_friends(size_t n, bool english) {
 }
 
 const char* yes_no(bool b) { return b ? "yes" : "no"; }
+
+// A backend that is only its state: the account card and the chest's wait
+// read it; it sends nothing. Its address is a loopback port nothing listens
+// on, so a call that got past it would fail at once on this machine.
+class PlaceholderBackend final : public Backend {
+ public:
+  explicit PlaceholderBackend(std::string state) : state_(std::move(state)) {}
+  std::string state() const override { return state_; }
+  std::string user_id() const override { return state_ == "ready" ? "sample-user" : ""; }
+  void social(const Json& /*body*/, bool /*ordered*/, Done done) override {
+    if (done) done(offline_answer());
+  }
+  void act(const Json& /*move*/) override {}
+
+ private:
+  std::string state_;
+};
+
+// A loopback port free a moment ago (bound, then let go); 9 (discard) when
+// none can be had.
+int closed_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return 9;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 9;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  ::close(fd);
+  return port;
+}
+
+// Puts a placeholder backend in the given state for the rest of the mode.
+void placeholder_backend(Harness& h, const std::string& state) {
+  auto session = std::make_shared<PlaceholderBackend>(state);
+  Backend* before = Backend::me;
+  const std::string url = Backend::url, key = Backend::key, code = LiveBackend::code;
+  Backend::url = "http://127.0.0.1:" + std::to_string(closed_port());
+  Backend::key = "placeholder";
+  LiveBackend::code = "QV7K-M2PA-9XTR";  // a sample restore code
+  session->attach();
+  h.at_end.push_back([session, before, url, key, code] {
+    session->detach();
+    Backend::me = before;
+    Backend::url = url;
+    Backend::key = key;
+    LiveBackend::code = code;
+  });
+}
 
 // The lobby's words of the capture, in argument order, over the lobby on
 // show. The picture's name ("00_menu.png" unless a panel or a card names
@@ -416,6 +476,12 @@ Task run_lobbyshot(App& app, Harness& h) {
   }
   // The news and the week's end were shown on an earlier visit.
   ui->_news_offered = ui->_week_offered = true;
+  if (const std::string acct = app._arg_value("--acct"); !acct.empty()) {
+    if (acct == "ready" || acct == "offline")
+      placeholder_backend(h, acct);
+    else
+      h.line("lobbyshot: --acct wants ready or offline, not \"" + cut(acct) + "\"");
+  }
 
   // 4. The capture: the first scene that saves its own pictures ends the mode.
   if (ask) {
@@ -578,6 +644,17 @@ Task run_lobbyshot(App& app, Harness& h) {
     ui->tribe.cache.at = -1;
     co_await h._wait(3.0);
     co_await h._save(text.empty() ? "tribes_all.png" : "tribes_search.png");
+    h.quit(0);
+    co_return;
+  }
+  if (app._has("--waitchest")) {
+    const bool offline = app._has("--offline");
+    placeholder_backend(h, offline ? "offline" : "signing_in");
+    Profile::rng.seed(12);
+    Profile::queue_chest(5);
+    ui->_next_chest();
+    co_await h._wait(1.8);
+    co_await h._save(offline ? "chest_wait_offline.png" : "chest_wait.png");
     h.quit(0);
     co_return;
   }
