@@ -210,6 +210,9 @@ constexpr Arg ROWS[] = {
     {"--acct", "<state>", "with --lobbyshot, the account card signed in (ready) or offline, on a placeholder backend"},
     {"--waitchest", "", "with --lobbyshot, a chest waiting on a backend signing in: chest_wait.png"},
     {"--offline", "", "with --waitchest, the backend offline: chest_wait_offline.png"},
+    {"--leaguefile", "<json>", "with --lobbyshot, league, league view, league friends, name and streak from a file"},
+    {"--seasonclaim", "<s>", "with --lobbyshot, the next season step claimed 1.2 s in: 00_season_claim.png that much later"},
+    {"--stamps", "", "with --lobbyshot, the login and a quest claimed, a tribe joined: stamp_quest.png, stamp_tribe.png"},
 };
 
 // A value in brackets may be left out: the flag alone is taken too.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "app/app.hpp"
 #include "app/app_dev.hpp"
 #include "core/args.hpp"
+#include "core/files.hpp"
 #include "core/format.hpp"
+#include "core/json.hpp"
 #include "core/log.hpp"
 #include "core/clock.hpp"
 #include "game/backend.hpp"
@@ -424,6 +427,28 @@ Task run_lobbyshot(App& app, Harness& h) {
       }
     }
   }
+  if (const std::string path = app._arg_value("--leaguefile"); !path.empty()) {
+    // {"league": the save's record, "view": the league view, "friends": the
+    // friends' rows, "name": the player's name, "streak": days}; any part may
+    // be left out, but a file that is not such a record fakes nothing.
+    const std::optional<std::string> text = files::read_text(path);
+    bool ok = false;
+    const Json f = text ? json_parse(*text, &ok) : Json();
+    if (!text) {
+      h.line("lobbyshot: --leaguefile: no file " + path.substr(0, 120) + "; no league made up");
+    } else if (!ok || !f.is_object() || (f.contains("league") && !f["league"].is_object()) ||
+               (f.contains("friends") && !f["friends"].is_array())) {
+      h.line("lobbyshot: --leaguefile: " + path.substr(0, 120) + " is not a league record; no league made up");
+    } else {
+      League::faked = true;
+      if (f.contains("league")) d["league"] = f["league"];
+      if (f.contains("view")) League::view = f["view"];
+      if (f.contains("friends")) League::friends = f["friends"];
+      League::fetched_at = League::now();
+      if (const std::string name = json_str(f, "name"); !name.empty()) d["name"] = name.substr(0, 40);
+      if (const int64_t days = json_int(f, "streak", -1); days >= 0) Streak::fake(int(std::min<int64_t>(days, 3650)));
+    }
+  }
   if (const std::string v = app._arg_value("--streak"); !v.empty()) {
     const std::vector<std::string> p = colon_parts(v);
     int64_t n = 0;
@@ -644,6 +669,66 @@ Task run_lobbyshot(App& app, Harness& h) {
     ui->tribe.cache.at = -1;
     co_await h._wait(3.0);
     co_await h._save(text.empty() ? "tribes_all.png" : "tribes_search.png");
+    h.quit(0);
+    co_return;
+  }
+  if (const std::string v = app._arg_value("--seasonclaim"); !v.empty()) {
+    double after = 0;
+    if (!(parse_real(v, after) && std::isfinite(after) && after >= 0 && after <= 60)) {
+      h.line("lobbyshot: --seasonclaim wants seconds, not \"" + cut(v) + "\"");
+      h.quit(1);
+      co_return;
+    }
+    // Points enough for the next step, then the season road on its page.
+    Json& season = Profile::season();
+    for (int k = 0; k < 2000 && !Profile::season_claimable(); ++k) season["pts"] = json_int(season, "pts") + 10;
+    if (!Profile::season_claimable()) {
+      h.line("lobbyshot: --seasonclaim: the season road has no step left to claim");
+      h.quit(1);
+      co_return;
+    }
+    ui->_open("road");
+    ui->roads.tab = "season";
+    ui->roads.season_page = -1;
+    co_await h._wait(1.2);
+    if (MenuUi* u = app._lobby_ui()) u->_season_claim(int(json_int(Profile::season(), "claimed") % MenuRoads::PAGE));
+    co_await h._wait(after);
+    co_await h._save("00_season_claim.png");
+    h.quit(0);
+    co_return;
+  }
+  if (app._has("--stamps")) {
+    Json& login = d["login"];
+    login["claimed"] = false;
+    ui->_login_offered = true;
+    ui->_open("login");
+    co_await h._wait(0.8);
+    if (MenuUi* u = app._lobby_ui()) u->_claim_login();
+    co_await h._wait(1.0);
+    if (MenuUi* u = app._lobby_ui()) {
+      u->_close();
+      u->_open("quests");
+    }
+    co_await h._wait(0.6);
+    if (MenuUi* u = app._lobby_ui()) u->_quest_claim(0);
+    co_await h._wait(0.9);
+    co_await h._save("stamp_quest.png");
+    std::string tribe;
+    for (const Json& t : Social::find_tribes(""))
+      if (tribe.empty() && Social::can_join(t)) tribe = json_str(t, "id");
+    if (MenuUi* u = app._lobby_ui()) {
+      u->_close();
+      u->_open("social");
+      u->_choose_social_tab("tribe");
+      if (!tribe.empty()) u->_join_tribe(tribe);
+    }
+    if (tribe.empty()) {
+      h.line("lobbyshot: no tribe would take the sample player");
+      h.quit(1);
+      co_return;
+    }
+    co_await h._wait(0.9);
+    co_await h._save("stamp_tribe.png");
     h.quit(0);
     co_return;
   }
