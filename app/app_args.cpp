@@ -213,6 +213,10 @@ constexpr Arg ROWS[] = {
     {"--leaguefile", "<json>", "with --lobbyshot, league, league view, league friends, name and streak from a file"},
     {"--seasonclaim", "<s>", "with --lobbyshot, the next season step claimed 1.2 s in: 00_season_claim.png that much later"},
     {"--stamps", "", "with --lobbyshot, the login and a quest claimed, a tribe joined: stamp_quest.png, stamp_tribe.png"},
+    {"--battle", "<kind>", "with --lobbyshot, the battle picked: squad, gems or last"},
+    {"--offers", "<keys>", "with --lobbyshot, those skin offers (fighter/skin, comma-separated) open for 40 hours"},
+    {"--newsid", "<id>", "with --panel=news, that post: 00_news_<id>.png"},
+    {"--thread", "<id>", "with --panel=settings, that support thread open"},
 };
 
 // A value in brackets may be left out: the flag alone is taken too.

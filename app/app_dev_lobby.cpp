@@ -215,6 +215,7 @@ std::string lobby_words(App& app, Harness& h, MenuUi& ui, bool english, double& 
     return false;
   };
   const Person other = {"نورة", "Noura", "rami", 730};
+  int64_t news_id = -1, thread = -1;
   for (const std::string& a : app._args) {
     const size_t eq = a.find('=');
     const std::string flag = a.substr(0, eq), v = eq == std::string::npos ? std::string() : a.substr(eq + 1);
@@ -289,6 +290,26 @@ std::string lobby_words(App& app, Harness& h, MenuUi& ui, bool english, double& 
       }
       picture = "00_fighter_" + v + ".png";
       wait = 3.0;
+    } else if (flag == "--offers") {
+      // Each skin key's offer open for 40 hours from now.
+      Json& offers = d["skin_offers"];
+      if (!offers.is_object()) offers = Json::object();
+      for (std::string_view rest = v; !rest.empty();) {
+        const size_t comma = rest.find(',');
+        const std::string key(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        std::string f, skin;
+        if (Profile::skin_key_parts(key, f, skin))
+          offers[key] = clock::unix_now() + 40 * 3600;
+        else
+          bad(flag, key, "fighter/skin keys");
+      }
+    } else if (flag == "--newsid") {
+      if (parse_int(v, n) && n >= 0) news_id = n;
+      else bad(flag, v, "a post id");
+    } else if (flag == "--thread") {
+      if (parse_int(v, n) && n >= 0) thread = n;
+      else bad(flag, v, "a thread id");
     } else if (flag == "--settab") {
       if (parse_int(v, n) && n >= 0 && n <= 3) ui._set_tab = int(n);
       else bad(flag, v, "a settings tab from 0 to 3");
@@ -333,6 +354,10 @@ std::string lobby_words(App& app, Harness& h, MenuUi& ui, bool english, double& 
       }
     }
   }
+  // Opening a panel starts it at its overview: the post and the thread after it.
+  if (news_id >= 0) ui.news.id = news_id;
+  if (thread >= 0) ui.contact.open = thread;
+  if (picture == "00_news.png" && news_id >= 0) picture = qv::format("00_news_%d.png", news_id);
   return picture;
 }
 
@@ -405,6 +430,12 @@ Task run_lobbyshot(App& app, Harness& h) {
     }
   }
   if (app._has("--coach")) MenuUi::coach_test = true;
+  if (const std::string b = app._arg_value("--battle"); !b.empty()) {
+    if (MenuUi::_battle_index(b) >= 0)
+      Settings::all()["battle"] = b;  // the player's pick, in memory only
+    else
+      h.line("lobbyshot: --battle names no battle: \"" + cut(b) + "\"");
+  }
   const bool home = app._has("--home");
   if (home) {
     d["trophies"] = 172;

@@ -873,6 +873,14 @@ Vec2 close_point(const MenuUi& ui) {
   return {p.x + p.w - 44, p.y + 42};
 }
 
+// The centre of the first hit about `height` high (within 2) and narrower
+// than `width`; (-1, -1) when none is.
+Vec2 first_hit(const MenuUi& ui, float height, float width) {
+  for (const MenuUi::Hit& hit : ui._hits)
+    if (std::fabs(hit.rect.h - height) <= 2 && hit.rect.w < width) return centre(hit.rect);
+  return {-1, -1};
+}
+
 }  // namespace
 
 Task _open_chest_in_clip(App& app, Harness& h) {
@@ -914,41 +922,68 @@ Task run_uxclip(App& app, Harness& h) {
     h.quit(1);
     co_return;
   }
+  // Each tap of the walk says whether it did what it is there for.
+  int did = 0, taps = 0;
+  const auto said = [&h, &did, &taps](std::string_view what, bool ok) {
+    ++taps;
+    did += ok ? 1 : 0;
+    h.line("uxclip: " + std::string(what) + ": " + (ok ? "yes" : "no"));
+  };
+  const auto panel_is = [&app](std::string_view p) {
+    MenuUi* u = app._lobby_ui();
+    return u && u->_panel == p;
+  };
+  const auto level = [] { return json_int(json_obj(json_obj(Profile::data, "fighters"), "sayyaf"), "level", 1); };
   // 3. The daily reward's claim button.
   h._tap({ui->size().x / 2, ui->size().y / 2 + 154});
   co_await h._wait(2.0);
+  said("the login reward claimed", json_bool(json_obj(Profile::data, "login"), "claimed"));
   // 4. Fighters: the upgrade of one that can be upgraded.
   if ((ui = app._lobby_ui())) h._tap(centre(ui->_fighters_rect()));
   co_await h._wait(1.3);
-  if ((ui = app._lobby_ui())) h._tap(Harness::_find_hit(*ui, {102, 42}));
+  said("the fighters open", panel_is("fighters"));
+  const int64_t was = level();
+  // The first green upgrade button of the list (40 high, a card wide).
+  if ((ui = app._lobby_ui())) h._tap(first_hit(*ui, 40, 200));
   co_await h._wait(1.4);
+  said("a fighter upgraded", level() > was);
+  // The level-up show (and any it leads to) is tapped through.
+  for (int i = 0; i < 6; ++i) {
+    ui = app._lobby_ui();
+    if (!ui || !(ui->_levelup.on || ui->_perk_show.on || ui->_reveal.on || ui->_sprize.on)) break;
+    h._tap({ui->size().x / 2, ui->size().y / 2});
+    co_await h._wait(0.8);
+  }
   if ((ui = app._lobby_ui())) h._tap(close_point(*ui));
   co_await h._wait(0.6);
+  said("the fighters closed", panel_is(""));
   // 5. Quests: the completed one's claim.
   if ((ui = app._lobby_ui())) h._tap(centre(ui->_quests_rect()));
   co_await h._wait(1.2);
+  said("the quests open", panel_is("quests"));
   if ((ui = app._lobby_ui())) h._tap(Harness::_find_hit(*ui, {130, 56}));
   co_await h._wait(1.6);
+  {
+    const Json& list = json_list(json_obj(Profile::data, "quests"), "list");
+    said("the finished quest claimed", !list.empty() && json_bool(list[0], "claimed"));
+  }
   if ((ui = app._lobby_ui())) h._tap(close_point(*ui));
   co_await h._wait(0.6);
   // 6. The road: the first reward to claim, and its chest.
   if ((ui = app._lobby_ui())) h._tap(centre(ui->_road_rect()));
   co_await h._wait(1.3);
-  if ((ui = app._lobby_ui())) {
-    Vec2 at{-1, -1};
-    for (const MenuUi::Hit& hit : ui->_hits)
-      if (std::fabs(hit.rect.h - 46) <= 2 && hit.rect.w < 140) {
-        at = centre(hit.rect);
-        break;
-      }
-    h._tap(at);
-  }
+  said("the road open", panel_is("road"));
+  const int64_t claimed = json_int(Profile::data, "road_claimed");
+  // The next step's claim, on the page the road opens at.
+  if ((ui = app._lobby_ui())) h._tap(centre(ui->_road_foot(int(claimed % MenuRoads::PAGE))));
   co_await _open_chest_in_clip(app, h);
+  said("the road's reward claimed", json_int(Profile::data, "road_claimed") > claimed);
   co_await h._wait(0.5);
   if ((ui = app._lobby_ui()) && !ui->_panel.empty()) {
     h._tap(close_point(*ui));
     co_await h._wait(0.6);
   }
+  h.line(qv::format("uxclip: the lobby walk: %d of %d taps did what they should", did, taps));
   // 7. PLAY, the middle card, then a bot steering the squad.
   if ((ui = app._lobby_ui())) h._tap(centre(ui->_play_rect()));
   co_await h._wait(2.2);
