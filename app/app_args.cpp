@@ -217,6 +217,12 @@ constexpr Arg ROWS[] = {
     {"--offers", "<keys>", "with --lobbyshot, those skin offers (fighter/skin, comma-separated) open for 40 hours"},
     {"--newsid", "<id>", "with --panel=news, that post: 00_news_<id>.png"},
     {"--thread", "<id>", "with --panel=settings, that support thread open"},
+    {"--pieces", "<spec>", "with --lobbyshot, captive:count map pieces of a trail captive"},
+    {"--held", "", "with --panel=trail, three captives held with 90 coins"},
+    {"--raids", "", "with --panel=trail, the raids view"},
+    {"--warn", "", "with --panel=trail, the second chapter's risk card"},
+    {"--given", "[<note>]", "with --panel=trail, a run's result (420 coins, a chest, a piece), or practice or later"},
+    {"--counts", "<on|off>", "with --panel=trail, whether runs are said to count"},
 };
 
 // A value in brackets may be left out: the flag alone is taken too.

@@ -31,6 +31,7 @@
 #include "net/mini_daily.hpp"
 #include "net/news.hpp"
 #include "net/party.hpp"
+#include "net/trail_net.hpp"
 #include "game/style_rules.hpp"
 #include "sim/defs.hpp"
 #include "text/text.hpp"
@@ -200,6 +201,42 @@ void placeholder_backend(Harness& h, const std::string& state) {
   });
 }
 
+// A sample trail on chapter 2: best stages 20, 13 and 0, one chapter cleared,
+// 9 runs, 31 pass points with one step claimed, one piece short of the first
+// captive, two raids; the trail page's own words over it.
+void sample_trail(App& app, MenuUi& ui, bool english) {
+  Json& t = Profile::trail();
+  t["cleared"] = 1;
+  t["best"] = Json::array({20, 13, 0});
+  t["runs"] = 9;
+  t["pass"] = 31;
+  t["pass_claimed"] = 1;
+  // The captive of the open chapter, the first not yet freed.
+  if (const std::string captive = Profile::trail_captive(2); !captive.empty())
+    t["pieces"][captive] = std::max(0, Profile::trail_need(captive) - 1);
+  Json s = Profile::trail_state(clock::unix_now());
+  s["trail"]["raids"] = Json::array({Json{{"by", name_of(FRIENDS[1], english)}},
+                                     Json{{"by", name_of(FRIENDS[4], english)}, {"back", true}}});
+  if (app._has("--held")) {
+    s["trail"]["held"] = 3;
+    s["trail"]["held_coins"] = 90;
+  }
+  TrailNet::state = s;
+  ui._trail_ch = 2;
+  ui.trail.raids = app._has("--raids");
+  if (app._has("--warn")) {
+    ui.trail.warn = 2;
+    ui.trail.warn_t = ui._clock;
+  }
+  const Json result{{"chapter", 2}, {"stage", 14}};
+  const std::string given = app._arg_value("--given");
+  if (given == "practice" || given == "later")
+    TrailNet::given = Json{{given, true}, {"result", result}};
+  else if (app._has("--given") || !given.empty())
+    TrailNet::given = Json{{"coins", 420}, {"chest", 4}, {"piece", 1}, {"result", result}};
+  if (const std::string counts = app._arg_value("--counts"); counts == "on" || counts == "off") TrailNet::shown = counts;
+}
+
 // The lobby's words of the capture, in argument order, over the lobby on
 // show. The picture's name ("00_menu.png" unless a panel or a card names
 // it); "" after a word that ends the mode (its line printed).
@@ -310,6 +347,14 @@ std::string lobby_words(App& app, Harness& h, MenuUi& ui, bool english, double& 
     } else if (flag == "--thread") {
       if (parse_int(v, n) && n >= 0) thread = n;
       else bad(flag, v, "a thread id");
+    } else if (flag == "--pieces") {
+      int64_t count = 0;
+      if (p.size() < 2 || Profile::trail_need(p[0]) <= 0 || !parse_int(p[1], count) || count < 0) {
+        bad(flag, v, "captive:count");
+        continue;
+      }
+      Profile::trail()["pieces"][p[0]] = count;
+      TrailNet::state = Profile::trail_state(clock::unix_now());
     } else if (flag == "--settab") {
       if (parse_int(v, n) && n >= 0 && n <= 3) ui._set_tab = int(n);
       else bad(flag, v, "a settings tab from 0 to 3");
@@ -322,6 +367,7 @@ std::string lobby_words(App& app, Harness& h, MenuUi& ui, bool english, double& 
       }
       if (v == "news") News::sample();
       if (v == "settings") Contact::sample();
+      if (v == "trail") sample_trail(app, ui, english);
       picture = "00_" + v + ".png";
       wait = 3.0;
       if (v == "player" && app._has("--account")) {
