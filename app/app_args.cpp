@@ -182,11 +182,84 @@ constexpr Arg ROWS[] = {
     {"--land", "", "with --chest=, the fall and the landing: chest_fall_<n>.png, chest_land_<n>.png"},
     {"--wear", "<ids>", "with --lobbyshot, those styles worn; with --pickshot, <fighter>:<skin> skins (comma-separated)"},
     {"--season", "<spec>", "with --lobbyshot, the season road: points[:claimed[:season id[:last]]]"},
+    {"--hour", "<h>", "with --lobbyshot, the courtyard's hour (0 to 24)"},
+    {"--trophies", "<n>", "with --lobbyshot, that many trophies, the road claimed but its last reached step"},
+    {"--fresh", "", "with --lobbyshot, a new player the menu guides"},
+    {"--played", "<n>", "with --fresh, the matches played"},
+    {"--newkey", "<key>", "with --fresh, every feature before this one in the order of new features seen"},
+    {"--coach", "", "with --lobbyshot, the menu guides"},
+    {"--home", "", "with --lobbyshot, the homecoming after a battle: home_1.png, home_2.png (with --clip, a 4 s wait)"},
+    {"--league", "<spec>", "with --lobbyshot, a weekly league: tier[:place[:name]]"},
+    {"--streak", "<spec>", "with --lobbyshot, a daily streak: days[:risk]"},
+    {"--roadup", "", "with --lobbyshot, the trophy road claimed as far as the trophies reach"},
+    {"--askcode", "", "with --lobbyshot, the name ask in its restore-code form: 00_askcode.png"},
+    {"--asktext", "<text>", "with --ask, that text typed into the field: 00_ask_typed.png"},
+    {"--askconfirm", "", "with --asktext=, the name confirmed: 00_ask_confirmed.png"},
+    {"--panel", "<key>", "with --lobbyshot, that panel open: 00_<key>.png"},
+    {"--fview", "<view>", "with --lobbyshot, sample friends in this view (list, dm, room, play): friends_<view>.png"},
+    {"--tribeview", "<view>", "with --lobbyshot, a tribe joined, its tab in this view (chat, members, goals): tribe_<view>.png"},
+    {"--tribes", "<text>", "with --lobbyshot, the tribe search with this text: tribes_search.png, or tribes_all.png"},
+    {"--perk", "<spec>", "with --lobbyshot, fighter[:perk index], the perk show: perk_<tenths>.png at 0.7, 1.15, 1.45, 1.8, 3.2 s"},
+    {"--levelup", "<spec>", "with --lobbyshot, fighter[:level], the level-up show: levelup_<tenths>.png at 0.3, 0.5, 0.9, 1.8 s"},
+    {"--unlock", "<fighter>", "with --lobbyshot, the fighter reveal: unlock_<tenths>.png at 0.6, 1.1, 1.3, 1.7, 2.6, 3.6 s"},
+    {"--talk", "", "with --lobbyshot, quests opened and closed, then chat lines over the lobby: 00_menu_talk.png"},
+    {"--party", "<n[:member]>", "with --lobbyshot, a party of that size on the device, led by the player unless :member"},
+    {"--pbattle", "<kind>", "with --party=, the party's and the player's battle"},
+    {"--partyinvite", "", "with --lobbyshot, a friend's party invite to Gem Mine"},
+    {"--info", "<key>", "with --lobbyshot, the trail info popup with that key"},
+    {"--page", "<n>", "with --lobbyshot, the trophy road's page (in the picture's name)"},
+    {"--roadtab", "<tab>", "with --lobbyshot, the road's tab: trophy or season (in the picture's name)"},
+    {"--spage", "<n>", "with --lobbyshot, the season road's page (in the picture's name)"},
+    {"--kb", "<px>", "with --lobbyshot, a keyboard that tall, text typed 30 frames on: <picture>_typing.png"},
+    {"--typename", "", "with --kb=, the name field typed in instead of the chat"},
+    {"--loginday", "<day>", "with --lobbyshot, the login reward's day (1 to 7), unclaimed"},
+    {"--dailyfake", "", "with --lobbyshot, a made-up daily minigame board"},
+    {"--herolv", "<spec>", "with --lobbyshot, fighter:level[:copies], that fighter unlocked so"},
+    {"--skinday", "<key>", "with --lobbyshot, the skin featured today (fighter/skin)"},
+    {"--storex", "<x>", "with --lobbyshot, the shop shelf's scroll position"},
+    {"--pearls", "<n>", "with --lobbyshot, that many pearls"},
+    {"--styletab", "<kind>", "with --lobbyshot, the style sheet's tab"},
+    {"--own", "<spec>", "with --lobbyshot, fighter:skin[:wear], that skin owned (and worn)"},
+    {"--fighter", "<id>", "with --lobbyshot, the fighter page: 00_fighter_<id>.png"},
+    {"--skins", "[<skin>]", "with --fighter=, its skins tab (with that skin picked)"},
+    {"--perks", "[<n>]", "with --fighter=, that perk's info (default 1)"},
+    {"--power", "", "with --fighter=, the special power's info"},
+    {"--trait", "", "with --fighter=, the trait's info"},
+    {"--settab", "<n>", "with --lobbyshot, the settings tab (0 to 3)"},
+    {"--ranktab", "<tab>", "with --lobbyshot, the ranking tab; tribes: the tribes board"},
+    {"--account", "", "with --panel=player, the account card: 00_account.png"},
+    {"--other", "", "with --panel=, another player's card: 00_other.png"},
+    {"--blockedone", "", "with --other, that player blocked"},
+    {"--report", "", "with --panel=, a report of another player: 00_report.png"},
+    {"--socialtab", "<tab>", "with --panel=social, that tab"},
+    {"--sheet", "<key>", "with --panel=, that sheet over it: 00_sheet_<key>.png"},
+    {"--acct", "<state>", "with --lobbyshot, the account card signed in (ready) or offline, on a placeholder backend"},
+    {"--waitchest", "", "with --lobbyshot, a chest waiting on a backend signing in: chest_wait.png"},
+    {"--offline", "", "with --waitchest, the backend offline: chest_wait_offline.png"},
+    {"--leaguefile", "<json>", "with --lobbyshot, league, league view, league friends, name and streak from a file"},
+    {"--seasonclaim", "<s>", "with --lobbyshot, the next season step claimed 1.2 s in: 00_season_claim.png that much later"},
+    {"--stamps", "", "with --lobbyshot, the login and a quest claimed, a tribe joined: stamp_quest.png, stamp_tribe.png"},
+    {"--battle", "<kind>", "with --lobbyshot, the battle picked: squad, gems or last"},
+    {"--offers", "<keys>", "with --lobbyshot, those skin offers (fighter/skin, comma-separated) open for 40 hours"},
+    {"--newsid", "<id>", "with --panel=news, that post: 00_news_<id>.png"},
+    {"--thread", "<id>", "with --panel=settings, that support thread open"},
+    {"--pieces", "<spec>", "with --lobbyshot, captive:count map pieces of a trail captive"},
+    {"--held", "", "with --panel=trail, three captives held with 90 coins"},
+    {"--raids", "", "with --panel=trail, the raids view"},
+    {"--warn", "", "with --panel=trail, the second chapter's risk card"},
+    {"--given", "[<note>]", "with --panel=trail, a run's result (420 coins, a chest, a piece), or practice or later"},
+    {"--counts", "<on|off>", "with --panel=trail, whether runs are said to count"},
 };
+
+// A value in brackets may be left out: the flag alone is taken too.
+bool optional_value(const Arg& a) { return a.value.size() > 2 && a.value.front() == '[' && a.value.back() == ']'; }
 
 std::string shown_name(const Arg& a) {
   std::string s(a.name);
-  if (!a.value.empty()) s += "=" + std::string(a.value);
+  if (optional_value(a))
+    s += "[=" + std::string(a.value.substr(1, a.value.size() - 2)) + "]";
+  else if (!a.value.empty())
+    s += "=" + std::string(a.value);
   return s;
 }
 
@@ -261,6 +334,10 @@ Checked check(const std::vector<std::string>& given) {
         out.help = true;
         continue;
       }
+      out.args.emplace_back(name);
+      continue;
+    }
+    if (eq == std::string::npos && optional_value(*row)) {
       out.args.emplace_back(name);
       continue;
     }

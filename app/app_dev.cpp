@@ -77,6 +77,31 @@ std::string value_of(const std::vector<std::string>& args, std::string_view flag
 
 }  // namespace
 
+int tenths(double seconds) {
+  const long long hundredths = std::llround(seconds * 100.0);
+  return int((hundredths + 5) / 10);
+}
+
+std::vector<std::string> colon_parts(std::string_view v) {
+  std::vector<std::string> out;
+  for (size_t at = 0;;) {
+    const size_t colon = v.find(':', at);
+    out.emplace_back(v.substr(at, colon == std::string_view::npos ? std::string_view::npos : colon - at));
+    if (colon == std::string_view::npos) return out;
+    at = colon + 1;
+  }
+}
+
+namespace {
+constexpr double PERK_AT[] = {0.7, 1.15, 1.45, 1.8, 3.2};
+constexpr double LEVELUP_AT[] = {0.3, 0.5, 0.9, 1.8};
+constexpr double UNLOCK_AT[] = {0.6, 1.1, 1.3, 1.7, 2.6, 3.6};
+constexpr Series SERIES[] = {{"--perk", "perk", PERK_AT}, {"--levelup", "levelup", LEVELUP_AT},
+                             {"--unlock", "unlock", UNLOCK_AT}};
+}  // namespace
+
+std::span<const Series> series() { return SERIES; }
+
 std::span<const Mode> modes() { return MODES; }
 
 bool given(const Mode& m, const std::vector<std::string>& args) {

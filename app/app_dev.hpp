@@ -7,7 +7,9 @@
 //   app_dev.cpp        the table, the switches, the harness routines
 //   app_dev_live.cpp   the window behind the harness (events, pictures, film)
 //   app_dev_modes.cpp  the modes built so far
+//   app_dev_lobby.cpp  the lobby shots and their sample states
 //   app_dev_shots.cpp  the share card and heads-up layer shots
+//   app_dev_games.cpp  the minigame shots
 // The web toolchain's library (Debian's emscripten) has coroutines only as
 // <experimental/coroutine>: one name for either.
 #if __has_include(<coroutine>)
@@ -93,6 +95,21 @@ struct Startup {
   std::string netlag;             // step 5: the value of --netlag= ("" none)
 };
 Startup startup(const std::vector<std::string>& args);
+
+// ---- lobby shots' words ----------------------------------------------------------------
+
+// A moment of a picture series named in tenths of a second, rounded half up
+// from its hundredths (1.15 s gives 12).
+int tenths(double seconds);
+// A value's parts between colons: "a::b" gives {"a", "", "b"}, "" gives {""}.
+std::vector<std::string> colon_parts(std::string_view v);
+// The reward shows the lobby shots save as a series: the flag, the pictures'
+// prefix and the moments, in seconds into the show.
+struct Series {
+  std::string_view flag, prefix;
+  std::span<const double> at;
+};
+std::span<const Series> series();
 
 // ---- the routine ---------------------------------------------------------------------
 

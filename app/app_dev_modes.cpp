@@ -174,141 +174,6 @@ Task run_cutsceneclip(App& app, Harness& h) {
   h.quit(0);
 }
 
-// ---- lobby shots -------------------------------------------------------------------------
-
-// --wear=<ids>: each style id of a known kind owned and worn in its kind's slot.
-void _wear_style(std::string_view ids) {
-  if (!Profile::data.is_object() || !Profile::data.contains("v")) Profile::reset();
-  while (!ids.empty()) {
-    const size_t comma = ids.find(',');
-    const std::string id(ids.substr(0, comma));
-    ids = comma == std::string_view::npos ? std::string_view() : ids.substr(comma + 1);
-    const std::string_view kind = StyleRules::kind_of(id);
-    if (kind.empty()) {
-      log::line("DEV", "--wear: no style \"" + id.substr(0, 40) + "\"");
-      continue;
-    }
-    Json& own = Profile::style()["own"];
-    if (!own.is_array()) own = Json::array();
-    if (std::find(own.begin(), own.end(), Json(id)) == own.end()) own.push_back(id);
-    Profile::wear_style(kind, id);
-  }
-}
-
-// --season=<points>[:<claimed>[:<season id>[:last]]].
-void _season_set(std::string_view spec) {
-  std::vector<std::string> parts;
-  for (size_t at = 0;;) {
-    const size_t colon = spec.find(':', at);
-    parts.emplace_back(spec.substr(at, colon == std::string_view::npos ? std::string_view::npos : colon - at));
-    if (colon == std::string_view::npos) break;
-    at = colon + 1;
-  }
-  int64_t pts = 0, claimed = 0;
-  if (!parse_int(parts[0], pts) || pts < 0) {
-    log::line("DEV", "--season wants points first, not \"" + parts[0].substr(0, 20) + "\"");
-    return;
-  }
-  if (parts.size() > 1 && !parse_int(parts[1], claimed)) claimed = 0;
-  Json& s = Profile::season();
-  s["id"] = parts.size() > 2 && !parts[2].empty() ? parts[2] : Profile::season_month();
-  s["pts"] = pts;
-  s["claimed"] = std::clamp<int64_t>(claimed, 0, 999);
-  if (parts.size() > 3 && parts[3] == "last") {
-    const std::span<const StyleRules::Item> titles = StyleRules::order("title");
-    Json items = Json::array();
-    if (!titles.empty()) items.push_back(std::string(titles.front().id));
-    s["last"] = Json{{"id", "2026-10"}, {"theme", "caravan"}, {"steps", 4}, {"coins", 290}, {"chests", 1},
-                     {"items", items}};
-  }
-}
-
-Task run_lobbyshot(App& app, Harness& h) {
-  // 1. A test player.
-  Profile::enabled = false;
-  Profile::reset();
-  Profile::ensure_daily();
-  Profile::claim_login();
-  Json& d = Profile::data;
-  d["trophies"] = 164;
-  d["coins"] = 15280;
-  d["matches"] = 37;
-  d["wins"] = 6;
-  d["best"] = 1;
-  d["streak"] = 3;
-  d["road_claimed"] = 4;
-  d["tutorial_done"] = true;
-  d["intro_seen"] = true;
-  if (Json& list = d["quests"]["list"]; list.is_array() && !list.empty()) {
-    Json& q = list[0];
-    const Profile::QuestRow* row = Profile::quest_row(json_str(q, "id"));
-    if (row) q["progress"] = row->goal * std::max(1, row->per);
-  }
-  // 2. State flags, before the lobby is built.
-  if (const std::string w = app._arg_value("--wear"); !w.empty()) _wear_style(w);
-  if (const std::string v = app._arg_value("--season"); !v.empty()) _season_set(v);
-  // A player who has been around: the league's arrival already shown.
-  d["league_seen"] = Profile::league_reached();
-  const bool ask = app._has("--ask");
-  // The sample name in the language the settings chose.
-  const bool english = T::lang_locked ? T::lang() == "en" : json_str(Settings::all(), "lang", "ar") == "en";
-  if (!ask) d["name"] = english ? "Layla" : "ليلى";
-  // 3. The lobby.
-  app._show_menu();
-  co_await h._frames(2);
-  MenuUi* ui = app._lobby_ui();
-  if (!ui) {
-    h.line("lobbyshot: no lobby came up");
-    h.quit(1);
-    co_return;
-  }
-  // The news and the week's end were shown on an earlier visit.
-  ui->_news_offered = ui->_week_offered = true;
-  // 4. The capture: the first scene that saves its own pictures ends the mode.
-  if (ask) {
-    co_await h._wait(3.0);
-    co_await h._save("00_ask.png");
-    h.quit(0);
-    co_return;
-  }
-  if (const std::string chest = app._arg_value("--chest"); !chest.empty()) {
-    int64_t cards = 0;
-    if (!parse_int(chest, cards) || cards < 1 || cards > 10) {
-      h.line("lobbyshot: --chest wants a number of cards from 1 to 10, not \"" + chest.substr(0, 20) + "\"");
-      h.quit(1);
-      co_return;
-    }
-    Profile::rng.seed(12);
-    Profile::queue_chest(cards);
-    ui = app._lobby_ui();
-    if (ui) ui->_next_chest();
-    if (app._has("--land")) {
-      co_await h._wait(0.4);
-      co_await h._save(qv::format("chest_fall_%d.png", cards));
-      co_await h._wait(0.27);
-      co_await h._save(qv::format("chest_land_%d.png", cards));
-    } else {
-      ui = app._lobby_ui();
-      if (ui) ui->chest.shown = int(ui->chest.cards.size());
-      co_await h._wait(1.6);
-      co_await h._save(qv::format("chest_%d.png", cards));
-    }
-    h.quit(0);
-    co_return;
-  }
-  double wait = 6.0;
-  if (const std::string w = app._arg_value("--shotwait"); !w.empty()) {
-    double v = 0;
-    if (parse_real(w, v) && std::isfinite(v) && v >= 0 && v <= 600)
-      wait = v;
-    else
-      h.line("lobbyshot: --shotwait wants seconds, not \"" + w.substr(0, 20) + "\"; 6 s");
-  }
-  co_await h._wait(wait);
-  co_await h._save("00_menu.png");
-  h.quit(0);
-}
-
 // ---- guided match self-check ------------------------------------------------------------
 
 Task run_guidedtest(App& app, Harness& h) {
@@ -1008,6 +873,14 @@ Vec2 close_point(const MenuUi& ui) {
   return {p.x + p.w - 44, p.y + 42};
 }
 
+// The centre of the first hit about `height` high (within 2) and narrower
+// than `width`; (-1, -1) when none is.
+Vec2 first_hit(const MenuUi& ui, float height, float width) {
+  for (const MenuUi::Hit& hit : ui._hits)
+    if (std::fabs(hit.rect.h - height) <= 2 && hit.rect.w < width) return centre(hit.rect);
+  return {-1, -1};
+}
+
 }  // namespace
 
 Task _open_chest_in_clip(App& app, Harness& h) {
@@ -1049,41 +922,68 @@ Task run_uxclip(App& app, Harness& h) {
     h.quit(1);
     co_return;
   }
+  // Each tap of the walk says whether it did what it is there for.
+  int did = 0, taps = 0;
+  const auto said = [&h, &did, &taps](std::string_view what, bool ok) {
+    ++taps;
+    did += ok ? 1 : 0;
+    h.line("uxclip: " + std::string(what) + ": " + (ok ? "yes" : "no"));
+  };
+  const auto panel_is = [&app](std::string_view p) {
+    MenuUi* u = app._lobby_ui();
+    return u && u->_panel == p;
+  };
+  const auto level = [] { return json_int(json_obj(json_obj(Profile::data, "fighters"), "sayyaf"), "level", 1); };
   // 3. The daily reward's claim button.
   h._tap({ui->size().x / 2, ui->size().y / 2 + 154});
   co_await h._wait(2.0);
+  said("the login reward claimed", json_bool(json_obj(Profile::data, "login"), "claimed"));
   // 4. Fighters: the upgrade of one that can be upgraded.
   if ((ui = app._lobby_ui())) h._tap(centre(ui->_fighters_rect()));
   co_await h._wait(1.3);
-  if ((ui = app._lobby_ui())) h._tap(Harness::_find_hit(*ui, {102, 42}));
+  said("the fighters open", panel_is("fighters"));
+  const int64_t was = level();
+  // The first green upgrade button of the list (40 high, a card wide).
+  if ((ui = app._lobby_ui())) h._tap(first_hit(*ui, 40, 200));
   co_await h._wait(1.4);
+  said("a fighter upgraded", level() > was);
+  // The level-up show (and any it leads to) is tapped through.
+  for (int i = 0; i < 6; ++i) {
+    ui = app._lobby_ui();
+    if (!ui || !(ui->_levelup.on || ui->_perk_show.on || ui->_reveal.on || ui->_sprize.on)) break;
+    h._tap({ui->size().x / 2, ui->size().y / 2});
+    co_await h._wait(0.8);
+  }
   if ((ui = app._lobby_ui())) h._tap(close_point(*ui));
   co_await h._wait(0.6);
+  said("the fighters closed", panel_is(""));
   // 5. Quests: the completed one's claim.
   if ((ui = app._lobby_ui())) h._tap(centre(ui->_quests_rect()));
   co_await h._wait(1.2);
+  said("the quests open", panel_is("quests"));
   if ((ui = app._lobby_ui())) h._tap(Harness::_find_hit(*ui, {130, 56}));
   co_await h._wait(1.6);
+  {
+    const Json& list = json_list(json_obj(Profile::data, "quests"), "list");
+    said("the finished quest claimed", !list.empty() && json_bool(list[0], "claimed"));
+  }
   if ((ui = app._lobby_ui())) h._tap(close_point(*ui));
   co_await h._wait(0.6);
   // 6. The road: the first reward to claim, and its chest.
   if ((ui = app._lobby_ui())) h._tap(centre(ui->_road_rect()));
   co_await h._wait(1.3);
-  if ((ui = app._lobby_ui())) {
-    Vec2 at{-1, -1};
-    for (const MenuUi::Hit& hit : ui->_hits)
-      if (std::fabs(hit.rect.h - 46) <= 2 && hit.rect.w < 140) {
-        at = centre(hit.rect);
-        break;
-      }
-    h._tap(at);
-  }
+  said("the road open", panel_is("road"));
+  const int64_t claimed = json_int(Profile::data, "road_claimed");
+  // The next step's claim, on the page the road opens at.
+  if ((ui = app._lobby_ui())) h._tap(centre(ui->_road_foot(int(claimed % MenuRoads::PAGE))));
   co_await _open_chest_in_clip(app, h);
+  said("the road's reward claimed", json_int(Profile::data, "road_claimed") > claimed);
   co_await h._wait(0.5);
   if ((ui = app._lobby_ui()) && !ui->_panel.empty()) {
     h._tap(close_point(*ui));
     co_await h._wait(0.6);
   }
+  h.line(qv::format("uxclip: the lobby walk: %d of %d taps did what they should", did, taps));
   // 7. PLAY, the middle card, then a bot steering the squad.
   if ((ui = app._lobby_ui())) h._tap(centre(ui->_play_rect()));
   co_await h._wait(2.2);

@@ -173,6 +173,18 @@ TEST(CliHelp, OneLinePerRowEveryRowAcceptedAndTheReadmeListsTheSame) {
   EXPECT_EQ(readme->rfind("    --", at == 0 ? 0 : at - 1), std::string::npos) << "no argument line before it";
 }
 
+TEST(CliCheck, AValueInBracketsMayBeLeftOut) {
+  const cli::Arg* skins = cli::find("--skins");
+  ASSERT_NE(skins, nullptr);
+  EXPECT_EQ(cli::help_line(*skins).rfind("--skins[=<skin>] ", 0), 0u);
+  EXPECT_EQ(cli::check({"--skins", "--perks"}).args, (Strings{"--skins", "--perks"}));
+  EXPECT_EQ(cli::check({"--skins=desert"}).args, (Strings{"--skins=desert"}));
+  const cli::Checked got = cli::check({"--fighter"});
+  EXPECT_TRUE(got.args.empty());
+  EXPECT_EQ(got.notes, (Strings{"--fighter wants a value, --fighter=<id>; ignored"}))
+      << "a value it cannot go without is still asked for";
+}
+
 TEST(CliCheck, TheAttractRunTakesTheLanguageTheMapAndTheTwist) {
   EXPECT_EQ(cli::for_demo({"--ar", "--match", "--map=souq", "--user-dir=/tmp/q", "--mod=", "--speed=2", "--frames=3"}),
             (Strings{"--ar", "--map=souq", "--mod="}));

@@ -2,7 +2,9 @@
 // routines and waits, with fakes for the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,32 @@ TEST(DevModes, StartUpSwitchesPerFlag) {
   EXPECT_EQ(dev::startup({"--netlag=120:30"}).netlag, "120:30");
   const S plain = dev::startup({"--en"});
   EXPECT_FALSE(plain.transitions_off || plain.analytics_off || plain.saving_off || plain.mute || plain.offline);
+}
+
+TEST(DevLobbyShots, SeriesAreNamedInTenthsRoundedHalfUpFromHundredths) {
+  const struct {
+    double seconds;
+    int tenths;
+  } cases[] = {{1.15, 12}, {1.45, 15}, {0.7, 7}, {3.2, 32}, {0.05, 1}, {0.04, 0}, {2.95, 30}, {0.0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(dev::tenths(c.seconds), c.tenths) << c.seconds;
+  // Within one show no two moments share a name.
+  for (const dev::Series& s : dev::series()) {
+    std::vector<int> names;
+    for (const double at : s.at) names.push_back(dev::tenths(at));
+    EXPECT_TRUE(std::adjacent_find(names.begin(), names.end(), std::greater_equal<>()) == names.end()) << s.prefix;
+  }
+}
+
+TEST(DevLobbyShots, ColonPartsKeepEmptyParts) {
+  const struct {
+    std::string_view in;
+    std::vector<std::string> out;
+  } cases[] = {{"", {""}},
+               {"rami", {"rami"}},
+               {"rami:3", {"rami", "3"}},
+               {"2::Huda", {"2", "", "Huda"}},
+               {"7:risk:", {"7", "risk", ""}}};
+  for (const auto& c : cases) EXPECT_EQ(dev::colon_parts(c.in), c.out) << c.in;
 }
 
 TEST(DevHarness, FindHitTakesTheLastOfEqualSizesWithinThree) {
