@@ -263,12 +263,14 @@ void MatchServer::_ticks() {
     _place_new();
     for (auto& l : lists_) l.clear();
     for (const auto& m : matches) lists_[std::size_t(placed_[m.get()])].push_back(m.get());
-    pool_->run([this, dt](int w) {
-      t_outbox = &outboxes_[std::size_t(w)];
-      for (MatchSession* m : lists_[std::size_t(w)]) m->update(dt);
-      t_outbox = nullptr;
-    });
-    for (Outbox& box : outboxes_) _flush(box);
+    pool_->run(
+        [this, dt](int w) {
+          t_outbox = &outboxes_[std::size_t(w)];
+          for (MatchSession* m : lists_[std::size_t(w)]) m->update(dt);
+          t_outbox = nullptr;
+        },
+        // A worker's sends go out while the slower ones still step.
+        [this](int w) { _flush(outboxes_[std::size_t(w)]); });
     for (std::size_t i = 0; i < matches.size(); ++i) {
       MatchSession& m = *matches[i];
       if (m.results.empty()) continue;

@@ -4,9 +4,11 @@
 
 namespace qv {
 
-WorkerPool::WorkerPool(int n) : n_(std::max(1, n)) {
-  threads_.reserve(std::size_t(n_ - 1));
-  for (int w = 1; w < n_; ++w) threads_.emplace_back([this, w] { _loop(w); });
+WorkerPool::WorkerPool(int n) : n_(std::max(1, n)), finished_(new std::atomic<uint64_t>[std::size_t(n_)]) {
+  for (int w = 0; w < n_; ++w) finished_[std::size_t(w)].store(0, std::memory_order_relaxed);
+  if (n_ == 1) return;
+  threads_.reserve(std::size_t(n_));
+  for (int w = 0; w < n_; ++w) threads_.emplace_back([this, w] { _loop(w); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -21,19 +23,26 @@ int WorkerPool::default_count() {
   return std::max(1, cores - 1);
 }
 
-void WorkerPool::run(const std::function<void(int)>& job) {
-  if (n_ == 1) return job(0);
+void WorkerPool::run(const std::function<void(int)>& job, const std::function<void(int)>& done) {
+  if (n_ == 1) {
+    job(0);
+    if (done) done(0);
+    return;
+  }
   job_ = &job;
-  left_.store(n_ - 1, std::memory_order_relaxed);
-  round_.fetch_add(1, std::memory_order_release);
+  const uint64_t round = round_.fetch_add(1, std::memory_order_release) + 1;
   round_.notify_all();
-  job(0);
-  for (int l = left_.load(std::memory_order_acquire); l != 0; l = left_.load(std::memory_order_acquire))
-    left_.wait(l, std::memory_order_acquire);
+  for (int w = 0; w < n_; ++w) {
+    std::atomic<uint64_t>& f = finished_[std::size_t(w)];
+    for (uint64_t seen = f.load(std::memory_order_acquire); seen != round; seen = f.load(std::memory_order_acquire))
+      f.wait(seen, std::memory_order_acquire);
+    if (done) done(w);
+  }
 }
 
 void WorkerPool::_loop(int w) {
   uint64_t seen = 0;
+  std::atomic<uint64_t>& f = finished_[std::size_t(w)];
   for (;;) {
     round_.wait(seen, std::memory_order_acquire);
     const uint64_t now = round_.load(std::memory_order_acquire);
@@ -41,7 +50,8 @@ void WorkerPool::_loop(int w) {
     seen = now;
     if (stop_) return;
     (*job_)(w);
-    if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) left_.notify_one();
+    f.store(now, std::memory_order_release);
+    f.notify_one();
   }
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // The match server's worker threads. Every match stays on the worker it was
 // placed on (the least loaded one); once a tick all workers step their own
-// matches at the same time while the socket thread, which is worker 0, steps
-// its share too. Nothing else touches a match while the workers run, and what
-// a match sends goes into its worker's outbox, handed to the sockets after the
-// tick, so no simulation ever sees a second thread and no battle depends on
-// the worker count.
+// matches at the same time while the socket thread waits, handing each
+// worker's sends to the sockets as soon as that worker is done. Nothing else
+// touches a match while the workers run, and what a match sends goes into its
+// worker's outbox, so no simulation ever sees a second thread and no battle
+// depends on the worker count.
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <thread>
 #include <vector>
@@ -17,7 +18,8 @@ namespace qv {
 
 class WorkerPool {
  public:
-  // n workers, at least 1; worker 0 is the calling thread.
+  // n workers, at least 1. With one, the jobs run on the caller; with more,
+  // each worker is a thread of its own.
   explicit WorkerPool(int n);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
@@ -27,8 +29,10 @@ class WorkerPool {
   static int default_count();
 
   int size() const { return n_; }
-  // Runs job(w) on every worker w at once; returns when every one is done.
-  void run(const std::function<void(int)>& job);
+  // Runs job(w) on every worker w at once; then, on the caller, done(w) for
+  // each worker in order as soon as that worker has finished. Returns when
+  // every done(w) has run.
+  void run(const std::function<void(int)>& job, const std::function<void(int)>& done = {});
 
  private:
   void _loop(int w);
@@ -37,7 +41,7 @@ class WorkerPool {
   std::vector<std::thread> threads_;
   const std::function<void(int)>* job_ = nullptr;
   std::atomic<uint64_t> round_{0};
-  std::atomic<int> left_{0};
+  std::unique_ptr<std::atomic<uint64_t>[]> finished_;  // the last round each worker finished
   bool stop_ = false;
 };
 

@@ -1,5 +1,5 @@
 // The match server's workers: every worker runs once a round on a thread of
-// its own, matches go to the least loaded worker, and neither the worker a
+// its own and its sends are handed over in worker order, matches go to the least loaded worker, and neither the worker a
 // match runs on nor the number of workers changes a battle or what reaches
 // its players.
 #include "server/match_workers.hpp"
@@ -29,16 +29,26 @@ TEST(WorkerPool, EveryWorkerRunsOnceARoundOnItsOwnThread) {
     std::mutex mu;
     std::set<std::thread::id> threads;
     for (int round = 0; round < 200; ++round) {
-      pool.run([&](int w) {
-        ++runs[std::size_t(w)];
-        std::lock_guard<std::mutex> lock(mu);
-        threads.insert(std::this_thread::get_id());
-      });
-      // run() returns only once every worker is done: the counts are even.
+      std::vector<int> order;
+      pool.run(
+          [&](int w) {
+            ++runs[std::size_t(w)];
+            std::lock_guard<std::mutex> lock(mu);
+            threads.insert(std::this_thread::get_id());
+          },
+          [&](int w) {
+            // On the caller, in worker order, after that worker's job.
+            EXPECT_EQ(runs[std::size_t(w)], round + 1);
+            order.push_back(w);
+          });
       for (int c : runs) ASSERT_EQ(c, round + 1);
+      std::vector<int> want(static_cast<std::size_t>(n), 0);
+      for (int w = 0; w < n; ++w) want[std::size_t(w)] = w;
+      ASSERT_EQ(order, want);
     }
+    // One worker runs on the caller; more are threads of their own.
     EXPECT_EQ(int(threads.size()), n);
-    EXPECT_TRUE(threads.count(std::this_thread::get_id())) << "worker 0 is the caller";
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), n == 1 ? 1u : 0u);
   }
   EXPECT_GE(qv::WorkerPool::default_count(), 1);
 }
