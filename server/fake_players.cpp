@@ -70,6 +70,9 @@ void FakePlayers::ServerWatch::read(const Json& status, Phase phase) {
   if (!status.is_object() || !status.contains("now") || !status["now"].is_object()) return;
   const Json& now = status["now"];
   const double rss = json_num(now, "rss_mb", -1.0);
+  const int64_t t = json_int(now, "t", -1);
+  if (t >= 0 && t == last_t) return;
+  last_t = t;
   ++rows;
   if (phase == Before) {
     idle_mb = rss;

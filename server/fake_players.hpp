@@ -58,6 +58,7 @@ class FakePlayers {
     double worst_ms = 0.0, worst_p99_ms = 0.0;
     std::vector<double> p50s;  // one per report window with live matches
     int rows = 0;
+    int64_t last_t = -1;  // the server rewrites the file every 5 s: one window is read once
     void read(const Json& status, Phase phase);
     // "server: ..." (empty when no row was read).
     std::string line(double after_s) const;

@@ -103,7 +103,9 @@ TEST(FakePlayers, LaunchesAndRefills) {
 namespace {
 
 qv::Json status_row(int matches, double rss, double p50, double p99, double max) {
-  return qv::Json{{"now", qv::Json{{"matches", matches}, {"rss_mb", rss}, {"tick_ms_p50", p50}, {"tick_ms_p99", p99},
+  static int64_t t = 0;
+  t += 5;
+  return qv::Json{{"now", qv::Json{{"t", t}, {"matches", matches}, {"rss_mb", rss}, {"tick_ms_p50", p50}, {"tick_ms_p99", p99},
                                    {"tick_ms_max", max}}}};
 }
 
@@ -123,11 +125,14 @@ TEST(FakePlayers, ServerWatchSumsTheStatusRowsOfARun) {
   for (const auto& r : during) w.read(status_row(r.matches, r.rss, r.p50, r.p99, r.max), W::During);
   w.read(qv::Json::array(), W::During);             // a torn or odd file is skipped
   w.read(qv::Json{{"now", "x"}}, W::During);
+  qv::Json again = status_row(30, 90.0, 50.0, 50.0, 50.0);
+  w.read(again, W::During);
+  w.read(again, W::During);  // the same window read twice counts once
   w.read(status_row(0, 13.0, 0.0, 0.0, 0.0), W::After);
-  EXPECT_EQ(w.rows, 7);
+  EXPECT_EQ(w.rows, 8);
   EXPECT_EQ(w.line(30.0),
-            "server: tick p50 2.00 ms (median of 3 windows), worst window p99 9.00 ms, max 12.00 ms;  memory idle 10 MB, "
-            "peak 44 MB, 30 s after 13 MB");
+            "server: tick p50 3.00 ms (median of 4 windows), worst window p99 50.00 ms, max 50.00 ms;  memory idle 10 MB, "
+            "peak 90 MB, 30 s after 13 MB");
   W unread_after;
   unread_after.read(status_row(5, 20.0, 1.0, 2.0, 3.0), W::During);
   EXPECT_EQ(unread_after.line(30.0),
