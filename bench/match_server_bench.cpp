@@ -1,6 +1,7 @@
 // The match server's loop: the queue pass over 3,000 waiting searchers, the
 // rate limit with dispatch per message, a tick of 300 matches on 1 to 8
-// workers, and the heap one player's replica of a squad match holds.
+// workers, the heap one player's replica of a squad match holds, and the
+// heap of one running squad and arena match.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -10,6 +11,7 @@
 #include "net/proto.hpp"
 #include "server/match_server.hpp"
 #include "server/match_server_lines.hpp"
+#include "server/server_brawl.hpp"
 #include "server/server_match.hpp"
 
 namespace {
@@ -120,5 +122,28 @@ void BM_ReplicaBytes(benchmark::State& state) {
   state.counters["bytes"] = bytes;
 }
 BENCHMARK(BM_ReplicaBytes)->Unit(benchmark::kMillisecond);
+
+// The live heap of one match with `people` seats, made and played for ten
+// seconds of battle; state.range(0): 0 squad, 1 arena.
+void BM_RunningMatchBytes(benchmark::State& state) {
+  const bool arena = state.range(0) == 1;
+  double bytes = 0.0;
+  for (auto _ : state) {
+    const std::size_t before = ::mallinfo2().uordblks;
+    std::vector<qv::JoinEntry> joins;
+    for (int k = 1; k <= 3; ++k)
+      joins.push_back({k, qv::Json{{"name", "p" + std::to_string(k)}}, [](std::span<const uint8_t>) { return true; }});
+    std::unique_ptr<qv::MatchSession> m;
+    if (arena) m = std::make_unique<qv::ServerBrawl>(1, 77, std::move(joins), qv::Json{{"delay", 0.0}, {"battle", "gems"}});
+    else m = std::make_unique<qv::ServerMatch>(1, 77, std::move(joins), qv::Json{{"delay", 0.0}});
+    m->begin();
+    for (int t = 0; t < 300; ++t) m->update(1.0 / 30.0);
+    bytes = double(::mallinfo2().uordblks - before);
+    benchmark::DoNotOptimize(m.get());
+  }
+  state.counters["bytes"] = bytes;
+  state.SetLabel(arena ? "arena (gems), 3 people" : "squad, 3 people");
+}
+BENCHMARK(BM_RunningMatchBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
