@@ -1,12 +1,18 @@
-// The match server's loop: the queue pass over 3,000 waiting searchers, and
-// the rate limit with dispatch per message.
+// The match server's loop: the queue pass over 3,000 waiting searchers, the
+// rate limit with dispatch per message, a tick of 300 matches on 1 to 8
+// workers, the heap one player's replica of a squad match holds, and the
+// heap of one running squad and arena match.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include "bench/scratch_dir.hpp"
 #include "core/clock.hpp"
+#include "net/net_sim.hpp"
 #include "net/proto.hpp"
 #include "server/match_server.hpp"
 #include "server/match_server_lines.hpp"
+#include "server/server_brawl.hpp"
+#include "server/server_match.hpp"
 
 namespace {
 
@@ -68,5 +74,76 @@ void BM_AllowAndDispatch(benchmark::State& state) {
   state.SetItemsProcessed(n);
 }
 BENCHMARK(BM_AllowAndDispatch);
+
+// One tick of 300 bot-only squad matches (what 3,000 players bring) on
+// state.range(0) workers, after a minute of play so the battles are busy.
+void BM_Tick300Matches(benchmark::State& state) {
+  qv::clock::FakeClock clock(1767225600, 1000000);
+  qv::srv::set_line_sink([](bool, std::string_view) {});
+  qv::ServerCfg cfg;
+  cfg.quiet = true;
+  cfg.workers = int(state.range(0));
+  cfg.log = (qv::bench::scratch_dir() / "logs").string();
+  auto s = std::make_unique<qv::MatchServer>(cfg, std::make_unique<NullListener>(), qv::MatchAccounts::Transport{});
+  s->start();
+  for (int i = 0; i < 300; ++i)
+    s->matches.push_back(std::make_unique<qv::ServerMatch>(s->next_id++, 1000 + i, std::vector<qv::JoinEntry>{},
+                                                           qv::Json{{"delay", 0.0}}));
+  for (int t = 0; t < 30 * 60; ++t) {
+    clock.advance_usec(s->tick_us);
+    s->pass(false);
+  }
+  for (auto _ : state) {
+    clock.advance_usec(s->tick_us);
+    s->pass(false);
+  }
+  state.counters["workers"] = double(s->workers());
+}
+BENCHMARK(BM_Tick300Matches)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The live heap one player's replica of a squad match holds once started.
+void BM_ReplicaBytes(benchmark::State& state) {
+  std::vector<uint8_t> start;
+  std::vector<qv::JoinEntry> joins{{1, qv::Json{{"name", "p"}}, [&start](std::span<const uint8_t> b) {
+                                      if (start.empty() && !b.empty() && b[0] == qv::NetProto::S_START)
+                                        start.assign(b.begin(), b.end());
+                                      return true;
+                                    }}};
+  qv::ServerMatch m(1, 77, std::move(joins), qv::Json{{"delay", 0.0}});
+  m.begin();
+  const qv::Json rec = qv::NetProto::json_of(start);
+  double bytes = 0.0;
+  for (auto _ : state) {
+    const std::size_t before = ::mallinfo2().uordblks;
+    auto rep = std::make_unique<qv::NetSim>(rec, [](std::span<const uint8_t>) {});
+    bytes = double(::mallinfo2().uordblks - before);
+    benchmark::DoNotOptimize(rep.get());
+  }
+  state.counters["bytes"] = bytes;
+}
+BENCHMARK(BM_ReplicaBytes)->Unit(benchmark::kMillisecond);
+
+// The live heap of one match with `people` seats, made and played for ten
+// seconds of battle; state.range(0): 0 squad, 1 arena.
+void BM_RunningMatchBytes(benchmark::State& state) {
+  const bool arena = state.range(0) == 1;
+  double bytes = 0.0;
+  for (auto _ : state) {
+    const std::size_t before = ::mallinfo2().uordblks;
+    std::vector<qv::JoinEntry> joins;
+    for (int k = 1; k <= 3; ++k)
+      joins.push_back({k, qv::Json{{"name", "p" + std::to_string(k)}}, [](std::span<const uint8_t>) { return true; }});
+    std::unique_ptr<qv::MatchSession> m;
+    if (arena) m = std::make_unique<qv::ServerBrawl>(1, 77, std::move(joins), qv::Json{{"delay", 0.0}, {"battle", "gems"}});
+    else m = std::make_unique<qv::ServerMatch>(1, 77, std::move(joins), qv::Json{{"delay", 0.0}});
+    m->begin();
+    for (int t = 0; t < 300; ++t) m->update(1.0 / 30.0);
+    bytes = double(::mallinfo2().uordblks - before);
+    benchmark::DoNotOptimize(m.get());
+  }
+  state.counters["bytes"] = bytes;
+  state.SetLabel(arena ? "arena (gems), 3 people" : "squad, 3 people");
+}
+BENCHMARK(BM_RunningMatchBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "server/bench.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "core/format.hpp"
 #include "net/net_sim.hpp"
 #include "net/proto.hpp"
+#include "server/match_workers.hpp"
 #include "server/server_match.hpp"
 #include "sim/bot.hpp"
 #include "sim/defs.hpp"
@@ -62,6 +65,7 @@ std::span<const ToolFlag> MatchBench::flag_table() {
       {"check", false, "fail when a replica ends away from the server"},
       {"seed", 100, "the first match's seed"},
       {"label", "", "a name for the run in the report"},
+      {"workers", 1, "threads playing matches at once (--prof plays on one)"},
   };
   return table;
 }
@@ -82,6 +86,9 @@ MatchBench::Options MatchBench::options_of(const Json& j) {
   whole("tick", t);
   whole("snap", s);
   whole("seed", o.seed);
+  int64_t w = o.workers;
+  whole("workers", w);
+  o.workers = int(std::clamp<int64_t>(w, 1, 256));
   // Values that could stop the loop or overflow a match are held in range.
   o.matches = int(std::clamp<int64_t>(n, 0, 100000));
   o.humans = int(std::clamp<int64_t>(h, 0, 10));
@@ -103,81 +110,99 @@ MatchBench::~MatchBench() = default;
 MatchBench::Result MatchBench::run() {
   Result r;
   Sim::prof_on = o_.prof;
+  // The timings of the simulation's parts are one process-wide table.
+  const int workers = o_.prof ? 1 : std::clamp(o_.workers, 1, std::max(1, o_.matches));
+  std::vector<Played> played(std::size_t(o_.matches));
+  std::vector<double> client_us(std::size_t(workers), 0.0);
+  std::atomic<int> next{0};
   const auto t0 = clk::now();
-  for (int i = 0; i < o_.matches; ++i) _play(i, r);
+  WorkerPool pool(workers);
+  pool.run([&](int w) {
+    Game g;
+    for (int i = next.fetch_add(1); i < o_.matches; i = next.fetch_add(1)) _play(i, g, played[std::size_t(i)]);
+    client_us[std::size_t(w)] = g.client_us;
+  });
   const double wall = us_since(t0) / 1e6;
   Sim::prof_on = false;
-  r.lines = report(o_, r.rows, client_us_, r.decode_errors, r.mismatches, wall);
+  for (double us : client_us) client_us_ += us;
+  for (Played& p : played) {
+    r.rows.push_back(std::move(p.row));
+    r.mismatches.insert(r.mismatches.end(), p.mismatches.begin(), p.mismatches.end());
+    r.decode_errors += p.decode_errors;
+    r.capped = r.capped || p.capped;
+  }
+  r.lines = report(o_, r.rows, client_us_, r.decode_errors, r.mismatches, wall, workers);
   r.exit_code = (r.decode_errors > 0 || (o_.check && !r.mismatches.empty()) || r.capped) ? 1 : 0;
   return r;
 }
 
-void MatchBench::_play(int i, Result& r) {
-  reps_.clear();
-  reps_.resize(std::size_t(o_.humans));
-  bots_.clear();
-  bots_.resize(std::size_t(o_.humans));
-  mail_.clear();
+void MatchBench::_play(int i, Game& g, Played& out) {
+  g.reps.clear();
+  g.reps.resize(std::size_t(o_.humans));
+  g.bots.clear();
+  g.bots.resize(std::size_t(o_.humans));
+  g.mail.clear();
   std::vector<JoinEntry> joins;
   for (int slot = 0; slot < o_.humans; ++slot) {
-    joins.push_back({slot, join_payload(slot), [this, slot](std::span<const uint8_t> b) {
-                       mail_.emplace_back(slot, std::vector<uint8_t>(b.begin(), b.end()));
+    joins.push_back({slot, join_payload(slot), [&g, slot](std::span<const uint8_t> b) {
+                       g.mail.emplace_back(slot, std::vector<uint8_t>(b.begin(), b.end()));
                        return true;
                      }});
   }
   const Json cfg{{"tick", o_.tick}, {"snap", o_.snap}, {"aoi", o_.full ? 0.0 : o_.aoi}, {"delay", 0}};
-  m_ = std::make_unique<ServerMatch>(int64_t(i) + 1, o_.seed + i, std::move(joins), cfg);
-  m_->full = o_.full;
-  m_->compress = o_.compress;
-  m_->begin();
-  _deliver();
+  g.m = std::make_unique<ServerMatch>(int64_t(i) + 1, o_.seed + i, std::move(joins), cfg);
+  ServerMatch& m = *g.m;
+  m.full = o_.full;
+  m.compress = o_.compress;
+  m.begin();
+  _deliver(g);
   const double dt = 1.0 / double(o_.tick);
   int steps = 0;
-  while (!m_->done() && steps < step_cap) {
-    m_->update(dt);
-    _deliver();
+  while (!m.done() && steps < step_cap) {
+    m.update(dt);
+    _deliver(g);
     const auto c0 = clk::now();
-    for (std::size_t s = 0; s < reps_.size(); ++s) {
-      NetSim* rep = reps_[s].get();
+    for (std::size_t s = 0; s < g.reps.size(); ++s) {
+      NetSim* rep = g.reps[s].get();
       if (!rep) continue;
       rep->update(dt);
-      if (bots_[s] && rep->squads[std::size_t(rep->you)]->alive && !rep->over) bots_[s]->update(dt);
+      if (g.bots[s] && rep->squads[std::size_t(rep->you)]->alive && !rep->over) g.bots[s]->update(dt);
     }
-    client_us_ += us_since(c0);
+    g.client_us += us_since(c0);
     ++steps;
   }
-  if (at_end) at_end(i, *m_, reps_);
+  if (at_end) at_end(i, m, g.reps);
   if (o_.check)
-    for (int slot = 0; slot < o_.humans; ++slot) check_slot(i, slot, *m_, reps_[std::size_t(slot)].get(), r.mismatches);
-  Json row = m_->summary();
-  if (!m_->done()) {
-    row["capped"] = true;
-    r.capped = true;
+    for (int slot = 0; slot < o_.humans; ++slot) check_slot(i, slot, m, g.reps[std::size_t(slot)].get(), out.mismatches);
+  out.row = m.summary();
+  if (!m.done()) {
+    out.row["capped"] = true;
+    out.capped = true;
   }
-  r.rows.push_back(std::move(row));
-  for (const auto& rep : reps_)
-    if (rep) r.decode_errors += rep->decode_errors;
-  bots_.clear();
-  reps_.clear();
-  m_.reset();
+  for (const auto& rep : g.reps)
+    if (rep) out.decode_errors += rep->decode_errors;
+  g.bots.clear();
+  g.reps.clear();
+  g.m.reset();
 }
 
-void MatchBench::_deliver() {
+void MatchBench::_deliver(Game& g) {
   // Taken whole first: what the session sends while mail is opened waits for
   // the next delivery.
-  open_.clear();
-  open_.swap(mail_);
-  for (auto& [slot, msg] : open_) {
+  g.open.clear();
+  g.open.swap(g.mail);
+  for (auto& [slot, msg] : g.open) {
     if (filter) filter(slot, msg);
     const auto c0 = clk::now();
-    auto& rep = reps_[std::size_t(slot)];
+    auto& rep = g.reps[std::size_t(slot)];
     const uint8_t kind = msg.empty() ? 0 : msg[0];
     if (kind == NetProto::S_START) {
       const Json start = NetProto::json_of(msg);
-      rep = std::make_unique<NetSim>(start, [this, seat = slot](std::span<const uint8_t> b) { m_->on_message(seat, b); });
+      ServerMatch* m = g.m.get();
+      rep = std::make_unique<NetSim>(start, [m, seat = slot](std::span<const uint8_t> b) { m->on_message(seat, b); });
       rep->interpolate_on = false;
       const int64_t seed = start.value("seed", int64_t(0));
-      bots_[std::size_t(slot)] = std::make_unique<BotBrain>(*rep, rep->you, seed * 13 + slot);
+      g.bots[std::size_t(slot)] = std::make_unique<BotBrain>(*rep, rep->you, seed * 13 + slot);
     } else if (rep && kind == NetProto::S_SNAP) {
       rep->apply(msg);
     } else if (rep && kind == NetProto::S_SNAPZ) {
@@ -187,9 +212,9 @@ void MatchBench::_deliver() {
     } else if (rep && kind == NetProto::S_STATS) {
       rep->apply_stats(NetProto::json_of(msg));
     }
-    client_us_ += us_since(c0);
+    g.client_us += us_since(c0);
   }
-  open_.clear();
+  g.open.clear();
 }
 
 void MatchBench::check_slot(int i, int slot, const ServerMatch& m, const NetSim* rep, std::vector<std::string>& out) {
@@ -228,7 +253,7 @@ void MatchBench::check_slot(int i, int slot, const ServerMatch& m, const NetSim*
 
 std::vector<std::string> MatchBench::report(const Options& o, const std::vector<Json>& rows, double client_us,
                                             int decode_errors, const std::vector<std::string>& mismatches,
-                                            double wall_s) {
+                                            double wall_s, int workers) {
   Json avg = Json::object();
   for (const char* k : AVG_KEYS) {
     double sum = 0.0;
@@ -253,8 +278,14 @@ std::vector<std::string> MatchBench::report(const Options& o, const std::vector<
                      "%.2f, snapshots %.2f)",
                      cpu, share * 100.0, avg["sim_ms_per_s"].get<double>(), avg["bots_ms_per_s"].get<double>(),
                      avg["net_ms_per_s"].get<double>()));
-  L.push_back(format("  matches one core could run: %d   worst single tick: %.2f ms",
-                     int64_t(std::floor(1.0 / std::max(share, 0.00001))), avg["max_tick_ms"].get<double>()));
+  const int64_t per_core = int64_t(std::floor(1.0 / std::max(share, 0.00001)));
+  L.push_back(format("  matches one core could run: %d   worst single tick: %.2f ms", per_core,
+                     avg["max_tick_ms"].get<double>()));
+  // Each match's cost was measured on its worker (with `workers` playing at
+  // once); the server steps matches on every core but the socket thread's.
+  const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+  L.push_back(format("  workers %d: matches this machine could run: %d (%d cores less one)", workers,
+                     per_core * std::max(1, cores - 1), cores));
   if (o.humans > 0) {
     const double down = avg["down_B_per_s_per_player"].get<double>();
     L.push_back(format("  per player: down %d B/s (%.1f kbit/s), up %d B/s;  snapshot avg %d B, max %d B",
@@ -264,9 +295,9 @@ std::vector<std::string> MatchBench::report(const Options& o, const std::vector<
                        client_us / 1000.0 / per_s / double(o.humans)));
   }
   if (o.compress) {
-    L.push_back(format("  compression: %d -> %d bytes (%.0f%%), %.2f ms per game second", ServerMatch::zip_raw,
-                       ServerMatch::zip_out, double(ServerMatch::zip_out) * 100.0 / double(std::max<int64_t>(1, ServerMatch::zip_raw)),
-                       ServerMatch::zip_us / 1000.0 / per_s));
+    const int64_t raw = ServerMatch::zip_raw.load(), out = ServerMatch::zip_out.load();
+    L.push_back(format("  compression: %d -> %d bytes (%.0f%%), %.2f ms per game second", raw, out,
+                       double(out) * 100.0 / double(std::max<int64_t>(1, raw)), ServerMatch::zip_us.load() / 1000.0 / per_s));
   }
   L.push_back(format("  highest entity id: %d (ids are sent in 16 bits)   decode errors: %d   wall %.1f s for %.0f game s",
                      top_id, decode_errors, wall_s, game_s));

@@ -37,6 +37,7 @@ class MatchBench {
     bool check = false;
     int64_t seed = 100;
     std::string label;
+    int workers = 1;  // threads playing whole matches at once (--prof plays on one)
   };
   // The flags: their defaults are what ToolOptions reads over, and --help prints them.
   static std::span<const ToolFlag> flag_table();
@@ -53,7 +54,8 @@ class MatchBench {
     int exit_code = 0;
   };
 
-  // Sees (and may change) every message before its slot opens it.
+  // Sees (and may change) every message before its slot opens it. With more
+  // than one worker the hooks run on the workers' threads.
   using MailFilter = std::function<void(int slot, std::vector<uint8_t>& msg)>;
   // Called at the end of every match, before the check.
   using EndHook = std::function<void(int match, ServerMatch& m, std::vector<std::unique_ptr<NetSim>>& reps)>;
@@ -71,19 +73,31 @@ class MatchBench {
   // The report lines of a finished run (public so planted findings can be shown).
   static std::vector<std::string> report(const Options& o, const std::vector<Json>& rows, double client_us,
                                          int decode_errors, const std::vector<std::string>& mismatches,
-                                         double wall_s);
+                                         double wall_s, int workers = 1);
   // The findings of one slot at the end of match i.
   static void check_slot(int i, int slot, const ServerMatch& m, const NetSim* rep, std::vector<std::string>& out);
 
  private:
-  void _play(int i, Result& r);
-  void _deliver();
+  // One match being played: the server's session, its players' replicas and
+  // bots and the mailbox between them; each worker plays its own.
+  struct Game {
+    std::unique_ptr<ServerMatch> m;
+    std::vector<std::unique_ptr<NetSim>> reps;
+    std::vector<std::unique_ptr<BotBrain>> bots;
+    std::vector<std::pair<int, std::vector<uint8_t>>> mail, open;
+    double client_us = 0.0;
+  };
+  // What one match left for the report.
+  struct Played {
+    Json row;
+    std::vector<std::string> mismatches;
+    int decode_errors = 0;
+    bool capped = false;
+  };
+  void _play(int i, Game& g, Played& out);
+  void _deliver(Game& g);
 
   Options o_;
-  std::unique_ptr<ServerMatch> m_;
-  std::vector<std::unique_ptr<NetSim>> reps_;
-  std::vector<std::unique_ptr<BotBrain>> bots_;
-  std::vector<std::pair<int, std::vector<uint8_t>>> mail_, open_;
   double client_us_ = 0.0;
 };
 

@@ -1,15 +1,18 @@
 #include "server/fake_players.hpp"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <thread>
 
 #include "core/clock.hpp"
+#include "core/files.hpp"
 #include "core/format.hpp"
 #include "net/net_client.hpp"
 #include "net/net_sim.hpp"
@@ -40,6 +43,8 @@ std::span<const ToolFlag> FakePlayers::flag_table() {
       {"quiet", false, "no line per player"},
       {"seed", 7, "the bots' seed"},
       {"secrets", "", "a file whose FILLER= line marks the players as fillers"},
+      {"status", "", "the server's --status file: its tick and memory figures are reported"},
+      {"after", 30.0, "seconds the server's status is still read after the last player"},
   };
   return table;
 }
@@ -55,7 +60,44 @@ FakePlayers::Options FakePlayers::options_of(const Json& j) {
   if (j.contains("quiet") && j["quiet"].is_boolean()) o.quiet = j["quiet"].get<bool>();
   if (j.contains("seed") && j["seed"].is_number_integer()) o.seed = j["seed"].get<int64_t>();
   if (j.contains("secrets") && j["secrets"].is_string()) o.secrets = j["secrets"].get<std::string>();
+  if (j.contains("status") && j["status"].is_string()) o.status = j["status"].get<std::string>();
+  if (j.contains("after") && j["after"].is_number() && std::isfinite(j["after"].get<double>()))
+    o.after = std::clamp(j["after"].get<double>(), 0.0, 3600.0);
   return o;
+}
+
+void FakePlayers::ServerWatch::read(const Json& status, Phase phase) {
+  if (!status.is_object() || !status.contains("now") || !status["now"].is_object()) return;
+  const Json& now = status["now"];
+  const double rss = json_num(now, "rss_mb", -1.0);
+  const int64_t t = json_int(now, "t", -1);
+  if (t >= 0 && t == last_t) return;
+  last_t = t;
+  ++rows;
+  if (phase == Before) {
+    idle_mb = rss;
+    return;
+  }
+  if (phase == After) {
+    after_mb = rss;
+    return;
+  }
+  peak_mb = std::max(peak_mb, rss);
+  if (json_int(now, "matches") <= 0) return;
+  worst_ms = std::max(worst_ms, json_num(now, "tick_ms_max"));
+  worst_p99_ms = std::max(worst_p99_ms, json_num(now, "tick_ms_p99"));
+  p50s.push_back(json_num(now, "tick_ms_p50"));
+}
+
+std::string FakePlayers::ServerWatch::line(double after_s) const {
+  if (rows == 0) return "";
+  std::vector<double> s = p50s;
+  std::sort(s.begin(), s.end());
+  const double p50 = s.empty() ? 0.0 : s[s.size() / 2];
+  const auto mb = [](double v) { return v < 0.0 ? std::string("?") : format("%.0f MB", v); };
+  return format("server: tick p50 %.2f ms (median of %d windows), worst window p99 %.2f ms, max %.2f ms;  memory "
+                "idle %s, peak %s, %.0f s after %s",
+                p50, int(s.size()), worst_p99_ms, worst_ms, mb(idle_mb), mb(peak_mb), after_s, mb(after_mb));
 }
 
 std::string FakePlayers::pick_name(Rng& rng, const std::set<std::string>& taken) {
@@ -197,19 +239,41 @@ void FakePlayers::frame(double dt) {
 
 int FakePlayers::run() {
   using clk = std::chrono::steady_clock;
-  auto last = clk::now();
+  ServerWatch watch;
+  const auto read_status = [&](ServerWatch::Phase phase) {
+    if (o_.status.empty()) return;
+    if (auto text = files::read_text(o_.status)) watch.read(json_parse(*text), phase);
+  };
+  read_status(ServerWatch::Before);
+  auto last = clk::now(), last_read = last;
   frame(0.0);
   while (!done()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(4));
     const auto now = clk::now();
     frame(std::chrono::duration<double>(now - last).count());
     last = now;
+    if (now - last_read >= std::chrono::seconds(1)) {
+      last_read = now;
+      read_status(ServerWatch::During);
+    }
   }
   // A closed connection says goodbye on later polls: let it go out.
   for (int i = 0; i < 50; ++i) {
     for (auto& p : players)
       if (p) p->client->poll(0.004);
     std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  }
+  rusage ru{};
+  ::getrusage(RUSAGE_SELF, &ru);
+  const double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  _print(format("loadtest: %d players, %d failed;  own CPU %.1f s, memory peak %.0f MB (%.0f kB a player)", o_.n, failed,
+                cpu, double(ru.ru_maxrss) / 1024.0, double(ru.ru_maxrss) / double(std::max(1, o_.n))));
+  if (!o_.status.empty()) {
+    // The server rewrites its status every 5 s: its memory once the load has gone.
+    std::this_thread::sleep_for(std::chrono::duration<double>(o_.after));
+    read_status(ServerWatch::After);
+    const std::string l = watch.line(o_.after);
+    _print(l.empty() ? format("server: no status could be read from %s", o_.status) : l);
   }
   return exit_code();
 }

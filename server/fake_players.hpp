@@ -30,6 +30,8 @@ class FakePlayers {
     bool quiet = false;
     int64_t seed = 7;
     std::string secrets;
+    std::string status;  // the server's --status file, read for its figures
+    double after = 30.0;  // seconds the status is still read once the last player is done
   };
   // The flags: their defaults are what ToolOptions reads over, and --help prints them.
   static std::span<const ToolFlag> flag_table();
@@ -45,6 +47,21 @@ class FakePlayers {
     int64_t start_ms = 0;
     bool printed = false;
     bool closed = false;
+  };
+
+  // The server's figures over a run, from its status file: the "now" row
+  // before the first player, every row during the run, and the rows after
+  // the last one finished.
+  struct ServerWatch {
+    enum Phase { Before, During, After };
+    double idle_mb = -1.0, peak_mb = -1.0, after_mb = -1.0;
+    double worst_ms = 0.0, worst_p99_ms = 0.0;
+    std::vector<double> p50s;  // one per report window with live matches
+    int rows = 0;
+    int64_t last_t = -1;  // the server rewrites the file every 5 s: one window is read once
+    void read(const Json& status, Phase phase);
+    // "server: ..." (empty when no row was read).
+    std::string line(double after_s) const;
   };
 
   // A bot name not in `taken`, or any bot name when all are taken.

@@ -1,5 +1,7 @@
 #include "server/house_desk.hpp"
 
+#include <cmath>
+
 #include "net/proto.hpp"
 #include "platform/net/crypto.hpp"
 
@@ -52,10 +54,13 @@ void HouseDesk::mark(QueueEntry& entry, const Json& account) const {
   if (is_house(json_str(account, "user"))) entry.join["house"] = true;
 }
 
-void HouseDesk::summon(QueueEntry& entry, int seats) {
+void HouseDesk::summon(QueueEntry& entry, int seats, double within) {
   if (director < 0 || entry.called || json_bool(entry.join, "house")) return;
   entry.called = true;
-  const auto msg = NetProto::json_msg(NetProto::S_HOUSE, Json{{"trophies", json_int(entry.join, "trophies", 0)}, {"room", seats}});
+  if (within >= 0.0 && within < MIN_LEAD) return;
+  Json rec{{"trophies", json_int(entry.join, "trophies", 0)}, {"room", seats}};
+  if (within >= 0.0) rec["within"] = std::round(within * 10.0) / 10.0;
+  const auto msg = NetProto::json_msg(NetProto::S_HOUSE, rec);
   send_(director, msg);
 }
 

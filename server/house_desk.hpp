@@ -29,7 +29,10 @@ class HouseDesk {
   // False for an ordinary join; true when it was a director join (used up).
   bool join(ConnKey key, const Json& payload);
   void mark(QueueEntry& entry, const Json& account) const;
-  void summon(QueueEntry& entry, int seats);
+  // `within`: seconds until the searcher's match starts (below 0: unknown);
+  // too soon for anyone to arrive, nobody is summoned.
+  void summon(QueueEntry& entry, int seats, double within = -1.0);
+  static constexpr double MIN_LEAD = 2.5;  // the earliest arrival (1.5 s) and the join (1 s)
   void gone(ConnKey key);
   bool is_house(const std::string& user) const { return !user.empty() && ids_.count(user) > 0; }
 

@@ -231,11 +231,16 @@ void HousePlayers::answer_summons(const Json& rec) {
                        : 0;
   const int lo = std::max(std::min(1, most), most - 2);
   const int want = std::min(seats, int(rng.randi_range(lo, most)));
-  const std::vector<int> picked = pick(trophies, want, hour_now());
-  double at = rng.randf_range(1.5, 4.0);
+  // The searcher's match starts `within` seconds after the summons: an
+  // account that would come later is not sent at all.
+  const double within = json_num(rec, "within", -1.0);
+  const double latest = within >= 0.0 ? within - JOIN_LEAD : 1e9;
+  const std::vector<int> picked = latest >= 1.5 ? pick(trophies, want, hour_now()) : std::vector<int>{};
+  double at = rng.randf_range(1.5, std::min(4.0, latest));
   std::string names;
   for (std::size_t k = 0; k < picked.size(); ++k) {
     if (k) at += rng.randf_range(1.2, 5.0);
+    if (at > latest) break;
     Account& a = pool[std::size_t(picked[k])];
     a.busy = true;
     coming.push_back({picked[k], at});

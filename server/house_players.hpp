@@ -29,6 +29,10 @@ class BotBrain;
 class HousePlayers {
  public:
   static constexpr double REACH = 60.0;
+  // Seconds a house account needs from its start to its seat in the queue
+  // (connecting, joining, the account check); a summons carrying a deadline
+  // ("within") sends only those that arrive this long before it.
+  static constexpr double JOIN_LEAD = 1.0;
   static constexpr double REACH_SHARE = 0.15;
   static constexpr double GIVE_UP = 40.0;
   static constexpr double LEARN_EVERY = 120.0;

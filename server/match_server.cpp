@@ -1,5 +1,6 @@
 #include "server/match_server.hpp"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +43,9 @@ namespace {
 
 double round_to(double v, double step) { return std::round(v / step) * step; }
 
+// Set while a worker steps its matches: what they send waits in its outbox.
+thread_local Outbox* t_outbox = nullptr;
+
 double unix_frac() {
   using namespace std::chrono;
   return double(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
@@ -79,6 +83,7 @@ std::span<const Flag<ServerCfg>> ServerCfg::flag_table() {
       {"trail_drop", &C::trail_drop, "seconds a dropped trail runner is kept"},
       {"per_address", &C::per_address, "open connections from one address (0: no cap; load tests on one host)"},
       {"header_time", &C::header_time, "seconds a new connection has to send its upgrade request"},
+      {"workers", &C::workers, "threads stepping matches (0: one per core less one)"},
   };
   return table;
 }
@@ -94,6 +99,7 @@ ServerCfg ServerCfg::from_args(const Args& args, std::vector<std::string>* notes
   c.per_address = std::max(0, c.per_address);
   if (!(c.header_time > 0.0)) c.header_time = 5.0;
   c.header_time = std::min(c.header_time, 60.0);
+  c.workers = std::clamp(c.workers, 0, 256);
   return c;
 }
 
@@ -138,6 +144,12 @@ bool MatchServer::start() {
     return false;
   }
   tick_us = 1000000 / cfg.tick;
+  const int n = cfg.workers > 0 ? cfg.workers : WorkerPool::default_count();
+  pool_ = std::make_unique<WorkerPool>(n);
+  load_.assign(std::size_t(n), 0);
+  lists_.assign(std::size_t(n), {});
+  outboxes_.assign(std::size_t(n), {});
+  tick_list.reserve(256);
   start_us_ = last_pass_us_ = last_report_us_ = next_due_us = clock::mono_usec();
   srv::say(format("match server on port %d: tick %d/s, snapshot every %d ticks, area of interest %s m, wait %.0f s%s",
                   listener_->port(), cfg.tick, cfg.snap, format("%.1f", cfg.aoi), cfg.wait,
@@ -173,10 +185,18 @@ void MatchServer::pass(bool sleep) {
       }
     }
   }
+  const int64_t ticks_before = win.ticks;
   _ticks();
   _matchmake();
-  _retire();
-  _keep_bot_matches();
+  // Lingering only grows with the ticks.
+  if (win.ticks != ticks_before) {
+    const bool had = !matches.empty();
+    _retire();
+    // The allocator keeps the freed pages of finished matches unless asked:
+    // hand them back once the last match is gone.
+    if (had && matches.empty()) ::malloc_trim(0);
+  }
+  if (cfg.bot_matches > 0) _keep_bot_matches();
   const int64_t now_us = clock::mono_usec();
   const double dt = double(now_us - last_pass_us_) / 1e6;
   last_pass_us_ = now_us;
@@ -190,9 +210,49 @@ void MatchServer::pass(bool sleep) {
     _drop_idle();
   }
   if (sleep) {
-    const int64_t left = next_due_us - clock::mono_usec();
-    if (left > 1500) listener_->wait(int(std::min<int64_t>(left - 1000, 5000) / 1000));
+    // Nothing to step or settle: sleep until a socket stirs or the report is due.
+    const bool idle = matches.empty() && queue.empty() && rooms.empty() && checking.empty() && alive_.empty() &&
+                      accounts.waiting() == 0;
+    if (idle) {
+      listener_->wait(std::clamp(int((5.0 - report_timer_) * 1000.0) + 1, 1, 5000));
+      next_due_us = std::max(next_due_us, clock::mono_usec());
+    } else {
+      // Rounded up: a tick starts at most a millisecond late instead of the loop spinning.
+      const int64_t left = next_due_us - clock::mono_usec();
+      if (left > 0) listener_->wait(int(std::min<int64_t>((left + 999) / 1000, 5)));
+    }
   }
+}
+
+int MatchServer::worker_of(const MatchSession* m) const {
+  auto it = placed_.find(m);
+  return it == placed_.end() ? -1 : it->second;
+}
+
+// Matches made since the last tick go to the worker with the fewest.
+void MatchServer::_place_new() {
+  if (!pool_) {  // stepped before start(): everything on the caller
+    pool_ = std::make_unique<WorkerPool>(1);
+    load_.assign(1, 0);
+    lists_.assign(1, {});
+    outboxes_.assign(1, {});
+  }
+  if (placed_.size() == matches.size()) return;
+  for (const auto& m : matches) {
+    auto [it, fresh] = placed_.try_emplace(m.get(), 0);
+    if (!fresh) continue;
+    const auto least = std::min_element(load_.begin(), load_.end());
+    it->second = int(least - load_.begin());
+    ++*least;
+  }
+}
+
+void MatchServer::_flush(Outbox& box) {
+  for (const Outbox::Msg& msg : box.msgs) {
+    if (send(msg.key, box.of(msg))) continue;
+    if (auto m = by_peer.find(msg.key); m != by_peer.end()) m->second->refused(msg.key);
+  }
+  box.clear();
 }
 
 void MatchServer::_ticks() {
@@ -200,9 +260,20 @@ void MatchServer::_ticks() {
   while (clock::mono_usec() >= next_due_us && n < CATCH_UP) {
     const auto t0 = std::chrono::steady_clock::now();
     const double dt = double(tick_us) / 1e6;
+    _place_new();
+    for (auto& l : lists_) l.clear();
+    for (const auto& m : matches) lists_[std::size_t(placed_[m.get()])].push_back(m.get());
+    pool_->run(
+        [this, dt](int w) {
+          t_outbox = &outboxes_[std::size_t(w)];
+          for (MatchSession* m : lists_[std::size_t(w)]) m->update(dt);
+          t_outbox = nullptr;
+        },
+        // A worker's sends go out while the slower ones still step.
+        [this](int w) { _flush(outboxes_[std::size_t(w)]); });
     for (std::size_t i = 0; i < matches.size(); ++i) {
       MatchSession& m = *matches[i];
-      m.update(dt);
+      if (m.results.empty()) continue;
       std::vector<Json> rows = std::move(m.results);
       m.results.clear();
       for (Json& row : rows) _route(m, row);
@@ -211,6 +282,7 @@ void MatchServer::_ticks() {
     win.ticks += 1;
     win.busy_us += us;
     win.max_us = std::max(win.max_us, us);
+    if (tick_list.size() < 4096) tick_list.push_back(int32_t(std::min<int64_t>(us, INT32_MAX)));
     next_due_us += tick_us;
     ++n;
   }
@@ -241,6 +313,10 @@ void MatchServer::_retire() {
     for (std::size_t i = 0; i < m.seat_count(); ++i) {
       auto f = by_peer.find(m.seat(i).key);
       if (f != by_peer.end() && f->second == &m) by_peer.erase(f);
+    }
+    if (auto p = placed_.find(&m); p != placed_.end()) {
+      --load_[std::size_t(p->second)];
+      placed_.erase(p);
     }
     it = matches.erase(it);
   }
@@ -345,6 +421,10 @@ void MatchServer::on_message(ConnKey key, std::span<const uint8_t> msg) {
 }
 
 bool MatchServer::send(ConnKey key, std::span<const uint8_t> bytes) {
+  if (t_outbox) {
+    t_outbox->add(key, bytes);
+    return true;
+  }
   if (!listener_->up()) return false;
   if (!listener_->send(key, bytes)) return false;
   win.out += int64_t(bytes.size());
@@ -476,6 +556,15 @@ void MatchServer::report() {
       if (m->seat(i).connected && !house.is_house(m->seat(i).user)) ++people;
   }
   const double avg = double(win.busy_us) / 1000.0 / double(std::max<int64_t>(1, win.ticks));
+  // Nearest-rank percentiles of this window's ticks.
+  const auto pct = [this](double q) -> double {
+    if (tick_list.empty()) return 0.0;
+    const std::size_t k = std::min(tick_list.size() - 1, std::size_t(std::ceil(q * double(tick_list.size()))) - 1);
+    std::nth_element(tick_list.begin(), tick_list.begin() + std::ptrdiff_t(k), tick_list.end());
+    return double(tick_list[k]) / 1000.0;
+  };
+  const double p50 = pct(0.50), p99 = pct(0.99);
+  tick_list.clear();
   const double down = double(win.out) / 1024.0 / window;
   Json row{{"t", (now_us - start_us_) / 1000000},
            {"matches", live},
@@ -487,6 +576,9 @@ void MatchServer::report() {
            {"rss_mb", rss >= 0.0 ? round_to(rss, 0.1) : -1.0},
            {"tick_ms_avg", round_to(avg, 0.01)},
            {"tick_ms_max", round_to(double(win.max_us) / 1000.0, 0.01)},
+           {"tick_ms_p50", round_to(p50, 0.01)},
+           {"tick_ms_p99", round_to(p99, 0.01)},
+           {"workers", workers()},
            {"tick_budget_used_pct", round_to(avg / (1000.0 / cfg.tick) * 100.0, 0.1)},
            {"down_kB_s", round_to(down, 0.1)},
            {"up_kB_s", round_to(double(win.in) / 1024.0 / window, 0.1)},
@@ -525,9 +617,9 @@ void MatchServer::report() {
   if (!cfg.quiet || live > 0) {
     const std::string cpu_text = cpu_pct < 0.0 ? std::string("-1") : format("%.1f", cpu_pct);
     srv::say(format("[%4ds] matches %d (bot-only %d)  people %d  queue %d  |  CPU %s%%  RAM %.0f MB  |  tick %.2f ms "
-                    "avg, %.2f max (%.0f%% of budget)  |  down %.1f kB/s (%.1f per person)  up %.1f kB/s",
+                    "avg, %.2f p50, %.2f p99, %.2f max (%.0f%% of budget)  |  down %.1f kB/s (%.1f per person)  up %.1f kB/s",
                     json_int(row, "t"), live, bots, people, int64_t(queue.size()), cpu_text, json_num(row, "rss_mb"),
-                    json_num(row, "tick_ms_avg"), json_num(row, "tick_ms_max"),
+                    json_num(row, "tick_ms_avg"), p50, p99, json_num(row, "tick_ms_max"),
                     json_num(row, "tick_budget_used_pct"), json_num(row, "down_kB_s"),
                     json_num(row, "down_kB_s_per_person"), json_num(row, "up_kB_s")));
   }

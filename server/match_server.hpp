@@ -20,6 +20,7 @@
 #include "server/accounts.hpp"
 #include "server/flag_table.hpp"
 #include "server/house_desk.hpp"
+#include "server/match_workers.hpp"
 #include "server/matchmaker.hpp"
 #include "server/server_session.hpp"
 
@@ -53,6 +54,7 @@ struct ServerCfg {
   double trail_drop = 0.0;
   int per_address = 32;    // open connections from one address (0: no cap)
   double header_time = 5.0;  // seconds for a new connection's upgrade request
+  int workers = 0;           // threads stepping matches (0: one per core less one)
 
   // The flags: from_args reads them and --help prints them.
   static std::span<const Flag<ServerCfg>> flag_table();
@@ -142,6 +144,7 @@ class MatchServer {
     int64_t ticks = 0, busy_us = 0, max_us = 0, in = 0, out = 0, in_msgs = 0, out_msgs = 0;
   };
   Window win;
+  std::vector<int32_t> tick_list;  // this window's tick times (us), for the percentiles
   std::deque<Json> recent;
   int connected = 0;
   int64_t passes = 0;
@@ -159,6 +162,9 @@ class MatchServer {
   void refuse(ConnKey key, const std::string& reason);
   void report();
   std::string log_dir() const { return log_dir_; }
+  int workers() const { return pool_ ? pool_->size() : 1; }
+  // The worker a match was placed on (-1: not placed yet).
+  int worker_of(const MatchSession* m) const;
 
  private:
   double _now() const;
@@ -192,7 +198,15 @@ class MatchServer {
   Json _settings() const;
   int64_t _seed() { return int64_t(rng_.randi()); }
 
+  void _place_new();
+  void _flush(Outbox& box);
+
   std::unique_ptr<Listener> listener_;
+  std::unique_ptr<WorkerPool> pool_;
+  std::map<const MatchSession*, int> placed_;
+  std::vector<int> load_;                          // matches per worker
+  std::vector<std::vector<MatchSession*>> lists_;  // each worker's matches this tick
+  std::vector<Outbox> outboxes_;
   std::string log_dir_;
   Rng rng_;
   int64_t start_us_ = 0, last_pass_us_ = 0, last_report_us_ = 0;

@@ -49,9 +49,13 @@ void MatchServer::_matchmake() {
     for (const auto& e : queue)
       if (e->ready && battle_of(e) == b) ready.push_back(e);
     if (ready.empty()) continue;
-    if (b == "squad")
+    if (b == "squad") {
+      // A lone searcher's match starts after the lone wait: the house is
+      // told how long it has, so nobody it sends comes after the start.
+      const double wait = wait_of(b);
       for (const auto& e : ready)
-        if (!Matchmaker::filler(*e, cfg.hold)) house.summon(*e, cfg.max_humans);
+        if (!Matchmaker::filler(*e, cfg.hold)) house.summon(*e, cfg.max_humans, std::max(0.0, wait - (now - e->t)));
+    }
     for (auto& g : Matchmaker::pick(ready, now, wait_of(b), seats_of(b, cfg.max_humans), cfg.hold, wait_max))
       _start_match(std::move(g));
   }

@@ -445,10 +445,12 @@ void ServerMatch::update(double dt) {
     if (wait <= Defs::COUNTDOWN + Defs::START_MARGIN)
       for (auto& b : driver_->bots()) b.pick_first();
   } else {
-    bot_us = _us_since(t0);
-    // The driver runs the bots, steps the battle once and hands over its
-    // events (into `events`).
-    driver_->step();
+    // The driver runs the bots, then steps the battle once and hands over
+    // its events (into `events`); the bots' time is counted apart.
+    const auto b0 = std::chrono::steady_clock::now();
+    driver_->think();
+    bot_us = _us_since(b0);
+    driver_->advance();
     if (!sim->over) {
       for (auto& p : players) {
         Sim::Squad* s = sim->squad(p->idx);

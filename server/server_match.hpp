@@ -4,6 +4,7 @@
 // with per-viewer snapshots (server_match_snap.cpp), end stats, result rows
 // and the match summary. The server-run trail derives from it.
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -42,8 +43,9 @@ class ServerMatch : public SeatedSession<SeatRecord> {
   // Process-wide: silence handling (the server turns it on), compression
   // and encoding totals.
   static inline bool hear_check = false;
-  static inline int64_t zip_raw = 0, zip_out = 0;
-  static inline double zip_us = 0.0;
+  // Process-wide compression figures; matches on several workers add to them at once.
+  static inline std::atomic<int64_t> zip_raw{0}, zip_out{0};
+  static inline std::atomic<double> zip_us{0.0};
   static std::map<std::string, double>& enc_prof();
   // Bytes written by the same five parts (what the benchmark reports).
   static std::map<std::string, double>& enc_bytes();

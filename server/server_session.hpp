@@ -137,6 +137,8 @@ class MatchSession {
   virtual double left_s() const = 0;
   virtual Json summary() const = 0;
   virtual std::string signature() const = 0;
+  // A message to `key` that the listener refused after the session had sent it.
+  virtual void refused(ConnKey key) = 0;
 };
 
 // The seat and traffic bookkeeping both battles keep the same way: seats by
@@ -168,6 +170,13 @@ class SeatedSession : public MatchSession {
     return it == by_key.end() ? nullptr : it->second;
   }
   std::vector<int> bots() const override { return bot_order_; }
+  void refused(ConnKey key) override {
+    auto it = by_key.find(key);
+    if (it == by_key.end()) return;
+    it->second->whole = true;
+    ++it->second->refused;
+    stats["refused"] += 1;
+  }
   const std::string& battle() const override { return battle_; }
   int64_t id() const override { return id_; }
   double clock() const override { return clock_; }

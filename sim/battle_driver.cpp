@@ -17,8 +17,11 @@ BattleDriver::BattleDriver(Sim& sim, const SeedRule& seed_of, const std::vector<
   }
 }
 
-void BattleDriver::step() {
+void BattleDriver::think() {
   for (auto& b : bots_) b.update(Defs::TICK);
+}
+
+void BattleDriver::advance() {
   sim_->step(Defs::TICK);
   ++steps_;
   if (sink_) {

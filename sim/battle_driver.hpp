@@ -30,7 +30,13 @@ class BattleDriver {
   void on_event(EventSink sink) { sink_ = std::move(sink); }
 
   // Every bot's update in squad order, one step of Defs::TICK, the events.
-  void step();
+  void step() {
+    think();
+    advance();
+  }
+  // The two halves of a step, for owners that time the bots apart.
+  void think();
+  void advance();
   // Steps until the battle is over or `max_steps` more steps ran; the number run.
   int run(int max_steps);
 

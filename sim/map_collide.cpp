@@ -67,6 +67,19 @@ void MapData::_ob_build() {
     const auto& o = rects[j];
     _ob_add(static_cast<uint32_t>(_ob_c + j), o.c - o.h, o.c + o.h);
   }
+  ob_start_.clear();
+  ob_list_.clear();
+  if (ob_x0_ <= ob_x1_) {
+    ob_start_.reserve(std::size_t((ob_x1_ - ob_x0_ + 1) * (ob_y1_ - ob_y0_ + 1)) + 1);
+    for (int64_t bx = ob_x0_; bx <= ob_x1_; ++bx)
+      for (int64_t by = ob_y0_; by <= ob_y1_; ++by) {
+        ob_start_.push_back(static_cast<uint32_t>(ob_list_.size()));
+        auto it = _ob.find(_ob_key(bx, by));
+        if (it != _ob.end()) ob_list_.insert(ob_list_.end(), it->second.begin(), it->second.end());
+      }
+    ob_start_.push_back(static_cast<uint32_t>(ob_list_.size()));
+  }
+  _ob.clear();
 }
 
 void MapData::_ob_add(uint32_t n, Vec2 lo, Vec2 hi) {
@@ -94,9 +107,7 @@ std::span<const uint32_t> MapData::_ob_near(Vec2 lo, Vec2 hi) {
   int64_t x0 = bucket(lo.x), x1 = bucket(hi.x), y0 = bucket(lo.y), y1 = bucket(hi.y);
   if (x0 == x1 && y0 == y1) {
     if (x0 < ob_x0_ || x0 > ob_x1_ || y0 < ob_y0_ || y0 > ob_y1_) return {};
-    auto it = _ob.find(_ob_key(x0, y0));
-    if (it == _ob.end()) return {};
-    return it->second;
+    return _ob_cell(x0, y0);
   }
   // Buckets beyond the filled range hold nothing: a huge box costs no more
   // than the whole index.
@@ -105,8 +116,8 @@ std::span<const uint32_t> MapData::_ob_near(Vec2 lo, Vec2 hi) {
   ob_scratch_.clear();
   for (int64_t bx = x0; bx <= x1; ++bx) {
     for (int64_t by = y0; by <= y1; ++by) {
-      auto it = _ob.find(_ob_key(bx, by));
-      if (it != _ob.end()) ob_scratch_.insert(ob_scratch_.end(), it->second.begin(), it->second.end());
+      const auto cell = _ob_cell(bx, by);
+      ob_scratch_.insert(ob_scratch_.end(), cell.begin(), cell.end());
     }
   }
   std::sort(ob_scratch_.begin(), ob_scratch_.end());

@@ -312,6 +312,8 @@ class MapData {
   int _grid_n = 0;
 
   // Obstacle index: bucket key to ascending entry numbers (circles, then rects).
+  // Obstacles by bucket while the index is built; emptied into the flat
+  // index below once it is whole.
   std::unordered_map<int64_t, std::vector<uint32_t>> _ob;
   int _ob_c = -1;
   int _ob_r = -1;
@@ -461,6 +463,14 @@ class MapData {
   std::vector<uint32_t> ob_scratch_;
   // Bucket range that holds any list, so far-off or huge queries stay bounded.
   int64_t ob_x0_ = 0, ob_x1_ = -1, ob_y0_ = 0, ob_y1_ = -1;
+  // The index over that range, bucket by bucket (x major): bucket i holds
+  // ob_list_[ob_start_[i] .. ob_start_[i + 1]). A look-up is an array read,
+  // not a hash, for every mover's every step.
+  std::vector<uint32_t> ob_start_, ob_list_;
+  std::span<const uint32_t> _ob_cell(int64_t bx, int64_t by) const {
+    const std::size_t i = std::size_t((bx - ob_x0_) * (ob_y1_ - ob_y0_ + 1) + (by - ob_y0_));
+    return {ob_list_.data() + ob_start_[i], ob_start_[i + 1] - ob_start_[i]};
+  }
   std::vector<Vec2> standing_scratch_;
   void nav_mark(NavCell c, std::span<const Vec2> standing);
 };

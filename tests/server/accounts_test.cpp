@@ -231,6 +231,16 @@ TEST(HouseDesk, ListDirectorAndSummons) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].first, 6);
   EXPECT_EQ(sent[0].second, (Json{{"trophies", 300}, {"room", 10}}));
+  // With the time left before the searcher's match: told to the house, or
+  // nobody summoned when no one could arrive in it.
+  qv::QueueEntry soon, later;
+  soon.join = later.join = Json{{"trophies", 300}};
+  desk.summon(soon, 10, qv::HouseDesk::MIN_LEAD - 0.1);
+  EXPECT_TRUE(soon.called);
+  desk.summon(later, 10, 4.96);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].second, (Json{{"trophies", 300}, {"room", 10}, {"within", 5.0}}));
+  sent.pop_back();
   desk.gone(5);
   EXPECT_EQ(desk.director, 6);
   desk.gone(6);

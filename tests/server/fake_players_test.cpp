@@ -1,5 +1,5 @@
 // The load test without a server: names, the filler word, launches and the
-// refill of a failed slot.
+// refill of a failed slot, and the server figures read from its status rows.
 #include "server/fake_players.hpp"
 
 #include <gtest/gtest.h>
@@ -99,3 +99,43 @@ TEST(FakePlayers, LaunchesAndRefills) {
 
 }  // namespace
 }  // namespace qv
+
+namespace {
+
+qv::Json status_row(int matches, double rss, double p50, double p99, double max) {
+  static int64_t t = 0;
+  t += 5;
+  return qv::Json{{"now", qv::Json{{"t", t}, {"matches", matches}, {"rss_mb", rss}, {"tick_ms_p50", p50}, {"tick_ms_p99", p99},
+                                   {"tick_ms_max", max}}}};
+}
+
+}  // namespace
+
+TEST(FakePlayers, ServerWatchSumsTheStatusRowsOfARun) {
+  using W = qv::FakePlayers::ServerWatch;
+  W w;
+  EXPECT_EQ(w.line(30.0), "");
+  w.read(status_row(0, 10.0, 0.0, 0.0, 0.0), W::Before);
+  // Rows with no live match (the ramp, the linger) count for memory only.
+  const struct {
+    int matches;
+    double rss, p50, p99, max;
+  } during[] = {{0, 12.0, 0.0, 0.0, 0.1}, {30, 40.0, 1.0, 3.0, 4.0}, {30, 44.0, 3.0, 9.0, 12.0}, {30, 43.0, 2.0, 5.0, 6.0},
+                {0, 41.0, 0.0, 0.0, 99.0}};
+  for (const auto& r : during) w.read(status_row(r.matches, r.rss, r.p50, r.p99, r.max), W::During);
+  w.read(qv::Json::array(), W::During);             // a torn or odd file is skipped
+  w.read(qv::Json{{"now", "x"}}, W::During);
+  qv::Json again = status_row(30, 90.0, 50.0, 50.0, 50.0);
+  w.read(again, W::During);
+  w.read(again, W::During);  // the same window read twice counts once
+  w.read(status_row(0, 13.0, 0.0, 0.0, 0.0), W::After);
+  EXPECT_EQ(w.rows, 8);
+  EXPECT_EQ(w.line(30.0),
+            "server: tick p50 3.00 ms (median of 4 windows), worst window p99 50.00 ms, max 50.00 ms;  memory idle 10 MB, "
+            "peak 90 MB, 30 s after 13 MB");
+  W unread_after;
+  unread_after.read(status_row(5, 20.0, 1.0, 2.0, 3.0), W::During);
+  EXPECT_EQ(unread_after.line(30.0),
+            "server: tick p50 1.00 ms (median of 1 windows), worst window p99 2.00 ms, max 3.00 ms;  memory idle ?, "
+            "peak 20 MB, 30 s after ?");
+}

@@ -136,13 +136,16 @@ TEST(HousePlayersNet, SummonedAccountsPlayAndLeaveAndTheModelSpeaks) {
   humans.back()->open();
   ASSERT_TRUE(run([&] { return count(out, "is searching") > 0; })) << testing::PrintToString(out);
   EXPECT_EQ(count(out, "house: someone at 0 trophies is searching: "), 1);
-  EXPECT_EQ(house.coming.size(), 2u);
-  ASSERT_TRUE(run([&] { return house.coming.empty() && house.playing.size() == 2; })) << testing::PrintToString(out);
+  // Only accounts that can be seated before the guest's lone wait ends are sent.
+  const std::size_t sent = house.coming.size();
+  EXPECT_GE(sent, 1u);
+  EXPECT_LE(sent, 2u);
+  ASSERT_TRUE(run([&] { return house.coming.empty() && house.playing.size() == sent; })) << testing::PrintToString(out);
   ASSERT_TRUE(run([&] { return humans[0]->state == "over"; })) << humans[0]->state << " " << humans[0]->error;
-  EXPECT_GE(humans[0]->start["humans"].size(), 2u);  // the guest and the house
+  EXPECT_EQ(humans[0]->start["humans"].size(), 1 + sent);  // the guest and every account sent, on time
   ASSERT_TRUE(run([&] { return house.playing.empty(); }));
   for (const auto& a : house.pool) EXPECT_FALSE(a.busy);
-  EXPECT_EQ(sign_ins, 2);
+  EXPECT_EQ(sign_ins, int(sent));
   EXPECT_EQ(count(out, "could not sign in"), 0);
   // An opening global line comes from the model, cleaned, in an account's name.
   house.global_line();

@@ -213,6 +213,32 @@ TEST(HousePlayers, SummonsSendsAFewWithinTheirDelays) {
   }
   full.h->answer_summons(Json{{"trophies", 500}, {"room", 10}});
   EXPECT_TRUE(full.h->coming.empty());
+}
+
+TEST(HousePlayers, SummonsWithADeadlineSendsOnlyThoseWhoArriveInTime) {
+  std::vector<HousePlayers::Account> pool;
+  for (int i = 0; i < 12; ++i) pool.push_back({format("u%d", i), format("d%d", i), format("H%d", i), 500 + i, Json::object(), false});
+  struct Case {
+    double within;
+    std::size_t most;  // accounts that can fit before the deadline
+  };
+  // 1.5 s at the earliest, 1.2 s apart at the least, 1 s to join.
+  const Case cases[] = {{5.0, 3}, {3.0, 1}, {2.4, 0}, {0.0, 0}, {30.0, 4}};
+  for (const Case& c : cases) {
+    for (int round = 0; round < 20; ++round) {
+      Rig r(pool);
+      r.h->rng.seed(uint64_t(round));
+      r.h->answer_summons(Json{{"trophies", 500}, {"room", 10}, {"within", c.within}});
+      EXPECT_LE(r.h->coming.size(), c.most) << c.within;
+      if (c.within >= 3.0) {
+        EXPECT_GE(r.h->coming.size(), 1u) << c.within;
+      }
+      for (const auto& c2 : r.h->coming) EXPECT_LE(c2.at, c.within - HousePlayers::JOIN_LEAD + 1e-9) << c.within;
+      int busy = 0;
+      for (const auto& a : r.h->pool) busy += a.busy;
+      EXPECT_EQ(std::size_t(busy), r.h->coming.size()) << "only those sent are taken";
+    }
+  }
   Rig empty(std::vector<HousePlayers::Account>{});
   empty.h->answer_summons(Json{{"trophies", 0}});
   EXPECT_EQ(empty.out.back(), "house: someone at 0 trophies is searching: nobody near is free");

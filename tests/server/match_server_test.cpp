@@ -191,7 +191,11 @@ TEST(MatchServerProcess, ReportRowAndStatusFile) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["cpu_pct"], -1.0);
   EXPECT_EQ(rows[0]["down_kB_s_per_person"], rows[0]["down_kB_s"]);
-  EXPECT_EQ(rows[0].size(), 19u);
+  EXPECT_EQ(rows[0].size(), 22u);
+  // The tick percentiles and the worker count the load tool reads.
+  for (const char* k : {"tick_ms_p50", "tick_ms_p99", "workers"}) EXPECT_TRUE(rows[0].contains(k)) << k;
+  EXPECT_LE(rows[0]["tick_ms_p50"].get<double>(), rows[0]["tick_ms_p99"].get<double>());
+  EXPECT_LE(rows[0]["tick_ms_p99"].get<double>(), rows[0]["tick_ms_max"].get<double>());
   EXPECT_TRUE(r.lines.size() == 1);  // quiet and nothing live: the start line only
   const Json st = qv::json_read_file(r.dir / "status.json");
   EXPECT_TRUE(st["live"].empty());

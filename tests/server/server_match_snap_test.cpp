@@ -301,7 +301,7 @@ TEST(ServerMatchSnap, CompressedSnapshotsInflateToTheSameBytes) {
     ASSERT_EQ(zipped[i][0], NetProto::S_SNAPZ);
     EXPECT_EQ(NetProto::unzip(zipped[i]), plain[i]) << i;
   }
-  EXPECT_GT(ServerMatch::zip_raw, ServerMatch::zip_out);
+  EXPECT_GT(ServerMatch::zip_raw.load(), ServerMatch::zip_out.load());
 }
 
 // Whole bot matches: each seat's squad is played by a stand-in bot while its
