@@ -152,10 +152,12 @@ TEST_F(Pegging, EveryTargetPassedUntouchedIsMissedOnceAndNoneOutsideTheRound) {
     for (const auto& p : g->hud->_pops)
       if (p.age <= 1.0f / 60.0f + 1e-5f && p.text == T::t("mg_miss")) ++misses;  // popped this frame
   }
+  // Passed by a metre's margin: every one of them was missed, and at most the
+  // one target inside the margin (targets stand metres apart) besides.
   size_t passed = 0;
   for (const auto& [kind, at] : g->placed) passed += at + 1.0 < g->x + TentPegging::REACH - TentPegging::GOOD * g->speed;
-  EXPECT_GE(misses + 1, passed);
-  EXPECT_LE(misses, passed);
+  EXPECT_LE(passed, misses);
+  EXPECT_LE(misses, passed + 1);
   g->finish();
   const size_t pops = g->hud->_pops.size();
   run(1.0);
