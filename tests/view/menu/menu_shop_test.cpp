@@ -180,7 +180,9 @@ TEST_F(MenuShop, TheSpecialSectionAndItsFooterTab) {
 }
 
 TEST_F(MenuShop, ASkinNewAndOfTheDayIsShownOnceAtTheLargerCut) {
-  Profile::data["skin_offers"] = Json{{"rami/ranger", clock::unix_now() + 2 * 3600}};
+  // Half a minute over two hours: a second that passes before the shop reads
+  // the clock still shows "2h 0m".
+  Profile::data["skin_offers"] = Json{{"rami/ranger", clock::unix_now() + 2 * 3600 + 30}};
   Profile::data["skin_feature"] = Json{{"date", Profile::today()}, {"key", "rami/ranger"}};
   shop();
   const auto& c = ui->shop.cache;
