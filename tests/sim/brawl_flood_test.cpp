@@ -87,8 +87,9 @@ TEST(BrawlFlood, PlannedFloodsWithNobodyWinching) {
     // horn's rest filter takes the third entry with it, since 94.64 s comes
     // before 68.72 s + the bed's span + the dam's 10 s rest.
     EXPECT_EQ(emptied, horns.back());
-    if (c.plan.size() > c.opens.size())
+    if (c.plan.size() > c.opens.size()) {
       EXPECT_LE(c.plan.back(), c.opens.back() + b.map.flood_span() + Brawl::FLOOD_REST);
+    }
     const auto left = steps_of(seen, "flood_left");
     ASSERT_EQ(left.size(), c.opens.size());
     const double span = b.map.flood_span();
