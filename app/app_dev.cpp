@@ -41,9 +41,9 @@ constexpr Mode MODES[] = {
     {20, "--tutorial", "", false, "tutorial now", ""},
     {21, "--match", "--autoplay", false, "match now", ""},
     {22, "--titleshot", "", false, "title shots", ""},
-    {23, "--netshot", "", false, "online match shots", HARNESS_II},
-    {24, "--returnprobe", "", true, "return probe", HARNESS_II},
-    {25, "--netprobe", "", false, "network probe", HARNESS_II},
+    {23, "--netshot", "", false, "online match shots", ""},
+    {24, "--returnprobe", "", true, "return probe", ""},
+    {25, "--netprobe", "", false, "network probe", ""},
     {26, "--acctprobe", "", false, "account probe", HARNESS_II},
     {27, "--liveshot", "", false, "live backend shots", SHOTS_II},
     {28, "--minishot", "--miniclip", true, "minigame shots or clip", ""},
@@ -177,6 +177,7 @@ void Harness::resume() {
 void Harness::frame(double dt) {
   if (quit_ || mode_.done()) return;
   clock_ += dt;
+  ++frames_;
   if (resume_now_) {
     resume();
     return;

@@ -239,6 +239,8 @@ class Harness {
 
   // Seconds of frame time since the mode started.
   double clock() const { return clock_; }
+  // Frames since the mode started.
+  int64_t frames() const { return frames_; }
 
  private:
   enum class Kind { None, Frames, Seconds, Until, SaveFrames, SaveDraw };
@@ -252,6 +254,7 @@ class Harness {
   bool started_ = false, quit_ = false;
   int exit_ = 0;
   double clock_ = 0;
+  int64_t frames_ = 0;
   bool resume_now_ = false;
   void resume();
 };
@@ -296,6 +299,10 @@ Task run_showcase(App& app, Harness& h);
 Task run_uxclip(App& app, Harness& h);
 // The minigame modes (app_dev_games.cpp).
 Task run_minishot(App& app, Harness& h);
+// The online squad battle's probes and shots (app_dev_net.cpp).
+Task run_returnprobe(App& app, Harness& h);
+Task run_netprobe(App& app, Harness& h);
+Task run_netshot(App& app, Harness& h);
 // Waits 1 s, then taps the chest open while the lobby shows one.
 Task _open_chest_in_clip(App& app, Harness& h);
 
