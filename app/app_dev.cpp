@@ -44,7 +44,7 @@ constexpr Mode MODES[] = {
     {23, "--netshot", "", false, "online match shots", ""},
     {24, "--returnprobe", "", true, "return probe", ""},
     {25, "--netprobe", "", false, "network probe", ""},
-    {26, "--acctprobe", "", false, "account probe", HARNESS_II},
+    {26, "--acctprobe", "", false, "account probe", ""},
     {27, "--liveshot", "", false, "live backend shots", SHOTS_II},
     {28, "--minishot", "--miniclip", true, "minigame shots or clip", ""},
     {29, "--cutsceneshot", "", false, "film stills", ""},

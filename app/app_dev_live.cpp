@@ -126,6 +126,7 @@ bool start_mode(App& app, Harness& h, const Mode& m) {
     case 23: h.run(run_netshot(app, h)); break;
     case 24: h.run(run_returnprobe(app, h)); break;
     case 25: h.run(run_netprobe(app, h)); break;
+    case 26: h.run(run_acctprobe(app, h)); break;
     case 28: h.run(run_minishot(app, h)); break;
     case 29: h.run(run_cutsceneshot(app, h)); break;
     case 30: h.run(run_cutscenetest(app, h)); break;

@@ -1,8 +1,8 @@
 // The developer modes that play an online squad battle from the lobby: the
 // return probe (--returnprobe=1 dies in a match, any other value comes back
-// into it), the network probe (--netprobe, --probe_end) and the online
-// match shots (--netshot, --drop). No line carries a ticket, a key or an
-// address's query.
+// into it), the network probe (--netprobe, --probe_end), the online match
+// shots (--netshot, --drop) and the account probe (--acctprobe). No line
+// carries a ticket, a key, a token, a restore code or an address's query.
 #include <cxxabi.h>
 #include <signal.h>
 #include <unistd.h>
@@ -22,6 +22,7 @@
 #include "game/analytics.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
+#include "net/backend.hpp"
 #include "net/net_client.hpp"
 #include "net/net_sim.hpp"
 #include "net/online.hpp"
@@ -394,6 +395,91 @@ Task run_netshot(App& app, Harness& h) {
   }
   h.line(client_line(app));
   h.quit(0);
+}
+
+// ---- the account probe -------------------------------------------------------------------
+
+namespace {
+
+std::string short_user() { return LiveBackend::user.substr(0, 8); }
+
+// The third battle word changed to one of two sample words, so every run
+// changes it whatever the last one left.
+bool change_third_word() {
+  const Json& words = Profile::emotes();
+  const std::string now = words.size() == 3 && words[2].is_string() ? words[2].get<std::string>() : "";
+  return Profile::set_emote(2, now == "Yalla" ? "Hayya" : "Yalla");
+}
+
+std::string third_word() {
+  const Json& words = Profile::emotes();
+  return words.size() == 3 && words[2].is_string() ? words[2].get<std::string>() : "";
+}
+
+}  // namespace
+
+Task run_acctprobe(App& app, Harness& h) {
+  const std::string code = app._arg_value("--restore");
+  Profile::load_data();
+  co_await h._wait(3.0);
+  h.line(qv::format("ACCT before a name: state=%s user=%s", LiveBackend::account_state, short_user()));
+  if (code.empty() && Profile::trim_cut(json_str(Profile::data, "name"), std::string::npos).empty()) {
+    Profile::data["name"] = "Tester";
+    Profile::save();
+  }
+  co_await h._until(
+      [restoring = !code.empty()] {
+        const std::string& s = LiveBackend::account_state;
+        return s == "ready" || s == "offline" || (restoring && s == "waiting");
+      },
+      15.0);
+  const std::string mine = LiveBackend::code;
+  const bool code_ok = mine.size() == 14 && LiveBackend::clean_code(mine) == mine;
+  h.line(qv::format("ACCT state=%s user=%s code=%s device=%s", LiveBackend::account_state, short_user(),
+                    code_ok ? "ok" : "missing", LiveBackend::device_id().substr(0, 6)));
+  LiveBackend* b = dynamic_cast<LiveBackend*>(Backend::me);
+  if (!code.empty()) {
+    if (!b) {
+      h.line("ACCT restore=offline user=- word=-");
+    } else {
+      auto word = std::make_shared<std::string>();
+      auto came = std::make_shared<bool>(false);
+      b->restore(code, [word, came](const std::string& w) {
+        *word = w;
+        *came = true;
+      });
+      co_await h._until([came] { return *came; }, 30.0);
+      h.line(qv::format("ACCT restore=%s user=%s word=%s", !*came ? "no answer" : word->empty() ? "ok" : *word,
+                        short_user(), third_word()));
+    }
+    co_await stay(h);
+    co_return;
+  }
+  if (app._has("--quicksave")) {
+    h.line(qv::format("ACCT changed the third battle word: %s", change_third_word() ? "yes" : "no"));
+    co_await stay(h);
+    co_return;
+  }
+  change_third_word();
+  co_await h._until([] { return LiveBackend::moves.empty(); }, 10.0);
+  h.line(qv::format("ACCT saved=%s", tf(LiveBackend::moves.empty())));
+  // The socket, then the global channel joined by the probe itself.
+  const Steady::time_point live_from = Steady::now();
+  co_await h._until([b] { return b && b->rt && b->rt->state() == "open"; }, 10.0);
+  auto channel = std::make_shared<std::string>();
+  auto answered = std::make_shared<bool>(false);
+  if (b && b->rt && b->rt->state() == "open") {
+    b->rt->join("acct_probe", "global", 1, [channel, answered](const std::string& id) {
+      *channel = id;
+      *answered = true;
+    });
+    const double left = 10.0 - std::chrono::duration<double>(Steady::now() - live_from).count();
+    co_await h._until([answered] { return *answered; }, std::max(0.5, left));
+  }
+  const bool live = !channel->empty();
+  const Json lines = Social::chat_list("global");
+  h.line(qv::format("ACCT live=%s chat_lines=%d", tf(live), lines.is_array() ? int(lines.size()) : 0));
+  co_await stay(h);
 }
 
 }  // namespace qv::dev

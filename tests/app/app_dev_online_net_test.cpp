@@ -2,7 +2,9 @@
 // server of their own on a free loopback port: the return probe's two runs
 // (the first dies in a match and leaves its record, the second comes back in
 // by it), a second run with no record to return by, and the network probe,
-// which never ends and is stopped by its process id after its last line.
+// which never ends and is stopped by its process id after its last line;
+// the account probe against a backend stand-in of its own, which never ends
+// either and prints no code, key or token.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,6 +52,26 @@ class OnlineModes : public ::testing::Test {
     return port > 0;
   }
 
+  // The backend stand-in; its server key comes from the secrets file it makes.
+  bool backend() {
+    if (!backend_run.start("qorvane-backend", {"--port=0"}, backend_rooms)) return false;
+    const std::string ready = "listening on port ";
+    backend_run.read_until(
+        [&] {
+          const size_t at = backend_run.stdout_text.find(ready);
+          if (at == std::string::npos || backend_run.stdout_text.find('\n', at) == std::string::npos) return false;
+          backend_port = std::atoi(backend_run.stdout_text.c_str() + at + ready.size());
+          return true;
+        },
+        60);
+    const auto secrets = qv::files::read_text(backend_rooms.home / ".config/talvek/nakama.env");
+    if (!secrets) return false;
+    std::smatch m;
+    if (!std::regex_search(*secrets, m, std::regex("SERVER_KEY=([^\n]+)"))) return false;
+    backend_key = m[1].str();
+    return backend_port > 0;
+  }
+
   std::vector<std::string> game_args(std::vector<std::string> mode) const {
     mode.insert(mode.end(), {"--noguide", "--en", "--window=640x360", "--server=ws://127.0.0.1:" + std::to_string(port),
                              "--user-dir=" + user.string(), "--shotdir=" + shots.string()});
@@ -63,9 +85,10 @@ class OnlineModes : public ::testing::Test {
     return run;
   }
 
-  progtest::Rooms rooms, server_rooms;
-  progtest::Run server;
-  int port = 0;
+  progtest::Rooms rooms, server_rooms, backend_rooms;
+  progtest::Run server, backend_run;
+  int port = 0, backend_port = 0;
+  std::string backend_key;
   fs::path user, shots;
 };
 
@@ -173,6 +196,48 @@ TEST_F(OnlineModes, NetShotsFollowASearchIntoAMatchThroughADroppedLink) {
   }
   EXPECT_NE(out.find("NET back in: state playing, rejoins 1\n"), std::string::npos) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex("NET client: snapshots [1-9][0-9]*, [^\n]*decode errors 0\n"))) << out;
+}
+
+TEST_F(OnlineModes, AccountProbeSignsInSavesAWordAndJoinsTheLiveChannelPrintingNoSecret) {
+  ASSERT_TRUE(backend()) << backend_run.stdout_text << backend_run.stderr_text;
+  const std::string base = "http://127.0.0.1:" + std::to_string(backend_port);
+  struct Case {
+    std::vector<std::string> extra;
+    std::vector<std::string> lines;  // in this order
+  };
+  const std::vector<Case> cases = {
+      {{},
+       {"ACCT before a name: state=waiting user=\n",
+        "ACCT state=ready user=[0-9a-f-]{8} code=ok device=[A-Za-z0-9-]{6}\n", "ACCT saved=true\n",
+        "ACCT live=true chat_lines=[0-9]+\n"}},
+      // A code that cannot be one is refused before any call (the device's
+      // account, made by the run above, may already be signed in).
+      {{"--restore=not-a-code"},
+       {"ACCT before a name: state=[a-z_]+ user=[0-9a-f-]{0,8}\n",
+        "ACCT state=[a-z_]+ user=[0-9a-f-]{0,8} code=(ok|missing) device=[A-Za-z0-9-]{6}\n",
+        "ACCT restore=bad_code user=[0-9a-f-]{0,8} word=[^\n]+\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra.empty() ? "sign-in" : c.extra[0]);
+    const fs::path u = rooms.root / ("acct" + std::to_string(&c - cases.data()));
+    fs::create_directories(u);
+    std::vector<std::string> args = {"--acctprobe", "--en", "--window=640x360", "--backend=" + base,
+                                     "--backend-key=" + backend_key, "--user-dir=" + u.string()};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    progtest::Run run;
+    ASSERT_TRUE(run.start("qorvane", args, rooms));
+    std::string pattern;
+    for (const std::string& l : c.lines) pattern += (pattern.empty() ? "" : "[\\s\\S]*") + l;
+    const std::regex all(pattern);
+    const bool seen = run.read_until([&] { return std::regex_search(run.stdout_text, all); }, 120);
+    EXPECT_TRUE(seen) << run.stdout_text << run.stderr_text;
+    // Still running after its last line: the probe never ends the process.
+    EXPECT_FALSE(run.exited);
+    run.finish(true);
+    const std::string out = run.stdout_text + run.stderr_text;
+    EXPECT_EQ(out.find(backend_key), std::string::npos) << "the server key was printed";
+    for (const char* secret : {"token", "Bearer", "Basic "}) EXPECT_EQ(out.find(secret), std::string::npos) << secret;
+  }
 }
 
 }  // namespace
