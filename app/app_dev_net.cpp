@@ -26,11 +26,11 @@
 #include "net/net_client.hpp"
 #include "net/net_sim.hpp"
 #include "net/online.hpp"
+#include "ui/settings.hpp"
 #include "ui/transition.hpp"
 #include "view/battle/hud.hpp"
 #include "view/battle/match_view.hpp"
 #include "view/menu/menu_ui.hpp"
-#include "text/text.hpp"
 #include "view/menu/menu_yard_api.hpp"
 
 namespace qv::dev {
@@ -286,9 +286,10 @@ Task run_netprobe(App& app, Harness& h) {
 
 namespace {
 
-// The battle screen's stick pushed toward `dir` (layout units) by a finger.
+// Where the battle screen's stick rests: by the left edge, by the right one
+// for the left-handed layout (never moved by the language).
 Vec2 stick_home(const MatchView& mv) {
-  const float x = T::arabic() ? mv.content.x - 176.0f : 176.0f;
+  const float x = Settings::on("lefty") ? mv.content.x - 176.0f : 176.0f;
   return {x, mv.content.y - 170.0f};
 }
 
