@@ -258,7 +258,7 @@ class Harness {
   // Seconds of frame time since the mode started.
   double clock() const { return clock_; }
   // Frames since the mode started.
-  int frames() const { return frames_; }
+  int64_t frames() const { return frames_; }
 
  private:
   enum class Kind { None, Frames, Seconds, Until, SaveFrames, SaveDraw };
@@ -272,7 +272,7 @@ class Harness {
   bool started_ = false, quit_ = false;
   int exit_ = 0;
   double clock_ = 0;
-  int frames_ = 0;
+  int64_t frames_ = 0;
   bool resume_now_ = false;
   void resume();
 };
@@ -320,6 +320,11 @@ Task run_minishot(App& app, Harness& h);
 // The share card and heads-up layer shots (app_dev_shots.cpp).
 Task run_sharecard(App& app, Harness& h);
 Task run_hudshot(App& app, Harness& h);
+// The online squad battle's probes and shots (app_dev_net.cpp).
+Task run_returnprobe(App& app, Harness& h);
+Task run_netprobe(App& app, Harness& h);
+Task run_netshot(App& app, Harness& h);
+Task run_acctprobe(App& app, Harness& h);
 // Waits 1 s, then taps the chest open while the lobby shows one.
 Task _open_chest_in_clip(App& app, Harness& h);
 

@@ -125,6 +125,10 @@ bool start_mode(App& app, Harness& h, const Mode& m) {
     case 15: h.run(run_uxclip(app, h)); break;
     case 19: h.run(run_guidedtest(app, h)); break;
     case 22: h.run(run_titleshot(app, h)); break;
+    case 23: h.run(run_netshot(app, h)); break;
+    case 24: h.run(run_returnprobe(app, h)); break;
+    case 25: h.run(run_netprobe(app, h)); break;
+    case 26: h.run(run_acctprobe(app, h)); break;
     case 28: h.run(run_minishot(app, h)); break;
     case 29: h.run(run_cutsceneshot(app, h)); break;
     case 30: h.run(run_cutscenetest(app, h)); break;
