@@ -33,7 +33,7 @@ class ArenaHud : public ArenaHudApi {
   static constexpr Face face_of(std::string_view id) { return FighterFaces::face_of(id); }
 
   static constexpr float JOY_R = 96.0f, AIM_R = 110.0f, AIM_DEAD = 0.28f;
-  static constexpr double BANNER_LIFE = 2.6;
+  static constexpr double BANNER_LIFE = 2.4;
   static constexpr std::size_t NUMBERS = 40, FEED = 4, DIRS = 6;
   static constexpr double MERGE_FOR = 1.5, MERGE = 0.5;
   static constexpr std::array<int, 4> EMOTES = {0, 2, 1, 8};
@@ -233,10 +233,36 @@ class ArenaHud : public ArenaHudApi {
   void _draw_yard_map(Canvas& c, const Brawl& b, const Brawl::Hero* me);
   void _draw_versus(Canvas& c, const Brawl& b);
 
-  // ---- the rest of the layer
+  // ---- the frame
+  // Seconds taken up to a whole number, so a count never reads 0 before its end.
+  static int whole_up(double secs);
+  // "m:ss" of seconds taken up to a whole number (125 s: "2:05").
+  static std::string clock_text(double secs);
+  // The knights-left count's size: 34 px, shrinking by 2 to 22 while wider than 150.
+  static int count_px(std::string_view text);
+  void _draw(Canvas& c);
+  void _draw_outcome(Canvas& c, const Brawl& b);
+  void _draw_play(Canvas& c, const Brawl& b);
+  void _draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  void _down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 at, bool big);
+  void _draw_numbers(Canvas& c);
+  void _draw_dirs(Canvas& c);
+  void _draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  void _draw_watch(Canvas& c, const Brawl& b);
+  void _draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  void _draw_coaching(Canvas& c);
+  void _draw_exit(Canvas& c);
   void _draw_count(Canvas& c);
   void _draw_banner(Canvas& c);
-  void _draw_play(Canvas& c);
+  // ---- top bar, feed and buttons
+  void _draw_top(Canvas& c, const Brawl& b);
+  void _draw_top_last(Canvas& c, const Brawl& b);
+  void _draw_top_gems(Canvas& c, const Brawl& b);
+  void _draw_mate_plate(Canvas& c, const Brawl& b);
+  void _draw_feed(Canvas& c, const Brawl& b);
+  void _draw_hand(Canvas& c, const Brawl::Hero& me);
+  // A hero's portrait in a square of `side`, dimmed once out.
+  void _face(Canvas& c, const Brawl::Hero& h, Vec2 at, float side, bool out, float dim);
 
  private:
   Vec2 move_dir_;
