@@ -248,6 +248,7 @@ class ArenaHud : public ArenaHudApi {
   void _draw_numbers(Canvas& c);
   void _draw_dirs(Canvas& c);
   void _draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  void _hint_line(Canvas& c, float top, float h, std::string_view text, int px, Color col, float outline);
   void _draw_watch(Canvas& c, const Brawl& b);
   void _draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me);
   void _draw_coaching(Canvas& c);

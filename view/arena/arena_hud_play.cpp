@@ -280,11 +280,19 @@ void ArenaHud::_draw_dirs(Canvas& c) {
           Color(1.0f, 0.25f, 0.2f, 0.75f * clamp01(1.1 - d.age)), 12);
 }
 
+void ArenaHud::_hint_line(Canvas& c, float top, float h, std::string_view text, int px, Color col, float outline) {
+  // The feed holds the right side at this height: the line keeps clear of it,
+  // shrinking by 2 px (to 22 at least) until it fits.
+  const float room = std::max(200.0f, 2.0f * (size.x * 0.5f - 384.0f));
+  while (px > 22 && Ui::ink(Ui::font_for(px), text, px).w > room) px -= 2;
+  Ui::put(c, {size.x * 0.5f - room * 0.5f, top, room, h}, text, px, col, outline, true);
+}
+
 void ArenaHud::_draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
   const float top = size.y * 0.24f;
   const bool on = view->phase == "play" && me && me->alive && me->unit;
   if (on && !b.safe(me->unit->pos))
-    Ui::put(c, {0, top, size.x, 44}, T::t("ar_storm_out"), 34, Color::rgb(0xFF8A6A), 7, true);
+    _hint_line(c, top, 44, T::t("ar_storm_out"), 34, Color::rgb(0xFF8A6A), 7);
   if (b.sand && !b.over) _draw_sand(c, b, me);
   if (on && b.aflaj && me->under > 0.0) {
     const double u = std::clamp(me->under / Brawl::TUNNEL_TIME, 0.0, 1.0);
@@ -292,7 +300,7 @@ void ArenaHud::_draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
     c.fill_rect({0, 0, size.x, size.y}, Color(0.04f, 0.05f, 0.06f, 0.7f * dim));
     for (float t : {40.0f, 66.0f, 92.0f, 118.0f, 144.0f, 170.0f})
       c.stroke_rect({0, 0, size.x, size.y}, Color(0.02f, 0.03f, 0.04f, 0.12f * dim), t);
-    Ui::put(c, {0, top, size.x, 40}, T::t("ar_town_under"), 30, Color::rgb(0xA9DCEB), 6, true);
+    _hint_line(c, top, 40, T::t("ar_town_under"), 30, Color::rgb(0xA9DCEB), 6);
   }
 }
 
