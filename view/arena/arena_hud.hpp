@@ -262,6 +262,15 @@ class ArenaHud : public ArenaHudApi {
   void _draw_mate_plate(Canvas& c, const Brawl& b);
   void _draw_feed(Canvas& c, const Brawl& b);
   void _draw_hand(Canvas& c, const Brawl::Hero& me);
+  // Texts made from a table text and a value, remade only when the value
+  // changes, and joined texts in reused buffers: a steady frame allocates nothing.
+  enum Slot {
+    S_BACK_IN, S_WATCHING, S_BACKING, S_BACK_HIM, S_BLEED_ME, S_LEFT, S_STORM, S_DROP, S_MOOD, S_PARTNER,
+    S_BLEED_MATE, S_CLOCK, S_FEED, S_FEED_DOWN = S_FEED + int(FEED), S_SLOTS = S_FEED_DOWN + int(FEED)
+  };
+  const std::string& _said(int slot, std::string_view fmt, int64_t n);
+  const std::string& _said(int slot, std::string_view fmt, std::string_view s);
+  const std::string& _joined(int slot, std::string_view a, std::string_view b, std::string_view c = {});
   // A hero's portrait in a square of `side`, dimmed once out.
   void _face(Canvas& c, const Brawl::Hero& h, Vec2 at, float side, bool out, float dim);
 
@@ -271,6 +280,12 @@ class ArenaHud : public ArenaHudApi {
   Vec2 aim_vec_;
   bool watching_ = false;
   bool keys_move_ = false;
+  struct Said {
+    std::string_view fmt;
+    int64_t n = INT64_MIN;
+    std::string s, text;
+  };
+  std::array<Said, S_SLOTS> said_{};
   Rng look_rng_{0x5EED};  // jitter of the numbers: cosmetic, never the battle's
 };
 

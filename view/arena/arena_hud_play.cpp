@@ -50,6 +50,32 @@ std::string ArenaHud::clock_text(double secs) {
   return buf;
 }
 
+const std::string& ArenaHud::_said(int slot, std::string_view fmt, int64_t n) {
+  Said& m = said_[std::size_t(slot)];
+  if (m.fmt.data() != fmt.data() || m.n != n || m.text.empty()) {
+    m.fmt = fmt;
+    m.n = n;
+    m.text = qv::format(fmt, n);
+  }
+  return m.text;
+}
+
+const std::string& ArenaHud::_said(int slot, std::string_view fmt, std::string_view s) {
+  Said& m = said_[std::size_t(slot)];
+  if (m.fmt.data() != fmt.data() || m.s != s || m.text.empty()) {
+    m.fmt = fmt;
+    m.s.assign(s);
+    m.text = qv::format(fmt, s);
+  }
+  return m.text;
+}
+
+const std::string& ArenaHud::_joined(int slot, std::string_view a, std::string_view b, std::string_view c) {
+  std::string& t = said_[std::size_t(slot)].text;
+  t.assign(a).append(b).append(c);
+  return t;
+}
+
 void ArenaHud::draw(Canvas& c, Vec2 s) {
   size = s;
   _draw(c);
@@ -143,7 +169,7 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
         _draw_vendetta(c, b, *me);
       } else {
         c.fill_rect({0, 0, size.x, size.y}, Color(0.08f, 0.04f, 0.04f, 0.3f));
-        Ui::put(c, {0, size.y * 0.3f, size.x, 70}, qv::format(T::t("ar_back_in"), whole_up(me->respawn_t)), 54,
+        Ui::put(c, {0, size.y * 0.3f, size.x, 70}, _said(S_BACK_IN, T::t("ar_back_in"), whole_up(me->respawn_t)), 54,
                 Ui::CREAM, 8, true);
       }
     }
@@ -306,14 +332,14 @@ void ArenaHud::_draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
 
 void ArenaHud::_draw_watch(Canvas& c, const Brawl& b) {
   const Brawl::Hero* w = view->watched();
-  if (w) Ui::put(c, {0, size.y - 212, size.x, 34}, qv::format(T::t("ar_watching"), w->name), 26, Ui::CREAM, 6, true);
+  if (w) Ui::put(c, {0, size.y - 212, size.x, 34}, _said(S_WATCHING, T::t("ar_watching"), w->name), 26, Ui::CREAM, 6, true);
   if (view->backed >= 0) {
     const Brawl::Hero* k = b.hero(view->backed);
     if (k)
-      Ui::put(c, _champ_rect(), qv::format(T::t("ar_backing"), k->name), 28,
+      Ui::put(c, _champ_rect(), _said(S_BACKING, T::t("ar_backing"), k->name), 28,
               k->alive ? Ui::GOLD : Color::rgb(0xB9A58C), 6, true);
   } else if (!b.over && w && w->alive) {
-    Ui::button(c, 9001, _champ_rect(), Color::rgb(0xC98A1E), std::string(T::t("ar_back_him")) + "  +8", 26);
+    Ui::button(c, 9001, _champ_rect(), Color::rgb(0xC98A1E), _joined(S_BACK_HIM, T::t("ar_back_him"), "  +8"), 26);
   }
   const auto r = _watch_rects();
   Ui::button(c, 9002, r[0], Ui::BLUE, T::t("ar_next"), 26);
@@ -326,7 +352,7 @@ void ArenaHud::_draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me)
     c.fill_rect({0, 0, size.x, size.y}, Color(0.35f, 0.02f, 0.02f, float(0.14 + 0.08 * std::sin(5.0 * _clock))));
     Ui::put(c, {0, size.y * 0.62f, size.x, 40}, T::t(me->lift > 0.0 ? "ar_being_lifted" : "ar_crawl"), 28,
             Color::rgb(0xFFB0A0), 7, true);
-    Ui::put(c, {0, size.y * 0.62f + 40, size.x, 30}, qv::format(T::t("ar_bleed"), whole_up(b.bleed_left(me->idx))),
+    Ui::put(c, {0, size.y * 0.62f + 40, size.x, 30}, _said(S_BLEED_ME, T::t("ar_bleed"), whole_up(b.bleed_left(me->idx))),
             22, Ui::CREAM, 5, false, Ui::font());
     return;
   }

@@ -77,8 +77,8 @@ void ArenaHud::_draw_top_last(Canvas& c, const Brawl& b) {
   const Vec2 mid{size.x * 0.5f, 46.0f};
   Ui::plate(c, {mid.x - 190, 12, 380, 70});
   Ui::swords(c, mid + Vec2{-140.0f, 0.0f}, 20);
-  const std::string left = b.duo ? qv::format(T::t("ar_pairs_left"), b.sides_left())
-                                 : qv::format(T::t("ar_left"), b.standing());
+  const std::string& left = b.duo ? _said(S_LEFT, T::t("ar_pairs_left"), b.sides_left())
+                                  : _said(S_LEFT, T::t("ar_left"), b.standing());
   Ui::put(c, {mid.x - 118, mid.y - 26, 150, 52}, left, count_px(left), Ui::CREAM, 7, true);
   c.line({mid.x + 44, 24.0f}, {mid.x + 44, 70.0f}, Color::white().with_alpha(0.16f), 2);
   const Brawl::Hero* me = b.hero(view->player);
@@ -112,20 +112,21 @@ void ArenaHud::_draw_top_last(Canvas& c, const Brawl& b) {
   if (!b.zones.empty() && b.time < b.zones.back().to) {
     const Brawl::StormAt st = b.storm_at(b.time);
     const bool closing = st.next <= 0.0;
-    const std::string line = closing ? std::string(T::t("ar_storm_now"))
-                                     : qv::format(T::t("ar_storm_wait"), clock_text(st.next));
+    const std::string_view line = closing ? T::t("ar_storm_now")
+                                          : std::string_view(_said(S_STORM, T::t("ar_storm_wait"), clock_text(st.next)));
     const Color col = closing ? Color::rgb(0xFF8A4A)
                               : st.next <= Brawl::STORM_WARN ? Color::rgb(0xFFB36A) : Ui::CREAM;
     Ui::put(c, {mid.x - 200, 84, 400, 28}, line, 22, col, 5, true);
   }
   float y = 112.0f;
   if (_drop && _drop->left > 0.02) {
-    Ui::put(c, {mid.x - 200, y, 400, 26}, qv::format(T::t("ar_drop_in"), whole_up(_drop->left)), 20, Ui::GOLD, 4);
+    Ui::put(c, {mid.x - 200, y, 400, 26}, _said(S_DROP, T::t("ar_drop_in"), whole_up(_drop->left)), 20, Ui::GOLD, 4);
     y += 26.0f;
   }
   if (!_mood.empty() && _mood_left > 0.0) {
-    const std::string key = "ar_m_" + _mood;
-    Ui::put(c, {mid.x - 200, y, 400, 26}, std::string(T::t(key)) + "  " + std::to_string(whole_up(_mood_left)), 20,
+    const std::string_view name = _mood == "stars" ? T::t("ar_m_stars") : _mood == "haboob" ? T::t("ar_m_haboob")
+                                                                                             : T::t("ar_m_flood");
+    Ui::put(c, {mid.x - 200, y, 400, 26}, _joined(S_MOOD, name, "  ", std::to_string(whole_up(_mood_left))), 20,
             Color::rgb(0xFFD27A), 4);
   }
 }
@@ -165,7 +166,7 @@ void ArenaHud::_draw_top_gems(Canvas& c, const Brawl& b) {
     }
   }
   // The clock: whole seconds taken up, so it never reads 0:00 before the end.
-  std::string clock;
+  std::string& clock = said_[S_CLOCK].text;
   Color cc = Ui::CREAM;
   const double rem = b.remaining();
   if (b.overtime) {
@@ -200,7 +201,7 @@ void ArenaHud::_draw_mate_plate(Canvas& c, const Brawl& b) {
   c.circle(face, 21, col);
   _face(c, *m, face, 36, !alive, 0.4f);
   const float x = box.x + 64;
-  Ui::label(c, {x, box.y + 22}, std::string(T::t("ar_partner")) + " · " + m->name, 16,
+  Ui::label(c, {x, box.y + 22}, _joined(S_PARTNER, T::t("ar_partner"), " · ", m->name), 16,
             view->team_col(m->team).lightened(0.4f), 176, T::arabic() ? Align::Right : Align::Left, false);
   const Rect bar{x, box.y + 34, 176, 14};
   c.fill_rect({bar.x - 2, bar.y - 2, bar.w + 4, bar.h + 4}, BACKING);
@@ -210,7 +211,7 @@ void ArenaHud::_draw_mate_plate(Canvas& c, const Brawl& b) {
     const float f = clamp01(m->unit->hp / std::max(1.0, m->unit->max_hp * Brawl::DOWN_POOL));
     const bool lit = int(std::floor(_clock * 3.0)) % 2 == 0;
     c.fill_rect({bar.x, bar.y, bar.w * f, bar.h}, lit ? Color::rgb(0xE0483A) : Color::rgb(0xFF7A5A));
-    Ui::put(c, bar, qv::format(T::t("ar_bleed"), whole_up(b.bleed_left(m->idx))), 14, Color::white(), 3);
+    Ui::put(c, bar, _said(S_BLEED_MATE, T::t("ar_bleed"), whole_up(b.bleed_left(m->idx))), 14, Color::white(), 3);
   } else if (m->unit) {
     c.fill_rect({bar.x, bar.y, bar.w * clamp01(m->unit->hp / std::max(1.0, m->unit->max_hp)), bar.h}, col);
   }
@@ -220,7 +221,9 @@ void ArenaHud::_draw_mate_plate(Canvas& c, const Brawl& b) {
 
 void ArenaHud::_draw_feed(Canvas& c, const Brawl& b) {
   float y = 100.0f;
+  int row_i = 0;
   for (const FeedEntry& f : _feed) {
+    const int slot = row_i++;
     const float a = clamp01(4.5 - f.age) * clamp01(6.0 * f.age);
     const Rect row{size.x - 372, y, 352, 36};
     y += 42.0f;
@@ -228,12 +231,12 @@ void ArenaHud::_draw_feed(Canvas& c, const Brawl& b) {
     if (!who) continue;
     if (f.back) {
       c.round_box(row, 12, Color(0.2f, 0.14f, 0.04f, 0.78f * a), Ui::GOLD.with_alpha(a), 2);
-      Ui::put(c, row, qv::format(T::t("ar_came_back"), who->name), 18, Ui::GOLD.with_alpha(a), 4, false, Ui::font());
+      Ui::put(c, row, _said(S_FEED + slot, T::t("ar_came_back"), who->name), 18, Ui::GOLD.with_alpha(a), 4, false, Ui::font());
       continue;
     }
     c.round_box(row, 12, Color(0.14f, 0.09f, 0.06f, 0.72f * a), Ui::INK.with_alpha(a), 2);
     const Brawl::Hero* by = f.by >= 0 ? b.hero(f.by) : nullptr;
-    std::string striker;
+    std::string_view striker;
     Color sc = ArenaView::RED.lightened(0.3f);
     if (!by) {
       striker = T::t("ar_storm_name");
@@ -245,7 +248,8 @@ void ArenaHud::_draw_feed(Canvas& c, const Brawl& b) {
     }
     Ui::put(c, {row.x + 6, row.y, 150, row.h}, striker, 18, sc.with_alpha(a), 4, false, Ui::font());
     Ui::swords(c, row.center(), 13, f.down ? a * 0.5f : a);
-    const std::string fallen = f.down ? who->name + "  ·  " + std::string(T::t("ar_down_tag")) : who->name;
+    const std::string_view fallen =
+        f.down ? std::string_view(_joined(S_FEED_DOWN + slot, who->name, "  ·  ", T::t("ar_down_tag"))) : who->name;
     Ui::put(c, {row.x + row.w - 156, row.y, 150, row.h}, fallen, f.down ? 15 : 18,
             view->team_col(who->team).lightened(0.3f).with_alpha(a), 4, false, Ui::font());
   }
