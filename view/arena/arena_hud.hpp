@@ -266,7 +266,7 @@ class ArenaHud : public ArenaHudApi {
   // changes, and joined texts in reused buffers: a steady frame allocates nothing.
   enum Slot {
     S_BACK_IN, S_WATCHING, S_BACKING, S_BACK_HIM, S_BLEED_ME, S_LEFT, S_STORM, S_DROP, S_MOOD, S_PARTNER,
-    S_BLEED_MATE, S_CLOCK, S_FEED, S_FEED_DOWN = S_FEED + int(FEED), S_SLOTS = S_FEED_DOWN + int(FEED)
+    S_BLEED_MATE, S_CLOCK, S_TOWN, S_FEED, S_FEED_DOWN = S_FEED + int(FEED), S_SLOTS = S_FEED_DOWN + int(FEED)
   };
   const std::string& _said(int slot, std::string_view fmt, int64_t n);
   const std::string& _said(int slot, std::string_view fmt, std::string_view s);

@@ -317,8 +317,26 @@ void ArenaHud::_hint_line(Canvas& c, float top, float h, std::string_view text, 
 void ArenaHud::_draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
   const float top = size.y * 0.24f;
   const bool on = view->phase == "play" && me && me->alive && me->unit;
-  if (on && !b.safe(me->unit->pos))
+  // The first three exclude each other; the rest paint over one another.
+  const double f = b.flood ? b.flood_in() : 0.0;
+  if (on && !b.safe(me->unit->pos)) {
     _hint_line(c, top, 44, T::t("ar_storm_out"), 34, Color::rgb(0xFF8A6A), 7);
+  } else if (on && b.flood && (me->on_bed || me->soaked) && f <= Brawl::FLOOD_HORN && f > -b.map.flood_span()) {
+    _hint_line(c, top, 44, T::t(me->soaked ? "ar_swept_now" : "ar_bed_out"), 34, Color::rgb(0x9FE6F2), 7);
+  } else if (on && b.flood && b.dam_ready()) {
+    for (const Brawl::Sluice& sl : b.sluices) {
+      if ((sl.pos - me->unit->pos).length() >= 14.0f) continue;
+      _hint_line(c, top, 36, T::t("ar_winch_hint"), 26, Color::rgb(0x9FE6F2), 5);
+      if (sl.progress > 0.0) {
+        const Rect bar{size.x * 0.5f - 90, top + 40, 180, 10};
+        c.fill_rect(bar, Color(0, 0, 0, 0.55f));
+        c.fill_rect({bar.x, bar.y, bar.w * clamp01(sl.progress), bar.h}, Color::rgb(0x7FD8E6));
+      }
+      break;
+    }
+  }
+  if (on && b.caravan && b.time < 75.0 && b.van_loads() > 0 && (b.van_pos() - me->unit->pos).length() < 11.0f)
+    _hint_line(c, top, 36, T::t("ar_van_hint"), 26, Color::rgb(0xFFD9A0), 5);
   if (b.sand && !b.over) _draw_sand(c, b, me);
   if (on && b.aflaj && me->under > 0.0) {
     const double u = std::clamp(me->under / Brawl::TUNNEL_TIME, 0.0, 1.0);
@@ -327,6 +345,18 @@ void ArenaHud::_draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
     for (float t : {40.0f, 66.0f, 92.0f, 118.0f, 144.0f, 170.0f})
       c.stroke_rect({0, 0, size.x, size.y}, Color(0.02f, 0.03f, 0.04f, 0.12f * dim), t);
     _hint_line(c, top, 40, T::t("ar_town_under"), 30, Color::rgb(0xA9DCEB), 6);
+  } else if (on && b.aflaj) {
+    const int mouth = b.map.mouth_near(me->unit->pos, 4.5);
+    if (mouth >= 0) {
+      const int ch = mouth / 2;
+      const Color col = ArenaView::CHANNEL_LOOK[std::size_t(ch % 6)].lightened(0.35f);
+      if (!b.channel_open(ch))
+        _hint_line(c, top, 36, T::t("ar_town_closed"), 26, col, 5);
+      else if (me->tunnel_cd > 0.0)
+        _hint_line(c, top, 36, _said(S_TOWN, T::t("ar_town_wait"), whole_up(me->tunnel_cd)), 26, col, 5);
+      else
+        _hint_line(c, top, 36, T::t("ar_town_hint"), 26, col, 5);
+    }
   }
 }
 

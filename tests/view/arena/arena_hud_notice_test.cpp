@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <regex>
+#include <set>
 #include <limits>
 
+#include "core/files.hpp"
 #include "game/profile.hpp"
+#include "ui/sfx.hpp"
+#include "ui/ui.hpp"
 #include "text/text.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
@@ -328,16 +334,39 @@ TEST(ArenaHudLife, FinishedCountsOnceAndWaitsOutTheWinnersShow) {
   EXPECT_EQ(json_int(Profile::data, "arena_played"), before);
 }
 
-TEST(ArenaHudLife, EveryKeyTheLayerAsksForHasBothLanguages) {
+// Every table text the layer and the strike looks ask for, found in their
+// sources, has both columns; every sound they play is one the game ships.
+TEST(ArenaHudLife, EveryTextAndSoundTheLayerAsksForExists) {
   const std::string was(T::lang());
-  for (const char* key : {"ar_last", "ar_left", "ar_win", "ar_lose", "ar_draw", "ar_last_pair"}) {
+  std::set<std::string> keys, sounds;
+  for (const char* file : {"arena_hud.cpp", "arena_hud_input.cpp", "arena_hud_play.cpp", "arena_hud_top.cpp",
+                           "arena_strikes.cpp"}) {
+    const std::string src = files::read_text(std::filesystem::path(QV_SOURCE_DIR) / "view/arena" / file).value_or("");
+    ASSERT_FALSE(src.empty()) << file;
+    // Every literal table key of the layer, also those picked by a condition.
+    static const std::regex key_re(R"re("(ar_[a-z0-9_]+)")re");
+    static const std::regex sound_re(R"re(play\("([a-z0-9_]+)")re");
+    for (std::sregex_iterator it(src.begin(), src.end(), key_re), e; it != e; ++it) keys.insert((*it)[1]);
+    for (std::sregex_iterator it(src.begin(), src.end(), sound_re), e; it != e; ++it) sounds.insert((*it)[1]);
+  }
+  EXPECT_TRUE(keys.count("ar_swept_now") && keys.count("ar_being_lifted") && keys.count("ar_last"));
+  for (const std::string& key : keys) {
     EXPECT_TRUE(T::has(key)) << key;
     for (const char* lang : {"ar", "en"}) {
       T::set_lang(lang);
+      EXPECT_FALSE(T::t(key).empty()) << key << " in " << lang;
       EXPECT_NE(T::t(key), key) << key << " in " << lang;
     }
   }
   T::set_lang(was);
+  const auto& shipped = Sfx::NAMES();
+  for (const std::string& s : sounds)
+    EXPECT_NE(std::find(shipped.begin(), shipped.end(), s), shipped.end()) << s;
+  EXPECT_TRUE(sounds.count("card") && sounds.count("tick") && sounds.count("arena_flask"));
+  // The pictures the top bar and bars ask for by name.
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  EXPECT_TRUE(Ui::has_tex("plate"));
+  EXPECT_TRUE(Ui::has_tex("icons/power_guard"));
 }
 
 }  // namespace
