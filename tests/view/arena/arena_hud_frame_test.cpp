@@ -12,6 +12,7 @@
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
 #include "view/battle/unit_view.hpp"
+#include "view/world/map_view.hpp"
 
 namespace qv {
 namespace {
@@ -101,6 +102,41 @@ TEST(ArenaHudBars, WhoGetsABarAndWhat) {
   f.draw();
   EXPECT_TRUE(f.has(me.name));
   EXPECT_TRUE(f.has(T::t("ar_hidden")));
+}
+
+TEST(ArenaHudBars, CratesOnlyOnceHurtGuardsAlways) {
+  Frame f("last");
+  ASSERT_TRUE(f.to_play());
+  const Vec2 near = f.me().unit->pos;
+  auto bars = [&](Color col) {
+    int n = 0;
+    for (const DrawItem* r : f.c.of(K::Rect)) n += r->color == col;
+    return n;
+  };
+  struct Case {
+    const char* npc;
+    double hp;
+    Color col;
+    bool bar;
+  };
+  const Case cases[] = {{"crate", 1.0, Color::rgb(0xE8B84A), false},
+                        {"crate", 0.5, Color::rgb(0xE8B84A), true},
+                        {"guard", 1.0, Color::rgb(0xC8483A), true}};
+  for (const Case& k : cases) {
+    Brawl::Hero* x = f.find([&](const Brawl::Hero& h) { return h.npc == k.npc && h.alive; });
+    if (!x && std::string(k.npc) == "guard") continue;  // a yard without guards
+    ASSERT_NE(x, nullptr) << k.npc;
+    // Alone in view: every other prop out of the picture.
+    for (const auto& o : f.b().heroes)
+      if (!o->npc.empty())
+        if (auto v = f.h.av->_views.find(o->idx); v != f.h.av->_views.end()) v->second->visible = false;
+    x->unit->pos = near + Vec2{2.0f, 2.0f};
+    x->unit->hp = x->unit->max_hp * k.hp;
+    f.h.av->_views[x->idx]->position = MapView::v3(x->unit->pos);
+    f.show(*x);
+    f.draw();
+    EXPECT_EQ(bars(k.col) > 0, k.bar) << k.npc << " " << k.hp;
+  }
 }
 
 TEST(ArenaHudFrameDispatch, TheFinalBlowAndAShownResult) {
