@@ -349,6 +349,21 @@ class ArenaView : public MatchView {
   void _hit(const Brawl::Event& e);
   void _great(const Brawl::Event& e);
   void _blast(const Brawl::Event& e);
+  // What a hit shows: the flinch, the sparks' count and whether it flashes.
+  struct HitLook {
+    bool flinch = false;
+    int sparks = 0;
+    bool flash = false;
+  };
+  static HitLook hit_look(double dmg, int row_sparks, bool mine);
+  // The hit-stop (0: none) and camera kick (below 0: none) a hit earns.
+  struct Punch {
+    double stop = 0.0;
+    float kick = -1.0f;
+    bool uses_window = false;
+  };
+  static Punch punch_of(double dmg, bool on_me, bool by_me, bool hit_knight, bool by_knight, bool in_window);
+  double _super_at = -99.0;  // the screen clock of the player's last super
   void _down_look(const Brawl::Hero& h);
   void _count_look(const Brawl::Hero& h);
   void _drop_rings();

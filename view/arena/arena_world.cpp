@@ -149,9 +149,6 @@ void ArenaView::_drop_bubbles(int) {}
 void ArenaView::_to_sand(const std::shared_ptr<UnitView>&, Vec2, Color) {}
 void ArenaView::_count_call(int, int) {}
 void ArenaView::_hitstop(double) {}
-void ArenaView::_hit(const Brawl::Event&) {}
-void ArenaView::_great(const Brawl::Event&) {}
-void ArenaView::_blast(const Brawl::Event&) {}
 void ArenaView::_drop_rings() {
   for (auto* store : {&_down_rings, &_count_rings}) {
     for (auto& [idx, n] : *store)
