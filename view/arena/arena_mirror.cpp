@@ -215,12 +215,13 @@ void ArenaView::_sync_heroes(double dt) {
     }
     if (it == _views.end() || !it->second || !h.alive || !h.unit) continue;
     UnitView& v = *it->second;
-    // Knights not yet dropped stay out of sight over the landing choice.
+    ActorUnit au = ActorUnit::of(*h.unit);
+    // Knights not yet dropped stay out of sight over the landing choice (hidden
+    // through the actor, so it shows itself again once synchronised on screen).
     if (h.is_knight() && brawl->last_mode() && in_air) {
-      v.visible = false;
+      v.sync(au, fdt, false);
       continue;
     }
-    ActorUnit au = ActorUnit::of(*h.unit);
     if (h.idx == _win && phase == "over") au.facing = float(_win_face);
     const Vec2 at = h.unit->pos;
     // 1. Underground.

@@ -178,6 +178,51 @@ TEST(ArenaMirror, TheOwnKnightInABushGhostsOnlyWhileUnrevealed) {
   EXPECT_EQ(av._views.at(other.idx)->ghost(), 0.0f);
 }
 
+// Hidden over the landing choice, the knights show again once down.
+TEST(ArenaMirror, KnightsHiddenOverTheLandingShowOnceLanded) {
+  ArenaHarness h;
+  h.av->mode = "last";
+  h.av->hero_id = "rami";
+  h.start();
+  ASSERT_TRUE(h.run_to_phase("land"));
+  h.run(2);
+  UnitView& mine = *h.av->_views.at(h.av->player);
+  EXPECT_FALSE(mine.visible);
+  ASSERT_TRUE(h.run_to_phase("play"));
+  for (int i = 0; i < 600 && h.av->go_age < 0.0; ++i) h.run(1);
+  h.run(30);
+  EXPECT_TRUE(mine.visible);
+  EXPECT_NEAR(mine.position.y, 0.0f, 1e-3);
+}
+
+// Falling and flying knights are lifted; a landing mark grows as its knight comes down.
+TEST(ArenaMirror, AirborneKnightsAreLiftedAndTheMarkGrows) {
+  ArenaHarness h;
+  to_play(h, "last");
+  ArenaView& av = *h.av;
+  Brawl::Hero& me = *av.my_hero();
+  ASSERT_GT(me.falling, 0.0);
+  ASSERT_FALSE(av._land_marks.empty());
+  std::shared_ptr<Node3D> mark;
+  for (auto& m : av._land_marks)
+    if (m.hero == me.idx) mark = m.node;
+  ASSERT_TRUE(mark);
+  for (auto [falling, scale] : {std::pair{Brawl::LAND_FALL + 0.6, 0.7}, {1.4, 1.6 - 0.9 * 1.4 / 2.8}, {0.01, 1.6 - 0.9 * 0.01 / 2.8}}) {
+    me.falling = falling;
+    av._sync_all(DT);
+    EXPECT_NEAR(av._views.at(me.idx)->position.y, av._fall_height(me), 1e-3) << falling;
+    EXPECT_NEAR(mark->scale.x, scale, 1e-4) << falling;
+  }
+  me.falling = 0.0;
+  me.flying = 0.5;
+  me.fly_dur = 1.0;
+  me.fly_from = me.unit->pos;
+  me.fly_to = me.unit->pos + Vec2(10.0, 0.0);
+  av._sync_all(DT);
+  EXPECT_NEAR(av._fly_height(me), 3.5 + 2.4, 1e-6) << "the peak, halfway";
+  EXPECT_NEAR(av._views.at(me.idx)->position.y, 3.5 + 2.4, 1e-3);
+}
+
 // ---- the aim guide ----------------------------------------------------------------
 
 TEST(ArenaAim, EachShapeLaysItsGuideInItsColour) {
