@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/log.hpp"
 #include "game/profile.hpp"
 #include "game/style_rules.hpp"
 #include "game/arena_rank.hpp"
@@ -145,7 +144,7 @@ std::string ArenaView::_my_fx(std::string_view kind) const {
 }
 
 void ArenaView::_count_call(int by, int idx) {
-  if (!brawl) return;
+  if (!brawl || !_hero_ok(idx, "knock-out call")) return;
   const Brawl::Hero* me = my_hero();
   const bool me_out = !me || !me->alive;
   if (idx != player && me_out && !ahud->watching()) return;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/log.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/art/art.hpp"
 #include "view/battle/fx.hpp"
@@ -52,7 +53,17 @@ void ArenaView::_lay_mark(const Brawl::Hero& h) {
   _land_marks.push_back({h.idx, mark});
 }
 
+bool ArenaView::_hero_ok(int idx, std::string_view where) {
+  if (brawl && idx >= 0 && size_t(idx) < brawl->heroes.size()) return true;
+  if (!_bad_hero_told) {
+    _bad_hero_told = true;
+    log::f("ARENA", "bad hero index %d in %s, ignored", idx, where);
+  }
+  return false;
+}
+
 void ArenaView::_put_crown(int hero) {
+  if (hero != -1 && !_hero_ok(hero, "crown")) return;
   if (_crown_node && _crown_node->parent()) _crown_node->parent()->remove_child(_crown_node.get());
   _crown_node.reset();
   _crown_on = hero;

@@ -197,6 +197,7 @@ class ArenaView : public MatchView {
   };
   std::map<int64_t, Mirrored> _shots, _picks;
   uint32_t _mirror_no = 0;
+  bool _bad_hero_told = false;  // a bad hero index from the wire is told once
   double _tail_t = 0.0, _step_t = 0.0;
   std::map<int, float> _ghost;
   double _fan_reach = -1.0, _fan_arc = -1.0;
@@ -354,6 +355,8 @@ class ArenaView : public MatchView {
   void _drop_bubbles(int idx);
   void _to_sand(const std::shared_ptr<UnitView>& view, Vec2 from, Color col);
   void _put_crown(int hero);
+  // Whether an event's hero index names a hero; a bad one is logged once.
+  bool _hero_ok(int idx, std::string_view where);
   void _count_call(int by, int idx);
   void _hitstop(double secs);
   void _hit(const Brawl::Event& e);

@@ -9,6 +9,9 @@
 
 #include <cmath>
 
+#include "core/log.hpp"
+#include "game/arena_rank.hpp"
+#include "game/style_rules.hpp"
 #include "net/net_brawl.hpp"
 #include "net/net_client.hpp"
 #include "net/net_socket_fake.hpp"
@@ -51,6 +54,34 @@ Brawl::PickupRef pickup(int64_t id, Vec2 pos, std::string kind = "gem", std::str
   p->pos = pos;
   return p;
 }
+
+// An online battle without a server: a client holding a replica.
+Json start_of(const std::string& mode, int you = 0) {
+  const int n = mode == "gems" ? 6 : 16;
+  return Json{{"seed", 3},
+              {"you", you},
+              {"picks", std::vector<std::string>(std::size_t(n), "")},
+              {"opts", {{"mode", mode}, {"map", mode == "gems" ? "arena" : "oasis+big"}, {"duo", false}, {"twist", ""}}},
+              {"names", std::vector<std::string>(std::size_t(n), "n")},
+              {"humans", {you}},
+              {"tick", 30},
+              {"snap", 2},
+              {"delay", 0.0},
+              {"tick0", 0},
+              {"battle", mode}};
+}
+
+struct Online {
+  FakeNet fake;
+  std::unique_ptr<NetClient> c;
+  explicit Online(const std::string& mode = "gems") {
+    c = std::make_unique<NetClient>("ws://arena.test", Json::object(), fake.maker());
+    const Json start = start_of(mode);
+    c->start = start;
+    c->state = "playing";
+    c->brawl = std::make_unique<NetBrawlReplica>(NetBrawl::from_start(start, [](std::span<const uint8_t>) {}));
+  }
+};
 
 // ---- shots and pick-ups -----------------------------------------------------------
 
@@ -221,6 +252,89 @@ TEST(ArenaMirror, AirborneKnightsAreLiftedAndTheMarkGrows) {
   av._sync_all(DT);
   EXPECT_NEAR(av._fly_height(me), 3.5 + 2.4, 1e-6) << "the peak, halfway";
   EXPECT_NEAR(av._views.at(me.idx)->position.y, 3.5 + 2.4, 1e-3);
+}
+
+// Online the same mirror serves the replica; a hit-stop holds the actors only.
+TEST(ArenaMirror, OnlineTheReplicaIsMirroredAndAHitStopHoldsOnlyActors) {
+  Online o("gems");
+  ArenaHarness h;
+  h.av->net = o.c.get();
+  h.start();
+  ASSERT_EQ(h.av->phase, "play");
+  ArenaView& av = *h.av;
+  ASSERT_TRUE(av.online());
+  av.brawl->shots = {shot(65535, {1, 1})};
+  av._sync_all(DT);
+  ASSERT_EQ(av._shots.size(), 1u);
+  auto first = av._shots.at(65535).node;
+  av.brawl->shots = {shot(65535, {1, 1})};  // the 16-bit id came round again
+  av._sync_all(DT);
+  EXPECT_NE(av._shots.at(65535).node, first);
+  for (auto& [i, v] : av._views) v->still = 0.0f;
+  UnitView& mine = *av._views.at(av.player);
+  mine.visible = true;  // no snapshot came: shown by hand, as one on screen
+  av.cam_target = mine.position;
+  av._hitstop(0.06);
+  EXPECT_EQ(av._freeze, 0.0) << "the server's battle never stops";
+  EXPECT_FLOAT_EQ(mine.still, 0.06f);
+}
+
+// ---- styles and footsteps ------------------------------------------------------------
+
+TEST(ArenaStyles, ThePlayerWearsItsOwnEveryoneElseTheirNamesAndNonKnightsNothing) {
+  ArenaHarness h;
+  to_play(h, "last");
+  ArenaView& av = *h.av;
+  av._fill_styles();
+  ASSERT_EQ(av.styles.size(), av.brawl->heroes.size());
+  const Json& mine = av.styles[size_t(av.player)];
+  for (const char* k : {"title", "frame", "ko", "trail"}) EXPECT_TRUE(mine.contains(k)) << k;
+  for (size_t i = 0; i < av.brawl->heroes.size(); ++i) {
+    const Brawl::Hero& k = *av.brawl->heroes[i];
+    if (!k.is_knight()) {
+      EXPECT_TRUE(av.styles[i].empty()) << k.npc;
+    } else if (k.idx != av.player) {
+      const StyleRules::BotStyle b = StyleRules::bot_style(k.name, ArenaRank::form());
+      EXPECT_EQ(json_str(av.styles[i], "title"), b.title);
+      EXPECT_EQ(json_str(av.styles[i], "frame"), b.frame);
+      EXPECT_FALSE(av.styles[i].contains("ko"));
+    }
+  }
+  av.styles.clear();
+  EXPECT_EQ(av._my_fx("ko"), "");
+}
+
+TEST(ArenaSteps, StepsComeEveryStrideAndRustleInABush) {
+  struct Case {
+    bool bush;
+    double walk;
+    const char* sound;
+    float db;
+  };
+  for (const Case c : {Case{false, 6.0, "arena_step", -15.0f}, Case{true, 6.0, "arena_rustle", -11.0f}}) {
+    ArenaHarness h;
+    to_play(h);
+    ArenaView& av = *h.av;
+    Brawl::Hero& me = *av.my_hero();
+    auto steps = [&] {
+      int n = 0;
+      for (const auto& s : h.fb->sounds) n += s.name == c.sound && s.db == c.db;
+      return n;
+    };
+    me.walk = {};
+    av._sync_all(DT);
+    EXPECT_DOUBLE_EQ(av._step_t, 0.05) << "standing, the first step waits 0.05 s";
+    me.walk = {0.0f, float(c.walk)};
+    me.in_bush = c.bush;
+    const int before = steps();
+    // Walking at speed 6 until 1.1 s: the first at 0.05 s, then every 0.31 s (0.36, 0.67, 0.98).
+    for (int i = 0; i < 66; ++i) {
+      me.walk = {0.0f, float(c.walk)};
+      me.in_bush = c.bush;
+      av._footsteps(DT);
+    }
+    EXPECT_EQ(steps() - before, 4) << c.sound;
+  }
 }
 
 // ---- the aim guide ----------------------------------------------------------------
@@ -632,6 +746,25 @@ TEST(ArenaShow, TheWinningSideCheersAndOnlyTheNamedLastKnightGetsTheShow) {
       EXPECT_EQ(av._win, av.player) << c.mode;
     }
   }
+}
+
+TEST(ArenaShow, ABadHeroIndexFromTheWireDoesNothingButLogOnce) {
+  ArenaHarness h;
+  to_play(h, "last");
+  ArenaView& av = *h.av;
+  std::vector<std::string> lines;
+  log::set_sink([&](std::string_view l) { lines.emplace_back(l); });
+  av._put_crown(3);
+  av._put_crown(9999);
+  av._put_crown(-7);
+  av._later.clear();
+  av._count_call(2, 4096);
+  log::set_sink({});
+  EXPECT_EQ(av._crown_on, 3) << "the crown stays where it was";
+  EXPECT_TRUE(av._later.empty());
+  int bad = 0;
+  for (const auto& l : lines) bad += l.find("bad hero index") != std::string::npos;
+  EXPECT_EQ(bad, 1);
 }
 
 TEST(ArenaShow, TheCrownSitsOnOneHeroAtATime) {
