@@ -130,6 +130,8 @@ void ArenaView::_camera_on(double dt) {
     cine_yaw = angle_blend(std::atan2(out.x, out.y), 0.0, e * e);
     cam->far = 420.0f;
     cam_target = MapView::v3(at, float(_fall_height(*focus) + 0.6));
+    for (const Entrance& e : _entrances)
+      if (e.hero == focus->idx && e.landed < 0.0 && !e.done) cam_target = e.eye + glm::vec3(0.0f, 0.6f, 0.0f);
     cam_dist = float(DIST + 6.0);
     _place_camera();
     return;

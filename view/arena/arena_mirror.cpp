@@ -186,7 +186,10 @@ void ArenaView::_sync_all(double dt) {
   // (The flood's and the caravan's looks join here.)
   // 2.
   _sync_lk(dt);
-  // 3. (The drop-in shows' after-show joins here.)
+  // 3. Shows that have landed run their after-show; a finished one goes.
+  for (Entrance& e : _entrances)
+    if (e.landed >= 0.0) e.after(dt);
+  std::erase_if(_entrances, [](const Entrance& e) { return e.done; });
   // 4. (The springs join here.)
   // 5-7.
   _sync_heroes(dt);
@@ -250,8 +253,22 @@ void ArenaView::_sync_heroes(double dt) {
           m.node->scale = glm::vec3(float(1.6 + (0.7 - 1.6) * f));
         }
       jump();
+      // The drop-in show: made anew for a new drop or a new actor.
+      auto show = std::find_if(_entrances.begin(), _entrances.end(), [&](const Entrance& e) { return e.hero == h.idx; });
+      if (show == _entrances.end() || show->landed >= 0.0 || show->unit.lock() != it->second) {
+        if (show != _entrances.end()) {
+          show->free_all();
+          _entrances.erase(show);
+        }
+        _entrances.push_back(Entrance::make(*this, h, it->second));
+        show = _entrances.end() - 1;
+      }
+      show->step(1.0 - h.falling / Brawl::LAND_FALL, v.position.y, dt);
       continue;
     }
+    // Down without its landing told (the event layer lands shows first): land it here.
+    for (Entrance& e : _entrances)
+      if (e.hero == h.idx && e.landed < 0.0) e.land();
     // 4. On the ground.
     const bool shown = brawl->sees(eye, h.idx);
     v.sync(au, fdt, shown && _near(at, 34.0));

@@ -44,13 +44,6 @@ bool among_oaths(std::string_view id) {
 
 }  // namespace
 
-double Entrance::land() {
-  const double hard = std::clamp(fall, 0.0, 1.6);
-  fall = 0.0;
-  landed = hard;
-  return hard;
-}
-
 Color ArenaView::tool_col(std::string_view tool) {
   for (const auto& t : TOOL_LOOK)
     if (t.id == tool) return t.col;

@@ -27,6 +27,7 @@
 #include "core/vec2.hpp"
 #include "sim/brawl.hpp"
 #include "view/arena/arena_seams.hpp"
+#include "view/arena/entrance.hpp"
 #include "view/battle/match_view.hpp"
 
 namespace qv {
@@ -36,15 +37,6 @@ class BrawlBots;
 class NetBrawl;
 class NetClient;
 class MeshInstance;
-
-// A hero's drop-in show: the fall from the sky and the landing's hardness.
-struct Entrance {
-  int hero = -1;
-  double fall = 0.0;     // seconds of fall left
-  double landed = -1.0;  // below 0 until it lands
-  // Ends the fall; the landing hardness (0 soft to 1.6).
-  double land();
-};
 
 class ArenaView : public MatchView {
  public:
