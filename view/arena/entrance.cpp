@@ -1,9 +1,8 @@
 // The drop-in shows. Each fighter's show is a prop built from the art kit's
 // primitives, a path, a trail, timed events in the fall, a landing flourish
 // with its hardness and an after-show. Shows here: the comet (any fighter
-// without a show of its own), "sayyaf"'s somersault, "rami"'s arrow rain,
-// "saqqar"'s falcon, "kashshaf"'s kite, "rammah"'s lance and "haddad"'s
-// anvil; the other fighters fall as comets until theirs come.
+// without a show of its own) and eleven of the twelve fighters' shows;
+// "tajir"'s flying carpet is still to come and falls as a comet.
 #include "view/arena/entrance.hpp"
 
 #include <algorithm>
@@ -121,6 +120,57 @@ void build_anvil(Node3D& anvil) {
   anvil.scale = glm::vec3(1.45f);
 }
 
+void build_shield(Node3D& sh) {
+  Art::cyl(sh, 1.25f, 1.1f, 0.14f, {0, -0.07f, 0}, Color::rgb(0xC9CED6), 28);
+  Art::torus(sh, 1.08f, 1.27f, {0, -0.02f, 0}, Color::rgb(0xE0903A));
+  Art::ball(sh, 0.36f, {0, -0.16f, 0}, Color::rgb(0xF2C14E), {1.0f, 0.55f, 1.0f});
+}
+
+void build_drum(Node3D& drum) {
+  const Color gold = Color::rgb(0xF2C14E);
+  Art::cyl(drum, 1.05f, 0.95f, 1.0f, {0, 0, 0}, Color::rgb(0x1F8A7A), 24);
+  Art::cyl(drum, 1.0f, 1.0f, 0.03f, {0, 0.51f, 0}, Color::rgb(0xF3EAD6), 24);
+  Art::torus(drum, 1.0f, 1.1f, {0, 0.5f, 0}, gold);
+  Art::torus(drum, 0.9f, 1.0f, {0, -0.5f, 0}, gold);
+}
+
+// A half sphere open at the bottom: the sail's canopy.
+MeshPtr dome(float r, int sides = 20, int rings = 6) {
+  auto m = std::make_shared<Mesh>();
+  Surface& s = m->add_surface();
+  auto at = [&](int ring, int side) {
+    const double up = PI / 2 * ring / rings, a = 2 * PI * side / sides;
+    return glm::vec3(float(r * std::cos(up) * std::cos(a)), float(r * std::sin(up)),
+                     float(r * std::cos(up) * std::sin(a)));
+  };
+  for (int i = 0; i < rings; ++i)
+    for (int j = 0; j < sides; ++j) {
+      const glm::vec3 a = at(i, j), b = at(i, j + 1), c = at(i + 1, j + 1), d = at(i + 1, j);
+      s.positions.insert(s.positions.end(), {a, c, b, a, d, c});
+    }
+  m->changed();
+  return m;
+}
+
+void build_sail(Node3D& sail) {
+  auto canopy = Art::mesh(sail, dome(1.9f), {0, 0, 0}, Color::rgb(0xF1E6CE));
+  if (canopy->material_override) {
+    auto mat = canopy->material_override->copy();
+    mat->both_faces = true;
+    mat->roughness = 1.0f;
+    canopy->material_override = mat;
+  }
+  canopy->scale = {1.0f, 0.72f, 1.0f};
+  Art::torus(sail, 1.84f, 1.94f, {0, 0, 0}, Color::rgb(0x2E6FB0));
+  Art::torus(sail, 1.5f, 1.6f, {0, 1.0f * 0.72f, 0}, Color::rgb(0x2E6FB0));
+  for (int i = 0; i < 6; ++i) {
+    const double a = PI / 3 * i;
+    const glm::vec3 hem{float(1.9 * std::cos(a)), 0.0f, float(1.9 * std::sin(a))}, low{0.0f, -2.0f, 0.0f};
+    auto rope = Art::cyl(sail, 0.015f, 0.015f, glm::distance(hem, low), (hem + low) * 0.5f, Color::rgb(0x8A6238), 5);
+    rope->rotation = along(hem - low);
+  }
+}
+
 }  // namespace
 
 // ---- making -----------------------------------------------------------------------
@@ -168,6 +218,31 @@ Entrance Entrance::make(ArenaView& view, const Brawl::Hero& h, const std::shared
     auto l = group(r, "lance");
     build_lance(*l);
     e.parts["lance"] = l;
+  } else if (e.kind == "faris") {
+    auto sh = group(r, "shield");
+    build_shield(*sh);
+    e.parts["shield"] = sh;
+  } else if (e.kind == "hakeem") {
+    for (int i = 0; i < 3; ++i) {
+      auto ring = group(r, ("ring" + std::to_string(i)).c_str());
+      auto t = Art::torus(*ring, 0.92f, 1.0f, {0, 0, 0}, Color::rgb(0x4FD878));
+      if (t->material_override) {
+        auto mat = t->material_override->copy();
+        mat->emission_on = true;
+        mat->emission = Color::rgb(0x4FD878);
+        mat->emission_energy = 0.6f;
+        t->material_override = mat;
+      }
+      e.parts["ring" + std::to_string(i)] = ring;
+    }
+  } else if (e.kind == "tabbal") {
+    auto d = group(r, "drum");
+    build_drum(*d);
+    e.parts["drum"] = d;
+  } else if (e.kind == "bahhar") {
+    auto sl = group(r, "sail");
+    build_sail(*sl);
+    e.parts["sail"] = sl;
   } else if (e.kind == "haddad") {
     auto a = group(r, "anvil");
     build_anvil(*a);
@@ -216,6 +291,7 @@ void Entrance::step(double k_in, double height, double dt) {
   std::shared_ptr<UnitView> u = unit.lock();
   if (u) u->visible = true;
   double pitch = 0.0;
+  std::string_view pose = "Jump_Idle";
   // 2.
   const double pace = mine ? dt : 0.4 * dt;
   trail_t -= pace;
@@ -292,6 +368,69 @@ void Entrance::step(double k_in, double height, double dt) {
     if (!released && k >= KITE_GO) {
       released = true;
       prop_vel = travel * 11.0f + UP * 6.0f;
+    }
+  } else if (kind == "faris") {
+    pose = "Blocking";
+    if (auto& sh = parts["shield"]) {
+      sh->position = pos;
+      sh->rotation = glm::angleAxis(float(0.06 * std::sin(13.0 * age)), glm::vec3(0, 0, 1)) *
+                     glm::angleAxis(float(0.06 * std::cos(11.0 * age)), glm::vec3(1, 0, 0));
+    }
+    if (near && height > 1.0 && trail(0.02)) {
+      for (int i = 0; i < 2; ++i) {
+        const double a = view->_rng.randf() * 2 * PI;
+        bit(true, Fx::FLAME, pos + glm::vec3(float(1.2 * std::cos(a)), 0.3f, float(1.2 * std::sin(a))),
+            {float(2 * std::cos(a)), 12.0f, float(2 * std::sin(a))}, 0.3f, 1.7f, 0.6f, Color(1.0f, 0.6f, 0.18f, 1.0f),
+            {.tall = 2.6f, .hold = 0.2f, .solid = 0.75f, .held = Fx::UP});
+      }
+      bit(true, Fx::GLOW, pos - UP * 0.2f, -UP * 2.0f, 0.14f, 4.2f, 3.0f, Color(1.0f, 0.7f, 0.3f, 0.8f),
+          {.hold = 0.3f, .solid = 0.35f});
+    }
+  } else if (kind == "hakeem") {
+    pose = "Spellcasting";
+    pos = at + UP * float(0.5 * height);
+    for (int i = 0; i < 3; ++i)
+      if (auto& ring = parts["ring" + std::to_string(i)]) {
+        const double f = std::fmod(0.9 * age + i / 3.0, 1.0);
+        ring->position = pos + UP * float(0.2 + 2.3 * f);
+        ring->scale = glm::vec3(1.0f, 0.5f, 1.0f) * float(1.0 + 0.25 * std::sin(PI * f));
+        ring->rotation = glm::angleAxis(float(2.0 * age + i), UP);
+      }
+  } else if (kind == "tabbal") {
+    pose = "Cheer";
+    if (auto& d = parts["drum"]) {
+      const float tall = float(std::clamp(height, 0.05, 1.0));
+      d->scale = {1.0f + 0.25f * (1.0f - tall), tall, 1.0f + 0.25f * (1.0f - tall)};
+      d->position = pos - UP * (0.5f * tall);
+      d->rotation = glm::angleAxis(float(1.5 * age), UP);
+    }
+    if (near && height > 2.0 && trail(0.28))
+      bit(true, Fx::RING, pos - UP * 0.4f, UP * 6.0f, 0.45f, 1.6f, 5.0f, Color(1.0f, 0.84f, 0.4f, 0.85f),
+          {.hold = 0.0f, .solid = 0.3f, .held = Fx::FLAT});
+  } else if (kind == "bahhar") {
+    const double sway = std::sin(2.3 * age);
+    pos = at + side * float(5.0 * (1.0 - k)) + perp * float(0.45 * sway * (1.0 - k)) + UP * float(0.45 * height);
+    if (auto& sl = parts["sail"]) {
+      sl->position = pos + UP * 3.9f;
+      sl->rotation = glm::angleAxis(float(0.4 * age), UP) * glm::angleAxis(float(0.16 * sway), glm::vec3(0, 0, 1)) *
+                     glm::angleAxis(float(0.1 * std::cos(1.9 * age)), glm::vec3(1, 0, 0));
+    }
+  } else if (kind == "naffat") {
+    pos += glm::vec3(float(std::cos(8.0 * age)), 0.0f, float(std::sin(8.0 * age))) * float(1.3 * (1.0 - k));
+    const double vs = (double(pos.y) - double(prev.y)) / std::max(dt, 0.001);
+    const glm::vec3 sink{0.0f, float(std::min(0.0, vs) - 7.0), 0.0f};
+    if (near && height > 0.6 && frames > 0 && trail(0.02)) {
+      const float sx = view->_rng.randf() < 0.5 ? -0.25f : 0.25f, sz = view->_rng.randf() < 0.5 ? -0.25f : 0.25f;
+      bit(true, Fx::FLAME, pos + glm::vec3(sx, -1.0f, sz), sink, 0.2f, 1.7f, 0.6f, Color(1.0f, 0.56f, 0.16f, 1.0f),
+          {.tall = 2.4f, .hold = 0.2f, .solid = 0.75f, .held = Fx::UP});
+      bit(true, Fx::BURST, pos - UP * 0.4f, sink, 0.12f, 1.5f, 1.0f, Color(1.0f, 0.8f, 0.4f, 1.0f),
+          {.tall = 1.6f, .hold = 0.2f, .solid = 0.75f, .held = Fx::UP});
+      bit(true, Fx::GLOW, pos, sink * 0.8f, 0.12f, 4.2f, 3.0f, Color(1.0f, 0.6f, 0.2f, 0.75f), {.hold = 0.3f, .solid = 0.3f});
+    }
+    if (near && height > 1.5 && trail2(0.06)) {
+      const float sx = view->_rng.randf() < 0.5 ? -0.3f : 0.3f, sz = view->_rng.randf() < 0.5 ? -0.3f : 0.3f;
+      bit(false, Fx::PUFF, pos + glm::vec3(sx, -0.6f, sz), UP * 2.0f, 1.1f, 1.1f, 3.2f, Color(0.3f, 0.26f, 0.24f, 0.55f),
+          {.turn = float(view->_rng.randf() * 2 * PI), .spin = view->_rng.randf() < 0.5 ? -1.0f : 1.0f});
     }
   } else if (kind == "rammah") {
     const glm::vec3 spot = at + perp * 1.5f;
@@ -391,7 +530,8 @@ void Entrance::step(double k_in, double height, double dt) {
       u->rotation = turned;
     }
     if (pitch != 0.0) u->rotation = u->rotation * glm::angleAxis(float(pitch), glm::vec3(1, 0, 0));
-    if (u->anim && u->_cur != "Jump_Idle" && u->_has("Jump_Idle")) u->_play("Jump_Idle", 0.1f, 1.0f);
+    const std::string p(pose);
+    if (u->anim && u->_cur != p && u->_has(p)) u->_play(p, 0.1f, 1.0f);
   }
   // Fly-off of a released prop.
   for (const char* name : {"falcon", "kite"}) {
@@ -462,6 +602,55 @@ double Entrance::land() {
     u->act("2H_Melee_Attack_Chop", 1.5f);
     return 1.0;
   }
+  if (kind == "faris") {
+    u->act("Block_Attack", 1.3f);
+    if (near && view->fx) {
+      view->fx->shock(at, 3.4f, Fx::PALE, {1.0f, 0.8f, 0.45f});
+      view->fx->bit(true, Fx::SCORCH, at + UP * 0.03f, glm::vec3(0.0f), 0.9f, 3.0f, 4.6f, Color(1.0f, 0.6f, 0.25f, 1.0f),
+                    {.turn = float(view->_rng.randf() * 2 * PI), .hold = 0.3f, .solid = 0.5f, .held = Fx::FLAT});
+    }
+    if (near) view->_sparks(at + UP * 0.5f, Color::rgb(0xFFB040), 26, 8.0f, 0.8f, 0.3f, 7.0f);
+    prop_vel = side * 3.0f + UP * 9.0f;
+    released = true;
+    return 1.6;
+  }
+  if (kind == "hakeem") {
+    ring(0x7CF0A0, 0.4f, 3.0f, 0.5f);
+    ring(0xC8FFD8, 0.2f, 1.8f, 0.35f);
+    if (near) view->_sparks(at + UP, Color::rgb(0x7CF0A0), 18, 3.0f, 0.9f, 0.26f, 4.0f, 2.0f);
+    _play("heal", -4.0f);
+    return 0.0;
+  }
+  if (kind == "tabbal") {
+    if (auto& d = parts["drum"]) d->visible = false;
+    if (near && view->fx) {
+      const float to[3] = {9.0f, 12.0f, 15.0f};
+      for (int i = 0; i < 3; ++i)
+        view->fx->bit(true, Fx::RING, at + UP * 0.05f, glm::vec3(0.0f), 0.6f, 0.8f, to[i], Color(1.0f, 0.82f, 0.36f, 1.0f),
+                      {.wait = 0.14f * float(i), .hold = 0.0f, .solid = 0.45f, .held = Fx::FLAT});
+      view->fx->dust(at, 2.2f, Fx::PALE, 8, 1.6f);
+    }
+    _play("quake", -9.0f);
+    return 1.3;
+  }
+  if (kind == "bahhar") {
+    if (near) {
+      view->_sparks(at + UP * 0.4f, Color::rgb(0x8FD8FF), 24, 5.5f, 0.8f, 0.26f, 7.0f);
+      view->_sparks(at + UP * 0.3f, Color::rgb(0xE8F8FF), 12, 3.0f, 0.6f, 0.2f, 9.0f);
+    }
+    ring(0x8FD8FF, 0.4f, 3.0f, 0.45f);
+    ring(0xE8F8FF, 0.2f, 1.9f, 0.6f);
+    _play("whoosh", -6.0f);
+    return 0.0;
+  }
+  if (kind == "naffat") {
+    if (near) {
+      if (view->fx) view->fx->blast(at, 1.9f);
+      view->_sparks(at + UP * 0.6f, Color::rgb(0xFF8A3A), 20, 6.5f, 0.7f, 0.3f, 6.0f);
+    }
+    _play("fireball", -5.0f);
+    return 1.0;
+  }
   return 1.0;
 }
 
@@ -493,6 +682,30 @@ void Entrance::after(double dt) {
         it->second->scale = glm::vec3(float(1.25 * std::clamp((1.9 - t) / 0.4, 0.0, 1.0)));
     if (kind == "kashshaf") shrink("kite", end - 0.4, end);
     if (t >= end) free_all();
+  } else if (kind == "faris") {
+    if (auto& sh = parts["shield"]) {
+      prop_vel -= UP * float(22.0 * dt);
+      sh->position += prop_vel * float(dt);
+      sh->rotation = glm::angleAxis(float(14.0 * t), glm::vec3(1, 0, 0));
+    }
+    shrink("shield", 0.35, 0.7);
+    if (t >= 0.7) free_all();
+  } else if (kind == "hakeem") {
+    for (int i = 0; i < 3; ++i)
+      if (auto& ring = parts["ring" + std::to_string(i)]) {
+        ring->position.y += float((0.15 - double(ring->position.y)) * (1.0 - std::exp(-8.0 * dt)));
+        ring->scale = glm::vec3(1.0f, 0.3f, 1.0f) * float(1.0 + t * (3 + i));
+      }
+    if (t >= 0.55) free_all();
+  } else if (kind == "bahhar") {
+    const double q = std::clamp(t / 0.7, 0.0, 1.0);
+    if (auto& sl = parts["sail"]) {
+      sl->position = at + side * float(2.2 * q) + UP * float(3.9 + (0.25 - 3.9) * q * q);
+      const float k2 = float(std::clamp((1.3 - t) / 0.4, 0.0, 1.0));
+      sl->scale = glm::vec3(float(1 + 0.2 * q), float(1 - 0.8 * q), float(1 + 0.2 * q)) * k2;
+      sl->rotation = glm::slerp(sl->rotation, glm::angleAxis(0.5f, glm::vec3(0, 0, 1)), float(1.0 - std::exp(-4.0 * dt)));
+    }
+    if (t >= 1.3) free_all();
   } else if (kind == "rammah") {
     if (t >= 0.4 && !blow) {
       blow = true;

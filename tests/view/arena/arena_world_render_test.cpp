@@ -154,7 +154,8 @@ TEST_F(ArenaWorldRender, TheFallTheChestsBeamAndTheCrown) {
 TEST_F(ArenaWorldRender, EveryShowHalfwayAndAtTheLanding) {
   const auto& s = render_test::SCREENS[0];
   T::set_lang("en");
-  for (const char* kind : {"sayyaf", "rami", "saqqar", "kashshaf", "rammah", "haddad", "naffat"}) {
+  for (const char* kind : {"sayyaf", "rami", "faris", "saqqar", "hakeem", "kashshaf", "rammah", "tabbal", "haddad", "bahhar",
+                           "naffat", "tajir"}) {
     SCOPED_TRACE(kind);
     Pic pic(s, "last", "oasis+big");
     pic.start();

@@ -43,7 +43,9 @@ TEST(Entrance, EachShowsTimedEventsHardnessAndEnd) {
   const Case cases[] = {
       {"rami", 0.88, 1.85, 0.8, 1.6},  {"saqqar", 1.87, 1.87, 0.7, 1.9}, {"kashshaf", 2.05, 2.05, 0.6, 1.5},
       {"rammah", 1.32, 1.32, 1.0, 0.65}, {"haddad", 1.36, 1.36, 1.0, 0.62}, {"sayyaf", -1, -1, 1.0, 0.0},
-      {"naffat", -1, -1, 1.0, 0.0},      // no show of its own yet: a comet
+      {"naffat", -1, -1, 1.0, 0.0},      {"faris", -1, -1, 1.6, 0.7},       {"hakeem", -1, -1, 0.0, 0.55},
+      {"tabbal", -1, -1, 1.3, 0.0},      {"bahhar", -1, -1, 0.0, 1.3},
+      {"tajir", -1, -1, 1.0, 0.0},  // its carpet is still to come: a comet
   };
   for (const Case& c : cases) {
     Stage s;
