@@ -1,8 +1,7 @@
 // The drop-in shows. Each fighter's show is a prop built from the art kit's
 // primitives, a path, a trail, timed events in the fall, a landing flourish
-// with its hardness and an after-show. Shows here: the comet (any fighter
-// without a show of its own) and eleven of the twelve fighters' shows;
-// "tajir"'s flying carpet is still to come and falls as a comet.
+// with its hardness and an after-show; a fighter without a show of its own
+// falls as a comet.
 #include "view/arena/entrance.hpp"
 
 #include <algorithm>
@@ -171,6 +170,68 @@ void build_sail(Node3D& sail) {
   }
 }
 
+// The flying carpet's cloth: a ripple along it, strongest at its ends, and its
+// border, medallion and knots painted by the distance to the edges.
+const char* const CARPET_VERTEX = R"(
+void vertex(inout vec3 pos, inout vec3 normal) {
+  float u = pos.x / 3.0 + 0.5;
+  float v = pos.z / 4.0 + 0.5;
+  float e = 2.0 * abs(v - 0.5);
+  pos.y += 0.07 * (0.35 + e) * sin(9.0 * v - 10.0 * u_time) + 0.03 * sin(6.2831853 * u + 5.0 * u_time);
+}
+)";
+const char* const CARPET_FRAGMENT = R"(
+void fragment(inout Frag f) {
+  float u = v_uv.x, v = v_uv.y;
+  float b = min(3.0 * min(u, 1.0 - u), 4.0 * min(v, 1.0 - v));
+  vec3 gold = vec3(0.96, 0.74, 0.22), red = vec3(0.74, 0.16, 0.18);
+  vec3 c = vec3(0.42, 0.14, 0.52);
+  if (b < 0.32) c = gold;
+  if (b < 0.26) c = red;
+  if (b < 0.11) c = gold;
+  float d = 3.0 * abs(u - 0.5) + 2.48 * abs(v - 0.5);
+  if (d < 0.74) c = gold;
+  if (d < 0.58) c = red;
+  if (d < 0.22) c = gold;
+  if (b <= 0.05 && fract(22.0 * u) >= 0.5) c = vec3(1.0, 0.92, 0.6);
+  f.albedo = c;
+  f.roughness = 0.9;
+}
+)";
+
+MaterialPtr carpet_material() {
+  static MaterialPtr mat = [] {
+    auto m = std::make_shared<Material>();
+    m->name = "carpet";
+    m->shader = std::make_shared<ShaderCode>(ShaderCode{CARPET_VERTEX, CARPET_FRAGMENT});
+    m->both_faces = true;
+    m->roughness = 0.9f;
+    return m;
+  }();
+  return mat;
+}
+
+// A 3 x 4 cloth of 8 x 14 cells with its uvs (u across, v along).
+MeshPtr carpet_mesh() {
+  constexpr int NU = 8, NV = 14;
+  auto m = std::make_shared<Mesh>();
+  Surface& s = m->add_surface(carpet_material());
+  for (int j = 0; j <= NV; ++j)
+    for (int i = 0; i <= NU; ++i) {
+      const float u = float(i) / NU, v = float(j) / NV;
+      s.positions.push_back({(u - 0.5f) * 3.0f, 0.0f, (v - 0.5f) * 4.0f});
+      s.normals.push_back(UP);
+      s.uvs.push_back({u, v});
+    }
+  for (int j = 0; j < NV; ++j)
+    for (int i = 0; i < NU; ++i) {
+      const uint32_t a = uint32_t(j * (NU + 1) + i), b = a + 1, c = a + NU + 1, d = c + 1;
+      s.indices.insert(s.indices.end(), {a, c, b, b, c, d});
+    }
+  m->changed();
+  return m;
+}
+
 }  // namespace
 
 // ---- making -----------------------------------------------------------------------
@@ -218,6 +279,11 @@ Entrance Entrance::make(ArenaView& view, const Brawl::Hero& h, const std::shared
     auto l = group(r, "lance");
     build_lance(*l);
     e.parts["lance"] = l;
+  } else if (e.kind == "tajir") {
+    auto c = group(r, "carpet");
+    auto cloth = std::make_shared<MeshInstance>(carpet_mesh(), "cloth");
+    c->add_child(cloth);
+    e.parts["carpet"] = c;
   } else if (e.kind == "faris") {
     auto sh = group(r, "shield");
     build_shield(*sh);
@@ -368,6 +434,15 @@ void Entrance::step(double k_in, double height, double dt) {
     if (!released && k >= KITE_GO) {
       released = true;
       prop_vel = travel * 11.0f + UP * 6.0f;
+    }
+  } else if (kind == "tajir") {
+    pose = "Sit_Floor_Idle";
+    const double angle = 1.7 * hero + 2.4 * PI * k;
+    pos = at + glm::vec3(float(std::cos(angle)), 0.0f, float(std::sin(angle))) * float(11.0 * std::pow(1.0 - k, 1.15)) +
+          UP * float(0.42 * height + 0.06);
+    if (auto& c = parts["carpet"]) {
+      c->position = pos - UP * 0.04f;
+      c->rotation = glm::angleAxis(yaw_to(travel), UP) * glm::angleAxis(float(-0.22 * (1.0 - k)), glm::vec3(0, 0, 1));
     }
   } else if (kind == "faris") {
     pose = "Blocking";
@@ -523,7 +598,7 @@ void Entrance::step(double k_in, double height, double dt) {
     u->position = feet.value_or(pos);
     float yaw = 0.0f;
     const glm::quat turned = u->rotation;
-    if (kind == "saqqar" || kind == "kashshaf") {
+    if (kind == "saqqar" || kind == "kashshaf" || kind == "tajir") {
       yaw = yaw_to(travel);
       u->rotation = glm::angleAxis(yaw, UP);
     } else {
@@ -601,6 +676,14 @@ double Entrance::land() {
   if (kind == "haddad") {
     u->act("2H_Melee_Attack_Chop", 1.5f);
     return 1.0;
+  }
+  if (kind == "tajir") {
+    prop_vel = travel * 9.0f + UP * 2.0f;
+    released = true;
+    if (near) view->_sparks(at + UP * 0.6f, ArenaView::GOLD, 16, 4.5f, 0.8f, 0.26f, 5.0f);
+    if (near) view->_ring_fx(at + UP * 0.14f, ArenaView::GOLD, 0.3f, 2.2f, 0.4f);
+    _play("coin", -3.0f);
+    return 0.0;
   }
   if (kind == "faris") {
     u->act("Block_Attack", 1.3f);
@@ -682,6 +765,15 @@ void Entrance::after(double dt) {
         it->second->scale = glm::vec3(float(1.25 * std::clamp((1.9 - t) / 0.4, 0.0, 1.0)));
     if (kind == "kashshaf") shrink("kite", end - 0.4, end);
     if (t >= end) free_all();
+  } else if (kind == "tajir") {
+    if (auto& c = parts["carpet"]) {
+      prop_vel += (UP * 11.0f + travel * 6.0f) * float(dt);
+      c->position += prop_vel * float(dt);
+      const float climb = std::atan2(prop_vel.y, glm::length(glm::vec2(prop_vel.x, prop_vel.z)));
+      c->rotation = glm::angleAxis(yaw_to(prop_vel), UP) * glm::angleAxis(-0.8f * climb, glm::vec3(1, 0, 0));
+    }
+    shrink("carpet", 1.05, 1.4);
+    if (t >= 1.4) free_all();
   } else if (kind == "faris") {
     if (auto& sh = parts["shield"]) {
       prop_vel -= UP * float(22.0 * dt);

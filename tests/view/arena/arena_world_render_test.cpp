@@ -155,7 +155,7 @@ TEST_F(ArenaWorldRender, EveryShowHalfwayAndAtTheLanding) {
   const auto& s = render_test::SCREENS[0];
   T::set_lang("en");
   for (const char* kind : {"sayyaf", "rami", "faris", "saqqar", "hakeem", "kashshaf", "rammah", "tabbal", "haddad", "bahhar",
-                           "naffat", "tajir"}) {
+                           "naffat", "tajir", "comet"}) {
     SCOPED_TRACE(kind);
     Pic pic(s, "last", "oasis+big");
     pic.start();

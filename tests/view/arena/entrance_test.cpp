@@ -45,7 +45,7 @@ TEST(Entrance, EachShowsTimedEventsHardnessAndEnd) {
       {"rammah", 1.32, 1.32, 1.0, 0.65}, {"haddad", 1.36, 1.36, 1.0, 0.62}, {"sayyaf", -1, -1, 1.0, 0.0},
       {"naffat", -1, -1, 1.0, 0.0},      {"faris", -1, -1, 1.6, 0.7},       {"hakeem", -1, -1, 0.0, 0.55},
       {"tabbal", -1, -1, 1.3, 0.0},      {"bahhar", -1, -1, 0.0, 1.3},
-      {"tajir", -1, -1, 1.0, 0.0},  // its carpet is still to come: a comet
+      {"tajir", -1, -1, 0.0, 1.4},       {"nobody", -1, -1, 1.0, 0.0},  // no show of its own: a comet
   };
   for (const Case& c : cases) {
     Stage s;
@@ -130,25 +130,34 @@ TEST(Entrance, TheAnvilShakesOnlyTheOwnHeroAndNeverLowers) {
 
 TEST(Entrance, OthersSoundsOnlyWithin22MetresTenDecibelsSofter) {
   struct Case {
+    const char* kind;
+    const char* sound;
     double away;
     int sounds;
     float db;
   };
-  for (const Case c : {Case{35.0, 0, 0.0f}, Case{20.0, 1, -13.0f}}) {
+  const Case cases[] = {{"haddad", "hit", 35.0, 0, 0.0f},
+                        {"haddad", "hit", 20.0, 1, -13.0f},
+                        {"tajir", "coin", 35.0, 0, 0.0f},
+                        {"tajir", "coin", 20.0, 1, -13.0f}};
+  for (const Case& c : cases) {
     Stage s;
     const int idx = s.av().player == 3 ? 4 : 3;
     Brawl::Hero& k = *s.av().brawl->hero(idx);
-    Entrance e = s.make(idx, "haddad", false);
+    Entrance e = s.make(idx, c.kind, false);
     s.av().cam_target = glm::vec3(k.unit->pos.x + float(c.away), 0.6f, k.unit->pos.y);
     s.h.fb->sounds.clear();
-    for (double t = DT; t <= 1.5; t += DT) e.step(t / 2.2, Stage::height(t / 2.2), DT);
-    int hits = 0;
+    for (double t = DT; t <= 2.2; t += DT) e.step(t / 2.2, Stage::height(t / 2.2), DT);
+    EXPECT_EQ(e.near, c.away < 30.0) << "trails only within 30 m";
+    e.land();
+    int heard = 0;
     for (const auto& snd : s.h.fb->sounds)
-      if (snd.name == "hit") {
-        ++hits;
-        EXPECT_FLOAT_EQ(snd.db, c.db);
+      if (snd.name == c.sound) {
+        ++heard;
+        EXPECT_FLOAT_EQ(snd.db, c.db) << c.kind;
       }
-    EXPECT_EQ(hits, c.sounds) << c.away;
+    EXPECT_EQ(heard, c.sounds) << c.kind << " at " << c.away;
+    EXPECT_TRUE(e.near) << "the landing shows within 40 m";
   }
 }
 
