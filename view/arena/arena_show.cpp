@@ -118,6 +118,60 @@ void ArenaView::_crown(int winner) {
   }
 }
 
+// The knock-out of a last-battle knight: flung off the blow, down in the sand
+// 0.42 s later, squashed flat and freed; the actor belongs to the crumble.
+void ArenaView::_to_sand(const std::shared_ptr<UnitView>& view, Vec2 from, Color col) {
+  if (!view) return;
+  const glm::vec3 start = view->position;
+  Vec2 d = Vec2(start.x, start.z) - from;
+  if (d.length() < 0.1) {
+    const double a = _rng.randf() * 2.0 * PI;
+    d = Vec2(std::sin(a), std::cos(a));
+  } else {
+    d = d / d.length();
+  }
+  if (view->anim && view->_has("Death_A")) view->_play("Death_A", 0.05f, 2.2f);
+  const float far = float(_rng.randf_range(2.6, 3.6)), turn = float(_rng.randf_range(-2.0, 2.0));
+  const glm::vec3 end{start.x + d.x * far, 0.0f, start.z + d.y * far};
+  const glm::quat rot0 = view->rotation;
+  const glm::vec3 s0 = view->scale;
+  const glm::vec3 side{-d.y, 0.0f, d.x};
+  Effect& f = _add_fx(view, 0.42 + 0.16, "sand");
+  f.tick = [this, start, end, rot0, s0, turn, col, side, down = false](Effect& e, float) mutable {
+    auto* v = static_cast<Node3D*>(e.node.get());
+    const double t = e.age;
+    if (t < 0.42) {
+      const double q = t / 0.42;
+      glm::vec3 p = start + (end - start) * float(q);
+      p.y = q < 0.5 ? float(start.y + (2.2 - start.y) * (1.0 - (1.0 - 2.0 * q) * (1.0 - 2.0 * q)))
+                    : float(2.2 * (1.0 - (2.0 * q - 1.0) * (2.0 * q - 1.0)));
+      v->position = p;
+      v->rotation = glm::angleAxis(turn * float(q), glm::vec3(0, 1, 0)) * rot0;
+      return true;
+    }
+    if (!down) {
+      down = true;
+      v->position = end;
+      if (fx && !fx->far(end)) {
+        fx->dust(end, 1.6f, SAND, 5, 1.0f);
+        fx->bit(false, Fx::DIRT, end + glm::vec3(0, 0.03f, 0), glm::vec3(0.0f), 7.0f, 2.0f, 2.3f, SAND.darkened(0.2f),
+                {.turn = float(_rng.randf() * 2.0 * PI), .hold = 0.85f, .held = Fx::FLAT});
+        _ring_fx(end + glm::vec3(0, 0.1f, 0), col, 0.6f, 3.6f, 0.4f);
+        _sparks(end + glm::vec3(0, 0.3f, 0), SAND, 22, 5.0f, 0.6f, 0.22f, 5.0f);
+        for (int i = 0; i < 8; ++i) {
+          const float s = i % 2 ? 1.0f : -1.0f;
+          fx->bit(false, Fx::PUFF, end + glm::vec3(0, 0.3f, 0), side * (s * 3.0f) + glm::vec3(0, 0.6f, 0), 0.9f, 0.8f,
+                  2.0f, SAND.with_alpha(0.7f), {.wait = 0.05f * float(i), .turn = float(_rng.randf() * 2.0 * PI)});
+        }
+        if (_near(Vec2(end.x, end.z), 20.0)) feedback->play("arena_crumble", -5.0f, 0.05);
+      }
+    }
+    const float k = float(std::clamp((t - 0.42) / 0.16, 0.0, 1.0));
+    v->scale = s0 * glm::vec3(1.0f + 0.15f * k, 1.0f - 0.98f * k, 1.0f + 0.15f * k);
+    return true;
+  };
+}
+
 double ArenaView::_clear_side(Vec2 at) {
   static constexpr std::array<double, 12> YAWS = {0.0, 0.5, -0.5, 1.0, -1.0, 1.6, -1.6, 2.2, -2.2, 2.7, -2.7, PI};
   if (!brawl) return 0.0;

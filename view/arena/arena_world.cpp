@@ -51,7 +51,6 @@ void ArenaView::_star_fx(const Brawl::Event&) {}
 void ArenaView::_fire_ground(Vec2, double, double) {}
 void ArenaView::_bubble(std::map<int, std::shared_ptr<Node3D>>&, int, Color, float) {}
 void ArenaView::_drop_bubbles(int) {}
-void ArenaView::_to_sand(const std::shared_ptr<UnitView>&, Vec2, Color) {}
 void ArenaView::_hit(const Brawl::Event&) {}
 void ArenaView::_great(const Brawl::Event&) {}
 void ArenaView::_blast(const Brawl::Event&) {}

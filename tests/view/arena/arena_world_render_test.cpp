@@ -200,6 +200,29 @@ TEST_F(ArenaWorldRender, EveryShowHalfwayAndAtTheLanding) {
   }
 }
 
+TEST_F(ArenaWorldRender, ACrumbleInFlight) {
+  for (const auto& s : render_test::SCREENS) {
+    T::set_lang("en");
+    Pic pic(s, "last", "oasis+big");
+    pic.start();
+    ASSERT_TRUE(pic.h.run_to_phase("play", 4000));
+    ArenaView& av = *pic.h.av;
+    while (av.go_age < 0.0) pic.h.run(1);
+    pic.h.run(30);
+    const int idx = av.player == 3 ? 4 : 3;
+    Brawl::Hero& k = *av.brawl->hero(idx);
+    const Vec2 at = av.my_hero()->unit->pos + Vec2(3.0, 1.0);
+    k.unit->pos = at;
+    pic.h.run(20);
+    std::shared_ptr<UnitView> v = av._views.at(idx);
+    av._views.erase(idx);
+    k.alive = false;
+    av._to_sand(v, av.my_hero()->unit->pos, av.team_col(k.team));
+    for (int i = 0; i < 12; ++i) pic.h.run(1);
+    EXPECT_TRUE(pic.save("crumble_in_flight"));
+  }
+}
+
 TEST_F(ArenaWorldRender, TheVictoryShow) {
   for (const auto& s : render_test::SCREENS) {
     for (const char* lang : {"en", "ar"}) {

@@ -15,6 +15,7 @@
 #include "net/net_brawl.hpp"
 #include "net/net_client.hpp"
 #include "net/net_socket_fake.hpp"
+#include "view/battle/fx.hpp"
 #include "view/battle/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
@@ -765,6 +766,46 @@ TEST(ArenaShow, ABadHeroIndexFromTheWireDoesNothingButLogOnce) {
   int bad = 0;
   for (const auto& l : lines) bad += l.find("bad hero index") != std::string::npos;
   EXPECT_EQ(bad, 1);
+}
+
+TEST(ArenaShow, AKnockedOutKnightIsFlungCrumblesAndIsFreed) {
+  struct Case {
+    Vec2 from;  // the blow's origin, relative to the knight
+    bool random;
+  };
+  for (const Case c : {Case{{0.0f, -3.0f}, false}, Case{{0.0f, 0.0f}, true}}) {
+    ArenaHarness h;
+    to_play(h, "last");
+    ArenaView& av = *h.av;
+    for (auto& k : av.brawl->knights) k->falling = 0.0;
+    const int idx = av.player == 3 ? 4 : 3;
+    h.run(30);
+    std::shared_ptr<UnitView> v = av._views.at(idx);
+    av._views.erase(idx);  // the screen lets go of it first
+    const glm::vec3 was = v->position;
+    av.cam_target = was;
+    h.fb->sounds.clear();
+    av.fx->eye = was;
+    av._to_sand(v, Vec2(was.x, was.z) + c.from, ArenaView::RED);
+    // The screen's effects advance with the camera held on the knight.
+    auto advance = [&](double secs) {
+      for (int i = 0; i < int(secs / ArenaHarness::DT); ++i) av._advance_fx(ArenaHarness::DT);
+    };
+    advance(0.45);
+    const glm::vec3 d = v->position - was;
+    const float far = glm::length(glm::vec2(d.x, d.z));
+    EXPECT_GE(far, 2.6f - 1e-3f);
+    EXPECT_LE(far, 3.6f + 1e-3f);
+    EXPECT_NEAR(v->position.y, 0.0f, 1e-4f);
+    if (!c.random) {
+      EXPECT_GT(d.z, 2.5f) << "away from the blow";
+    }
+    int crumbles = 0;
+    for (const auto& s : h.fb->sounds) crumbles += s.name == "arena_crumble" && s.db == -5.0f;
+    EXPECT_EQ(crumbles, 1);
+    advance(0.2);
+    EXPECT_EQ(v->parent(), nullptr) << "squashed and freed";
+  }
 }
 
 TEST(ArenaShow, TheCrownSitsOnOneHeroAtATime) {
