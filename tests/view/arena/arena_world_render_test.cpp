@@ -152,51 +152,52 @@ TEST_F(ArenaWorldRender, TheFallTheChestsBeamAndTheCrown) {
 
 // Each show half-way down and at its landing, seen from beside it.
 TEST_F(ArenaWorldRender, EveryShowHalfwayAndAtTheLanding) {
-  const auto& s = render_test::SCREENS[0];
   T::set_lang("en");
-  for (const char* kind : {"sayyaf", "rami", "faris", "saqqar", "hakeem", "kashshaf", "rammah", "tabbal", "haddad", "bahhar",
-                           "naffat", "tajir", "comet"}) {
-    SCOPED_TRACE(kind);
-    Pic pic(s, "last", "oasis+big");
-    pic.start();
-    ASSERT_TRUE(pic.h.run_to_phase("play", 4000));
-    ArenaView& av = *pic.h.av;
-    const int idx = av.player == 3 ? 4 : 3;
-    Brawl::Hero& k = *av.brawl->hero(idx);
-    k.def_id = kind;
-    // This knight's show only, stepped by hand.
-    for (auto& other : av.brawl->knights)
-      if (other->idx != idx) other->falling = 0.0;
-    k.falling = 0.0;
-    av._entrances.clear();
-    Entrance e = Entrance::make(av, k, av._views.at(idx));
-    const double dt = 1.0 / 60;
-    auto frame_at = [&](double kk) {
-      const double hgt = ArenaView::FALL_FROM * std::pow(1.0 - kk, 1.35);
-      av._clock += dt;
-      av._views.at(idx)->sync(ActorUnit::of(*k.unit), float(dt), true);  // as the mirror does first
-      e.step(kk, hgt, dt);
-      av.fx->step(float(dt));
-      av.sparks->process(dt);
-      av.cine_pitch = 14.0;
-      av.cine_dist = 16.0;
-      av.cine_yaw = std::atan2(e.side.x, e.side.z) + 1.2;
-      av.cam_target = e.eye + glm::vec3(0.0f, 0.6f, 0.0f);
+  for (const auto& s : render_test::SCREENS) {
+    for (const char* kind : {"sayyaf", "rami", "faris", "saqqar", "hakeem", "kashshaf", "rammah", "tabbal", "haddad", "bahhar",
+                             "naffat", "tajir", "comet"}) {
+      SCOPED_TRACE(std::string(kind) + " " + s.tag);
+      Pic pic(s, "last", "oasis+big");
+      pic.start();
+      ASSERT_TRUE(pic.h.run_to_phase("play", 4000));
+      ArenaView& av = *pic.h.av;
+      const int idx = av.player == 3 ? 4 : 3;
+      Brawl::Hero& k = *av.brawl->hero(idx);
+      k.def_id = kind;
+      // This knight's show only, stepped by hand.
+      for (auto& other : av.brawl->knights)
+        if (other->idx != idx) other->falling = 0.0;
+      k.falling = 0.0;
+      av._entrances.clear();
+      Entrance e = Entrance::make(av, k, av._views.at(idx));
+      const double dt = 1.0 / 60;
+      auto frame_at = [&](double kk) {
+        const double hgt = ArenaView::FALL_FROM * std::pow(1.0 - kk, 1.35);
+        av._clock += dt;
+        av._views.at(idx)->sync(ActorUnit::of(*k.unit), float(dt), true);  // as the mirror does first
+        e.step(kk, hgt, dt);
+        av.fx->step(float(dt));
+        av.sparks->process(dt);
+        av.cine_pitch = 14.0;
+        av.cine_dist = 16.0;
+        av.cine_yaw = std::atan2(e.side.x, e.side.z) + 1.2;
+        av.cam_target = e.eye + glm::vec3(0.0f, 0.6f, 0.0f);
+        av._place_camera();
+      };
+      double t = 0.0;
+      for (; t < 1.1; t += dt) frame_at(t / 2.2);
+      EXPECT_TRUE(pic.save(std::string("show_") + kind + "_half"));
+      for (; t < 2.2 - 1e-9; t += dt) frame_at(t / 2.2);
+      e.land();
+      for (int i = 0; i < 6; ++i) {
+        e.after(dt);
+        av.fx->step(float(dt));
+      }
+      av.cine_pitch = 24.0;
+      av.cam_target = e.at + glm::vec3(0.0f, 1.0f, 0.0f);
       av._place_camera();
-    };
-    double t = 0.0;
-    for (; t < 1.1; t += dt) frame_at(t / 2.2);
-    EXPECT_TRUE(pic.save(std::string("show_") + kind + "_half"));
-    for (; t < 2.2 - 1e-9; t += dt) frame_at(t / 2.2);
-    e.land();
-    for (int i = 0; i < 6; ++i) {
-      e.after(dt);
-      av.fx->step(float(dt));
+      EXPECT_TRUE(pic.save(std::string("show_") + kind + "_landing"));
     }
-    av.cine_pitch = 24.0;
-    av.cam_target = e.at + glm::vec3(0.0f, 1.0f, 0.0f);
-    av._place_camera();
-    EXPECT_TRUE(pic.save(std::string("show_") + kind + "_landing"));
   }
 }
 
