@@ -186,9 +186,12 @@ void ArenaView::_sync_all(double dt) {
   // (The flood's and the caravan's looks join here.)
   // 2.
   _sync_lk(dt);
-  // 3. Shows that have landed run their after-show; a finished one goes.
-  for (Entrance& e : _entrances)
+  // 3. Shows that have landed run their after-show; a finished one goes. A show
+  // whose actor went mid-fall (its knight out) lands at once, so its props leave.
+  for (Entrance& e : _entrances) {
+    if (e.landed < 0.0 && e.unit.expired()) e.land();
     if (e.landed >= 0.0) e.after(dt);
+  }
   std::erase_if(_entrances, [](const Entrance& e) { return e.done; });
   // 4. (The springs join here.)
   // 5-7.

@@ -189,6 +189,12 @@ TEST(Entrance, TheMirrorMakesOneShowPerFallAndLandsIt) {
   const glm::vec3 eye = std::find_if(av._entrances.begin(), av._entrances.end(),
                                      [&](const Entrance& e) { return e.hero == me.idx; })->eye;
   EXPECT_NEAR(av.cam_target.y, eye.y + 0.6f, 1e-3) << "the camera follows the show's eye";
+  // A knight out mid-fall, its actor gone, takes its show's props with it.
+  const int other = av.player == 3 ? 4 : 3;
+  av.brawl->hero(other)->alive = false;
+  av._free_view(other);
+  s.h.run(150);
+  for (const Entrance& e : av._entrances) EXPECT_NE(e.hero, other) << "its show ended with its actor";
   for (int i = 0; i < 600 && av.go_age < 0.0; ++i) s.h.run(1);
   s.h.run(240);
   for (const Entrance& e : av._entrances) EXPECT_NE(e.hero, me.idx) << "landed and done";
