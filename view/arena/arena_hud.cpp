@@ -247,6 +247,11 @@ void ArenaHud::update(double dt) {
   _full_age += dt;
   if (_result > -2) {
     _result_age += dt;
+    // Asked once per result: the card's data stays put once the battle is decided for the player.
+    if (_result_age > RESULT_DEAF && !_share_asked && view && !ShareCard::busy() && _share_ok()) {
+      _share_asked = true;
+      ShareCard::prepare(*view, _share_data());
+    }
   }
   ShareCard::tick(dt);
   for (auto* ages : {&_refused, &_press})
@@ -321,6 +326,7 @@ void ArenaHud::finished(int winner) {
   _result = winner;
   _result_age = 0.0;
   _res_lg_t = -1.0;
+  _share_asked = false;
   ShareCard::hush();
   // The winning side's show plays out before the results come.
   if (view && view->brawl && view->brawl->last_mode() && view->place == 1 && view->celebrating())

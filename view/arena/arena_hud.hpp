@@ -122,6 +122,7 @@ class ArenaHud : public ArenaHudApi {
   int _result = -2;
   double _result_age = 0.0;
   double _res_lg_t = -1.0;
+  bool _share_asked = false;  // the share card was asked for this result
   bool _bars_held = false;
   std::map<std::string, TexturePtr, std::less<>> portraits;
   std::string _banner;
@@ -242,7 +243,6 @@ class ArenaHud : public ArenaHudApi {
   // The knights-left count's size: 34 px, shrinking by 2 to 22 while wider than 150.
   static int count_px(std::string_view text);
   void _draw(Canvas& c);
-  void _draw_outcome(Canvas& c, const Brawl& b);
   void _draw_play(Canvas& c, const Brawl& b);
   void _draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me);
   void _down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 at, bool big);

@@ -7,6 +7,7 @@
 #include "game/social.hpp"
 #include "platform/input/input.hpp"
 #include "text/text.hpp"
+#include "ui/share_card.hpp"
 #include "ui/transition.hpp"
 #include "view/arena/arena_hud.hpp"
 #include "view/arena/arena_view.hpp"
@@ -218,8 +219,9 @@ void ArenaHud::_result_press(Vec2 p) {
   MatchFeedback& fb = *view->feedback;
   if (watching_) {
     const auto w = _watch_rects();
-    // Backing the watched knight comes with the results' own buttons.
-    if (w[0].contains(p)) {
+    if (view->backed < 0 && view->brawl && !view->brawl->over && _champ_rect().contains(p)) {
+      view->back_knight();  // it sounds and buzzes itself
+    } else if (w[0].contains(p)) {
       fb.play("tap");
       view->watch_next();
     } else if (w[1].contains(p)) {
@@ -229,10 +231,19 @@ void ArenaHud::_result_press(Vec2 p) {
     return;
   }
   if (_result_age <= RESULT_DEAF) return;
-  // Until the results' buttons come, a press on them leaves, as the lobby button would.
-  if (view->phase == "over") {
+  if (_can_watch() && _watch_rect().contains(p)) {
     fb.play("tap");
-    view->leave();
+    watching_ = true;
+  } else if (_share_ok() && _share_rect().contains(p)) {
+    fb.play("tap");
+    ShareCard::share(*view, _share_data());
+  } else if (_again_rect().contains(p)) {
+    fb.play("tap");
+    fb.feel("tap");
+    view->play_again.emit();
+  } else if (_lobby_rect().contains(p)) {
+    fb.play("tap");
+    view->back_to_menu.emit();
   }
 }
 

@@ -108,23 +108,22 @@ void ArenaHud::_draw(Canvas& c) {
     _draw_banner(c);
     return;
   }
-  // The final blow's bars, the results and the winner's show are the results' painters.
-  if (view->final_blow() >= 0.0) return;
-  if (_result != -2 && _result_age > 0.5 && !watching_) {
-    _draw_outcome(c, *b);
+  if (view->final_blow() >= 0.0) {
+    _draw_blow(c);
     return;
   }
-  if (_result != -2 && view->celebrating()) return;
+  if (_result != -2 && _result_age > 0.5 && !watching_) {
+    _draw_result(c, *b);
+    const Vec2 at = _share_rect().center();
+    ShareCard::draw_toast(c, size, {at.x, at.y - 128.0f});
+    return;
+  }
+  if (_result != -2 && view->celebrating()) {
+    _draw_last_knight(c);
+    return;
+  }
+  // Before 0.5 s a result darkens the play layer (its closing overlay).
   _draw_play(c, *b);
-}
-
-// The result line until the results screen lands over it.
-void ArenaHud::_draw_outcome(Canvas& c, const Brawl& b) {
-  c.fill_rect({0, 0, size.x, size.y}, Color(0.08f, 0.05f, 0.03f, 0.55f));
-  const bool won = _result >= 0 && (b.last_mode() ? view->ours(_result) || _result == view->player
-                                                  : _result == view->my_team);
-  const char* key = won ? (b.duo ? "ar_last_pair" : "ar_win") : (_result == -1 && !b.last_mode() ? "ar_draw" : "ar_lose");
-  Ui::put(c, {0, size.y * 0.4f, size.x, 96}, T::t(key), 64, won ? Ui::GOLD : Ui::CREAM, 8, true);
 }
 
 void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {

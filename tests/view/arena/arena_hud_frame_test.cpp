@@ -8,6 +8,7 @@
 #include "game/profile.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "text/text.hpp"
+#include "ui/share_card.hpp"
 #include "ui/ui.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
@@ -139,17 +140,76 @@ TEST(ArenaHudBars, CratesOnlyOnceHurtGuardsAlways) {
   }
 }
 
-TEST(ArenaHudFrameDispatch, TheFinalBlowAndAShownResult) {
+// Which layer a frame paints once the battle is decided: the blow alone, the
+// play layer under its veil for the first half second, then the results (the
+// play layer again while watching), the winner's show while it runs.
+TEST(ArenaHudFrameDispatch, TheFinalBlowTheResultsAndTheWinnersShow) {
+  struct Case {
+    const char* what;
+    const char* mode;
+    double blow_t;      // below 0: no final blow
+    int result;         // -3: the player's side, -2: none
+    double age;
+    bool watching, celebrate;
+    bool bars, play, veil, results, show;
+  };
+  const Case cases[] = {
+      {"the final blow alone", "gems", 0.2, -2, 0.0, false, false, true, false, false, false, false},
+      {"a blow over a shown result", "gems", 0.2, -3, 2.0, false, false, true, false, false, false, false},
+      {"the first half second", "gems", -1.0, -3, 0.3, false, false, false, true, true, false, false},
+      {"the results", "gems", -1.0, -3, 2.0, false, false, false, false, false, true, false},
+      {"watching shows the battle", "gems", -1.0, -3, 2.0, true, false, false, true, false, false, false},
+      {"the winner's show", "last", -1.0, -3, 0.5 - ArenaView::WIN_SHOW + 1.0, false, true, true, false, false, false,
+       true},
+      {"the results after the show", "last", -1.0, -3, 2.0, false, false, false, false, false, true, false},
+  };
+  const Color bar_ink{0.05f, 0.03f, 0.02f, 0.92f};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Frame f(k.mode);
+    ASSERT_TRUE(f.to_play());
+    f.hud->banner("Hello", Color::white());
+    if (k.result != -2) {
+      f.hud->_result = k.result == -3 ? (f.b().last_mode() ? f.h.av->player : f.h.av->my_team) : k.result;
+      f.h.av->phase = "over";
+      f.h.av->place = 1;
+      f.me().place = 1;
+    }
+    f.hud->_result_age = k.age;
+    f.hud->set_watching(k.watching);
+    f.h.av->_win = k.celebrate ? f.h.av->player : -1;
+    f.h.av->_win_t = 1.0;
+    f.h.av->_blow_t = k.blow_t;
+    f.draw();
+    int bars = 0, veils = 0;
+    for (const DrawItem* d : f.c.of(K::Rect)) {
+      if (d->color == bar_ink && d->bounds.y <= 0.0f) ++bars;
+      if (d->bounds.w >= 1280.0f && d->bounds.h >= 720.0f && std::abs(d->color.a - 0.24f) < 1e-3f) ++veils;
+    }
+    EXPECT_EQ(bars > 0, k.bars);
+    EXPECT_EQ(f.has("Hello"), k.play) << "the play layer and its banner";
+    EXPECT_EQ(veils > 0, k.veil) << "the closing veil at 0.4 x 0.6";
+    EXPECT_EQ(f.has(T::t("again")), k.results) << "the results' buttons";
+    EXPECT_EQ(f.has(T::t("ar_last_one")), k.show);
+  }
+}
+
+// The share toast stands over the results, 128 above the share button's centre.
+TEST(ArenaHudFrameDispatch, TheShareToastStandsOverTheResults) {
   Frame f("gems");
   ASSERT_TRUE(f.to_play());
-  f.hud->banner("Hello", Color::white());
-  f.h.av->_blow_t = 0.2;
+  f.hud->_result = f.h.av->my_team;
+  f.h.av->phase = "over";
+  f.hud->_result_age = 2.0;
+  ShareCard::say("Saved to your pictures", "");
   f.draw();
-  EXPECT_TRUE(f.c.items().empty()) << "the final blow's painting only, not even the banner";
-  f.h.av->_blow_t = -1.0;
-  f.draw();
-  EXPECT_TRUE(f.has("Hello"));
-  EXPECT_FALSE(f.c.texts(T::t("ar_back_in")).size());
+  const DrawItem* t = f.text("Saved to your pictures");
+  ShareCard::hush();
+  ASSERT_NE(t, nullptr);
+  const float at = f.hud->_share_rect().center().y - 128.0f;
+  EXPECT_GE(t->bounds.y, at);
+  EXPECT_LT(t->bounds.y, at + 56.0f);
+  EXPECT_TRUE(f.has(T::t("again"))) << "under it the results";
 }
 
 TEST(ArenaHudFrameDispatch, RespawnWaitInGemsAndOutInLast) {

@@ -3,7 +3,11 @@
 // keys by their physical place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/input/input.hpp"
+#include "ui/share_card.hpp"
 #include "ui/transition.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
@@ -222,26 +226,128 @@ TEST(ArenaHudPhases, ExitAndDeafTimesAcrossPhases) {
   }
 }
 
-TEST(ArenaHudPhases, TheResultsAndWatchModeAnswerInTime) {
-  Touch t("gems");
+int taps(const RecordingFeedback& fb) {
+  return int(std::count_if(fb.sounds.begin(), fb.sounds.end(), [](const auto& x) { return x.name == "tap"; }));
+}
+
+// The results' buttons, each only once the first 1.6 s are over; a press off
+// them does nothing.
+TEST(ArenaHudResults, TheButtonsAnswerAfterTheDeafTime) {
+  struct Case {
+    const char* what;
+    double age;
+    Rect (ArenaHud::*button)() const;  // null: a press off the buttons
+    int again, lobby;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"Play again too early", 1.5, &ArenaHud::_again_rect, 0, 0, false},
+      {"Lobby too early", 1.5, &ArenaHud::_lobby_rect, 0, 0, false},
+      {"share too early", 1.5, &ArenaHud::_share_rect, 0, 0, false},
+      {"Play again", 1.7, &ArenaHud::_again_rect, 1, 0, false},
+      {"Lobby", 1.7, &ArenaHud::_lobby_rect, 0, 1, false},
+      {"share", 1.7, &ArenaHud::_share_rect, 0, 0, true},
+      {"off the buttons", 1.7, nullptr, 0, 0, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ShareCard::clear_cache();
+    ShareCard::render_with = [](const Json&) { return Image(8, 8, 3); };
+    Touch t("gems");
+    ASSERT_TRUE(t.to_play());
+    const std::filesystem::path dir = t.h.sandbox.dir / "pictures";
+    std::filesystem::create_directories(dir);
+    t.h.sandbox.device->pictures = dir;
+    int again = 0;
+    t.h.av->play_again.connect([&] { ++again; });
+    ArenaHud& hud = *t.hud;
+    hud._down(1, {200, 500});
+    hud._down(2, {1000, 500});
+    hud.finished(t.h.av->my_team);
+    EXPECT_EQ(hud._joy_touch, -1) << "the result drops both sticks";
+    EXPECT_EQ(hud._aim_touch, -1);
+    t.h.av->phase = "over";
+    ASSERT_TRUE(hud._share_ok()) << "a gems win may be shared";
+    hud._result_age = k.age;
+    t.h.fb->sounds.clear();
+    t.h.fb->feels.clear();
+    hud._down(3, k.button ? (hud.*k.button)().center() : Vec2{640.0f, 300.0f});
+    hud._up(3);
+    EXPECT_EQ(again, k.again);
+    EXPECT_EQ(t.left, k.lobby);
+    EXPECT_EQ(ShareCard::sharing(), k.shared);
+    EXPECT_EQ(taps(*t.h.fb), k.again + k.lobby + int(k.shared));
+    EXPECT_EQ(t.h.fb->feels.size(), size_t(k.again)) << "Play again also taps the hand";
+    if (k.shared) {
+      for (int i = 0; i < 120 && ShareCard::sharing(); ++i) t.h.run(1);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "one picture delivered";
+    }
+    ShareCard::render_with = nullptr;
+    ShareCard::clear_cache();
+    ShareCard::hush();
+  }
+}
+
+// The share card is made once the deaf time is over, and only for a result
+// that may be shared.
+TEST(ArenaHudResults, TheShareCardIsPreparedPastTheDeafTime) {
+  struct Reset {
+    ~Reset() {
+      ShareCard::render_with = nullptr;
+      ShareCard::clear_cache();
+    }
+  } reset;
+  for (const bool won : {true, false}) {
+    SCOPED_TRACE(won ? "won" : "lost");
+    ShareCard::clear_cache();
+    ShareCard::render_with = [](const Json&) { return Image(8, 8, 3); };
+    Touch t("gems");
+    ASSERT_TRUE(t.to_play());
+    ArenaHud& hud = *t.hud;
+    hud.finished(won ? t.h.av->my_team : 1 - t.h.av->my_team);
+    t.h.av->phase = "over";
+    hud.update(1.4);
+    t.h.run(10);  // the screen ages the result too
+    EXPECT_EQ(ShareCard::cached_key(), "") << "nothing before 1.6 s";
+    hud.update(0.2);
+    t.h.run(10);
+    EXPECT_EQ(ShareCard::cached_key(), won ? ShareCard::cache_key(hud._share_data()) : std::string());
+  }
+}
+
+// Watch mode: backing the watched knight once while the battle goes on, the
+// next knight, and back to the results.
+TEST(ArenaHudResults, WatchingBacksAKnightOnceAndGoesBack) {
+  Touch t("last");
   ASSERT_TRUE(t.to_play());
+  ArenaView& av = *t.h.av;
   ArenaHud& hud = *t.hud;
-  hud._down(1, {200, 500});
-  hud._down(2, {1000, 500});
+  t.me().alive = false;
+  t.me().place = 12;
+  av.place = 12;
+  av.phase = "over";
   hud.finished(-1);
-  EXPECT_EQ(hud._joy_touch, -1) << "the result drops both sticks";
-  EXPECT_EQ(hud._aim_touch, -1);
-  t.h.av->phase = "over";
-  hud._result_age = 1.5;
-  hud._down(3, {640, 360});
-  EXPECT_EQ(t.left, 0) << "the first 1.6 s are deaf";
   hud._result_age = 1.7;
-  hud._down(3, {640, 360});
-  EXPECT_EQ(t.left, 1);
-  // Watching: the second watch button goes back to the results.
-  hud.set_watching(true);
+  ASSERT_TRUE(hud._can_watch());
+  hud._down(1, hud._watch_rect().center());
+  hud._up(1);
+  ASSERT_TRUE(hud.watching());
+  av.watch_next();
+  const int watched = av._watch;
+  ASSERT_GE(watched, 0);
+  t.h.fb->buzzes.clear();
+  hud._down(2, hud._champ_rect().center());
+  hud._up(2);
+  EXPECT_EQ(av.backed, watched);
+  EXPECT_EQ(t.h.fb->buzzes, std::vector<int>{30});
+  av.watch_next();
+  hud._down(3, hud._champ_rect().center());
+  hud._up(3);
+  EXPECT_EQ(av.backed, watched) << "one knight backed per battle";
   hud._down(4, hud._watch_rects()[1].center());
+  hud._up(4);
   EXPECT_FALSE(hud.watching());
+  EXPECT_EQ(t.left, 0);
 }
 
 TEST(ArenaHudKeys, KeysByPlaceOnlyInPlayAndNoRepeats) {
