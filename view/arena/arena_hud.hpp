@@ -8,18 +8,22 @@
 // the link order); the layer reads it under its own name.
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/rng.hpp"
 #include "platform/gfx/texture.hpp"
 #include "sim/brawl.hpp"
 #include "ui/fighter_face.hpp"
 #include "view/arena/arena_seams.hpp"
 
 namespace qv {
+
+struct InputEvent;
 
 class ArenaHud : public ArenaHudApi {
  public:
@@ -30,27 +34,70 @@ class ArenaHud : public ArenaHudApi {
   static constexpr Face face_of(std::string_view id) { return FighterFaces::face_of(id); }
 
   static constexpr float JOY_R = 96.0f, AIM_R = 110.0f, AIM_DEAD = 0.28f;
-  static constexpr double BANNER_LIFE = 2.6;
+  static constexpr double BANNER_LIFE = 2.4;
+  static constexpr std::size_t NUMBERS = 40, FEED = 4, DIRS = 6;
+  static constexpr double MERGE_FOR = 1.5, MERGE = 0.5;
+  static constexpr std::array<int, 4> EMOTES = {0, 2, 1, 8};
+  static constexpr std::array<std::string_view, 3> MODES = {"last", "duo", "gems"};
+  static constexpr int RICH = 5, CAPTION_BATTLES = 3;
+  static constexpr double OATH_NAMED = 5.0;
+  // Touch radii of the round buttons.
+  static constexpr float EMOTE_HIT = 38.0f, ROLL_HIT = 56.0f, KIT_HIT = 52.0f, TOOL_HIT = 46.0f,
+                         SUPER_HIT = 74.0f;
+  // Time the results ignore presses, so a stray tap at the end does not leave.
+  static constexpr double RESULT_DEAF = 1.6;
+
+  struct Number {
+    bool on = false;
+    glm::vec3 pos{0.0f}, off{0.0f};
+    std::string text;
+    double age = 0.0, life = 0.0;
+    Color color = Color::white();
+    int64_t key = -1;
+    int64_t amount = 0;
+    int px = 26;
+    double bump = 9.0;
+  };
+  struct FeedEntry {
+    int by = -1, who = -1;
+    double age = 0.0;
+    bool down = false, back = false;
+  };
+  struct Dir {
+    float a = 0.0f;
+    double age = 0.0;
+  };
+  struct Say {
+    std::string word;
+    double age = 0.0;
+  };
+  struct Drop {
+    Vec2 pos;
+    double left = 0.0;
+  };
 
   ArenaHud();
 
   // ---- notifications
-  void number(glm::vec3, const std::string&, Color) override {}
-  void blow(glm::vec3, int64_t, int, Color) override {}
+  // Each notice comes from decoded events, possibly off the network: one
+  // that names no hero of the battle, no known relic or mood, or carries a
+  // non-finite value is dropped with a log line.
+  void number(glm::vec3 at, const std::string& text, Color col) override;
+  void blow(glm::vec3 at, int64_t key, int amount, Color col) override;
   void banner(const std::string& text, Color col) override;
-  void hurt() override {}
-  void took(int) override {}
+  void hurt() override { _hurt = 1.0; }
+  void took(int team) override;
   void refused(std::string_view what) override { _refused[std::string(what)] = 0.0; }
-  void great_used(int) override {}
-  void hit_from(Vec2) override {}
-  void say(int, const std::string&) override {}
-  void drop(Vec2, double) override {}
-  void got(std::string_view) override {}
-  void got_tool() override {}
-  void used_tool(std::string_view) override {}
-  void mood(std::string_view, double) override {}
-  void came_back(int) override {}
-  void fell(int, int, bool) override {}
+  void great_used(int hero) override;
+  void hit_from(Vec2 dir) override;
+  void say(int hero, const std::string& word) override;
+  void drop(Vec2 at, double left) override;
+  void got(std::string_view relic) override;
+  void got_tool() override { _tool_age = 0.0; }
+  void used_tool(std::string_view) override { _press["tool"] = 0.0; }
+  void mood(std::string_view id, double left) override;
+  void came_back(int hero) override;
+  void fell(int by, int who, bool down) override;
   void match_over() override;
   void finished(int winner) override;
   // ---- read back
@@ -75,25 +122,85 @@ class ArenaHud : public ArenaHudApi {
   int _result = -2;
   double _result_age = 0.0;
   double _res_lg_t = -1.0;
+  bool _share_asked = false;  // the share card was asked for this result
   bool _bars_held = false;
   std::map<std::string, TexturePtr, std::less<>> portraits;
   std::string _banner;
   Color _banner_col = Color::white();
   double _banner_age = 9.0;
+  std::map<std::string, TexturePtr, std::less<>> splash;
   // ---- fingers
   int64_t _joy_touch = -1, _aim_touch = -1;
   Vec2 _joy_origin, _joy_pos, _aim_origin, _aim_pos;
+  Vec2 _knob;
   bool _aim_far = false;
-  std::set<int> _keys;  // keys held
+  std::set<int> _keys;  // physical keys held (scancodes)
   bool raw_ = false;    // raw input arrived: tree presses are ignored
+  // ---- effects
+  std::vector<Number> _numbers;
+  std::vector<FeedEntry> _feed;
+  double _hurt = 0.0;
+  std::array<double, 2> _took{9.0, 9.0};
+  std::map<std::string, double, std::less<>> _press;
+  std::map<int, double> _great_age;
+  double _full_age = 9.0;
+  bool _was_full = false;
+  int _hold_n = 0;
+  double _hold_age = 9.0;
+  bool _said_last = false;
+  double _ko_age = 9.0, _tool_age = 9.0;
+  std::vector<Dir> _dirs;
+  std::map<int, Say> _says;
+  std::optional<Drop> _drop;
+  std::map<std::string, double, std::less<>> _got;
+  std::string _mood;
+  double _mood_left = 0.0;
+  double _emote_open = 0.0, _emote_cd = 0.0;
+  // ---- the pick screen's choices
+  std::string _pick, _mode, _oath;
+  bool _oath_open = false;
+  // ---- once-only marks
+  bool _counted = false;  // arena_played grew for this battle
 
   // ---- the touch model
   void _down(int64_t finger, Vec2 p);
   void _move(int64_t finger, Vec2 p);
   void _up(int64_t finger);
-  void _key(int key);
+  // A press while a result shows (watch mode's buttons, then the results').
+  void _result_press(Vec2 p);
+  // A key went down (not a repeat), by its physical position.
+  void _key(int scan);
+  // The physical position of a key event; injected events carry only a keycode.
+  static int scan_of(const InputEvent& e);
+  // The held keys' movement: length 1, or zero.
+  Vec2 _key_move() const;
+  // The knight ids and pictures, the saved choices and their fallbacks.
+  void _load_choices();
 
+  // ---- layout (the same in both languages)
   Rect _exit_rect() const { return {18.0f, 16.0f, 64.0f, 56.0f}; }
+  Vec2 _attack_at() const { return {size.x - 190.0f, size.y - 170.0f}; }
+  Vec2 _super_at() const { return {size.x - 372.0f, size.y - 112.0f}; }
+  Vec2 _kit_at() const { return {size.x - 326.0f, size.y - 252.0f}; }
+  Vec2 _roll_at() const { return {size.x - 74.0f, size.y - 318.0f}; }
+  Vec2 _tool_at() const { return {size.x - 200.0f, size.y - 344.0f}; }
+  Vec2 _emote_at() const { return {size.x - 60.0f, 236.0f}; }
+  Vec2 _joy_rest() const { return {190.0f, size.y - 170.0f}; }
+  Rect _emote_rect(int i) const { return {size.x - 262.0f, 150.0f + 50.0f * float(i), 160.0f, 44.0f}; }
+  Rect _search_cancel_rect() const { return {size.x * 0.5f - 110.0f, size.y * 0.5f + 68.0f, 220.0f, 66.0f}; }
+  Rect _champ_rect() const { return {size.x * 0.5f - 210.0f, size.y - 168.0f, 420.0f, 62.0f}; }
+  std::array<Rect, 2> _watch_rects() const {
+    return {Rect{size.x * 0.5f - 250.0f, size.y - 84.0f, 240.0f, 60.0f},
+            Rect{size.x * 0.5f + 10.0f, size.y - 84.0f, 240.0f, 60.0f}};
+  }
+  // A battle point on the screen through the camera (nullopt behind it or without one).
+  std::optional<Vec2> _screen(glm::vec3 at) const;
+  // The slot a new number takes: a dead one, else a new one below NUMBERS, else the oldest.
+  Number& _slot();
+  // A fresh plain number in the slot above.
+  Number& _born(glm::vec3 at, const std::string& text, Color col);
+  // The hero of the battle under an index from an event, or null.
+  const Brawl::Hero* _hero(int idx) const;
 
   // ---- the landing map
   Rect _land_map_rect() const;
@@ -110,10 +217,63 @@ class ArenaHud : public ArenaHudApi {
   // The landing map's picture for a map key ("minimap/" + key, "+" as "_").
   static std::string minimap_name(std::string_view key);
 
-  // ---- the rest of the layer
+  // ---- painters of the pick screen, search, signs, tray and maps (stand-ins here)
+  void _draw_pick(Canvas& c);
+  void _pick_tap(Vec2 p);
+  void _draw_search(Canvas& c);
+  void _draw_net_state(Canvas& c);
+  void _draw_emote(Canvas& c);
+  void _draw_vendetta(Canvas& c, const Brawl& b, const Brawl::Hero& me);
+  void _draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  void _draw_sand(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  void _twist_chip(Canvas& c, std::string_view twist, Vec2 at, float px = 17.0f, float alpha = 1.0f);
+  void crown_icon(Canvas& c, Vec2 at, float size);
+  void _draw_tool(Canvas& c, const Brawl::Hero& me);
+  void _draw_relic_tray(Canvas& c, const Brawl::Hero& me, float y);
+  Rect yard_map_rect(const Brawl& b) const;
+  void _draw_minimap(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  void _draw_yard_map(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  void _draw_versus(Canvas& c, const Brawl& b);
+
+  // ---- the frame
+  // Seconds taken up to a whole number, so a count never reads 0 before its end.
+  static int whole_up(double secs);
+  // "m:ss" of seconds taken up to a whole number (125 s: "2:05").
+  static std::string clock_text(double secs);
+  // The knights-left count's size: 34 px, shrinking by 2 to 22 while wider than 150.
+  static int count_px(std::string_view text);
+  void _draw(Canvas& c);
+  void _draw_play(Canvas& c, const Brawl& b);
+  void _draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  void _down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 at, bool big);
+  void _draw_numbers(Canvas& c);
+  void _draw_dirs(Canvas& c);
+  void _draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  void _hint_line(Canvas& c, float top, float h, std::string_view text, int px, Color col, float outline);
+  void _draw_watch(Canvas& c, const Brawl& b);
+  void _draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  void _draw_coaching(Canvas& c);
+  void _draw_exit(Canvas& c);
   void _draw_count(Canvas& c);
   void _draw_banner(Canvas& c);
-  void _draw_play(Canvas& c);
+  // ---- top bar, feed and buttons
+  void _draw_top(Canvas& c, const Brawl& b);
+  void _draw_top_last(Canvas& c, const Brawl& b);
+  void _draw_top_gems(Canvas& c, const Brawl& b);
+  void _draw_mate_plate(Canvas& c, const Brawl& b);
+  void _draw_feed(Canvas& c, const Brawl& b);
+  void _draw_hand(Canvas& c, const Brawl::Hero& me);
+  // Texts made from a table text and a value, remade only when the value
+  // changes, and joined texts in reused buffers: a steady frame allocates nothing.
+  enum Slot {
+    S_BACK_IN, S_WATCHING, S_BACKING, S_BACK_HIM, S_BLEED_ME, S_LEFT, S_STORM, S_DROP, S_MOOD, S_PARTNER,
+    S_BLEED_MATE, S_CLOCK, S_TOWN, S_FEED, S_FEED_DOWN = S_FEED + int(FEED), S_SLOTS = S_FEED_DOWN + int(FEED)
+  };
+  const std::string& _said(int slot, std::string_view fmt, int64_t n);
+  const std::string& _said(int slot, std::string_view fmt, std::string_view s);
+  const std::string& _joined(int slot, std::string_view a, std::string_view b, std::string_view c = {});
+  // A hero's portrait in a square of `side`, dimmed once out.
+  void _face(Canvas& c, const Brawl::Hero& h, Vec2 at, float side, bool out, float dim);
 
  private:
   Vec2 move_dir_;
@@ -121,6 +281,13 @@ class ArenaHud : public ArenaHudApi {
   Vec2 aim_vec_;
   bool watching_ = false;
   bool keys_move_ = false;
+  struct Said {
+    std::string_view fmt;
+    int64_t n = INT64_MIN;
+    std::string s, text;
+  };
+  std::array<Said, S_SLOTS> said_{};
+  Rng look_rng_{0x5EED};  // jitter of the numbers: cosmetic, never the battle's
 
  public:
   // ---- results

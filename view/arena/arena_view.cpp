@@ -44,13 +44,6 @@ bool among_oaths(std::string_view id) {
 
 }  // namespace
 
-double Entrance::land() {
-  const double hard = std::clamp(fall, 0.0, 1.6);
-  fall = 0.0;
-  landed = hard;
-  return hard;
-}
-
 Color ArenaView::tool_col(std::string_view tool) {
   for (const auto& t : TOOL_LOOK)
     if (t.id == tool) return t.col;
@@ -309,13 +302,14 @@ void ArenaView::watch_next() {
       return;
     }
   }
-  const int n = int(brawl->knights.size());
-  int at = 0;
-  for (int i = 0; i < n; ++i)
-    if (brawl->knights[size_t(i)]->idx == _watch) at = i + 1;
+  // The knight slots in a circle from the one after the watched (after slot 0
+  // when none is watched, so slot 0 comes last).
+  const int n = std::min<int>(Brawl::LAST, int(brawl->heroes.size()));
+  if (n <= 0) return;
+  const int from = (_watch >= 0 && _watch < n ? _watch : 0) + 1;
   for (int k = 0; k < n; ++k) {
-    const Brawl::Hero& h = *brawl->knights[size_t((at + k) % n)];
-    if (h.alive && h.idx != player) {
+    const Brawl::Hero& h = *brawl->heroes[size_t((from + k) % n)];
+    if (h.alive && h.is_knight()) {
       _watch = h.idx;
       return;
     }
@@ -792,15 +786,6 @@ void ArenaView::_queues(double dt) {
   }
 }
 
-void ArenaView::_crown(int winner) {
-  if (winner < 0 || !brawl) return;
-  if (brawl->last_mode()) {
-    _win = winner;
-    _win_t = 0.0;
-  }
-}
-
-void ArenaView::_feast(double dt) { _win_t += dt; }
 
 // ---- landing ------------------------------------------------------------------------
 
@@ -879,6 +864,8 @@ void ArenaView::_commit_landing() {
       if (p.idx != player || demo) brawl->land(p.idx, p.at, late.randf_range(0.0, 0.6));
     if (!demo && has_land_at()) brawl->land(player, land_at, 0.0);
   }
+  for (size_t i = 0; i < brawl->heroes.size(); ++i)
+    if (brawl->heroes[i]->is_knight()) _lay_mark(*brawl->heroes[i]);
   phase = "play";
   phase_t = 0.0;
   go_age = -1.0;

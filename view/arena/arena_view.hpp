@@ -27,6 +27,7 @@
 #include "core/vec2.hpp"
 #include "sim/brawl.hpp"
 #include "view/arena/arena_seams.hpp"
+#include "view/arena/entrance.hpp"
 #include "view/battle/match_view.hpp"
 
 namespace qv {
@@ -36,15 +37,6 @@ class BrawlBots;
 class NetBrawl;
 class NetClient;
 class MeshInstance;
-
-// A hero's drop-in show: the fall from the sky and the landing's hardness.
-struct Entrance {
-  int hero = -1;
-  double fall = 0.0;     // seconds of fall left
-  double landed = -1.0;  // below 0 until it lands
-  // Ends the fall; the landing hardness (0 soft to 1.6).
-  double land();
-};
 
 class ArenaView : public MatchView {
  public:
@@ -180,6 +172,8 @@ class ArenaView : public MatchView {
   // ---- winner's show and crown
   int _win = -1;
   double _win_t = 0.0;
+  // The winner's turn toward the camera: the screen's own, the battle untouched.
+  double _win_yaw = 0.0, _win_face = 0.0, _rocket_in = 0.3;
   int _crown_on = -1;
   double _blow_t = -1.0, _blow_len = BLOW;
   glm::vec3 _blow_at{0.0f}, _blow_from{0.0f};
@@ -191,7 +185,20 @@ class ArenaView : public MatchView {
   // ---- hazard visuals, aim preview and the rest of the scene
   std::vector<std::shared_ptr<MeshInstance>> _aim_lanes;
   std::shared_ptr<MeshInstance> _aim_ring, _aim_fan;
-  std::map<int64_t, std::shared_ptr<Node3D>> _shots, _picks;
+  // A shot's or pick-up's node and the record it stands for: online ids wrap,
+  // so an id that now names another record gets a new node.
+  struct Mirrored {
+    std::shared_ptr<Node3D> node;
+    std::weak_ptr<const void> rec;
+    std::shared_ptr<Node3D> face;  // turned to the camera (a relic's icon)
+    uint32_t seen = 0;
+  };
+  std::map<int64_t, Mirrored> _shots, _picks;
+  uint32_t _mirror_no = 0;
+  bool _bad_hero_told = false;  // a bad hero index from the wire is told once
+  double _tail_t = 0.0, _step_t = 0.0;
+  std::map<int, float> _ghost;
+  double _fan_reach = -1.0, _fan_arc = -1.0;
   std::map<int, std::shared_ptr<Node3D>> _shields, _domes, _down_rings, _count_rings;
   std::vector<std::shared_ptr<Node3D>> _springs, _winds, _mouths, _camels;
   std::shared_ptr<Node3D> _sand_wall, _veil, _torch_node, _crown_node, _beam;
@@ -249,6 +256,8 @@ class ArenaView : public MatchView {
   void say_word(const std::string& word);
   void watch_next();
   Brawl::Hero* watched() const;
+  const Brawl::Hero* _mate() const;
+  int _best_alive() const;
   void leave();
   void back_knight();
   bool _can_act() const;
@@ -307,6 +316,18 @@ class ArenaView : public MatchView {
 
   // ---- the world (hazard visuals, sync, camera, sound)
   void _sync_all(double dt);
+  void _sync_lk(double dt);
+  void _sync_heroes(double dt);
+  void _sync_shots(double dt);
+  void _sync_loot(double dt);
+  void _footsteps(double dt);
+  std::shared_ptr<Node3D> _shot_node(const Brawl::Shot& s);
+  std::shared_ptr<Node3D> _loot_node(const Brawl::Pickup& p);
+  std::shared_ptr<Node3D> _tool_model(std::string_view what);
+  // A flat ring sector on the ground, centred on +z, `arc` degrees in 14 slices.
+  static MeshPtr fan_mesh(double reach, double arc, double inner = 0.5);
+  double _fly_height(const Brawl::Hero& h) const;
+  double _fall_height(const Brawl::Hero& h) const;
   void _camera_on(double dt);
   // The camera of the final blow; the play camera hands over to it while a blow runs.
   void _blow_camera();
@@ -344,11 +365,28 @@ class ArenaView : public MatchView {
   void _drop_bubbles(int idx);
   void _to_sand(const std::shared_ptr<UnitView>& view, Vec2 from, Color col);
   void _put_crown(int hero);
+  // Whether an event's hero index names a hero; a bad one is logged once.
+  bool _hero_ok(int idx, std::string_view where);
   void _count_call(int by, int idx);
   void _hitstop(double secs);
   void _hit(const Brawl::Event& e);
   void _great(const Brawl::Event& e);
   void _blast(const Brawl::Event& e);
+  // What a hit shows: the flinch, the sparks' count and whether it flashes.
+  struct HitLook {
+    bool flinch = false;
+    int sparks = 0;
+    bool flash = false;
+  };
+  static HitLook hit_look(double dmg, int row_sparks, bool mine);
+  // The hit-stop (0: none) and camera kick (below 0: none) a hit earns.
+  struct Punch {
+    double stop = 0.0;
+    float kick = -1.0f;
+    bool uses_window = false;
+  };
+  static Punch punch_of(double dmg, bool on_me, bool by_me, bool hit_knight, bool by_knight, bool in_window);
+  double _super_at = -99.0;  // the screen clock of the player's last super
   void _down_look(const Brawl::Hero& h);
   void _count_look(const Brawl::Hero& h);
   void _drop_rings();
@@ -361,6 +399,10 @@ class ArenaView : public MatchView {
 
   // ---- the winner
   void _crown(int winner);
+  void _cheer_at(UnitView& v, float hop, float hop_t, int sparks);
+  double _clear_side(Vec2 at);
+  // The ground mark under a falling knight (and the actor lifted over it).
+  void _lay_mark(const Brawl::Hero& h);
   bool celebrating() const;
   void _feast(double dt);
   bool diving() const;

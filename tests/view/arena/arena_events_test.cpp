@@ -110,6 +110,17 @@ TEST(ArenaEvents, WarningsAndMoodsByTheirRows) {
   EXPECT_TRUE(p.av()._saw_night) << "the player's knight stood when night fell";
 }
 
+// A drop-in show of the given kind still in the air over the hero's actor.
+template <class P>
+Entrance show_of(P& p, int hero, const char* kind) {
+  Entrance en;
+  en.hero = hero;
+  en.kind = kind;
+  en.view = &p.av();
+  if (auto it = p.av()._views.find(hero); it != p.av()._views.end()) en.unit = it->second;
+  return en;
+}
+
 TEST(ArenaEvents, LandingsByDistanceAndHardness) {
   InPlay p("last");
   const int other = p.av().player == 0 ? 1 : 0;
@@ -117,21 +128,21 @@ TEST(ArenaEvents, LandingsByDistanceAndHardness) {
     const char* what;
     int hero;
     float at;       // metres from the camera target
-    double fall;    // <0: no drop-in show (k 1)
+    const char* show;  // "": no drop-in show (hardness 1)
     bool shock, impact, dust;
     float slam_db;  // 0: no slam
   };
   const Case cases[] = {
-      {"another at 50 m", other, 50.0f, -1.0, true, false, false, 0.0f},
-      {"another at 20 m", other, 20.0f, -1.0, true, true, false, -12.0f},
-      {"a soft one near", other, 5.0f, 0.0, false, false, true, 0.0f},
-      {"a half-hard one near is softer", other, 5.0f, 0.5, true, true, false, -17.0f},
+      {"another at 50 m", other, 50.0f, "", true, false, false, 0.0f},
+      {"another at 20 m", other, 20.0f, "", true, true, false, -12.0f},
+      {"a soft one near (the merchant's sail)", other, 5.0f, "tajir", false, false, true, 0.0f},
+      {"a half-hard one near is softer (the scout's falcon, 0.6)", other, 5.0f, "kashshaf", true, true, false, -17.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     p.quiet();
     p.av()._entrances.clear();
-    if (c.fall >= 0.0) p.av()._entrances.push_back({c.hero, c.fall, -1.0});
+    if (*c.show) p.av()._entrances.push_back(show_of(p, c.hero, c.show));
     p.send(Brawl::Event("land").set("hero", c.hero).set("id", int64_t(-5)).set("pos", Vec2{c.at, 0.0f}));
     EXPECT_EQ(p.av().made["shock"] > 0, c.shock);
     EXPECT_EQ(p.av().made["impact"] > 0, c.impact);
@@ -144,7 +155,7 @@ TEST(ArenaEvents, LandingsByDistanceAndHardness) {
   }
   // The player's own soft landing still shakes, starts the battle and ends the overrides.
   p.quiet();
-  p.av()._entrances = {{p.av().player, 0.0, -1.0}};
+  p.av()._entrances = {show_of(p, p.av().player, "tajir")};
   p.av().go_age = -1.0;
   p.av().cine_pitch = 30.0;
   p.av().cam->far = 420.0f;

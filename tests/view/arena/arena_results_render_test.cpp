@@ -22,6 +22,7 @@
 #include "sim/brawl_bot.hpp"
 #include "tests/view/battle/match_render_fixture.hpp"
 #include "text/text.hpp"
+#include "ui/share_card.hpp"
 #include "ui/ui.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
@@ -203,6 +204,36 @@ TEST_F(ArenaResultsRender, TheCelebration) {
       e.result(e.av().player, 1.5 + 0.5 - ArenaView::WIN_SHOW);
       EXPECT_TRUE(e.save(std::string("celebration_") + mode + tag(s, lang),
                          [&](Canvas& c) { e.hud->_draw_last_knight(c); }));
+    }
+  });
+}
+
+// The same ends through the layer's own frame painter: the play layer under
+// its veil at 0.3 s, a lost last battle's results with the watch offer, and a
+// gems win's results with the share toast over them.
+TEST_F(ArenaResultsRender, TheLayersFrameInTurn) {
+  each([](const render_test::Screen& s, const char* lang) {
+    {
+      End e(s, "gems");
+      e.av().phase = "over";
+      e.result(e.av().my_team, 0.3);
+      EXPECT_TRUE(e.save("frame_veil_0.3s" + tag(s, lang), [&](Canvas& c) { e.hud->draw(c, e.content); }));
+    }
+    {
+      End e(s, "last");
+      e.out(12);
+      e.av().rank = ArenaRank::record(12, Json{{"hero", "rami"}, {"kos", 1}});
+      e.result(-1, 2.4);
+      EXPECT_TRUE(e.save("frame_last_12th" + tag(s, lang), [&](Canvas& c) { e.hud->draw(c, e.content); }));
+    }
+    {
+      End e(s, "gems");
+      e.av().phase = "over";
+      e.result(e.av().my_team, 2.4);
+      ShareCard::say(T::t("share_saved"), "/home/player/Pictures/talvek_2027-01-01_22-40-00.png");
+      ShareCard::tick(0.5);
+      EXPECT_TRUE(e.save("frame_gems_win_toast" + tag(s, lang), [&](Canvas& c) { e.hud->draw(c, e.content); }));
+      ShareCard::hush();
     }
   });
 }

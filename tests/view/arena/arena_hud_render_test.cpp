@@ -1,0 +1,186 @@
+// Pictures of the arena heads-up layer over the drawn battle, into
+// build/arena_hud/<scene>_<ar|en>_<screen>.png, English beside Arabic at the
+// usual window and a wide phone. The checks are that each is drawn; the
+// pictures are for eyes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "core/files.hpp"
+#include "game/profile.hpp"
+#include "platform/gfx/canvas.hpp"
+#include "platform/gfx3d/renderer.hpp"
+#include "platform/gfx3d/viewport.hpp"
+#include "platform/image/image.hpp"
+#include "text/text.hpp"
+#include "tests/view/battle/match_render_fixture.hpp"
+#include "view/arena/arena_harness.hpp"
+#include "view/arena/arena_hud.hpp"
+#include "view/battle/unit_view.hpp"
+#include "view/world/map_view.hpp"
+
+namespace qv {
+namespace {
+
+class ArenaHudRender : public render_test::RenderTest {};
+
+struct Shot {
+  ArenaHarness h{Json{{"quality", 2}}};
+  std::shared_ptr<ArenaHud> hud = std::make_shared<ArenaHud>();
+  std::shared_ptr<Viewport3D> view;
+  const render_test::Screen& scr;
+
+  Shot(const render_test::Screen& s, const char* mode, const char* ground) : scr(s) {
+    h.av->ahud = hud;
+    h.av->content = s.content;
+    h.av->mode = mode;
+    h.av->hero_id = "rami";
+    h.av->arena = ground;
+    h.av->twist_ask = "none";
+    view = std::make_shared<Viewport3D>(s.w, s.h);
+    h.start();
+    view->world = h.av;
+    h.av->cam->viewport_size = {s.content.x, s.content.y};
+  }
+  // Into play, past the fall of a last-knight battle.
+  bool to_play() {
+    if (h.run_to_phase("land", 2000)) h.av->land_ready();
+    if (!h.run_to_phase("play")) return false;
+    for (int i = 0; i < 600 && h.av->diving(); ++i) h.run(1);
+    h.run(70);  // past "Go!"
+    return true;
+  }
+  Brawl& b() { return *h.av->brawl; }
+  Brawl::Hero& me() { return *h.av->my_hero(); }
+  bool save(const std::string& scene) {
+    hud->update(0.0);
+    Renderer::shared().time = h.av->_clock;
+    if (!view->render()) return false;
+    auto tex = view->texture();
+    const Image img = render_canvas(
+        scr.w, scr.h,
+        [&](Canvas& c) {
+          c.image(tex, {0, 0, scr.content.x, scr.content.y});
+          h.av->layer->draw(c);
+        },
+        {Color::black(), false, scr.content});
+    const std::string name = scene + "_" + std::string(T::lang()) + "_" + std::to_string(scr.w) + "x" +
+                             std::to_string(scr.h) + ".png";
+    return !img.pixels.empty() && files::atomic_write(render_test::out("arena_hud", name), encode_png(img));
+  }
+};
+
+struct Scene {
+  const char* name;
+  const char* mode;
+  const char* ground;
+  std::function<void(Shot&)> set;
+  bool play = true;
+};
+
+const Brawl::Hero* other_knight(Shot& s) {
+  for (const auto& x : s.b().knights)
+    if (x->idx != s.h.av->player && x->alive && x->idx != s.h.av->mate()) return x.get();
+  return nullptr;
+}
+
+TEST_F(ArenaHudRender, Scenes) {
+  const Scene scenes[] = {
+      {"gems_hold", "gems", "arena",
+       [](Shot& s) {
+         s.b().hold_team = s.h.av->my_team;
+         s.b().hold_left = 7.3;
+         s.me().ammo = 1.5;
+         s.me().power = 1.0;
+         s.hud->took(s.h.av->my_team);
+       }},
+      {"gems_respawn", "gems", "arena",
+       [](Shot& s) {
+         s.me().alive = false;
+         s.me().respawn_t = 2.1;
+       }},
+      {"gems_overtime", "gems", "arena",
+       [](Shot& s) {
+         s.b().overtime = true;
+         s.b().time = s.b().match_time + Brawl::OVERTIME - 12.3;
+       }},
+      {"last_busy", "last", "oasis+big",
+       [](Shot& s) {
+         s.me().armor = 1400;
+         // A knight beside the player, and the storm's square shut just past him.
+         Brawl::Hero* k = const_cast<Brawl::Hero*>(other_knight(s));
+         if (k) k->unit->pos = s.me().unit->pos + Vec2{4.0f, -1.0f};
+         s.h.run(12);
+         const Vec2 d = s.me().unit->pos - s.b().storm_c;
+         s.b().storm_half = std::max(std::abs(d.x), std::abs(d.y)) - 1.0;
+         if (k) {
+           s.b().crown = k->idx;
+           s.hud->say(k->idx, T::arabic() ? "كفو" : "Nice!");
+           for (int i = 0; i < 3; ++i)
+             s.hud->blow(MapView::v3(k->unit->pos, 3.0f), k->unit->id, 450, Color::rgb(0xFFE45C));
+           s.hud->blow(MapView::v3(k->unit->pos, 3.0f), k->unit->id, 200, Color::rgb(0x9CD0FF));
+         }
+         s.hud->say(s.h.av->player, T::arabic() ? "هلا" : "Hi!");
+         s.hud->hit_from({1, 0});
+         s.hud->hit_from({-0.5f, 1.0f});
+         s.hud->fell(s.h.av->player, 5, false);
+         s.hud->fell(-1, 6, false);
+         s.hud->fell(7, 8, false);
+         s.hud->came_back(9);
+         s.hud->update(0.25);
+       }},
+      {"duo_partner_down", "duo", "oasis+big",
+       [](Shot& s) {
+         Brawl::Hero& m = *s.b().hero(s.h.av->mate());
+         m.down = true;
+         m.unit->hp = m.unit->max_hp * 0.2;
+         m.unit->pos = s.me().unit->pos + Vec2{2.0f, 0.0f};
+         s.hud->fell(3, m.idx, true);
+         s.h.run(6);
+         s.hud->update(0.3);
+       }},
+      {"watch_backing", "last", "oasis+big",
+       [](Shot& s) {
+         s.me().alive = false;
+         s.hud->finished(-1);
+         s.hud->set_watching(true);
+         if (const Brawl::Hero* k = other_knight(s)) {
+           s.h.av->_watch = k->idx;
+           s.h.av->backed = k->idx;
+         }
+       }},
+      {"count_coaching", "gems", "arena", [](Shot& s) { s.h.run_to_phase("count"); while (s.h.av->count_left > 2.6) s.h.run(1); }, false},
+      {"aim_cancel", "gems", "arena",
+       [](Shot& s) {
+         const Vec2 p{s.scr.content.x - 300.0f, s.scr.content.y - 250.0f};
+         s.hud->_down(9, p);
+         s.hud->_move(9, p + Vec2{90.0f, -40.0f});
+         s.hud->_move(9, p + Vec2{8.0f, 4.0f});
+       }},
+      {"tunnel_veil", "last", "arena_town",
+       [](Shot& s) {
+         s.b().aflaj = true;
+         s.me().under = Brawl::TUNNEL_TIME * 0.5;
+       }},
+  };
+  for (const Scene& sc : scenes) {
+    for (const auto& scr : render_test::SCREENS) {
+      for (const char* lang : {"en", "ar"}) {
+        SCOPED_TRACE(std::string(sc.name) + " " + scr.tag + " " + lang);
+        T::set_lang(lang);
+        Shot shot(scr, sc.mode, sc.ground);
+        Profile::data["arena_played"] = std::string(sc.name) == "count_coaching" ? 0 : 5;
+        if (sc.play) {
+          ASSERT_TRUE(shot.to_play());
+        }
+        sc.set(shot);
+        EXPECT_TRUE(shot.save(sc.name));
+      }
+    }
+  }
+  T::set_lang("en");
+}
+
+}  // namespace
+}  // namespace qv
