@@ -535,8 +535,11 @@ Task run_lobbyshot(App& app, Harness& h) {
       h.line("lobbyshot: --streak wants days, not \"" + cut(p[0]) + "\"");
   }
   if (app._has("--roadup")) d["road_claimed"] = road_reachable(json_int(d, "trophies"));
-  // A player who has been around: the league's arrival already shown.
+  // A player who has been around: the league's arrival already shown, and
+  // with --trophies= the pearls of the leagues they reach paid five hours ago.
   if (app._arg_value("--panel") != "league") d["league_seen"] = Profile::league_reached();
+  if (!app._arg_value("--trophies").empty() && json_bool(d, "tutorial_done"))
+    Profile::offer_bundles(clock::unix_now() - 5 * 3600);
   if (app._has("--fresh") && !ask) d["name"] = english ? "Layla" : "ليلى";
   if (const std::string v = app._arg_value("--party"); !v.empty()) {
     const std::vector<std::string> p = colon_parts(v);
