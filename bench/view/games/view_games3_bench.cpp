@@ -16,6 +16,7 @@
 #include "platform/gfx3d/viewport.hpp"
 #include "platform/loop/loop.hpp"
 #include "platform/window/window.hpp"
+#include "bench/view/games/mini_bench.hpp"
 #include "text/text.hpp"
 #include "ui/settings.hpp"
 #include "ui/ui.hpp"
@@ -27,29 +28,8 @@
 namespace qv {
 namespace {
 
-void quiet() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  Ui::set_asset_dir(QV_ASSET_DIR);
-  Profile::enabled = false;
-  Profile::data = Json::object();
-  T::set_lang("en");
-  MiniSeams s;
-  s.play = [](std::string_view, float, double) {};
-  s.music = [](std::string_view) {};
-  s.say = [](std::string_view) {};
-  s.feel = [](std::string_view) {};
-  s.event = [](std::string_view, const Json&) {};
-  s.submit = [](int64_t, int64_t) {};
-  s.start = [](std::function<void(bool)> done) { done(true); };
-  MiniSeams::now() = s;
-}
-
-struct Stage {
-  FrameLoop loop;
-  SceneTree tree{&loop};
-};
+using mini_bench::quiet;
+using mini_bench::Stage;
 
 const char* const kNames[] = {"dune_run", "pearl_dive", "healer_recipe", "market_deals"};
 

@@ -15,6 +15,7 @@
 #include "platform/gfx3d/renderer.hpp"
 #include "platform/gfx3d/viewport.hpp"
 #include "platform/loop/loop.hpp"
+#include "bench/view/games/mini_bench.hpp"
 #include "text/text.hpp"
 #include "ui/settings.hpp"
 #include "ui/ui.hpp"
@@ -26,29 +27,8 @@
 namespace qv {
 namespace {
 
-void quiet() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  Ui::set_asset_dir(QV_ASSET_DIR);
-  Profile::enabled = false;
-  Profile::data = Json::object();
-  T::set_lang("en");
-  MiniSeams s;
-  s.play = [](std::string_view, float, double) {};
-  s.music = [](std::string_view) {};
-  s.say = [](std::string_view) {};
-  s.feel = [](std::string_view) {};
-  s.event = [](std::string_view, const Json&) {};
-  s.submit = [](int64_t, int64_t) {};
-  s.start = [](std::function<void(bool)> done) { done(true); };
-  MiniSeams::now() = s;
-}
-
-struct Stage {
-  FrameLoop loop;
-  SceneTree tree{&loop};
-};
+using mini_bench::quiet;
+using mini_bench::Stage;
 
 std::shared_ptr<MiniGame> make(int which) {
   std::shared_ptr<MiniGame> g;
