@@ -8,6 +8,7 @@
 #include "platform/input/input.hpp"
 #include "platform/scene/node.hpp"
 #include "text/text.hpp"
+#include "ui/share_card.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
 
@@ -21,6 +22,10 @@ struct Battle {
   Input in;
   int again = 0, lobby = 0;
   Battle() {
+    // The results prepare their share card: a stand-in picture, so no GL
+    // context opens in these headless battles.
+    ShareCard::clear_cache();
+    ShareCard::render_with = [](const Json&) { return Image(8, 8, 3); };
     h.av->ahud = hud;
     h.av->mode = "last";
     h.av->hero_id = "rami";
@@ -29,7 +34,11 @@ struct Battle {
     h.start();
     hud->size = {1280.0f, 720.0f};
   }
-  ~Battle() { SceneTree::set_time_scale(1.0); }
+  ~Battle() {
+    SceneTree::set_time_scale(1.0);
+    ShareCard::render_with = nullptr;
+    ShareCard::clear_cache();
+  }
   ArenaView& av() { return *h.av; }
   Brawl& b() { return *h.av->brawl; }
   // The landing: "Land!" pressed by the mouse, then the fall.
