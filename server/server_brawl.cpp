@@ -566,7 +566,8 @@ void ServerBrawl::update(double dt) {
     if (wait <= 0.0 && battle_ != "gems" && !landed) _commit_landing();
   } else {
     const bool gems = battle_ == "gems";
-    for (int idx : std::vector<int>(bot_order_)) {
+    bot_turn_.assign(bot_order_.begin(), bot_order_.end());
+    for (int idx : bot_turn_) {
       auto it = bot_of.find(idx);
       if (it == bot_of.end()) continue;
       if (gems) {

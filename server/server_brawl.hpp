@@ -141,6 +141,8 @@ class ServerBrawl : public SeatedSession<BrawlSeat> {
   double bot_skill = 0.5;
   double bot_ease = 0.0;
   int64_t bot_ticks = 0;
+  // The bots' order copied for one tick's loop (a bot may leave meanwhile); kept so a tick allocates nothing.
+  std::vector<int> bot_turn_;
   std::vector<BattleEvent> events;
 
  private:
