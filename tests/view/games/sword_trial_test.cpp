@@ -305,8 +305,10 @@ TEST_F(Yard, QueuedThrowsLeaveInQueueOrderInOneFrame) {
   const float x0 = float(twin.randf_range(-4.6, 8.0));
   const float apex = float(twin.randf_range(5.2, 8.6));
   const float vy = std::sqrt(2 * 13.0f * (apex + 1.2f));
-  EXPECT_FLOAT_EQ(g->targets[0].node->position.x, x0);
-  EXPECT_FLOAT_EQ(g->targets[0].vel.y, vy);
+  // Near, not equal: the node's place is summed in floats, and near zero a
+  // few units in the last place are a large share of the value.
+  EXPECT_NEAR(g->targets[0].node->position.x, x0, 1e-5f);
+  EXPECT_NEAR(g->targets[0].vel.y, vy, 1e-4f);
   const float x1 = std::clamp(x0 + float(twin.randf_range(-6, 6)), -4.6f, 8.0f);
   EXPECT_NEAR(g->targets[0].vel.x, (x1 - x0) / (2 * vy / 13.0f), 1e-4f);
 }
