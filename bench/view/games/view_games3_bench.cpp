@@ -110,52 +110,11 @@ void BM_HealerNotes(benchmark::State& state) {
 }
 BENCHMARK(BM_HealerNotes)->Unit(benchmark::kMillisecond);
 
-void BM_Setup(benchmark::State& state) {
-  quiet();
-  const int which = int(state.range(0));
-  state.SetLabel(std::string(kNames[which]) + (state.range(1) ? " warm" : " cold"));
-  Stage s;
-  if (state.range(1)) {
-    auto g = make(which);
-    s.tree.root().add_child(g);
-    g->free();
-  }
-  for (auto _ : state) {
-    auto g = make(which);
-    s.tree.root().add_child(g);
-    state.PauseTiming();
-    g->free();
-    s.tree.frame(0.0);
-    state.ResumeTiming();
-  }
-}
+void BM_Setup(benchmark::State& state) { mini_bench::setup(state, kNames, make); }
 BENCHMARK(BM_Setup)->ArgsProduct({{0, 1, 2, 3}, {0}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Setup)->ArgsProduct({{0, 1, 2, 3}, {1}})->Unit(benchmark::kMillisecond);
 
-void BM_World(benchmark::State& state) {
-  quiet();
-  if (!ensure_gl_context()) {
-    state.SkipWithError("no GL context");
-    return;
-  }
-  const int which = int(state.range(0)), w = int(state.range(1)), h = int(state.range(2)), q = int(state.range(3));
-  state.SetLabel(kNames[which]);
-  Settings::forced["quality"] = q;
-  Stage s;
-  auto g = busy(s, which);
-  auto view = std::make_shared<Viewport3D>(w, h, "minigame_bench");
-  Settings::fit_view(view->settings, RenderSettings{}, q, false, h);
-  view->world = std::static_pointer_cast<Node3D>(g->shared_from_this());
-  for (int i = 0; i < 3; ++i) view->render();
-  for (auto _ : state) {
-    s.tree.frame(1.0 / 60.0);
-    view->render();
-    glFinish();
-  }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  view->world.reset();
-  Settings::forced.erase("quality");
-}
+void BM_World(benchmark::State& state) { mini_bench::world(state, kNames, busy); }
 BENCHMARK(BM_World)
     ->ArgsProduct({{0, 1, 2, 3}, {1280}, {720}, {0, 2}})
     ->ArgsProduct({{0, 1, 2, 3}, {2400}, {1080}, {2}})
