@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   fs::path assets;
   if (!pics::start("boss_view", args, assets)) return 1;
   std::error_code ec;
-  const fs::path shots = args.get("shotdir", (fs::absolute(assets, ec).parent_path() / "shots").string());
+  const fs::path shots = pics::shots_dir(args, assets);
   review::StageSpec s;
   s.width = 1600;
   s.height = 900;

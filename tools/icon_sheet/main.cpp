@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   fs::path assets;
   if (!pics::start("icon_sheet", args, assets)) return 1;
   std::error_code ec;
-  const fs::path shots = args.get("shotdir", (fs::absolute(assets, ec).parent_path() / "shots").string());
+  const fs::path shots = pics::shots_dir(args, assets);
   fs::create_directories(shots, ec);
   OffscreenOptions opt;
   opt.clear = Color::rgb(0xE9C27A);

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   fs::path assets;
   if (!pics::start("lineup", args, assets)) return 1;
   std::error_code ec;
-  const fs::path shots = args.get("shotdir", (fs::absolute(assets, ec).parent_path() / "shots").string());
+  const fs::path shots = pics::shots_dir(args, assets);
   review::StageSpec s;
   s.width = 2400;
   s.height = 760;

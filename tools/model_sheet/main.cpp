@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   fs::path assets;
   if (!pics::start("model_sheet", args, assets)) return 1;
   std::error_code ec;
-  const fs::path shots = args.get("shotdir", (fs::absolute(assets, ec).parent_path() / "shots").string());
+  const fs::path shots = pics::shots_dir(args, assets);
 
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(assets / "trail", ec)) files.push_back(e.path().filename().string());

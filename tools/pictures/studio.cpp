@@ -146,6 +146,11 @@ Image resize_lanczos(const Image& img, int w, int h) {
   return out;
 }
 
+std::filesystem::path shots_dir(const Args& args, const std::filesystem::path& assets) {
+  std::error_code ec;
+  return args.get("shotdir", (std::filesystem::absolute(assets, ec).parent_path() / "shots").string());
+}
+
 bool start(const char* tool, const Args& args, std::filesystem::path& assets) {
   assets = args.get("assets", "assets");
   Ui::set_asset_dir(assets);

@@ -65,6 +65,8 @@ Image resize_lanczos(const Image& img, int w, int h);
 // "assets") given to the kits, a GL context. False (and a line on stderr)
 // without GL.
 bool start(const char* tool, const Args& args, std::filesystem::path& assets);
+// Where a review tool writes: --shotdir=, else "shots" beside the asset folder.
+std::filesystem::path shots_dir(const Args& args, const std::filesystem::path& assets);
 // Writes a PNG, making no folders; false when it could not.
 bool save(const std::filesystem::path& path, const Image& img);
 

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   fs::path assets;
   if (!pics::start("skin_view", args, assets)) return 1;
   std::error_code ec;
-  const fs::path shots = args.get("shotdir", (fs::absolute(assets, ec).parent_path() / "shots").string());
+  const fs::path shots = pics::shots_dir(args, assets);
   std::vector<std::pair<std::string, std::string>> flags;
   for (const char* k : {"review", "match", "one"})
     if (args.has(k)) flags.emplace_back(k, args.get(k));

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   fs::path assets;
   if (!pics::start("wadi_shots", args, assets)) return 1;
   std::error_code ec;
-  const fs::path shots = args.get("shotdir", (fs::absolute(assets, ec).parent_path() / "shots").string());
+  const fs::path shots = pics::shots_dir(args, assets);
   fs::create_directories(shots, ec);
 
   auto view = std::make_shared<Viewport3D>(wadi::SHOT_W, wadi::SHOT_H, "wadi_shots");
