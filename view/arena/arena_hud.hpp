@@ -235,6 +235,40 @@ class ArenaHud : public ArenaHudApi {
   void _draw_yard_map(Canvas& c, const Brawl& b, const Brawl::Hero* me);
   void _draw_versus(Canvas& c, const Brawl& b);
 
+  // ---- icons and colour tables (painted by the signs and icons layer)
+  struct Look {
+    std::string_view id;
+    Color color;
+    std::string_view key;  // the name's text key
+  };
+  static constexpr std::array<Look, 10> OATH_LOOK = {{
+      {"wind", Color::rgb(0xE8C98A), "ar_o_wind"},       {"storm", Color::rgb(0xB07AF0), "ar_o_storm"},
+      {"ambush", Color::rgb(0x7CC04F), "ar_o_ambush"},   {"hunter", Color::rgb(0xE0483A), "ar_o_hunter"},
+      {"iron", Color::rgb(0x9CB4D0), "ar_o_iron"},       {"stand", Color::rgb(0xFFC531), "ar_o_stand"},
+      {"plunder", Color::rgb(0x6FB4FF), "ar_o_plunder"}, {"falcon", Color::rgb(0xF2A03A), "ar_o_falcon"},
+      {"water", Color::rgb(0x3FD8C8), "ar_o_water"},     {"wrath", Color::rgb(0xFF6A3A), "ar_o_wrath"},
+  }};
+  static constexpr std::array<Look, 9> TWIST_LOOK = {{
+      {"night", Color::rgb(0x3A4C8A), "ar_tw_night"},
+      {"bounty", Color::rgb(0xB8862A), "ar_tw_bounty"},
+      {"swift_storm", Color::rgb(0x7A4AB8), "ar_tw_swift_storm"},
+      {"winds", Color::rgb(0xB89A62), "ar_tw_winds"},
+      {"mirror", Color::rgb(0x3F8FA8), "ar_tw_mirror"},
+      {"glass", Color::rgb(0x5C9EC0), "ar_tw_glass"},
+      {"tools", Color::rgb(0x5E8A4A), "ar_tw_tools"},
+      {"light_feet", Color::rgb(0x3FA87A), "ar_tw_light_feet"},
+      {"gem_rush", Color::rgb(0x1F8A7A), "ar_tw_gem_rush"},
+  }};
+  // A table's colour for an id; gold for an id it lacks.
+  static Color oath_color(std::string_view id);
+  static Color twist_color(std::string_view id);
+  void oath_icon(Canvas& c, std::string_view id, Vec2 at, float s, Color col = Color::white());
+  void twist_icon(Canvas& c, std::string_view id, Vec2 at, float s, bool dim = false);
+  void tool_icon(Canvas& c, std::string_view id, Vec2 at, float s);
+  void wind_icon(Canvas& c, Vec2 at, float s);
+  // A text broken into lines at blanks; a word wider than the line stays whole.
+  const std::vector<std::string>& _wrap(std::string_view text, int px, float width) const;
+
   // ---- the frame
   // Seconds taken up to a whole number, so a count never reads 0 before its end.
   static int whole_up(double secs);
