@@ -217,6 +217,23 @@ class ArenaHud : public ArenaHudApi {
   // The landing map's picture for a map key ("minimap/" + key, "+" as "_").
   static std::string minimap_name(std::string_view key);
 
+  // ---- the pick screen's layout (the same in both languages)
+  static constexpr float ART_W = 316.0f;
+  bool all_open = false;  // every card counts as owned (developer runs)
+  Rect _art_rect() const { return {14.0f, 108.0f, ART_W, size.y - 218.0f}; }
+  Rect _card_rect(int i) const;
+  // 0 the stats box, 1 the oath slot, 2 the daily box.
+  Rect _under_rect(int i) const;
+  Rect _fight_rect() const { return {size.x - 282.0f, size.y - 112.0f, 258.0f, 84.0f}; }
+  Rect _back_rect() const { return {28.0f, size.y - 98.0f, 170.0f, 64.0f}; }
+  Rect _oath_slot() const { return _under_rect(1); }
+  Rect _oath_tile(int i) const;
+  Rect _oath_close_rect() const { return {size.x * 0.5f - 120.0f, size.y - 94.0f, 240.0f, 66.0f}; }
+  // The plate naming the mode (i over MODES); the lobby settles the mode, so no press answers there.
+  Rect _mode_rect(int i) const;
+  // Mode tabs: none, the lobby settles the mode.
+  std::vector<Rect> _tabs() const { return {}; }
+
   // ---- painters of the pick screen, search, signs, tray and maps (stand-ins here)
   void _draw_pick(Canvas& c);
   void _pick_tap(Vec2 p);
