@@ -183,6 +183,7 @@ void ArenaView::_sync_all(double dt) {
     }
     if (_beam) _beam->rotation = yaw_of(1.5 * _clock);
   }
+  if (brawl->last_mode() && brawl->flood) _flood_look(dt);
   // (The flood's and the caravan's looks join here.)
   // 2.
   _sync_lk(dt);
@@ -194,6 +195,7 @@ void ArenaView::_sync_all(double dt) {
   }
   std::erase_if(_entrances, [](const Entrance& e) { return e.done; });
   // 4. (The springs join here.)
+  _springs_look(dt);
   // 5-7.
   _sync_heroes(dt);
   _sync_shots(dt);
@@ -201,6 +203,10 @@ void ArenaView::_sync_all(double dt) {
 }
 
 void ArenaView::_sync_lk(double dt) {
+  if (brawl->last_mode()) _sync_sky(dt);
+  if (brawl->sand) _sand_look(dt);
+  _mouths_look(dt);
+  _winds_look(dt);
   // The sky, the sand wall, the tunnel mouths, winds, smoke, fire and snares
   // come with their looks; the footsteps close the list.
   _footsteps(dt);
@@ -273,8 +279,10 @@ void ArenaView::_sync_heroes(double dt) {
     for (Entrance& e : _entrances)
       if (e.hero == h.idx && e.landed < 0.0) e.land();
     // 4. On the ground.
+    _spring_show(h, v, dt);
     const bool shown = brawl->sees(eye, h.idx);
     v.sync(au, fdt, shown && _near(at, 34.0));
+    if (brawl->idea == "ford") _wade(h, v, shown, dt); else if (brawl->flood) _soak(h, v, shown, dt);
     if (brawl->duo)
       _down_look(h);
     else if (!brawl->last_mode())

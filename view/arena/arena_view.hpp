@@ -26,6 +26,7 @@
 #include "core/signal.hpp"
 #include "core/vec2.hpp"
 #include "sim/brawl.hpp"
+#include "view/arena/arena_programs.hpp"
 #include "view/arena/arena_seams.hpp"
 #include "view/arena/entrance.hpp"
 #include "view/battle/match_view.hpp"
@@ -209,6 +210,68 @@ class ArenaView : public MatchView {
   double _storm_t = 3.0, _birds_t = 11.0, _wisp_t = 0.0;
   double _stop_at = -99.0;
   int _count_ceil = 0;
+
+  // ---- hazards and sky: storm lightning, springs, whirlwinds, sand wall, tunnel
+  // mouths, the wadi flood, soaking and wading; dusk, torch, veil and falling stars
+  struct SpringShown {
+    std::shared_ptr<Node3D> node;
+    size_t s = 0;  // the battle's spring, by index
+    std::shared_ptr<MeshInstance> water, glow;
+  };
+  std::vector<SpringShown> _springs_shown;
+  std::map<int, double> _spring_num;
+  double _flood = 1.0;  // the springs' size factor
+  struct WindShown {
+    std::shared_ptr<Node3D> node;
+    std::array<std::shared_ptr<Node3D>, 2> rings;
+    std::array<std::shared_ptr<Node3D>, 7> bits;
+    Vec2 c;
+  };
+  std::vector<WindShown> _winds_shown;
+  std::array<MaterialPtr, 2> _funnel_mats;
+  std::shared_ptr<Node3D> _sand_node;
+  std::vector<MaterialPtr> _sand_mats;
+  double _sand_k = 0.0;
+  struct MouthShown {
+    std::shared_ptr<Node3D> node, lid, sign;
+    std::vector<std::shared_ptr<Node3D>> lit;
+    int pair = 0;
+    Vec2 at;
+  };
+  std::vector<MouthShown> _mouths_shown;
+  std::vector<std::shared_ptr<MeshInstance>> _winch_rings;
+  bool _winch_made = false;
+  double _flood_t = 0.0;
+  std::map<int, double> _sunk;
+  double _bolt_in = 3.0, _bolt_glow = 0.0;
+  double _dusk = -1.0, _feast_dark = 0.0, _veil_k = 0.0;
+  struct StarShown {
+    std::shared_ptr<Node3D> disc, ball;
+    MaterialPtr mat;
+    double t = 0.0, time = 1.0;
+    glm::vec3 from{0.0f}, to{0.0f};
+  };
+  std::vector<StarShown> _stars_shown;
+  ArenaPrograms::Veil _veil_look;
+  ArenaPrograms::VeilUniforms _veil_u;
+  void _storm_bolt(Vec2 at);
+  void _springs_look(double dt);
+  void _spring_show(const Brawl::Hero& h, UnitView& v, double dt);
+  void _winds_look(double dt);
+  void _sand_look(double dt);
+  void _mouths_look(double dt);
+  void _flood_look(double dt);
+  void _soak(const Brawl::Hero& h, UnitView& v, bool shown, double dt);
+  void _wade(const Brawl::Hero& h, UnitView& v, bool shown, double dt);
+  void _sync_sky(double dt);
+  void _draw_veil(Canvas& c);
+  // Of six lightning candidates, the one nearest the eye within 44 m (-1: none).
+  static int bolt_pick(const std::array<Vec2, 6>& at, Vec2 eye);
+  static float thunder_db(double d);
+  // Where a falling star stands t seconds into a warning of `time` seconds.
+  static glm::vec3 star_fall(glm::vec3 from, glm::vec3 to, double t, double time);
+  // Whether a plane point of the ford stands on one of its bridges.
+  static bool on_bridge(Vec2 p);
 
   // The screen's general random source (bot seeds, the twist draw, pin
   // times, shake), seeded by look_seed when a test fixes it.

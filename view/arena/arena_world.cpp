@@ -33,21 +33,13 @@ void ArenaView::_amb_start() {
   _amb_db = {-60.0, -60.0, -60.0, -60.0};
 }
 void ArenaView::_amb_tick(double) {}
-void ArenaView::_storm_life(double) {}
 void ArenaView::_birds_life(double) {}
 void ArenaView::_wisps(double) {}
-void ArenaView::_build_springs() {}
-void ArenaView::_build_winds() {}
-void ArenaView::_build_sand() {}
-void ArenaView::_build_mouths() {}
 void ArenaView::_build_caravan() {}
-void ArenaView::_wind_fx(const Brawl::Event&) {}
-void ArenaView::_channel_fx(const Brawl::Event&) {}
 void ArenaView::_caravan_fx(const Brawl::Event&) {}
 void ArenaView::_tool_fx(const Brawl::Event&) {}
 void ArenaView::_snare_fx(const Brawl::Event&) {}
 void ArenaView::_drop_snare(int64_t) {}
-void ArenaView::_star_fx(const Brawl::Event&) {}
 void ArenaView::_fire_ground(Vec2, double, double) {}
 void ArenaView::_bubble(std::map<int, std::shared_ptr<Node3D>>&, int, Color, float) {}
 void ArenaView::_drop_bubbles(int) {}
