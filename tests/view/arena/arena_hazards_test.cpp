@@ -337,7 +337,16 @@ TEST(ArenaHazards, WinchRingsPulseUntilTurnedAndTheBedWarnsBeforeARelease) {
   ASSERT_TRUE(b.flood);
   av._flood_look(DT);
   ASSERT_EQ(av._winch_rings.size(), b.sluices.size());
-  if (!b.sluices.empty() && b.dam_ready()) {
+  ASSERT_FALSE(b.sluices.empty());
+  // The rings show only while a winch can be turned.
+  const double now = b.time;
+  b.time = b._dam_full_at() - 1.0;
+  av._flood_look(DT);
+  EXPECT_FALSE(b.dam_ready());
+  EXPECT_FALSE(av._winch_rings[0]->visible);
+  b.time = std::max(now, b._dam_full_at());
+  ASSERT_TRUE(b.dam_ready());
+  {
     b.sluices[0].progress = 1.0;
     av._flood_look(DT);
     EXPECT_NEAR(av._winch_rings[0]->scale.x, 1.0f, 1e-5);
@@ -345,6 +354,23 @@ TEST(ArenaHazards, WinchRingsPulseUntilTurnedAndTheBedWarnsBeforeARelease) {
     av._clock = 0.5;
     av._flood_look(DT);
     EXPECT_NEAR(av._winch_rings[0]->scale.x, 0.75 + 0.25 * std::sin(1.5), 1e-5);
+  }
+  // The bed's alarm: only in the horn's window before a release.
+  auto alarm = [&] { return std::get<float>(av.map_view->bed_mat->params.at("alarm")); };
+  ASSERT_TRUE(av.map_view->bed_mat);
+  {
+    struct Case {
+      double in;
+      bool on;
+    };
+    for (const Case& c : {Case{Brawl::FLOOD_HORN + 0.04, true}, Case{Brawl::FLOOD_HORN + 0.06, false},
+                          Case{0.5, true}, Case{-1.0, false}}) {
+      SCOPED_TRACE(c.in);
+      b.map.flood_at = b.time + c.in;
+      av._flood_look(DT);
+      ASSERT_NEAR(b.flood_in(), c.in, 1e-6);
+      EXPECT_EQ(alarm() > 0.0f, c.on);
+    }
   }
   // The view's flood clock follows the battle, then runs on alone.
   EXPECT_DOUBLE_EQ(av._flood_t, b.time);
