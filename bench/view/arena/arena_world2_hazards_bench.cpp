@@ -118,12 +118,14 @@ BENCHMARK(BM_HazardBuildersDunes)->Unit(benchmark::kMillisecond);
 void BM_HazardBuildersWadi(benchmark::State& state) { builders(state, "last", "wadi", "none"); }
 BENCHMARK(BM_HazardBuildersWadi)->Unit(benchmark::kMillisecond);
 
-// A frame drawn at 1280x720 (the world, then the veil when asked) read back;
-// the read-back costs the same either way, so the difference is the veil.
+// Under Mesa at 1280x720: the world's frame alone (draws, triangles), and
+// the canvas pass over it read back without and with the veil; the read-back
+// costs the same either way, so the last two differ by the veil's cost.
 enum Scene { NIGHT = 0, HABOOB = 1, FUNNELS = 2 };
+enum Pass { WORLD = 0, CANVAS = 1, VEILED = 2 };
 void drawn(benchmark::State& state) {
   const Scene scene = Scene(state.range(0));
-  const bool veil = state.range(1) != 0;
+  const Pass pass = Pass(state.range(1));
   if (!ensure_gl_context()) {
     state.SkipWithError("no GL context");
     return;
@@ -151,36 +153,40 @@ void drawn(benchmark::State& state) {
   auto view = std::make_shared<Viewport3D>(1280, 720);
   view->world = h->av;
   Renderer& r = Renderer::shared();
-  auto frame = [&] {
-    r.time += DT;
-    looks(av, DT);
-    view->render();
-    auto tex = view->texture();
+  view->render();
+  auto tex = view->texture();
+  auto canvas = [&] {
     return render_canvas(
         1280, 720,
         [&](Canvas& c) {
           c.image(tex, {0, 0, 1280, 720});
-          if (veil) av._draw_veil(c);
+          if (pass == VEILED) av._draw_veil(c);
         },
         {Color::black(), false, {1280, 720}});
   };
-  frame();
-  for (auto _ : state) benchmark::DoNotOptimize(frame());
-  state.counters["draws"] = r.stats().draws;
-  state.counters["triangles"] = double(r.stats().triangles);
-  const char* names[] = {"night", "haboob", "funnels at dusk"};
-  state.SetLabel(std::string(names[scene]) + (veil ? ", veil" : ", no veil"));
+  for (auto _ : state) {
+    r.time += DT;
+    looks(av, DT);
+    if (pass == WORLD) {
+      view->render();
+      glFinish();
+    } else {
+      benchmark::DoNotOptimize(canvas());
+    }
+  }
+  if (pass == WORLD) {
+    state.counters["draws"] = r.stats().draws;
+    state.counters["triangles"] = double(r.stats().triangles);
+  }
+  const char* scenes[] = {"night", "haboob", "funnels at dusk"};
+  const char* passes[] = {"world", "canvas, no veil", "canvas, veil"};
+  state.SetLabel(std::string(scenes[scene]) + ": " + passes[pass]);
 }
 BENCHMARK(drawn)
     ->Name("BM_HazardFrameDrawn")
-    ->Args({NIGHT, 0})
-    ->Args({NIGHT, 1})
-    ->Args({HABOOB, 0})
-    ->Args({HABOOB, 1})
-    ->Args({FUNNELS, 0})
-    ->Args({FUNNELS, 1})
+    ->ArgsProduct({{NIGHT, HABOOB, FUNNELS}, {WORLD, CANVAS, VEILED}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(20);
+    ->Iterations(30);
 
 }  // namespace
