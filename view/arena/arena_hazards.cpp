@@ -391,6 +391,7 @@ void ArenaView::_build_mouths() {
         // A flat wedge: the prism's ridge laid forward along the way.
         auto arrow = soft(n, prim::prism({0.42f, 0.62f, 0.04f}), {way.x * d, 0.05f, way.y * d}, alpha(c, shades[k]));
         arrow->rotation = glm::angleAxis(face, glm::vec3(0, 1, 0)) * glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
+        arrow->name = "arrow";
         m.lit.push_back(arrow);
       }
       // The pole: beside the mouth, or the first free of eight ways round from there.

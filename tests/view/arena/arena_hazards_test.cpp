@@ -302,6 +302,33 @@ TEST(ArenaHazards, MouthsShowTheirLidWhileShutAndIgnoreStrangePairs) {
     EXPECT_EQ(m.lid->visible, !open);
     for (const auto& lit : m.lit) EXPECT_EQ(lit->visible, open);
   }
+  // Arrows stop at the first blocked point; the pole stands where it is free.
+  MapData& map = *av.map_view->map;
+  for (const auto& m : av._mouths_shown) {
+    int arrows = 0;
+    for (const auto& lit : m.lit) arrows += lit->name == "arrow";
+    EXPECT_LE(arrows, 3);
+    const Node* pole_node = m.node->find("pole", false);
+    ASSERT_NE(pole_node, nullptr);
+    const auto* pole = dynamic_cast<const Node3D*>(pole_node);
+    const Vec2 at = m.at + Vec2(pole->position.x, pole->position.z);
+    EXPECT_NEAR(double((at - m.at).length()), 1.95, 1e-4);
+    bool any_free = false;
+    for (int k = 0; k < 8; ++k) {
+      const double a = k * 6.283185307179586 / 8.0;
+      any_free |= !map.blocked(m.at + Vec2(float(std::cos(a)), float(std::sin(a))) * 1.95f, 0.35);
+    }
+    if (any_free) {
+      EXPECT_FALSE(map.blocked(at, 0.35)) << m.at.x << "," << m.at.y;
+    }
+    if (arrows < 3) {
+      // The way to the partner: the mouth's own arrow row is cut at a blocked point.
+      Vec2 way{};
+      for (const auto& o : av._mouths_shown)
+        if (o.pair == m.pair && (o.at - m.at).length() > 0.01f) way = (o.at - m.at) / (o.at - m.at).length();
+      EXPECT_TRUE(map.blocked(m.at + way * float(2.55 + 0.62 * arrows + 0.31), 0.3));
+    }
+  }
   const std::string shut(T::t("ar_town_shut"));
   struct Case {
     const char* name;
