@@ -355,6 +355,50 @@ TEST(ArenaHazards, MouthsShowTheirLidWhileShutAndIgnoreStrangePairs) {
   }
 }
 
+TEST(ArenaHazards, TunnelAndWindSoundsByWhoseAndHowFar) {
+  InPlay p("last", "arena_town");
+  ArenaView& av = p.av();
+  const int me = av.player;
+  const int other = p.other_knight();
+  ASSERT_GE(other, 0);
+  const Vec2 here = p.me().unit->pos;
+  struct Case {
+    const char* kind;
+    bool own;
+    double away;
+    const char* sound;
+    float db;  // 1: no sound
+    int buzz;  // 0: none
+  };
+  const Case cases[] = {{"tunnel_down", true, 40.0, "arena_tunnel_down", -2.0f, 20},
+                        {"tunnel_down", false, 10.0, "arena_tunnel_down", -12.0f, 0},
+                        {"tunnel_down", false, 27.0, "arena_tunnel_down", 1.0f, 0},
+                        {"tunnel_up", true, 40.0, "arena_tunnel_up", -1.0f, 25},
+                        {"tunnel_up", false, 10.0, "arena_tunnel_up", -9.0f, 0},
+                        {"wind", true, 40.0, "arena_wind", -1.0f, 30},
+                        {"wind", false, 10.0, "arena_wind", -10.0f, 0},
+                        {"wind", false, 25.0, "arena_wind", 1.0f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.own ? " own" : " other") + " at " + std::to_string(c.away));
+    p.h.fb->sounds.clear();
+    p.h.fb->buzzes.clear();
+    p.eye_on(here);
+    const Vec2 at = here + Vec2(float(c.away), 0.0f);
+    Brawl::Event e(c.kind);
+    e.set("hero", c.own ? me : other).set("id", int64_t(-5)).set("pos", at).set("from", at).set("to", at).set("pair",
+                                                                                                              0);
+    if (std::string_view(c.kind) == "wind")
+      av._wind_fx(e);
+    else
+      av._channel_fx(e);
+    ASSERT_EQ(p.h.fb->count(c.sound), c.db < 0.0f ? 1 : 0);
+    if (c.db < 0.0f) {
+      EXPECT_FLOAT_EQ(p.h.fb->sounds.back().db, c.db);
+    }
+    EXPECT_EQ(p.h.fb->buzzes.empty() ? 0 : p.h.fb->buzzes.back(), c.buzz);
+  }
+}
+
 // ---- flood, soaking, wading -----------------------------------------------------------------
 
 TEST(ArenaHazards, WinchRingsPulseUntilTurnedAndTheBedWarnsBeforeARelease) {
