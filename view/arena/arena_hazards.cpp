@@ -118,7 +118,8 @@ void ArenaView::_build_springs() {
     if (!ok_point(c)) continue;
     auto node = std::make_shared<Node3D>("spring");
     node->position = MapView::v3(c, 0.0f);
-    Art::cyl(*node, R + 0.25f, R + 0.35f, 0.05f, {0, 0.03f, 0}, rgb(0x6E8A6A), 28);
+    SpringShown sp{node, i, nullptr, nullptr, nullptr, {}, 1.0f};
+    sp.bed = Art::cyl(*node, R + 0.25f, R + 0.35f, 0.05f, {0, 0.03f, 0}, rgb(0x6E8A6A), 28);
     auto water = std::make_shared<MeshInstance>(prim::cylinder(R, R, 0.04f, 28), "spring_water");
     water->material_override = Art::flat(rgb(0x3FD8C8), 0.8f, true);
     water->position = {0, 0.08f, 0};
@@ -129,12 +130,14 @@ void ArenaView::_build_springs() {
       const double a = k * TAU / 12.0 + 0.2 * _rng.randf();
       const float r = 0.24f + 0.12f * float(_rng.randf());
       const float rr = R + 0.35f;
-      Art::ball(*node, r, {rr * float(std::cos(a)), 0.08f, rr * float(std::sin(a))},
-                rgb(0x9A8E80).darkened(0.25f * float(_rng.randf())), {1.0f, 0.6f, 1.0f});
+      sp.stones.push_back(Art::ball(*node, r, {rr * float(std::cos(a)), 0.08f, rr * float(std::sin(a))},
+                                    rgb(0x9A8E80).darkened(0.25f * float(_rng.randf())), {1.0f, 0.6f, 1.0f}));
     }
     no_shadows(*node);
     add_child(node);
-    _springs_shown.push_back({node, i, water, glow});
+    sp.water = water;
+    sp.glow = glow;
+    _springs_shown.push_back(std::move(sp));
   }
 }
 
@@ -150,6 +153,14 @@ void ArenaView::_springs_look(double dt) {
     sp.water->scale = {ws, 1.0f, ws};
     sp.glow->scale = {f, 0.12f, f};
     sp.glow->visible = w > 0.3;
+    if (sp.f != f) {
+      sp.bed->scale = {f, 1.0f, f};
+      for (auto& st : sp.stones) {
+        st->position.x *= f / sp.f;
+        st->position.z *= f / sp.f;
+      }
+      sp.f = f;
+    }
     if (w > 0.3 && _near(s.c, 24.0) && _rng.randf() < rate * dt) {
       const double a = _rng.randf() * TAU, r = _rng.randf() * Brawl::SPRING_R * w * f;
       _sparks(MapView::v3(s.c, 0.2f) + glm::vec3(float(r * std::cos(a)), 0, float(r * std::sin(a))), rgb(0x9CF5E8), 1,

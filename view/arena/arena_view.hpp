@@ -217,6 +217,10 @@ class ArenaView : public MatchView {
     std::shared_ptr<Node3D> node;
     size_t s = 0;  // the battle's spring, by index
     std::shared_ptr<MeshInstance> water, glow;
+    // The bed and rim stones widen with the water, so a flood never drowns the rim.
+    std::shared_ptr<Node3D> bed;
+    std::vector<std::shared_ptr<Node3D>> stones;
+    float f = 1.0f;
   };
   std::vector<SpringShown> _springs_shown;
   std::map<int, double> _spring_num;

@@ -152,6 +152,9 @@ TEST(ArenaHazards, SpringsShowTheirWaterAndWidenInTheFlood) {
     av._springs_look(DT);
     for (const auto& sp : av._springs_shown) {
       EXPECT_NEAR(sp.water->scale.x, c.disc, 1e-4);
+      // The rim stays outside the water however wide it grows.
+      const glm::vec3 st = sp.stones[0]->position;
+      EXPECT_GT(std::hypot(st.x, st.z), Brawl::SPRING_R * c.flood * (0.3 + 0.7 * c.water));
       EXPECT_NEAR(sp.glow->scale.x, c.flood, 1e-4);
       EXPECT_EQ(sp.glow->visible, c.glow);
     }
