@@ -27,30 +27,14 @@ void ArenaView::_replace_map(const std::string& key) {
 
 // ---- the world's looks, still to come -----------------------------------------------
 
-void ArenaView::_amb_start() {
-  if (_amb_on) return;
-  _amb_on = true;
-  _amb_db = {-60.0, -60.0, -60.0, -60.0};
-}
-void ArenaView::_amb_tick(double) {}
 void ArenaView::_storm_life(double) {}
-void ArenaView::_birds_life(double) {}
-void ArenaView::_wisps(double) {}
 void ArenaView::_build_springs() {}
 void ArenaView::_build_winds() {}
 void ArenaView::_build_sand() {}
 void ArenaView::_build_mouths() {}
-void ArenaView::_build_caravan() {}
 void ArenaView::_wind_fx(const Brawl::Event&) {}
 void ArenaView::_channel_fx(const Brawl::Event&) {}
-void ArenaView::_caravan_fx(const Brawl::Event&) {}
-void ArenaView::_tool_fx(const Brawl::Event&) {}
-void ArenaView::_snare_fx(const Brawl::Event&) {}
-void ArenaView::_drop_snare(int64_t) {}
 void ArenaView::_star_fx(const Brawl::Event&) {}
-void ArenaView::_fire_ground(Vec2, double, double) {}
-void ArenaView::_bubble(std::map<int, std::shared_ptr<Node3D>>&, int, Color, float) {}
-void ArenaView::_drop_bubbles(int) {}
 void ArenaView::_drop_rings() {
   for (auto* store : {&_down_rings, &_count_rings}) {
     for (auto& [idx, n] : *store)
@@ -58,15 +42,5 @@ void ArenaView::_drop_rings() {
     store->clear();
   }
 }
-
-// The swing's fan is the world's look; a heavy swing's impact and shake are here.
-void ArenaView::_arc_flash(const Brawl::Event& e) {
-  ++made["swing"];
-  if (!e.flag("heavy")) return;
-  _impact(e.vec("pos") + e.vec("dir") * float(e.num("range", 2.0) * 0.7), 1.4f, Color::rgb(0xFFB45A));
-  _shake = std::max(_shake, 0.15f);
-}
-
-void ArenaView::_lance(glm::vec3, glm::vec3, Color) { ++made["lance"]; }
 
 }  // namespace qv
