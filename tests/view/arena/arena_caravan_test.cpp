@@ -7,7 +7,12 @@
 
 #include <cmath>
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/audio/mixer.hpp"
 #include "text/text.hpp"
+#include "ui/sfx.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/battle/unit_view.hpp"
 #include "view/world/map_view.hpp"
@@ -338,6 +343,24 @@ TEST(ArenaAmbience, FourLoopsMadeOnceAndMovingAt24DbASecond) {
   EXPECT_NEAR(av._amb_db[1], -48.0, 1e-9) << "12 dB in half a second toward -4";
   for (int i = 0; i < 10; ++i) av._amb_tick(0.5);
   EXPECT_NEAR(av._amb_db[1], -4.0, 1e-9);
+}
+
+TEST(ArenaAmbience, EachLoopJoinsItsEndToItsStartWithoutAClick) {
+  for (std::string_view name : ArenaView::AMB_LOOPS) {
+    SCOPED_TRACE(std::string(name));
+    const ClipPtr clip = AudioClip::load(Sfx::sfx_path(std::string(name) + ".ogg"));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->channels, 1);
+    const std::vector<float>& x = clip->samples;
+    ASSERT_GT(x.size(), size_t(clip->rate));
+    // The step across the join against the loop's own steps inside it.
+    std::vector<float> steps;
+    steps.reserve(x.size());
+    for (size_t i = 1; i < x.size(); ++i) steps.push_back(std::abs(x[i] - x[i - 1]));
+    std::nth_element(steps.begin(), steps.begin() + long(steps.size() * 999 / 1000), steps.end());
+    const float usual = steps[steps.size() * 999 / 1000];
+    EXPECT_LE(std::abs(x.front() - x.back()), usual);
+  }
 }
 
 }  // namespace
