@@ -20,6 +20,9 @@ constexpr double PI = 3.14159265358979323846;
 constexpr Color rgb(uint32_t v) { return Color::rgb(v); }
 const glm::vec3 UP{0.0f, 1.0f, 0.0f};
 
+// Radii from the wire are held to the map's own span.
+double span(const Brawl* b) { return b ? std::max(1.0, 2.0 * b->map.half) : 2.0 * MapData::HALF; }
+
 float clamp01(double v) { return float(std::clamp(v, 0.0, 1.0)); }
 float ease_out(float u) { return 1.0f - (1.0f - u) * (1.0f - u) * (1.0f - u); }
 
@@ -127,7 +130,7 @@ void ArenaView::_tool_fx(const Brawl::Event& e) {
     _snare_node(e.num_i("snare", -1), pos, hero);
     if (own) feedback->play("arena_snare_set", -2.0f);
   } else if (what == "horn") {
-    const double r = std::clamp(e.num("radius", Brawl::HORN_R), 0.6, 200.0);
+    const double r = std::clamp(e.num("radius", Brawl::HORN_R), 0.6, span(brawl));
     if (seen || _near(pos, r)) {
       const float rf = float(r);
       _ring_fx(MapView::v3(pos, 0.15f), GOLD, 0.6f, rf, 0.9f);
@@ -146,7 +149,7 @@ void ArenaView::_tool_fx(const Brawl::Event& e) {
 }
 
 void ArenaView::_smoke(Vec2 at, double r, double time) {
-  r = std::clamp(r, 0.5, 60.0);
+  r = std::clamp(r, 0.5, span(brawl));
   auto node = std::make_shared<Node3D>("smoke");
   node->position = MapView::v3(at, 0.0f);
   node->scale = glm::vec3(0.6f);
@@ -235,7 +238,7 @@ void ArenaView::_snare_fx(const Brawl::Event& e) {
 
 void ArenaView::_fire_ground(Vec2 at, double r, double time) {
   if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(r) || !std::isfinite(time)) return;
-  r = std::clamp(r, 0.2, 60.0);
+  r = std::clamp(r, 0.2, span(brawl));
   FireShown f;
   f.node = std::make_shared<Node3D>("fire");
   f.node->position = MapView::v3(at, 0.0f);
@@ -326,7 +329,7 @@ void ArenaView::_arc_flash(const Brawl::Event& e) {
   ++made["swing"];
   const Brawl::Hero* h = brawl ? brawl->hero(int(e.num_i("hero", -1))) : nullptr;
   const Color col = (h ? SWING(h->def_id) : std::nullopt).value_or(Color::white());
-  const double range = std::clamp(e.num("range", 2.0), 0.2, 30.0), arc = std::clamp(e.num("arc", 90.0), 5.0, 360.0);
+  const double range = std::clamp(e.num("range", 2.0), 0.2, span(brawl)), arc = std::clamp(e.num("arc", 90.0), 5.0, 360.0);
   auto mat = soft(col.with_alpha(0.55f), true);
   auto fan = std::make_shared<MeshInstance>(fan_mesh(range + 0.3, arc), "swing");
   fan->material_override = mat;

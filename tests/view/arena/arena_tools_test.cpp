@@ -9,6 +9,7 @@
 
 #include "text/text.hpp"
 #include "view/arena/arena_harness.hpp"
+#include "view/art/art.hpp"
 #include "view/art/sparks.hpp"
 #include "view/battle/unit_view.hpp"
 #include "view/world/map_view.hpp"
@@ -197,6 +198,17 @@ TEST(ArenaTools, SmokeIsBuiltHoweverFarAndFadesByItself) {
     auto& cloud = f.av()._clouds_shown.back();
     EXPECT_EQ(cloud.mats.size(), 11u);
     for (size_t i = 1; i < cloud.mats.size(); ++i) EXPECT_NE(cloud.mats[i], cloud.mats[0]) << "one material a ball";
+  }
+  // A radius from the wire beyond the map is held to the map's span.
+  {
+    Brawl::Event e = tool("smoke", f.foe().idx, f.my_pos());
+    e.set("radius", 1e9).set("time", 4.0);
+    f.av()._tool_fx(e);
+    const double most = 0.72 * 2.0 * f.av().brawl->map.half + 1e-3;
+    for (MeshInstance* m : Art::meshes(*f.av()._clouds_shown.back().node)) {
+      EXPECT_LE(std::hypot(m->position.x, m->position.z), most);
+      EXPECT_LE(m->scale.x, 2.1f * 1.25f + 1e-4f) << "the balls keep their own size";
+    }
   }
   // A second in, every ball is at 0.78; at the end they go.
   double t = 0.0;
