@@ -325,8 +325,8 @@ void ArenaView::_tool_look(double dt) {
 
 void ArenaView::_arc_flash(const Brawl::Event& e) {
   const Vec2 pos = e.vec("pos"), dir = e.vec("dir", {0.0f, 1.0f});
-  if (!_near(pos, 20.0)) return;
   ++made["swing"];
+  if (!_near(pos, 20.0)) return;
   const Brawl::Hero* h = brawl ? brawl->hero(int(e.num_i("hero", -1))) : nullptr;
   const Color col = (h ? SWING(h->def_id) : std::nullopt).value_or(Color::white());
   const double range = std::clamp(e.num("range", 2.0), 0.2, span(brawl)), arc = std::clamp(e.num("arc", 90.0), 5.0, 360.0);
