@@ -127,7 +127,7 @@ void ArenaView::_tool_fx(const Brawl::Event& e) {
         v._play("1H_Melee_Attack_Chop", 0.1f, 1.6f);
     }
   } else if (what == "snare") {
-    _snare_node(e.num_i("snare", -1), pos, hero);
+    if (e.has("snare")) _snare_node(e.num_i("snare", -1), pos, hero);  // no id: nothing to follow
     if (own) feedback->play("arena_snare_set", -2.0f);
   } else if (what == "horn") {
     const double r = std::clamp(e.num("radius", Brawl::HORN_R), 0.6, span(brawl));
