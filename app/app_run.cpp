@@ -31,6 +31,7 @@
 #include "view/battle/match_view.hpp"
 #include "view/film/cutscene.hpp"
 #include "view/games/minigames.hpp"
+#include "view/screen_kinds.hpp"
 #include "view/menu/menu_layer.hpp"
 #include "view/menu/yard.hpp"
 
@@ -62,10 +63,15 @@ bool Shell::open(const WindowConfig& cfg) {
   return true;
 }
 
-void Shell::start(AppSeams seams, std::vector<std::string> args) {
-  // The minigames' screens register here, for the desktop and the web entry
-  // alike: the link keeps no self-registering initialisers.
+void Shell::register_kinds() {
   MiniGameScripts::install();
+  if (!ScreenKinds::exists("arena")) ScreenKinds::add("arena", ArenaView::make);
+}
+
+void Shell::start(AppSeams seams, std::vector<std::string> args) {
+  // The screens register here, for the desktop and the web entry alike: the
+  // link keeps no self-registering initialisers.
+  register_kinds();
   seams.window = &fit;
   app = std::make_shared<App>(std::move(seams), std::move(args));
   tree.root().add_child(app);

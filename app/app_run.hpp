@@ -42,6 +42,9 @@ class Shell {
   bool open(const WindowConfig& cfg);
   // Makes the root and lets it enter the tree: the start-up runs.
   void start(AppSeams seams, std::vector<std::string> args);
+  // The screen kinds the game opens by name (the minigames, the arena);
+  // the start-up registers them.
+  static void register_kinds();
   void close();
   // One frame: events, the tree, the drawing (not shown yet). False once
   // the window was asked to close.

@@ -13,6 +13,9 @@
 #include "text/text.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/screen_kinds.hpp"
+#include "view/games/minigames.hpp"
+#include "app/app_run.hpp"
+#include "ui/settings.hpp"
 #include "net/net_socket_fake.hpp"
 
 namespace qv {
@@ -127,6 +130,48 @@ TEST(AppArena, AnArenaLaunchOfThePartySearchesAtOnce) {
   ASSERT_NE(r.arena(), nullptr);
   EXPECT_FALSE(r.arena()->hero_id.empty()) << "a hero given: the screen starts its search at once";
   EXPECT_EQ(r.arena()->mode, "last");
+}
+
+// The kinds the start-up registers: the battle picker's arena cards open,
+// and the lobby's PLAY on Gem Mine and a party's arena launch reach the arena.
+TEST(AppArena, WithTheStartUpsKindsEveryArenaEntryReachesTheScreen) {
+  struct Case {
+    const char* name;
+    const char* want_mode;
+  };
+  const Case cases[] = {{"PLAY on Gem Mine", "gems"}, {"a party's arena launch", "last"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArenaRig r(true, false);
+    ASSERT_FALSE(ScreenKinds::exists("arena"));
+    Shell::register_kinds();
+    ASSERT_TRUE(ScreenKinds::exists("arena"));
+    r.f.know_backend();
+    r.start();
+    ASSERT_NE(r.ui(), nullptr);
+    r.ui()->played_test = 10;  // past the guided player's feature gates
+    for (const char* kind : {"gems", "last"}) EXPECT_TRUE(r.ui()->_battle_open(kind)) << kind << " card";
+    if (std::string_view(c.want_mode) == "gems") {
+      Settings::all()["battle"] = "gems";
+      Settings::all()["battle_duo"] = false;
+      r.ui()->_play();
+    } else {
+      auto rec = [](int n) {
+        return Json{{"id", "p1"},
+                    {"lead", false},
+                    {"members", Json::array({Json{{"id", "user-1"}}, Json{{"id", "u2"}}})},
+                    {"go", Json{{"n", n}, {"battle", "last"}, {"age", 1}, {"members", {"user-1", "u2"}}}}};
+      };
+      Party::take(rec(1));
+      Party::take(rec(2));
+      r.f.frames(2);
+    }
+    r.f.settle();
+    ASSERT_NE(r.arena(), nullptr) << "the arena screen, not a log line";
+    EXPECT_EQ(r.arena()->mode, c.want_mode);
+    EXPECT_EQ(r.arenas, 1);
+    MiniGameScripts::uninstall();
+  }
 }
 
 TEST(AppArena, PlayAgainAloneOpensTheSameBattleAgain) {

@@ -185,6 +185,7 @@ void ArenaView::_sync_all(double dt) {
   }
   if (brawl->last_mode() && brawl->flood) _flood_look(dt);
   // (The flood's and the caravan's looks join here.)
+  if (brawl->last_mode()) _caravan_look(dt);
   // 2.
   _sync_lk(dt);
   // 3. Shows that have landed run their after-show; a finished one goes. A show
@@ -209,6 +210,7 @@ void ArenaView::_sync_lk(double dt) {
   _winds_look(dt);
   // The sky, the sand wall, the tunnel mouths, winds, smoke, fire and snares
   // come with their looks; the footsteps close the list.
+  _tool_look(dt);
   _footsteps(dt);
 }
 
@@ -317,6 +319,7 @@ void ArenaView::_sync_heroes(double dt) {
       if (now != was) v.set_ghost(now);
     }
     // (The shield and guard bubbles join here.)
+    _bubble_look(h, v, shown);
     if (h.idx == _crown_on && _crown_node) {
       _crown_node->rotation = yaw_of(1.6 * _clock);
       _crown_node->position.y = float(v.head_height + 0.75 + 0.08 * std::sin(3.0 * _clock));

@@ -38,6 +38,8 @@ class BrawlBots;
 class NetBrawl;
 class NetClient;
 class MeshInstance;
+class MultiMeshInstance;
+class UnitView;
 
 class ArenaView : public MatchView {
  public:
@@ -201,15 +203,86 @@ class ArenaView : public MatchView {
   std::map<int, float> _ghost;
   double _fan_reach = -1.0, _fan_arc = -1.0;
   std::map<int, std::shared_ptr<Node3D>> _shields, _domes, _down_rings, _count_rings;
-  std::vector<std::shared_ptr<Node3D>> _springs, _winds, _mouths, _camels;
-  std::shared_ptr<Node3D> _sand_wall, _veil, _torch_node, _crown_node, _beam;
-  std::vector<std::shared_ptr<Node3D>> _clouds, _snares, _fires, _birds, _wisps_nodes, _stars, _bolts;
+  std::shared_ptr<Node3D> _torch_node, _crown_node, _beam;
   std::shared_ptr<Layer2D> _veil_layer;
   std::array<double, 4> _amb_db{-60.0, -60.0, -60.0, -60.0};
   bool _amb_on = false;
-  double _storm_t = 3.0, _birds_t = 11.0, _wisp_t = 0.0;
   double _stop_at = -99.0;
   int _count_ceil = 0;
+  // ---- tools and blows, the caravan, the air and the ambient loops
+  // One record per smoke cloud and fire patch, each with materials of its own
+  // so it fades alone; snares by id, seen by their setter and by the player
+  // standing close.
+  static constexpr int CLOUD_BALLS = 11, FIRE_FLAMES = 7;
+  static constexpr double SNARE_SEEN = 3.0;
+  struct CloudShown {
+    std::shared_ptr<Node3D> node;
+    std::array<MaterialPtr, CLOUD_BALLS> mats;
+    double t = 0.0, time = 0.0;
+  };
+  std::vector<CloudShown> _clouds_shown;
+  struct FireShown {
+    std::shared_ptr<Node3D> node;
+    MaterialPtr mats, scorch;
+    std::array<std::shared_ptr<Node3D>, FIRE_FLAMES> flames;
+    double t = 0.0, time = 0.0;
+    Vec2 at;
+    double r = 0.0;
+  };
+  std::vector<FireShown> _fires_shown;
+  struct SnareShown {
+    std::shared_ptr<Node3D> node;
+    int by = -1;
+    Vec2 at;
+  };
+  std::map<int64_t, SnareShown> _snare_nodes;
+  void _smoke(Vec2 at, double r, double time);
+  void _snare_node(int64_t id, Vec2 at, int by);
+  // Clouds, fire patches and snares each frame (the world mirroring's).
+  void _tool_look(double dt);
+  // A hero's shield and guard bubbles each frame; `shown`: seen by the eye team.
+  void _bubble_look(const Brawl::Hero& h, const UnitView& v, bool shown);
+  // The caravan: four camels of five part models, legs pacing by the
+  // distance walked, heads bowed to drink at a rest.
+  static constexpr std::array<glm::vec3, 4> CAMEL_HIPS = {
+      {{-0.25f, 1.25f, 0.62f}, {0.25f, 1.25f, 0.62f}, {-0.27f, 1.25f, -0.72f}, {0.27f, 1.25f, -0.72f}}};
+  static constexpr glm::vec3 CAMEL_NECK{0.0f, 1.62f, 0.92f};
+  static constexpr double CAMEL_SWING = 0.42, CAMEL_STRIDE = 2.04, CAMEL_KNEE = 0.6;
+  struct CamelShown {
+    std::shared_ptr<Node3D> node, neck;
+    std::array<std::pair<std::shared_ptr<Node3D>, std::shared_ptr<Node3D>>, 4> legs;  // hip, knee
+    double phase = 0.0, drink = 0.0, gone = 0.0, face = 0.0;
+    Vec2 last;
+  };
+  std::vector<CamelShown> _camels_shown;
+  std::shared_ptr<Node3D> _camel_part(const std::string& file, bool shadow);
+  void _caravan_look(double dt);
+  // The flock: one instanced set of seven, made on the first frame.
+  static constexpr int BIRDS = 7;
+  static constexpr double BIRDS_SPEED = 10.5, BIRDS_WAY = 104.0;
+  std::shared_ptr<MultiMeshInstance> _flock;
+  double _birds_in = 6.0, _birds_left = 0.0;
+  glm::vec3 _birds_at{0.0f}, _birds_way{1.0f, 0.0f, 0.0f};
+  static MeshPtr _bird_mesh();
+  double _wisp_in = 0.0;
+  // The four loops, in this order, and their players (-1: file missing).
+  static constexpr std::array<std::string_view, 4> AMB_LOOPS = {"arena_amb_wind", "arena_amb_storm",
+                                                                "arena_amb_spring", "arena_amb_night"};
+  // The players go with the screen.
+  struct AmbPlayers {
+    std::array<int, 4> id{-1, -1, -1, -1};
+    AmbPlayers() = default;
+    AmbPlayers(const AmbPlayers&) = delete;
+    AmbPlayers& operator=(const AmbPlayers&) = delete;
+    ~AmbPlayers();
+    int& operator[](size_t i) { return id[i]; }
+    int operator[](size_t i) const { return id[i]; }
+    size_t size() const { return id.size(); }
+  };
+  AmbPlayers _amb;
+  // What the loops aim at (dB, in AMB_LOOPS order) for the phase, the eye's
+  // plane point and the battle's storm, springs, darkness and sand storm.
+  static std::array<double, 4> amb_targets(std::string_view phase, Vec2 at, const Brawl& b);
 
   // ---- hazards and sky: storm lightning, springs, whirlwinds, sand wall, tunnel
   // mouths, the wadi flood, soaking and wading; dusk, torch, veil and falling stars
