@@ -275,6 +275,13 @@ class ArenaHud : public ArenaHudApi {
   std::vector<std::string> _free;  // the unlocked fighters, read at the pick screen's start
   std::array<Made, 12> _wins_made{};
   Made _best_made, _count_made, _found_made, _starts_made, _line2_made, _hint_made, _vend_made;
+  // The day's challenge lines as the daily box shows them, by id and language.
+  struct DailyLine {
+    std::string id;
+    bool ar = false;
+    std::string text;
+  };
+  std::array<DailyLine, 6> _daily_lines{};
   std::string _mode_text;  // the mode plate's words, made once per language
   bool _mode_text_ar = false;
   const std::string& _mode_words();

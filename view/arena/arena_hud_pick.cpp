@@ -73,6 +73,28 @@ int oath_index(std::string_view id) {
   return -1;
 }
 
+// A centred line whose "✕" the fonts lack: the mark is drawn as strokes
+// between the two halves, each half measured in its own reading order.
+void put_marked(Canvas& c, const Rect& r, std::string_view s, int px, Color col, const FontPtr& font) {
+  constexpr std::string_view X = "✕";
+  const std::size_t at = s.find(X);
+  if (at == std::string_view::npos) {
+    Ui::put(c, r, s, px, col, 0.0f, false, font);
+    return;
+  }
+  std::string_view first = s.substr(0, at), second = s.substr(at + X.size());
+  const float gap = 1.5f * float(px);  // the halves' ink leaves out their blanks
+  const float w1 = ink_w(first, px, font), w2 = ink_w(second, px, font);
+  // Arabic runs from the right: its first half stands on the right.
+  if (T::arabic()) std::swap(first, second);
+  const float l1 = T::arabic() ? w2 : w1, l2 = T::arabic() ? w1 : w2;
+  float x = r.center().x - (l1 + gap + l2) * 0.5f;
+  Ui::put(c, {x, r.y, l1, r.h}, first, px, col, 0.0f, false, font);
+  x += l1;
+  Ui::mark(c, {x + gap * 0.5f, r.center().y}, 0.32f * float(px), X, col);
+  Ui::put(c, {x + gap, r.y, l2, r.h}, second, px, col, 0.0f, false, font);
+}
+
 const Json& no_animation() {
   static const Json empty = Json::object();
   return empty;
@@ -321,7 +343,8 @@ void ArenaHud::_draw_art(Canvas& c) {
 void ArenaHud::_draw_stats(Canvas& c) {
   Rect box = _under_rect(0);
   if (_mode == "gems") box.w = size.x - 14.0f - box.x;
-  c.round_box(box, 18.0f, Color(0.16f, 0.1f, 0.06f, 0.94f), Ui::GOLD, 3.0f);
+  // Darker than the tracks, which are the ink's own colour.
+  c.round_box(box, 18.0f, Color(0.08f, 0.05f, 0.03f, 0.92f), Ui::GOLD, 3.0f);
   const Brawl::Kit* kit = Brawl::KITS.find(_pick);
   if (!kit) return;
   const std::array<float, 4> k = gauges(*kit);
@@ -653,8 +676,8 @@ void ArenaHud::_draw_net_state(Canvas& c) {
   Ui::shadow(c, p, 30.0f, 8.0f, 0.4f);
   c.round_box(p, 22.0f, Color(0.1f, 0.06f, 0.04f, 0.88f), Ui::INK, 3.0f);
   Ui::put(c, {p.x, p.y + 18.0f, p.w, 48.0f}, T::t(lost ? "net_lost" : "net_rejoining"), 32, rgb(0xFFD23F), 5.0f);
-  Ui::put(c, {p.x, p.y + 76.0f, p.w, 40.0f}, T::t(lost ? "ar_net_leave" : "ar_net_bot"), 22, Ui::CREAM, 0.0f,
-          false, Ui::font(700));
+  put_marked(c, {p.x, p.y + 76.0f, p.w, 40.0f}, T::t(lost ? "ar_net_leave" : "ar_net_bot"), 22, Ui::CREAM,
+             Ui::font(700));
 }
 
 }  // namespace qv

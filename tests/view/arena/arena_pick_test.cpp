@@ -411,6 +411,15 @@ TEST(ArenaPickDraw, OfflineOnlineAndTheRecord) {
   EXPECT_EQ(p.drawn(T::f("ar_best", 3)), 1);
   EXPECT_EQ(p.drawn("4"), 1);
   EXPECT_EQ(p.drawn("7"), 0);
+  // The day's lines follow a change of language on the same screen.
+  const auto& ids = json_list(ArenaRank::today(), "ids");
+  ASSERT_FALSE(ids.empty());
+  const std::string first = ids[0].get<std::string>();
+  for (const char* lang : {"ar", "en"}) {
+    T::set_lang(lang);
+    p.draw();
+    EXPECT_EQ(p.drawn(ArenaRank::challenge_text(first)), 1) << lang;
+  }
 }
 
 // ---- the search and connection ----------------------------------------------------------
@@ -472,7 +481,35 @@ TEST(ArenaSearchPanel, ConnectingThenQueued) {
     p.tap(p.hud->_search_cancel_rect());
     EXPECT_EQ(p.h.av->phase, "pick");
     EXPECT_EQ(p.h.av->net, nullptr);
+    // The same choices still stand: the fight button searches again.
+    p.tap(p.hud->_fight_rect());
+    EXPECT_EQ(p.h.av->phase, "search");
+    ASSERT_NE(p.h.av->net, nullptr);
+    EXPECT_EQ(p.h.av->net->state, "connecting");
   }
+}
+
+TEST(ArenaPickPlay, AnOfflineLastBattleFromThePickToTheResult) {
+  Pick p("last", true, "sayyaf");
+  ArenaHud& hud = *p.hud;
+  p.tap(hud._card_rect(p.card_of("rami")));
+  p.tap(hud._oath_slot());
+  p.tap(hud._oath_tile(8));
+  p.tap(hud._fight_rect());
+  ASSERT_NE(p.h.av->brawl, nullptr);
+  EXPECT_EQ(p.h.av->my_hero()->def_id, "rami");
+  ASSERT_TRUE(p.h.run_to_phase("land"));
+  p.tap(hud._land_go_rect());
+  ASSERT_TRUE(p.h.run_to_phase("play"));
+  EXPECT_EQ(json_str(Profile::data, "arena_oath"), "water");
+  // The player's knight falls: the result comes while the battle goes on.
+  Brawl::Hero& me = *p.h.av->my_hero();
+  for (int i = 0; i < 20000 && hud._result == -2; ++i) {
+    if (me.alive && me.unit) me.unit->hp = std::min(me.unit->hp, 1.0);
+    p.h.run(1);
+  }
+  EXPECT_NE(hud._result, -2);
+  EXPECT_EQ(json_int(Profile::data, "arena_played"), 1);
 }
 
 Json start_of(const std::string& mode) {
