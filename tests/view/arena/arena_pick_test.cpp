@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <sstream>
 
@@ -18,7 +20,9 @@
 #include "net/net_socket_fake.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "text/text.hpp"
+#include "sim/defs.hpp"
 #include "ui/settings.hpp"
+#include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
@@ -420,6 +424,28 @@ TEST(ArenaPickDraw, OfflineOnlineAndTheRecord) {
     p.draw();
     EXPECT_EQ(p.drawn(ArenaRank::challenge_text(first)), 1) << lang;
   }
+}
+
+TEST(ArenaPickAssets, EveryPictureAndSoundThePickAsksFor) {
+  namespace fs = std::filesystem;
+  const fs::path dir(QV_ASSET_DIR);
+  ASSERT_TRUE(fs::is_directory(dir / "ui")) << "no generated pictures in " << dir;
+  for (const char* ui : {"panel_wood", "plate", "glow", "card", "card_frame", "btn_green", "btn_grey", "btn_red"})
+    EXPECT_TRUE(fs::is_regular_file(dir / "ui" / (std::string(ui) + ".png"))) << ui;
+  for (std::string_view id : Brawl::ORDER) {
+    const std::string name = std::string(id) + ".png";
+    EXPECT_TRUE(fs::is_regular_file(dir / "portraits" / name)) << id;
+    EXPECT_TRUE(fs::is_regular_file(dir / "splash" / name)) << id;
+    const UnitDef* def = Defs::UNITS.find(id);
+    ASSERT_NE(def, nullptr) << id;
+    // The power's picture, or its drawn stand-in when the generators make none.
+    const std::string key(Ui::power_key(def->power));
+    const bool drawn = fs::is_regular_file(dir / "ui" / "icons" / ("power_" + key + ".png")) ||
+                       fs::is_regular_file(dir / "ui" / "icons" / ("spell_" + key + ".png"));
+    if (!drawn) std::cout << "power " << key << " of " << id << " has no picture: drawn as shapes\n";
+  }
+  for (const char* sound : {"arena_oath", "card", "tick", "tap"})
+    EXPECT_NE(std::find(Sfx::NAMES().begin(), Sfx::NAMES().end(), sound), Sfx::NAMES().end()) << sound;
 }
 
 // ---- the search and connection ----------------------------------------------------------
