@@ -471,7 +471,8 @@ void ArenaHud::_draw_oath_slot(Canvas& c) {
   const int oi = oath_index(_oath);
   const Color look = oath_color(_oath);
   {
-    Scaled s(c, r.center(), 1.0f + 0.05f * Ui::spring(float(age_of(_press, "oath"))));
+    // Its own size at rest (the spring curve is 1 then); a choice makes it bounce a few per cent.
+    Scaled s(c, r.center(), 1.0f + 0.25f * (Ui::spring(float(age_of(_press, "oath"))) - 1.0f));
     c.round_box(r, 20.0f, Color(0.16f, 0.1f, 0.07f, 0.94f), Ui::GOLD, 4.0f);
     Ui::put(c, {r.x, r.y + 10.0f, r.w, 26.0f}, T::t("ar_oath_yours"), 19, Ui::GOLD, 4.0f);
     const Vec2 at{r.center().x, r.y + 72.0f};

@@ -448,6 +448,42 @@ TEST(ArenaPickAssets, EveryPictureAndSoundThePickAsksFor) {
     EXPECT_NE(std::find(Sfx::NAMES().begin(), Sfx::NAMES().end(), sound), Sfx::NAMES().end()) << sound;
 }
 
+TEST(ArenaOaths, TheChosenTileStandsOutAndTheSlotFollowsTheChoice) {
+  Pick p("last");
+  ArenaHud& hud = *p.hud;
+  hud._oath = "stand";
+  hud._oath_open = true;
+  hud._press["oaths"] = 3.0;
+  auto tile_border = [&](int i) {
+    const Rect t = hud._oath_tile(i);
+    for (const DrawItem* d : p.c.of(DrawItem::Kind::RoundBox))
+      if (same(d->bounds, t)) return d->width;
+    return -1.0f;
+  };
+  p.draw();
+  const int stand = 5;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(tile_border(i), i == stand ? 6.0f : 3.0f) << i;
+  const auto mine = p.c.texts(T::t("ar_oath_mine"));
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_NEAR(mine[0]->bounds.center().x, hud._oath_tile(stand).center().x, 1.0f);
+  // Choosing another: the slot names it, bounces, then settles at its own size.
+  p.tap(hud._oath_tile(9));
+  ASSERT_FALSE(hud._oath_open);
+  auto slot_box = [&]() -> Rect {
+    for (const DrawItem* d : p.c.of(DrawItem::Kind::RoundBox))
+      if (d->width == 4.0f) return d->bounds;
+    return {};
+  };
+  hud._press["oath"] = 0.05;
+  p.draw();
+  EXPECT_EQ(p.drawn(T::t("ar_o_wrath")), 1);
+  EXPECT_EQ(p.drawn(T::t("ar_o_stand")), 0);
+  EXPECT_FALSE(same(slot_box(), hud._oath_slot())) << "a bounce after the choice";
+  hud._press["oath"] = 2.0;
+  p.draw();
+  EXPECT_TRUE(same(slot_box(), hud._oath_slot())) << str(slot_box());
+}
+
 // ---- the search and connection ----------------------------------------------------------
 
 TEST(ArenaSearchPanel, QueueMessagesAreReadTypeChecked) {
