@@ -201,7 +201,10 @@ TEST(ArenaPickCrop, RegionsOfTheSplash) {
 
 TEST(ArenaPickStats, GaugesAndBars) {
   const Brawl::Kit& faris = *Brawl::KITS.find("faris");
-  EXPECT_NEAR(ArenaHud::gauges(faris)[0], faris.hp / 5800.0, 1e-5);
+  EXPECT_NEAR(ArenaHud::gauges(faris)[0], 1.0f, 1e-5) << "faris's 5800 fills the health bar";
+  // The game's own kits: rami's burst of three bolts, the coin thrower's three coins at once.
+  EXPECT_NEAR(ArenaHud::gauges(*Brawl::KITS.find("rami"))[1], 3.0 * 340.0 / 1250.0, 1e-5);
+  EXPECT_NEAR(ArenaHud::gauges(*Brawl::KITS.find("tajir"))[1], 3.0 * 390.0 / 1250.0, 1e-5);
   struct Case {
     const char* name;
     Brawl::Kit kit;
