@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <numbers>
 #include <fstream>
 #include <sstream>
 
@@ -667,6 +668,17 @@ TEST(ArenaVendetta, CountSlayerAndHint) {
   EXPECT_EQ(rc.texts("10").size(), 1u);
   const auto arcs = rc.of(DrawItem::Kind::Arc);
   ASSERT_EQ(arcs.size(), 1u);
+  // From the top clockwise over 9.2 / 15 = 0.613 of a turn, about the count's centre.
+  ASSERT_GE(arcs[0]->points.size(), 2u);
+  const Vec2 centre{640.0f - 340.0f + 62.0f, 198.0f + 56.0f};
+  auto turn_of = [&](Vec2 q) {
+    const float tau = 2.0f * std::numbers::pi_v<float>;
+    float a = std::atan2(q.y - centre.y, q.x - centre.x) + 0.25f * tau;
+    if (a < -1e-3f) a += tau;
+    return a / tau;
+  };
+  EXPECT_NEAR(turn_of(arcs[0]->points.front()), 0.0f, 0.01f);
+  EXPECT_NEAR(turn_of(arcs[0]->points.back()), 9.2f / 15.0f, 0.01f);
   EXPECT_EQ(rc.texts(T::t("ar_vendetta")).size(), 1u);
   const auto hint = rc.texts(T::f("ar_vendetta_hint", "Zaid"));
   ASSERT_EQ(hint.size(), 1u);
