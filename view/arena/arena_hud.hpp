@@ -259,6 +259,10 @@ class ArenaHud : public ArenaHudApi {
   void _art_crop(Canvas& c, std::string_view id, const Rect& r, Color tint = Color::white());
   void _draw_sign_badge(Canvas& c, std::string_view id, Vec2 at);
   void _bar(Canvas& c, Vec2 at, float w, std::string_view label, float k, Color col);
+  // A key in the pick and search phases (a physical place): arrows walk the
+  // free cards or the oath tiles, Return fights or chooses, Escape goes back.
+  void _pick_key(int scan);
+  int _oath_focus = -1;  // the oath tile the keys are on; -1 until a key moves
   void _draw_card(Canvas& c, int i);
   void _draw_art(Canvas& c);
   void _draw_stats(Canvas& c);

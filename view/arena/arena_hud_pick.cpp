@@ -422,6 +422,7 @@ void ArenaHud::_pick_tap(Vec2 p) {
   // 2. The oath slot opens the picker.
   if (!gems && _oath_slot().contains(p)) {
     _oath_open = true;
+    _oath_focus = -1;  // the keys' ring shows once a key moves
     _press["oaths"] = 0.0;
     fb.play("card", -4.0f);
     fb.feel("card");
@@ -461,6 +462,59 @@ void ArenaHud::_pick_tap(Vec2 p) {
   if (_back_rect().contains(p)) {
     fb.play("tap");
     view->back_to_menu.emit();
+  }
+}
+
+void ArenaHud::_pick_key(int scan) {
+  if (!view) return;
+  // Physical places (SDL scancodes).
+  constexpr int A = 4, D = 7, O = 18, S = 22, W = 26, RETURN = 40, ESCAPE = 41, BACKSPACE = 42, TAB = 43,
+                SPACE = 44, RIGHT = 79, LEFT = 80, DOWN = 81, UP = 82, KP_ENTER = 88;
+  const bool go = scan == RETURN || scan == KP_ENTER || scan == SPACE;
+  const bool leave = scan == ESCAPE || scan == BACKSPACE;
+  const int dx = (scan == RIGHT || scan == D) - (scan == LEFT || scan == A);
+  const int dy = (scan == DOWN || scan == S) - (scan == UP || scan == W);
+  if (view->phase == "search") {
+    if (leave) {
+      // As a press on the cancel button, through the phase's own routing.
+      _down(-200, _search_cancel_rect().center());
+      _up(-200);
+    }
+    return;
+  }
+  if (_oath_open) {
+    const int n = int(Brawl::OATHS.size());
+    if (_oath_focus < 0 || _oath_focus >= n) _oath_focus = std::max(0, oath_index(_oath));
+    if (dx != 0 || dy != 0) {
+      _oath_focus = (_oath_focus + dx + 5 * dy + 2 * n) % n;
+      view->feedback->play("tick", -8.0f);
+    } else if (go) {
+      _pick_tap(_oath_tile(_oath_focus).center());
+    } else if (leave) {
+      _pick_tap(_oath_close_rect().center());
+    }
+    return;
+  }
+  if (go) {
+    _pick_tap(_fight_rect().center());
+  } else if (leave) {
+    _pick_tap(_back_rect().center());
+  } else if ((scan == O || scan == TAB) && _mode != "gems") {
+    _pick_tap(_oath_slot().center());
+  } else if (dx != 0 || dy != 0) {
+    // The next free card that way, wrapping round; locked cards are passed over.
+    const int n = int(Brawl::ORDER.size());
+    int at = 0;
+    for (int i = 0; i < n; ++i)
+      if (Brawl::ORDER[std::size_t(i)] == _pick) at = i;
+    const int step = dx != 0 ? dx : 6 * dy;
+    for (int k = 1; k <= n; ++k) {
+      const int j = ((at + step * k) % n + n) % n;
+      if (_owned(Brawl::ORDER[std::size_t(j)])) {
+        if (j != at) _pick_tap(_card_rect(j).center());
+        break;
+      }
+    }
   }
 }
 
@@ -533,6 +587,8 @@ void ArenaHud::_draw_oath_tiles(Canvas& c) {
       Ui::put(c, tag, T::t("ar_oath_mine"), 15, Ui::INK);
     }
   }
+  if (_oath_focus >= 0 && _oath_focus < int(Brawl::OATHS.size()))
+    c.round_box(_oath_tile(_oath_focus).grown(7.0f), 26.0f, Color::clear(), Ui::CREAM, 3.0f);
   Ui::button(c, BTN_OATH_BACK, _oath_close_rect(), GREY_BTN, T::t("back"), 26);
 }
 

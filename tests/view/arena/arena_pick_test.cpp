@@ -20,6 +20,7 @@
 #include "net/net_client.hpp"
 #include "net/net_socket_fake.hpp"
 #include "platform/gfx/recording_canvas.hpp"
+#include "platform/input/input.hpp"
 #include "text/text.hpp"
 #include "sim/defs.hpp"
 #include "ui/settings.hpp"
@@ -430,6 +431,57 @@ TEST(ArenaPickDraw, OfflineOnlineAndTheRecord) {
   }
 }
 
+TEST(ArenaPickKeys, ArrowsWalkTheFreeCardsAndTheTilesReturnFightsEscapeLeaves) {
+  // Physical places: arrows, W/A/S/D, O, Return, Escape.
+  constexpr int RIGHT = 79, LEFT = 80, DOWN = 81, UP = 82, D = 7, O = 18, RETURN = 40, ESCAPE = 41;
+  Pick p("last");
+  unlock({"sayyaf", "rami", "naffat", "tabbal"});
+  p.hud->_load_choices();
+  ArenaHud& hud = *p.hud;
+  ASSERT_EQ(hud._pick, "sayyaf");
+  struct Step {
+    int key;
+    const char* pick;  // after the key
+  };
+  // ORDER: sayyaf rami faris ... tabbal(8) ... naffat(11); locked ones are passed over.
+  const Step steps[] = {{RIGHT, "rami"}, {D, "tabbal"}, {RIGHT, "naffat"}, {RIGHT, "sayyaf"}, {LEFT, "naffat"},
+                        {UP, "naffat"},  // naffat - 6 is haddad (locked), then naffat itself
+                        {LEFT, "tabbal"}, {DOWN, "tabbal"}};
+  for (const Step& st : steps) {
+    hud._key(st.key);
+    EXPECT_EQ(hud._pick, st.pick) << st.key;
+  }
+  EXPECT_EQ(p.h.av->phase, "pick");
+  // O opens the picker; arrows move the ring, not the oath; Return chooses and saves.
+  hud._key(O);
+  ASSERT_TRUE(hud._oath_open);
+  EXPECT_EQ(hud._oath_focus, -1) << "no ring before a key moves";
+  const std::string before = hud._oath;
+  hud._key(RIGHT);
+  hud._key(DOWN);
+  const int want = (std::max(0, int(std::find(Brawl::OATHS.begin(), Brawl::OATHS.end(), before) - Brawl::OATHS.begin())) + 6) % 10;
+  EXPECT_EQ(hud._oath_focus, want);
+  EXPECT_EQ(hud._oath, before);
+  hud._key(RETURN);
+  EXPECT_FALSE(hud._oath_open);
+  EXPECT_EQ(hud._oath, Brawl::OATHS[std::size_t(want)]);
+  EXPECT_EQ(json_str(Profile::data, "arena_oath"), hud._oath);
+  // Escape in the picker only closes it; on the pick screen it goes back.
+  hud._key(O);
+  hud._key(ESCAPE);
+  EXPECT_FALSE(hud._oath_open);
+  EXPECT_EQ(p.left, 0);
+  hud._key(ESCAPE);
+  EXPECT_EQ(p.left, 1);
+  // Return through the raw input (an injected key carries only its keycode) fights.
+  Input in;
+  in.inject_key(key::Return);
+  in.begin_frame();
+  hud.input(in);
+  EXPECT_EQ(p.h.av->hero_id, "tabbal");
+  EXPECT_NE(p.h.av->phase, "pick");
+}
+
 TEST(ArenaPickAssets, EveryPictureAndSoundThePickAsksFor) {
   namespace fs = std::filesystem;
   const fs::path dir(QV_ASSET_DIR);
@@ -552,6 +604,9 @@ TEST(ArenaSearchPanel, ConnectingThenQueued) {
     EXPECT_EQ(p.h.av->phase, "search");
     ASSERT_NE(p.h.av->net, nullptr);
     EXPECT_EQ(p.h.av->net->state, "connecting");
+    // Escape cancels too.
+    p.hud->_key(41);
+    EXPECT_EQ(p.h.av->phase, "pick");
   }
 }
 
