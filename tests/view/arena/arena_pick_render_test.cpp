@@ -2,7 +2,7 @@
 // build/arena_hud/<scene>_<ar|en>_<screen>.png, English beside Arabic at the
 // usual window and a wide phone: the pick in gems, offline last (a level-20
 // fighter's x2 badge, the day's box) and online last (the ranked tag); the
-// oath picker; the search connecting and queued; an online battle rejoining
+// oath picker (also with the keys' ring); the search connecting and queued; an online battle rejoining
 // and lost; the vendetta and the return; the emote menu. The checks are that
 // each is drawn; the pictures are for eyes.
 #include <gtest/gtest.h>
@@ -149,6 +149,13 @@ TEST_F(ArenaPickRender, Scenes) {
        [](Shot& s) {
          s.hud->_oath_open = true;
          s.hud->_press["oaths"] = 2.0;
+         return true;
+       }},
+      {"oath_picker_keys", "last", "", "", false,
+       [](Shot& s) {
+         s.hud->_oath_open = true;
+         s.hud->_press["oaths"] = 2.0;
+         s.hud->_oath_focus = 2;
          return true;
        }},
       {"search_connecting", "last", "", "ws://arena.test", false,
