@@ -286,7 +286,8 @@ class ArenaHud : public ArenaHudApi {
     std::string text;
   };
   std::array<DailyLine, 6> _daily_lines{};
-  std::string _mode_text;  // the mode plate's words, made once per language
+  std::string _mode_text;  // the mode plate's words, made once per language and mode
+  std::string _mode_text_of;
   bool _mode_text_ar = false;
   const std::string& _mode_words();
 

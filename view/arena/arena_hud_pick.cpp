@@ -165,9 +165,10 @@ const std::string& ArenaHud::_made(Made& m, std::string_view fmt, std::string_vi
 }
 
 const std::string& ArenaHud::_mode_words() {
-  // Remade when the language changes; the mode is fixed for the screen.
-  if (_mode_text.empty() || _mode_text_ar != T::arabic()) {
+  // Remade when the language or the mode changes.
+  if (_mode_text.empty() || _mode_text_ar != T::arabic() || _mode_text_of != _mode) {
     _mode_text_ar = T::arabic();
+    _mode_text_of = _mode;
     if (_mode == "gems")
       _mode_text = T::t("bt_gems");
     else if (_mode == "duo")

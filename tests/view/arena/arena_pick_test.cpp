@@ -410,7 +410,18 @@ TEST(ArenaPickDraw, OfflineOnlineAndTheRecord) {
     EXPECT_EQ(p.drawn(T::t("ar_rank_0")), k.rank ? 1 : 0);
     EXPECT_EQ(p.drawn(T::t("ar_fight")), 1);
     EXPECT_EQ(p.drawn(T::t("ar_pick")), 1);
+    EXPECT_EQ(p.drawn(T::t(std::string(k.mode) == "gems" ? "bt_gems" : "bt_last")), 1) << "the mode plate";
   }
+  // The plate follows the mode and the language on one screen.
+  Pick d("duo");
+  for (const char* lang : {"ar", "en"}) {
+    T::set_lang(lang);
+    d.draw();
+    EXPECT_EQ(d.drawn(std::string(T::t("bt_last")) + " · " + std::string(T::t("bt_duo"))), 1) << lang;
+  }
+  d.hud->_mode = "gems";
+  d.draw();
+  EXPECT_EQ(d.drawn(T::t("bt_gems")), 1);
   // The best place in last and duo; wins under a crown; mistyped records count 0.
   Pick p("last");
   ArenaRank::hero("sayyaf")["best"] = 3;
