@@ -56,7 +56,8 @@ void ArenaHud::attach(ArenaView* v) {
 void ArenaHud::_load_choices() {
   // The saved hero, if still free to play; else the first free one.
   _pick = json_str(Profile::data, "arena_hero");
-  const std::vector<std::string> free = Profile::unlocked_ids();
+  _free = Profile::unlocked_ids();
+  const std::vector<std::string>& free = _free;
   if (std::find(free.begin(), free.end(), _pick) == free.end()) _pick = free.empty() ? "sayyaf" : free.front();
   auto known_mode = [](std::string_view m) { return std::find(MODES.begin(), MODES.end(), m) != MODES.end(); };
   _mode = json_str(Profile::data, "arena_mode", "last");

@@ -234,7 +234,64 @@ class ArenaHud : public ArenaHudApi {
   // Mode tabs: none, the lobby settles the mode.
   std::vector<Rect> _tabs() const { return {}; }
 
-  // ---- painters of the pick screen, search, signs, tray and maps (stand-ins here)
+  // ---- the pick screen, oaths, vendetta, emotes, search and connection
+  // Button ids of the pick screen's and the search's buttons.
+  static constexpr int BTN_FIGHT = 711, BTN_PICK_BACK = 712, BTN_OATH_BACK = 713, BTN_CANCEL = 714;
+  // Text key of each fighter's one-line strike, by attack kind.
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> ROLE = {
+      {{"shot", "ar_a_shot"}, {"swing", "ar_a_swing"}, {"thrust", "ar_a_thrust"}, {"lob", "ar_a_lob"}}};
+  // The oaths' description keys, in Brawl::OATHS order.
+  static constexpr std::array<std::string_view, 10> OATH_DESC = {
+      "ar_os_wind",  "ar_os_storm",   "ar_os_ambush", "ar_os_hunter", "ar_os_iron",
+      "ar_os_stand", "ar_os_plunder", "ar_os_falcon", "ar_os_water",  "ar_os_wrath"};
+  // The four stat shares of a kit (health, damage, range, speed), not yet clamped.
+  static std::array<float, 4> gauges(const Brawl::Kit& k);
+  // The splash region the face crop paints into `r` from a picture of tw x th.
+  static Rect crop_region(Face f, float tw, float th, const Rect& r);
+  // The server's queue message read type-checked: players in (1..16) and whole
+  // seconds to the start (0..999, taken up).
+  struct QueueShown {
+    int humans = 1, left = 0;
+  };
+  static QueueShown queue_shown(const Json& queue);
+  // The fighter counts as owned (unlocked, or every card open).
+  bool _owned(std::string_view id) const;
+  void _art_crop(Canvas& c, std::string_view id, const Rect& r, Color tint = Color::white());
+  void _draw_sign_badge(Canvas& c, std::string_view id, Vec2 at);
+  void _bar(Canvas& c, Vec2 at, float w, std::string_view label, float k, Color col);
+  // A key in the pick and search phases (a physical place): arrows walk the
+  // free cards or the oath tiles, Return fights or chooses, Escape goes back.
+  void _pick_key(int scan);
+  int _oath_focus = -1;  // the oath tile the keys are on; -1 until a key moves
+  void _draw_card(Canvas& c, int i);
+  void _draw_art(Canvas& c);
+  void _draw_stats(Canvas& c);
+  void _draw_oath_slot(Canvas& c);
+  void _draw_oath_tiles(Canvas& c);
+  // Texts made from a table text and a value, remade only when either changes.
+  struct Made {
+    std::string_view fmt;
+    int64_t n = INT64_MIN;
+    std::string s, text;
+  };
+  const std::string& _made(Made& m, std::string_view fmt, int64_t n);
+  const std::string& _made(Made& m, std::string_view fmt, std::string_view s);
+  std::vector<std::string> _free;  // the unlocked fighters, read at the pick screen's start
+  std::array<Made, 12> _wins_made{};
+  Made _best_made, _count_made, _found_made, _starts_made, _line2_made, _hint_made, _vend_made;
+  // The day's challenge lines as the daily box shows them, by id and language.
+  struct DailyLine {
+    std::string id;
+    bool ar = false;
+    std::string text;
+  };
+  std::array<DailyLine, 6> _daily_lines{};
+  std::string _mode_text;  // the mode plate's words, made once per language and mode
+  std::string _mode_text_of;
+  bool _mode_text_ar = false;
+  const std::string& _mode_words();
+
+  // ---- painters of search, signs, tray and maps (stand-ins here)
   void _draw_pick(Canvas& c);
   void _pick_tap(Vec2 p);
   void _draw_search(Canvas& c);

@@ -37,6 +37,8 @@ int ArenaHud::scan_of(const InputEvent& e) {
   if (e.key >= 'a' && e.key <= 'z') return scan::A + (e.key - 'a');
   if (e.key >= 'A' && e.key <= 'Z') return scan::A + (e.key - 'A');
   if (e.key == key::Space) return scan::Space;
+  if (e.key == key::Return) return 40;
+  if (e.key == key::Escape) return 41;
   if (e.key & (1 << 30)) return e.key & ~(1 << 30);
   return 0;
 }
@@ -89,6 +91,10 @@ Vec2 ArenaHud::_key_move() const {
 }
 
 void ArenaHud::_key(int s) {
+  if (view && (view->phase == "pick" || view->phase == "search")) {
+    _pick_key(s);
+    return;
+  }
   if (!view || view->phase != "play") return;
   switch (s) {
     case scan::Space:

@@ -460,13 +460,25 @@ void ArenaHud::_draw_daily(Canvas& ci, const Rect& r) {
   const bool rtl = T::arabic();
   for (const auto& idv : ids) {
     if (!idv.is_string()) continue;
-    const std::string id = idv.get<std::string>();
+    const std::string& id = idv.get_ref<const std::string&>();
     const ArenaRank::Challenge* ch = ArenaRank::challenge(id);
     if (!ch) continue;
     const int64_t need = ch->goal;
     const bool done = json_bool(json_obj(day, "done"), id, false);
     const int64_t got = std::min(need, json_int(json_obj(day, "got"), id, 0));
-    const std::string line = ArenaRank::challenge_text(id);
+    // Made once per challenge and language: the pick screen paints this box every frame.
+    std::string_view line;
+    for (DailyLine& d : _daily_lines) {
+      if (d.id == id && d.ar == T::arabic()) {
+        line = d.text;
+        break;
+      }
+      if (d.id.empty() || &d == &_daily_lines.back()) {
+        d = {id, T::arabic(), ArenaRank::challenge_text(id)};
+        line = d.text;
+        break;
+      }
+    }
     int px = 16;
     const float room = r.w - 70.0f;
     while (px > 11) {
