@@ -147,6 +147,7 @@ void Trail::_net_update(double dt) {
     if (!_asked.empty() && changed) {
       choice_rtt += clock - _asked_t;
       ++choices_answered;
+      choice_times.push_back(clock - _asked_t);
       _asked.clear();
     }
   } else {
