@@ -572,7 +572,10 @@ Task run_trailnet(App& app, Harness& h) {
         closed = true;
         // As the window being closed: leaving the tree drops the link and keeps the seat.
         mv->quit_request();
-        app._show_menu();
+        // Inside the next frame, as the game's own swaps are: the battle's
+        // connection then outlives the battle screen, which goes at that
+        // frame's end.
+        app._after(0.0, [&app] { app._show_menu(); });
         held.reset();
         mv = nullptr;
         ctl = nullptr;
