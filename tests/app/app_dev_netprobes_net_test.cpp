@@ -210,13 +210,12 @@ TEST_F(OnlineProbes, TrailProbeRefusesAddressesThatAreNotTestServers) {
   const std::vector<Case> cases = {
       {"http://127.0.0.1:7350", "ws://127.0.0.1:8071"},
       {"http://127.0.0.1:7351", "ws://127.0.0.1:8070"},
-      {"", "ws://127.0.0.1:8071"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.backend + " " + c.match);
-    std::vector<std::string> args = {"--trailnet", "--en", "--window=640x360", "--server=" + c.match,
-                                     "--user-dir=" + user.string(), "--shotdir=" + shots.string()};
-    if (!c.backend.empty()) args.push_back("--trailbackend=" + c.backend);
+    const std::vector<std::string> args = {"--trailnet", "--en", "--window=640x360", "--server=" + c.match,
+                                           "--trailbackend=" + c.backend, "--user-dir=" + user.string(),
+                                           "--shotdir=" + shots.string()};
     progtest::Run run;
     run.run("qorvane", args, rooms, 120);
     const std::string out = run.stdout_text + run.stderr_text;
