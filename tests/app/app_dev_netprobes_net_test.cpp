@@ -145,8 +145,10 @@ TEST_F(OnlineProbes, ArenaProbeRejoinsACutLinkInALastKnightBattleAndReports) {
   std::string all;
   for (const std::string& l : lines) all += l;
   EXPECT_TRUE(std::regex_search(out, std::regex(all))) << out;
-  // A landing phase, so a landing picture; the play picture needs 25 s of play.
-  for (const char* name : {"an_search.png", "an_versus.png", "an_landing.png", "an_rejoining.png", "an_result.png"}) {
+  // A landing phase, so a landing picture; the play picture needs 25 s of
+  // play. (The versus picture needs 1.6 s of intro, which a seat taken late
+  // in the server's wait does not have.)
+  for (const char* name : {"an_search.png", "an_landing.png", "an_rejoining.png", "an_result.png"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(fs::exists(shots / name) && fs::file_size(shots / name) > 0);
   }
