@@ -117,6 +117,8 @@ bool start_mode(App& app, Harness& h, const Mode& m) {
     case 2: h.run(run_shots(app, h)); break;
     case 3: h.run(run_perf(app, h)); break;
     case 6: h.run(run_sharecard(app, h)); break;
+    case 7: h.run(run_arenanet(app, h)); break;
+    case 8: h.run(run_trailnet(app, h)); break;
     case 10: h.run(run_hudshot(app, h)); break;
     case 11: h.run(run_introshot(app, h)); break;
     case 12: h.run(run_pickshot(app, h)); break;

@@ -147,6 +147,7 @@ void Trail::_net_update(double dt) {
     if (!_asked.empty() && changed) {
       choice_rtt += clock - _asked_t;
       ++choices_answered;
+      choice_times.push_back(clock - _asked_t);
       _asked.clear();
     }
   } else {
@@ -189,7 +190,8 @@ void Trail::_net_hand() {
   } else if (st == "camp" && t > 0.5) {
     press(json_bool(cfg, "auto_home") ? "home" : "on");
   } else if (st == "down" && t > 0.5) {
-    press(run->revived ? "giveup" : "revive");
+    // A rise is paid by an advert: with none to offer, giving up is the way on.
+    press(run->revived || !ads_offered() ? "giveup" : "revive");
   } else if (st == "end" && t > 1.2 && cfg.value("auto_finish", true)) {
     if (!_done_sent) press("done");
     else if (!paid.empty() && clock - _done_t > 2.5) finish();

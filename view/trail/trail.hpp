@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.hpp"
 #include "platform/geom/types.hpp"
@@ -74,6 +75,8 @@ class Trail : public Tutorial {
   Json paid = Json::object();  // {} until the server's payment answer comes
   double choice_rtt = 0.0;
   int choices_answered = 0;
+  // Each answered choice's seconds from sent to the server's word, in order.
+  std::vector<double> choice_times;
 
   // ---- read-through of the run
   int stage() const { return run->stage; }

@@ -453,6 +453,33 @@ TEST(TrailOnline, ChoicesWaitCarryTheOfferKeyAndAreGivenUpAfterFourSeconds) {
   EXPECT_EQ(o.s.run().paid_left, 2);
 }
 
+TEST(TrailOnline, AnAutoRunThatIsDownRisesByAnAdvertOrGivesUpWithoutOne) {
+  struct Case {
+    bool ads, revived;
+    const char* sent;  // the choice sent, "" none
+    bool advert;
+  };
+  const Case cases[] = {{true, false, "", true}, {false, false, "give_up", false}, {true, true, "give_up", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ads ") + (c.ads ? "on" : "off") + (c.revived ? ", risen once" : ""));
+    AdBuild ads(c.ads);
+    OnlineTrail o;
+    o.s.tr().cfg["auto"] = true;
+    o.s.run().state = "down";
+    o.s.run().state_t = 0.6;
+    o.s.run().revived = c.revived;
+    o.s.tr().update(0.0);
+    const auto sent = o.choices();
+    if (*c.sent) {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(json_str(sent[0], "a"), c.sent);
+    } else {
+      EXPECT_TRUE(sent.empty());
+    }
+    EXPECT_EQ(o.s.tr().ad_t >= 0.0, c.advert);
+  }
+}
+
 TEST(TrailOnline, PredictionCuesAndEventsComeFromTheClient) {
   OnlineTrail o;
   ASSERT_TRUE(o.c.sim);
