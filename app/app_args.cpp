@@ -165,7 +165,7 @@ constexpr Arg ROWS[] = {
     {"--acctprobe", "", "the account probe: sign-in, a battle word saved, the live socket; never ends", true},
     {"--restore", "<code>", "with --acctprobe, restores that account instead"},
     {"--quicksave", "", "with --acctprobe, the battle word changed with no wait for its saving"},
-    {"--liveshot", "", "live backend shots (not built yet)", true},
+    {"--liveshot", "", "live backend shots: three throw-away players on a backend on this machine, the social screens"},
     {"--minishot", "<id>", "that minigame playing itself: mini_<id>_ready, _play_1 to _3 and _over pictures", true},
     {"--miniclip", "<id>", "that minigame playing itself for --movie=, without pictures", true},
     {"--cutsceneshot", "", "six stills of the opening film, cutscene_1.png to cutscene_6.png", true},

@@ -44,7 +44,7 @@ constexpr Mode MODES[] = {
     {24, "--returnprobe", "", true, "return probe", ""},
     {25, "--netprobe", "", false, "network probe", ""},
     {26, "--acctprobe", "", false, "account probe", ""},
-    {27, "--liveshot", "", false, "live backend shots", SHOTS_II},
+    {27, "--liveshot", "", false, "live backend shots", ""},
     {28, "--minishot", "--miniclip", true, "minigame shots or clip", ""},
     {29, "--cutsceneshot", "", false, "film stills", ""},
     {30, "--cutscenetest", "", false, "film self-check", ""},
@@ -126,11 +126,13 @@ Startup startup(const std::vector<std::string>& a) {
   const bool self_check = any(a, {"--tutorialtest", "--trainingtest", "--trailtest"});
   const bool staged = any(a, {"--hudshot", "--clip", "--introshot", "--pickshot"}) || valued(a, "--arenashot") ||
                       valued(a, "--sharecard");
+  const bool live_shots = word(a, "--liveshot");
   s.transitions_off =
-      any(a, {"--shots", "--uitest", "--perf", "--lobbyshot", "--match", "--autoplay"}) || self_check || staged;
+      any(a, {"--shots", "--uitest", "--perf", "--lobbyshot", "--match", "--autoplay"}) || self_check || staged ||
+      live_shots;
   s.analytics_off = any(a, {"--shots", "--uitest", "--perf", "--clip", "--autoplay", "--uxclip", "--lobbyshot",
                             "--tutorialtest", "--trainingtest", "--trailtest"}) ||
-                    staged;
+                    staged || live_shots;
   s.ads_forced = word(a, "--adtest");
   s.ad_probe = s.ads_forced;
   s.ad_daily = word(a, "--adtest-daily");
@@ -139,7 +141,9 @@ Startup startup(const std::vector<std::string>& a) {
   s.notify_test = word(a, "--notifytest");
   s.mute = any(a, {"--mute", "--hudshot", "--shots", "--uitest", "--perf", "--clip", "--lobbyshot"}) &&
            !word(a, "--sound");
-  s.saving_off = any(a, {"--shots", "--uitest", "--perf", "--clip", "--autoplay", "--uxclip"}) || self_check || staged;
+  s.saving_off =
+      any(a, {"--shots", "--uitest", "--perf", "--clip", "--autoplay", "--uxclip"}) || self_check || staged || live_shots;
+  s.keep_nothing = live_shots;
   // Rows 1-6, 10-19, 22 and 28-31: pictures, films and self-checks stay off
   // any configured server.
   for (const Mode& m : MODES) {

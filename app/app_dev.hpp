@@ -32,6 +32,7 @@ using std::experimental::suspend_never;
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -89,6 +90,9 @@ struct Startup {
   bool notify_test = false;       // step 11
   bool mute = false;              // step 12 (not with --sound)
   bool saving_off = false;        // steps 9, 10, 13
+  // The live shots: the backend keeps no device id, code or queue on the
+  // device and signs in as a throw-away device, set before it first starts.
+  bool keep_nothing = false;
   // The shot, film and self-check rows: addresses found in step 4 are
   // cleared, so a tour never posts to a configured server.
   bool offline = false;
@@ -300,6 +304,18 @@ std::filesystem::path shot_dir(const std::vector<std::string>& args, const std::
 
 // The harness's window: events into SDL's queue, pictures of the frame drawn.
 Io window_io(Shell& shell);
+
+// ---- the live backend shots (app_dev_liveshot.cpp) -----------------------------------------
+// The secrets file's entries: "key=value" lines (a key of one character at
+// least), both trimmed; other lines are passed over.
+std::map<std::string, std::string> read_env_text(std::string_view text);
+// HOME's ".config/talvek/nakama.env"; nothing when it is missing.
+std::map<std::string, std::string> read_live_env();
+// The run's tag: six hex digits of secure random bytes, made once.
+std::string& live_tag();
+// The backend stores nothing on the device and signs in as "d-shot-a-" + tag.
+void live_keeps_nothing();
+Task run_liveshot(App& app, Harness& h);
 
 // The routines of the modes built here (app_dev_modes.cpp).
 Task run_titleshot(App& app, Harness& h);

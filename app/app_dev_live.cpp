@@ -8,12 +8,15 @@
 #include "app/app.hpp"
 #include "app/app_dev.hpp"
 #include "app/app_run.hpp"
+#include "core/format.hpp"
 #include "core/log.hpp"
 #include "game/backend.hpp"
 #include "game/notify.hpp"
 #include "game/profile.hpp"
+#include "net/backend.hpp"
 #include "net/online.hpp"
 #include "platform/input/input.hpp"
+#include "platform/net/crypto.hpp"
 #include "ui/ads.hpp"
 #include "ui/sfx.hpp"
 #include "view/menu/menu_ui.hpp"
@@ -69,6 +72,25 @@ void ad_probe(App& app, bool daily) {
     app._after(1.0, *step);
   };
   app._after(1.0, *step);
+}
+
+std::string& live_tag() {
+  static std::string tag;
+  return tag;
+}
+
+void live_keeps_nothing() {
+  LiveBackend::store = false;
+  LiveBackend::moves_path.clear();
+  if (live_tag().empty()) {
+    const auto bytes = net::random_bytes(3);
+    std::string hex;
+    const std::string raw = bytes ? *bytes : std::string(3, '\0');
+    for (unsigned char ch : raw) hex += qv::format("%02x", int(ch));
+    live_tag() = hex;
+  }
+  // Set before the backend first signs in, so no run ever signs in as the device's own account.
+  LiveBackend::device_override = "d-shot-a-" + live_tag();
 }
 
 void notify_test(App& app) {
@@ -131,6 +153,7 @@ bool start_mode(App& app, Harness& h, const Mode& m) {
     case 24: h.run(run_returnprobe(app, h)); break;
     case 25: h.run(run_netprobe(app, h)); break;
     case 26: h.run(run_acctprobe(app, h)); break;
+    case 27: h.run(run_liveshot(app, h)); break;
     case 28: h.run(run_minishot(app, h)); break;
     case 29: h.run(run_cutsceneshot(app, h)); break;
     case 30: h.run(run_cutscenetest(app, h)); break;

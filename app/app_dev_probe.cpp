@@ -38,6 +38,15 @@ std::string trail_guard(std::string_view backend_url, std::string_view match_url
          "(--trailbackend=, not 7350) are needed";
 }
 
+std::string live_guard(std::string_view backend_url, std::string_view match_url) {
+  const auto b = net::parse_url(backend_url);
+  if (!b || !on_this_machine(*b)) return "a game backend on this machine is needed (it gets made-up results)";
+  if (match_url.empty()) return "";
+  const auto m = net::parse_url(match_url);
+  if (!m || !on_this_machine(*m)) return "a match server given must be on this machine";
+  return "";
+}
+
 void nk(net::HttpClient& http, std::string_view base, std::string_view method, std::string_view path,
         std::string_view token, const Json& body, std::string_view basic_key, std::function<void(Json)> done) {
   net::HttpRequest req;

@@ -27,6 +27,11 @@ double percentile(std::span<const double> sorted, double q);
 // 7350; the match server a WebSocket address on this machine, not 8070.
 std::string trail_guard(std::string_view backend_url, std::string_view match_url);
 
+// Why the live shots refuse their addresses, "" when they take them: they
+// post made-up results, so the account server must be on this machine, and
+// so must the match server when one is given.
+std::string live_guard(std::string_view backend_url, std::string_view match_url);
+
 // One raw call to the account server: base + path with a JSON body (none for
 // null), "Authorization: Basic base64(key + ':')" when `basic_key` is given,
 // else "Bearer <token>" when a token is. `done` gets {"_code": the status, 0

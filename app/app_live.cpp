@@ -10,6 +10,7 @@
 #include "net/backend.hpp"
 #include "net/net_client.hpp"
 #include "net/online.hpp"
+#include "net/social_live.hpp"
 #include "platform/net/loop.hpp"
 #include "platform/os/device.hpp"
 #include "ui/ads.hpp"
@@ -57,6 +58,8 @@ AppSeams AppSeams::live() {
   s.debug = dev.is_debug();
   s.install_services = [] {
     Settings::install();
+    // Friends, chat, tribes and rooms go through the backend once it owns the progress.
+    LiveSocial::install();
     Profile::install_daily_step();
     Notify::notify_on = [] { return Settings::on("notify"); };
     Ads::master_mute.get = [] { return Sfx::mixer().bus_mute("Master"); };

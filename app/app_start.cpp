@@ -96,6 +96,7 @@ void App::_ready() {
   // 4. Addresses; pictures, films and self-checks keep off any configured server.
   if (seams.discover) seams.discover(_args);
   if (st.offline) dev::clear_addresses();
+  if (st.keep_nothing) dev::live_keeps_nothing();
   // 5.
   if (!st.netlag.empty() && !NetClient::set_netlag(st.netlag))
     log::line("APP", "--netlag wants <ms>[:<ms>], not \"" + st.netlag.substr(0, 40) + "\"; no lag added");

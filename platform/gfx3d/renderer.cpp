@@ -357,6 +357,7 @@ struct FrameView {
   glm::mat4 vp{1.0f};
   glm::vec3 cam_pos{0.0f}, cam_fwd{0.0f}, cam_right{1.0f, 0.0f, 0.0f}, cam_up{0.0f, 1.0f, 0.0f};
   bool shadow_on = false;
+  bool shadow_hard = false;
   glm::mat4 shadow_mat[2] = {glm::mat4(1.0f), glm::mat4(1.0f)};
   float split_at = 0, shadow_bias[2] = {0, 0};
   int splits = 1;
@@ -409,6 +410,12 @@ struct Renderer::Impl {
   GLuint empty_vao = 0;
   GLuint shadow_fbo = 0, shadow_tex = 0;
   int shadow_w = 0, shadow_h = 0;
+  bool shadow_16 = false, shadow_nearest = false;
+  // Two timer queries in turn, so a frame reads the one before it without a stall.
+  GLuint gpu_query[2] = {0, 0};
+  int gpu_next = 0;
+  bool gpu_pending[2] = {false, false};
+  double gpu_last = -1;
   std::vector<Targets> targets;
   uint64_t use_counter = 0;
   bool hdr_known = false, hdr = false;
@@ -435,6 +442,31 @@ struct Renderer::Impl {
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
     if (empty_vao) glDeleteVertexArrays(1, &empty_vao);
     if (batch_vbo) glDeleteBuffers(1, &batch_vbo);
+#ifdef GL_TIME_ELAPSED
+    if (gpu_query[0]) glDeleteQueries(2, gpu_query);
+#endif
+  }
+
+  // Starts timing a frame on the GPU; reads back the older query first.
+  void gpu_begin() {
+#ifdef GL_TIME_ELAPSED
+    if (!gpu_query[0]) glGenQueries(2, gpu_query);
+    const int q = gpu_next;
+    if (gpu_pending[q]) {
+      GLuint64 ns = 0;
+      glGetQueryObjectui64v(gpu_query[q], GL_QUERY_RESULT, &ns);
+      gpu_last = double(ns) / 1e6;
+      gpu_pending[q] = false;
+    }
+    glBeginQuery(GL_TIME_ELAPSED, gpu_query[q]);
+#endif
+  }
+  void gpu_end() {
+#ifdef GL_TIME_ELAPSED
+    glEndQuery(GL_TIME_ELAPSED);
+    gpu_pending[gpu_next] = true;
+    gpu_next ^= 1;
+#endif
   }
 
   // A material shader with vertex code may move vertices out of a node's bounds.
@@ -669,15 +701,19 @@ struct Renderer::Impl {
     return &targets.back();
   }
 
-  bool ensure_shadow(int w, int h) {
-    if (shadow_tex && shadow_w == w && shadow_h == h) return true;
+  bool ensure_shadow(int w, int h, bool depth16, bool hard) {
+    if (shadow_tex && shadow_w == w && shadow_h == h && shadow_16 == depth16 && shadow_nearest == hard) return true;
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
     if (!shadow_fbo) glGenFramebuffers(1, &shadow_fbo);
     glGenTextures(1, &shadow_tex);
     glBindTexture(GL_TEXTURE_2D, shadow_tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (depth16)
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+    else
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    const GLint filter = hard ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -697,6 +733,8 @@ struct Renderer::Impl {
     }
     shadow_w = w;
     shadow_h = h;
+    shadow_16 = depth16;
+    shadow_nearest = hard;
     return true;
   }
 
@@ -1080,13 +1118,24 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev_fbo);
   glDisable(GL_SCISSOR_TEST);
 
+#ifdef GL_TIME_ELAPSED
+  const bool timing = rs.gpu_timing && !gl::is_es();
+#else
+  const bool timing = false;
+#endif
+  if (timing) I.gpu_begin();
   I.shadow_pass(f, rs, time, stats_);
   SceneBuffers buf;
   if (!I.main_pass(f, env, rs, w, h, time, stats_, buf)) {
+    if (timing) I.gpu_end();
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev_fbo));
     return false;
   }
   I.compose(buf, env, out);
+  if (timing) {
+    I.gpu_end();
+    stats_.gpu_ms = I.gpu_last;
+  }
   // Leave the state the 2D canvas expects.
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prev_fbo));
   glEnable(GL_BLEND);
@@ -1105,8 +1154,9 @@ void Renderer::Impl::shadow_pass(FrameView& f, const RenderSettings& rs, double 
   if (!(sun && sun->shadows && rs.shadows && rs.shadow_size > 0)) return;
   f.splits = std::clamp(std::min(sun->shadow_splits, rs.shadow_splits), 1, 2);
   int size = std::clamp(rs.shadow_size, 256, 8192);
-  if (!ensure_shadow(size * f.splits, size)) return;
+  if (!ensure_shadow(size * f.splits, size, rs.shadow_depth16, rs.shadow_hard)) return;
   f.shadow_on = true;
+  f.shadow_hard = rs.shadow_hard;
   glm::vec3 L = -glm::normalize(glm::vec3(sun_xf[2]));
   float dist = std::min(sun->shadow_distance, f.camera->far);
   float nearz = f.camera->near;
@@ -1193,6 +1243,8 @@ void Renderer::Impl::shadow_pass(FrameView& f, const RenderSettings& rs, double 
       else
         draw_item(it);
       ++stats.shadow_draws;
+      stats.shadow_objects += run ? int(it.run) : 1;
+      stats.shadow_triangles += it.tris * (run ? it.run : 1);
     }
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1275,7 +1327,8 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
     glUniform1i(p.sh_on, f.shadow_on ? 1 : 0);
     glUniform1i(p.sh_map, 1);
     glUniformMatrix4fv(p.sh_mat, 2, GL_FALSE, glm::value_ptr(f.shadow_mat[0]));
-    float tex = f.shadow_on ? 0.6f / float(shadow_w) * std::max(0.5f, sun->shadow_blur) : 0.0f;
+    // A hard shadow takes its four taps at one point.
+    float tex = f.shadow_on && !f.shadow_hard ? 0.6f / float(shadow_w) * std::max(0.5f, sun->shadow_blur) : 0.0f;
     glUniform4f(p.sh_info, float(f.splits), f.split_at, sun ? std::clamp(sun->shadow_opacity, 0.0f, 1.0f) : 0.0f, tex);
     glUniform2f(p.sh_bias, f.shadow_bias[0], f.shadow_bias[1]);
     glUniform1i(p.fog_on, env.fog ? 1 : 0);

@@ -24,6 +24,10 @@ struct RenderSettings {
   bool shadows = true;
   int shadow_size = 2048;     // texels a side of each split
   int shadow_splits = 2;      // most splits a light may use (1 or 2)
+  bool shadow_depth16 = false;  // 16-bit shadow depth instead of 24
+  bool shadow_hard = false;     // one nearest tap: no soft edge
+  // Times each frame on the GPU (a timer query read a frame later); off by default.
+  bool gpu_timing = false;
   bool glow = true;
   // Most point lights one draw is lit by, the nearest first (at most 8);
   // lights whose reach misses a draw's bounds never count.
@@ -52,8 +56,13 @@ struct RenderStats {
   int draws = 0;        // draw calls of the main pass
   int objects = 0;      // objects the main pass drew (after culling; a batched run counts each)
   int shadow_draws = 0;
+  int shadow_objects = 0;       // objects the shadow pass drew (a batched run counts each)
+  int64_t shadow_triangles = 0;
   int culled = 0;
   int64_t triangles = 0;
+  // GPU milliseconds of the last frame whose timing came back; -1 when not
+  // asked or not available (the web build has no timer query).
+  double gpu_ms = -1;
   double cpu_ms = 0;    // time spent in render() on this thread
   double collect_ms = 0;  // of which walking, culling and sorting the scene
 };

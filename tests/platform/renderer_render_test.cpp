@@ -122,6 +122,43 @@ TEST_F(Plat3dRender, LitPrimitivesWithShadows) {
   EXPECT_EQ(st.draws, 7);  // ground and six primitives
 }
 
+// The probes' shadow set-up: the shadow pass counts what it drew, a 16-bit
+// hard-edged map still shades the ground under a box, and a timed frame
+// reports the GPU time of an earlier one.
+TEST_F(Plat3dRender, ShadowPassCountsAndHardSixteenBitShadows) {
+  Viewport3D view(640, 360);
+  view.update = Viewport3D::Update::Disabled;
+  Node3D& w = *view.world;
+  stage(w, {0, 7, 13}, {0, 0.5f, 0}, 1);
+  add_mesh(w, prim::plane({40, 40}), {0, 0, 0}, Color::rgb(0xD9B97F));
+  auto box = prim::box({1.6f, 1.6f, 1.6f});
+  add_mesh(w, box, {-2.0f, 0.8f, 0}, Color::rgb(0xC9895A));
+  Camera3D* cam = w.find_as<Camera3D>("cam");
+  DirectionalLight* sun = w.find_as<DirectionalLight>("sun");
+  const glm::vec3 d = sun->direction();
+  const glm::vec3 shade = glm::vec3(-2.0f, 1.2f, 0) + d * (1.2f / -d.y);
+  auto lum_at = [&](const Image& img, glm::vec3 p) {
+    Vec2 s = cam->project(p);
+    return px(img, int(s.x), int(s.y)).lum();
+  };
+  for (bool hard : {false, true}) {
+    view.settings.shadow_depth16 = hard;
+    view.settings.shadow_hard = hard;
+    view.settings.gpu_timing = true;
+    for (int f = 0; f < 3; ++f) ASSERT_TRUE(view.render());
+    const RenderStats& st = Renderer::shared().stats();
+    EXPECT_EQ(st.shadow_objects, 2) << hard;  // the ground and the box cast
+    EXPECT_EQ(st.shadow_triangles, int64_t(box->triangle_count() + prim::plane({40, 40})->triangle_count())) << hard;
+    EXPECT_GE(st.gpu_ms, 0.0) << "a timed frame reads back an earlier one";
+    const Image img = view.image(false);
+    ASSERT_TRUE(write_png(out(hard ? "plat3d_shadow_hard16.png" : "plat3d_shadow_soft24.png"), img));
+    EXPECT_LT(lum_at(img, shade), lum_at(img, {-2.0f, 0, 4.0f}) - 25) << "box shadow, hard " << hard;
+  }
+  view.settings.gpu_timing = false;
+  ASSERT_TRUE(view.render());
+  EXPECT_LT(Renderer::shared().stats().gpu_ms, 0.0) << "untimed frames report no GPU time";
+}
+
 TEST_F(Plat3dRender, InstancedFieldWithCustomShader) {
   Viewport3D view(1280, 720);
   Node3D& w = *view.world;
