@@ -747,7 +747,8 @@ void NetSim::apply(std::span<const uint8_t> msg) {
     if (e.size() == 0) continue;
     if (e.is("bust")) {
       const double by = e.num("by", -1.0);
-      if (by >= 0.0 && by < double(squads.size())) ++squads[std::size_t(by)]->stat_busts;
+      const bool counted = _stats_in && by == double(you);
+      if (by >= 0.0 && by < double(squads.size()) && !counted) ++squads[std::size_t(by)]->stat_busts;
     }
     events.push_back(std::move(e));
   }
@@ -787,6 +788,7 @@ void NetSim::apply_stats(const Json& st) {
   me.stat_fusions = n("fusions", 0);
   me.stat_powers = n("powers", 0);
   me.stat_busts = n("busts", 0);
+  _stats_in = true;
   me.stat_rampages = n("rampages", 0);
   me.stat_bosses = n("bosses", 0);
   me.stat_most = n("most", 0);
