@@ -117,10 +117,12 @@ NetSim::NetSim(FromStart, Start&& st, SendFn send_fn) : Sim(st.seed, st.you, st.
     s->pending.reset();
     _squad_glide.push_back({s->pos, s->pos});
   }
-  monsters.clear();
+  // The battle's own start (its monsters and their events) is not kept: the
+  // snapshots bring the server's, and a replica keeps no room for it.
+  decltype(monsters)().swap(monsters);
   pickups.clear();
   projs.clear();
-  events.clear();
+  decltype(events)().swap(events);
   delayed.clear();
   _seq_t.fill(-1.0);
   _msg.reserve(16);

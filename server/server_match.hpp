@@ -151,6 +151,8 @@ class ServerMatch : public SeatedSession<SeatRecord> {
   std::vector<uint8_t> zipped_;
   std::string word_;
   uint32_t round_ = 0;
+  bool advanced_ = false;  // the battle has stepped once
+  bool trimmed_ = false;   // the start's burst of events has given its room back
 };
 
 }  // namespace qv

@@ -447,6 +447,13 @@ void ServerMatch::_snapshots() {
   }
   stats["snaps"] += 1;
   events.clear();
+  // The battle's start (every monster's arrival) is a burst far above what a
+  // round gathers later: its room is given back once it has gone out.
+  if (advanced_ && !trimmed_) {
+    trimmed_ = true;
+    decltype(events)().swap(events);
+    if (sim->events.empty()) decltype(sim->events)().swap(sim->events);
+  }
 }
 
 }  // namespace qv
