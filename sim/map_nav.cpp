@@ -32,10 +32,12 @@ void NavGrid::setup(int n, double cell, Vec2 first_centre) {
   size_t cells = static_cast<size_t>(n_) * static_cast<size_t>(n_);
   solid_.assign(cells, 0);
   region_.assign(cells, -1);
-  g_.assign(cells, 0.0);
-  parent_.assign(cells, -1);
-  seen_.assign(cells, 0);
-  closed_.assign(cells, 0);
+  // The search's scratch is made by the first route: a map that is never
+  // searched (a client's replica) keeps none.
+  std::vector<double>().swap(g_);
+  std::vector<int32_t>().swap(parent_);
+  std::vector<uint32_t>().swap(seen_);
+  std::vector<uint32_t>().swap(closed_);
   gen_ = 0;
   heap_.clear();
   regions_dirty_ = true;
@@ -141,6 +143,14 @@ void NavGrid::route(NavCell a, NavCell b, std::vector<Vec2>& out) {
   }
   if (!reachable(a, b)) return;
 
+  const size_t cells = static_cast<size_t>(n_) * static_cast<size_t>(n_);
+  if (seen_.size() != cells) {
+    g_.assign(cells, 0.0);
+    parent_.assign(cells, -1);
+    seen_.assign(cells, 0);
+    closed_.assign(cells, 0);
+    gen_ = 0;
+  }
   if (++gen_ == 0) {  // stamps wrapped: start clean
     std::fill(seen_.begin(), seen_.end(), 0);
     std::fill(closed_.begin(), closed_.end(), 0);
