@@ -1,7 +1,7 @@
 // The match server's loop: the queue pass over 3,000 waiting searchers, the
 // rate limit with dispatch per message, a tick of 300 matches on 1 to 8
-// workers, the heap one player's replica of a squad match holds, and the
-// heap of one running squad and arena match.
+// workers, the heap one player's replica of a squad match holds, the heap
+// of one running squad and arena match, and that of one idle connection.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -13,6 +13,7 @@
 #include "server/match_server_lines.hpp"
 #include "server/server_brawl.hpp"
 #include "server/server_match.hpp"
+#include "tests/platform/net_fixture.hpp"
 
 namespace {
 
@@ -145,5 +146,48 @@ void BM_RunningMatchBytes(benchmark::State& state) {
   state.SetLabel(arena ? "arena (gems), 3 people" : "squad, 3 people");
 }
 BENCHMARK(BM_RunningMatchBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The live heap one idle WebSocket connection costs the match server (the
+// socket layer's peer and the server's own records), over 200 connections
+// that upgraded and then say nothing. The clients are bare sockets, so
+// their side holds no heap here.
+void BM_IdleConnectionBytes(benchmark::State& state) {
+  qv::srv::set_line_sink([](bool, std::string_view) {});
+  constexpr int kConns = 200;
+  double bytes = 0.0;
+  for (auto _ : state) {
+    qv::net::Loop loop;
+    qv::ServerCfg cfg;
+    cfg.port = 0;
+    cfg.bind = "127.0.0.1";
+    cfg.quiet = true;
+    cfg.per_address = 0;
+    cfg.workers = 1;
+    cfg.log = (qv::bench::scratch_dir() / "logs").string();
+    auto s = std::make_unique<qv::MatchServer>(cfg, qv::make_ws_listener(loop, cfg), qv::MatchAccounts::Transport{});
+    if (!s->start()) {
+      state.SkipWithError("cannot listen");
+      return;
+    }
+    for (int i = 0; i < 5; ++i) s->pass(false);
+    const std::size_t before = ::mallinfo2().uordblks;
+    std::vector<std::unique_ptr<nettest::RawClient>> clients;
+    for (int i = 0; i < kConns; ++i) {
+      clients.push_back(std::make_unique<nettest::RawClient>(s->port()));
+      clients.back()->send(loop, nettest::ws_upgrade(s->port()));
+    }
+    const std::size_t clients_heap = ::mallinfo2().uordblks - before;
+    while (s->connected < kConns) {
+      loop.wait(1);
+      s->pass(false);
+    }
+    for (int i = 0; i < 5; ++i) s->pass(false);
+    bytes = (double(::mallinfo2().uordblks - before) - double(clients_heap)) / kConns;
+    clients.clear();
+    s->shutdown(0.0);
+  }
+  state.counters["bytes_per_conn"] = bytes;
+}
+BENCHMARK(BM_IdleConnectionBytes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

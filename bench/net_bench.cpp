@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <netinet/tcp.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/net/http.hpp"
@@ -160,6 +162,67 @@ void BM_Broadcast1000Peers(benchmark::State& state) {
   state.SetItemsProcessed(rounds * int64_t(rig.peers.size()));
 }
 BENCHMARK(BM_Broadcast1000Peers)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A tick's worth of frames to each of 1,000 peers: a snapshot and two small
+// messages. Unheld, the first frame of a turn writes at once and the rest go
+// in a batch from the loop (two writes a peer); held, one write a peer at the
+// release. The clients read on a thread and loop of their own, so the CPU
+// column is the server's work alone (queueing, framing, writing).
+void BM_TickFrames1000Peers(benchmark::State& state) {
+  const bool held = state.range(0) == 1;
+  constexpr int kPeers = 1000;
+  Loop loop;
+  Server server{loop};
+  std::vector<PeerId> peers;
+  ServerHandlers h;
+  h.upgrade = [](const UpgradeRequest&) { return 101; };
+  h.opened = [&](PeerId p) { peers.push_back(p); };
+  server.set_handlers(h);
+  ServerOptions o;
+  o.max_connections = 5000;
+  server.listen(o);
+  const std::string url = "ws://127.0.0.1:" + std::to_string(server.port()) + "/ws";
+  std::atomic<int64_t> got{0};
+  std::atomic<bool> stop{false};
+  std::atomic<int> open{0};
+  std::thread readers([&] {
+    Loop cl;
+    std::vector<std::unique_ptr<WebSocket>> sockets;
+    for (int i = 0; i < kPeers; ++i) {
+      sockets.push_back(std::make_unique<WebSocket>(cl));
+      sockets.back()->open(url);
+    }
+    WsMessage m;
+    while (!stop.load()) {
+      cl.wait(1);
+      int up = 0;
+      for (auto& s : sockets) {
+        up += s->state() == "open";
+        while (s->take(m)) got.fetch_add(1);
+      }
+      open.store(up);
+    }
+  });
+  pump(loop, [&] { return int(peers.size()) == kPeers && open.load() == kPeers; }, 60000);
+  const std::string snap(600, 's'), small(40, 'e');
+  int64_t sent = 0;
+  for (auto _ : state) {
+    if (held) server.hold();
+    for (PeerId p : peers) {
+      server.send_binary(p, snap);
+      server.send_binary(p, small);
+      server.send_binary(p, small);
+    }
+    if (held) server.release();
+    sent += 3 * int64_t(peers.size());
+    // Blocks rather than spins: the thread's CPU stays the server's own.
+    while (got.load() < sent) loop.wait(1);
+  }
+  stop.store(true);
+  readers.join();
+  state.SetItemsProcessed(sent);
+}
+BENCHMARK(BM_TickFrames1000Peers)->ArgName("held")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The machine's own floor, no loop and no framing: one blocking send and
 // one receive over a loopback connection, then the same both ways. What the

@@ -117,10 +117,12 @@ NetSim::NetSim(FromStart, Start&& st, SendFn send_fn) : Sim(st.seed, st.you, st.
     s->pending.reset();
     _squad_glide.push_back({s->pos, s->pos});
   }
-  monsters.clear();
+  // The battle's own start (its monsters and their events) is not kept: the
+  // snapshots bring the server's, and a replica keeps no room for it.
+  decltype(monsters)().swap(monsters);
   pickups.clear();
   projs.clear();
-  events.clear();
+  decltype(events)().swap(events);
   delayed.clear();
   _seq_t.fill(-1.0);
   _msg.reserve(16);
@@ -747,7 +749,8 @@ void NetSim::apply(std::span<const uint8_t> msg) {
     if (e.size() == 0) continue;
     if (e.is("bust")) {
       const double by = e.num("by", -1.0);
-      if (by >= 0.0 && by < double(squads.size())) ++squads[std::size_t(by)]->stat_busts;
+      const bool counted = _stats_in && by == double(you);
+      if (by >= 0.0 && by < double(squads.size()) && !counted) ++squads[std::size_t(by)]->stat_busts;
     }
     events.push_back(std::move(e));
   }
@@ -787,6 +790,7 @@ void NetSim::apply_stats(const Json& st) {
   me.stat_fusions = n("fusions", 0);
   me.stat_powers = n("powers", 0);
   me.stat_busts = n("busts", 0);
+  _stats_in = true;
   me.stat_rampages = n("rampages", 0);
   me.stat_bosses = n("bosses", 0);
   me.stat_most = n("most", 0);

@@ -135,6 +135,9 @@ class NetSim : public Sim {
   std::map<int64_t, Pick> _picks;
   std::map<int64_t, Shot> _shots;
   bool _first = true;
+  // The end statistics came: the own squad's counts are the server's totals,
+  // which already hold the events still on their way.
+  bool _stats_in = false;
   std::array<int, 3> _want{0, 0, 0}, _sent{9, 9, 9};
   double _sent_at = -1.0;
   int64_t _cap1 = 0, _cap2 = 0;

@@ -248,10 +248,14 @@ void MatchServer::_place_new() {
 }
 
 void MatchServer::_flush(Outbox& box) {
+  if (box.msgs.empty()) return;
+  // A tick's messages to one connection leave in one write.
+  listener_->hold();
   for (const Outbox::Msg& msg : box.msgs) {
     if (send(msg.key, box.of(msg))) continue;
     if (auto m = by_peer.find(msg.key); m != by_peer.end()) m->second->refused(msg.key);
   }
+  listener_->release();
   box.clear();
 }
 

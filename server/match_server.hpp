@@ -79,6 +79,9 @@ class Listener {
   // Waits up to ms for socket work (a fake returns at once).
   virtual void wait(int ms) = 0;
   virtual bool send(ConnKey key, std::span<const uint8_t> bytes) = 0;
+  // Sends between hold and release may leave together, one write a connection.
+  virtual void hold() {}
+  virtual void release() {}
   virtual void close(ConnKey key) = 0;
   virtual void stop() = 0;
   virtual bool up() const = 0;

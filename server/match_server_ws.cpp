@@ -45,6 +45,8 @@ class WsListener : public Listener {
   bool send(ConnKey key, std::span<const uint8_t> b) override {
     return server_->send_binary(net::PeerId(key), std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
   }
+  void hold() override { server_->hold(); }
+  void release() override { server_->release(); }
   void close(ConnKey key) override { server_->close(net::PeerId(key)); }
   void stop() override {
     up_ = false;

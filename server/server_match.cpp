@@ -451,6 +451,7 @@ void ServerMatch::update(double dt) {
     driver_->think();
     bot_us = _us_since(b0);
     driver_->advance();
+    advanced_ = true;
     if (!sim->over) {
       for (auto& p : players) {
         Sim::Squad* s = sim->squad(p->idx);

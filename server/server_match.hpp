@@ -82,6 +82,9 @@ class ServerMatch : public SeatedSession<SeatRecord> {
   void _pack_frame();
   void _pack_shared();
   bool _event_for(const Player& p, const BattleEvent& e, Vec2 centre, double limit) const;
+  struct FrameRow;
+  // This round's units as the snapshots compare them (valid until the next round).
+  std::span<const FrameRow> frame_rows() const { return frame_; }
 
   // ---- state ------------------------------------------------------------------
   std::unique_ptr<Sim> sim;
@@ -115,18 +118,41 @@ class ServerMatch : public SeatedSession<SeatRecord> {
   std::unique_ptr<BattleDriver> driver_;
 
   // Snapshot round caches.
+ public:
   struct FrameRow {
     const Sim::Unit* u = nullptr;
     SeatRecord::Known rec;
     int owner = 0;
+    uint32_t slot = 0;  // the unit's place in every viewer's memory
   };
+  static constexpr uint16_t NO_SLOT = 0xFFFF;
+  // The slot of a unit id in the frame, or NO_SLOT.
+  uint16_t slot_of(int64_t id) const {
+    return id >= 0 && std::size_t(id) < slot_of_id_.size() ? slot_of_id_[std::size_t(id)] : NO_SLOT;
+  }
+
+ protected:
+  uint16_t _slot_for(int64_t id);
+  void _rehome(Player& p);
+
   std::vector<FrameRow> frame_;
+  // Units hold a slot while they are in the frame; a freed slot goes to a
+  // later unit. Viewers' memories are flat tables by slot.
+  std::vector<uint16_t> slot_of_id_;   // by unit id
+  std::vector<int64_t> slot_id_;       // by slot: its unit, -1 free
+  std::vector<uint32_t> slot_frame_;   // by slot: the frame round that last had it
+  std::vector<uint16_t> free_slots_;
+  uint32_t frame_round_ = 0;
+  std::vector<int64_t> gone_;                       // one snapshot's gone units
+  std::vector<SeatRecord::KnownSlot> rehomed_;      // scratch of _rehome
   std::vector<uint8_t> head_;
   std::vector<uint8_t> ev_kind_;  // per gathered event: 0 not sent, 1 view, 2 global
   ByteWriter out_;
   std::vector<uint8_t> zipped_;
   std::string word_;
   uint32_t round_ = 0;
+  bool advanced_ = false;  // the battle has stepped once
+  bool trimmed_ = false;   // the start's burst of events has given its room back
 };
 
 }  // namespace qv

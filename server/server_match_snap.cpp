@@ -62,13 +62,61 @@ void ServerMatch::_pack_frame() {
     k.seq = u.attack_seq & 255;
     return k;
   };
+  ++frame_round_;
   for (const auto& s : sim->squads) {
     if (!s->alive) continue;
     for (const auto& u : s->units)
-      if (u->alive) frame_.push_back({u.get(), record(*u, u->level), s->idx});
+      if (u->alive) frame_.push_back({u.get(), record(*u, u->level), s->idx, _slot_for(u->id)});
   }
   for (const auto& m : sim->monsters)
-    if (m->alive) frame_.push_back({m.get(), record(*m, bot_level), Sim::NOBODY});
+    if (m->alive) frame_.push_back({m.get(), record(*m, bot_level), Sim::NOBODY, _slot_for(m->id)});
+  // Units that left the frame give their slots back. A viewer that still
+  // holds one lists it as gone in this round's snapshot.
+  for (std::size_t i = 0; i < slot_id_.size(); ++i) {
+    if (slot_id_[i] < 0 || slot_frame_[i] == frame_round_) continue;
+    slot_of_id_[std::size_t(slot_id_[i])] = NO_SLOT;
+    slot_id_[i] = -1;
+    free_slots_.push_back(uint16_t(i));
+  }
+}
+
+uint16_t ServerMatch::_slot_for(int64_t id) {
+  // Ids are the battle's own counter, so a table by id stays small.
+  const std::size_t at = std::size_t(std::max<int64_t>(id, 0));
+  if (at >= slot_of_id_.size()) slot_of_id_.resize(std::max(at + 1, slot_of_id_.size() * 2), NO_SLOT);
+  uint16_t& s = slot_of_id_[at];
+  if (s == NO_SLOT) {
+    if (!free_slots_.empty()) {
+      s = free_slots_.back();
+      free_slots_.pop_back();
+    } else {
+      s = uint16_t(std::min<std::size_t>(slot_id_.size(), NO_SLOT - 1));
+      if (s == slot_id_.size()) {
+        slot_id_.push_back(-1);
+        slot_frame_.push_back(0);
+      }
+    }
+    slot_id_[s] = id;
+  }
+  slot_frame_[s] = frame_round_;
+  return s;
+}
+
+// A viewer that missed frame rounds holds units by slots that may since have
+// gone to others: its memory is moved to the units' slots of this round, and
+// what is no longer in the frame is gone.
+void ServerMatch::_rehome(Player& p) {
+  rehomed_.assign(slot_id_.size(), {});
+  for (const SeatRecord::KnownSlot& k : p.known) {
+    if (k.id < 0) continue;
+    const uint16_t s = slot_of(k.id);
+    if (s == NO_SLOT) {
+      gone_.push_back(k.id);
+    } else {
+      rehomed_[s] = k;
+    }
+  }
+  p.known.swap(rehomed_);
 }
 
 void ServerMatch::_pack_shared() {
@@ -146,7 +194,8 @@ bool ServerMatch::_event_for(const Player& p, const BattleEvent& e, Vec2 centre,
     if (const int64_t* i = std::get_if<int64_t>(v)) id = *i;
     else if (const double* d = std::get_if<double>(v)) id = int64_t(*d);
     else return true;
-    return p.known.count(id) > 0;
+    const uint16_t s = slot_of(id);
+    return s != NO_SLOT && s < p.known.size() && p.known[s].id == id;
   }
   return true;
 }
@@ -170,11 +219,16 @@ std::span<const uint8_t> ServerMatch::encode_for(Player& p) {
     for (const auto& e : events) ev_kind_.push_back(uint8_t(event_class(e.kind())));
   }
   const bool whole = full || p.whole;
+  gone_.clear();
   if (whole) {
-    p.known.clear();
+    p.known.assign(slot_id_.size(), {});
     p.known_picks.clear();
     p.whole = false;
+  } else if (p.known_frame != frame_round_ && p.known_frame + 1 != frame_round_) {
+    _rehome(p);
   }
+  p.known_frame = frame_round_;
+  if (p.known.size() < slot_id_.size()) p.known.resize(slot_id_.size());
   const Sim::Squad* me = sim->squad(p.idx);
   const Vec2 centre = me ? me->pos : Vec2();
   const bool limited = aoi > 0.0;
@@ -229,8 +283,14 @@ std::span<const uint8_t> ServerMatch::encode_for(Player& p) {
   for (const FrameRow& row : frame_) {
     if (row.owner != p.idx && !in_area(row.u->pos)) continue;
     const SeatRecord::Known& rec = row.rec;
-    auto [it, fresh] = p.known.try_emplace(row.u->id, rec);
-    SeatRecord::Known& old = it->second;
+    SeatRecord::KnownSlot& k = p.known[row.slot];
+    const bool fresh = k.id != row.u->id;
+    if (fresh) {
+      if (k.id >= 0) gone_.push_back(k.id);  // the slot's unit before
+      k.id = row.u->id;
+      k.rec = rec;
+    }
+    SeatRecord::Known& old = k.rec;
     old.seen = round_;
     uint32_t mask = 0;
     if (fresh) {
@@ -266,19 +326,15 @@ std::span<const uint8_t> ServerMatch::encode_for(Player& p) {
     ++n;
   }
   w.patch_u16(at, std::min<uint32_t>(n, 65535));
-  at = w.size();
-  w.u16(0);
-  n = 0;
-  for (auto it = p.known.begin(); it != p.known.end();) {
-    if (it->second.seen == round_) {
-      ++it;
-      continue;
-    }
-    w.u16(uint32_t(it->first & 0xFFFF));
-    ++n;
-    it = p.known.erase(it);
+  for (SeatRecord::KnownSlot& k : p.known) {
+    if (k.id < 0 || k.rec.seen == round_) continue;
+    gone_.push_back(k.id);
+    k.id = -1;
   }
-  w.patch_u16(at, std::min<uint32_t>(n, 65535));
+  // Gone units in id order.
+  std::sort(gone_.begin(), gone_.end());
+  w.u16(uint32_t(std::min<std::size_t>(gone_.size(), 65535)));
+  for (const int64_t id : gone_) w.u16(uint32_t(id & 0xFFFF));
   lap("2 units");
 
   // Pickups: new, or moved by more than POS_EPS (squared distance).
@@ -391,6 +447,13 @@ void ServerMatch::_snapshots() {
   }
   stats["snaps"] += 1;
   events.clear();
+  // The battle's start (every monster's arrival) is a burst far above what a
+  // round gathers later: its room is given back once it has gone out.
+  if (advanced_ && !trimmed_) {
+    trimmed_ = true;
+    decltype(events)().swap(events);
+    if (sim->events.empty()) decltype(sim->events)().swap(sim->events);
+  }
 }
 
 }  // namespace qv

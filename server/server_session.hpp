@@ -65,7 +65,13 @@ struct SeatRecord {
   int idx = 0;
   std::string name = "?";
   SendFn send;
-  std::map<int64_t, Known> known;
+  // What this viewer knows of each unit, by the match's unit slot (id -1: empty).
+  struct KnownSlot {
+    Known rec;
+    int64_t id = -1;
+  };
+  std::vector<KnownSlot> known;
+  uint32_t known_frame = 0;  // the match's frame round of the last snapshot
   std::map<int64_t, KnownPick> known_picks;
   bool connected = true;
   bool told_stats = false;

@@ -173,12 +173,7 @@ class NavGrid {
   std::vector<uint8_t> solid_;
   std::vector<int32_t> region_;
   bool regions_dirty_ = true;
-  // Search scratch, kept between calls.
-  std::vector<double> g_;
-  std::vector<int32_t> parent_;
-  std::vector<uint32_t> seen_;    // generation stamp: g_ and parent_ valid
-  std::vector<uint32_t> closed_;  // generation stamp: finalised
-  uint32_t gen_ = 0;
+  // Search scratch kept between calls (the per-cell arrays are the thread's).
   struct HeapItem {
     double f;
     double h;

@@ -25,6 +25,24 @@ struct HeapLess {
 };
 }  // namespace
 
+namespace {
+// One search's scratch, shared by every grid searched on this thread: a
+// search reads only the cells it stamped with its own generation, so which
+// grid used the room before changes no route, and a thousand replicas (or a
+// worker's matches) hold one scratch instead of one each.
+struct SearchScratch {
+  std::vector<double> g;
+  std::vector<int32_t> parent;
+  std::vector<uint32_t> seen;    // generation stamp: g and parent valid
+  std::vector<uint32_t> closed;  // generation stamp: finalised
+  uint32_t gen = 0;
+};
+SearchScratch& search_scratch() {
+  thread_local SearchScratch s;
+  return s;
+}
+}  // namespace
+
 void NavGrid::setup(int n, double cell, Vec2 first_centre) {
   n_ = std::max(n, 0);
   cell_ = cell;
@@ -32,11 +50,6 @@ void NavGrid::setup(int n, double cell, Vec2 first_centre) {
   size_t cells = static_cast<size_t>(n_) * static_cast<size_t>(n_);
   solid_.assign(cells, 0);
   region_.assign(cells, -1);
-  g_.assign(cells, 0.0);
-  parent_.assign(cells, -1);
-  seen_.assign(cells, 0);
-  closed_.assign(cells, 0);
-  gen_ = 0;
   heap_.clear();
   regions_dirty_ = true;
 }
@@ -141,11 +154,24 @@ void NavGrid::route(NavCell a, NavCell b, std::vector<Vec2>& out) {
   }
   if (!reachable(a, b)) return;
 
-  if (++gen_ == 0) {  // stamps wrapped: start clean
-    std::fill(seen_.begin(), seen_.end(), 0);
-    std::fill(closed_.begin(), closed_.end(), 0);
-    gen_ = 1;
+  SearchScratch& sc = search_scratch();
+  const size_t cells = static_cast<size_t>(n_) * static_cast<size_t>(n_);
+  if (sc.seen.size() < cells) {
+    sc.g.resize(cells, 0.0);
+    sc.parent.resize(cells, -1);
+    sc.seen.resize(cells, 0);
+    sc.closed.resize(cells, 0);
   }
+  if (++sc.gen == 0) {  // stamps wrapped: start clean
+    std::fill(sc.seen.begin(), sc.seen.end(), 0);
+    std::fill(sc.closed.begin(), sc.closed.end(), 0);
+    sc.gen = 1;
+  }
+  const uint32_t gen = sc.gen;
+  std::vector<double>& g = sc.g;
+  std::vector<int32_t>& parent = sc.parent;
+  std::vector<uint32_t>& seen = sc.seen;
+  std::vector<uint32_t>& closed = sc.closed;
   heap_.clear();
   seq_ = 0;
   const int start = idx(a), goal = idx(b);
@@ -153,15 +179,15 @@ void NavGrid::route(NavCell a, NavCell b, std::vector<Vec2>& out) {
     double dx = node % n_ - b.x, dy = node / n_ - b.y;
     return m::sqrt(dx * dx + dy * dy);
   };
-  g_[start] = 0.0;
-  parent_[start] = -1;
-  seen_[start] = gen_;
+  g[start] = 0.0;
+  parent[start] = -1;
+  seen[start] = gen;
   heap_push(start, 0.0, est(start));
   bool found = false;
   while (!heap_.empty()) {
     int cur = heap_pop();
-    if (closed_[cur] == gen_) continue;
-    closed_[cur] = gen_;
+    if (closed[cur] == gen) continue;
+    closed[cur] = gen;
     if (cur == goal) {
       found = true;
       break;
@@ -170,17 +196,17 @@ void NavGrid::route(NavCell a, NavCell b, std::vector<Vec2>& out) {
     for (int k = 0; k < 8; ++k) {
       if (!step_ok(x, y, kDx[k], kDy[k])) continue;
       int t = (y + kDy[k]) * n_ + x + kDx[k];
-      if (closed_[t] == gen_) continue;
-      double ng = g_[cur] + (k < 4 ? 1.0 : kDiag);
-      if (seen_[t] == gen_ && ng >= g_[t]) continue;
-      seen_[t] = gen_;
-      g_[t] = ng;
-      parent_[t] = cur;
+      if (closed[t] == gen) continue;
+      double ng = g[cur] + (k < 4 ? 1.0 : kDiag);
+      if (seen[t] == gen && ng >= g[t]) continue;
+      seen[t] = gen;
+      g[t] = ng;
+      parent[t] = cur;
       heap_push(t, ng, est(t));
     }
   }
   if (!found) return;
-  for (int cur = goal; cur >= 0; cur = parent_[cur]) {
+  for (int cur = goal; cur >= 0; cur = parent[cur]) {
     out.push_back(centre({cur % n_, cur / n_}));
     if (cur == start) break;
   }

@@ -84,9 +84,14 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
   // batch, written from the loop.
   std::vector<std::shared_ptr<Peer>> due;
   bool due_posted = false;
+  // Peers that queued frames under a hold, written at its release.
+  int holds = 0;
+  std::vector<std::shared_ptr<Peer>> held;
 
   void accept_next();
   void defer(const std::shared_ptr<Peer>& p);
+  bool send(PeerId id, std::string_view bytes, bool binary);
+  void release();
 };
 
 struct Responder::State {
@@ -147,6 +152,7 @@ struct Peer : std::enable_shared_from_this<Peer>,
   bool silent = false;
   bool over = false;
   bool due = false;          // in the server's batch
+  bool held = false;         // in the server's held list
   uint64_t wrote_turn = 0;  // the loop's turn of the last write made at once
   int close_code = 1000;  // the one we sent
   int peer_code = 1006;   // the one the peer sent
@@ -300,6 +306,13 @@ struct Peer : std::enable_shared_from_this<Peer>,
   }
 
   bool send(std::string_view data, bool binary) {
+    if (!queue(data, binary)) return false;
+    flush();
+    return true;
+  }
+
+  // The frame added to what waits, unless the peer is closing or over its limit.
+  bool queue(std::string_view data, bool binary) {
     if (ended || killed || closing) return false;
     if (out.bytes() + data.size() > limit) {
       if (!over) {
@@ -316,7 +329,6 @@ struct Peer : std::enable_shared_from_this<Peer>,
       return false;
     }
     out.add(binary ? ws::kBinary : ws::kText, data);
-    flush();
     return true;
   }
 
@@ -624,6 +636,32 @@ void Server::State::defer(const std::shared_ptr<Peer>& p) {
   });
 }
 
+bool Server::State::send(PeerId id, std::string_view bytes, bool binary) {
+  auto it = peers.find(id);
+  if (it == peers.end()) return false;
+  Peer& p = *it->second;
+  if (holds == 0) return p.send(bytes, binary);
+  if (!p.queue(bytes, binary)) return false;
+  if (!p.held) {
+    p.held = true;
+    held.push_back(it->second);
+  }
+  return true;
+}
+
+void Server::State::release() {
+  if (holds == 0 || --holds > 0) return;
+  auto list = std::move(held);
+  held.clear();
+  for (auto& p : list) {
+    p->held = false;
+    p->flush(true);
+  }
+  // The room stays for the next hold; the peers do not.
+  list.clear();
+  if (held.empty() && list.capacity() > held.capacity()) held.swap(list);
+}
+
 Responder::State::~State() {
   if (answered || !session) return;
   if (session->serial == serial) session->reply(500, "", false);
@@ -779,18 +817,18 @@ void Server::stop() {
     if (auto sess = w.lock()) sess->close();
   auto peers = _s->peers;
   for (auto& [id, p] : peers) p->kill();
+  for (auto& p : _s->held) p->held = false;
+  _s->held.clear();
   _s->port = 0;
 }
 
-bool Server::send_text(PeerId peer, std::string_view text) {
-  auto it = _s->peers.find(peer);
-  return it != _s->peers.end() && it->second->send(text, false);
-}
+bool Server::send_text(PeerId peer, std::string_view text) { return _s->send(peer, text, false); }
 
-bool Server::send_binary(PeerId peer, std::string_view bytes) {
-  auto it = _s->peers.find(peer);
-  return it != _s->peers.end() && it->second->send(bytes, true);
-}
+bool Server::send_binary(PeerId peer, std::string_view bytes) { return _s->send(peer, bytes, true); }
+
+void Server::hold() { ++_s->holds; }
+
+void Server::release() { _s->release(); }
 
 void Server::close(PeerId peer, int code, std::string_view reason) {
   auto it = _s->peers.find(peer);

@@ -107,6 +107,12 @@ class Server {
   // pass its outbound limit.
   bool send_text(PeerId peer, std::string_view text);
   bool send_binary(PeerId peer, std::string_view bytes);
+  // Between hold and release a send only queues its frame; release writes
+  // each peer's queued frames in one write. A holder that sends many
+  // messages at once (a tick's snapshots) pays one write per peer, not one
+  // per message. Holds nest; the outermost release writes.
+  void hold();
+  void release();
   // Sends what is queued, then the close frame.
   void close(PeerId peer, int code = 1000, std::string_view reason = {});
   size_t queued_bytes(PeerId peer) const;

@@ -101,6 +101,59 @@ TEST_F(WsTest, MessagesBothWaysInOrderWithTheirKind) {
   EXPECT_EQ(server.peers(), 1u);
 }
 
+// Under a hold nothing is written: every frame waits for the release, which
+// writes each peer's frames in order; the outbound limit and closed peers
+// still refuse, and a nested hold writes only at the outermost release.
+TEST_F(WsTest, HeldSendsLeaveAtTheReleaseInOrder) {
+  ServerOptions o;
+  o.ws_max_outbound = 4096;
+  start(o);
+  WebSocket a(loop), b(loop), c(loop);
+  ASSERT_TRUE(open_client(a));
+  ASSERT_TRUE(open_client(b));
+  ASSERT_TRUE(open_client(c));
+  ASSERT_TRUE(pump(loop, [&] { return count("open") == 3; }));
+  const PeerId pa = events[0].peer, pb = events[1].peer, pc = events[2].peer;
+  c.close();
+  ASSERT_TRUE(pump(loop, [&] { return count("close") == 1; }));
+
+  server.hold();
+  server.hold();
+  EXPECT_TRUE(server.send_binary(pa, "a1"));
+  EXPECT_TRUE(server.send_text(pb, "b1"));
+  EXPECT_TRUE(server.send_binary(pa, std::string(3000, 'x')));
+  EXPECT_FALSE(server.send_binary(pa, std::string(2000, 'y'))) << "over the limit while held";
+  EXPECT_TRUE(server.send_binary(pb, "b2"));
+  EXPECT_FALSE(server.send_binary(pc, "gone")) << "closed peer";
+  EXPECT_FALSE(server.send_binary(999, "unknown"));
+  EXPECT_EQ(server.queued_bytes(pa), 3002u);
+  EXPECT_EQ(server.queued_bytes(pb), 4u);
+  server.release();
+  EXPECT_EQ(server.queued_bytes(pa), 3002u) << "the inner release writes nothing";
+  server.release();
+  EXPECT_EQ(server.queued_bytes(pa), 0u) << "written at once at the outer release";
+  EXPECT_EQ(server.queued_bytes(pb), 0u);
+
+  ASSERT_TRUE(pump(loop, [&] { return a.unread() == 2 && b.unread() == 2; }));
+  WsMessage m;
+  ASSERT_TRUE(a.take(m));
+  EXPECT_EQ(m.data, "a1");
+  EXPECT_TRUE(m.binary);
+  ASSERT_TRUE(a.take(m));
+  EXPECT_EQ(m.data, std::string(3000, 'x'));
+  ASSERT_TRUE(b.take(m));
+  EXPECT_EQ(m.data, "b1");
+  EXPECT_FALSE(m.binary);
+  ASSERT_TRUE(b.take(m));
+  EXPECT_EQ(m.data, "b2");
+  EXPECT_FALSE(a.take(m));
+
+  // Unheld again: a send writes at once.
+  EXPECT_TRUE(server.send_binary(pa, "after"));
+  ASSERT_TRUE(pump(loop, [&] { return a.take(m); }));
+  EXPECT_EQ(m.data, "after");
+}
+
 TEST_F(WsTest, UpgradeRefusalsAreStatuses) {
   start();
   struct Case {

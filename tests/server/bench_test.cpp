@@ -109,6 +109,17 @@ TEST(MatchBench, CheckedRunAgreesAndCompressionPlaysTheSameMatches) {
   EXPECT_EQ(j["avg"].size(), 9u);
 }
 
+// A squad's end statistics go out in the same round as the snapshot with the
+// last events they already count (its own knockout of another squad among
+// them): each copy counts that knockout once, as the server does.
+TEST(MatchBench, KnockoutsInTheStatsRoundAreCountedOnce) {
+  MatchBench::Options o = opts(4, 2);
+  o.check = true;
+  const auto r = MatchBench(o).run();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
 // Bot-only matches leave the per-player lines out; the seed of match i is
 // seed + i and its id i + 1.
 TEST(MatchBench, BotOnlyRunsAndSeeds) {

@@ -2,6 +2,8 @@
 // replica fed by whole bot matches on every squad layout.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "net/net_sim.hpp"
 #include "net/proto.hpp"
 #include "server/server_match.hpp"
@@ -75,9 +77,9 @@ Cut cut(const Bytes& b, bool flood = false) {
 struct Lists {
   Bytes units, gone, picks, gone_picks, shots, events;
 };
-Lists lists(const Bytes& b) {
+Lists lists(const Bytes& b, bool flood = false) {
   // The unit list is walked by its masks.
-  ByteReader r(b, cut(b).units);
+  ByteReader r(b, cut(b, flood).units);
   Lists out;
   auto grab = [&](std::size_t from, Bytes& into) { into.assign(b.begin() + long(from), b.begin() + long(r.pos())); };
   std::size_t at = r.pos();
@@ -302,6 +304,153 @@ TEST(ServerMatchSnap, CompressedSnapshotsInflateToTheSameBytes) {
     EXPECT_EQ(NetProto::unzip(zipped[i]), plain[i]) << i;
   }
   EXPECT_GT(ServerMatch::zip_raw.load(), ServerMatch::zip_out.load());
+}
+
+// The unit lists of a snapshot as the plainest memory makes them: a map by
+// id of what the viewer was last sent. Every seat's units and gone ids over
+// whole bot matches (with refused sends making snapshots whole) must be
+// these bytes exactly, whatever the server keeps its memory in.
+struct PlainMemory {
+  std::map<int64_t, SeatRecord::Known> known;
+  uint32_t round = 0;
+  std::pair<Bytes, Bytes> lists(const ServerMatch& m, int idx, bool whole) {
+    if (whole) known.clear();
+    ++round;
+    const Sim::Squad* me = m.sim->squad(idx);
+    const Vec2 centre = me ? me->pos : Vec2();
+    auto in_area = [&](Vec2 at) { return m.aoi <= 0.0 || centre.distance_squared_to(at) <= m.aoi * m.aoi; };
+    ByteWriter w;
+    w.u16(0);
+    uint32_t n = 0;
+    for (const ServerMatch::FrameRow& row : m.frame_rows()) {
+      if (row.owner != idx && !in_area(row.u->pos)) continue;
+      const SeatRecord::Known& rec = row.rec;
+      auto [it, fresh] = known.try_emplace(row.u->id, rec);
+      SeatRecord::Known& old = it->second;
+      old.seen = round;
+      uint32_t mask = 0;
+      if (fresh) {
+        mask = 63;
+      } else {
+        const int eps = ServerMatch::POS_EPS;
+        if (rec.flags != old.flags) mask |= NetProto::U_FLAGS;
+        if (std::abs(rec.x - old.x) > eps || std::abs(rec.y - old.y) > eps) mask |= NetProto::U_POS;
+        if (rec.face != old.face) mask |= NetProto::U_FACE;
+        if (rec.hp != old.hp) mask |= NetProto::U_HP;
+        if (rec.seq != old.seq) mask |= NetProto::U_SEQ;
+        if (mask == 0) continue;
+        if (mask & NetProto::U_FLAGS) old.flags = rec.flags;
+        if (mask & NetProto::U_POS) old.x = rec.x, old.y = rec.y;
+        if (mask & NetProto::U_FACE) old.face = rec.face;
+        if (mask & NetProto::U_HP) old.hp = rec.hp;
+        if (mask & NetProto::U_SEQ) old.seq = rec.seq;
+      }
+      w.u16(uint32_t(row.u->id & 0xFFFF));
+      w.u8(mask);
+      if (mask & NetProto::U_ID) {
+        w.i8(int32_t(std::clamp(rec.team, -128, 127)));
+        w.u8(rec.def >= 0 ? uint32_t(rec.def) : 0);
+        w.u8(uint32_t(std::clamp(rec.level, 0, 255)));
+      }
+      if (mask & NetProto::U_FLAGS) w.u8(uint32_t(rec.flags));
+      if (mask & NetProto::U_POS) {
+        w.i16(rec.x);
+        w.i16(rec.y);
+      }
+      if (mask & NetProto::U_FACE) w.u8(uint32_t(rec.face));
+      if (mask & NetProto::U_HP) w.u8(uint32_t(rec.hp));
+      if (mask & NetProto::U_SEQ) w.u8(uint32_t(rec.seq));
+      ++n;
+    }
+    w.patch_u16(0, n);
+    Bytes units(w.bytes().begin(), w.bytes().end());
+    Bytes gone{0, 0};
+    n = 0;
+    for (auto it = known.begin(); it != known.end();) {
+      if (it->second.seen == round) {
+        ++it;
+        continue;
+      }
+      gone.push_back(uint8_t(it->first));
+      gone.push_back(uint8_t(it->first >> 8));
+      ++n;
+      it = known.erase(it);
+    }
+    gone[0] = uint8_t(n);
+    gone[1] = uint8_t(n >> 8);
+    return {units, gone};
+  }
+};
+
+TEST(ServerMatchSnap, UnitListsAreThoseOfAPlainMemoryOverWholeMatches) {
+  for (const char* map : {"oasis", "ruins", "souq", "deera", "wadi", "oasis+big", "souq+big"}) {
+    SCOPED_TRACE(map);
+    ServerMatch* mp = nullptr;
+    std::vector<PlainMemory> memory(3);
+    std::vector<int> snaps(3, 0), mismatched(3, 0), wholes(3, 0);
+    std::vector<JoinEntry> js;
+    for (int i = 0; i < 3; ++i) {
+      js.push_back({i, Json{{"name", "p" + std::to_string(i)}}, [&, i](std::span<const uint8_t> b) {
+                      if (b[0] != NetProto::S_SNAP) return true;
+                      const Bytes got(b.begin(), b.end());
+                      const bool whole = (got[9] & 8) != 0;
+                      wholes[std::size_t(i)] += whole;
+                      const int at = ++snaps[std::size_t(i)];
+                      const Lists l = qv::lists(got, !mp->sim->map.flow.empty());
+                      const auto [units, gone] = memory[std::size_t(i)].lists(*mp, i, whole);
+                      if (l.units != units || l.gone != gone) ++mismatched[std::size_t(i)];
+                      // Now and then a seat's send is refused: its next snapshot is whole.
+                      return at % (61 + 17 * i) != 0;
+                    }});
+    }
+    ServerMatch m(9, 21, std::move(js), Json{{"map", map}, {"delay", 2.0}});
+    mp = &m;
+    m.begin();
+    ServerMatch::hear_check = true;
+    int n = 0;
+    const int cap = int((m.sim->match_time + 10.0) * 30.0);
+    while (!m.done() && n < cap) {
+      m.update(Defs::TICK);
+      ++n;
+    }
+    ServerMatch::hear_check = false;
+    ASSERT_TRUE(m.done());
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(mismatched[std::size_t(i)], 0) << "seat " << i << " of " << snaps[std::size_t(i)] << " snapshots";
+      EXPECT_GT(wholes[std::size_t(i)], 1) << i;
+    }
+  }
+}
+
+// A viewer whose snapshots skipped frame rounds while units left, came and
+// came back (their places in its memory taken by others) still gets the
+// plain memory's lists: the unit that is back is a delta, not new and gone.
+TEST(ServerMatchSnap, AViewerThatMissedRoundsKeepsItsMemory) {
+  Field f;
+  PlainMemory plain;
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const Bytes b = f.snap();
+    const Lists l = lists(b);
+    const auto [units, gone] = plain.lists(*f.m, 0, (b[9] & 8) != 0);
+    EXPECT_EQ(l.units, units);
+    EXPECT_EQ(l.gone, gone);
+  };
+  const auto a = f.monster(Vec2(5, 0));
+  const auto b = f.monster(Vec2(0, 5));
+  check("both new");
+  a->alive = false;
+  f.m->_pack_frame();  // rounds this viewer missed
+  const auto c = f.monster(Vec2(-5, 0));
+  f.m->_pack_frame();
+  a->alive = true;
+  f.m->_pack_frame();
+  check("a back, c new");
+  b->alive = false;
+  c->pos = Vec2(-6, 0);
+  f.m->_pack_frame();
+  check("b gone, c moved");
+  check("nothing");
 }
 
 // Whole bot matches: each seat's squad is played by a stand-in bot while its
