@@ -418,9 +418,12 @@ void ArenaHud::_draw_minimap(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
   }
   // 5. The sky drop.
   if (_drop && (_drop->left > 0.02 || _royal_stands(b))) {
+    // A point off the arena square (bad input) would sit outside the frame.
     const Vec2 p = at(_drop->pos);
-    c.circle_line(p, 8.0f, Ui::INK, 1.5f);
-    c.circle(p, 5.0f + 1.5f * std::sin(6.0f * float(_clock)), Ui::GOLD);
+    if (r.contains(p)) {
+      c.circle_line(p, 8.0f, Ui::INK, 1.5f);
+      c.circle(p, 5.0f + 1.5f * std::sin(6.0f * float(_clock)), Ui::GOLD);
+    }
   }
   // 6. River and tunnels.
   if (b.flood) _draw_bed(c, b, r, false);
