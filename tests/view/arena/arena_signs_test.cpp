@@ -453,3 +453,123 @@ TEST(ArenaSigns, APointBehindTheCameraIsMirroredThroughTheCentre) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// Pointer triangles of a colour (the coloured top of a place pointer).
+int triangles(const RecordingCanvas& c, Color col) {
+  int n = 0;
+  for (const DrawItem* it : c.of(K::Polygon)) n += it->points.size() == 3 && it->color == col;
+  return n;
+}
+
+TEST(ArenaSigns, StormPointerUntilTheCentreShowsOrTheLastZoneShrinks) {
+  Signs s("last");
+  ASSERT_TRUE(s.to_play());
+  Brawl& b = s.b();
+  ASSERT_GT(b.zones.size(), 1u);
+  const Vec2 me = s.me().unit->pos;
+  b.zone_i = 0;
+  Brawl::Zone& z = b.zones[0];
+  z.half = 4.0;
+  struct Case {
+    Vec2 centre;
+    double time;
+    bool pointer;
+  };
+  const double last_from = b.zones.back().from;
+  const Case cases[] = {
+      {me + Vec2{0.0f, -60.0f}, b.time, true},         // far off screen
+      {me + Vec2{0.0f, -9.0f}, b.time, false},         // in view, 30 in from the edge
+      {me + Vec2{0.0f, -60.0f}, last_from + 0.1, false},  // the last zone shrinks
+  };
+  for (const Case& k : cases) {
+    z.c = k.centre;
+    b.time = k.time;
+    ASSERT_FALSE(b.safe_next(me));
+    s.c.clear();
+    s.hud->_draw_arrows(s.c, b, &s.me());
+    EXPECT_EQ(triangles(s.c, Color::white()) > 0, k.pointer) << k.centre.y << " " << k.time;
+  }
+}
+
+TEST(ArenaSigns, TheSkyDropPointerStaysWhileItsChestStands) {
+  Signs s("last");
+  ASSERT_TRUE(s.to_play());
+  Brawl& b = s.b();
+  s.hud->drop(s.me().unit->pos + Vec2{0.0f, 80.0f}, 0.0);
+  Brawl::Hero* chest = s.find([](const Brawl::Hero& x) { return x.alive && x.npc == "crate" && x.tier >= 3; });
+  for (auto& x : b.heroes)
+    if (x->npc == "crate" && x->tier >= 3 && x.get() != chest) x->alive = false;
+  if (chest) {
+    s.c.clear();
+    s.hud->_draw_arrows(s.c, b, &s.me());
+    EXPECT_GT(triangles(s.c, Ui::GOLD), 0);
+    chest->alive = false;
+  }
+  s.c.clear();
+  s.hud->_draw_arrows(s.c, b, &s.me());
+  EXPECT_EQ(triangles(s.c, Ui::GOLD), 0);
+}
+
+TEST(ArenaSigns, RichEnemiesOnTheLargeYardCarryAGoldRing) {
+  Signs s("gems");
+  ASSERT_TRUE(s.to_play());
+  Brawl& b = s.b();
+  Brawl::Hero* foe = s.find([&](const Brawl::Hero& x) {
+    return x.is_knight() && x.alive && x.team != s.h.av->my_team;
+  });
+  ASSERT_NE(foe, nullptr);
+  s.only(foe);
+  b.sight = MapData::INF;
+  foe->reveal = 5.0;
+  foe->unit->pos = s.me().unit->pos + Vec2{34.0f, 0.0f};
+  s.h.run(1);
+  foe->unit->pos = s.me().unit->pos + Vec2{34.0f, 0.0f};
+  ASSERT_TRUE(b.sees(s.h.av->eye_team(), foe->idx));
+  struct Case {
+    int gems;
+    bool ring;
+    Color count;
+  };
+  for (const Case& k : {Case{5, true, Ui::GOLD}, Case{4, false, Color::rgb(0x7FF5DC)}}) {
+    foe->gems = k.gems;
+    s.c.clear();
+    s.hud->_draw_arrows(s.c, b, &s.me());
+    const auto count = s.c.texts(std::to_string(k.gems));
+    ASSERT_FALSE(count.empty()) << k.gems;
+    EXPECT_EQ(count.back()->color, k.count) << k.gems;
+    int rings = 0;
+    for (const DrawItem* it : s.c.of(K::Polyline)) rings += it->color == Ui::GOLD;
+    for (const DrawItem* it : s.c.of(K::Arc)) rings += it->color == Ui::GOLD;
+    for (const DrawItem* it : s.c.of(K::Circle)) rings += it->color == Ui::GOLD && it->width > 0.0f;
+    EXPECT_EQ(rings > 0, k.ring) << k.gems;
+  }
+}
+
+TEST(ArenaSigns, AShutTunnelIsGreyAtThirtyPercentWithTheSameSigns) {
+  Signs s("last", "arena_town");
+  ASSERT_TRUE(s.to_play());
+  Brawl& b = s.b();
+  ASSERT_TRUE(b.aflaj);
+  ASSERT_FALSE(b.map.aflaj.empty());
+  b.channels.assign(b.map.aflaj.size(), true);
+  b.channels[0] = false;
+  s.c.clear();
+  s.hud->_draw_channels(s.c, b, {0, 0, 300, 300}, 1.0f);
+  const Color grey(0.55f, 0.52f, 0.48f, 0.3f);
+  int grey_signs = 0, open_signs = 0;
+  for (const DrawItem& it : s.c.items()) {
+    grey_signs += it.kind == K::Circle && near(it.color, grey);
+    if (b.map.aflaj.size() > 1) open_signs += near(it.color, ArenaView::CHANNEL_LOOK[1].with_alpha(0.75f));
+  }
+  // Pair 0's signs are discs at both mouths.
+  EXPECT_EQ(grey_signs, 2);
+  if (b.map.aflaj.size() > 1) {
+    EXPECT_GT(open_signs, 2);
+  }
+}
+
+}  // namespace
+}  // namespace qv
