@@ -573,3 +573,39 @@ TEST(ArenaSigns, AShutTunnelIsGreyAtThirtyPercentWithTheSameSigns) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(ArenaSigns, TheDuoPartnerGetsAPointerAtAnyDistanceBlinkingWhileDowned) {
+  Signs s("duo");
+  ASSERT_TRUE(s.to_play());
+  Brawl& b = s.b();
+  Brawl::Hero* mate = b.hero(s.h.av->mate());
+  ASSERT_NE(mate, nullptr);
+  s.only(mate);
+  mate->alive = true;
+  mate->unit->pos = s.me().unit->pos + Vec2{0.0f, -60.0f};
+  s.h.run(1);
+  mate->unit->pos = s.me().unit->pos + Vec2{0.0f, -60.0f};
+  ASSERT_TRUE(b.sees(s.h.av->eye_team(), mate->idx));
+  const Color own = s.h.av->team_col(mate->team);
+  struct Case {
+    bool down;
+    double clock;
+    Color col;
+  };
+  // The blink switches every third of a second.
+  const Case cases[] = {{false, 0.1, own}, {true, 0.1, Color::rgb(0xFF6A4A)}, {true, 0.45, own},
+                        {true, 0.7, Color::rgb(0xFF6A4A)}};
+  for (const Case& k : cases) {
+    mate->down = k.down;
+    s.hud->_clock = k.clock;
+    s.c.clear();
+    s.hud->_draw_arrows(s.c, b, &s.me());
+    EXPECT_EQ(s.circles({-1, 0}, k.col), 1) << k.down << " " << k.clock;
+  }
+}
+
+}  // namespace
+}  // namespace qv
