@@ -598,10 +598,12 @@ void ArenaHud::_draw_versus(Canvas& c, const Brawl& b) {
               Ui::font(700));
   }
   // The cards.
-  const int n = int(std::min<size_t>(b.heroes.size(), last ? 16 : 6));
+  // The knights in battle order (crates and guards never get a card).
+  const int n = int(std::min<size_t>(b.knights.size(), last ? 16 : 6));
   const bool left0 = view->my_team == 0;
   for (int i = 0; i < n; ++i) {
-    const Brawl::Hero& h = *b.heroes[size_t(i)];
+    if (!b.knights[size_t(i)]) continue;
+    const Brawl::Hero& h = *b.knights[size_t(i)];
     const float w = last ? 0.045f * float(i) : 0.1f * float(i % 3);
     const float s = 1.0f - Ui::cubic(std::clamp((t - 0.15f - w) * 3.0f, 0.0f, 1.0f));
     float side = 100.0f, x = 0.0f, y = 0.0f;
@@ -614,7 +616,7 @@ void ArenaHud::_draw_versus(Canvas& c, const Brawl& b) {
     } else {
       side = 150.0f;
       const int k = i % 3;
-      const bool left = (i < 3) == left0;
+      const bool left = (h.idx < 3) == left0;
       x = left ? size.x * 0.5f - (150.0f + float(2 - k) * 172.0f + 900.0f * s)
                : size.x * 0.5f + (150.0f + float(k) * 172.0f + 900.0f * s);
       y = size.y * 0.5f + 30.0f;
@@ -631,7 +633,7 @@ void ArenaHud::_draw_versus(Canvas& c, const Brawl& b) {
       const float a = std::min(card.w - 10.0f, card.h - 45.0f);
       c.image(it->second, {card.center().x - a * 0.5f, card.y + 5.0f, a, a}, Color(1, 1, 1, f));
     }
-    const Json* st = size_t(i) < view->styles.size() ? &view->styles[size_t(i)] : nullptr;
+    const Json* st = h.idx >= 0 && size_t(h.idx) < view->styles.size() ? &view->styles[size_t(h.idx)] : nullptr;
     if (st && f > 0.5f) {
       const std::string_view frame = str_of(*st, "frame");
       if (!frame.empty() && CardFrame::look_of(frame)) {

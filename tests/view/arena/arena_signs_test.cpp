@@ -234,6 +234,10 @@ TEST(ArenaSigns, VersusFadesOutOnTime) {
     }
     ASSERT_FALSE(t.empty()) << k.t;
     EXPECT_NEAR(t.back()->color.a, k.alpha, 0.02f) << k.t;
+    // The dim under it: half as strong in a last-knight battle.
+    const DrawItem& dim = s.c.items().front();
+    EXPECT_EQ(dim.bounds, (Rect{0, 0, 1280, 720})) << k.t;
+    EXPECT_NEAR(dim.color.a, 0.5f * k.alpha, 0.02f) << k.t;
   }
 }
 
