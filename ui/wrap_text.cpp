@@ -13,20 +13,22 @@ struct Key {
   std::string text;
   int px;
   float width;
+  WrapMode mode;
 };
 struct KeyView {
   const Font* font;
   std::string_view text;
   int px;
   float width;
+  WrapMode mode;
 };
 // Looks up by a view, so a hit copies nothing.
 struct Less {
   using is_transparent = void;
   template <class A, class B>
   bool operator()(const A& a, const B& b) const {
-    return std::tie(a.font, a.px, a.width) < std::tie(b.font, b.px, b.width) ||
-           (std::tie(a.font, a.px, a.width) == std::tie(b.font, b.px, b.width) &&
+    return std::tie(a.font, a.px, a.width, a.mode) < std::tie(b.font, b.px, b.width, b.mode) ||
+           (std::tie(a.font, a.px, a.width, a.mode) == std::tie(b.font, b.px, b.width, b.mode) &&
             std::string_view(a.text) < std::string_view(b.text));
   }
 };
@@ -43,7 +45,8 @@ size_t utf8_len(std::string_view s, size_t i) {
 }
 
 // Breaks one paragraph (no line breaks) into lines.
-void wrap_para(const Font& f, std::string_view para, int px, float width, std::vector<std::string>& out) {
+void wrap_para(const Font& f, std::string_view para, int px, float width, WrapMode mode,
+               std::vector<std::string>& out) {
   std::string line;
   const size_t before = out.size();
   size_t i = 0;
@@ -60,7 +63,7 @@ void wrap_para(const Font& f, std::string_view para, int px, float width, std::v
       if (!line.empty()) out.push_back(std::move(line));
       line.clear();
       // A word too long for a line of its own goes letter by letter.
-      if (text_width(f, word, px) > width) {
+      if (mode == WrapMode::BreakLongWords && text_width(f, word, px) > width) {
         std::string piece;
         for (size_t k = 0; k < word.size();) {
           const size_t n = utf8_len(word, k);
@@ -86,18 +89,18 @@ void wrap_para(const Font& f, std::string_view para, int px, float width, std::v
 
 }  // namespace
 
-const WrappedText& wrap_text(const Font& font, std::string_view text, int px, float width) {
+const WrappedText& wrap_text(const Font& font, std::string_view text, int px, float width, WrapMode mode) {
   auto& c = cache();
-  auto it = c.find(KeyView{&font, text, px, width});
+  auto it = c.find(KeyView{&font, text, px, width, mode});
   if (it != c.end()) return it->second;
-  Key k{&font, std::string(text), px, width};
+  Key k{&font, std::string(text), px, width, mode};
   if (c.size() >= kCacheMax) c.clear();
   WrappedText w;
   w.line_h = (font.ascent(px) + font.descent(px)) * 1.18f;
   size_t a = 0;
   while (true) {
     const size_t b = text.find('\n', a);
-    wrap_para(font, text.substr(a, b == std::string_view::npos ? std::string_view::npos : b - a), px, width, w.lines);
+    wrap_para(font, text.substr(a, b == std::string_view::npos ? std::string_view::npos : b - a), px, width, mode, w.lines);
     if (b == std::string_view::npos) break;
     a = b + 1;
   }

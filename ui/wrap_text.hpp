@@ -19,8 +19,13 @@ struct WrappedText {
   float height() const { return line_h * float(lines.size()); }
 };
 
+// How a word wider than the line is placed: broken between letters, or kept
+// whole on a line of its own (it then runs past the width).
+enum class WrapMode { BreakLongWords, WholeWords };
+
 // The lines of `text` at `px` within `width`; "\n" always breaks.
-const WrappedText& wrap_text(const Font& font, std::string_view text, int px, float width);
+const WrappedText& wrap_text(const Font& font, std::string_view text, int px, float width,
+                             WrapMode mode = WrapMode::BreakLongWords);
 
 // Draws the wrapped text in r: centred (Align::Center, also vertically) or
 // from the top aligned to one side. Returns the height the lines take.

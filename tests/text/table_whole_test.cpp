@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kTableKeys = 1392;
-constexpr size_t kFormats = 268;
+constexpr size_t kTableKeys = 1393;
+constexpr size_t kFormats = 269;
 constexpr size_t kLineBreaks = 10;
 
 struct Row {

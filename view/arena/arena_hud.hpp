@@ -343,6 +343,34 @@ class ArenaHud : public ArenaHudApi {
   // A text broken into lines at blanks; a word wider than the line stays whole.
   const std::vector<std::string>& _wrap(std::string_view text, int px, float width) const;
 
+  // ---- signs, icons, tray and maps: their own pieces
+  // A tunnel pair's sign, its shape by the pair's index modulo 6.
+  void channel_sign(Canvas& c, Vec2 at, int pair, float r, Color col);
+  // The sworn oath's badge in play, at (44, 328).
+  void _draw_oath_badge(Canvas& c, const Brawl::Hero& me);
+  // A plane point on the layer at a height; behind the camera mirrored
+  // through the centre, so a pointer still shows the side it is on.
+  std::optional<Vec2> _screen_any(Vec2 plane, float height) const;
+  // A royal chest (a crate of tier 3 or more) still stands.
+  static bool _royal_stands(const Brawl& b);
+  // Number texts of the signs, remade only when their number changes.
+  enum SignSlot { ST_SAND, ST_METRES, ST_BACK, ST_RELIC, ST_KNIGHT = ST_RELIC + 6, ST_KNIGHTS = 16,
+                  ST_SLOTS = ST_KNIGHT + ST_KNIGHTS };
+  struct SignText {
+    std::string_view key;
+    int64_t n = INT64_MIN;
+    std::string text;
+  };
+  std::array<SignText, ST_SLOTS> _sign_texts{};
+  const std::string& _sign_text(int slot, std::string_view key, int64_t n);
+  const std::string& _count_text(int slot, int64_t n);
+  // Text keys built in place (their buffers are kept).
+  std::string _chip_key, _tool_key, _oath_key, _map_key, _idea_key, _rule_key;
+  std::string _goal_text;
+  double _goal_hold = -1.0;
+  std::string _minimap_for = "\x01";
+  TexturePtr _minimap_tex;
+
   // ---- the frame
   // Seconds taken up to a whole number, so a count never reads 0 before its end.
   static int whole_up(double secs);

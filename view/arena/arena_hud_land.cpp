@@ -62,11 +62,6 @@ void ArenaHud::_land_pin(Canvas& c, Vec2 at, Color col, std::string_view def_id,
   }
 }
 
-// The hazard signs of the map are painted by the signs and icons layer.
-void ArenaHud::_draw_bed(Canvas&, const Brawl&, const Rect&, bool) {}
-void ArenaHud::_draw_channels(Canvas&, const Brawl&, const Rect&, float) {}
-void ArenaHud::caravan_icon(Canvas&, Vec2, float) {}
-
 void ArenaHud::_draw_land(Canvas& c, const Brawl& b) {
   const bool ar = T::arabic();
   const Align start = ar ? Align::Right : Align::Left;

@@ -519,9 +519,9 @@ void ArenaHud::_draw_seals(Canvas& ci, Vec2 top, std::string_view mine) {
     if (k > 0.0f) {
       const Vec2 c{top.x, y};
       scaled(ci, c, k, [&] {
-        // Each oath's own colour comes with the oath looks; gold stands in for all.
         ci.circle(c, 17.0f, id == mine ? Ui::GOLD : Ui::INK);
-        ci.circle(c, 14.0f, sealed ? Ui::GOLD.darkened(0.2f) : rgb(0x2E2620));
+        ci.circle(c, 14.0f, sealed ? oath_color(id).darkened(0.2f) : rgb(0x2E2620));
+        oath_icon(ci, id, c, 8.5f, Color(1, 1, 1, sealed ? 0.95f : 0.22f));
       });
     }
     y += 36.0f;

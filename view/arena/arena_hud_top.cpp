@@ -355,7 +355,7 @@ void ArenaHud::_draw_hand(Canvas& c, const Brawl::Hero& me) {
     }
     _draw_tool(c, me);
     _draw_relic_tray(c, me, 276);
-    // The oath badge at (44, 328) goes here once the icons bring OATH_LOOK and oath_icon.
+    _draw_oath_badge(c, me);
   } else {
     const Rect ym = yard_map_rect(b);
     _draw_relic_tray(c, me, ym.y + ym.h + 34);

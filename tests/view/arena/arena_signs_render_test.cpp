@@ -1,0 +1,220 @@
+// Pictures of the heads-up layer's signs, maps and versus plate over the
+// drawn battle, and a sheet of every icon, into
+// build/arena_hud/<scene>_<ar|en>_<screen>.png, English beside Arabic at
+// the usual window and a wide phone. The checks are that each is drawn;
+// the pictures are for eyes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "core/files.hpp"
+#include "game/profile.hpp"
+#include "platform/gfx/canvas.hpp"
+#include "platform/gfx3d/renderer.hpp"
+#include "platform/gfx3d/viewport.hpp"
+#include "platform/image/image.hpp"
+#include "text/text.hpp"
+#include "tests/view/battle/match_render_fixture.hpp"
+#include "view/arena/arena_harness.hpp"
+#include "view/arena/arena_hud.hpp"
+#include "view/art/relic_disc.hpp"
+#include "view/world/map_view.hpp"
+
+namespace qv {
+namespace {
+
+class ArenaSignsRender : public render_test::RenderTest {};
+
+struct Shot {
+  ArenaHarness h{Json{{"quality", 2}}};
+  std::shared_ptr<ArenaHud> hud = std::make_shared<ArenaHud>();
+  std::shared_ptr<Viewport3D> view;
+  const render_test::Screen& scr;
+
+  Shot(const render_test::Screen& s, const char* mode, const char* ground) : scr(s) {
+    h.av->ahud = hud;
+    h.av->content = s.content;
+    h.av->mode = mode;
+    h.av->hero_id = "rami";
+    h.av->arena = ground;
+    h.av->twist_ask = "none";
+    view = std::make_shared<Viewport3D>(s.w, s.h);
+    h.start();
+    view->world = h.av;
+    h.av->cam->viewport_size = {s.content.x, s.content.y};
+  }
+  bool to_play() {
+    if (h.run_to_phase("land", 2000)) h.av->land_ready();
+    if (!h.run_to_phase("play")) return false;
+    for (int i = 0; i < 600 && h.av->diving(); ++i) h.run(1);
+    h.run(70);
+    return true;
+  }
+  Brawl& b() { return *h.av->brawl; }
+  Brawl::Hero& me() { return *h.av->my_hero(); }
+  Brawl::Hero* foe() {
+    for (const auto& x : b().knights)
+      if (x->idx != h.av->player && x->alive && x->idx != h.av->mate()) return x.get();
+    return nullptr;
+  }
+  bool save(const std::string& scene) {
+    hud->update(0.0);
+    Renderer::shared().time = h.av->_clock;
+    if (!view->render()) return false;
+    auto tex = view->texture();
+    const Image img = render_canvas(
+        scr.w, scr.h,
+        [&](Canvas& c) {
+          c.image(tex, {0, 0, scr.content.x, scr.content.y});
+          h.av->layer->draw(c);
+        },
+        {Color::black(), false, scr.content});
+    const std::string name = scene + "_" + std::string(T::lang()) + "_" + std::to_string(scr.w) + "x" +
+                             std::to_string(scr.h) + ".png";
+    return !img.pixels.empty() && files::atomic_write(render_test::out("arena_hud", name), encode_png(img));
+  }
+};
+
+struct Scene {
+  const char* name;
+  const char* mode;
+  const char* ground;
+  std::function<void(Shot&)> set;
+  bool play = true;
+};
+
+void intro(Shot& s, double t, const char* twist) {
+  s.h.run_to_phase("intro", 2000);
+  if (twist) s.b().twist = twist;
+  s.h.av->phase_t = t;
+}
+
+TEST_F(ArenaSignsRender, Scenes) {
+  const Scene scenes[] = {
+      {"versus_last", "last", "oasis+big", [](Shot& s) { intro(s, 1.6, nullptr); }, false},
+      {"versus_duo", "duo", "arena_town", [](Shot& s) { intro(s, 1.6, "swift_storm"); }, false},
+      {"versus_gems_ford", "gems", "arena_ford", [](Shot& s) { intro(s, 1.6, "night"); }, false},
+      {"minimap_oasis", "last", "oasis+big",
+       [](Shot& s) {
+         // Storm bands, the next zone inside and a falling drop.
+         s.b().storm_half = s.b().map.half * 0.7;
+         if (s.b().zones.size() > 1) s.b().zone_i = 1;
+         s.hud->drop(s.b().storm_c + Vec2{8.0f, -6.0f}, 4.0);
+       }},
+      {"minimap_wadi", "last", "wadi",
+       [](Shot& s) { s.b().map.flood_at = s.b().time - std::min(9.0, 0.6 * s.b().map.flood_span()); }},
+      {"minimap_town", "last", "arena_town",
+       [](Shot& s) {
+         if (!s.b().channels.empty()) s.b().channels[0] = false;  // a shut pair
+       }},
+      {"minimap_caravan", "last", "arena_caravan", [](Shot&) {}},
+      {"yard_day", "gems", "arena", [](Shot& s) {
+         if (Brawl::Hero* k = s.foe()) k->gems = 6;
+       }},
+      {"yard_night", "gems", "arena2", [](Shot&) {}},
+      {"sand_warning", "gems", "arena_dunes",
+       [](Shot& s) {
+         s.b().time = Brawl::SAND_FIRST - 3.2;
+         s.h.av->sand_tip = true;
+       }},
+      {"edge_pointers", "last", "oasis+big",
+       [](Shot& s) {
+         if (Brawl::Hero* k = s.foe()) {
+           k->unit->pos = s.me().unit->pos + Vec2{-22.0f, 4.0f};
+           k->reveal = 5.0;
+         }
+         s.b().sight = MapData::INF;
+         s.hud->drop(s.me().unit->pos + Vec2{30.0f, 30.0f}, 5.0);
+         const Vec2 d = s.me().unit->pos - s.b().storm_c;
+         s.b().storm_half = std::max(std::abs(d.x), std::abs(d.y)) + 2.0;
+         if (s.b().zones.size() > 1) {
+           s.b().zone_i = 1;
+           s.b().zones[1].c = s.me().unit->pos + Vec2{0.0f, -40.0f};
+           s.b().zones[1].half = 5.0;
+         }
+       }},
+  };
+  for (const Scene& sc : scenes) {
+    for (const auto& scr : render_test::SCREENS) {
+      for (const char* lang : {"en", "ar"}) {
+        SCOPED_TRACE(std::string(sc.name) + " " + scr.tag + " " + lang);
+        T::set_lang(lang);
+        Shot shot(scr, sc.mode, sc.ground);
+        Profile::data["arena_played"] = 1;
+        if (sc.play) {
+          ASSERT_TRUE(shot.to_play());
+          shot.me().tool = "flask";
+          shot.me().relics = {};
+          shot.me().relics[0] = 1;
+          shot.me().relics[1] = 2;
+          shot.me().armor = 1400.0;
+          shot.me().oath = "storm";
+        }
+        sc.set(shot);
+        EXPECT_TRUE(shot.save(sc.name));
+      }
+    }
+  }
+}
+
+// Every icon of the layer on one sheet, with its name where the table has one.
+TEST_F(ArenaSignsRender, IconSheet) {
+  for (const auto& scr : render_test::SCREENS) {
+    for (const char* lang : {"en", "ar"}) {
+      T::set_lang(lang);
+      ArenaHud hud;
+      hud.size = scr.content;
+      const Image img = render_canvas(
+          scr.w, scr.h,
+          [&](Canvas& c) {
+            c.fill_rect({0, 0, scr.content.x, scr.content.y}, Color::rgb(0x3B2A22));
+            const float gap = (scr.content.x - 80.0f) / 10.0f;
+            auto x_of = [&](int i) { return 40.0f + gap * (float(i) + 0.5f); };
+            auto caption = [&](std::string_view key, Vec2 at) {
+              if (T::has(key)) Ui::put(c, {at.x - gap * 0.5f, at.y + 30.0f, gap, 20.0f}, T::t(key), 13, Ui::CREAM, 2.0f);
+            };
+            for (int i = 0; i < 10; ++i) {
+              const auto& l = ArenaHud::OATH_LOOK[size_t(i)];
+              const Vec2 at{x_of(i), 60.0f};
+              c.circle(at, 26.0f, Ui::INK);
+              c.circle(at, 23.0f, l.color.darkened(0.35f));
+              hud.oath_icon(c, l.id, at, 14.0f);
+              caption(l.key, at);
+            }
+            for (int i = 0; i < 9; ++i) {
+              const auto& l = ArenaHud::TWIST_LOOK[size_t(i)];
+              hud.twist_icon(c, l.id, {x_of(i), 160.0f}, 22.0f);
+              hud.twist_icon(c, l.id, {x_of(i), 222.0f}, 22.0f, true);
+              caption(l.key, {x_of(i), 222.0f});
+            }
+            for (int i = 0; i < 4; ++i) {
+              const Vec2 at{x_of(i), 330.0f};
+              c.circle(at, 37.0f, ArenaView::TOOL_LOOK[size_t(i)].col.darkened(0.5f));
+              c.circle_line(at, 39.0f, Ui::INK, 4.0f);
+              hud.tool_icon(c, ArenaView::TOOL_LOOK[size_t(i)].id, at, 21.0f);
+            }
+            hud.crown_icon(c, {x_of(5), 340.0f}, 22.0f);
+            hud.wind_icon(c, {x_of(7), 330.0f}, 22.0f);
+            hud.caravan_icon(c, {x_of(9), 330.0f}, 3.0f);
+            for (int i = 0; i < 6; ++i) {
+              const Vec2 at{x_of(i), 450.0f};
+              hud.channel_sign(c, at, i, 16.0f, ArenaView::CHANNEL_LOOK[size_t(i)]);
+              hud.channel_sign(c, at + Vec2{0.0f, 50.0f}, i, 12.0f, Color(0.55f, 0.52f, 0.48f, 0.3f));
+            }
+            for (int i = 0; i < int(RELIC_LOOK.size()); ++i)
+              relic_disc(c, RELIC_LOOK[size_t(i)].id, {x_of(i), 600.0f}, 24.0f);
+            hud._twist_chip(c, "gem_rush", {scr.content.x - 230.0f, 450.0f}, 20.0f);
+            hud._twist_chip(c, "winds", {scr.content.x - 230.0f, 520.0f}, 16.0f);
+          },
+          {Color::black(), false, scr.content});
+      const std::string name =
+          "icon_sheet_" + std::string(lang) + "_" + std::to_string(scr.w) + "x" + std::to_string(scr.h) + ".png";
+      EXPECT_TRUE(!img.pixels.empty() &&
+                  files::atomic_write(render_test::out("arena_hud", name), encode_png(img)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
