@@ -628,11 +628,7 @@ void ArenaHud::_draw_versus(Canvas& c, const Brawl& b) {
                   col.darkened(0.7f).with_alpha(0.6f * f), col.lightened(0.2f).with_alpha(0.7f * f), 2.0f);
     const bool mine = h.idx == view->player;
     c.round_box(card, 18.0f, A(col.darkened(0.45f)), mine ? A(Ui::GOLD) : A(Ui::INK), mine ? 5.0f : 4.0f);
-    // The face until the pick screen's art crop joins it.
-    if (auto it = portraits.find(h.def_id); it != portraits.end() && it->second) {
-      const float a = std::min(card.w - 10.0f, card.h - 45.0f);
-      c.image(it->second, {card.center().x - a * 0.5f, card.y + 5.0f, a, a}, Color(1, 1, 1, f));
-    }
+    _art_crop(c, h.def_id, {card.x + 5.0f, card.y + 5.0f, card.w - 10.0f, card.h - 45.0f}, Color(1, 1, 1, f));
     const Json* st = h.idx >= 0 && size_t(h.idx) < view->styles.size() ? &view->styles[size_t(h.idx)] : nullptr;
     if (st && f > 0.5f) {
       const std::string_view frame = str_of(*st, "frame");
