@@ -343,6 +343,9 @@ TEST_F(Yard, TheAutoplayLeavesTheLayoutAloneAndAFixedSeedLaysOutTheSameAfterAgai
   EXPECT_EQ(layout(*a), fresh);
   // Targets at the top of their flights: the autoplay swipes from its own generator.
   for (float x : {-2.0f, 3.0f}) put(*a, ST::BALE, x, 6);
+  // The looks' generator is unseeded; a fixed seed keeps its one-in-ten
+  // passes from skipping both targets on some runs.
+  a->fx_rng.seed(5);
   const uint64_t st = a->rng.state();
   for (int i = 0; i < 120; ++i) a->autoplay(1.0 / 60);
   EXPECT_EQ(a->rng.state(), st);
