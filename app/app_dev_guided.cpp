@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -556,6 +557,12 @@ Task tutorial_idle(App& app, Harness& h) {
         continue;
       }
     }
+    if (frames % 300 == 0) {
+      const Sim::Squad* me = app._battle() ? app._battle()->me() : nullptr;
+      if (me)
+        h.line(qv::format("IDLESTAT %s clock %.1f idle %.1f helping %s squad %.1f,%.1f dir %.2f,%.2f", n, t->clock,
+                          t->idle, t->helping ? "true" : "false", me->pos.x, me->pos.y, t->auto_dir.x, t->auto_dir.y));
+    }
     ++frames;
     co_await h._frames(1);
   }
@@ -568,6 +575,17 @@ Task tutorial_idle(App& app, Harness& h) {
     for (const auto& u : me->units)
       if (u && u->alive) units += (units.empty() ? "" : " ") + u->def_id + (u->fused ? "*" : "");
   const std::string reached = t ? t->name() : "none";
+  if (t && me && t->step != Tutorial::DONE) {
+    // Where a stuck step stands: what the squad has and what it walks to.
+    std::string chests;
+    for (const Sim::Chest& c : mv->sim->chests)
+      chests += qv::format("%s%d,%d%s", chests.empty() ? "" : " ", int(std::lround(c.pos.x)), int(std::lround(c.pos.y)),
+                           c.ready ? " ready" : "");
+    const std::optional<Vec2> goal = t->goal();
+    h.line(qv::format("TUTORIAL idle stuck: squad at %d,%d, coins %d for a price of %d, chests %s, goal %s", int(std::lround(me->pos.x)),
+                      int(std::lround(me->pos.y)), me->coins, mv->sim->price_for(*me), chests.empty() ? "none" : chests,
+                      goal ? qv::format("%d,%d", int(std::lround(goal->x)), int(std::lround(goal->y))) : std::string("none")));
+  }
   h._check(t && t->step == Tutorial::DONE,
            qv::format("left alone, the tutorial still gets through every step (reached '%s': %s; frames %d, idle "
                       "%.1f, helping %s, pending %s, fusions %d, picks %d, units %s)",
