@@ -34,6 +34,7 @@ using std::experimental::suspend_never;
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -344,6 +345,27 @@ Task run_acctprobe(App& app, Harness& h);
 // The online arena and trail probes (app_dev_netprobes.cpp).
 Task run_arenanet(App& app, Harness& h);
 Task run_trailnet(App& app, Harness& h);
+// ---- the guided-mode self-checks (app_dev_guided.cpp) ----
+Task run_trailtest(App& app, Harness& h);
+Task run_trainingtest(App& app, Harness& h);
+Task run_tutorialtest(App& app, Harness& h);
+// The coins a finished local run of chapter 1 gives: its payout, held to the
+// cap of the stages it cleared, never below 0.
+int64_t trail_given(int64_t payout, int cleared);
+// One frame of a trail run as the moment shots read it.
+struct TrailMoment {
+  std::string state;
+  int stage = 0;
+  double t = 0;        // seconds in the state
+  bool raider = false; // a live raider squad
+  std::string mode;    // the stage's mode word ("dark", "survive", ...), "" none
+  bool fury = false;
+};
+// The first moment key that holds and is not in `seen`; "" when none.
+std::string trail_moment(const TrailMoment& m, const std::set<std::string, std::less<>>& seen);
+// The self-check a verdict line names for these words ("TRAIL FLOW",
+// "TUTORIAL IDLE", ...); "" for none.
+std::string_view guided_name(const std::vector<std::string>& args);
 // Waits 1 s, then taps the chest open while the lobby shows one.
 Task _open_chest_in_clip(App& app, Harness& h);
 

@@ -147,6 +147,9 @@ bool start_mode(App& app, Harness& h, const Mode& m) {
     case 13: h.run(run_showcase(app, h)); break;
     case 14: h.run(run_clip(app, h)); break;
     case 15: h.run(run_uxclip(app, h)); break;
+    case 16: h.run(run_tutorialtest(app, h)); break;
+    case 17: h.run(run_trainingtest(app, h)); break;
+    case 18: h.run(run_trailtest(app, h)); break;
     case 19: h.run(run_guidedtest(app, h)); break;
     case 22: h.run(run_titleshot(app, h)); break;
     case 23: h.run(run_netshot(app, h)); break;

@@ -300,7 +300,7 @@ void SceneTree::frame(double dt) {
 }
 
 void SceneTree::set_time_scale(double k) {
-  if (std::isfinite(k)) time_scale_ = std::clamp(k, 0.0, 4.0);
+  if (std::isfinite(k)) time_scale_ = std::clamp(k, 0.0, 8.0);
 }
 
 void SceneTree::defer_add(Node* parent, NodePtr child) {

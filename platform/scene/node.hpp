@@ -244,7 +244,8 @@ class SceneTree {
   // The process-wide time scale: every node's dt is multiplied by it, so
   // steps, animations and particles slow together (the arena's final blow).
   // Timers and tweens of the loop and time() keep wall time. Clamped to
-  // 0..4; a non-finite value leaves it unchanged.
+  // 0..8 (a hands-off self-check runs at 6); a non-finite value leaves it
+  // unchanged.
   static double time_scale() { return time_scale_; }
   static void set_time_scale(double k);
 

@@ -85,6 +85,7 @@ class Hud : public MatchHudApi {
   void draw(Canvas& c, Vec2 size) override;
   // A press routed by the scene tree: a tap, unless raw input feeds the layer.
   bool press(Vec2 at) override;
+  bool raw_input() const override { return raw_; }
 
   // ---- raw input
   void input(const Input& in);  // every event of a frame, in order

@@ -77,6 +77,10 @@ class MatchHudApi {
   virtual void draw(Canvas& /*c*/, Vec2 /*size*/) {}
   // A press in content space; true when the layer took it.
   virtual bool press(Vec2 /*at*/) { return false; }
+  // The layer takes the window's raw touches itself (and offers them to the
+  // guided controller there): the scene tree's press of the same touch is
+  // then not offered again.
+  virtual bool raw_input() const { return false; }
 };
 
 // A guided mode riding on the screen (tutorial, training ground, trail).

@@ -303,7 +303,8 @@ void MatchView::setup() {
   layer->pressed.connect([this, weak_hud](Vec2 at) {
     auto h = weak_hud.lock();
     if (!h) return;
-    if (tutorial && (tutorial->_closing || tutorial->tap(*h, at))) return;
+    // A layer fed raw touches has offered this one to the controller already.
+    if (tutorial && !h->raw_input() && (tutorial->_closing || tutorial->tap(*h, at))) return;
     h->press(at);
   });
   add_child(layer);

@@ -288,12 +288,19 @@ void Tutorial::_walk_to(std::optional<Vec2> to, double stop) {
     _route_t = clock;
     _route_to = *to;
   }
+  // The route begins at the free cell the path finder moved the squad to when
+  // it stands by an obstacle; behind the squad, that start would walk it into
+  // the obstacle for good, so it is passed over.
+  const double left = me->pos.distance_to(*to);
   Vec2 aim = *to;
-  for (const Vec2& p : _route)
+  for (size_t i = 0; i < _route.size(); ++i) {
+    const Vec2& p = _route[i];
+    if (i == 0 && p.distance_to(*to) > left) continue;
     if (p.distance_to(me->pos) > 1.2) {
       aim = p;
       break;
     }
+  }
   const Vec2 d = aim - me->pos;
   const double l = d.length();
   if (l > 1e-6) auto_dir = d * (0.8 / l);
