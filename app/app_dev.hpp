@@ -325,6 +325,8 @@ Task run_returnprobe(App& app, Harness& h);
 Task run_netprobe(App& app, Harness& h);
 Task run_netshot(App& app, Harness& h);
 Task run_acctprobe(App& app, Harness& h);
+// The UI self-check (app_dev_uitest.cpp).
+Task run_uitest(App& app, Harness& h);
 // Waits 1 s, then taps the chest open while the lobby shows one.
 Task _open_chest_in_clip(App& app, Harness& h);
 
