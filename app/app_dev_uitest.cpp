@@ -995,9 +995,10 @@ Task uitest_play(App& app, Harness& h) {
 }  // namespace
 
 Task run_uitest(App& app, Harness& h) {
-  // Frames of the battle's own step whatever the machine's speed: the waits
-  // of frames and of seconds mean the same on a loaded test machine.
-  h.fixed_step = 1.0 / 30.0;
+  // Frames of a fixed length whatever the machine's speed, so the waits of
+  // frames and of seconds mean the same on a loaded test machine; two battle
+  // steps a frame keep the run short on a software renderer.
+  h.fixed_step = 1.0 / 15.0;
   co_await uitest_battle(app, h);
   co_await uitest_tiles(app, h);
   co_await uitest_social(app, h);

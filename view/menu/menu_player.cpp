@@ -324,8 +324,10 @@ void MenuUi::_draw_player(Canvas& ci) {
       }
       player.cache.plate = plate;
       _hit(plate, [this] {
-        if (player.cache.wait_days > 0) {
-          _say(player.cache.wait_text);
+        // The wait read now, not from the gathered card: a name changed a
+        // moment ago is locked at once.
+        if (const int64_t days = (Profile::rename_wait() + kDay - 1) / kDay; days > 0) {
+          _say(T::f("rename_wait", T::count(days, "n_day")));
           menu_feel("tick");
         } else {
           _edit_name(player.cache.plate);
