@@ -555,7 +555,11 @@ Task uitest_cards(App& app, Harness& h) {
   // 29.
   if ((ui = app._lobby_ui())) h._tap(mid(ui->_fighters_rect()));
   co_await h._wait(0.7);
-  if ((ui = app._lobby_ui())) h._tap({ui->_panel_rect().x + 134, ui->_panel_rect().y + 156});
+  // The list's first card, at its reading start: mirrored in Arabic.
+  if ((ui = app._lobby_ui())) {
+    const Rect p = ui->_panel_rect();
+    h._tap({T::arabic() ? p.right() - 134 : p.x + 134, p.y + 156});
+  }
   co_await h._wait(0.6);
   ui = app._lobby_ui();
   const bool first = ui && ui->_panel == "fighter" && ui->_fighter_id == "sayyaf";
