@@ -332,7 +332,11 @@ Task uitest_shelf(App& app, Harness& h) {
       both = false;
       break;
     }
-    ui->shop.x = 300;
+    // 300 in, or less where a wide screen shows more of a short shelf: from
+    // there the finger has its 100 units of shelf (and the 60 of overscroll)
+    // to move. A leftward drag scrolls on in English and back in Arabic.
+    const float reach = ui->shop.len;
+    ui->shop.x = std::string_view(l) == "ar" ? std::min(300.0f, reach) : std::min(300.0f, std::max(0.0f, reach - 100));
     const float x0 = ui->_st_rect(900, 100).x;
     const Vec2 c{ui->size().x / 2, ui->size().y / 2};
     h._touch(0, c, true);
@@ -347,7 +351,7 @@ Task uitest_shelf(App& app, Harness& h) {
     co_await h._frames(2);
     if ((ui = app._lobby_ui())) ui->shop.v = 0;
     if (!(moved > 60)) both = false;
-    log::line(kTag, qv::format("shelf in %s moved %.0f", l, moved));
+    log::line(kTag, qv::format("shelf in %s moved %.0f (its reach %.0f)", l, moved, ui ? ui->shop.len : 0.0f));
   }
   T::set_lang(lang);
   if (MenuUi* ui = app._lobby_ui()) ui->shop.x = 0;
