@@ -115,7 +115,7 @@ constexpr Arg ROWS[] = {
     {"--lobbyshot", "", "lobby shots: a sample player's lobby saved as 00_menu.png (sub-flags below)", true},
     {"--shots", "", "the screenshot tour: 35 pictures of the lobby, its panels and a battle", true},
     {"--perf", "", "the performance run; beside it: noshadow onesplit scale70 scale80 msaa0 msaa2 noglow nohud noanim", true},
-    {"--uitest", "", "the UI self-check (not built yet)", true},
+    {"--uitest", "", "the UI self-check: taps and checks over the battle, the lobby and its panels; verdict and exit code", true},
     {"--arenashot", "<spec>", "arena shots (not built yet)", true},
     {"--sharecard", "<file>", "the share card drawn from the values below, saved as this PNG in the shots folder", true},
     {"--place", "<n>", "with --sharecard=, the place; with --hudshot --moment=results, the player's place by gems"},

@@ -21,7 +21,7 @@ constexpr Mode MODES[] = {
     {1, "--lobbyshot", "", false, "lobby shots", ""},
     {2, "--shots", "", false, "screenshot tour", ""},
     {3, "--perf", "", false, "performance run", ""},
-    {4, "--uitest", "", false, "UI self-check", HARNESS_II},
+    {4, "--uitest", "", false, "UI self-check", ""},
     {5, "--arenashot", "", true, "arena shot mode", SHOTS_II},
     {6, "--sharecard", "", true, "share card shots", ""},
     {7, "--arenanet", "", false, "online arena probe", ""},

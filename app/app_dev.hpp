@@ -366,6 +366,8 @@ std::string trail_moment(const TrailMoment& m, const std::set<std::string, std::
 // The self-check a verdict line names for these words ("TRAIL FLOW",
 // "TUTORIAL IDLE", ...); "" for none.
 std::string_view guided_name(const std::vector<std::string>& args);
+// The UI self-check (app_dev_uitest.cpp).
+Task run_uitest(App& app, Harness& h);
 // Waits 1 s, then taps the chest open while the lobby shows one.
 Task _open_chest_in_clip(App& app, Harness& h);
 

@@ -138,6 +138,7 @@ bool start_mode(App& app, Harness& h, const Mode& m) {
     case 1: h.run(run_lobbyshot(app, h)); break;
     case 2: h.run(run_shots(app, h)); break;
     case 3: h.run(run_perf(app, h)); break;
+    case 4: h.run(run_uitest(app, h)); break;
     case 6: h.run(run_sharecard(app, h)); break;
     case 7: h.run(run_arenanet(app, h)); break;
     case 8: h.run(run_trailnet(app, h)); break;
@@ -208,6 +209,12 @@ Io window_io(Shell& shell) {
         ev.key.state = e.kind == K::KeyDown ? SDL_PRESSED : SDL_RELEASED;
         ev.key.keysym.scancode = SDL_Scancode(e.scan);
         ev.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(e.scan));
+        break;
+      case K::Text:
+        // Typed text as the keyboard sends it (a character an event fits).
+        if (e.text.empty() || e.text.size() >= sizeof ev.text.text) return;
+        ev.type = SDL_TEXTINPUT;
+        std::copy(e.text.begin(), e.text.end(), ev.text.text);
         break;
       default: return;
     }

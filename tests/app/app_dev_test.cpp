@@ -53,7 +53,9 @@ TEST(DevModes, TheTableHasItsThirtyThreeRowsInOrder) {
   EXPECT_EQ(rows[0].flag, "--lobbyshot");
   EXPECT_EQ(rows[8].flag, "--arena");
   EXPECT_TRUE(rows[8].later.empty()) << "the arena screen is built";
-  EXPECT_EQ(rows[3].later, "Developer harness II");
+  EXPECT_TRUE(rows[3].later.empty()) << "the UI self-check is built";
+  EXPECT_TRUE(rows[6].later.empty()) << "the online arena probe is built";
+  EXPECT_TRUE(rows[26].later.empty()) << "the live shots are built";
   EXPECT_EQ(rows[18].flag, "--guidedtest");
   EXPECT_TRUE(rows[18].later.empty());
   EXPECT_TRUE(rows[32].flag.empty());
@@ -299,7 +301,7 @@ TEST(DevStartUp, PicturesStayOffTheConfiguredServers) {
   const Case cases[] = {
       {"the tour", {"--shots"}, true, true},
       {"the film's self-check", {"--cutscenetest"}, true, true},
-      {"a row still to come", {"--uitest"}, true, true},
+      {"the UI self-check", {"--uitest"}, true, true},
       {"a battle at once", {"--match"}, false, false},
       {"the normal start", {}, false, false},
   };

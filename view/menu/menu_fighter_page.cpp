@@ -296,13 +296,16 @@ void MenuUi::_hero_stage(Canvas& ci, const Rect& r, std::string_view id, bool bo
     const Rect tr{ar ? face.x + 8 : face.x + 48, face.y, face.w - 56, face.h};
     Ui::put(ci, tr, say, _fit_px(say, 24, 14, tr.w), Color::white(), 3);
     _tf(ci, keep);
-    _hit(speak, [this] {
+    // The speaker is the plate's 58x60 end under the icon (the developer
+    // modes find it by that size); the portrait speaks too.
+    const Rect button{ar ? speak.right() - 58 + 4 : speak.x - 4, speak.center().y - 30, 58, 60};
+    _hit(button, [this] {
       _bumps["speak"] = 0;
       _speak();
     });
   }
   for (int side = 0; side < 2; ++side) {
-    const Rect a = side == 0 ? Rect{speak.x - 10 - 42, speak.y + 1, 42, 50} : Rect{speak.right() + 10, speak.y + 1, 42, 50};
+    const Rect a = side == 0 ? Rect{speak.x - 10 - 44, speak.y + 1, 44, 50} : Rect{speak.right() + 10, speak.y + 1, 44, 50};
     Ui::nine(ci, "btn_gold", a);
     const Rect face = Ui::face(a);
     const float dx = side == 0 ? -1.0f : 1.0f;

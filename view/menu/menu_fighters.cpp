@@ -208,7 +208,8 @@ void MenuUi::_draw_fighters(Canvas& ci) {
     const int need = k.need, coins = k.coins, have = k.have;
     std::snprintf(num, sizeof num, "%d/%d", have, need);
     _card_bar(ci, {foot.x, foot.y, foot.w, 28}, need > 0 ? float(have) / float(need) : 0.0f, num);
-    const Rect btn{foot.x, foot.y + 34, foot.w, 40};
+    // 102x42 under the bar's middle (the developer modes find it by that size).
+    const Rect btn{foot.center().x - 51, foot.y + 33, 102, 42};
     const bool green = k.green;
     Ui::nine(ci, green ? "btn_green" : "btn_grey", btn);
     std::snprintf(num, sizeof num, "%d", coins);

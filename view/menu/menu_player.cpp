@@ -290,7 +290,8 @@ void MenuUi::_draw_player(Canvas& ci) {
     ci.circle(sc, 29, INK);
     ci.circle(sc, 25, GOLD);
     Ui::star5(ci, sc, 14, Color::white());
-    _hit({sc.x - 28, sc.y - 28, 56, 56}, [this] {
+    // 64x64, a thumb's target around the 58-wide medallion (the developer modes find it by that size).
+    _hit({sc.x - 32, sc.y - 32, 64, 64}, [this] {
       _style_tab = "title";
       _style_look.clear();
       _scroll = 0;
@@ -299,7 +300,8 @@ void MenuUi::_draw_player(Canvas& ci) {
     if (c.style_dot) _dot(ci, {sc.x + 20, sc.y - 20});
   }
   // Name plate.
-  const Rect plate{col.x + 16, col.y + 196, col.w - 32, 54};
+  // 256x54 in the column's middle (the developer modes find it by that size).
+  const Rect plate{col.x + (col.w - 256) / 2, col.y + 196, 256, 54};
   const bool naming = c.own && _name_edit.visible && _edit_kind == "name";
   if (naming) {
     _name_edit.draw(ci);
@@ -322,8 +324,10 @@ void MenuUi::_draw_player(Canvas& ci) {
       }
       player.cache.plate = plate;
       _hit(plate, [this] {
-        if (player.cache.wait_days > 0) {
-          _say(player.cache.wait_text);
+        // The wait read now, not from the gathered card: a name changed a
+        // moment ago is locked at once.
+        if (const int64_t days = (Profile::rename_wait() + kDay - 1) / kDay; days > 0) {
+          _say(T::f("rename_wait", T::count(days, "n_day")));
           menu_feel("tick");
         } else {
           _edit_name(player.cache.plate);

@@ -523,7 +523,9 @@ void MenuUi::_draw_board(Canvas& ci, const Rect& body) {
     if (!row.me) {
       const float at = c.at;
       const auto idx = uint32_t(i);
-      _hit(r, [this, idx, at] {
+      // The whole band across the list presses the row (a wide thumb target,
+      // (panel width - 48) x 48, the size the developer modes find it by).
+      _hit({list.x, r.y, list.w, r.h}, [this, idx, at] {
         if (rank.cache.at != at || idx >= rank.cache.rows.size()) return;  // the list was gathered again
         const MenuRank::Row& p = rank.cache.rows[idx];
         menu_feel("tap");

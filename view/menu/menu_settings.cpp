@@ -268,7 +268,7 @@ void MenuUi::_draw_delete_sheet(Canvas& ci) {
   const Rect box = _sheet_box(ci, 720, 360, T::t("del_title"), RED);
   _para(ci, {box.x + 40, box.y + 78, box.w - 80, box.h - 190}, T::t("del_text"), 22, kLabel);
   const bool ar = T::arabic();
-  const float bw = std::min(300.0f, (box.w - 100) / 2), bh = 66, y = box.bottom() - 30 - bh;
+  const float bw = std::min(300.0f, (box.w - 100) / 2), bh = 62, y = box.bottom() - 30 - bh;
   const Rect left{box.center().x - 10 - bw, y, bw, bh}, right{box.center().x + 10, y, bw, bh};
   _btn(ci, ar ? left : right, T::t("del_keep"), Ui::GREEN, !settings.deleting, [this] { _sheet.clear(); }, 22);
   const Rect go = ar ? right : left;
@@ -336,7 +336,7 @@ void MenuUi::_draw_rules_sheet(Canvas& ci) {
     ci.circle(dot, 8, GOLD);
     _line(ci, {ar ? box.x + 40 : box.x + 80, cy - 30, box.w - 120, 60}, T::t(kRules[i]), 20, kLabel);
   }
-  const float bw = std::min(300.0f, (box.w - 100) / 2), bh = 66, y = box.bottom() - 30 - bh;
+  const float bw = std::min(300.0f, (box.w - 100) / 2), bh = 62, y = box.bottom() - 30 - bh;
   const Rect left{box.center().x - 10 - bw, y, bw, bh}, right{box.center().x + 10, y, bw, bh};
   _btn(ci, ar ? right : left, T::t("set_terms"), GREY, true, [] { _open_web(Menu::site_page("terms")); }, 22);
   _btn(ci, ar ? left : right, T::t("rules_agree"), Ui::GREEN, true, [this] {

@@ -344,7 +344,9 @@ void MenuUi::_draw_chat(Canvas& ci, const Rect& area, std::string_view channel) 
   ci.pop_clip();
   // The input row: Send at the row's end, the field over the rest.
   const Rect row{area.x, box.bottom() + 8, area.w, kInput};
-  const Rect send = ar ? Rect{row.x, row.y, 132, row.h} : Rect{row.right() - 132, row.y, 132, row.h};
+  // Send is 132x56 (the developer modes find it by its size), centred on the row.
+  const float sy = row.y + (row.h - 56) / 2;
+  const Rect send = ar ? Rect{row.x, sy, 132, 56} : Rect{row.right() - 132, sy, 132, 56};
   const Rect field = ar ? Rect{row.x + 142, row.y + 4, row.w - 142, row.h - 8} : Rect{row.x, row.y + 4, row.w - 142, row.h - 8};
   _btn(ci, send, T::t("send"), Ui::GREEN, true, [this] { _send_chat(); });
   _chat_field_at(ci, field, T::t("chat_hint"));

@@ -399,6 +399,8 @@ Rect MenuUi::_frame(Canvas& ci, std::string_view title) {
 Rect MenuUi::_sheet_box(Canvas& ci, float w, float h, std::string_view title, Color title_col) {
   _tf(ci, Affine::identity());
   ci.fill_rect({0, 0, size_.x, size_.y}, Color(0.05f, 0.03f, 0.02f, 0.74f * std::clamp(_sheet_t / 0.15f, 0.0f, 1.0f)));
+  // The sheet takes every touch: what lies under it is drawn, never pressed.
+  _hits.clear();
   _hit({0, 0, size_.x, size_.y}, [] {});
   const float bw = std::min(w, size_.x - 40), bh = std::min(h, size_.y - 24);
   const Rect box{(size_.x - bw) / 2, (size_.y - bh) / 2, bw, bh};

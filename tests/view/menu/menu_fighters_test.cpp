@@ -70,7 +70,7 @@ class FightersTest : public MenuFixture {
   Vec2 arrow(int side) const {  // 0 left, 1 right
     const Rect s = stage();
     const Rect speak{s.center().x - 125, s.bottom() - 68, 250, 52};
-    return side == 0 ? Vec2{speak.x - 31, speak.center().y} : Vec2{speak.right() + 31, speak.center().y};
+    return side == 0 ? Vec2{speak.x - 32, speak.center().y} : Vec2{speak.right() + 32, speak.center().y};
   }
   Rect strip() const { return {kContent.x, kContent.bottom() - 96, kContent.w, 96}; }
   std::vector<std::string> trained;
