@@ -325,6 +325,8 @@ Task run_returnprobe(App& app, Harness& h);
 Task run_netprobe(App& app, Harness& h);
 Task run_netshot(App& app, Harness& h);
 Task run_acctprobe(App& app, Harness& h);
+// ---- the arena shot mode (app_dev_arenashot.cpp)
+Task run_arenashot(App& app, Harness& h);
 // Waits 1 s, then taps the chest open while the lobby shows one.
 Task _open_chest_in_clip(App& app, Harness& h);
 
