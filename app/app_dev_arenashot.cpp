@@ -431,7 +431,7 @@ Task run_scenes_early(App& app, Harness& h) {
       a->unit->pos = sc::down_spot(p->unit->pos, a->unit->pos,
                                    [b](Vec2 q, double r) { return b->_solid(q, r); });
       Hero* foe = sc::nearest(*b, *a, [b, a](const Hero& k) { return k.alive && k.unit && !b->friends(a->team, k.team); });
-      sc::knock_out(*b, *a, sc::KO_BIG, app._has("--by=foe") ? foe : nullptr, false);
+      sc::knock_out(*b, *a, sc::KO_BIG, value(app, "--by") == "foe" ? foe : nullptr, false);
       say(h, format("down: %s down %s, bleeds %.0f s", a->name, tf(a->down), b->bleed_left(who)));
       co_await h._wait(num_or(app, "--wait", 2.0));
       if (Brawl* b2 = s.b(); b2 && b2->hero(who) && b2->hero(partner))
@@ -653,7 +653,7 @@ Task run_scenes_mid(App& app, Harness& h) {
     }
     if (Brawl* b = s.b()) say(h, format("sandwarn: frame %d, match second %.1f", h.frames(), b->time));
   }
-  if ((app._has("--sandshot") || value(app, "--sandshot") == "other") && s.battle() && s.b()->sand) {
+  if ((app._has("--sandshot") || !value(app, "--sandshot").empty()) && s.battle() && s.b()->sand) {
     for (int i = 0; i < 6000; ++i) {
       Brawl* b = s.b();
       if (!b || (b->sand_y < MapData::INF && b->sand_y * b->sand_way > -2.5)) break;
