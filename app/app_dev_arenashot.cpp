@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -373,7 +374,11 @@ Task run_arenashot(App& app, Harness& h) {
     co_await h._wait(0.8);
   }
   // 28.
-  if (app._has("--stay")) co_return;
+  // The run ends when the routine does, so it stays suspended while the game runs on.
+  if (app._has("--stay")) {
+    const std::function<bool()> never = [] { return false; };
+    while (true) co_await h._until(never, 1e9);
+  }
   // 29.
   if (s.battle() && s.last())
     if (const Hero* me = s.me()) {
