@@ -61,9 +61,6 @@ struct Mode {
   std::string_view also;       // a second flag of the same row ("--autoplay", "--miniclip")
   bool value = false;          // matches only with a non-empty value after "="
   std::string_view name;       // what it is, for lines
-  // Where the mode's body is still to come ("" it is built): such a row says
-  // so and the run exits 2.
-  std::string_view later;
 };
 
 std::span<const Mode> modes();
@@ -297,8 +294,7 @@ void ad_probe(App& app, bool daily);
 // --notifytest: without a service saving, analytics and the backend go; the
 // reminder test 4 s in, then the run ends when there is no service.
 void notify_test(App& app);
-// Starts the mode of the row (not the normal start). False when the row's
-// body is still to come: its line is printed and the harness ends with 2.
+// Starts the mode of the row (not the normal start).
 bool start_mode(App& app, Harness& h, const Mode& m);
 // Where shots go: --shotdir= when given, else "shots" beside "assets".
 std::filesystem::path shot_dir(const std::vector<std::string>& args, const std::filesystem::path& assets);
@@ -368,6 +364,8 @@ std::string trail_moment(const TrailMoment& m, const std::set<std::string, std::
 std::string_view guided_name(const std::vector<std::string>& args);
 // The UI self-check (app_dev_uitest.cpp).
 Task run_uitest(App& app, Harness& h);
+// ---- the arena shot mode (app_dev_arenashot.cpp)
+Task run_arenashot(App& app, Harness& h);
 // Waits 1 s, then taps the chest open while the lobby shows one.
 Task _open_chest_in_clip(App& app, Harness& h);
 

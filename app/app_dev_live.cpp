@@ -119,26 +119,13 @@ bool start_mode(App&, Harness& h, const Mode& m) {
   return false;
 }
 #else
-namespace {
-
-Task not_built(Harness& h, const Mode& m) {
-  h.line(std::string(m.flag) + ": the " + std::string(m.name) + " is not built yet (" + std::string(m.later) + ")");
-  h.quit(2);
-  co_return;
-}
-
-}  // namespace
-
 bool start_mode(App& app, Harness& h, const Mode& m) {
-  if (!m.later.empty()) {
-    h.run(not_built(h, m));
-    return false;
-  }
   switch (m.row) {
     case 1: h.run(run_lobbyshot(app, h)); break;
     case 2: h.run(run_shots(app, h)); break;
     case 3: h.run(run_perf(app, h)); break;
     case 4: h.run(run_uitest(app, h)); break;
+    case 5: h.run(run_arenashot(app, h)); break;
     case 6: h.run(run_sharecard(app, h)); break;
     case 7: h.run(run_arenanet(app, h)); break;
     case 8: h.run(run_trailnet(app, h)); break;

@@ -42,7 +42,7 @@ TEST(CliCheck, WhatTheGameGoesOnWithAndOneLineForEachArgumentItCouldNotTake) {
       {"frames alone are a run of their own", {"--frames=1"}, {"--frames=1"}, {}, true},
       {"--help starts nothing", {"--match", "--help"}, {"--match"}, {}, true, true},
       {"-h too", {"-h"}, {}, {}, false, true},
-      {"unknown flag", {"--fly", "--match"}, {"--match"}, {"unknown argument \"--fly\", ignored"}, true},
+      {"unknown flag", {"--soar", "--match"}, {"--match"}, {"unknown argument \"--soar\", ignored"}, true},
       {"a word without dashes", {"souq"}, {}, {"unknown argument \"souq\""}},
       {"an empty word", {""}, {}, {"unknown argument \"\""}},
       {"a single dash is no alias but -h", {"-match"}, {}, {"unknown argument \"-match\""}},

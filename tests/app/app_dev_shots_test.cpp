@@ -204,11 +204,10 @@ TEST(HudShot, ReportLinesAndWaits) {
   EXPECT_EQ(shots::storm_times(), (std::array<double, 2>{53, 67}));
 }
 
-TEST(HudShot, BothShotRowsAreBuilt) {
+TEST(HudShot, BothShotRowsArePicked) {
   for (const char* flag : {"--sharecard=card.png", "--hudshot"}) {
     const dev::Mode& m = dev::pick({flag});
     EXPECT_EQ(m.row, std::string_view(flag) == "--hudshot" ? 10 : 6);
-    EXPECT_TRUE(m.later.empty()) << flag;
   }
 }
 
