@@ -156,7 +156,11 @@ bool start_mode(App& app, Harness& h, const Mode& m) {
       app._force_tutorial = true;
       app._show_cutscene(false);
       break;
-    default: h.run(not_built(h, m)); return false;
+    default:
+      // Rows the start-up runs itself (9, 20, 21 and the normal start) have no routine.
+      h.line(std::string(m.flag) + ": no routine for row " + std::to_string(m.row));
+      h.quit(2);
+      return false;
   }
   return true;
 }
