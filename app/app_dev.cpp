@@ -22,7 +22,7 @@ constexpr Mode MODES[] = {
     {2, "--shots", "", false, "screenshot tour", ""},
     {3, "--perf", "", false, "performance run", ""},
     {4, "--uitest", "", false, "UI self-check", HARNESS_II},
-    {5, "--arenashot", "", true, "arena shot mode", SHOTS_II},
+    {5, "--arenashot", "", true, "arena shot mode", ""},
     {6, "--sharecard", "", true, "share card shots", ""},
     {7, "--arenanet", "", false, "online arena probe", HARNESS_II},
     {8, "--trailnet", "", false, "online trail probe", HARNESS_II},

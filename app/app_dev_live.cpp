@@ -116,6 +116,7 @@ bool start_mode(App& app, Harness& h, const Mode& m) {
     case 1: h.run(run_lobbyshot(app, h)); break;
     case 2: h.run(run_shots(app, h)); break;
     case 3: h.run(run_perf(app, h)); break;
+    case 5: h.run(run_touchtest(app, h)); break;
     case 6: h.run(run_sharecard(app, h)); break;
     case 10: h.run(run_hudshot(app, h)); break;
     case 11: h.run(run_introshot(app, h)); break;
