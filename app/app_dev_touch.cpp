@@ -76,7 +76,10 @@ Brawl::Hero* shown(const ArenaView& v) {
 
 }  // namespace
 
-Task arena_touch_check(Harness& h, std::shared_ptr<ArenaView> v, std::string asked) {
+Task arena_touch_check(Harness& h, std::shared_ptr<ArenaView> screen, std::string asked) {
+  // A local, not the parameter: the screen is let go when the check ends,
+  // not when the harness goes at the process's end.
+  const std::shared_ptr<ArenaView> v = std::move(screen);
   OathBack oath_back;
   auto* hud = dynamic_cast<ArenaHud*>(v ? v->ahud.get() : nullptr);
   if (!hud) {
