@@ -125,6 +125,16 @@ TEST(DevTouchCheck, TouchesThatMissTheirRectanglesFailAndTheRunExitsOne) {
   }
 }
 
+TEST(DevTouchCheck, AnUnknownModeAskedPlaysGemsAndFailsOnlyTheModeCheck) {
+  const Outcome r = run_check("gems", "x", 1.0f, false, "");
+  ASSERT_TRUE(r.done) << joined(r.lines);
+  EXPECT_EQ(r.verdicts, 12) << joined(r.lines);
+  EXPECT_EQ(r.fails, 1) << joined(r.lines);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.front(), "  FAIL  a tap on a tab chooses that way to play (gems)");
+  EXPECT_EQ(r.exit, 1);
+}
+
 TEST(DevTouchCheck, AFakeHeadsUpLayerIsOneFailedCheck) {
   ArenaHarness a;  // its recording layer is not the game's own
   a.start();
