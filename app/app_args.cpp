@@ -181,6 +181,7 @@ constexpr Arg ROWS[] = {
     {"--rich", "", "with --arenashot= on a large gems yard, a rich foe shown"},
     {"--fell", "", "with --arenashot= on a large gems yard, the shown hero falls"},
     {"--wait", "<s>", "with --arenashot=, the wait that ends a staged step"},
+    {"--touchtest", "", "with --arenashot= --pick, the arena touch check: taps from the pick to the tool, exit 1 on a failed check"},
     {"--sharecard", "<file>", "the share card drawn from the values below, saved as this PNG in the shots folder", true},
     {"--place", "<n>", "with --sharecard=, the place; with --hudshot --moment=results, the player's place by gems"},
     {"--mate", "<fighter>", "with --sharecard=, the partner of a duo card"},

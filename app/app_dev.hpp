@@ -369,5 +369,19 @@ Task run_arenashot(App& app, Harness& h);
 // Waits 1 s, then taps the chest open while the lobby shows one.
 Task _open_chest_in_clip(App& app, Harness& h);
 
+// ---- the arena touch check (app_dev_touch.cpp) ----------------------------------------
+}  // namespace dev
+class ArenaView;
+namespace dev {
+// The check on an arena screen that opened on its pick screen: touches at the
+// heads-up layer's own rectangles, mapped to the window like the harness's
+// taps, a verdict line after each action and "ARENA TOUCH TEST DONE"; then
+// quits, 1 when a check failed. `asked` is --mode='s value ("" when absent).
+// "arena_oath" is back as it was however the check ends.
+Task arena_touch_check(Harness& h, std::shared_ptr<ArenaView> v, std::string asked);
+// --arenashot=<file> --touchtest: the screen made from the set-up flags the
+// check reads (--pick, --hero, --mode; no bot plays the shown hero), added at once, then the check.
+Task run_touchtest(App& app, Harness& h);
+
 }  // namespace dev
 }  // namespace qv

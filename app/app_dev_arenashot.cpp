@@ -146,6 +146,13 @@ Task run_arenashot(App& app, Harness& h) {
       f["level"] = set.level;
     }
   }
+  // 6. The touch check runs instead of the staged steps, on a screen of its
+  // own that no bot plays (its taps drive the shown hero).
+  if (app._has("--touchtest")) {
+    Task check = run_touchtest(app, h);
+    co_await check;
+    co_return;
+  }
   // 3. The screen, set before it is added.
   auto av = std::make_shared<ArenaView>();
   av->hero_id = set.hero_id;
@@ -175,12 +182,6 @@ Task run_arenashot(App& app, Harness& h) {
     const auto n = uint64_t(int64_t(sc::num(v)));
     Rng::unseeded().seed(n);
     if (ArenaView* v2 = s.av()) v2->_rng.seed(n);
-  }
-  // 6. The touch check has a flag of its own and runs instead of the steps.
-  if (app._has("--touchtest")) {
-    h.line("arenashot: the touch check runs with --touchtest alone");
-    h.quit(2);
-    co_return;
   }
   // 7. The pick screen.
   if (!s.battle()) {
