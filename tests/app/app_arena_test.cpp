@@ -11,6 +11,7 @@
 #include "net/party.hpp"
 #include "net/proto.hpp"
 #include "text/text.hpp"
+#include "view/arena/arena_hud.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/screen_kinds.hpp"
 #include "view/games/minigames.hpp"
@@ -111,6 +112,27 @@ TEST(AppArena, TheDevelopersArenaRow) {
   EXPECT_EQ(a->arena, "wadi");
   EXPECT_EQ(a->twist_ask, "none");
   EXPECT_EQ(a->net_url, "") << "--autoplay never goes online";
+}
+
+// The developer's row played out: a duo battle at eight times its pace,
+// every seat a bot's, reaches its result and stays there.
+TEST(AppArena, ADuoAutoplayedAtEightTimesReachesItsResult) {
+  ArenaRig r(true, false);
+  r.f.start({"--arena", "--hero=rami", "--mode=duo", "--autoplay", "--speed=8", "--twist=none"});
+  ArenaView* a = dynamic_cast<ArenaView*>(r.f.app->_screen.get());
+  ASSERT_NE(a, nullptr);
+  EXPECT_DOUBLE_EQ(a->speed, 8.0);
+  // A battle lasts a few minutes of its own time: at eight times, well under
+  // a minute of frames.
+  for (int i = 0; i < 30 * 90 && a->phase != "over"; ++i) r.f.frames(1);
+  EXPECT_EQ(a->phase, "over");
+  ASSERT_NE(a->brawl, nullptr);
+  EXPECT_GT(a->brawl->time, 20.0) << "the pair played before it fell or won";
+  const auto* hud = dynamic_cast<const ArenaHud*>(a->ahud.get());
+  ASSERT_NE(hud, nullptr);
+  EXPECT_NE(hud->_result, -2) << "the result shows";
+  r.f.frames(60);
+  EXPECT_EQ(r.f.app->_screen.get(), a) << "the result stays until the player leaves it";
 }
 
 TEST(AppArena, AnArenaLaunchOfThePartySearchesAtOnce) {
