@@ -54,6 +54,9 @@ struct RenderStats {
   int shadow_draws = 0;
   int culled = 0;
   int64_t triangles = 0;
+  // Samples the main pass's surfaces wrote (past the depth test), when
+  // the renderer counts them: how much shading a frame asks for.
+  int64_t samples = 0;
   double cpu_ms = 0;    // time spent in render() on this thread
   double collect_ms = 0;  // of which walking, culling and sorting the scene
 };
@@ -85,6 +88,9 @@ class Renderer {
   RenderSettings settings;
   // Running time handed to shaders as u_time; advanced by the caller.
   double time = 0;
+  // Counts the samples each frame's surfaces write (an occlusion query
+  // read back at once, so for benchmarks, not for play; desktop GL only).
+  bool count_samples = false;
 
   // Draws the world under `world` through `camera` (null: the first current
   // camera in the world, else the first camera). False (and a log line) with
