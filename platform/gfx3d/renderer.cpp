@@ -585,7 +585,7 @@ struct Renderer::Impl {
   bool ensure_sky() {
     if (sky_tried) return sky_ok;
     sky_tried = true;
-    sky_ok = sky.build(kQuadVertex, std::string(kColourFns) + kSkyFragment);
+    sky_ok = sky.build(kSkyVertex, std::string(kColourFns) + kSkyFragment);
     if (!sky_ok) log::f("RENDER", "sky shader failed: %s", sky.error());
     return sky_ok;
   }
@@ -1249,7 +1249,7 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
     glBeginQuery(GL_SAMPLES_PASSED, sample_query);
   }
 #endif
-  if (env.sky.on && ensure_sky()) draw_sky(f, env, !use_hdr);
+  const bool with_sky = env.sky.on && ensure_sky();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1402,7 +1402,19 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
     }
   };
   glDisable(GL_BLEND);
-  draw_list(opaque.data(), opaque.size(), false);
+  // The sky after the surfaces that write depth (the near ones first) and
+  // before those that write none, which would otherwise be painted over.
+  size_t deep = 0;
+  while (deep < opaque.size() && writes_depth(opaque[deep])) ++deep;
+  draw_list(opaque.data(), deep, false);
+  if (with_sky) {
+    draw_sky(f, env, !use_hdr);
+    bound = nullptr;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+  }
+  draw_list(opaque.data() + deep, opaque.size() - deep, false);
   draw_list(blended.data(), blended.size(), true);
 #if !defined(__EMSCRIPTEN__)
   if (counting) {
@@ -1421,11 +1433,13 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
   return true;
 }
 
-// The sky of an environment that asks for one, over the whole cleared
-// buffer and under everything else (no depth written).
+// The sky of an environment that asks for one, on the far plane behind
+// everything else (no depth written).
 void Renderer::Impl::draw_sky(const FrameView& f, const Environment& env, bool direct) {
   const Environment::Sky& k = env.sky;
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glBindVertexArray(empty_vao);
@@ -1581,7 +1595,7 @@ void Renderer::Impl::gather(Node& world, const FrameView& f, Renderer& r) {
   // sides order them: a wide ground reaches far and goes last. Surfaces of
   // the maps' own shaders (ground, water laid level with a rim) follow the
   // standard ones, so they win where they meet them at equal depth. Surfaces
-  // that write no depth hide nothing and go after the rest.
+  // that write no depth hide nothing and go after the rest (and the sky).
   for (size_t i = 0; i < opaque.size(); ++i) {
     Item& it = opaque[i];
     it.order = uint32_t(i);
