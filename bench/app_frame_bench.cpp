@@ -81,6 +81,7 @@ void BM_WindowFrame(benchmark::State& state) {
     shell.app->_swap(std::make_shared<Menu>());
     frames(30, false);
   }
+  Renderer::shared().count_samples = true;
   frames(10, true);  // shaders, uploads and buffers before the timing
   double cpu = 0, all = 0;
   for (auto _ : state) {
@@ -99,9 +100,12 @@ void BM_WindowFrame(benchmark::State& state) {
   state.counters["draws"] = st.draws;
   state.counters["shadow_draws"] = st.shadow_draws;
   state.counters["triangles"] = double(st.triangles);
+  // The shading a frame asks for, which a shared machine's load leaves alone.
+  state.counters["samples"] = double(st.samples);
   const RenderSettings& rs = shell.app_view()->settings;
   state.SetLabel(std::string(battle ? "squad battle" : "lobby") + ", quality " + std::to_string(q) + ": " +
                  rs.describe());
+  Renderer::shared().count_samples = false;
   shell.close();
   Menu::hour_test = -1.0f;
   Transition::enabled = true;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -237,6 +238,7 @@ struct Item {
   bool bounded = false;
   uint32_t lights = 0;
   uint32_t order = 0;  // place in the walk, for sorting ties
+  float reach = 0;     // distance to the far side of the bounds (opaque order)
   // Equal plain items in a row draw as one instanced call: the first holds
   // the run's length and its rows' place in the batch buffer, the rest -1.
   int run = 1;
@@ -433,6 +435,8 @@ struct Renderer::Impl {
   int nodes = 0, culled = 0;
   GLuint batch_vbo = 0;
   size_t batch_cap = 0;
+  GLuint sample_query = 0;
+  bool count_samples = false;
   std::vector<float> batch;
 
   ~Impl() {
@@ -445,6 +449,7 @@ struct Renderer::Impl {
 #ifdef GL_TIME_ELAPSED
     if (gpu_query[0]) glDeleteQueries(2, gpu_query);
 #endif
+    if (sample_query) glDeleteQueries(1, &sample_query);
   }
 
   // Starts timing a frame on the GPU; reads back the older query first.
@@ -472,6 +477,8 @@ struct Renderer::Impl {
   // A material shader with vertex code may move vertices out of a node's bounds.
   static bool moves_vertices(const ProgramSet* ps) { return ps && ps->code && !ps->code->vertex.empty(); }
 
+  // Without the depth test GL writes no depth either.
+  static bool writes_depth(const Item& a) { return !a.mat || (a.mat->depth_write && a.mat->depth_test); }
   static bool batchable(const Item& a) {
     return !a.sk && !a.multi && a.alpha_mul >= 1.0f && (!a.geo || (a.geo->shader_params.empty() && a.geo->facing == Facing::None));
   }
@@ -610,7 +617,7 @@ struct Renderer::Impl {
   bool ensure_sky() {
     if (sky_tried) return sky_ok;
     sky_tried = true;
-    sky_ok = sky.build(kQuadVertex, std::string(kColourFns) + kSkyFragment);
+    sky_ok = sky.build(kSkyVertex, std::string(kColourFns) + kSkyFragment);
     if (!sky_ok) log::f("RENDER", "sky shader failed: %s", sky.error());
     return sky_ok;
   }
@@ -1125,6 +1132,7 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
 #endif
   if (timing) I.gpu_begin();
   I.shadow_pass(f, rs, time, stats_);
+  I.count_samples = count_samples;
   SceneBuffers buf;
   if (!I.main_pass(f, env, rs, w, h, time, stats_, buf)) {
     if (timing) I.gpu_end();
@@ -1286,7 +1294,14 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
   glClearColor(bg.x, bg.y, bg.z, env.background.a);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (env.sky.on && ensure_sky()) draw_sky(f, env, !use_hdr);
+#if !defined(__EMSCRIPTEN__)
+  const bool counting = count_samples && !gl::is_es();
+  if (counting) {
+    if (!sample_query) glGenQueries(1, &sample_query);
+    glBeginQuery(GL_SAMPLES_PASSED, sample_query);
+  }
+#endif
+  const bool with_sky = env.sky.on && ensure_sky();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1388,8 +1403,8 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
     }
   };
   bool own_params = false;  // the last item laid its own inputs over its material's
-  auto draw_list = [&](const std::vector<Item>& list, bool blend) {
-    for (const Item& it : list) {
+  auto draw_list = [&](const Item* list, size_t count, bool blend) {
+    for (const Item& it : std::span(list, count)) {
       if (it.run < 0) continue;
       bool run = it.run > 1;
       Program* p = program(it.ps, it.sk != nullptr, it.multi != nullptr || run, false, !rs.specular);
@@ -1440,8 +1455,28 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
     }
   };
   glDisable(GL_BLEND);
-  draw_list(opaque, false);
-  draw_list(blended, true);
+  // The sky after the surfaces that write depth (the near ones first) and
+  // before those that write none, which would otherwise be painted over.
+  size_t deep = 0;
+  while (deep < opaque.size() && writes_depth(opaque[deep])) ++deep;
+  draw_list(opaque.data(), deep, false);
+  if (with_sky) {
+    draw_sky(f, env, !use_hdr);
+    bound = nullptr;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+  }
+  draw_list(opaque.data() + deep, opaque.size() - deep, false);
+  draw_list(blended.data(), blended.size(), true);
+#if !defined(__EMSCRIPTEN__)
+  if (counting) {
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint n = 0;
+    glGetQueryObjectuiv(sample_query, GL_QUERY_RESULT, &n);
+    stats.samples = int64_t(n);
+  }
+#endif
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -1451,11 +1486,13 @@ bool Renderer::Impl::main_pass(const FrameView& f, const Environment& env, const
   return true;
 }
 
-// The sky of an environment that asks for one, over the whole cleared
-// buffer and under everything else (no depth written).
+// The sky of an environment that asks for one, on the far plane behind
+// everything else (no depth written).
 void Renderer::Impl::draw_sky(const FrameView& f, const Environment& env, bool direct) {
   const Environment::Sky& k = env.sky;
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glBindVertexArray(empty_vao);
@@ -1606,6 +1643,27 @@ void Renderer::Impl::gather(Node& world, const FrameView& f, Renderer& r) {
   make_runs(opaque);
   make_runs(casters);
   upload_batch();
+  // Near surfaces first, so the depth test spares the shading of what they
+  // hide (software rasterisers spend most of a frame shading pixels). Far
+  // sides order them: a wide ground reaches far and goes last. Surfaces of
+  // the maps' own shaders (ground, water laid level with a rim) follow the
+  // standard ones, so they win where they meet them at equal depth. Surfaces
+  // that write no depth hide nothing and go after the rest (and the sky).
+  for (size_t i = 0; i < opaque.size(); ++i) {
+    Item& it = opaque[i];
+    it.order = uint32_t(i);
+    if (it.wb.valid)
+      it.reach = glm::length(it.wb.center() - f.cam_pos) + 0.5f * glm::length(it.wb.size());
+    else
+      it.reach = it.dist;
+  }
+  std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+    const int ga = !writes_depth(a) ? 2 : a.ps && a.ps->code ? 1 : 0;
+    const int gb = !writes_depth(b) ? 2 : b.ps && b.ps->code ? 1 : 0;
+    if (ga != gb) return ga < gb;
+    if (a.reach != b.reach) return a.reach < b.reach;
+    return a.order < b.order;
+  });
 }
 
 }  // namespace qv

@@ -63,6 +63,9 @@ struct RenderStats {
   // GPU milliseconds of the last frame whose timing came back; -1 when not
   // asked or not available (the web build has no timer query).
   double gpu_ms = -1;
+  // Samples the main pass's surfaces wrote (past the depth test), when
+  // the renderer counts them: how much shading a frame asks for.
+  int64_t samples = 0;
   double cpu_ms = 0;    // time spent in render() on this thread
   double collect_ms = 0;  // of which walking, culling and sorting the scene
 };
@@ -94,6 +97,9 @@ class Renderer {
   RenderSettings settings;
   // Running time handed to shaders as u_time; advanced by the caller.
   double time = 0;
+  // Counts the samples each frame's surfaces write (an occlusion query
+  // read back at once, so for benchmarks, not for play; desktop GL only).
+  bool count_samples = false;
 
   // Draws the world under `world` through `camera` (null: the first current
   // camera in the world, else the first camera). False (and a log line) with

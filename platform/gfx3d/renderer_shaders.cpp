@@ -296,6 +296,19 @@ void main() {
 }
 )";
 
+// The sky's triangle lies on the far plane: the depth test leaves it only
+// the pixels no surface covered.
+const char* const kSkyVertex = R"(
+out vec2 v_uv;
+uniform int u_flip;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_uv = p;
+  if (u_flip == 1) v_uv.y = 1.0 - v_uv.y;
+  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+
 const char* const kCompositeFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_scene;

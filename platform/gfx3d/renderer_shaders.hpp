@@ -15,6 +15,7 @@ extern const char* const kFragmentHead;
 extern const char* const kFragmentMain;
 extern const char* const kShadowFragment;
 extern const char* const kQuadVertex;
+extern const char* const kSkyVertex;
 extern const char* const kCompositeFragment;
 extern const char* const kGlowFragment;
 extern const char* const kSkyFragment;

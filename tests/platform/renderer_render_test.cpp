@@ -281,6 +281,47 @@ TEST_F(Plat3dRender, SkinnedFiguresOutOfViewAreCulled) {
   }
 }
 
+// A wall filling the view and a box before it, under a sky: each pixel is
+// shaded about once, whichever of the two the walk meets first, and the sky
+// only where nothing stands (here nowhere).
+TEST_F(Plat3dRender, HiddenSurfacesAndTheSkyBehindThemAreNotShaded) {
+  for (bool box_first : {true, false}) {
+    SCOPED_TRACE(box_first);
+    Viewport3D view(160, 90);
+    view.settings.msaa = 0;
+    view.settings.shadows = false;
+    view.settings.glow = false;
+    Node3D& w = *view.world;
+    auto env = std::make_shared<Environment>();
+    env->sky.on = true;
+    w.add<WorldEnvironment>(env, "env");
+    auto cam = w.add<Camera3D>("cam");
+    cam->position = {0, 0, 6};
+    cam->look_at({0, 0, 0});
+    cam->current = true;
+    cam->fov = 50;
+    auto wall = [&] { add_mesh(w, prim::box({60, 40, 0.2f}), {0, 0, -4}, Color::rgb(0x30A040), 1.0f); };
+    auto box = [&] { add_mesh(w, prim::box({3, 3, 3}), {0, 0, 0}, Color::rgb(0x2040D0), 1.0f); };
+    if (box_first) {
+      box();
+      wall();
+    } else {
+      wall();
+      box();
+    }
+    Renderer::shared().count_samples = true;
+    const bool drawn = view.render();
+    Renderer::shared().count_samples = false;
+    ASSERT_TRUE(drawn);
+    const int64_t n = Renderer::shared().stats().samples;
+    EXPECT_GE(n, 160 * 90);
+    EXPECT_LT(n, 160 * 90 * 11 / 10) << "hidden wall or sky pixels were shaded";
+    const Image shot = view.image(false);
+    EXPECT_GT(px(shot, 80, 45).b, px(shot, 80, 45).g + 60) << "the box before the wall";
+    EXPECT_GT(px(shot, 4, 4).g, px(shot, 4, 4).b + 40) << "the wall, not the sky, at the corner";
+  }
+}
+
 TEST_F(Plat3dRender, SkinnedCharacterAnimates) {
   auto path = out("test_character.glb");
   ASSERT_TRUE(write_test_character(path));

@@ -199,7 +199,9 @@ void Menu::_build_yard() {
   Art::cyl(v, 1.1f, 1.1f, 0.02f, {0, 0.6f, 0}, Color::rgb(0x56CDD4), 8);
   Art::cyl(v, 0.3f, 0.42f, 1.5f, {0, 1.1f, 0}, STONE, 8);
   Art::cyl(v, 0.95f, 0.45f, 0.32f, {0, 1.9f, 0}, STONE_DARK, 8);
-  Art::cyl(v, 0.78f, 0.78f, 0.02f, {0, 2.05f, 0}, Color::rgb(0x56CDD4), 8);
+  // A centimetre over the bowl's rim: level with it, which of the two shows
+  // would hang on the order they are drawn in.
+  Art::cyl(v, 0.78f, 0.78f, 0.02f, {0, 2.06f, 0}, Color::rgb(0x56CDD4), 8);
   Art::ball(v, 0.2f, {0, 2.3f, 0}, Color::rgb(0xF2C14E));
 
   auto rect = [](Vec2 c, Vec2 h, double height = -1.0) {

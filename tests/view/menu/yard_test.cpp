@@ -165,7 +165,7 @@ TEST_F(YardTest, EveryVisitBuildsTheSameCourtyard) {
   EXPECT_EQ(a->layout_hash(), b->layout_hash());
   EXPECT_EQ(a->_rng.state(), b->_rng.state());
   // Pinned: a change in any draw, its order or a placement moves it.
-  EXPECT_EQ(a->layout_hash(), 0x152f0e6f305ab21fu) << std::hex << a->layout_hash();
+  EXPECT_EQ(a->layout_hash(), 0x79470d5c8ac157e8u) << std::hex << a->layout_hash();
   ASSERT_EQ(a->_walkers.size(), 8u);
   for (size_t i = 0; i < 8; ++i) {
     const auto& w = a->_walkers[i];
