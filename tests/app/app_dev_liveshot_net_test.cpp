@@ -4,7 +4,6 @@
 // table as it began, and no key or token in any output. Without a match
 // server the rooms are passed over; a backend elsewhere is refused.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,27 +12,13 @@
 #include <vector>
 
 #include "core/files.hpp"
-#include "tests/server/program_fixture.hpp"
+#include "tests/app/loopback_servers.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int accounts_in(const fs::path& db) {
-  sqlite3* h = nullptr;
-  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(h);
-    return -1;
-  }
-  int n = -1;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM accounts", -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    n = sqlite3_column_int(st, 0);
-  sqlite3_finalize(st);
-  sqlite3_close(h);
-  return n;
-}
+int accounts_in(const fs::path& db) { return int(progtest::db_count(db, "SELECT COUNT(*) FROM accounts")); }
 
 int pngs_in(const fs::path& dir) {
   int n = 0;
@@ -46,44 +31,20 @@ int pngs_in(const fs::path& dir) {
 class LiveShots : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    progtest::offscreen_env();
     db = rooms.root / "backend.db";
   }
 
   bool backend() {
-    if (!backend_run.start("qorvane-backend", {"--port=0", "--db=" + db.string()}, rooms)) return false;
-    const std::string ready = "listening on port ";
-    backend_run.read_until(
-        [&] {
-          const size_t at = backend_run.stdout_text.find(ready);
-          if (at == std::string::npos || backend_run.stdout_text.find('\n', at) == std::string::npos) return false;
-          backend_port = std::atoi(backend_run.stdout_text.c_str() + at + ready.size());
-          return true;
-        },
-        60);
-    const auto secrets = qv::files::read_text(rooms.home / ".config/talvek/nakama.env");
-    if (!secrets) return false;
-    std::smatch m;
-    if (!std::regex_search(*secrets, m, std::regex("SERVER_KEY=([^\n]+)"))) return false;
-    server_key = m[1].str();
-    if (std::regex_search(*secrets, m, std::regex("HTTP_KEY=([^\n]+)"))) http_key = m[1].str();
-    return backend_port > 0;
+    if (!stand.start(rooms, {"--db=" + db.string()})) return false;
+    backend_port = stand.port;
+    server_key = stand.server_key;
+    http_key = stand.http_key;
+    return true;
   }
 
   bool serve() {
-    if (!server.start("qorvane-server", {"--port=0", "--bind=127.0.0.1", "--wait=1", "--quiet"}, server_rooms))
-      return false;
-    const std::string ready = "match server on port ";
-    server.read_until(
-        [&] {
-          const size_t at = server.stdout_text.find(ready);
-          if (at == std::string::npos || server.stdout_text.find('\n', at) == std::string::npos) return false;
-          port = std::atoi(server.stdout_text.c_str() + at + ready.size());
-          return true;
-        },
-        60);
+    port = progtest::start_match_server(server, server_rooms);
     return port > 0;
   }
 
@@ -109,7 +70,9 @@ class LiveShots : public ::testing::Test {
   }
 
   progtest::Rooms rooms, server_rooms;
-  progtest::Run backend_run, server;
+  progtest::StandIn stand;
+  progtest::Run& backend_run = stand.run;
+  progtest::Run server;
   int backend_port = 0, port = 0;
   std::string server_key, http_key;
   fs::path db;

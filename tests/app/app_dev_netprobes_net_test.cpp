@@ -5,7 +5,6 @@
 // return (its throw-away account gone afterwards), and a restore by the real
 // code of an account the backend holds. No run prints a key, a token or a code.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +13,7 @@
 #include <vector>
 
 #include "core/files.hpp"
-#include "tests/server/program_fixture.hpp"
+#include "tests/app/loopback_servers.hpp"
 
 namespace {
 
@@ -26,47 +25,27 @@ constexpr int NO_SERVER_PORT = 1;
 class OnlineProbes : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    progtest::offscreen_env();
     user = rooms.root / "user";
     shots = rooms.root / "shots";
     fs::create_directories(user);
   }
 
-  static int ready_port(progtest::Run& run, const std::string& ready) {
-    int port = 0;
-    run.read_until(
-        [&] {
-          const size_t at = run.stdout_text.find(ready);
-          if (at == std::string::npos || run.stdout_text.find('\n', at) == std::string::npos) return false;
-          port = std::atoi(run.stdout_text.c_str() + at + ready.size());
-          return true;
-        },
-        60);
-    return port;
-  }
-
   // The backend stand-in; its server key comes from the secrets file it makes.
   bool backend() {
-    if (!backend_run.start("qorvane-backend", {"--port=0"}, backend_rooms)) return false;
-    backend_port = ready_port(backend_run, "listening on port ");
-    const auto secrets = qv::files::read_text(secrets_file());
-    if (!secrets) return false;
-    std::smatch m;
-    if (!std::regex_search(*secrets, m, std::regex("SERVER_KEY=([^\n]+)"))) return false;
-    backend_key = m[1].str();
-    return backend_port > 0;
+    if (!stand.start(backend_rooms)) return false;
+    backend_port = stand.port;
+    backend_key = stand.server_key;
+    return true;
   }
   fs::path secrets_file() const { return backend_rooms.home / ".config/talvek/nakama.env"; }
   std::string backend_url() const { return "http://127.0.0.1:" + std::to_string(backend_port); }
 
   // The match server with a short queue, sending to the backend when one runs.
   bool serve() {
-    std::vector<std::string> args = {"--port=0", "--bind=127.0.0.1", "--wait=1", "--quiet"};
-    if (backend_port > 0) args.insert(args.end(), {"--nakama=" + backend_url(), "--secrets=" + secrets_file().string()});
-    if (!server.start("qorvane-server", args, server_rooms)) return false;
-    port = ready_port(server, "match server on port ");
+    std::vector<std::string> extra;
+    if (backend_port > 0) extra = {"--nakama=" + backend_url(), "--secrets=" + secrets_file().string()};
+    port = progtest::start_match_server(server, server_rooms, extra);
     return port > 0;
   }
 
@@ -76,38 +55,10 @@ class OnlineProbes : public ::testing::Test {
     return mode;
   }
 
+  fs::path db() const { return backend_rooms.home / ".local/share/qorvane-server/backend.db"; }
   // One number the backend's database answers, -1 when it cannot be read.
-  long long db_count(const std::string& sql) const {
-    const fs::path db = backend_rooms.home / ".local/share/qorvane-server/backend.db";
-    sqlite3* h = nullptr;
-    long long n = -1;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_busy_timeout(h, 5000);
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        n = sqlite3_column_int64(st, 0);
-      sqlite3_finalize(st);
-    }
-    sqlite3_close(h);
-    return n;
-  }
-  std::vector<std::string> db_texts(const std::string& sql) const {
-    const fs::path db = backend_rooms.home / ".local/share/qorvane-server/backend.db";
-    sqlite3* h = nullptr;
-    std::vector<std::string> out;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_busy_timeout(h, 5000);
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) {
-          const unsigned char* t = sqlite3_column_text(st, 0);
-          out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
-        }
-      sqlite3_finalize(st);
-    }
-    sqlite3_close(h);
-    return out;
-  }
+  long long db_count(const std::string& sql) const { return progtest::db_count(db(), sql); }
+  std::vector<std::string> db_texts(const std::string& sql) const { return progtest::db_texts(db(), sql); }
 
   void no_secret_in(const std::string& out) const {
     if (!backend_key.empty()) {
@@ -119,7 +70,9 @@ class OnlineProbes : public ::testing::Test {
   }
 
   progtest::Rooms rooms, server_rooms, backend_rooms;
-  progtest::Run server, backend_run;
+  progtest::Run server;
+  progtest::StandIn stand;
+  progtest::Run& backend_run = stand.run;
   int port = 0, backend_port = 0;
   std::string backend_key;
   fs::path user, shots;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/files.hpp"
-#include "tests/server/program_fixture.hpp"
+#include "tests/app/loopback_servers.hpp"
 
 namespace {
 
@@ -27,9 +27,7 @@ int count_of(const std::string& text, const std::regex& re) {
 class OnlineModes : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    progtest::offscreen_env();
     user = rooms.root / "user";
     shots = rooms.root / "shots";
     fs::create_directories(user);
@@ -37,39 +35,16 @@ class OnlineModes : public ::testing::Test {
 
   // The match server with a short queue; false when it did not come up.
   bool serve(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--port=0", "--bind=127.0.0.1", "--wait=1", "--quiet"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    if (!server.start("qorvane-server", args, server_rooms)) return false;
-    const std::string ready = "match server on port ";
-    server.read_until(
-        [&] {
-          const size_t at = server.stdout_text.find(ready);
-          if (at == std::string::npos || server.stdout_text.find('\n', at) == std::string::npos) return false;
-          port = std::atoi(server.stdout_text.c_str() + at + ready.size());
-          return true;
-        },
-        60);
+    port = progtest::start_match_server(server, server_rooms, extra);
     return port > 0;
   }
 
   // The backend stand-in; its server key comes from the secrets file it makes.
   bool backend() {
-    if (!backend_run.start("qorvane-backend", {"--port=0"}, backend_rooms)) return false;
-    const std::string ready = "listening on port ";
-    backend_run.read_until(
-        [&] {
-          const size_t at = backend_run.stdout_text.find(ready);
-          if (at == std::string::npos || backend_run.stdout_text.find('\n', at) == std::string::npos) return false;
-          backend_port = std::atoi(backend_run.stdout_text.c_str() + at + ready.size());
-          return true;
-        },
-        60);
-    const auto secrets = qv::files::read_text(backend_rooms.home / ".config/talvek/nakama.env");
-    if (!secrets) return false;
-    std::smatch m;
-    if (!std::regex_search(*secrets, m, std::regex("SERVER_KEY=([^\n]+)"))) return false;
-    backend_key = m[1].str();
-    return backend_port > 0;
+    if (!stand.start(backend_rooms)) return false;
+    backend_port = stand.port;
+    backend_key = stand.server_key;
+    return true;
   }
 
   std::vector<std::string> game_args(std::vector<std::string> mode) const {
@@ -86,7 +61,9 @@ class OnlineModes : public ::testing::Test {
   }
 
   progtest::Rooms rooms, server_rooms, backend_rooms;
-  progtest::Run server, backend_run;
+  progtest::Run server;
+  progtest::StandIn stand;
+  progtest::Run& backend_run = stand.run;
   int port = 0, backend_port = 0;
   std::string backend_key;
   fs::path user, shots;

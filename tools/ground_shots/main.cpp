@@ -12,6 +12,7 @@
 #include "core/log.hpp"
 #include "platform/gfx3d/viewport.hpp"
 #include "platform/scene/visual.hpp"
+#include "tools/pictures/probe_view.hpp"
 #include "tools/pictures/probes.hpp"
 #include "tools/pictures/studio.hpp"
 #include "view/world/map_view.hpp"
@@ -42,22 +43,11 @@ int main(int argc, char** argv) {
       std::printf("ground_shots: skipped \"%s\" (want key:x:z[:dist[:height]])\n", words[k].c_str());
       continue;
     }
-    auto view = std::make_shared<Viewport3D>(1280, 720, "ground_shots");
-    view->update = Viewport3D::Update::Disabled;
-    view->settings.msaa = 4;
-    auto world = std::make_shared<MapView>();
-    view->world->add_child(world);
-    world->build(MapData::build(1, spec->key));
-    auto cam = view->world->add<Camera3D>("eye");
-    cam->fov = 30.0f;
-    cam->near = 1.0f;
-    cam->far = 200.0f;
-    cam->current = true;
-    probes::place(*cam, {spec->x, spec->height, spec->z}, probes::PITCH, spec->dist);
-    bool drawn = true;
-    for (int f = 0; f < 8; ++f) drawn = view->render() && drawn;
+    probes::Stage st = probes::stage(MapData::build(1, spec->key), 1280, 720, 4, 30.0f, 1.0f, 200.0f);
+    probes::place(*st.cam, {spec->x, spec->height, spec->z}, probes::PITCH, spec->dist);
+    const Image img = probes::shoot(st, 8);
     const fs::path file = out / ("cam_" + std::to_string(k) + ".png");
-    if (!drawn || !pics::save(file, view->image(false))) {
+    if (!pics::save(file, img)) {
       std::printf("could not save %s\n", file.string().c_str());
       return 1;
     }

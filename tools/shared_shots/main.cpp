@@ -13,6 +13,7 @@
 #include "core/log.hpp"
 #include "platform/gfx3d/viewport.hpp"
 #include "platform/scene/visual.hpp"
+#include "tools/pictures/probe_view.hpp"
 #include "tools/pictures/probes.hpp"
 #include "tools/pictures/studio.hpp"
 #include "view/world/map_view.hpp"
@@ -45,22 +46,12 @@ int main(int argc, char** argv) {
     for (probes::Spot& s : probes::spots(m))
       if (asked(s.kind)) spots.push_back(std::move(s));
     if (spots.empty()) continue;
-    auto view = std::make_shared<Viewport3D>(960, 600, "shared_shots");
-    view->update = Viewport3D::Update::Disabled;
-    view->settings.msaa = 4;
-    auto world = std::make_shared<MapView>();
-    view->world->add_child(world);
-    world->build(m);
-    auto cam = view->world->add<Camera3D>("eye");
-    cam->fov = 40.0f;
-    cam->far = 300.0f;
-    cam->current = true;
+    probes::Stage st = probes::stage(m, 960, 600, 4, 40.0f, 0.0f, 300.0f);
     for (const probes::Spot& s : spots) {
-      probes::place(*cam, MapView::v3(s.at, 0.8f), 38.0f, s.dist);
-      bool drawn = true;
-      for (int f = 0; f < 4; ++f) drawn = view->render() && drawn;
+      probes::place(*st.cam, MapView::v3(s.at, 0.8f), 38.0f, s.dist);
+      const Image img = probes::shoot(st, 4);
       const fs::path file = out / (s.kind + "_" + probes::short_name(key) + ".png");
-      if (!drawn || !pics::save(file, view->image(false))) {
+      if (!pics::save(file, img)) {
         std::printf("could not save %s\n", file.string().c_str());
         return 1;
       }
