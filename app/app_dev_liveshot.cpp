@@ -37,7 +37,6 @@ namespace qv::dev {
 
 namespace {
 
-constexpr const char* kTag = "LIVESHOT";
 
 struct Player {
   std::string token, user, name;
