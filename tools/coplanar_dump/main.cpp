@@ -26,12 +26,9 @@ int main(int argc, char** argv) {
   log::to_stderr();
   const Args args = Args::parse(argc, argv);
   std::vector<std::string> keys = args.positional();
-  if (keys.empty()) {
-    std::fprintf(stderr, "coplanar_dump: give the output folder\n");
-    return 1;
-  }
-  const fs::path out = keys.front();
-  keys.erase(keys.begin());
+  const auto folder = probes::take_folder(keys, "coplanar_dump");
+  if (!folder) return 1;
+  const fs::path& out = *folder;
   std::error_code ec;
   fs::create_directories(out, ec);
   if (!fs::is_directory(out, ec)) {

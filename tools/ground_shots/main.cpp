@@ -25,12 +25,9 @@ int main(int argc, char** argv) {
   log::to_stderr();
   const Args args = Args::parse(argc, argv);
   std::vector<std::string> words = args.positional();
-  if (words.empty()) {
-    std::fprintf(stderr, "ground_shots: give the output folder\n");
-    return 1;
-  }
-  const fs::path out = words.front();
-  words.erase(words.begin());
+  const auto folder = probes::take_folder(words, "ground_shots");
+  if (!folder) return 1;
+  const fs::path& out = *folder;
   fs::path assets;
   if (!pics::start("ground_shots", args, assets)) return 1;
   std::error_code ec;

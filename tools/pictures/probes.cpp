@@ -43,6 +43,16 @@ std::string short_name(std::string_view key) {
   return k;
 }
 
+std::optional<std::filesystem::path> take_folder(std::vector<std::string>& words, const char* tool) {
+  if (words.empty()) {
+    std::fprintf(stderr, "%s: give the output folder\n", tool);
+    return std::nullopt;
+  }
+  std::filesystem::path out = words.front();
+  words.erase(words.begin());
+  return out;
+}
+
 glm::vec3 battle_eye(glm::vec3 target, float pitch_deg, float dist) {
   const float p = glm::radians(pitch_deg);
   return target + glm::vec3(0.0f, dist * std::sin(p), dist * std::cos(p));

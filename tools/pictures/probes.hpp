@@ -32,6 +32,10 @@ std::vector<std::string> default_maps();
 // A key without its "+big".
 std::string short_name(std::string_view key);
 
+// The output folder a tool's first word names, taken off the words; nullopt,
+// with a line on stderr, when there are none.
+std::optional<std::filesystem::path> take_folder(std::vector<std::string>& words, const char* tool);
+
 // The battle camera: the eye at target + (0, d·sin p, d·cos p), looking at the target.
 glm::vec3 battle_eye(glm::vec3 target, float pitch_deg, float dist);
 void place(Camera3D& cam, glm::vec3 target, float pitch_deg, float dist);

@@ -26,12 +26,9 @@ int main(int argc, char** argv) {
   log::to_stderr();
   const Args args = Args::parse(argc, argv);
   std::vector<std::string> kinds = args.positional();
-  if (kinds.empty()) {
-    std::fprintf(stderr, "shared_shots: give the output folder\n");
-    return 1;
-  }
-  const fs::path out = kinds.front();
-  kinds.erase(kinds.begin());
+  const auto folder = probes::take_folder(kinds, "shared_shots");
+  if (!folder) return 1;
+  const fs::path& out = *folder;
   fs::path assets;
   if (!pics::start("shared_shots", args, assets)) return 1;
   std::error_code ec;

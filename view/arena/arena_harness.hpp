@@ -56,6 +56,15 @@ struct ArenaHarness {
   void run(int frames, double dt = DT) {
     for (int i = 0; i < frames; ++i) tree.frame(dt);
   }
+  // Into play as a player gets there: the landing taken, past the fall and
+  // `after` frames more (the count and "Go!").
+  bool run_into_play(int after = 60) {
+    if (run_to_phase("land", 2000)) av->land_ready();
+    if (!run_to_phase("play")) return false;
+    for (int i = 0; i < 600 && av->diving(); ++i) tree.frame(DT);
+    run(after);
+    return true;
+  }
   // Frames until the phase is `p` (at most `limit`); whether it got there.
   bool run_to_phase(const std::string& p, int limit = 4000) {
     for (int i = 0; i < limit && av->phase != p; ++i) tree.frame(DT);

@@ -33,10 +33,7 @@ struct Frame {
     h.start();
   }
   bool to_play() {
-    if (h.run_to_phase("land", 2000)) h.av->land_ready();
-    if (!h.run_to_phase("play")) return false;
-    for (int i = 0; i < 600 && h.av->diving(); ++i) h.run(1);
-    h.run(60);
+    if (!h.run_into_play(60)) return false;
     Profile::data["arena_played"] = 5;
     return true;
   }

@@ -21,6 +21,7 @@
 #include "platform/gfx3d/viewport.hpp"
 #include "platform/image/image.hpp"
 #include "text/text.hpp"
+#include "tests/view/arena/arena_shot_fixture.hpp"
 #include "tests/view/battle/match_render_fixture.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
@@ -100,31 +101,10 @@ struct Shot {
     h.av->cam->viewport_size = {s.content.x, s.content.y};
     hud->size = s.content;
   }
-  bool to_play() {
-    if (h.run_to_phase("land", 2000)) h.av->land_ready();
-    if (!h.run_to_phase("play")) return false;
-    for (int i = 0; i < 600 && h.av->diving(); ++i) h.run(1);
-    h.run(70);
-    return true;
-  }
+  bool to_play() { return h.run_into_play(70); }
   Brawl& b() { return *h.av->brawl; }
   Brawl::Hero& me() { return *h.av->my_hero(); }
-  bool save(const std::string& scene) {
-    hud->update(0.0);
-    Renderer::shared().time = h.av->_clock;
-    if (!view->render()) return false;
-    auto tex = view->texture();
-    const Image img = render_canvas(
-        scr.w, scr.h,
-        [&](Canvas& c) {
-          c.image(tex, {0, 0, scr.content.x, scr.content.y});
-          h.av->layer->draw(c);
-        },
-        {Color::black(), false, scr.content});
-    const std::string name = scene + "_" + std::string(T::lang()) + "_" + std::to_string(scr.w) + "x" +
-                             std::to_string(scr.h) + ".png";
-    return !img.pixels.empty() && files::atomic_write(render_test::out("arena_hud", name), encode_png(img));
-  }
+  bool save(const std::string& scene) { return arena_shot::save_frame(h, *hud, *view, scr, scene); }
 };
 
 struct Scene {

@@ -17,6 +17,26 @@
 
 namespace qv::arena_shot {
 
+// The frame of a battle under `view` with its layer over it, saved as
+// build/arena_hud/<scene>_<lang>_<w>x<h>.png; false when nothing came.
+inline bool save_frame(ArenaHarness& h, ArenaHud& hud, Viewport3D& view, const render_test::Screen& scr,
+                       const std::string& scene) {
+  hud.update(0.0);
+  Renderer::shared().time = h.av->_clock;
+  if (!view.render()) return false;
+  auto tex = view.texture();
+  const Image img = render_canvas(
+      scr.w, scr.h,
+      [&](Canvas& c) {
+        c.image(tex, {0, 0, scr.content.x, scr.content.y});
+        h.av->layer->draw(c);
+      },
+      {Color::black(), false, scr.content});
+  const std::string name =
+      scene + "_" + std::string(T::lang()) + "_" + std::to_string(scr.w) + "x" + std::to_string(scr.h) + ".png";
+  return !img.pixels.empty() && files::atomic_write(render_test::out("arena_hud", name), encode_png(img));
+}
+
 struct Shot {
   ArenaHarness h{Json{{"quality", 2}}};
   std::shared_ptr<ArenaHud> hud = std::make_shared<ArenaHud>();
@@ -36,13 +56,7 @@ struct Shot {
     h.av->cam->viewport_size = {s.content.x, s.content.y};
   }
   // Into play, past the fall of a last-knight battle and "Go!".
-  bool to_play() {
-    if (h.run_to_phase("land", 2000)) h.av->land_ready();
-    if (!h.run_to_phase("play")) return false;
-    for (int i = 0; i < 600 && h.av->diving(); ++i) h.run(1);
-    h.run(70);
-    return true;
-  }
+  bool to_play() { return h.run_into_play(70); }
   Brawl& b() { return *h.av->brawl; }
   Brawl::Hero& me() { return *h.av->my_hero(); }
   // A living knight of another side.
@@ -51,22 +65,7 @@ struct Shot {
       if (x->idx != h.av->player && x->alive && x->idx != h.av->mate()) return x.get();
     return nullptr;
   }
-  bool save(const std::string& scene) {
-    hud->update(0.0);
-    Renderer::shared().time = h.av->_clock;
-    if (!view->render()) return false;
-    auto tex = view->texture();
-    const Image img = render_canvas(
-        scr.w, scr.h,
-        [&](Canvas& c) {
-          c.image(tex, {0, 0, scr.content.x, scr.content.y});
-          h.av->layer->draw(c);
-        },
-        {Color::black(), false, scr.content});
-    const std::string name = scene + "_" + std::string(T::lang()) + "_" + std::to_string(scr.w) + "x" +
-                             std::to_string(scr.h) + ".png";
-    return !img.pixels.empty() && files::atomic_write(render_test::out("arena_hud", name), encode_png(img));
-  }
+  bool save(const std::string& scene) { return save_frame(h, *hud, *view, scr, scene); }
 };
 
 }  // namespace qv::arena_shot

@@ -32,13 +32,7 @@ struct Signs {
     h.av->twist_ask = "none";
     h.start();
   }
-  bool to_play() {
-    if (h.run_to_phase("land", 2000)) h.av->land_ready();
-    if (!h.run_to_phase("play")) return false;
-    for (int i = 0; i < 600 && h.av->diving(); ++i) h.run(1);
-    h.run(60);
-    return true;
-  }
+  bool to_play() { return h.run_into_play(60); }
   Brawl& b() { return *h.av->brawl; }
   Brawl::Hero& me() { return *h.av->my_hero(); }
   bool has(std::string_view text) const { return !c.texts(text).empty(); }
