@@ -1,6 +1,7 @@
 // The social facade: routing between the live side and the offline world, and
 // the offline world's store, tribes and chat.
 #include "game/social.hpp"
+#include "game/social_world.hpp"
 
 #include <algorithm>
 #include <random>
@@ -28,10 +29,10 @@ std::map<std::string, double> Social::pending;
 
 namespace social_world {
 SocialLive* live_side = nullptr;
-SocialLive unreachable;  // answers of a known backend that can't be reached
+SocialLive unreachable;
 Json tribes = Json::array();
 bool set_up = false;
-double global_timer = 4.0, tribe_timer = 9.0;
+Clocks clocks;
 }  // namespace social_world
 using namespace social_world;
 
@@ -121,6 +122,7 @@ void Social::reset() {
   custom = Json::object();
   invites.clear();
   set_up = false;
+  clocks = Clocks{};
   if (live()) side().forget();
   setup();
 }
@@ -131,16 +133,16 @@ void Social::tick(double dt) {
     return;
   }
   if (!set_up) return;
-  global_timer -= dt;
-  if (global_timer <= 0) {
-    global_timer = rng.randf_range(3.5, 9.0);
+  clocks.global -= dt;
+  if (clocks.global <= 0) {
+    clocks.global = rng.randf_range(3.5, 9.0);
     say_global();
     if (watching != "global") unread = std::min(9, unread + 1);
   }
   if (!my_tribe_id().empty()) {
-    tribe_timer -= dt;
-    if (tribe_timer <= 0) {
-      tribe_timer = rng.randf_range(8.0, 20.0);
+    clocks.tribe -= dt;
+    if (clocks.tribe <= 0) {
+      clocks.tribe = rng.randf_range(8.0, 20.0);
       if (my_tribe_id() == "own" && store()["recruits"].size() < 14 && rng.randf() < 0.5)
         recruit();
       else
@@ -249,7 +251,15 @@ bool Social::send(const std::string& channel, std::string_view typed) {
   if (dm && friend_state(channel.substr(3)) != "friend") return false;
   if (!dm && channel != "global" && channel != "tribe") return false;
   _push(channel, Json{{"n", Profile::display_name()}, {"f", avatar()}, {"t", text}, {"me", true}});
-  if (!dm || status_of(channel.substr(3)) == "online") pending[channel] = rng.randf_range(1.4, 3.6);
+  if (!dm || status_of(channel.substr(3)) == "online") {
+    const double reply = rng.randf_range(1.4, 3.6);
+    pending[channel] = reply;
+    // The room hears the player out: no one talks over a sent line before its reply.
+    if (!dm) {
+      double& next = channel == "global" ? clocks.global : clocks.tribe;
+      next = std::max(next, reply + 1.0);
+    }
+  }
   Analytics::log_event("chat_send", Json{{"channel", channel}});
   save();
   return true;

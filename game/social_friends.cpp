@@ -8,16 +8,12 @@
 #include "game/profile.hpp"
 #include "game/profile_links.hpp"
 #include "game/social.hpp"
+#include "game/social_world.hpp"
 #include "sim/defs.hpp"
 #include "text/text.hpp"
 
 namespace qv {
 
-namespace social_world {
-extern SocialLive* live_side;
-extern SocialLive unreachable;
-extern double incoming_timer, message_timer;
-}  // namespace social_world
 using namespace social_world;
 
 namespace {
@@ -220,9 +216,9 @@ void Social::tick_friends(double dt) {
     }
     save();
   }
-  incoming_timer -= dt;
-  if (incoming_timer <= 0) {
-    incoming_timer = rng.randf_range(90.0, 240.0);
+  clocks.incoming -= dt;
+  if (clocks.incoming <= 0) {
+    clocks.incoming = rng.randf_range(90.0, 240.0);
     if (listed("freq_in").size() < 3 && can_add_friend()) {
       std::vector<std::string> free;
       const std::string me = Profile::display_name();
@@ -239,9 +235,9 @@ void Social::tick_friends(double dt) {
       }
     }
   }
-  message_timer -= dt;
-  if (message_timer <= 0) {
-    message_timer = rng.randf_range(60.0, 180.0);
+  clocks.message -= dt;
+  if (clocks.message <= 0) {
+    clocks.message = rng.randf_range(60.0, 180.0);
     std::vector<Json> online;
     for (const auto& f : listed("friends"))
       if (status_of(json_str(f, "id")) == "online") online.push_back(f);

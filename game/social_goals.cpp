@@ -10,6 +10,7 @@
 #include "game/profile.hpp"
 #include "game/profile_links.hpp"
 #include "game/social.hpp"
+#include "game/social_world.hpp"
 #include "game/style_rules.hpp"
 #include "sim/defs.hpp"
 #include "text/text.hpp"
@@ -17,10 +18,6 @@
 namespace qv {
 
 namespace social_world {
-extern SocialLive* live_side;
-extern SocialLive unreachable;
-extern Json tribes;
-double request_timer = 6.0, asks_timer = 5.0, incoming_timer = 50.0, message_timer = 35.0;
 Json board_rows;
 }  // namespace social_world
 using namespace social_world;
@@ -182,9 +179,9 @@ void Social::tick_goals(double dt) {
   }
   Json& s = store();
   if (!s["req"].empty()) {
-    request_timer -= dt;
-    if (request_timer <= 0) {
-      request_timer = rng.randf_range(5.0, 12.0);
+    clocks.request -= dt;
+    if (clocks.request <= 0) {
+      clocks.request = rng.randf_range(5.0, 12.0);
       Json& req = s["req"];
       const std::string unit = json_str(req, "unit");
       Json& f = fighter(unit);
@@ -195,9 +192,9 @@ void Social::tick_goals(double dt) {
       save();
     }
   }
-  asks_timer -= dt;
-  if (asks_timer <= 0) {
-    asks_timer = rng.randf_range(9.0, 22.0);
+  clocks.asks -= dt;
+  if (clocks.asks <= 0) {
+    clocks.asks = rng.randf_range(9.0, 22.0);
     Json kept = Json::array();
     for (auto& a : s["asks"])
       if (json_int(a, "got") < json_int(a, "need", REQUEST_NEED)) kept.push_back(a);

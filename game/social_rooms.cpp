@@ -8,13 +8,10 @@
 #include "core/log.hpp"
 #include "game/analytics.hpp"
 #include "game/social.hpp"
+#include "game/social_world.hpp"
 
 namespace qv {
 
-namespace social_world {
-extern SocialLive* live_side;
-extern SocialLive unreachable;
-}  // namespace social_world
 using namespace social_world;
 
 Json Social::room = Json::object();

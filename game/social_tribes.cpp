@@ -9,16 +9,12 @@
 #include "game/profile.hpp"
 #include "game/profile_links.hpp"
 #include "game/social.hpp"
+#include "game/social_world.hpp"
 #include "text/text.hpp"
 #include "text/wordfilter.hpp"
 
 namespace qv {
 
-namespace social_world {
-extern SocialLive* live_side;
-extern SocialLive unreachable;
-extern Json tribes;
-}  // namespace social_world
 using namespace social_world;
 
 namespace {

@@ -568,6 +568,42 @@ TEST_F(SocialWorld, EveryLiveOperationReachesTheLiveSide) {
   EXPECT_FALSE(Social::can_kick("u1"));
 }
 
+// The public room never talks over the player: whatever its clock said, the
+// first line after a sent one is its reply, in the public chat and the tribe's.
+TEST_F(SocialWorld, ASentLineStaysLastUntilItsReply) {
+  Profile::data["trophies"] = 5000;
+  std::string id;
+  for (const auto& t : Social::tribe_list())
+    if (Social::can_join(t) && qv::json_int(t, "members") > 5) id = qv::json_str(t, "id");
+  ASSERT_TRUE(Social::join(id));
+  for (const char* channel : {"global", "tribe"}) {
+    for (uint64_t seed : {1u, 7u, 42u, 4242u, 99991u}) {
+      Social::rng.seed(seed);
+      run(17.9, 0.05);  // somewhere along both rooms' clocks
+      ASSERT_TRUE(Social::send(channel, "hello")) << channel;
+      const size_t mine = Social::chat_list(channel).size() - 1;
+      for (int i = 0; i < 200 && Social::chat_list(channel).size() == mine + 1; ++i) Social::tick(0.05);
+      const Json list = Social::chat_list(channel);
+      ASSERT_GT(list.size(), mine + 1) << channel << " seed " << seed;
+      EXPECT_EQ(qv::json_str(list[mine + 1], "k"), "r") << channel << " seed " << seed;
+    }
+  }
+}
+
+// A reset starts the offline world's clocks again: what was about to happen
+// before it does not happen at once after it.
+TEST_F(SocialWorld, ResetStartsTheWorldsClocksAgain) {
+  const size_t fresh = Social::chat_list("global").size();
+  run(3.9, 0.05);
+  ASSERT_EQ(Social::chat_list("global").size(), fresh) << "the first public line comes at 4 s";
+  Social::reset();
+  const size_t again = Social::chat_list("global").size();
+  run(3.9, 0.05);
+  EXPECT_EQ(Social::chat_list("global").size(), again) << "the clock left at 0.1 s was started again";
+  run(0.2, 0.05);
+  EXPECT_EQ(Social::chat_list("global").size(), again + 1);
+}
+
 TEST_F(SocialWorld, ResetForgetsRoomsAndInvites) {
   Social::open_room();
   Social::invites.push_back(Json{{"from", "u1"}});
