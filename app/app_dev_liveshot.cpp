@@ -116,25 +116,31 @@ Task server_rpc(Harness& h, Live& L, const std::string& name, Json body) {
                 std::move(body), false);
 }
 
-// A's calls, through the game's own session.
-Task me_social(Harness& h, Json body, bool ordered) {
+// A's calls, through the game's own session: `start` sends one, the wait ends
+// with its answer (or after 20 s).
+Task me_call(Harness& h, std::function<void(LiveBackend&, Backend::Done)> start) {
   LiveBackend* b = dynamic_cast<LiveBackend*>(Backend::me);
   if (!b) co_return;
   auto came = std::make_shared<bool>(false);
   Backend::Done done = [came](const Json&) { *came = true; };
-  b->social(body, ordered, done);
+  start(*b, done);
   std::function<bool()> until = [came] { return *came; };
   co_await h._until(until, 20.0);
 }
 
+Task me_social(Harness& h, Json body, bool ordered) {
+  std::function<void(LiveBackend&, Backend::Done)> start = [body = std::move(body), ordered](LiveBackend& b,
+                                                                                         Backend::Done done) {
+    b.social(body, ordered, std::move(done));
+  };
+  co_await me_call(h, std::move(start));
+}
+
 Task me_api(Harness& h, const std::string& method, const std::string& path) {
-  LiveBackend* b = dynamic_cast<LiveBackend*>(Backend::me);
-  if (!b) co_return;
-  auto came = std::make_shared<bool>(false);
-  Backend::Done done = [came](const Json&) { *came = true; };
-  b->api(method, path, Json(), done);
-  std::function<bool()> until = [came] { return *came; };
-  co_await h._until(until, 20.0);
+  std::function<void(LiveBackend&, Backend::Done)> start = [method, path](LiveBackend& b, Backend::Done done) {
+    b.api(method, path, Json(), std::move(done));
+  };
+  co_await me_call(h, std::move(start));
 }
 
 Task make_player(Harness& h, Live& L, const std::string& device, const std::string& name, const std::string& face,
