@@ -113,6 +113,17 @@ TEST(PictureTools, OneMinimapByKey) {
   EXPECT_EQ(img.width, 512);
 }
 
+TEST(PictureTools, OneMapArtByKey) {
+  Scratch sd("mapart");
+  const fs::path& d = sd.dir;
+  std::string out = run("map_overview", d, "--mapart --key=ruins");
+  EXPECT_EQ(out.rfind("map art ruins: ", 0), 0u) << out;
+  EXPECT_EQ(files_in(d / "ui" / "mapart"), (std::set<std::string>{"ruins.png"}));
+  Image img = load_png(d / "ui" / "mapart" / "ruins.png");
+  EXPECT_EQ(img.width, pics::MAPART_W);
+  EXPECT_EQ(img.height, pics::MAPART_H);
+}
+
 // A glowing ball over the plane point (x, y) lands at the pixel
 // ((x + half) / (2 half), (y + half) / (2 half)) of the picture's side: x to
 // the right, the plane's y downward, the origin in the middle.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/image/image.hpp"
 #include "sim/defs.hpp"
@@ -153,7 +154,7 @@ TEST(BuiltPictures, TheTitleCardsKeyArtIsAFullPicture) {
   EXPECT_GT(mean, 70.0);
 }
 
-TEST(BuiltPictures, MapThumbnailsAndMinimapsAndNoPaintedMapArt) {
+TEST(BuiltPictures, MapThumbnailsAndMinimaps) {
   for (const auto& l : pics::thumbnail_layouts()) {
     Image img = load(pics::thumbnail_file(l));
     ASSERT_FALSE(img.empty()) << l;
@@ -171,9 +172,59 @@ TEST(BuiltPictures, MapThumbnailsAndMinimapsAndNoPaintedMapArt) {
     EXPECT_TRUE(opaque(img)) << k;
   }
   EXPECT_TRUE(fs::exists(ASSETS / "ui" / "minimap" / "oasis_big.png"));
-  // Hand-painted map art is not made: the screens fall back to the thumbnails.
-  EXPECT_FALSE(fs::exists(ASSETS / "ui" / "mapart"));
-  EXPECT_FALSE(fs::exists(ASSETS / "mapart"));
+}
+
+// The mean colour of a band of rows.
+struct Mean {
+  double r = 0, g = 0, b = 0;
+};
+Mean rows(const Image& img, int y0, int y1) {
+  Mean m;
+  double n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < img.width; ++x, ++n) {
+      const uint8_t* p = img.at(x, y);
+      m.r += p[0];
+      m.g += p[1];
+      m.b += p[2];
+    }
+  m.r /= n;
+  m.g /= n;
+  m.b /= n;
+  return m;
+}
+
+// Every map an intro or the custom room names has its art, seen low: sky
+// at the top, ground of another colour below, and not one flat colour.
+TEST(BuiltPictures, PaintedMapArtForEveryMapTheScreensName) {
+  std::vector<std::string> want;
+  for (auto k : MapData::LAYOUTS) want.emplace_back(k);
+  for (auto k : MapData::EXTRA) want.emplace_back(k);
+  want.emplace_back("training");
+  want.emplace_back("tutorial");
+  auto maps = pics::mapart_maps();
+  for (const auto& m : want) EXPECT_NE(std::find(maps.begin(), maps.end(), m), maps.end()) << m;
+  for (const auto& m : maps) {
+    SCOPED_TRACE(m);
+    EXPECT_EQ(pics::mapart_file(m), fs::path("ui") / "mapart" / (m + ".png"));
+    Image img = load(pics::mapart_file(m));
+    ASSERT_FALSE(img.empty());
+    EXPECT_EQ(img.width, pics::MAPART_W);
+    EXPECT_EQ(img.height, pics::MAPART_H);
+    EXPECT_TRUE(opaque(img));
+    const Mean sky = rows(img, 0, 24), ground = rows(img, img.height * 3 / 4, img.height);
+    EXPECT_GT(sky.b, sky.r) << "no sky over the map";
+    EXPECT_GT(std::fabs(ground.r - sky.r) + std::fabs(ground.g - sky.g) + std::fabs(ground.b - sky.b), 60.0)
+        << "no ground under it";
+    double sum = 0, sq = 0, n = 0;
+    for (int y = img.height / 3; y < img.height; y += 3)
+      for (int x = 0; x < img.width; x += 3, ++n) {
+        const double l = img.at(x, y)[1];
+        sum += l;
+        sq += l * l;
+      }
+    EXPECT_GT(std::sqrt(sq / n - (sum / n) * (sum / n)), 15.0) << "the map itself shows nothing";
+  }
 }
 
 // ---- the studio's pixel work ----------------------------------------------

@@ -7,6 +7,11 @@
 //   map_overview --minimap [--key=<key>] [--assets=<dir>]
 //     the minimaps (exactly the map's square, 512 px) into
 //     <assets>/ui/minimap/<key, "+" as "_">.png, a line for each.
+//   map_overview --mapart [--key=<map>] [--assets=<dir>]
+//     the painted art of every map an intro or the custom room names, a low
+//     view from the south under the sky (1280×720), into
+//     <assets>/ui/mapart/<map>.png, a line for each.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -32,6 +37,19 @@ int main(int argc, char** argv) {
       pics::MapShot shot(key, pics::MINIMAP_PX, 4);
       pics::save(assets / pics::minimap_file(key), shot.shoot(0.0));
       std::printf("minimap %s: %.0f m across\n", key.c_str(), 2.0 * shot.half());
+    }
+    return 0;
+  }
+  if (args.has("mapart")) {
+    std::vector<std::string> maps = pics::mapart_maps();
+    if (std::string k = args.get("key"); !k.empty()) maps = {k};
+    fs::create_directories(assets / "ui" / "mapart", ec);
+    for (const auto& map : maps) {
+      const auto t0 = std::chrono::steady_clock::now();
+      pics::MapArt art(map, pics::MAPART_W, pics::MAPART_H, 4);
+      if (!pics::save(assets / pics::mapart_file(map), art.shoot())) return 1;
+      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      std::printf("map art %s: %.1f s\n", map.c_str(), s);
     }
     return 0;
   }

@@ -1,5 +1,7 @@
 #include "tools/pictures/maps.hpp"
 
+#include <cmath>
+
 #include "view/art/art.hpp"
 
 namespace qv::pics {
@@ -21,6 +23,17 @@ std::vector<std::string> minimap_keys() {
   v.emplace_back("arena_town");
   v.emplace_back("arena_caravan");
   return v;
+}
+
+std::vector<std::string> mapart_maps() {
+  std::vector<std::string> v = thumbnail_layouts();
+  v.emplace_back("training");
+  v.emplace_back("tutorial");
+  return v;
+}
+
+std::filesystem::path mapart_file(std::string_view map) {
+  return std::filesystem::path("ui") / "mapart" / (std::string(map) + ".png");
 }
 
 std::filesystem::path thumbnail_file(std::string_view layout) {
@@ -72,6 +85,52 @@ void MapShot::add_markers() {
     Art::ball(*marks, 0.45f + 0.15f * float(c.kinds.size()), MapView::v3(c.pos, 1.0f), Art::color("#E0483A"),
               glm::vec3(1.0f), 1.0f);
   map_->add_child(marks);
+}
+
+MapArt::MapArt(std::string_view map, int w, int h, int msaa)
+    : view_(std::make_shared<Viewport3D>(w, h, "map_art")) {
+  view_->settings.msaa = msaa;
+  view_->update = Viewport3D::Update::Disabled;
+  map_ = std::make_shared<MapView>();
+  view_->world->add_child(map_);
+  map_->build(MapData::build(1, map));
+  const float half = float(map_->map ? map_->map->half : MapData::HALF);
+  const float yaw = glm::radians(24.0f), pitch = glm::radians(14.5f), dist = 2.1f * half;
+  if (map_->env) {
+    // An open sky over the map (the moonlit ones under a night sky), and haze
+    // that melts the far ground (and the ground's own edge) into its foot.
+    Environment& e = *map_->env;
+    const bool night = map_->night();
+    const Color haze = night ? Color::rgb(0x34406E) : Color::rgb(0xF3D9AE);
+    e.sky.on = true;
+    e.sky.top = night ? Color::rgb(0x070A1C) : Color::rgb(0x3F7FCC);
+    e.sky.horizon = haze;
+    e.sky.curve = 0.06f;
+    e.sky.energy = 1.0f;
+    e.sky.ground_horizon = haze;
+    e.sky.ground_bottom = haze;
+    e.fog = true;
+    e.fog_color = haze;
+    e.fog_begin = 0.85f * dist;
+    e.fog_density = 0.014f;
+  }
+  // Desert on past the ground's square, a hand's breadth lower, so the
+  // haze meets sand rather than the sky's foot.
+  Art::box(*view_->world, glm::vec3(24.0f * half, 0.2f, 24.0f * half), glm::vec3(0.0f, -0.3f, 0.0f), map_->sands[3]);
+  auto cam = view_->world->add<Camera3D>("low");
+  cam->fov = 44.0f;
+  cam->far = 8.0f * half;
+  // From beyond the south edge, a little to the east, low enough for the far
+  // edge to meet the sky a fifth of the way down.
+  const glm::vec3 target(0.0f, 0.0f, -0.18f * half);
+  cam->position = target + dist * glm::vec3(std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+  cam->look_at(target);
+  cam->current = true;
+}
+
+Image MapArt::shoot() {
+  if (!view_->render()) return {};
+  return view_->image(false);
 }
 
 }  // namespace qv::pics

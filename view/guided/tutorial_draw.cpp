@@ -326,7 +326,11 @@ void Tutorial::_draw_note(Canvas& c) {
   const float rad = 0.62f * std::max(part.w, part.h);
   Ui::spot(c, part.center(), rad, 0.85f * a, float(clock));
   c.circle_line(part.center(), rad, HINT.with_alpha(a), 5);
-  const Vec2 at(mid.center().x, mid.y - 124);
+  // 124 above the card, but never so low that the pointer (25 below the
+  // bubble, bobbing 4) touches the header plate over the cards.
+  const float bubble_h = 1.2f * 26 + 26;
+  const float lowest = h._pick_plate("").y - 6 - 25 - 4 - bubble_h / 2;
+  const Vec2 at(mid.center().x, std::min(mid.y - 124, lowest));
   const Rect b = Ui::coach(c, at, T::t(note->second), 26, float(clock), part.center(), 760, float(note_t));
   if (note_t > 1.0) text(c, {at.x, b.y - 74 + b.h / 2}, T::t("tut_tap"), 19, Color(1, 1, 1, 0.8f), 600);
 }

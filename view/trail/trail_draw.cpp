@@ -41,15 +41,19 @@ int fit(std::string_view s, int px, float w, int floor = 14) {
   while (px > floor && Ui::ink(Ui::font_for(px), s, px).w > w) --px;
   return px;
 }
+// Centred in `r`, shrunk until the ink and its outline fit the width.
 void text_in(Canvas& c, const Rect& r, std::string_view s, int px, Color col, int floor = 14) {
-  Ui::put(c, r, s, fit(s, px, r.w, floor), col, float(std::max(2, px / 8)), true);
+  const float outline = float(std::max(2, px / 8));
+  Ui::put(c, r, s, fit(s, px, r.w - 2 * outline, floor), col, outline, true);
 }
 
 // Centred text in a box of width `w` around the baseline `y`: one line when
 // it fits at no less than px - 3, else two lines split at the space nearest
-// the middle, shrunk together until both fit.
+// the middle, shrunk together until both fit. The fit leaves room for the
+// label's outline on both sides, so the inked edge stays within `w`.
 void lines_in(Canvas& c, float cx, float y, float w, std::string_view s, int px, Color col) {
-  const int one = fit(s, px, w, 12);
+  const float inner = w - 2.0f * float(std::max(4, px / 5));
+  const int one = fit(s, px, inner, 12);
   size_t cut = std::string_view::npos;
   if (one < px - 3)
     for (size_t i = s.find(' '); i != std::string_view::npos; i = s.find(' ', i + 1))
@@ -60,7 +64,7 @@ void lines_in(Canvas& c, float cx, float y, float w, std::string_view s, int px,
     return;
   }
   const std::string_view a = s.substr(0, cut), b = s.substr(cut + 1);
-  const int k = std::min(fit(a, px, w, 12), fit(b, px, w, 12));
+  const int k = std::min(fit(a, px, inner, 12), fit(b, px, inner, 12));
   Ui::label(c, {cx, y - float(k) * 0.45f}, a, k, col, w, Align::Center, true);
   Ui::label(c, {cx, y + float(k) * 0.75f}, b, k, col, w, Align::Center, true);
 }
@@ -288,8 +292,9 @@ void Trail::_draw_boons(Canvas& c) {
                     Color::white(), 60 * u, Align::Center, true);
       }
     }
-    text_in(c, {rc.x + 14 * u, rc.y + 212 * u, rc.w - 28 * u, 40 * u}, title, int(30 * u), Color::white());
-    lines_in(c, rc.x + rc.w / 2, rc.y + 284 * u, rc.w - 30 * u, sub, int(18 * u), Color::rgb(0xFFF4DC));
+    // The words keep to the art panel's width: past it they run onto the frame.
+    text_in(c, {art.x, rc.y + 212 * u, art.w, 40 * u}, title, int(30 * u), Color::white());
+    lines_in(c, rc.x + rc.w / 2, rc.y + 284 * u, art.w, sub, int(18 * u), Color::rgb(0xFFF4DC));
     if (waiting) c.fill_round_rect(rc, 18 * u, Color(0, 0, 0, 0.35f));
   }
   const bool paid = r.paid_left > 0 && ads_offered();

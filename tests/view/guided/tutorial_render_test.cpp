@@ -109,6 +109,29 @@ TEST_F(GuidedRender, TutorialPicturesNotesPraiseArrowAndDone) {
       t.note = Tutorial::Note{"trait", "note_trait"};
       t.note_t = 1.4;
       EXPECT_TRUE(b.save("note_trait"));
+      // Each note's bubble, pointer and all, stays clear of the cards' header
+      // plate through the whole of its bob.
+      const Rect plate = b.hud->_pick_plate("");
+      std::vector<Tutorial::Note> notes = Tutorial::NOTES_PICK();
+      notes.insert(notes.end(), Tutorial::NOTES_FUSE().begin(), Tutorial::NOTES_FUSE().end());
+      for (const Tutorial::Note& n : notes) {
+        const std::string& part = n.first;
+        t.note = n;
+        for (double at = 0.0; at < 2.1; at += 0.1) {
+          t.clock = at;
+          RecordingCanvas rec(s.content);
+          b.record(rec);
+          float low = 0;  // the bubble's lowest edge: its box, its pointer's rim
+          for (const DrawItem& it : rec.items()) {
+            const bool teal = it.kind == DrawItem::Kind::RoundBox && it.color == Color::rgb(0x12958E);
+            const bool rim = it.kind == DrawItem::Kind::Polygon && it.color == Ui::INK && it.points.size() == 3;
+            if (teal || rim) low = std::max(low, it.bounds.bottom());
+          }
+          ASSERT_GT(low, 0.0f) << part;
+          EXPECT_LT(low, plate.y - 2) << part << " at clock " << at;
+        }
+      }
+      t.note = Tutorial::Note{"trait", "note_trait"};
       // The first pick made by hand, then praise after the move step.
       t.note.reset();
       b.hud->_choose(Tutorial::WANT);

@@ -39,11 +39,23 @@ void shop_player() {
                                {"refreshes", 1}};
 }
 
-void shoot(const std::string& name, const std::function<void(MenuUi&)>& late, bool odds = false) {
+// A new player's day: three deals, no skin open yet.
+void new_shelf_player() {
+  lobby_player();
+  Profile::data["shop"] = Json{{"date", Profile::today()},
+                               {"deals", Json::array({Json{{"id", "sayyaf"}, {"bought", false}},
+                                                      Json{{"id", "rami"}, {"bought", false}},
+                                                      Json{{"id", "tajir"}, {"bought", false}}})},
+                               {"chest_bought", false},
+                               {"refreshes", 0}};
+}
+
+void shoot(const std::string& name, const std::function<void(MenuUi&)>& late, bool odds = false,
+           void (*player)() = shop_player) {
   MenuShot shot;
   shot.folder = "4";
   shot.name = name;
-  shot.player = shop_player;
+  shot.player = player;
   shot.setup = [odds](MenuUi& ui) {
     ui._open("shop");
     if (odds) ui._sheet_open("odds");
@@ -67,6 +79,15 @@ TEST_F(MenuShopRender, ShelfAtItsStartWhileSlidingAndAtItsEnd) {
     ui._shop_gather();
     ui.shop.x = std::max(0.0f, ui.shop.cache.end - ui.size().x);
   });
+}
+
+// A new player's shelf, thrown to its end: on the wide screen it has only a
+// little further to go before the skins' info card stands whole.
+TEST_F(MenuShopRender, ANewPlayersShelfAtItsEnd) {
+  shoot("shop_new_end", [](MenuUi& ui) {
+    ui._shop_gather();
+    ui.shop.x = std::max(0.0f, ui.shop.cache.end - ui.size().x);
+  }, false, new_shelf_player);
 }
 
 TEST_F(MenuShopRender, OddsSheet) {

@@ -221,6 +221,40 @@ TEST_F(MenuShop, WithNoSkinToBuyTheSkinsSectionIsTheInfoCard) {
   }
 }
 
+// A new player's shelf (three deals, the skins' info card) is only a little
+// wider than a 1600 screen and narrower than 1728: it moves just far enough
+// to bring its last card whole into view, 40 px from the far edge, and no
+// further; where it all fits it stands still.
+TEST_F(MenuShop, ThrownToTheFarEndTheShelfStopsWithItsLastCardWhole) {
+  for (const char* lang : {"en", "ar"})
+    for (float w : {1280.0f, 1600.0f, 1728.0f}) {
+      SCOPED_TRACE(std::string(lang) + " " + std::to_string(int(w)));
+      SetUp();
+      T::set_lang(lang);
+      for (auto& [id, f] : Profile::data["fighters"].items()) f["level"] = 1;
+      ui->set_size({w, 720.0f});
+      shop();
+      ASSERT_GE(ui->shop.cache.info_x, 0);
+      // A long fling toward the far end, then time to settle.
+      const float dx = T::arabic() ? 600.0f : -600.0f;
+      ui->event(ev(K::TouchDown, w / 2, 400.0f));
+      ui->event(ev(K::TouchMove, w / 2 + dx / 2, 400.0f));
+      ui->event(ev(K::TouchMove, w / 2 + dx, 400.0f));
+      ui->event(ev(K::TouchUp, w / 2 + dx, 400.0f));
+      run(3.0);
+      const Rect last = ui->_st_rect(ui->shop.cache.info_x, 420);
+      const float far_gap = T::arabic() ? last.x : w - last.right();
+      if (ui->shop.len > 0) {
+        EXPECT_NEAR(ui->shop.x, ui->shop.len, 0.5f);
+        EXPECT_NEAR(far_gap, 40.0f, 0.5f);
+      } else {
+        EXPECT_EQ(ui->shop.x, 0.0f) << "a shelf that fits does not move";
+        EXPECT_GE(far_gap, 40.0f);
+      }
+    }
+  T::set_lang("en");
+}
+
 TEST_F(MenuShop, DealsRenewAtMidnightOfTheServerDayOrTheLocalOne) {
   constexpr int64_t midnight_utc = 1798761600;  // 2027-01-01 00:00 UTC
   struct Case {

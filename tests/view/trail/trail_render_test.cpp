@@ -8,6 +8,10 @@
 // which controls each frame registers and where; the pictures are for eyes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "net/net_client.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "sim/trail_ground.hpp"
@@ -148,17 +152,34 @@ TEST_F(TrailRender, FightTopBossCardAndOffer) {
       const auto& rects = b.tr()._rects;
       // The first card sits on the reading side's start: rightmost in Arabic.
       EXPECT_EQ(rects.at("boon0").x > rects.at("boon2").x, T::arabic());
-      // Every text on a card stays on it, the long blessing note too.
-      RecordingCanvas rec(s.content);
-      b.tr().draw(rec);
-      for (const DrawItem* t : rec.of(DrawItem::Kind::Text))
-        for (const char* k : {"boon0", "boon1", "boon2"}) {
-          const Rect& r = rects.at(k);
-          if (!r.contains(t->bounds.center())) continue;
-          EXPECT_GE(t->bounds.x, r.x) << t->text;
-          EXPECT_LE(t->bounds.x + t->bounds.w, r.x + r.w) << t->text;
-        }
       EXPECT_TRUE(b.save("boons"));
+      // Every blessing's card, three at a time, keeps its words within the
+      // art panel's width, outline included: past it they run onto the frame.
+      std::vector<TrailRun::Boon> all;
+      for (const auto& bl : TrailRun::BLESS) all.push_back({"bless", std::string(bl.id)});
+      all.push_back({"fighter", "rami"});
+      for (size_t at = 0; at < all.size(); at += 3) {
+        b.run().boons.assign(all.begin() + long(at), all.begin() + long(std::min(all.size(), at + 3)));
+        RecordingCanvas rec(s.content);
+        b.tr().draw(rec);
+        std::vector<std::string> on(b.run().boons.size());  // each card's words, joined
+        for (const DrawItem* t : rec.of(DrawItem::Kind::Text))
+          for (size_t i = 0; i < b.run().boons.size(); ++i) {
+            const Rect& card = rects.at("boon" + std::to_string(i));
+            if (!card.contains(t->bounds.center())) continue;
+            const float left = card.x + 20, right = card.x + card.w - 20;  // the art panel's sides
+            EXPECT_GE(t->bounds.x - t->width, left) << b.run().boons[i].id << ": " << t->text;
+            EXPECT_LE(t->bounds.x + t->bounds.w + t->width, right) << b.run().boons[i].id << ": " << t->text;
+            on[i] += t->text + " ";
+          }
+        // Each note is drawn whole, on one line or split at a space over two.
+        for (size_t i = 0; i < b.run().boons.size(); ++i)
+          if (b.run().boons[i].type == "bless")
+            EXPECT_NE(on[i].find(std::string(T::t("tr_bd_" + b.run().boons[i].id)) + " "), std::string::npos)
+                << on[i];
+        if (at == 3) EXPECT_TRUE(b.save("boons_long"));  // swift, leech, thorns
+      }
+      b.run().boons = {{"fighter", "rami"}, {"bless", "might"}, {"bless", "storm"}};
       // No rerolls of either kind: the button and its key are gone.
       b.run().rerolls = 0;
       b.run().paid_left = 0;
