@@ -173,11 +173,15 @@ TEST_F(TrailRender, FightTopBossCardAndOffer) {
             on[i] += t->text + " ";
           }
         // Each note is drawn whole, on one line or split at a space over two.
-        for (size_t i = 0; i < b.run().boons.size(); ++i)
-          if (b.run().boons[i].type == "bless")
+        for (size_t i = 0; i < b.run().boons.size(); ++i) {
+          if (b.run().boons[i].type == "bless") {
             EXPECT_NE(on[i].find(std::string(T::t("tr_bd_" + b.run().boons[i].id)) + " "), std::string::npos)
                 << on[i];
-        if (at == 3) EXPECT_TRUE(b.save("boons_long"));  // swift, leech, thorns
+          }
+        }
+        if (at == 3) {
+          EXPECT_TRUE(b.save("boons_long"));  // swift, leech, thorns
+        }
       }
       b.run().boons = {{"fighter", "rami"}, {"bless", "might"}, {"bless", "storm"}};
       // No rerolls of either kind: the button and its key are gone.
