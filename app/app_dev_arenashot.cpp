@@ -165,6 +165,7 @@ Task run_arenashot(App& app, Harness& h) {
   av->flood_ask = set.flood_ask;
   av->twist_ask = set.twist_ask;
   av->chosen = set.chosen;
+  av->speed = set.speed;
   if (const std::string d = value(app, "--day"); !d.empty()) {
     int64_t n = 0;
     if (ArenaRank::day_number(d, &n))
@@ -700,8 +701,8 @@ Task run_scenes_mid(App& app, Harness& h) {
   }
   if (app._has("--hold") && s.battle()) {
     Brawl& b = *s.b();
-    if (Hero* k = b.hero(0)) k->gems += 6;
-    if (Hero* k = b.hero(2)) k->gems += 5;
+    if (Hero* k = b.hero(0)) sc::gain_gems(*k, 6);
+    if (Hero* k = b.hero(2)) sc::gain_gems(*k, 5);
     co_await h._wait(4.4);
     if (app._has("--holdend")) {
       if (Brawl* b2 = s.b(); b2 && b2->hold_team >= 0) b2->hold_left = std::min(b2->hold_left, 0.3);
@@ -714,7 +715,7 @@ Task run_scenes_mid(App& app, Harness& h) {
 Task run_scenes_late(App& app, Harness& h) {
   Scene s{app};
   if (app._has("--end") && s.battle()) {
-    if (Hero* me = s.me()) me->gems += 3;
+    if (Hero* me = s.me()) sc::gain_gems(*me, 3);
     s.b()->time = s.b()->match_time - 0.1;
     co_await h._wait(4.2);
   }
@@ -805,6 +806,7 @@ Task run_scenes_last(App& app, Harness& h) {
     Brawl& b = *s.b();
     for (const Brawl::HeroRef& k : b.knights)
       if (k && k->alive && k->team != s.av()->my_team) {
+        sc::gain_gems(*k, 6 - k->gems);
         k->gems = 6;
         k->reveal = 4.0;
         break;
