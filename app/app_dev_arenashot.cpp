@@ -24,6 +24,8 @@
 #include "game/profile.hpp"
 #include "game/streak.hpp"
 #include "game/style_rules.hpp"
+#include "platform/gfx/canvas.hpp"
+#include "platform/scene/node.hpp"
 #include "sim/brawl_bot.hpp"
 #include "sim/defs.hpp"
 #include "text/text.hpp"
@@ -118,6 +120,19 @@ std::string value(App& app, std::string_view flag) { return app._arg_value(flag)
 double num_or(App& app, std::string_view flag, double dflt) {
   const std::string v = app._arg_value(flag);
   return v.empty() ? dflt : sc::num(v);
+}
+
+constexpr int TOAST_LAYER = 11;  // the heads-up layer is 10
+
+// The share toast where the screen itself shows none: while no result is up.
+// In play under the top plate and the zone line; before it (the pick's cards,
+// the line-up, the landing map fill the middle) low, between the corner buttons.
+void draw_toast_over(App& app, Canvas& c) {
+  ArenaView* v = app._arena();
+  const ArenaHud* hud = v ? dynamic_cast<const ArenaHud*>(v->ahud.get()) : nullptr;
+  if (!v || !hud || hud->_result != -2) return;
+  const Vec2 size = v->content;
+  ShareCard::draw_toast(c, size, Vec2(size.x * 0.5f, v->phase == "play" ? 124.0f : size.y - 100.0f));
 }
 
 Task run_scenes_early(App& app, Harness& h);
@@ -369,10 +384,17 @@ Task run_arenashot(App& app, Harness& h) {
     if (v->cam) v->cam->far = std::max(double(v->cam->far), v->cine_dist + 160.0);
     co_await h._frames(3);
   }
-  // 27.
+  // 27. The screen draws the toast over its results only (where sharing is
+  // offered); over play or the pick a layer of the mode's own draws it, above
+  // the heads-up layer, under the top plate and the zone line.
   if (app._has("--sharetoast")) {
     const std::string path = (files::pictures_dir() / "talvek_2026-11-22_18-30-00.png").string();
     ShareCard::say(T::t("share_saved"), path);
+    if (ArenaView* v = s.av()) {
+      auto over = std::make_shared<Layer2D>(TOAST_LAYER, "share_toast");
+      over->on_draw = [&app](Canvas& c) { draw_toast_over(app, c); };
+      v->add_child(over);
+    }
     co_await h._wait(0.8);
   }
   // 28.
