@@ -122,25 +122,25 @@ double num_or(App& app, std::string_view flag, double dflt) {
   return v.empty() ? dflt : sc::num(v);
 }
 
-constexpr int TOAST_LAYER = 11;  // the heads-up layer is 10
-
-// The share toast where the screen itself shows none: while no result is up.
-// In play under the top plate and the zone line; before it (the pick's cards,
-// the line-up, the landing map fill the middle) low, between the corner buttons.
-void draw_toast_over(App& app, Canvas& c) {
-  ArenaView* v = app._arena();
-  const ArenaHud* hud = v ? dynamic_cast<const ArenaHud*>(v->ahud.get()) : nullptr;
-  if (!v || !hud || hud->_result != -2) return;
-  const Vec2 size = v->content;
-  ShareCard::draw_toast(c, size, Vec2(size.x * 0.5f, v->phase == "play" ? 124.0f : size.y - 100.0f));
-}
-
 Task run_scenes_early(App& app, Harness& h);
 Task run_scenes_mid(App& app, Harness& h);
 Task run_scenes_late(App& app, Harness& h);
 Task run_scenes_last(App& app, Harness& h);
 
 }  // namespace
+
+std::shared_ptr<Layer2D> arena_toast_layer(ArenaView& v) {
+  auto over = std::make_shared<Layer2D>(11, "share_toast");  // above the heads-up layer's 10
+  // The layer is the screen's child, so the screen outlives every draw.
+  ArenaView* view = &v;
+  over->on_draw = [view](Canvas& c) {
+    const auto* hud = dynamic_cast<const ArenaHud*>(view->ahud.get());
+    if (!hud || hud->_result != -2) return;
+    const Vec2 size = view->content;
+    ShareCard::draw_toast(c, size, Vec2(size.x * 0.5f, view->phase == "play" ? 124.0f : size.y - 100.0f));
+  };
+  return over;
+}
 
 Task run_arenashot(App& app, Harness& h) {
   const std::string shot = app._arg_value("--arenashot");
@@ -385,16 +385,11 @@ Task run_arenashot(App& app, Harness& h) {
     co_await h._frames(3);
   }
   // 27. The screen draws the toast over its results only (where sharing is
-  // offered); over play or the pick a layer of the mode's own draws it, above
-  // the heads-up layer, under the top plate and the zone line.
+  // offered); over play or the pick a layer of the mode's own draws it.
   if (app._has("--sharetoast")) {
     const std::string path = (files::pictures_dir() / "talvek_2026-11-22_18-30-00.png").string();
     ShareCard::say(T::t("share_saved"), path);
-    if (ArenaView* v = s.av()) {
-      auto over = std::make_shared<Layer2D>(TOAST_LAYER, "share_toast");
-      over->on_draw = [&app](Canvas& c) { draw_toast_over(app, c); };
-      v->add_child(over);
-    }
+    if (ArenaView* v = s.av()) v->add_child(arena_toast_layer(*v));
     co_await h._wait(0.8);
   }
   // 28.
