@@ -372,6 +372,7 @@ Task _open_chest_in_clip(App& app, Harness& h);
 // ---- the arena touch check (app_dev_touch.cpp) ----------------------------------------
 }  // namespace dev
 class ArenaView;
+class Layer2D;
 namespace dev {
 // The check on an arena screen that opened on its pick screen: touches at the
 // heads-up layer's own rectangles, mapped to the window like the harness's
@@ -382,6 +383,11 @@ Task arena_touch_check(Harness& h, std::shared_ptr<ArenaView> v, std::string ask
 // --arenashot=<file> --touchtest: the screen made from the set-up flags the
 // check reads (--pick, --hero, --mode; no bot plays the shown hero), added at once, then the check.
 Task run_touchtest(App& app, Harness& h);
+// --sharetoast's layer over the screen `v` (which owns it once added): the
+// share toast wherever the screen draws none itself, that is while no result
+// is up; in play under the top plate, before play low between the corner
+// buttons (app_dev_arenashot.cpp).
+std::shared_ptr<Layer2D> arena_toast_layer(ArenaView& v);
 
 }  // namespace dev
 }  // namespace qv

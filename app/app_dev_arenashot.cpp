@@ -24,6 +24,8 @@
 #include "game/profile.hpp"
 #include "game/streak.hpp"
 #include "game/style_rules.hpp"
+#include "platform/gfx/canvas.hpp"
+#include "platform/scene/node.hpp"
 #include "sim/brawl_bot.hpp"
 #include "sim/defs.hpp"
 #include "text/text.hpp"
@@ -127,6 +129,19 @@ Task run_scenes_last(App& app, Harness& h);
 
 }  // namespace
 
+std::shared_ptr<Layer2D> arena_toast_layer(ArenaView& v) {
+  auto over = std::make_shared<Layer2D>(11, "share_toast");  // above the heads-up layer's 10
+  // The layer is the screen's child, so the screen outlives every draw.
+  ArenaView* view = &v;
+  over->on_draw = [view](Canvas& c) {
+    const auto* hud = dynamic_cast<const ArenaHud*>(view->ahud.get());
+    if (!hud || hud->_result != -2) return;
+    const Vec2 size = view->content;
+    ShareCard::draw_toast(c, size, Vec2(size.x * 0.5f, view->phase == "play" ? 124.0f : size.y - 100.0f));
+  };
+  return over;
+}
+
 Task run_arenashot(App& app, Harness& h) {
   const std::string shot = app._arg_value("--arenashot");
   Scene s{app};
@@ -165,6 +180,7 @@ Task run_arenashot(App& app, Harness& h) {
   av->flood_ask = set.flood_ask;
   av->twist_ask = set.twist_ask;
   av->chosen = set.chosen;
+  av->speed = set.speed;
   if (const std::string d = value(app, "--day"); !d.empty()) {
     int64_t n = 0;
     if (ArenaRank::day_number(d, &n))
@@ -368,10 +384,12 @@ Task run_arenashot(App& app, Harness& h) {
     if (v->cam) v->cam->far = std::max(double(v->cam->far), v->cine_dist + 160.0);
     co_await h._frames(3);
   }
-  // 27.
+  // 27. The screen draws the toast over its results only (where sharing is
+  // offered); over play or the pick a layer of the mode's own draws it.
   if (app._has("--sharetoast")) {
     const std::string path = (files::pictures_dir() / "talvek_2026-11-22_18-30-00.png").string();
     ShareCard::say(T::t("share_saved"), path);
+    if (ArenaView* v = s.av()) v->add_child(arena_toast_layer(*v));
     co_await h._wait(0.8);
   }
   // 28.
@@ -700,8 +718,8 @@ Task run_scenes_mid(App& app, Harness& h) {
   }
   if (app._has("--hold") && s.battle()) {
     Brawl& b = *s.b();
-    if (Hero* k = b.hero(0)) k->gems += 6;
-    if (Hero* k = b.hero(2)) k->gems += 5;
+    if (Hero* k = b.hero(0)) sc::gain_gems(*k, 6);
+    if (Hero* k = b.hero(2)) sc::gain_gems(*k, 5);
     co_await h._wait(4.4);
     if (app._has("--holdend")) {
       if (Brawl* b2 = s.b(); b2 && b2->hold_team >= 0) b2->hold_left = std::min(b2->hold_left, 0.3);
@@ -714,7 +732,7 @@ Task run_scenes_mid(App& app, Harness& h) {
 Task run_scenes_late(App& app, Harness& h) {
   Scene s{app};
   if (app._has("--end") && s.battle()) {
-    if (Hero* me = s.me()) me->gems += 3;
+    if (Hero* me = s.me()) sc::gain_gems(*me, 3);
     s.b()->time = s.b()->match_time - 0.1;
     co_await h._wait(4.2);
   }
@@ -805,6 +823,7 @@ Task run_scenes_last(App& app, Harness& h) {
     Brawl& b = *s.b();
     for (const Brawl::HeroRef& k : b.knights)
       if (k && k->alive && k->team != s.av()->my_team) {
+        sc::gain_gems(*k, 6 - k->gems);
         k->gems = 6;
         k->reveal = 4.0;
         break;

@@ -69,6 +69,8 @@ Setup setup(const std::function<std::string(std::string_view)>& value,
   if (const std::string v = value("--floodat"); !v.empty()) s.flood_ask = num(v);
   s.twist_ask = value("--twist");
   if (const std::string v = value("--level"); !v.empty()) s.level = level_of(v);
+  // A factor that does not read, or is not above 0, keeps the battle's own pace.
+  if (const double k = num(value("--speed")); k > 0.0) s.speed = k;
   return s;
 }
 
@@ -101,6 +103,12 @@ bool remove_bot(BrawlBots* bots, int idx) {
   if (it == list.end()) return false;
   list.erase(it);
   return true;
+}
+
+void gain_gems(Brawl::Hero& h, int n) {
+  if (n <= 0) return;
+  h.gems += n;
+  h.taken += n;
 }
 
 Vec2 clear(Brawl& b, Vec2 p, double r) { return b.map.clear(p, r); }

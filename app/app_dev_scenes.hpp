@@ -38,6 +38,7 @@ struct Setup {
   std::string mood_ask, twist_ask;
   double mood_at = -1.0, flood_ask = -1.0;
   int level = 0;  // 0: --level not given
+  double speed = 1.0;  // --speed: the battle's time scale, as the arena shortcut takes it
 };
 // `value(flag)` is the root's value reading ("" when absent), `has(flag)` a
 // switch test.
@@ -84,6 +85,9 @@ bool fighting(const Brawl& b, const Brawl::Hero& k, int team);
 bool remove_bot(BrawlBots* bots, int idx);
 // The free point nearest to p with clearance r.
 Vec2 clear(Brawl& b, Vec2 p, double r);
+// `h` gains n gems as though it had gathered them: they count among its
+// pickups too, which the results' gems column shows.
+void gain_gems(Brawl::Hero& h, int n);
 // Where --down puts the downed hero: partner + the first offset whose 0.6 m
 // circle is free, or `at` when none is.
 constexpr std::array<Vec2, 4> DOWN_OFFSETS = {Vec2{3.5f, 0.0f}, Vec2{-3.5f, 0.0f}, Vec2{0.0f, 3.5f},

@@ -72,6 +72,10 @@ TEST(ArenaShotWords, SetupFlagsGiveTheScreenSaneValues) {
     EXPECT_EQ(s.demo, c.demo) << c.what;
     EXPECT_EQ(s.level, c.level) << c.what;
   }
+  // --speed: a factor above 0, else the battle's own pace.
+  for (const auto& [v, want] : std::vector<std::pair<std::string, double>>{
+           {"4", 4.0}, {"0.5", 0.5}, {"0", 1.0}, {"-2", 1.0}, {"fast", 1.0}, {"", 1.0}})
+    EXPECT_DOUBLE_EQ(setup_of({{"--speed", v}}, {}).speed, want) << v;
 }
 
 TEST(ArenaShotWords, NumbersPointsAndLists) {
@@ -174,6 +178,53 @@ TEST(ArenaShotRules, RemovingABotTakesOnlyThatHerosBot) {
   ASSERT_EQ(bots.bots().size(), 1u);
   EXPECT_EQ(bots.bots().front().idx, 2);
   EXPECT_FALSE(sc::remove_bot(nullptr, 2));
+}
+
+// The results' gems column shows pickups taken while the score adds the gems
+// held: gems a scene hands out count as taken, so after the battle's end no
+// row holds more gems than it took and no team's score outruns its column.
+TEST(ArenaShotRules, GainedGemsCountAsTakenSoTheResultsAgreeWithTheScore) {
+  Brawl b(11, -1, {}, opts("gems"));
+  BrawlBots bots(b);
+  bots.every_knight(11, 0.8);
+  int64_t step = 0;
+  for (; step < int64_t(40.0 / TICK) && !b.over; ++step) {
+    bots.think(step);
+    b.step(TICK);
+  }
+  ASSERT_FALSE(b.over);
+  int taken = 0;
+  for (const auto& k : b.knights) taken += k->taken;
+  ASSERT_GT(taken, 0);  // the bots have been gathering
+  struct Case {
+    const char* what;
+    int idx, n, gems_up;
+  };
+  // --hold's two gains, --end's, and gains of nothing.
+  const std::vector<Case> cases = {{"hold: hero 0", 0, 6, 6}, {"hold: hero 2", 2, 5, 5}, {"end: the shown hero", 1, 3, 3},
+                                   {"nothing", 4, 0, 0},      {"less than nothing", 5, -2, 0}};
+  for (const Case& c : cases) {
+    Brawl::Hero& h = *b.hero(c.idx);
+    const int gems = h.gems, taken = h.taken;
+    sc::gain_gems(h, c.n);
+    EXPECT_EQ(h.gems - gems, c.gems_up) << c.what;
+    EXPECT_EQ(h.taken - taken, c.gems_up) << c.what;
+  }
+  b.time = b.match_time - 0.1;
+  for (int i = 0; i < 3000 && !b.over; ++i, ++step) {
+    bots.think(step);
+    b.step(TICK);
+  }
+  ASSERT_TRUE(b.over);
+  for (int team = 0; team < 2; ++team) {
+    int column = 0;
+    for (const auto& k : b.knights)
+      if (k->team == team) {
+        EXPECT_LE(k->gems, k->taken) << k->name;
+        column += k->taken;
+      }
+    EXPECT_GE(column, b.team_gems(team)) << "team " << team;
+  }
 }
 
 TEST(ArenaShotRules, TheDownedHeroStandsAtTheFirstFreeSideOfItsPartner) {

@@ -513,6 +513,19 @@ void ArenaView::_channel_fx(const Brawl::Event& e) {
 
 // ---- the wadi flood, soaking and wading ------------------------------------------------
 
+// One ring a winch of this battle's map; a battle without a flood has none.
+void ArenaView::_build_winches() {
+  for (auto& r : _winch_rings) drop(*this, r);
+  _winch_rings.clear();
+  if (!brawl || !brawl->flood) return;
+  for (const auto& s : brawl->sluices) {
+    auto ring = soft(*this, prim::cylinder(float(MapData::SLUICE_R), float(MapData::SLUICE_R), 0.03f, 32),
+                     MapView::v3(s.pos, 0.06f), Color(0.5f, 0.88f, 0.95f, 0.32f));
+    ring->visible = false;  // until the dam is full
+    _winch_rings.push_back(ring);
+  }
+}
+
 void ArenaView::_flood_look(double dt) {
   if (!brawl || !brawl->flood || !map_view) return;
   if (map_view->map) map_view->map->flood_at = brawl->map.flood_at;
@@ -520,14 +533,6 @@ void ArenaView::_flood_look(double dt) {
   map_view->update_wadi(_flood_t, dt, brawl->sluices, std::optional<Vec2>(Vec2(cam_target.x, cam_target.z)));
   const double in = brawl->flood_in();
   map_view->set_bed_alarm(in > 0.0 && in <= Brawl::FLOOD_HORN + 0.05 ? float(0.7 + 0.3 * std::sin(7.0 * _clock)) : 0.0f);
-  if (!_winch_made) {
-    _winch_made = true;
-    for (const auto& s : brawl->sluices) {
-      auto ring = soft(*this, prim::cylinder(float(MapData::SLUICE_R), float(MapData::SLUICE_R), 0.03f, 32),
-                       MapView::v3(s.pos, 0.06f), Color(0.5f, 0.88f, 0.95f, 0.32f));
-      _winch_rings.push_back(ring);
-    }
-  }
   const bool ready = brawl->dam_ready();
   for (size_t i = 0; i < _winch_rings.size(); ++i) {
     auto& r = *_winch_rings[i];

@@ -137,6 +137,7 @@ void ArenaView::begin_net() {
   _build_sand();
   _build_mouths();
   _build_caravan();
+  _build_winches();
   _saw_night = brawl->twist == "night";
   _drop_rings();
   // 6-7.

@@ -426,6 +426,7 @@ void ArenaView::begin(const std::string& id) {
   _build_sand();
   _build_mouths();
   _build_caravan();
+  _build_winches();
   _said.clear();
   _later.clear();
   // 13. The player's oath.

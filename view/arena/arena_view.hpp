@@ -317,7 +317,6 @@ class ArenaView : public MatchView {
   };
   std::vector<MouthShown> _mouths_shown;
   std::vector<std::shared_ptr<MeshInstance>> _winch_rings;
-  bool _winch_made = false;
   double _flood_t = 0.0;
   std::map<int, double> _sunk;
   double _bolt_in = 3.0, _bolt_glow = 0.0;
@@ -485,6 +484,7 @@ class ArenaView : public MatchView {
   void _build_sand();
   void _build_mouths();
   void _build_caravan();
+  void _build_winches();
   void _fill_styles();
   std::string _my_fx(std::string_view kind) const;
   void _replace_map(const std::string& key);

@@ -670,6 +670,47 @@ TEST(ArenaSky, StarWarningsFromTheWireAreCheckedAndClamped) {
 
 // ---- builders ------------------------------------------------------------------------------
 
+// One screen, three battles: the rings stand at this battle's winches, a map
+// without a flood keeps none of the last one's, and none are left in the tree.
+TEST(ArenaHazards, WinchRingsBelongToTheirBattle) {
+  InPlay p("last", "wadi");
+  ArenaView& av = p.av();
+  const auto rings_in_tree = [&] {
+    size_t n = 0;
+    for (size_t i = 0; i < av.child_count(); ++i)
+      for (const auto& r : av._winch_rings) n += av.child(i) == r.get();
+    return n;
+  };
+  ASSERT_EQ(av._winch_rings.size(), p.b().sluices.size());
+  p.b().time = std::max(p.b().time, p.b()._dam_full_at());
+  ASSERT_TRUE(p.b().dam_ready());
+  av._flood_look(DT);
+  ASSERT_TRUE(av._winch_rings[0]->visible);
+  const std::vector<MeshInstance*> first = {av._winch_rings[0].get(), av._winch_rings[1].get()};
+
+  struct Case {
+    const char* ground;
+    bool flood;
+  };
+  for (const Case& c : {Case{"arena_town", false}, Case{"wadi", true}}) {
+    SCOPED_TRACE(c.ground);
+    av.arena = c.ground;
+    av.begin("rami");
+    ASSERT_EQ(p.b().flood, c.flood);
+    EXPECT_EQ(av._winch_rings.size(), c.flood ? p.b().sluices.size() : 0u);
+    EXPECT_EQ(rings_in_tree(), av._winch_rings.size());
+    for (size_t i = 0; i < av._winch_rings.size(); ++i) {
+      const auto& r = *av._winch_rings[i];
+      EXPECT_FALSE(r.visible);  // a new dam is not full yet
+      EXPECT_NE(&r, first[i]);
+      EXPECT_NEAR(r.position.x, p.b().sluices[i].pos.x, 1e-5);
+      EXPECT_NEAR(r.position.z, p.b().sluices[i].pos.y, 1e-5);
+    }
+    for (MeshInstance* old : first)
+      for (size_t i = 0; i < av.child_count(); ++i) EXPECT_NE(av.child(i), old);
+  }
+}
+
 TEST(ArenaHazards, BuildersCalledTwiceBuildOnce) {
   struct Case {
     const char* mode;
@@ -688,6 +729,7 @@ TEST(ArenaHazards, BuildersCalledTwiceBuildOnce) {
     av._build_winds();
     av._build_sand();
     av._build_mouths();
+    av._build_winches();
     EXPECT_EQ(av.child_count(), children);
     EXPECT_EQ(av._springs_shown.size(), springs);
     EXPECT_EQ(av._winds_shown.size(), winds);
