@@ -67,6 +67,7 @@ int ArenaHud::count_px(std::string_view text) {
 // ---- top bar -----------------------------------------------------------------------
 
 void ArenaHud::_draw_top(Canvas& c, const Brawl& b) {
+  _top_lines = {};
   if (b.last_mode())
     _draw_top_last(c, b);
   else
@@ -108,7 +109,18 @@ void ArenaHud::_draw_top_last(Canvas& c, const Brawl& b) {
   }
   _draw_minimap(c, b, me);
   if (b.duo) _draw_mate_plate(c, b);
-  // The storm line and what is stacked under it.
+  // The storm line and what is stacked under it. Each line keeps its box
+  // unless the ink of the line above (Arabic letters reach higher and lower)
+  // would meet it; then it moves down just clear of it.
+  float below = 0.0f;
+  auto stacked = [&](float y, float h, std::string_view text, int px, Color col, float outline, bool shadow) {
+    const Rect ink = Ui::ink(Ui::font_for(px), text, px);
+    const float top = y + (h - ink.h) * 0.5f - outline;  // the ink's top with its outline, as Ui::put centres it
+    if (top < below + STACK_GAP) y += below + STACK_GAP - top;
+    Ui::put(c, {mid.x - 200, y, 400, h}, text, px, col, outline, shadow);
+    below = y + (h + ink.h) * 0.5f + outline + (shadow ? std::max(2.0f, 0.09f * float(px)) : 0.0f);
+    return y + h;
+  };
   if (!b.zones.empty() && b.time < b.zones.back().to) {
     const Brawl::StormAt st = b.storm_at(b.time);
     const bool closing = st.next <= 0.0;
@@ -116,19 +128,29 @@ void ArenaHud::_draw_top_last(Canvas& c, const Brawl& b) {
                                           : std::string_view(_said(S_STORM, T::t("ar_storm_wait"), clock_text(st.next)));
     const Color col = closing ? Color::rgb(0xFF8A4A)
                               : st.next <= Brawl::STORM_WARN ? Color::rgb(0xFFB36A) : Ui::CREAM;
-    Ui::put(c, {mid.x - 200, 84, 400, 28}, line, 22, col, 5, true);
+    stacked(84.0f, 28.0f, line, 22, col, 5, true);
   }
   float y = 112.0f;
-  if (_drop && _drop->left > 0.02) {
-    Ui::put(c, {mid.x - 200, y, 400, 26}, _said(S_DROP, T::t("ar_drop_in"), whole_up(_drop->left)), 20, Ui::GOLD, 4);
-    y += 26.0f;
+  if (b.flood) {
+    const double f = b.flood_in();
+    constexpr Color WATER = Color::rgb(0x7FD8E6);
+    if (f > 0.0 && f <= Brawl::FLOOD_HORN + 0.05) {
+      const float beat = 0.5f + 0.5f * float(std::sin(9.0 * _clock));
+      y = stacked(y, 28.0f, _said(S_FLOOD, T::t("ar_flood_in"), whole_up(f)), 22, WATER.blend(Color::white(), beat), 5,
+                  true);
+    } else if (f <= 0.0 && f > -b.map.flood_span()) {
+      y = stacked(y, 28.0f, T::t("ar_flood_runs"), 22, WATER, 5, true);
+    }
   }
+  if (_drop && _drop->left > 0.02)
+    y = stacked(y, 26.0f, _said(S_DROP, T::t("ar_drop_in"), whole_up(_drop->left)), 20, Ui::GOLD, 4, false);
   if (!_mood.empty() && _mood_left > 0.0) {
     const std::string_view name = _mood == "stars" ? T::t("ar_m_stars") : _mood == "haboob" ? T::t("ar_m_haboob")
                                                                                              : T::t("ar_m_flood");
-    Ui::put(c, {mid.x - 200, y, 400, 26}, _joined(S_MOOD, name, "  ", std::to_string(whole_up(_mood_left))), 20,
-            Color::rgb(0xFFD27A), 4);
+    stacked(y, 26.0f, _joined(S_MOOD, name, "  ", std::to_string(whole_up(_mood_left))), 20, Color::rgb(0xFFD27A), 4,
+            false);
   }
+  if (below > 0.0f) _top_lines = {mid.x - 200.0f, 84.0f, 400.0f, below - 84.0f};
 }
 
 void ArenaHud::_draw_top_gems(Canvas& c, const Brawl& b) {
@@ -186,6 +208,7 @@ void ArenaHud::_draw_top_gems(Canvas& c, const Brawl& b) {
       Ui::put(c, {mid.x - 100, 92, 200, 76}, std::to_string(whole_up(b.hold_left)), 72, col, 11, true);
     }
     Ui::put(c, {mid.x - 300, 168, 600, 30}, T::t(ours ? "ar_hold_us" : "ar_hold_them"), 24, col, 5);
+    _top_lines = {mid.x - 300.0f, 92.0f, 600.0f, 106.0f};
   }
 }
 
