@@ -376,10 +376,9 @@ class ArenaHud : public ArenaHudApi {
   // `lines` (when not empty) is kept clear as well: the lines under the top bar.
   static Vec2 _slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> parts, std::span<const Disc> buttons,
                            const Rect& lines = {});
-  // Where the last frame's top bar stacked its lines under the plate (the
-  // storm line and those under it, or the gems hold count); empty when none.
-  // The pointers, painted before the top bar, keep clear of it.
-  Rect _top_lines;
+  // Where the top bar stacks its lines under the plate (the storm line and
+  // those under it, or the gems hold count); empty when none.
+  Rect _top_lines(const Brawl& b);
   // A royal chest (a crate of tier 3 or more) still stands.
   static bool _royal_stands(const Brawl& b);
   // Number texts of the signs, remade only when their number changes.
@@ -429,8 +428,21 @@ class ArenaHud : public ArenaHudApi {
   // ---- top bar, feed and buttons
   void _draw_top(Canvas& c, const Brawl& b);
   void _draw_top_last(Canvas& c, const Brawl& b);
-  // The least room between the inks (with outlines) of the lines under the storm line.
+  // The storm line and the lines under it, each with its box: painted by
+  // the top bar, kept clear by the pointers.
+  struct StackLine {
+    std::string_view text;
+    int px = 20;
+    Color col;
+    float outline = 0.0f;
+    bool shadow = false;
+    Rect box;
+    float bottom = 0.0f, wide = 0.0f;  // the ink's bottom and width with the outline
+  };
+  static constexpr std::size_t STACK_LINES = 4;
+  // The least room between the inks (with outlines) of those lines.
   static constexpr float STACK_GAP = 2.0f;
+  std::size_t _top_stack(const Brawl& b, std::array<StackLine, STACK_LINES>& out);
   void _draw_top_gems(Canvas& c, const Brawl& b);
   void _draw_mate_plate(Canvas& c, const Brawl& b);
   void _draw_feed(Canvas& c, const Brawl& b);

@@ -241,6 +241,7 @@ void ArenaHud::_draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
   const Rect frame{60.0f, 104.0f, size.x - 120.0f, size.y - 164.0f};
   std::array<Disc, BUTTONS> btn_store{};
   const std::span<const Disc> buttons(btn_store.data(), _button_discs(b, me, btn_store));
+  const Rect top_lines = _top_lines(b);
   const Vec2 fc = frame.center(), mid = size * 0.5f;
   const float fw = frame.w * 0.5f, fh = frame.h * 0.5f;
   auto reach = [](float half, float d) { return std::abs(d) > 0.001f ? half / std::abs(d) : 1e9f; };
@@ -257,7 +258,7 @@ void ArenaHud::_draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
       const float t = std::min(reach(fw - 30.0f, d.x), reach(fh - 30.0f, d.y));
       const Disc parts[2] = {{{0.0f, 0.0f}, 16.0f}, {d * (30.0f * pulse), 1.0f}};
       const Rect inner{frame.x + 30.0f, frame.y + 30.0f, frame.w - 60.0f, frame.h - 60.0f};
-      const Vec2 at = _slide_clear(fc + d * t, inner, parts, buttons, _top_lines);
+      const Vec2 at = _slide_clear(fc + d * t, inner, parts, buttons, top_lines);
       pointer(c, at, d, 30.0f * pulse, 16.0f, 24.0f * pulse, 11.0f, 3.0f, col);
     };
     if (!b.zones.empty()) {
@@ -304,7 +305,7 @@ void ArenaHud::_draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
     // The disc (with a rich ring), the tip, and the gem count under the disc.
     const Disc parts[3] = {{{0.0f, 0.0f}, body}, {d * 34.0f, 1.0f}, {{0.0f, 30.0f}, h.gems > 0 ? 20.0f : 0.0f}};
     const Vec2 at = _slide_clear(fc + d * std::min(reach(fw, d.x), reach(fh, d.y)), frame,
-                                 std::span<const Disc>(parts, h.gems > 0 ? 3 : 2), buttons, _top_lines);
+                                 std::span<const Disc>(parts, h.gems > 0 ? 3 : 2), buttons, top_lines);
     Color col = view->team_col(h.team);
     if (partner && h.down && int(_clock * 3.0) % 2 == 0) col = DOWNED;
     const Vec2 n{-d.y, d.x};

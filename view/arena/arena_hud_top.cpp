@@ -2,6 +2,7 @@
 // knock-out feed and the action buttons. Places hold in both languages; in
 // the feed the striker stays left and the fallen right.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -67,7 +68,6 @@ int ArenaHud::count_px(std::string_view text) {
 // ---- top bar -----------------------------------------------------------------------
 
 void ArenaHud::_draw_top(Canvas& c, const Brawl& b) {
-  _top_lines = {};
   if (b.last_mode())
     _draw_top_last(c, b);
   else
@@ -109,16 +109,27 @@ void ArenaHud::_draw_top_last(Canvas& c, const Brawl& b) {
   }
   _draw_minimap(c, b, me);
   if (b.duo) _draw_mate_plate(c, b);
-  // The storm line and what is stacked under it. Each line keeps its box
-  // unless the ink of the line above (Arabic letters reach higher and lower)
-  // would meet it; then it moves down just clear of it.
+  std::array<StackLine, STACK_LINES> lines;
+  const std::size_t stacked = _top_stack(b, lines);
+  for (std::size_t i = 0; i < stacked; ++i) {
+    const StackLine& l = lines[i];
+    Ui::put(c, l.box, l.text, l.px, l.col, l.outline, l.shadow);
+  }
+}
+
+std::size_t ArenaHud::_top_stack(const Brawl& b, std::array<StackLine, STACK_LINES>& out) {
+  if (!b.last_mode()) return 0;
+  const float cx = size.x * 0.5f;
+  std::size_t n = 0;
+  // Each line keeps its box unless the ink of the line above (Arabic letters
+  // reach higher and lower) would meet it; then it moves down just clear of it.
   float below = 0.0f;
   auto stacked = [&](float y, float h, std::string_view text, int px, Color col, float outline, bool shadow) {
     const Rect ink = Ui::ink(Ui::font_for(px), text, px);
     const float top = y + (h - ink.h) * 0.5f - outline;  // the ink's top with its outline, as Ui::put centres it
     if (top < below + STACK_GAP) y += below + STACK_GAP - top;
-    Ui::put(c, {mid.x - 200, y, 400, h}, text, px, col, outline, shadow);
     below = y + (h + ink.h) * 0.5f + outline + (shadow ? std::max(2.0f, 0.09f * float(px)) : 0.0f);
+    out[n++] = {text, px, col, outline, shadow, {cx - 200.0f, y, 400.0f, h}, below, ink.w + 2.0f * outline};
     return y + h;
   };
   if (!b.zones.empty() && b.time < b.zones.back().to) {
@@ -150,7 +161,20 @@ void ArenaHud::_draw_top_last(Canvas& c, const Brawl& b) {
     stacked(y, 26.0f, _joined(S_MOOD, name, "  ", std::to_string(whole_up(_mood_left))), 20, Color::rgb(0xFFD27A), 4,
             false);
   }
-  if (below > 0.0f) _top_lines = {mid.x - 200.0f, 84.0f, 400.0f, below - 84.0f};
+  return n;
+}
+
+Rect ArenaHud::_top_lines(const Brawl& b) {
+  if (b.last_mode()) {
+    std::array<StackLine, STACK_LINES> lines;
+    const std::size_t n = _top_stack(b, lines);
+    if (n == 0) return {};
+    float w = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) w = std::max(w, lines[i].wide);
+    return {size.x * 0.5f - w * 0.5f, 84.0f, w, lines[n - 1].bottom - 84.0f};
+  }
+  if (b.hold_team >= 0 && !b.over) return {size.x * 0.5f - 300.0f, 92.0f, 600.0f, 106.0f};
+  return {};
 }
 
 void ArenaHud::_draw_top_gems(Canvas& c, const Brawl& b) {
@@ -208,7 +232,6 @@ void ArenaHud::_draw_top_gems(Canvas& c, const Brawl& b) {
       Ui::put(c, {mid.x - 100, 92, 200, 76}, std::to_string(whole_up(b.hold_left)), 72, col, 11, true);
     }
     Ui::put(c, {mid.x - 300, 168, 600, 30}, T::t(ours ? "ar_hold_us" : "ar_hold_them"), 24, col, 5);
-    _top_lines = {mid.x - 300.0f, 92.0f, 600.0f, 106.0f};
   }
 }
 

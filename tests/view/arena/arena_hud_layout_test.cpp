@@ -224,8 +224,8 @@ TEST(ArenaHudLayout, KnightPointersSlideClearOfTheButtons) {
       b.sight = MapData::INF;
       foe->reveal = 5.0;
       foe->gems = 3;
-      f.draw();  // the top bar: where its lines stood under it
-      const Rect lines = f.hud->_top_lines;
+      f.hud->size = sz;
+      const Rect lines = f.hud->_top_lines(b);
       if (b.last_mode()) {
         EXPECT_GT(lines.h, 20.0f) << "the storm line";
       }
