@@ -444,6 +444,7 @@ class ArenaHud : public ArenaHudApi {
   static constexpr float STACK_GAP = 2.0f;
   std::size_t _top_stack(const Brawl& b, std::array<StackLine, STACK_LINES>& out);
   void _draw_top_gems(Canvas& c, const Brawl& b);
+  Rect _mate_plate_rect() const { return {18.0f, 360.0f, 250.0f, 62.0f}; }
   void _draw_mate_plate(Canvas& c, const Brawl& b);
   void _draw_feed(Canvas& c, const Brawl& b);
   void _draw_hand(Canvas& c, const Brawl::Hero& me);

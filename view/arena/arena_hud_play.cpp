@@ -413,7 +413,18 @@ void ArenaHud::_draw_coaching(Canvas& c) {
     lean(r.y - 15.0f, 30.0f, T::t("ar_hint_roll"), 24, Ui::CREAM.with_alpha(k), 5);
   } else if (ph == "count" || (ph == "play" && go < 7.0)) {
     const float k = ph == "count" ? 1.0f : clamp01(7.0 - go);
-    Ui::put(c, {30, size.y - 320, 320, 30}, T::t("ar_hint_move"), 24, Ui::CREAM.with_alpha(k), 5);
+    const std::string_view move = T::t("ar_hint_move");
+    const Rect above{30, size.y - 320, 320, 30};
+    const Rect ink = Ui::ink(Ui::font_for(24), move, 24);
+    const Rect plate = _mate_plate_rect();
+    const bool duo = view->brawl && view->brawl->duo;
+    if (duo && above.center().y - ink.h * 0.5f - 5.0f < plate.bottom()) {
+      // The partner plate stands over the stick: the line goes beside the stick instead.
+      const Vec2 joy = _joy_rest();
+      Ui::put(c, {joy.x + JOY_R + 16.0f, joy.y - 15.0f, ink.w + 12.0f, 30}, move, 24, Ui::CREAM.with_alpha(k), 5);
+    } else {
+      Ui::put(c, above, move, 24, Ui::CREAM.with_alpha(k), 5);
+    }
     lean(size.y - COACH_AIM_UP, 30.0f, T::t("ar_hint_aim"), 24, Ui::CREAM.with_alpha(k), 5);
     lean(size.y - COACH_AIM_UP + COACH_TAP_DOWN, 26.0f, T::t("ar_hint_tap"), 19, Ui::CREAM.with_alpha(0.9f * k), 4);
   }

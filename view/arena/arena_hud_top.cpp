@@ -239,7 +239,7 @@ void ArenaHud::_draw_mate_plate(Canvas& c, const Brawl& b) {
   const Brawl::Hero* m = b.hero(view->mate());
   if (!m) return;
   const bool alive = m->alive;
-  const Rect box{18, 360, 250, 62};
+  const Rect box = _mate_plate_rect();
   c.round_box(box, 14, Color(0.1f, 0.2f, 0.15f, 0.82f), alive ? ArenaView::MATE : Ui::INK, 3);
   const Color col = alive ? view->team_col(m->team) : OUT;
   const Vec2 face{box.x + 32, box.y + box.h * 0.5f};
@@ -247,8 +247,10 @@ void ArenaHud::_draw_mate_plate(Canvas& c, const Brawl& b) {
   c.circle(face, 21, col);
   _face(c, *m, face, 36, !alive, 0.4f);
   const float x = box.x + 64;
-  Ui::label(c, {x, box.y + 22}, _joined(S_PARTNER, T::t("ar_partner"), " · ", m->name), 16,
-            view->team_col(m->team).lightened(0.4f), 176, T::arabic() ? Align::Right : Align::Left, false);
+  // A right-aligned label is placed by its right end.
+  const bool rtl = T::arabic();
+  Ui::label(c, {rtl ? x + 176 : x, box.y + 22}, _joined(S_PARTNER, T::t("ar_partner"), " · ", m->name), 16,
+            view->team_col(m->team).lightened(0.4f), 176, rtl ? Align::Right : Align::Left, false);
   const Rect bar{x, box.y + 34, 176, 14};
   c.fill_rect({bar.x - 2, bar.y - 2, bar.w + 4, bar.h + 4}, BACKING);
   if (!alive) {

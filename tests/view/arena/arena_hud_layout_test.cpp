@@ -152,6 +152,42 @@ TEST(ArenaHudLayout, CoachingClearsTheEmoteMenuTheToolAndItsCaption) {
   T::set_lang("en");
 }
 
+// In a duo battle the partner plate stands where the line over the move
+// stick would: the line goes beside the stick, clear of the plate and the stick.
+TEST(ArenaHudLayout, TheMoveLineClearsTheDuoPartnerPlate) {
+  for (const char* mode : {"duo", "last"})
+    for (const Vec2 sz : SIZES)
+      for (const char* lang : LANGS) {
+        const Trace tr(mode, sz, lang);
+        SCOPED_TRACE(tr.s);
+        T::set_lang(lang);
+        Layout f(mode, "", sz);
+        ASSERT_TRUE(f.h.run_into_play(60));
+        Profile::data["arena_played"] = 0;
+        f.h.av->go_age = 2.0;
+        f.draw();
+        const DrawItem* line = f.text(T::t("ar_hint_move"));
+        ASSERT_NE(line, nullptr);
+        const Rect ink = inked(*line);
+        if (f.b().duo) {
+          EXPECT_FALSE(meets(ink, f.hud->_mate_plate_rect())) << where(ink);
+        }
+        EXPECT_FALSE(meets(ink, f.hud->_joy_rest(), ArenaHud::JOY_R + 8.0f)) << where(ink);
+        EXPECT_GE(ink.x, 0.0f);
+        if (f.b().duo) {
+          // The plate's own line stands inside it in both languages.
+          const DrawItem* who = nullptr;
+          for (const DrawItem* t : f.c.of(K::Text))
+            if (t->text.find(T::t("ar_partner")) == 0) who = t;
+          ASSERT_NE(who, nullptr);
+          const Rect plate = f.hud->_mate_plate_rect();
+          EXPECT_GE(who->bounds.x, plate.x) << where(who->bounds);
+          EXPECT_LE(who->bounds.x + who->bounds.w, plate.x + plate.w) << where(who->bounds);
+        }
+      }
+  T::set_lang("en");
+}
+
 // The gems intro paints its versus plate over the play layer's top bar: the
 // plate's lines stand under the bar, apart from each other and above the cards.
 TEST(ArenaHudLayout, TheGemsVersusLinesStandUnderTheTopBar) {

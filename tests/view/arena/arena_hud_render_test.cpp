@@ -130,6 +130,7 @@ TEST_F(ArenaHudRender, Scenes) {
          s.hud->_emote_open = 3.0;
          s.h.av->go_age = 10.0;
        }},
+      {"coaching_duo", "duo", "oasis+big", [](Shot& s) { s.h.av->go_age = 2.0; }},
       {"coaching_gems_roll", "gems", "arena",
        [](Shot& s) {
          s.hud->_emote_open = 3.0;
