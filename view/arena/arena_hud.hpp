@@ -188,9 +188,10 @@ class ArenaHud : public ArenaHudApi {
   Vec2 _tool_at() const { return {size.x - 200.0f, size.y - 344.0f}; }
   Vec2 _emote_at() const { return {size.x - 60.0f, 236.0f}; }
   Vec2 _joy_rest() const { return {190.0f, size.y - 170.0f}; }
-  // The emote menu's rows from y 150, raised where the last would meet the
-  // held tool's caption (top at H - 410): on a 720-high layer they start at 112.
-  float _emote_top() const { return std::min(150.0f, size.y - 410.0f - 4.0f - 194.0f); }
+  // The emote menu's rows from y 150, raised where the last would come
+  // within 4 of the held tool's caption (top at H - 410): on a 720-high layer
+  // they start at 112. The menu is four rows 50 apart, 44 high.
+  float _emote_top() const { return std::min(150.0f, size.y - 410.0f - 4.0f - (3.0f * 50.0f + 44.0f)); }
   Rect _emote_rect(int i) const { return {size.x - 262.0f, _emote_top() + 50.0f * float(i), 160.0f, 44.0f}; }
   Rect _search_cancel_rect() const { return {size.x * 0.5f - 110.0f, size.y * 0.5f + 68.0f, 220.0f, 66.0f}; }
   Rect _champ_rect() const { return {size.x * 0.5f - 210.0f, size.y - 168.0f, 420.0f, 62.0f}; }

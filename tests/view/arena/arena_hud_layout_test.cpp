@@ -57,7 +57,9 @@ struct Layout {
 };
 
 // A text's ink with its outline.
-Rect inked(const DrawItem& t) { return {t.bounds.x - t.width, t.bounds.y - t.width, t.bounds.w + 2 * t.width, t.bounds.h + 2 * t.width}; }
+Rect inked(const DrawItem& t) {
+  return {t.bounds.x - t.width, t.bounds.y - t.width, t.bounds.w + 2 * t.width, t.bounds.h + 2 * t.width};
+}
 
 bool meets(const Rect& a, const Rect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -133,8 +135,10 @@ TEST(ArenaHudLayout, CoachingClearsTheEmoteMenuTheToolAndItsCaption) {
           ASSERT_NE(t, nullptr) << key;
           const Rect ink = inked(*t);
           mine.push_back(ink);
-          for (const auto& [name, r] : keep_off) EXPECT_FALSE(meets(ink, r)) << key << " " << where(ink) << " meets the " << name << " " << where(r);
-          for (const Round& o : rounds) EXPECT_FALSE(meets(ink, o.at, o.r)) << key << " " << where(ink) << " meets the " << o.name << " button";
+          for (const auto& [name, r] : keep_off)
+            EXPECT_FALSE(meets(ink, r)) << key << " " << where(ink) << " meets the " << name << " " << where(r);
+          for (const Round& o : rounds)
+            EXPECT_FALSE(meets(ink, o.at, o.r)) << key << " " << where(ink) << " meets the " << o.name << " button";
           EXPECT_GE(ink.x, 0.0f) << key;
         }
         if (last) {
@@ -218,7 +222,8 @@ TEST(ArenaHudLayout, TheGemsVersusLinesStandUnderTheTopBar) {
             cards_top = std::min(cards_top, it.bounds.y);
         ASSERT_LT(cards_top, sz.y) << "the cards";
         for (const DrawItem& it : f.c.items())
-          if (it.kind == K::Text && &it >= name && it.bounds.y < cards_top && std::abs(it.bounds.center().x - sz.x * 0.5f) < 200.0f)
+          if (it.kind == K::Text && &it >= name && it.bounds.y < cards_top &&
+              std::abs(it.bounds.center().x - sz.x * 0.5f) < 200.0f)
             heads.push_back(&it);
         ASSERT_GE(heads.size(), 3u);
         for (const DrawItem* t : heads) {
