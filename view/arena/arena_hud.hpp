@@ -6,10 +6,12 @@
 // screen's actions, and paints the landing map, the countdown and the banner.
 // The fighters' face table lives with the share card in ui/ (below view/ in
 // the link order); the layer reads it under its own name.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -186,7 +188,11 @@ class ArenaHud : public ArenaHudApi {
   Vec2 _tool_at() const { return {size.x - 200.0f, size.y - 344.0f}; }
   Vec2 _emote_at() const { return {size.x - 60.0f, 236.0f}; }
   Vec2 _joy_rest() const { return {190.0f, size.y - 170.0f}; }
-  Rect _emote_rect(int i) const { return {size.x - 262.0f, 150.0f + 50.0f * float(i), 160.0f, 44.0f}; }
+  // The emote menu's rows from y 150, raised where the last would come
+  // within 4 of the held tool's caption (top at H - 410): on a 720-high layer
+  // they start at 112. The menu is four rows 50 apart, 44 high.
+  float _emote_top() const { return std::min(150.0f, size.y - 410.0f - 4.0f - (3.0f * 50.0f + 44.0f)); }
+  Rect _emote_rect(int i) const { return {size.x - 262.0f, _emote_top() + 50.0f * float(i), 160.0f, 44.0f}; }
   Rect _search_cancel_rect() const { return {size.x * 0.5f - 110.0f, size.y * 0.5f + 68.0f, 220.0f, 66.0f}; }
   Rect _champ_rect() const { return {size.x * 0.5f - 210.0f, size.y - 168.0f, 420.0f, 62.0f}; }
   std::array<Rect, 2> _watch_rects() const {
@@ -278,7 +284,7 @@ class ArenaHud : public ArenaHudApi {
   const std::string& _made(Made& m, std::string_view fmt, std::string_view s);
   std::vector<std::string> _free;  // the unlocked fighters, read at the pick screen's start
   std::array<Made, 12> _wins_made{};
-  Made _best_made, _count_made, _found_made, _starts_made, _line2_made, _hint_made, _vend_made;
+  Made _best_made, _count_made, _found_made, _starts_made, _line2_made, _hint_made, _vend_made, _ranked_made;
   // The day's challenge lines as the daily box shows them, by id and language.
   struct DailyLine {
     std::string id;
@@ -307,6 +313,9 @@ class ArenaHud : public ArenaHudApi {
   Rect yard_map_rect(const Brawl& b) const;
   void _draw_minimap(Canvas& c, const Brawl& b, const Brawl::Hero* me);
   void _draw_yard_map(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  // How far the gems versus plate stands lower than the last-knight one: it
+  // is painted over the top bar (plate down to y 82).
+  static constexpr float GEMS_VS_DROP = 36.0f;
   void _draw_versus(Canvas& c, const Brawl& b);
 
   // ---- icons and colour tables (painted by the signs and icons layer)
@@ -338,6 +347,8 @@ class ArenaHud : public ArenaHudApi {
   static Color twist_color(std::string_view id);
   void oath_icon(Canvas& c, std::string_view id, Vec2 at, float s, Color col = Color::white());
   void twist_icon(Canvas& c, std::string_view id, Vec2 at, float s, bool dim = false);
+  // The share of the kit's gem picture ("icons/gem") that its ink spans across.
+  static constexpr float GEM_INK = 0.47f;
   void tool_icon(Canvas& c, std::string_view id, Vec2 at, float s);
   void wind_icon(Canvas& c, Vec2 at, float s);
   // A text broken into lines at blanks; a word wider than the line stays whole.
@@ -351,6 +362,24 @@ class ArenaHud : public ArenaHudApi {
   // A plane point on the layer at a height; behind the camera mirrored
   // through the centre, so a pointer still shows the side it is on.
   std::optional<Vec2> _screen_any(Vec2 plane, float height) const;
+  // Edge pointers keep clear of the round buttons painted over them: a
+  // pointer that would meet one slides along its edge of the frame to the
+  // nearest place where each of its parts (discs about the pointer's place)
+  // stands POINTER_GAP clear of every button; with no such place it stays.
+  struct Disc {
+    Vec2 c;
+    float r = 0.0f;
+  };
+  static constexpr float POINTER_GAP = 4.0f;
+  static constexpr std::size_t BUTTONS = 8;
+  // The round buttons the play layer paints this frame, at their largest (super's pulse, a held tool).
+  std::size_t _button_discs(const Brawl& b, const Brawl::Hero* me, std::array<Disc, BUTTONS>& out) const;
+  // `lines` (when not empty) is kept clear as well: the lines under the top bar.
+  static Vec2 _slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> parts, std::span<const Disc> buttons,
+                           const Rect& lines = {});
+  // Where the top bar stacks its lines under the plate (the storm line and
+  // those under it, or the gems hold count); empty when none.
+  Rect _top_lines(const Brawl& b);
   // A royal chest (a crate of tier 3 or more) still stands.
   static bool _royal_stands(const Brawl& b);
   // Number texts of the signs, remade only when their number changes.
@@ -388,6 +417,11 @@ class ArenaHud : public ArenaHudApi {
   void _hint_line(Canvas& c, float top, float h, std::string_view text, int px, Color col, float outline);
   void _draw_watch(Canvas& c, const Brawl& b);
   void _draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  // First battles' coaching. The lines for the attack and the roll stand
+  // under the emote menu's rows and end left of the buttons' column (the
+  // roll's ring, or in last-knight battles the tool slot and its caption).
+  static constexpr float COACH_AIM_UP = 372.0f, COACH_TAP_DOWN = 38.0f, COACH_ROLL_GAP = 71.0f, COACH_TOOL_GAP = 76.0f;
+  float _coach_right() const;
   void _draw_coaching(Canvas& c);
   void _draw_exit(Canvas& c);
   void _draw_count(Canvas& c);
@@ -395,7 +429,23 @@ class ArenaHud : public ArenaHudApi {
   // ---- top bar, feed and buttons
   void _draw_top(Canvas& c, const Brawl& b);
   void _draw_top_last(Canvas& c, const Brawl& b);
+  // The storm line and the lines under it, each with its box: painted by
+  // the top bar, kept clear by the pointers.
+  struct StackLine {
+    std::string_view text;
+    int px = 20;
+    Color col;
+    float outline = 0.0f;
+    bool shadow = false;
+    Rect box;
+    float bottom = 0.0f, wide = 0.0f;  // the ink's bottom and width with the outline
+  };
+  static constexpr std::size_t STACK_LINES = 4;
+  // The least room between the inks (with outlines) of those lines.
+  static constexpr float STACK_GAP = 2.0f;
+  std::size_t _top_stack(const Brawl& b, std::array<StackLine, STACK_LINES>& out);
   void _draw_top_gems(Canvas& c, const Brawl& b);
+  Rect _mate_plate_rect() const { return {18.0f, 360.0f, 250.0f, 62.0f}; }
   void _draw_mate_plate(Canvas& c, const Brawl& b);
   void _draw_feed(Canvas& c, const Brawl& b);
   void _draw_hand(Canvas& c, const Brawl::Hero& me);
@@ -403,7 +453,7 @@ class ArenaHud : public ArenaHudApi {
   // changes, and joined texts in reused buffers: a steady frame allocates nothing.
   enum Slot {
     S_BACK_IN, S_WATCHING, S_BACKING, S_BACK_HIM, S_BLEED_ME, S_LEFT, S_STORM, S_DROP, S_MOOD, S_PARTNER,
-    S_BLEED_MATE, S_CLOCK, S_TOWN, S_FEED, S_FEED_DOWN = S_FEED + int(FEED), S_SLOTS = S_FEED_DOWN + int(FEED)
+    S_BLEED_MATE, S_CLOCK, S_TOWN, S_FLOOD, S_FEED, S_FEED_DOWN = S_FEED + int(FEED), S_SLOTS = S_FEED_DOWN + int(FEED)
   };
   const std::string& _said(int slot, std::string_view fmt, int64_t n);
   const std::string& _said(int slot, std::string_view fmt, std::string_view s);

@@ -21,6 +21,14 @@ constexpr float PI = 3.14159265f;
 
 Color faded(Color c, float a) { return c.with_alpha(c.a * a); }
 
+// The kit's gem picture with its ink (not its picture) of radius r, over an
+// ink copy a fifth larger so it reads on the teal disc; greyed when dim.
+void gem_glyph(Canvas& c, Vec2 at, float r, bool dim) {
+  const float side = 2.0f * r / ArenaHud::GEM_INK;
+  Ui::icon(c, "gem", at, 1.2f * side, Ui::INK.with_alpha(dim ? 0.55f : 1.0f));
+  Ui::icon(c, "gem", at, side, dim ? Color(1, 1, 1, 0.55f) : Color::white());
+}
+
 // Points of a shape given in icon units, placed at c and scaled by s.
 template <size_t N>
 std::array<Vec2, N> placed(const std::array<Vec2, N>& unit, Vec2 c, float s, float k = 1.0f, float dy = 0.0f) {
@@ -230,8 +238,8 @@ void ArenaHud::twist_icon(Canvas& c, std::string_view id, Vec2 at, float s, bool
   } else if (id == "light_feet") {
     oath_icon(c, "wind", at, 0.8f * k, white);
   } else if (id == "gem_rush") {
-    Ui::gem(c, P(-0.35f, 0.1f), 0.5f * k);
-    Ui::gem(c, P(0.4f, -0.2f), 0.42f * k);
+    gem_glyph(c, P(-0.35f, 0.1f), 0.5f * k, dim);
+    gem_glyph(c, P(0.4f, -0.2f), 0.42f * k, dim);
   }
 }
 

@@ -163,9 +163,85 @@ std::optional<Vec2> ArenaHud::_screen_any(Vec2 plane, float height) const {
   return q;
 }
 
+std::size_t ArenaHud::_button_discs(const Brawl& b, const Brawl::Hero* me, std::array<Disc, BUTTONS>& out) const {
+  std::size_t n = 0;
+  if (!view || !me || _result != -2) return n;
+  if (me->alive || !b.last_mode()) {
+    out[n++] = {_joy_touch != -1 ? _joy_origin : _joy_rest(), JOY_R + 8.0f};
+    out[n++] = {_attack_at(), 106.0f};  // the ammo arcs
+    out[n++] = {_super_at(), 64.0f * 1.37f};
+    out[n++] = {_roll_at(), 50.0f};
+    if (b.last_mode()) {
+      out[n++] = {_kit_at(), 46.0f};
+      out[n++] = {_tool_at(), me->tool.empty() ? 42.0f : 42.0f * 1.45f};
+    }
+  }
+  if (view->phase == "play" && !view->demo && me->alive) out[n++] = {_emote_at(), 32.0f};
+  return n;
+}
+
+Vec2 ArenaHud::_slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> parts, std::span<const Disc> buttons,
+                            const Rect& lines) {
+  const bool boxed = lines.w > 0.0f && lines.h > 0.0f;
+  auto clear = [&](Vec2 p) {
+    for (const Disc& q : parts) {
+      const Vec2 o = p + q.c;
+      for (const Disc& k : buttons)
+        if ((o - k.c).length() < k.r + q.r + POINTER_GAP) return false;
+      if (boxed) {
+        const Vec2 n{std::clamp(o.x, lines.x, lines.right()), std::clamp(o.y, lines.y, lines.bottom())};
+        if ((o - n).length() < q.r + POINTER_GAP) return false;
+      }
+    }
+    return true;
+  };
+  if (clear(at)) return at;
+  Vec2 best = at;
+  float best_d = 1e9f;
+  // Along one edge the parts meet a button over one span; its ends are the candidates.
+  auto along = [&](bool vertical) {
+    const float lo = vertical ? frame.y : frame.x, hi = vertical ? frame.bottom() : frame.right();
+    const float s0 = vertical ? at.y : at.x;
+    auto try_at = [&](float s) {
+      if (s < lo || s > hi || std::abs(s - s0) >= best_d) return;
+      const Vec2 p = vertical ? Vec2{at.x, s} : Vec2{s, at.y};
+      if (!clear(p)) return;
+      best = p;
+      best_d = std::abs(s - s0);
+    };
+    for (const Disc& k : buttons)
+      for (const Disc& q : parts) {
+        const float perp = vertical ? at.x + q.c.x - k.c.x : at.y + q.c.y - k.c.y;
+        const float r = k.r + q.r + POINTER_GAP + 0.01f;
+        if (std::abs(perp) >= r) continue;
+        const float half = std::sqrt(r * r - perp * perp);
+        const float mid = vertical ? k.c.y - q.c.y : k.c.x - q.c.x;
+        for (const float s : {mid - half, mid + half}) try_at(s);
+      }
+    // The lines' box grown by a part's reach: its two ends along the edge.
+    if (boxed)
+      for (const Disc& q : parts) {
+        const float r = q.r + POINTER_GAP + 0.01f;
+        const float perp = vertical ? at.x + q.c.x : at.y + q.c.y;
+        const float p_lo = vertical ? lines.x : lines.y, p_hi = vertical ? lines.right() : lines.bottom();
+        if (perp <= p_lo - r || perp >= p_hi + r) continue;
+        const float a_lo = vertical ? lines.y - q.c.y : lines.x - q.c.x;
+        const float a_hi = vertical ? lines.bottom() - q.c.y : lines.right() - q.c.x;
+        try_at(a_lo - r);
+        try_at(a_hi + r);
+      }
+  };
+  if (std::abs(at.x - frame.x) < 0.5f || std::abs(at.x - frame.right()) < 0.5f) along(true);
+  if (std::abs(at.y - frame.y) < 0.5f || std::abs(at.y - frame.bottom()) < 0.5f) along(false);
+  return best;
+}
+
 void ArenaHud::_draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
   if (!view || view->phase != "play" || _result > -2) return;
   const Rect frame{60.0f, 104.0f, size.x - 120.0f, size.y - 164.0f};
+  std::array<Disc, BUTTONS> btn_store{};
+  const std::span<const Disc> buttons(btn_store.data(), _button_discs(b, me, btn_store));
+  const Rect top_lines = _top_lines(b);
   const Vec2 fc = frame.center(), mid = size * 0.5f;
   const float fw = frame.w * 0.5f, fh = frame.h * 0.5f;
   auto reach = [](float half, float d) { return std::abs(d) > 0.001f ? half / std::abs(d) : 1e9f; };
@@ -180,7 +256,10 @@ void ArenaHud::_draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
       const Vec2 d = (*q - mid).normalized();
       if (d.length() < 0.5f) return;
       const float t = std::min(reach(fw - 30.0f, d.x), reach(fh - 30.0f, d.y));
-      pointer(c, fc + d * t, d, 30.0f * pulse, 16.0f, 24.0f * pulse, 11.0f, 3.0f, col);
+      const Disc parts[2] = {{{0.0f, 0.0f}, 16.0f}, {d * (30.0f * pulse), 1.0f}};
+      const Rect inner{frame.x + 30.0f, frame.y + 30.0f, frame.w - 60.0f, frame.h - 60.0f};
+      const Vec2 at = _slide_clear(fc + d * t, inner, parts, buttons, top_lines);
+      pointer(c, at, d, 30.0f * pulse, 16.0f, 24.0f * pulse, 11.0f, 3.0f, col);
     };
     if (!b.zones.empty()) {
       const Brawl::Zone& z = b.zones[size_t(std::min<int>(b.zone_i, int(b.zones.size()) - 1))];
@@ -221,7 +300,12 @@ void ArenaHud::_draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
     if (!q || inside(*q, 10.0f)) continue;
     const Vec2 d = (*q - mid).normalized();
     if (d.length() < 0.5f) continue;
-    const Vec2 at = fc + d * std::min(reach(fw, d.x), reach(fh, d.y));
+    const bool rich = b.large && h.gems >= RICH;
+    const float body = rich && h.team != view->my_team ? 27.0f : 19.0f;
+    // The disc (with a rich ring), the tip, and the gem count under the disc.
+    const Disc parts[3] = {{{0.0f, 0.0f}, body}, {d * 34.0f, 1.0f}, {{0.0f, 30.0f}, h.gems > 0 ? 20.0f : 0.0f}};
+    const Vec2 at = _slide_clear(fc + d * std::min(reach(fw, d.x), reach(fh, d.y)), frame,
+                                 std::span<const Disc>(parts, h.gems > 0 ? 3 : 2), buttons, top_lines);
     Color col = view->team_col(h.team);
     if (partner && h.down && int(_clock * 3.0) % 2 == 0) col = DOWNED;
     const Vec2 n{-d.y, d.x};
@@ -231,7 +315,6 @@ void ArenaHud::_draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
     c.circle(at, 16.0f, col);
     _face(c, h, at, 28.0f, false, 1.0f);
     if (h.gems > 0) {
-      const bool rich = b.large && h.gems >= RICH;
       if (rich && h.team != view->my_team)
         c.circle_line(at, 23.0f + 2.5f * std::sin(8.0f * float(_clock)), Ui::GOLD, 3.0f);
       Ui::put(c, {at.x - 20.0f, at.y + 20.0f, 40.0f, 20.0f}, _count_text(ST_KNIGHT + int(i % ST_KNIGHTS), h.gems),
@@ -567,6 +650,8 @@ void ArenaHud::_draw_versus(Canvas& c, const Brawl& b) {
   _idea_key.assign("ar_idea_").append(b.map.name);
   const std::string_view map_name = T::has(_map_key) ? T::t(_map_key) : std::string_view();
   float chip_y = 0.0f, rule_y = 0.0f;
+  // The gems intro paints over the play layer's top bar: its lines and cards start under it.
+  const float dy = last ? 0.0f : GEMS_VS_DROP;
   if (last) {
     Ui::put(c, {0.0f, 62.0f, size.x, 56.0f}, map_name, 48, A(Ui::GOLD), 9.0f, true);
     const bool idea = T::has(_idea_key);
@@ -577,16 +662,16 @@ void ArenaHud::_draw_versus(Canvas& c, const Brawl& b) {
     chip_y = 182.0f + d;
     rule_y = 204.0f + d;
   } else {
-    Ui::put(c, {0.0f, 54.0f, size.x, 44.0f}, map_name, 38, A(Ui::GOLD), 7.0f, true);
-    Ui::put(c, {0.0f, 100.0f, size.x, 28.0f}, T::t("ar_mode_gems"), 20, A(Ui::CREAM), 4.0f);
+    Ui::put(c, {0.0f, 54.0f + dy, size.x, 44.0f}, map_name, 38, A(Ui::GOLD), 7.0f, true);
+    Ui::put(c, {0.0f, 100.0f + dy, size.x, 28.0f}, T::t("ar_mode_gems"), 20, A(Ui::CREAM), 4.0f);
     if (_goal_hold != b.hold) {
       _goal_hold = b.hold;
       _goal_text = T::f("ar_gems_goal", T::count(Brawl::GOAL, "n_gem"), T::count(int64_t(std::lround(b.hold)), "n_second"));
     }
-    Ui::put(c, {0.0f, 128.0f, size.x, 32.0f}, _goal_text, 24, A(Ui::CREAM), 5.0f, true);
+    Ui::put(c, {0.0f, 128.0f + dy, size.x, 32.0f}, _goal_text, 24, A(Ui::CREAM), 5.0f, true);
     const bool idea = !b.idea.empty() && T::has(_idea_key);
-    if (idea) Ui::put(c, {0.0f, 164.0f, size.x, 30.0f}, T::t(_idea_key), 22, A(idea_col), 5.0f, true);
-    const float d = idea ? 68.0f : 34.0f;
+    if (idea) Ui::put(c, {0.0f, 164.0f + dy, size.x, 30.0f}, T::t(_idea_key), 22, A(idea_col), 5.0f, true);
+    const float d = (idea ? 68.0f : 34.0f) + dy;
     chip_y = 150.0f + d;
     rule_y = 172.0f + d;
   }
@@ -619,7 +704,7 @@ void ArenaHud::_draw_versus(Canvas& c, const Brawl& b) {
       const bool left = (h.idx < 3) == left0;
       x = left ? size.x * 0.5f - (150.0f + float(2 - k) * 172.0f + 900.0f * s)
                : size.x * 0.5f + (150.0f + float(k) * 172.0f + 900.0f * s);
-      y = size.y * 0.5f + 30.0f;
+      y = size.y * 0.5f + 30.0f + dy;
     }
     const Rect card{x - side * 0.5f, y - side * 0.625f, side, side * 1.25f};
     const Color col = view->team_col(h.team);
@@ -650,8 +735,8 @@ void ArenaHud::_draw_versus(Canvas& c, const Brawl& b) {
   if (!last) {
     const float k = t < 0.75f ? 0.0f : Ui::spring(1.5f * (t - 0.75f));
     if (k > 0.0f) {
-      const Scaled sc(c, {size.x * 0.5f, size.y * 0.5f + 30.0f}, k);
-      Ui::put(c, {size.x * 0.5f - 100.0f, size.y * 0.5f - 20.0f, 200.0f, 100.0f}, T::t("ar_vs"), 84, A(Ui::GOLD), 13.0f,
+      const Scaled sc(c, {size.x * 0.5f, size.y * 0.5f + 30.0f + dy}, k);
+      Ui::put(c, {size.x * 0.5f - 100.0f, size.y * 0.5f - 20.0f + dy, 200.0f, 100.0f}, T::t("ar_vs"), 84, A(Ui::GOLD), 13.0f,
               true);
     }
   }

@@ -391,20 +391,42 @@ void ArenaHud::_draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me)
             Color::rgb(0x9CF5C0), 6, true);
 }
 
+float ArenaHud::_coach_right() const {
+  // Left of the tool slot in last-knight battles, else left of the roll's ring.
+  const bool last = view && view->brawl && view->brawl->last_mode();
+  return last ? _tool_at().x - COACH_TOOL_GAP : _roll_at().x - COACH_ROLL_GAP;
+}
+
 void ArenaHud::_draw_coaching(Canvas& c) {
   const std::string& ph = view->phase;
   const double go = view->go_age;
+  // A line whose ink ends at `right`: the right-hand lines lean on the buttons.
+  auto lean = [&](float y, float h, std::string_view text, int px, Color col, float outline) {
+    const float w = Ui::ink(Ui::font_for(px), text, px).w + 2.0f * outline + 2.0f;
+    const float right = _coach_right();
+    Ui::put(c, {right - w, y, w, h}, text, px, col, outline);
+  };
   if (ph == "play" && go >= 7.5 && go < 13.5) {
     const float k = clamp01(go - 7.5) * clamp01(13.5 - go);
     const Vec2 r = _roll_at();
     c.circle_line(r, 58.0f + 5.0f * float(std::sin(6.0 * _clock)), Color::white().with_alpha(0.8f * k), 4);
-    Ui::put(c, {r.x - 330, r.y - 84, 300, 30}, T::t("ar_hint_roll"), 24, Ui::CREAM.with_alpha(k), 5);
+    lean(r.y - 15.0f, 30.0f, T::t("ar_hint_roll"), 24, Ui::CREAM.with_alpha(k), 5);
   } else if (ph == "count" || (ph == "play" && go < 7.0)) {
     const float k = ph == "count" ? 1.0f : clamp01(7.0 - go);
-    const Vec2 at = _attack_at();
-    Ui::put(c, {30, size.y - 320, 320, 30}, T::t("ar_hint_move"), 24, Ui::CREAM.with_alpha(k), 5);
-    Ui::put(c, {at.x - 230, size.y - 426, 400, 30}, T::t("ar_hint_aim"), 24, Ui::CREAM.with_alpha(k), 5);
-    Ui::put(c, {at.x - 230, size.y - 394, 400, 26}, T::t("ar_hint_tap"), 19, Ui::CREAM.with_alpha(0.9f * k), 4);
+    const std::string_view move = T::t("ar_hint_move");
+    const Rect above{30, size.y - 320, 320, 30};
+    const Rect ink = Ui::ink(Ui::font_for(24), move, 24);
+    const Rect plate = _mate_plate_rect();
+    const bool duo = view->brawl && view->brawl->duo;
+    if (duo && above.center().y - ink.h * 0.5f - 5.0f < plate.bottom()) {
+      // The partner plate stands over the stick: the line goes beside the stick instead.
+      const Vec2 joy = _joy_rest();
+      Ui::put(c, {joy.x + JOY_R + 16.0f, joy.y - 15.0f, ink.w + 12.0f, 30}, move, 24, Ui::CREAM.with_alpha(k), 5);
+    } else {
+      Ui::put(c, above, move, 24, Ui::CREAM.with_alpha(k), 5);
+    }
+    lean(size.y - COACH_AIM_UP, 30.0f, T::t("ar_hint_aim"), 24, Ui::CREAM.with_alpha(k), 5);
+    lean(size.y - COACH_AIM_UP + COACH_TAP_DOWN, 26.0f, T::t("ar_hint_tap"), 19, Ui::CREAM.with_alpha(0.9f * k), 4);
   }
 }
 

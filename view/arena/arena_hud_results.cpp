@@ -439,7 +439,8 @@ void ArenaHud::_draw_paid(Canvas& ci, const Rect& r, double age) {
 }
 
 void ArenaHud::_draw_ranked_tag(Canvas& ci, Vec2 c) {
-  const std::string text = T::f("ar_ranked", json_int(Profile::data, "trophies", 0));
+  // Made again only when the trophies or the language change: it shows every pick frame online.
+  const std::string& text = _made(_ranked_made, T::t("ar_ranked"), json_int(Profile::data, "trophies", 0));
   const FontPtr f = Ui::font_for(20);
   const float tw = f ? Ui::ink(f, text, 20).w : 12.0f * float(text.size());
   const Rect r{c.x - (tw + 56.0f) * 0.5f, c.y - 20.0f, tw + 56.0f, 40.0f};

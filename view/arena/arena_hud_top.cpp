@@ -2,6 +2,7 @@
 // knock-out feed and the action buttons. Places hold in both languages; in
 // the feed the striker stays left and the fallen right.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -108,7 +109,29 @@ void ArenaHud::_draw_top_last(Canvas& c, const Brawl& b) {
   }
   _draw_minimap(c, b, me);
   if (b.duo) _draw_mate_plate(c, b);
-  // The storm line and what is stacked under it.
+  std::array<StackLine, STACK_LINES> lines;
+  const std::size_t stacked = _top_stack(b, lines);
+  for (std::size_t i = 0; i < stacked; ++i) {
+    const StackLine& l = lines[i];
+    Ui::put(c, l.box, l.text, l.px, l.col, l.outline, l.shadow);
+  }
+}
+
+std::size_t ArenaHud::_top_stack(const Brawl& b, std::array<StackLine, STACK_LINES>& out) {
+  if (!b.last_mode()) return 0;
+  const float cx = size.x * 0.5f;
+  std::size_t n = 0;
+  // Each line keeps its box unless the ink of the line above (Arabic letters
+  // reach higher and lower) would meet it; then it moves down just clear of it.
+  float below = 0.0f;
+  auto stacked = [&](float y, float h, std::string_view text, int px, Color col, float outline, bool shadow) {
+    const Rect ink = Ui::ink(Ui::font_for(px), text, px);
+    const float top = y + (h - ink.h) * 0.5f - outline;  // the ink's top with its outline, as Ui::put centres it
+    if (top < below + STACK_GAP) y += below + STACK_GAP - top;
+    below = y + (h + ink.h) * 0.5f + outline + (shadow ? std::max(2.0f, 0.09f * float(px)) : 0.0f);
+    out[n++] = {text, px, col, outline, shadow, {cx - 200.0f, y, 400.0f, h}, below, ink.w + 2.0f * outline};
+    return y + h;
+  };
   if (!b.zones.empty() && b.time < b.zones.back().to) {
     const Brawl::StormAt st = b.storm_at(b.time);
     const bool closing = st.next <= 0.0;
@@ -116,19 +139,42 @@ void ArenaHud::_draw_top_last(Canvas& c, const Brawl& b) {
                                           : std::string_view(_said(S_STORM, T::t("ar_storm_wait"), clock_text(st.next)));
     const Color col = closing ? Color::rgb(0xFF8A4A)
                               : st.next <= Brawl::STORM_WARN ? Color::rgb(0xFFB36A) : Ui::CREAM;
-    Ui::put(c, {mid.x - 200, 84, 400, 28}, line, 22, col, 5, true);
+    stacked(84.0f, 28.0f, line, 22, col, 5, true);
   }
   float y = 112.0f;
-  if (_drop && _drop->left > 0.02) {
-    Ui::put(c, {mid.x - 200, y, 400, 26}, _said(S_DROP, T::t("ar_drop_in"), whole_up(_drop->left)), 20, Ui::GOLD, 4);
-    y += 26.0f;
+  if (b.flood) {
+    const double f = b.flood_in();
+    constexpr Color WATER = Color::rgb(0x7FD8E6);
+    if (f > 0.0 && f <= Brawl::FLOOD_HORN + 0.05) {
+      const float beat = 0.5f + 0.5f * float(std::sin(9.0 * _clock));
+      y = stacked(y, 28.0f, _said(S_FLOOD, T::t("ar_flood_in"), whole_up(f)), 22, WATER.blend(Color::white(), beat), 5,
+                  true);
+    } else if (f <= 0.0 && f > -b.map.flood_span()) {
+      y = stacked(y, 28.0f, T::t("ar_flood_runs"), 22, WATER, 5, true);
+    }
   }
+  if (_drop && _drop->left > 0.02)
+    y = stacked(y, 26.0f, _said(S_DROP, T::t("ar_drop_in"), whole_up(_drop->left)), 20, Ui::GOLD, 4, false);
   if (!_mood.empty() && _mood_left > 0.0) {
     const std::string_view name = _mood == "stars" ? T::t("ar_m_stars") : _mood == "haboob" ? T::t("ar_m_haboob")
                                                                                              : T::t("ar_m_flood");
-    Ui::put(c, {mid.x - 200, y, 400, 26}, _joined(S_MOOD, name, "  ", std::to_string(whole_up(_mood_left))), 20,
-            Color::rgb(0xFFD27A), 4);
+    stacked(y, 26.0f, _joined(S_MOOD, name, "  ", std::to_string(whole_up(_mood_left))), 20, Color::rgb(0xFFD27A), 4,
+            false);
   }
+  return n;
+}
+
+Rect ArenaHud::_top_lines(const Brawl& b) {
+  if (b.last_mode()) {
+    std::array<StackLine, STACK_LINES> lines;
+    const std::size_t n = _top_stack(b, lines);
+    if (n == 0) return {};
+    float w = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) w = std::max(w, lines[i].wide);
+    return {size.x * 0.5f - w * 0.5f, 84.0f, w, lines[n - 1].bottom - 84.0f};
+  }
+  if (b.hold_team >= 0 && !b.over) return {size.x * 0.5f - 300.0f, 92.0f, 600.0f, 106.0f};
+  return {};
 }
 
 void ArenaHud::_draw_top_gems(Canvas& c, const Brawl& b) {
@@ -193,7 +239,7 @@ void ArenaHud::_draw_mate_plate(Canvas& c, const Brawl& b) {
   const Brawl::Hero* m = b.hero(view->mate());
   if (!m) return;
   const bool alive = m->alive;
-  const Rect box{18, 360, 250, 62};
+  const Rect box = _mate_plate_rect();
   c.round_box(box, 14, Color(0.1f, 0.2f, 0.15f, 0.82f), alive ? ArenaView::MATE : Ui::INK, 3);
   const Color col = alive ? view->team_col(m->team) : OUT;
   const Vec2 face{box.x + 32, box.y + box.h * 0.5f};
@@ -201,8 +247,10 @@ void ArenaHud::_draw_mate_plate(Canvas& c, const Brawl& b) {
   c.circle(face, 21, col);
   _face(c, *m, face, 36, !alive, 0.4f);
   const float x = box.x + 64;
-  Ui::label(c, {x, box.y + 22}, _joined(S_PARTNER, T::t("ar_partner"), " · ", m->name), 16,
-            view->team_col(m->team).lightened(0.4f), 176, T::arabic() ? Align::Right : Align::Left, false);
+  // A right-aligned label is placed by its right end.
+  const bool rtl = T::arabic();
+  Ui::label(c, {rtl ? x + 176 : x, box.y + 22}, _joined(S_PARTNER, T::t("ar_partner"), " · ", m->name), 16,
+            view->team_col(m->team).lightened(0.4f), 176, rtl ? Align::Right : Align::Left, false);
   const Rect bar{x, box.y + 34, 176, 14};
   c.fill_rect({bar.x - 2, bar.y - 2, bar.w + 4, bar.h + 4}, BACKING);
   if (!alive) {

@@ -4,6 +4,8 @@
 // pictures are for eyes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -115,6 +117,54 @@ TEST_F(ArenaHudRender, Scenes) {
          s.hud->_move(9, p + Vec2{90.0f, -40.0f});
          s.hud->_move(9, p + Vec2{8.0f, 4.0f});
        }},
+      // A first battle: the coaching beside the open emote menu and a held tool with its caption.
+      {"coaching_last", "last", "oasis+big",
+       [](Shot& s) {
+         s.me().tool = "flask";
+         s.hud->_emote_open = 3.0;
+         s.h.av->go_age = 2.0;
+       }},
+      {"coaching_roll", "last", "oasis+big",
+       [](Shot& s) {
+         s.me().tool = "flask";
+         s.hud->_emote_open = 3.0;
+         s.h.av->go_age = 10.0;
+       }},
+      {"coaching_duo", "duo", "oasis+big", [](Shot& s) { s.h.av->go_age = 2.0; }},
+      {"coaching_gems_roll", "gems", "arena",
+       [](Shot& s) {
+         s.hud->_emote_open = 3.0;
+         s.h.av->go_age = 10.0;
+       }},
+      // A knight off the right edge at the roll's height: its pointer slides clear of the button.
+      {"pointer_by_roll", "last", "oasis+big",
+       [](Shot& s) {
+         Brawl::Hero* k = s.foe();
+         if (!k) return;
+         for (auto& x : s.b().heroes)
+           if (x->is_knight() && x.get() != k && x->idx != s.h.av->player) x->alive = false;
+         s.b().sight = MapData::INF;
+         k->reveal = 5.0;
+         k->gems = 2;
+         s.hud->size = s.scr.content;
+         // The first place round the player whose projection leaves the right edge nearest the roll's height.
+         const Vec2 roll = s.hud->_roll_at(), mid = s.scr.content * 0.5f;
+         float best = 1e9f;
+         Vec2 at = k->unit->pos;
+         for (int deg = -60; deg <= 60; ++deg) {
+           const float a = float(deg) * 3.14159265f / 180.0f;
+           const Vec2 p = s.me().unit->pos + Vec2{std::cos(a), std::sin(a)} * 24.0f;
+           const auto q = s.hud->_screen_any(p, 1.2f);
+           if (!q || q->x < s.scr.content.x) continue;
+           const Vec2 d = (*q - mid).normalized();
+           const float y = mid.y + d.y * (s.scr.content.x * 0.5f - 60.0f) / std::max(0.01f, d.x);
+           if (std::abs(y - roll.y) < best) {
+             best = std::abs(y - roll.y);
+             at = p;
+           }
+         }
+         k->unit->pos = at;
+       }},
       {"tunnel_veil", "last", "arena_town",
        [](Shot& s) {
          s.b().aflaj = true;
@@ -127,7 +177,7 @@ TEST_F(ArenaHudRender, Scenes) {
         SCOPED_TRACE(std::string(sc.name) + " " + scr.tag + " " + lang);
         T::set_lang(lang);
         Shot shot(scr, sc.mode, sc.ground);
-        Profile::data["arena_played"] = std::string(sc.name) == "count_coaching" ? 0 : 5;
+        Profile::data["arena_played"] = std::string(sc.name).find("coaching") != std::string::npos ? 0 : 5;
         if (sc.play) {
           ASSERT_TRUE(shot.to_play());
         }

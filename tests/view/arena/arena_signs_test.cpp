@@ -246,9 +246,11 @@ TEST(ArenaSigns, GemsVersusOnTheFordKeepsThePlayersTeamLeft) {
     s.hud->_draw_versus(s.c, s.b());
     EXPECT_TRUE(s.has(T::t("ar_idea_arena_ford")));
     EXPECT_TRUE(s.has(T::t("ar_vs")));
-    // The chip sits 68 below 150 with the idea line: its pill's top at 218 - 19.
+    // The chip sits 68 below 150 with the idea line, the gems plate standing
+    // GEMS_VS_DROP lower (under the top bar): its pill's top 19 above.
     bool chip = false;
-    for (const DrawItem* it : s.c.of(K::RoundBox)) chip |= std::abs(it->bounds.y - (218.0f - 19.0f)) < 0.5f;
+    const float chip_y = 218.0f + ArenaHud::GEMS_VS_DROP;
+    for (const DrawItem* it : s.c.of(K::RoundBox)) chip |= std::abs(it->bounds.y - (chip_y - 19.0f)) < 0.5f;
     EXPECT_TRUE(chip) << team;
     // The player's team's cards stand on the left.
     for (int i = 0; i < 6; ++i) {

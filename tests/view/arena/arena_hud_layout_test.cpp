@@ -1,0 +1,399 @@
+// Pieces of the heads-up layer that share the screen's edges, on a recording
+// canvas over a real arena screen, in both languages, at the usual window and
+// at a wide phone's content (2400x1080 lays out as 1600x720): what a frame
+// paints in one place must not meet what it paints beside it. Texts are
+// measured by their ink grown by their outline.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/format.hpp"
+#include "game/profile.hpp"
+#include "platform/gfx/recording_canvas.hpp"
+#include "platform/image/image.hpp"
+#include "text/text.hpp"
+#include "ui/ui.hpp"
+#include "view/arena/arena_harness.hpp"
+#include "view/arena/arena_hud.hpp"
+
+namespace qv {
+namespace {
+
+using K = DrawItem::Kind;
+
+constexpr Vec2 SIZES[] = {{1280.0f, 720.0f}, {1600.0f, 720.0f}};
+constexpr const char* LANGS[] = {"en", "ar"};
+
+struct Layout {
+  ArenaHarness h;
+  std::shared_ptr<ArenaHud> hud = std::make_shared<ArenaHud>();
+  Vec2 sz;
+  RecordingCanvas c;
+  Layout(const char* mode, const char* ground, Vec2 s) : sz(s), c(s) {
+    h.av->ahud = hud;
+    h.av->mode = mode;
+    h.av->hero_id = "rami";
+    h.av->arena = ground;
+    h.av->twist_ask = "none";
+    h.av->content = s;
+    h.start();
+    if (h.av->cam) h.av->cam->viewport_size = {s.x, s.y};
+  }
+  Brawl& b() { return *h.av->brawl; }
+  Brawl::Hero& me() { return *h.av->my_hero(); }
+  void draw() {
+    c.clear();
+    hud->draw(c, sz);
+  }
+  // The last text drawn exactly so, or null.
+  const DrawItem* text(std::string_view s) const {
+    auto t = c.texts(s);
+    return t.empty() ? nullptr : t.back();
+  }
+};
+
+// A text's ink with its outline.
+Rect inked(const DrawItem& t) {
+  return {t.bounds.x - t.width, t.bounds.y - t.width, t.bounds.w + 2 * t.width, t.bounds.h + 2 * t.width};
+}
+
+bool meets(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool meets(const Rect& r, Vec2 c, float radius) {
+  const float nx = std::clamp(c.x, r.x, r.x + r.w), ny = std::clamp(c.y, r.y, r.y + r.h);
+  return (Vec2{nx, ny} - c).length() < radius;
+}
+
+std::string where(const Rect& r) {
+  return qv::format("(%.0f, %.0f, %.0f x %.0f)", double(r.x), double(r.y), double(r.w), double(r.h));
+}
+
+struct Trace {
+  std::string s;
+  Trace(const char* what, Vec2 sz, const char* lang)
+      : s(qv::format("%s at %.0fx%.0f in %s", what, double(sz.x), double(sz.y), lang)) {}
+};
+
+// In the first three battles the coaching lines for the attack and the roll
+// stand clear of the open emote menu, the held tool and its caption, and the
+// buttons they point at.
+TEST(ArenaHudLayout, CoachingClearsTheEmoteMenuTheToolAndItsCaption) {
+  struct Case {
+    const char* mode;
+    double go;  // "Go!" age: the attack's lines before 7 s, the roll's from 7.5 s
+    std::vector<const char*> lines;
+  };
+  const Case cases[] = {
+      {"last", 2.0, {"ar_hint_aim", "ar_hint_tap"}},
+      {"last", 10.0, {"ar_hint_roll"}},
+      {"gems", 2.0, {"ar_hint_aim", "ar_hint_tap"}},
+      {"gems", 10.0, {"ar_hint_roll"}},
+  };
+  for (const Case& k : cases)
+    for (const Vec2 sz : SIZES)
+      for (const char* lang : LANGS) {
+        const Trace tr(k.mode, sz, lang);
+        SCOPED_TRACE(tr.s + qv::format(" go %.0f", k.go));
+        T::set_lang(lang);
+        Layout f(k.mode, "", sz);
+        ASSERT_TRUE(f.h.run_into_play(60));
+        Profile::data["arena_played"] = 0;
+        const bool last = f.b().last_mode();
+        if (last) f.me().tool = "flask";
+        f.hud->_emote_open = 3.0;
+        f.h.av->go_age = k.go;
+        f.draw();
+        std::vector<std::pair<std::string, Rect>> keep_off;
+        for (int i = 0; i < 4; ++i) keep_off.emplace_back(qv::format("emote row %d", i), f.hud->_emote_rect(i));
+        if (last) {
+          const DrawItem* cap = f.text(T::t("ar_t_flask"));
+          ASSERT_NE(cap, nullptr) << "the tool's caption";
+          keep_off.emplace_back("tool caption", inked(*cap));
+        }
+        struct Round {
+          const char* name;
+          Vec2 at;
+          float r;
+        };
+        std::vector<Round> rounds = {{"roll", f.hud->_roll_at(), 50.0f},
+                                     {"attack", f.hud->_attack_at(), 106.0f},
+                                     {"super", f.hud->_super_at(), 64.0f * 1.37f},
+                                     {"emote", f.hud->_emote_at(), 32.0f}};
+        if (last) {
+          rounds.push_back({"tool", f.hud->_tool_at(), 42.0f * 1.45f});
+          rounds.push_back({"kit", f.hud->_kit_at(), 46.0f});
+        }
+        std::vector<Rect> mine;
+        for (const char* key : k.lines) {
+          const DrawItem* t = f.text(T::t(key));
+          ASSERT_NE(t, nullptr) << key;
+          const Rect ink = inked(*t);
+          mine.push_back(ink);
+          for (const auto& [name, r] : keep_off)
+            EXPECT_FALSE(meets(ink, r)) << key << " " << where(ink) << " meets the " << name << " " << where(r);
+          for (const Round& o : rounds)
+            EXPECT_FALSE(meets(ink, o.at, o.r)) << key << " " << where(ink) << " meets the " << o.name << " button";
+          EXPECT_GE(ink.x, 0.0f) << key;
+        }
+        if (last) {
+          // The open menu's rows stand above the held tool and its caption too.
+          for (int i = 0; i < 4; ++i) {
+            const Rect row = f.hud->_emote_rect(i);
+            EXPECT_FALSE(meets(row, keep_off.back().second)) << "emote row " << i << " meets the tool caption";
+            EXPECT_FALSE(meets(row, f.hud->_tool_at(), 42.0f * 1.45f)) << "emote row " << i << " meets the tool";
+          }
+        }
+        if (mine.size() == 2) {
+          EXPECT_FALSE(meets(mine[0], mine[1])) << "the two attack lines " << where(mine[0]) << " " << where(mine[1]);
+        }
+      }
+  T::set_lang("en");
+}
+
+// In a duo battle the partner plate stands where the line over the move
+// stick would: the line goes beside the stick, clear of the plate and the stick.
+TEST(ArenaHudLayout, TheMoveLineClearsTheDuoPartnerPlate) {
+  for (const char* mode : {"duo", "last"})
+    for (const Vec2 sz : SIZES)
+      for (const char* lang : LANGS) {
+        const Trace tr(mode, sz, lang);
+        SCOPED_TRACE(tr.s);
+        T::set_lang(lang);
+        Layout f(mode, "", sz);
+        ASSERT_TRUE(f.h.run_into_play(60));
+        Profile::data["arena_played"] = 0;
+        f.h.av->go_age = 2.0;
+        f.draw();
+        const DrawItem* line = f.text(T::t("ar_hint_move"));
+        ASSERT_NE(line, nullptr);
+        const Rect ink = inked(*line);
+        if (f.b().duo) {
+          EXPECT_FALSE(meets(ink, f.hud->_mate_plate_rect())) << where(ink);
+        }
+        EXPECT_FALSE(meets(ink, f.hud->_joy_rest(), ArenaHud::JOY_R + 8.0f)) << where(ink);
+        EXPECT_GE(ink.x, 0.0f);
+        if (f.b().duo) {
+          // The plate's own line stands inside it in both languages.
+          const DrawItem* who = nullptr;
+          for (const DrawItem* t : f.c.of(K::Text))
+            if (t->text.find(T::t("ar_partner")) == 0) who = t;
+          ASSERT_NE(who, nullptr);
+          const Rect plate = f.hud->_mate_plate_rect();
+          EXPECT_GE(who->bounds.x, plate.x) << where(who->bounds);
+          EXPECT_LE(who->bounds.x + who->bounds.w, plate.x + plate.w) << where(who->bounds);
+        }
+      }
+  T::set_lang("en");
+}
+
+// The gems intro paints its versus plate over the play layer's top bar: the
+// plate's lines stand under the bar, apart from each other and above the cards.
+TEST(ArenaHudLayout, TheGemsVersusLinesStandUnderTheTopBar) {
+  struct Case {
+    const char* ground;
+    const char* twist;
+  };
+  for (const Case k : {Case{"arena_ford", "night"}, Case{"arena", ""}, Case{"arena_dunes", "gem_rush"}})
+    for (const Vec2 sz : SIZES)
+      for (const char* lang : LANGS) {
+        const Trace tr(k.ground, sz, lang);
+        SCOPED_TRACE(tr.s + " " + k.twist);
+        T::set_lang(lang);
+        Layout f("gems", k.ground, sz);
+        ASSERT_TRUE(f.h.run_to_phase("intro", 2000));
+        f.b().twist = k.twist;
+        f.h.av->phase_t = 1.6;
+        f.draw();
+        const Rect bar{sz.x * 0.5f - 250.0f, 12.0f, 500.0f, 70.0f};
+        // The plate's head lines, top down: full-width texts centred on the screen above the cards.
+        std::vector<const DrawItem*> heads;
+        const std::string map_name(T::t("ar_map_" + f.b().map.name));
+        const DrawItem* name = f.text(map_name);
+        ASSERT_NE(name, nullptr) << map_name;
+        float cards_top = 1e9f;
+        for (const DrawItem& it : f.c.items())
+          if (it.kind == K::RoundBox && std::abs(it.bounds.w - 150.0f) < 0.5f && std::abs(it.bounds.h - 187.5f) < 0.5f)
+            cards_top = std::min(cards_top, it.bounds.y);
+        ASSERT_LT(cards_top, sz.y) << "the cards";
+        for (const DrawItem& it : f.c.items())
+          if (it.kind == K::Text && &it >= name && it.bounds.y < cards_top &&
+              std::abs(it.bounds.center().x - sz.x * 0.5f) < 200.0f)
+            heads.push_back(&it);
+        ASSERT_GE(heads.size(), 3u);
+        for (const DrawItem* t : heads) {
+          EXPECT_FALSE(meets(inked(*t), bar)) << t->text << " " << where(inked(*t)) << " meets the top bar";
+          EXPECT_LT(inked(*t).y + inked(*t).h, cards_top) << t->text << " reaches the cards";
+        }
+        // Their letters apart (outlines may merge, as the plate's rows are set close).
+        for (size_t i = 1; i < heads.size(); ++i)
+          EXPECT_FALSE(meets(heads[i - 1]->bounds, heads[i]->bounds)) << heads[i - 1]->text << " / " << heads[i]->text;
+        if (!f.b().twist.empty()) {
+          // The twist chip's pill stands under the lines above it and above its rule line.
+          const DrawItem* rule = f.text(T::t("ar_twd_" + f.b().twist));
+          ASSERT_NE(rule, nullptr);
+          EXPECT_LT(inked(*rule).y + inked(*rule).h, cards_top);
+        }
+      }
+  T::set_lang("en");
+}
+
+// Knights off screen get pointers along the frame's edges; none sits under
+// the round buttons (the roll on the right edge, the stick and the super at
+// the bottom), wherever round the player the knight stands.
+TEST(ArenaHudLayout, KnightPointersSlideClearOfTheButtons) {
+  int right_near_roll = 0, bottom = 0;
+  for (const Vec2 sz : SIZES)
+    for (const char* mode : {"last", "gems"}) {
+      const Trace tr(mode, sz, "en");
+      SCOPED_TRACE(tr.s);
+      Layout f(mode, "", sz);
+      ASSERT_TRUE(f.h.run_into_play(60));
+      Brawl& b = f.b();
+      Brawl::Hero& me = f.me();
+      Brawl::Hero* foe = nullptr;
+      for (auto& x : b.heroes)
+        if (x->is_knight() && x->alive && x->team != me.team) foe = x.get();
+      ASSERT_NE(foe, nullptr);
+      for (auto& x : b.heroes)
+        if (x->is_knight() && x.get() != foe && x->idx != me.idx) x->alive = false;
+      b.sight = MapData::INF;
+      foe->reveal = 5.0;
+      foe->gems = 3;
+      f.hud->size = sz;
+      const Rect lines = f.hud->_top_lines(b);
+      if (b.last_mode()) {
+        EXPECT_GT(lines.h, 20.0f) << "the storm line";
+      }
+      struct Round {
+        Vec2 at;
+        float r;
+      };
+      std::vector<Round> rounds = {{f.hud->_roll_at(), 50.0f},        {f.hud->_attack_at(), 86.0f},
+                                   {f.hud->_super_at(), 64.0f * 1.3f}, {f.hud->_emote_at(), 32.0f},
+                                   {f.hud->_joy_rest(), ArenaHud::JOY_R + 8.0f}};
+      if (b.last_mode()) rounds.push_back({f.hud->_kit_at(), 46.0f});
+      int drawn = 0;
+      for (int deg = 0; deg < 360; deg += 2)
+        for (const float dist : {19.0f, 27.0f}) {
+          const float a = float(deg) * 3.14159265f / 180.0f;
+          foe->unit->pos = me.unit->pos + Vec2{std::cos(a), std::sin(a)} * dist;
+          f.c.clear();
+          f.hud->_draw_arrows(f.c, b, &me);
+          for (const DrawItem* it : f.c.of(K::Circle)) {
+            if (std::abs(it->radius - 19.0f) > 0.01f || it->color != Ui::INK) continue;
+            const Vec2 p = it->bounds.center();
+            ++drawn;
+            for (const Round& o : rounds)
+              EXPECT_GE((p - o.at).length(), o.r + 19.0f) << "pointer at " << p.x << ", " << p.y << " for " << deg;
+            if (lines.h > 0.0f) {
+              EXPECT_FALSE(meets(lines, p, 19.0f)) << "pointer at " << p.x << ", " << p.y << " meets the top bar's lines";
+            }
+            // Its gem count under the disc stays clear of the roll too.
+            EXPECT_FALSE(meets(Rect{p.x - 20.0f, p.y + 20.0f, 40.0f, 20.0f}, f.hud->_roll_at(), 50.0f));
+            right_near_roll += std::abs(p.x - (sz.x - 60.0f)) < 1.0f && std::abs(p.y - f.hud->_roll_at().y) < 120.0f;
+            bottom += std::abs(p.y - (sz.y - 60.0f)) < 1.0f;
+          }
+        }
+      EXPECT_GT(drawn, 20);
+    }
+  EXPECT_GT(right_near_roll, 0) << "no pointer came by the roll";
+  EXPECT_GT(bottom, 0) << "no pointer along the bottom";
+}
+
+// Under the top bar of a last-knight battle the storm line, the flood line,
+// the royal chest's count and the mood stack without touching, in Arabic too.
+TEST(ArenaHudLayout, TheStormLineAndTheLinesUnderItStandApart) {
+  for (const char* ground : {"oasis+big", "wadi"})
+    for (const Vec2 sz : SIZES)
+      for (const char* lang : LANGS) {
+        const Trace tr(ground, sz, lang);
+        SCOPED_TRACE(tr.s);
+        T::set_lang(lang);
+        Layout f("last", ground, sz);
+        ASSERT_TRUE(f.h.run_into_play(60));
+        Brawl& b = f.b();
+        ASSERT_FALSE(b.zones.empty());
+        ASSERT_LT(b.time, b.zones.back().to);
+        if (b.flood) b.map.flood_at = b.time + 5.0;
+        f.hud->drop(f.me().unit->pos + Vec2{30.0f, 30.0f}, 5.0);
+        f.hud->mood("stars", 12.0);
+        f.draw();
+        // The stacked lines, top down.
+        const Brawl::StormAt st = b.storm_at(b.time);
+        std::vector<std::string> want = {st.next <= 0.0 ? std::string(T::t("ar_storm_now"))
+                                                         : qv::format(T::t("ar_storm_wait"), ArenaHud::clock_text(st.next))};
+        if (b.flood) want.push_back(qv::format(T::t("ar_flood_in"), 5));
+        want.push_back(qv::format(T::t("ar_drop_in"), 5));
+        want.push_back(std::string(T::t("ar_m_stars")) + "  12");
+        std::vector<Rect> lines;
+        for (const std::string& w : want) {
+          const DrawItem* t = f.text(w);
+          ASSERT_NE(t, nullptr) << w;
+          lines.push_back(inked(*t));
+        }
+        for (size_t i = 1; i < lines.size(); ++i)
+          EXPECT_FALSE(meets(lines[i - 1], lines[i])) << where(lines[i - 1]) << " touches " << where(lines[i]);
+      }
+  T::set_lang("en");
+}
+
+// The gem-rush twist's gems read at the icon's size: the larger gem's ink
+// (the picture's opaque part) spans over half the icon's radius times two.
+TEST(ArenaHudLayout, TheGemRushGemsFillTheirIcon) {
+  const Image pic = load_png(std::filesystem::path(QV_ASSET_DIR) / "ui" / "icons" / "gem.png");
+  ASSERT_GT(pic.width, 0);
+  int lo = pic.width, hi = -1;
+  for (int y = 0; y < pic.height; ++y)
+    for (int x = 0; x < pic.width; ++x)
+      if (pic.pixels[size_t((y * pic.width + x) * pic.channels + pic.channels - 1)] > 40) {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+  ASSERT_GT(hi, lo);
+  const float ink_share = float(hi - lo + 1) / float(pic.width);
+  EXPECT_NEAR(ink_share, ArenaHud::GEM_INK, 0.03f) << "the gem picture changed its margins";
+  ArenaHud hud;
+  for (const float s : {11.6f, 22.0f})
+    for (const bool dim : {false, true}) {
+      RecordingCanvas c;
+      hud.twist_icon(c, "gem_rush", {100.0f, 100.0f}, s, dim);
+      float widest = 0.0f;
+      for (const DrawItem* it : c.of(K::Image))
+        if (it->color.r > 0.9f) widest = std::max(widest, it->bounds.w * ink_share);
+      EXPECT_GE(widest, 0.5f * s) << s << (dim ? " dim" : "");
+      EXPECT_LE(widest, 2.0f * (s - 3.0f)) << "inside the disc";
+    }
+}
+
+// The ranked tag of the online pick screen is made once and again only
+// when the trophies or the language change.
+TEST(ArenaHudLayout, TheRankedTagFollowsTheTrophiesAndTheLanguage) {
+  ArenaHarness h;
+  auto hud = std::make_shared<ArenaHud>();
+  h.av->ahud = hud;
+  h.av->mode = "last";
+  h.av->net_url = "ws://127.0.0.1:1";
+  h.start();
+  ASSERT_EQ(h.av->phase, "pick");
+  struct Case {
+    const char* lang;
+    int64_t trophies;
+  };
+  for (const Case k : {Case{"en", 120}, Case{"en", 120}, Case{"en", 135}, Case{"ar", 135}, Case{"en", 0}}) {
+    T::set_lang(k.lang);
+    Profile::data["trophies"] = k.trophies;
+    RecordingCanvas c;
+    hud->draw(c, {1280.0f, 720.0f});
+    EXPECT_EQ(c.texts(T::f("ar_ranked", k.trophies)).size(), 1u) << k.lang << " " << k.trophies;
+  }
+  T::set_lang("en");
+}
+
+}  // namespace
+}  // namespace qv
