@@ -1,7 +1,10 @@
 #include "platform/gfx/gl_canvas.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
+#include <string>
 
 #include "core/log.hpp"
 #include "platform/gfx/gl.hpp"
@@ -31,7 +34,15 @@ void main() {
 }
 
 const char* GlCanvas::fragment_source() {
-  return R"(in vec2 v_uv;
+  static const std::string all = fragment_source(kCanvasAllKinds);
+  return all.c_str();
+}
+
+std::string GlCanvas::fragment_source(unsigned kinds) {
+  std::string s = "#define QV_IMAGES " + std::to_string((kinds & kCanvasImages) ? 1 : 0) + "\n#define QV_GLYPHS " +
+                  std::to_string((kinds & kCanvasGlyphs) ? 1 : 0) + "\n#define QV_SHAPES " +
+                  std::to_string((kinds & kCanvasShapes) ? 1 : 0) + "\n";
+  return s + R"(in vec2 v_uv;
 in vec4 v_col;
 flat in float v_mode;
 flat in vec2 v_box;
@@ -45,18 +56,31 @@ float round_box(vec2 p, vec2 hb, float r) {
 }
 float inside(float sd, float s) { return clamp(0.5 - sd / s, 0.0, 1.0); }
 void main() {
+  // Each kind's branch only in the programs of calls that hold that kind: a
+  // software rasteriser runs every branch for every pixel.
+  o_col = v_col;
+#if QV_SHAPES
   // Discs and rings: uv runs in radii from the centre; s is a device pixel
   // in radii (taken outside the branches, where derivatives are defined).
   vec2 dx = dFdx(v_uv), dy = dFdy(v_uv);
   float s = max(sqrt(0.5 * (dot(dx, dx) + dot(dy, dy))), 1e-6);
   float d = length(v_uv);
+#endif
   if (v_mode < 0.5) {
     o_col = v_col;
-  } else if (v_mode < 1.5) {
+  }
+#if QV_IMAGES
+  else if (v_mode < 1.5) {
     o_col = texture(u_tex, v_uv) * v_col;
-  } else if (v_mode < 2.5) {
+  }
+#endif
+#if QV_GLYPHS
+  else if (v_mode < 2.5) {
     o_col = vec4(v_col.rgb, v_col.a * texture(u_glyphs, v_uv).r);
-  } else if (v_mode < 3.5) {
+  }
+#endif
+#if QV_SHAPES
+  else if (v_mode < 3.5) {
     o_col = vec4(v_col.rgb, v_col.a * inside(d - 1.0, s));
   } else if (v_mode < 4.9999) {
     // A ring thinner than the fringe fades instead of thinning further.
@@ -77,6 +101,7 @@ void main() {
     }
     o_col = vec4(v_col.rgb, v_col.a * a);
   }
+#endif
 }
 )";
 }
@@ -136,7 +161,68 @@ struct Call {
   Rect clip;
   uint32_t first, count;
   int shaded;
+  unsigned kinds;
 };
+
+namespace {
+constexpr float kBigRun = 16384.0f;  // device pixels
+
+float tri_area(const std::vector<CanvasVertex>& v, const uint32_t* t) {
+  const CanvasVertex &a = v[t[0]], &b = v[t[1]], &c = v[t[2]];
+  return 0.5f * std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+}
+
+// A batch's calls, in its order: a large run of triangles of fewer kinds
+// than the batch holds goes as a call of its own, drawn by the program of
+// its kinds; the small ones between go together.
+void split_by_kinds(std::vector<Call>& calls, const std::vector<CanvasVertex>& verts, const Layer& l, const Batch& b,
+                    uint32_t off, float big_area) {
+  const size_t first_call = calls.size();
+  auto emit = [&](uint32_t from, uint32_t to, unsigned kinds) {
+    if (to <= from) return;
+    if (calls.size() > first_call && calls.back().kinds == kinds &&
+        calls.back().first + calls.back().count == off + from) {
+      calls.back().count += to - from;
+      return;
+    }
+    calls.push_back({b.tex, b.clip, off + from, to - from, -1, kinds});
+  };
+  const uint32_t end = b.first + b.count;
+  auto kinds_at = [&](uint32_t i) {
+    return GlCanvas::kind_of(verts[l.idx[i]].mode) | GlCanvas::kind_of(verts[l.idx[i + 1]].mode) |
+           GlCanvas::kind_of(verts[l.idx[i + 2]].mode);
+  };
+  uint32_t seg = b.first;
+  unsigned seg_kinds = 0;
+  bool seg_big = false;  // the open call holds a large run, of its kinds
+  uint32_t i = b.first;
+  while (i + 2 < end) {
+    const unsigned k = kinds_at(i);
+    uint32_t j = i;
+    float area = 0;
+    while (j + 2 < end && kinds_at(j) == k) {
+      area += tri_area(verts, &l.idx[j]);
+      j += 3;
+    }
+    const bool empty = seg == i, within = (k & ~seg_kinds) == 0, covers = (seg_kinds & ~k) == 0;
+    bool join;
+    if (area >= big_area)
+      join = empty || (seg_big ? k == seg_kinds : covers);  // small runs before it may pay its kinds
+    else
+      join = !seg_big || within;  // nor the large run for the kinds after it
+    if (!join) {
+      emit(seg, i, seg_kinds);
+      seg = i;
+      seg_kinds = 0;
+      seg_big = false;
+    }
+    seg_kinds |= k;
+    seg_big = seg_big || area >= big_area;
+    i = j;
+  }
+  emit(seg, end, seg_kinds);
+}
+}  // namespace
 
 // A program built for this canvas; `src` tells a program freed and another
 // made at the same address apart.
@@ -147,7 +233,26 @@ struct BuiltProgram {
 };
 
 struct GlCanvas::Impl {
-  ShaderProgram prog;
+  ShaderProgram prog;  // every kind
+  // By the kinds a call holds, built on first use; the full one stands in
+  // for one that does not build.
+  std::array<std::unique_ptr<ShaderProgram>, 8> kind_progs;
+  std::array<bool, 8> kind_failed{};
+  ShaderProgram* for_kinds(unsigned kinds) {
+    if (kinds >= kCanvasAllKinds) return &prog;
+    if (kind_failed[kinds]) return &prog;
+    auto& p = kind_progs[kinds];
+    if (!p) {
+      p = std::make_unique<ShaderProgram>();
+      if (!p->build(vertex_source(), fragment_source(kinds))) {
+        log::f("GL", "canvas program for kinds %u does not compile; the full one draws them", kinds);
+        p.reset();
+        kind_failed[kinds] = true;
+        return &prog;
+      }
+    }
+    return p.get();
+  }
   GLuint vao = 0, vbo = 0, ibo = 0;
   Texture glyphs;
   Texture white;
@@ -168,6 +273,7 @@ struct GlCanvas::Impl {
   size_t last_verts = 0;
   bool ok = false;
   bool round_quads = true;
+  bool kind_programs = true;
 };
 
 GlCanvas::GlCanvas() : impl_(std::make_unique<Impl>()) {}
@@ -184,6 +290,8 @@ void GlCanvas::release() {
   if (m.ibo) glDeleteBuffers(1, &m.ibo);
   m.vao = m.vbo = m.ibo = 0;
   m.prog.release();
+  for (auto& p : m.kind_progs) p.reset();
+  m.kind_failed = {};
   m.programs.clear();
   m.shaded.clear();
   m.glyphs.release();
@@ -335,11 +443,20 @@ void GlCanvas::end() {
   m.all_idx.clear();
   auto& calls = m.calls_buf;
   calls.clear();
+  // A large run of one kind in content units: a full-screen veil or a
+  // panel, too many pixels to pay for the other kinds' branches.
+  const float big_area = kBigRun * m.content.x * m.content.y / std::max(1.0f, float(m.vw) * float(m.vh));
   for (auto& [k, l] : m.layers) {
     uint32_t off = uint32_t(m.all_idx.size());
     m.all_idx.insert(m.all_idx.end(), l.idx.begin(), l.idx.end());
-    for (const Batch& b : l.batches)
-      if (b.count) calls.push_back({b.tex, b.clip, off + b.first, b.count, b.shaded});
+    for (const Batch& b : l.batches) {
+      if (!b.count) continue;
+      if (b.shaded >= 0 || !m.kind_programs) {
+        calls.push_back({b.tex, b.clip, off + b.first, b.count, b.shaded, kCanvasAllKinds});
+        continue;
+      }
+      split_by_kinds(calls, m.verts, l, b, off, big_area);
+    }
   }
 
   glViewport(m.vx, m.vy, m.vw, m.vh);
@@ -347,11 +464,6 @@ void GlCanvas::end() {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  m.prog.use();
-  m.prog.set("u_scale", 2.0f / m.content.x, -2.0f / m.content.y);
-  m.prog.set("u_offset", -1.0f, 1.0f);
-  m.prog.set("u_tex", 0);
-  m.prog.set("u_glyphs", 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, m.glyphs.id());
   glBindVertexArray(m.vao);
@@ -365,19 +477,20 @@ void GlCanvas::end() {
   bool scissor = false;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m.white.id());
-  const ShaderProgram* in_use = &m.prog;
+  const ShaderProgram* in_use = nullptr;
   for (const Call& c : calls) {
     const Texture* t = c.tex && c.tex->on_gpu() ? c.tex : &m.white;
-    const ShaderProgram* want = c.shaded >= 0 ? m.shaded[size_t(c.shaded)].prog : &m.prog;
+    const ShaderProgram* want = c.shaded >= 0 ? m.shaded[size_t(c.shaded)].prog : m.for_kinds(c.kinds);
     if (want != in_use) {
       want->use();
       in_use = want;
-      if (c.shaded >= 0) {
-        want->set("u_scale", 2.0f / m.content.x, -2.0f / m.content.y);
-        want->set("u_offset", -1.0f, 1.0f);
+      want->set("u_scale", 2.0f / m.content.x, -2.0f / m.content.y);
+      want->set("u_offset", -1.0f, 1.0f);
+      want->set("u_tex", 0);
+      if (c.shaded >= 0)
         want->set("u_size", m.content.x, m.content.y);
-        want->set("u_tex", 0);
-      }
+      else
+        want->set("u_glyphs", 1);
     }
     if (c.shaded >= 0) {
       const Shaded& sh = m.shaded[size_t(c.shaded)];
@@ -429,6 +542,7 @@ void GlCanvas::end() {
 }
 
 void GlCanvas::set_round_quads(bool on) { impl_->round_quads = on; }
+void GlCanvas::set_kind_programs(bool on) { impl_->kind_programs = on; }
 bool GlCanvas::round_quads() const { return impl_->round_quads; }
 
 int GlCanvas::draw_calls() const { return impl_->calls; }

@@ -1,7 +1,9 @@
 #pragma once
 // The GL canvas: collects the frame's triangles per layer and draws them in
-// a few draw calls (one per change of picture or clip) with one shader that
-// handles flat colour, pictures and glyphs from the shared glyph atlas.
+// a few draw calls (one per change of picture or clip, and one for each
+// large run of fewer kinds, such as a veil over the screen) with a shader
+// that handles flat colour, pictures, glyphs from the shared glyph atlas and
+// cut shapes, built per set of kinds a call holds.
 #include <memory>
 #include <string>
 
@@ -31,12 +33,23 @@ class GlCanvas : public Canvas {
   // Circles and rings as one shader-cut quad each (the default); off, they
   // go as fans of triangles like every other shape (for comparisons).
   void set_round_quads(bool on);
+  // Every call by the program of every kind, unsplit (for comparisons).
+  void set_kind_programs(bool on);
 
   int draw_calls() const;      // in the last end()
   size_t vertex_count() const; // in the last end()
 
+  // The kinds of vertex a call may hold: flat colour is always there.
+  static constexpr unsigned kCanvasImages = 1, kCanvasGlyphs = 2, kCanvasShapes = 4, kCanvasAllKinds = 7;
   static const char* vertex_source();
-  static const char* fragment_source();
+  static const char* fragment_source();  // every kind
+  // The program of a call holding only `kinds` (and flat colour): the same
+  // pixels for those, without the others' work.
+  static std::string fragment_source(unsigned kinds);
+  // The kinds a vertex's mode stands for.
+  static unsigned kind_of(float mode) {
+    return mode < 0.5f ? 0u : mode < 1.5f ? kCanvasImages : mode < 2.5f ? kCanvasGlyphs : kCanvasShapes;
+  }
   // The texts a shaded rectangle's program is built from: the vertex stage,
   // and what wraps a program's body into a fragment stage.
   static const char* shaded_vertex_source();

@@ -396,19 +396,24 @@ struct Renderer::Impl {
   std::unordered_map<const ShaderCode*, std::unique_ptr<ProgramSet>> by_code;
   std::unordered_map<std::string, ProgramSet*> by_text;
   std::unique_ptr<ProgramSet> standard;
-  ShaderProgram composite, glow;
+  // The post programs by the work they do: a plain copy, tone mapping,
+  // tone mapping with glow; the glow's bright pass and its blur.
+  std::array<ShaderProgram, 3> composites;
+  ShaderProgram bright, blur;
   bool post_ok = false, post_tried = false;
   ShaderProgram sky;
   bool sky_ok = false, sky_tried = false;
   // The post programs' uniforms, looked up once (by name each frame they
   // would build strings).
-  struct {
+  struct GlowLocs {
     int flip = -1, src = -1, threshold = -1, bloom = -1, bright = -1, texel = -1, dir = -1;
-  } gl_;
-  struct {
+  };
+  GlowLocs bright_, blur_;
+  struct CompositeLocs {
     int flip = -1, scene = -1, glow = -1, glow_on = -1, intensity = -1, hdr = -1, tonemap = -1, exposure = -1,
         adjust = -1;
-  } cl_;
+  };
+  std::array<CompositeLocs, 3> cl_;
   GLuint empty_vao = 0;
   GLuint shadow_fbo = 0, shadow_tex = 0;
   int shadow_w = 0, shadow_h = 0;
@@ -601,14 +606,23 @@ struct Renderer::Impl {
   bool ensure_post() {
     if (post_tried) return post_ok;
     post_tried = true;
-    post_ok = composite.build(kQuadVertex, std::string(kColourFns) + kCompositeFragment) &&
-              glow.build(kQuadVertex, kGlowFragment);
+    auto glow_locs = [](const ShaderProgram& g) {
+      return GlowLocs{g.uniform("u_flip"),   g.uniform("u_src"),   g.uniform("u_threshold"), g.uniform("u_bloom"),
+                      g.uniform("u_bright"), g.uniform("u_texel"), g.uniform("u_dir")};
+    };
+    post_ok = bright.build(kQuadVertex, std::string("#define QV_BRIGHT 1\n") + kGlowFragment) &&
+              blur.build(kQuadVertex, std::string("#define QV_BRIGHT 0\n") + kGlowFragment);
     if (post_ok) {
-      gl_ = {glow.uniform("u_flip"),   glow.uniform("u_src"),   glow.uniform("u_threshold"), glow.uniform("u_bloom"),
-             glow.uniform("u_bright"), glow.uniform("u_texel"), glow.uniform("u_dir")};
-      cl_ = {composite.uniform("u_flip"),    composite.uniform("u_scene"),          composite.uniform("u_glow"),
-             composite.uniform("u_glow_on"), composite.uniform("u_glow_intensity"), composite.uniform("u_hdr"),
-             composite.uniform("u_tonemap"), composite.uniform("u_exposure"),       composite.uniform("u_adjust")};
+      bright_ = glow_locs(bright);
+      blur_ = glow_locs(blur);
+    }
+    for (size_t i = 0; i < composites.size() && post_ok; ++i) {
+      ShaderProgram& c = composites[i];
+      post_ok = c.build(kQuadVertex, "#define QV_COMPOSE " + std::to_string(i) + "\n" + kColourFns + kCompositeFragment);
+      if (post_ok)
+        cl_[i] = {c.uniform("u_flip"),    c.uniform("u_scene"),          c.uniform("u_glow"),
+                  c.uniform("u_glow_on"), c.uniform("u_glow_intensity"), c.uniform("u_hdr"),
+                  c.uniform("u_tonemap"), c.uniform("u_exposure"),       c.uniform("u_adjust")};
     }
     glGenVertexArrays(1, &empty_vao);
     return post_ok;
@@ -1539,45 +1553,51 @@ void Renderer::Impl::compose(const SceneBuffers& buf, const Environment& env, co
   }
   glBindVertexArray(empty_vao);
   if (buf.glow) {
-    glow.use();
-    glUniform1i(gl_.flip, 0);
-    glUniform1i(gl_.src, 0);
-    glUniform1f(gl_.threshold, env.glow_threshold);
-    glUniform1f(gl_.bloom, env.glow_bloom);
+    auto glow_inputs = [&](const ShaderProgram& p, const GlowLocs& l) {
+      p.use();
+      glUniform1i(l.flip, 0);
+      glUniform1i(l.src, 0);
+      glUniform1f(l.threshold, env.glow_threshold);
+      glUniform1f(l.bloom, env.glow_bloom);
+    };
     glActiveTexture(GL_TEXTURE0);
     // Down to a quarter with the bright pass, then blur across and down.
+    glow_inputs(bright, bright_);
     glBindFramebuffer(GL_FRAMEBUFFER, buf.T->glow_fbo[0]);
     glViewport(0, 0, buf.T->gw, buf.T->gh);
     glBindTexture(GL_TEXTURE_2D, buf.T->color);
-    glUniform1i(gl_.bright, 1);
-    glUniform2f(gl_.texel, 1.0f / float(buf.w), 1.0f / float(buf.h));
+    glUniform1i(bright_.bright, 1);
+    glUniform2f(bright_.texel, 1.0f / float(buf.w), 1.0f / float(buf.h));
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glUniform1i(gl_.bright, 0);
-    glUniform2f(gl_.texel, 1.0f / float(buf.T->gw), 1.0f / float(buf.T->gh));
+    glow_inputs(blur, blur_);
+    glUniform1i(blur_.bright, 0);
+    glUniform2f(blur_.texel, 1.0f / float(buf.T->gw), 1.0f / float(buf.T->gh));
     for (int pass = 0; pass < 2; ++pass) {
       glBindFramebuffer(GL_FRAMEBUFFER, buf.T->glow_fbo[1]);
       glBindTexture(GL_TEXTURE_2D, buf.T->glow_tex[0]);
-      glUniform2f(gl_.dir, 1.0f, 0.0f);
+      glUniform2f(blur_.dir, 1.0f, 0.0f);
       glDrawArrays(GL_TRIANGLES, 0, 3);
       glBindFramebuffer(GL_FRAMEBUFFER, buf.T->glow_fbo[0]);
       glBindTexture(GL_TEXTURE_2D, buf.T->glow_tex[1]);
-      glUniform2f(gl_.dir, 0.0f, 1.0f);
+      glUniform2f(blur_.dir, 0.0f, 1.0f);
       glDrawArrays(GL_TRIANGLES, 0, 3);
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
   glViewport(out.x, out.y, out.w, out.h);
-  composite.use();
-  glUniform1i(cl_.flip, out.flip ? 1 : 0);
-  glUniform1i(cl_.scene, 0);
-  glUniform1i(cl_.glow, 1);
-  glUniform1i(cl_.glow_on, buf.glow ? 1 : 0);
-  glUniform1f(cl_.intensity, env.glow_intensity);
-  glUniform1i(cl_.hdr, buf.hdr ? 1 : 0);
-  glUniform1i(cl_.tonemap, int(env.tonemap));
-  glUniform1f(cl_.exposure, env.exposure);
+  const size_t ci = buf.hdr ? (buf.glow ? 2 : 1) : 0;
+  const CompositeLocs& cl = cl_[ci];
+  composites[ci].use();
+  glUniform1i(cl.flip, out.flip ? 1 : 0);
+  glUniform1i(cl.scene, 0);
+  glUniform1i(cl.glow, 1);
+  glUniform1i(cl.glow_on, buf.glow ? 1 : 0);
+  glUniform1f(cl.intensity, env.glow_intensity);
+  glUniform1i(cl.hdr, buf.hdr ? 1 : 0);
+  glUniform1i(cl.tonemap, int(env.tonemap));
+  glUniform1f(cl.exposure, env.exposure);
   const glm::vec4 adj = adjustment(env);
-  glUniform4f(cl_.adjust, adj.x, adj.y, adj.z, adj.w);
+  glUniform4f(cl.adjust, adj.x, adj.y, adj.z, adj.w);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, buf.glow ? buf.T->glow_tex[0] : 0);
   glActiveTexture(GL_TEXTURE0);

@@ -318,13 +318,19 @@ uniform float u_glow_intensity;
 uniform int u_hdr;
 uniform float u_exposure;
 out vec4 o_color;
+// Built three times (QV_COMPOSE 0: a copy, 1: tone mapping, 2: and glow), as
+// a software rasteriser runs a branch's work for every pixel, taken or not.
 void main() {
   vec4 c = texture(u_scene, v_uv);
   vec3 col = c.rgb;
+#if QV_COMPOSE > 0
   if (u_hdr == 1) {
+#if QV_COMPOSE > 1
     if (u_glow_on == 1) col += texture(u_glow, v_uv).rgb * u_glow_intensity;
+#endif
     col = adjust(linear_to_srgb(tone(col * u_exposure)));
   }
+#endif
   o_color = vec4(col, c.a);
 }
 )";
@@ -339,7 +345,9 @@ uniform int u_bright;
 uniform float u_threshold;
 uniform float u_bloom;
 out vec4 o_color;
+// Built twice: QV_BRIGHT 1 the bright pass, 0 the blur.
 void main() {
+#if QV_BRIGHT
   if (u_bright == 1) {
     vec3 c = (texture(u_src, v_uv + u_texel * vec2(-0.5, -0.5)).rgb + texture(u_src, v_uv + u_texel * vec2(0.5, -0.5)).rgb +
               texture(u_src, v_uv + u_texel * vec2(-0.5, 0.5)).rgb + texture(u_src, v_uv + u_texel * vec2(0.5, 0.5)).rgb) * 0.25;
@@ -348,6 +356,7 @@ void main() {
     o_color = vec4(g, 1.0);
     return;
   }
+#endif
   vec3 sum = texture(u_src, v_uv).rgb * 0.227;
   sum += (texture(u_src, v_uv + u_dir * u_texel * 1.38).rgb + texture(u_src, v_uv - u_dir * u_texel * 1.38).rgb) * 0.316;
   sum += (texture(u_src, v_uv + u_dir * u_texel * 3.23).rgb + texture(u_src, v_uv - u_dir * u_texel * 3.23).rgb) * 0.07;

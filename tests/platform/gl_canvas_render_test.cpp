@@ -356,8 +356,45 @@ TEST_F(PlatformRender, FewDrawCallsForManyShapes) {
     seen = dynamic_cast<GlCanvas*>(&c);
   });
   ASSERT_NE(seen, nullptr);
-  // Flat shapes and glyphs share one batch; the picture joins it.
-  EXPECT_LE(seen->draw_calls(), 2);
+  // Flat shapes and glyphs share one batch, the picture joins it; within it
+  // the large runs of flat shapes and of glyphs draw by their own programs,
+  // and the picture with the last rectangle after them.
+  EXPECT_LE(seen->draw_calls(), 3);
+}
+
+TEST_F(PlatformRender, ProgramsPerKindDrawTheSamePixels) {
+  // A veil over the whole sheet and large panels between texts go as calls
+  // of their own, each by the program of the kinds it holds.
+  TexturePtr checker = checker_texture(), frame = frame_texture();
+  FontPtr body = Fonts::body(800);
+  ASSERT_TRUE(checker && frame && body);
+  auto shot = [&](bool per_kind, int& calls) {
+    GlCanvas* seen = nullptr;
+    Image img = render_canvas(1280, 1000, [&](Canvas& c) {
+      seen = dynamic_cast<GlCanvas*>(&c);
+      if (seen) seen->set_kind_programs(per_kind);
+      draw_sheet(c, checker, frame);
+      c.fill_rect({0, 0, 1280, 1000}, Color::rgb(0x1A0F08).with_alpha(0.6f));
+      for (int i = 0; i < 4; ++i) {
+        const Rect card{40.0f + float(i) * 300, 600, 260, 300};
+        c.round_box(card, 24, CREAM.with_alpha(0.9f), INK, 4);
+        c.text(*body, 28, "بطاقة card", {card.x + 20, card.y + 60}, INK);
+        c.circle({card.x + 130, card.y + 200}, 50, GEM.with_alpha(0.7f));
+        c.image(checker, {card.x + 20, card.y + 240, 40, 40});
+      }
+    }, {Color::black(), false});
+    calls = seen ? seen->draw_calls() : -1;
+    if (seen) seen->set_kind_programs(true);
+    return img;
+  };
+  int kinds_calls = 0, one_calls = 0;
+  const Image per_kind = shot(true, kinds_calls), one = shot(false, one_calls);
+  ASSERT_FALSE(per_kind.empty());
+  ASSERT_EQ(per_kind.pixels.size(), one.pixels.size());
+  EXPECT_GT(kinds_calls, one_calls) << "the veil and the panels drawn apart";
+  size_t differ = 0;
+  for (size_t i = 0; i < one.pixels.size(); ++i) differ += per_kind.pixels[i] != one.pixels[i];
+  EXPECT_EQ(differ, 0u) << "channels that differ between the per-kind programs and the full one";
 }
 
 TEST_F(PlatformRender, ShadersAlsoCompileAsGlslEs) {
