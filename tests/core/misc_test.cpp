@@ -128,7 +128,9 @@ TEST(Json, NestingPastTheLimitIsRefusedBeforeAValueIsBuilt) {
     bool ok = !c.ok;
     const qv::Json j = qv::json_parse(c.text, &ok);
     EXPECT_EQ(ok, c.ok) << c.text.substr(0, 80);
-    if (!c.ok) EXPECT_TRUE(j.is_object() && j.empty());
+    if (!c.ok) {
+      EXPECT_TRUE(j.is_object() && j.empty());
+    }
   }
 }
 
