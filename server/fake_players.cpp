@@ -87,17 +87,27 @@ void FakePlayers::ServerWatch::read(const Json& status, Phase phase) {
   worst_ms = std::max(worst_ms, json_num(now, "tick_ms_max"));
   worst_p99_ms = std::max(worst_p99_ms, json_num(now, "tick_ms_p99"));
   p50s.push_back(json_num(now, "tick_ms_p50"));
+  if (!now.contains("tick_cpu_ms_p50")) return;
+  cpu_worst_ms = std::max(cpu_worst_ms, json_num(now, "tick_cpu_ms_max"));
+  cpu_worst_p99_ms = std::max(cpu_worst_p99_ms, json_num(now, "tick_cpu_ms_p99"));
+  cpu_p50s.push_back(json_num(now, "tick_cpu_ms_p50"));
 }
 
 std::string FakePlayers::ServerWatch::line(double after_s) const {
   if (rows == 0) return "";
-  std::vector<double> s = p50s;
-  std::sort(s.begin(), s.end());
-  const double p50 = s.empty() ? 0.0 : s[s.size() / 2];
+  const auto median = [](std::vector<double> s) {
+    std::sort(s.begin(), s.end());
+    return s.empty() ? 0.0 : s[s.size() / 2];
+  };
   const auto mb = [](double v) { return v < 0.0 ? std::string("?") : format("%.0f MB", v); };
-  return format("server: tick p50 %.2f ms (median of %d windows), worst window p99 %.2f ms, max %.2f ms;  memory "
-                "idle %s, peak %s, %.0f s after %s",
-                p50, int(s.size()), worst_p99_ms, worst_ms, mb(idle_mb), mb(peak_mb), after_s, mb(after_mb));
+  std::string out = format("server: tick p50 %.2f ms (median of %d windows), worst window p99 %.2f ms, max %.2f ms;  "
+                           "memory idle %s, peak %s, %.0f s after %s",
+                           median(p50s), int(p50s.size()), worst_p99_ms, worst_ms, mb(idle_mb), mb(peak_mb), after_s,
+                           mb(after_mb));
+  if (!cpu_p50s.empty())
+    out += format(";  tick CPU on its path p50 %.2f ms, worst window p99 %.2f ms, max %.2f ms", median(cpu_p50s),
+                  cpu_worst_p99_ms, cpu_worst_ms);
+  return out;
 }
 
 std::string FakePlayers::pick_name(Rng& rng, const std::set<std::string>& taken) {

@@ -57,6 +57,9 @@ class FakePlayers {
     double idle_mb = -1.0, peak_mb = -1.0, after_mb = -1.0;
     double worst_ms = 0.0, worst_p99_ms = 0.0;
     std::vector<double> p50s;  // one per report window with live matches
+    // The ticks' CPU along their path (servers that report it).
+    double cpu_worst_ms = 0.0, cpu_worst_p99_ms = 0.0;
+    std::vector<double> cpu_p50s;
     int rows = 0;
     int64_t last_t = -1;  // the server rewrites the file every 5 s: one window is read once
     void read(const Json& status, Phase phase);

@@ -138,4 +138,17 @@ TEST(FakePlayers, ServerWatchSumsTheStatusRowsOfARun) {
   EXPECT_EQ(unread_after.line(30.0),
             "server: tick p50 1.00 ms (median of 1 windows), worst window p99 2.00 ms, max 3.00 ms;  memory idle ?, "
             "peak 20 MB, 30 s after ?");
+  // A server that reports its ticks' CPU on their path gets a part of its own.
+  W cpu;
+  const double cpus[][3] = {{0.5, 1.5, 2.0}, {0.7, 3.5, 4.0}, {0.6, 1.0, 9.0}};
+  for (const auto& c : cpus) {
+    qv::Json row = status_row(5, 20.0, 1.0, 2.0, 3.0);
+    row["now"]["tick_cpu_ms_p50"] = c[0];
+    row["now"]["tick_cpu_ms_p99"] = c[1];
+    row["now"]["tick_cpu_ms_max"] = c[2];
+    cpu.read(row, W::During);
+  }
+  EXPECT_EQ(cpu.line(30.0),
+            "server: tick p50 1.00 ms (median of 3 windows), worst window p99 2.00 ms, max 3.00 ms;  memory idle ?, "
+            "peak 20 MB, 30 s after ?;  tick CPU on its path p50 0.60 ms, worst window p99 3.50 ms, max 9.00 ms");
 }
