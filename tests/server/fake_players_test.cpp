@@ -97,6 +97,40 @@ TEST(FakePlayers, LaunchesAndRefills) {
   EXPECT_FALSE(again.done());
 }
 
+// A share of the players (as each thread of a run plays): its slots keep
+// their launch times and bot seeds, and it is done when its own are.
+TEST(FakePlayers, AShareOfThePlayersLaunchesItsOwnSlotsOnTime) {
+  auto refuse = [](const std::string&, std::size_t) -> std::unique_ptr<NetSocket> { return nullptr; };
+  const struct {
+    int n, first, step;
+    std::vector<int> slots;
+  } cases[] = {{7, 1, 3, {1, 4}}, {7, 0, 3, {0, 3, 6}}, {2, 2, 3, {}}, {3, 0, 1, {0, 1, 2}}};
+  for (const auto& c : cases) {
+    FakePlayers::Options o;
+    o.n = c.n;
+    o.first = c.first;
+    o.step = c.step;
+    o.stagger = 0.1;
+    FakePlayers fp(o, [](const std::string&) {}, refuse);
+    EXPECT_EQ(fp.threads(), 1) << "a test's sockets stay on one thread";
+    fp.frame(0.0);
+    for (int i = 0; i < 40; ++i) fp.frame(1.0 / 40.0);
+    ASSERT_EQ(fp.players.size(), c.slots.size()) << c.first;
+    ASSERT_EQ(fp.launch_times.size(), c.slots.size());
+    for (std::size_t i = 0; i < c.slots.size(); ++i) {
+      EXPECT_EQ(fp.players[i]->slot, c.slots[i]);
+      EXPECT_NEAR(fp.launch_times[i], 0.1 * c.slots[i], 0.026) << "within a frame of its time";
+    }
+    EXPECT_TRUE(fp.done());
+  }
+  // Without a test's sockets: one thread a 250 players unless told.
+  FakePlayers::Options o;
+  o.n = 3;
+  EXPECT_EQ(FakePlayers(o).threads(), 1);
+  o.threads = 4;
+  EXPECT_EQ(FakePlayers(o).threads(), 3) << "never more threads than players";
+}
+
 }  // namespace
 }  // namespace qv
 
