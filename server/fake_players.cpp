@@ -235,6 +235,9 @@ void FakePlayers::frame(double dt) {
         p.acc -= Defs::TICK;
       }
     }
+    // The replica's events are the screen's to take once a frame; with no
+    // screen they piled up for the whole match (most of a player's memory).
+    if (sim) sim->events.clear();
     if (!p.printed && (c.state == "over" || (c.state == "playing" && sim && !alive && !c.stats.empty())))
       _result(p);
     if (c.state == "over") {
