@@ -163,66 +163,118 @@ void BM_Broadcast1000Peers(benchmark::State& state) {
 }
 BENCHMARK(BM_Broadcast1000Peers)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// A tick's worth of frames to each of 1,000 peers: a snapshot and two small
-// messages. Unheld, the first frame of a turn writes at once and the rest go
-// in a batch from the loop (two writes a peer); held, one write a peer at the
-// release. The clients read on a thread and loop of their own, so the CPU
-// column is the server's work alone (queueing, framing, writing).
-void BM_TickFrames1000Peers(benchmark::State& state) {
-  const bool held = state.range(0) == 1;
-  constexpr int kPeers = 1000;
+// 1,000 peers whose clients read on a thread and loop of their own, so the
+// CPU column is the server's work alone (queueing, framing, writing).
+struct FramesRig {
+  static constexpr int kPeers = 1000;
   Loop loop;
   Server server{loop};
   std::vector<PeerId> peers;
-  ServerHandlers h;
-  h.upgrade = [](const UpgradeRequest&) { return 101; };
-  h.opened = [&](PeerId p) { peers.push_back(p); };
-  server.set_handlers(h);
-  ServerOptions o;
-  o.max_connections = 5000;
-  server.listen(o);
-  const std::string url = "ws://127.0.0.1:" + std::to_string(server.port()) + "/ws";
   std::atomic<int64_t> got{0};
   std::atomic<bool> stop{false};
   std::atomic<int> open{0};
-  std::thread readers([&] {
-    Loop cl;
-    std::vector<std::unique_ptr<WebSocket>> sockets;
-    for (int i = 0; i < kPeers; ++i) {
-      sockets.push_back(std::make_unique<WebSocket>(cl));
-      sockets.back()->open(url);
-    }
-    WsMessage m;
-    while (!stop.load()) {
-      cl.wait(1);
-      int up = 0;
-      for (auto& s : sockets) {
-        up += s->state() == "open";
-        while (s->take(m)) got.fetch_add(1);
-      }
-      open.store(up);
-    }
-  });
-  pump(loop, [&] { return int(peers.size()) == kPeers && open.load() == kPeers; }, 60000);
-  const std::string snap(600, 's'), small(40, 'e');
+  std::thread readers;
   int64_t sent = 0;
-  for (auto _ : state) {
-    if (held) server.hold();
-    for (PeerId p : peers) {
-      server.send_binary(p, snap);
-      server.send_binary(p, small);
-      server.send_binary(p, small);
-    }
-    if (held) server.release();
-    sent += 3 * int64_t(peers.size());
-    // Blocks rather than spins: the thread's CPU stays the server's own.
+
+  FramesRig() {
+    ServerHandlers h;
+    h.upgrade = [](const UpgradeRequest&) { return 101; };
+    h.opened = [this](PeerId p) { peers.push_back(p); };
+    server.set_handlers(h);
+    ServerOptions o;
+    o.max_connections = 5000;
+    server.listen(o);
+    const std::string url = "ws://127.0.0.1:" + std::to_string(server.port()) + "/ws";
+    readers = std::thread([this, url] {
+      Loop cl;
+      std::vector<std::unique_ptr<WebSocket>> sockets;
+      for (int i = 0; i < kPeers; ++i) {
+        sockets.push_back(std::make_unique<WebSocket>(cl));
+        sockets.back()->open(url);
+      }
+      WsMessage m;
+      while (!stop.load()) {
+        cl.wait(1);
+        int up = 0;
+        for (auto& s : sockets) {
+          up += s->state() == "open";
+          while (s->take(m)) got.fetch_add(1);
+        }
+        open.store(up);
+      }
+    });
+    pump(loop, [&] { return int(peers.size()) == kPeers && open.load() == kPeers; }, 60000);
+  }
+  ~FramesRig() {
+    stop.store(true);
+    readers.join();
+  }
+  // Blocks rather than spins: the thread's CPU stays the server's own.
+  void wait_all(int64_t more) {
+    sent += more;
     while (got.load() < sent) loop.wait(1);
   }
-  stop.store(true);
-  readers.join();
-  state.SetItemsProcessed(sent);
+};
+
+// A tick's worth of frames to each of 1,000 peers: a snapshot and two small
+// messages. Unheld, the first frame of a turn writes at once and the rest go
+// in a batch from the loop (two writes a peer); held, one write a peer at the
+// release.
+void BM_TickFrames1000Peers(benchmark::State& state) {
+  const bool held = state.range(0) == 1;
+  FramesRig rig;
+  const std::string snap(600, 's'), small(40, 'e');
+  for (auto _ : state) {
+    if (held) rig.server.hold();
+    for (PeerId p : rig.peers) {
+      rig.server.send_binary(p, snap);
+      rig.server.send_binary(p, small);
+      rig.server.send_binary(p, small);
+    }
+    if (held) rig.server.release();
+    rig.wait_all(3 * int64_t(rig.peers.size()));
+  }
+  state.SetItemsProcessed(rig.sent);
 }
 BENCHMARK(BM_TickFrames1000Peers)->ArgName("held")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same frames from batches on `threads` threads (each its share of the
+// peers, as the match server's workers write theirs), the loop finishing
+// them. Wall time of the sends alone: the writes are spread, so the calling
+// thread's CPU is not the measure.
+void BM_TickFrames1000PeersOnThreads(benchmark::State& state) {
+  const int threads = int(state.range(0));
+  FramesRig rig;
+  std::vector<std::unique_ptr<Server::Batch>> batches;
+  for (int t = 0; t < threads; ++t) batches.push_back(std::make_unique<Server::Batch>(rig.server));
+  const std::string snap(600, 's'), small(40, 'e');
+  const auto fill = [&](int t) {
+    Server::Batch& b = *batches[std::size_t(t)];
+    for (std::size_t i = std::size_t(t); i < rig.peers.size(); i += std::size_t(threads)) {
+      b.send_binary(rig.peers[i], snap);
+      b.send_binary(rig.peers[i], small);
+      b.send_binary(rig.peers[i], small);
+    }
+    b.write();
+  };
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(fill, t);
+    fill(0);
+    for (auto& th : pool) th.join();
+    for (auto& b : batches) b->finish();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    rig.wait_all(3 * int64_t(rig.peers.size()));
+  }
+  state.SetItemsProcessed(rig.sent);
+}
+BENCHMARK(BM_TickFrames1000PeersOnThreads)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The machine's own floor, no loop and no framing: one blocking send and
 // one receive over a loopback connection, then the same both ways. What the

@@ -7,6 +7,7 @@ namespace {
 
 class WsSocket final : public NetSocket {
  public:
+  explicit WsSocket(net::Loop& loop) : loop_(loop), ws_(loop) {}
   bool open(const std::string& url, std::size_t max_in) {
     net::WsOptions o;
     o.max_message = max_in;
@@ -14,7 +15,7 @@ class WsSocket final : public NetSocket {
     return ws_.open(url, o);
   }
   Status poll() override {
-    net::Loop::main().poll();
+    loop_.poll();
     return status();
   }
   Status status() const override {
@@ -35,15 +36,18 @@ class WsSocket final : public NetSocket {
   void drop() override { ws_.drop(); }
 
  private:
+  net::Loop& loop_;
   net::WebSocket ws_;
   net::WsMessage m_;
 };
 
 }  // namespace
 
-SocketMaker websocket_maker() {
-  return [](const std::string& url, std::size_t max_in) -> std::unique_ptr<NetSocket> {
-    auto s = std::make_unique<WsSocket>();
+SocketMaker websocket_maker() { return websocket_maker(net::Loop::main()); }
+
+SocketMaker websocket_maker(net::Loop& loop) {
+  return [&loop](const std::string& url, std::size_t max_in) -> std::unique_ptr<NetSocket> {
+    auto s = std::make_unique<WsSocket>(loop);
     if (!s->open(url, max_in)) return nullptr;
     return s;
   };

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace qv::net {
+class Loop;
+}
+
 namespace qv {
 
 class NetSocket {
@@ -36,5 +40,7 @@ using SocketMaker =
 
 // The platform's WebSocket, polled through the process's network loop.
 SocketMaker websocket_maker();
+// The same on a loop of the caller's (one thread's sockets on their own loop).
+SocketMaker websocket_maker(net::Loop& loop);
 
 }  // namespace qv

@@ -1,9 +1,11 @@
 #include "server/fake_players.hpp"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +18,8 @@
 #include "core/format.hpp"
 #include "net/net_client.hpp"
 #include "net/net_sim.hpp"
+#include "net/net_socket.hpp"
+#include "platform/net/loop.hpp"
 #include "sim/bot.hpp"
 #include "sim/defs.hpp"
 
@@ -45,6 +49,7 @@ std::span<const ToolFlag> FakePlayers::flag_table() {
       {"secrets", "", "a file whose FILLER= line marks the players as fillers"},
       {"status", "", "the server's --status file: its tick and memory figures are reported"},
       {"after", 30.0, "seconds the server's status is still read after the last player"},
+      {"threads", 0, "threads the players are shared over (0: one per 250 players, at most the cores)"},
   };
   return table;
 }
@@ -63,6 +68,8 @@ FakePlayers::Options FakePlayers::options_of(const Json& j) {
   if (j.contains("status") && j["status"].is_string()) o.status = j["status"].get<std::string>();
   if (j.contains("after") && j["after"].is_number() && std::isfinite(j["after"].get<double>()))
     o.after = std::clamp(j["after"].get<double>(), 0.0, 3600.0);
+  if (j.contains("threads") && j["threads"].is_number_integer())
+    o.threads = int(std::clamp<int64_t>(j["threads"].get<int64_t>(), 0, 256));
   return o;
 }
 
@@ -87,17 +94,27 @@ void FakePlayers::ServerWatch::read(const Json& status, Phase phase) {
   worst_ms = std::max(worst_ms, json_num(now, "tick_ms_max"));
   worst_p99_ms = std::max(worst_p99_ms, json_num(now, "tick_ms_p99"));
   p50s.push_back(json_num(now, "tick_ms_p50"));
+  if (!now.contains("tick_cpu_ms_p50")) return;
+  cpu_worst_ms = std::max(cpu_worst_ms, json_num(now, "tick_cpu_ms_max"));
+  cpu_worst_p99_ms = std::max(cpu_worst_p99_ms, json_num(now, "tick_cpu_ms_p99"));
+  cpu_p50s.push_back(json_num(now, "tick_cpu_ms_p50"));
 }
 
 std::string FakePlayers::ServerWatch::line(double after_s) const {
   if (rows == 0) return "";
-  std::vector<double> s = p50s;
-  std::sort(s.begin(), s.end());
-  const double p50 = s.empty() ? 0.0 : s[s.size() / 2];
+  const auto median = [](std::vector<double> s) {
+    std::sort(s.begin(), s.end());
+    return s.empty() ? 0.0 : s[s.size() / 2];
+  };
   const auto mb = [](double v) { return v < 0.0 ? std::string("?") : format("%.0f MB", v); };
-  return format("server: tick p50 %.2f ms (median of %d windows), worst window p99 %.2f ms, max %.2f ms;  memory "
-                "idle %s, peak %s, %.0f s after %s",
-                p50, int(s.size()), worst_p99_ms, worst_ms, mb(idle_mb), mb(peak_mb), after_s, mb(after_mb));
+  std::string out = format("server: tick p50 %.2f ms (median of %d windows), worst window p99 %.2f ms, max %.2f ms;  "
+                           "memory idle %s, peak %s, %.0f s after %s",
+                           median(p50s), int(p50s.size()), worst_p99_ms, worst_ms, mb(idle_mb), mb(peak_mb), after_s,
+                           mb(after_mb));
+  if (!cpu_p50s.empty())
+    out += format(";  tick CPU on its path p50 %.2f ms, worst window p99 %.2f ms, max %.2f ms", median(cpu_p50s),
+                  cpu_worst_p99_ms, cpu_worst_ms);
+  return out;
 }
 
 std::string FakePlayers::pick_name(Rng& rng, const std::set<std::string>& taken) {
@@ -125,7 +142,9 @@ std::string FakePlayers::filler_of(const std::string& path) {
 FakePlayers::FakePlayers(Options o, std::function<void(const std::string&)> out, SocketMaker maker)
     : o_(std::move(o)), out_(std::move(out)), maker_(std::move(maker)), names_(std::random_device{}()) {
   if (!o_.secrets.empty()) filler = filler_of(o_.secrets);
-  players.resize(std::size_t(o_.n));
+  o_.step = std::max(1, o_.step);
+  o_.first = std::max(0, o_.first);
+  players.resize(o_.n > o_.first ? std::size_t((o_.n - o_.first + o_.step - 1) / o_.step) : 0);
 }
 
 FakePlayers::~FakePlayers() = default;
@@ -186,9 +205,11 @@ void FakePlayers::frame(double dt) {
     if (leaving_[i].first <= 0.0) leaving_.erase(leaving_.begin() + std::ptrdiff_t(i));
     else ++i;
   }
-  while (launched < o_.n && clock + 1e-9 >= double(launched) * o_.stagger) {
-    const int slot = launched;
-    players[std::size_t(slot)] = _launch(slot);
+  for (;;) {
+    const int slot = o_.first + launched * o_.step;
+    if (slot >= o_.n || clock + 1e-9 < double(slot) * o_.stagger) break;
+    const std::size_t at = std::size_t(launched);  // _launch counts it
+    players[at] = _launch(slot);
   }
   for (auto& pp : players) {
     if (!pp) continue;
@@ -214,6 +235,9 @@ void FakePlayers::frame(double dt) {
         p.acc -= Defs::TICK;
       }
     }
+    // The replica's events are the screen's to take once a frame; with no
+    // screen they piled up for the whole match (most of a player's memory).
+    if (sim) sim->events.clear();
     if (!p.printed && (c.state == "over" || (c.state == "playing" && sim && !alive && !c.stats.empty())))
       _result(p);
     if (c.state == "over") {
@@ -237,14 +261,17 @@ void FakePlayers::frame(double dt) {
   }
 }
 
-int FakePlayers::run() {
+int FakePlayers::threads() const {
+  if (maker_) return 1;  // a test's sockets live on its own loop
+  if (o_.threads > 0) return std::min(o_.threads, std::max(1, o_.n));
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  return std::clamp((o_.n + 249) / 250, 1, std::max(1, cores));
+}
+
+void FakePlayers::_play(const std::function<void()>& each_second) {
   using clk = std::chrono::steady_clock;
-  ServerWatch watch;
-  const auto read_status = [&](ServerWatch::Phase phase) {
-    if (o_.status.empty()) return;
-    if (auto text = files::read_text(o_.status)) watch.read(json_parse(*text), phase);
-  };
-  read_status(ServerWatch::Before);
   auto last = clk::now(), last_read = last;
   frame(0.0);
   while (!done()) {
@@ -252,9 +279,9 @@ int FakePlayers::run() {
     const auto now = clk::now();
     frame(std::chrono::duration<double>(now - last).count());
     last = now;
-    if (now - last_read >= std::chrono::seconds(1)) {
+    if (each_second && now - last_read >= std::chrono::seconds(1)) {
       last_read = now;
-      read_status(ServerWatch::During);
+      each_second();
     }
   }
   // A closed connection says goodbye on later polls: let it go out.
@@ -263,11 +290,15 @@ int FakePlayers::run() {
       if (p) p->client->poll(0.004);
     std::this_thread::sleep_for(std::chrono::milliseconds(4));
   }
+}
+
+void FakePlayers::_summary(ServerWatch& watch, const std::function<void(ServerWatch::Phase)>& read_status,
+                           int failed_all) {
   rusage ru{};
   ::getrusage(RUSAGE_SELF, &ru);
   const double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  _print(format("loadtest: %d players, %d failed;  own CPU %.1f s, memory peak %.0f MB (%.0f kB a player)", o_.n, failed,
-                cpu, double(ru.ru_maxrss) / 1024.0, double(ru.ru_maxrss) / double(std::max(1, o_.n))));
+  _print(format("loadtest: %d players, %d failed;  own CPU %.1f s, memory peak %.0f MB (%.0f kB a player)", o_.n,
+                failed_all, cpu, double(ru.ru_maxrss) / 1024.0, double(ru.ru_maxrss) / double(std::max(1, o_.n))));
   if (!o_.status.empty()) {
     // The server rewrites its status every 5 s: its memory once the load has gone.
     std::this_thread::sleep_for(std::chrono::duration<double>(o_.after));
@@ -275,6 +306,68 @@ int FakePlayers::run() {
     const std::string l = watch.line(o_.after);
     _print(l.empty() ? format("server: no status could be read from %s", o_.status) : l);
   }
+}
+
+int FakePlayers::run() {
+  const int k = threads();
+  if (k > 1) return _run_threads(k);
+  ServerWatch watch;
+  const auto read_status = [&](ServerWatch::Phase phase) {
+    if (o_.status.empty()) return;
+    if (auto text = files::read_text(o_.status)) watch.read(json_parse(*text), phase);
+  };
+  read_status(ServerWatch::Before);
+  _play([&] { read_status(ServerWatch::During); });
+  _summary(watch, read_status, failed);
+  return exit_code();
+}
+
+// One loop for thousands of sockets made the tool a single thread that read
+// late, and every server thread woke that one waiter: each share of the
+// players plays on a thread and loop of its own.
+int FakePlayers::_run_threads(int k) {
+  struct Part {
+    std::unique_ptr<net::Loop> loop;
+    std::unique_ptr<FakePlayers> players;
+  };
+  std::vector<Part> parts(static_cast<std::size_t>(k));
+  for (int g = 0; g < k; ++g) {
+    Options o = o_;
+    o.threads = 1;
+    o.first = g;
+    o.step = k;
+    o.status.clear();
+    Part& part = parts[std::size_t(g)];
+    part.loop = std::make_unique<net::Loop>();
+    part.players = std::make_unique<FakePlayers>(o, out_, websocket_maker(*part.loop));
+  }
+  ServerWatch watch;
+  const auto read_status = [&](ServerWatch::Phase phase) {
+    if (o_.status.empty()) return;
+    if (auto text = files::read_text(o_.status)) watch.read(json_parse(*text), phase);
+  };
+  read_status(ServerWatch::Before);
+  std::atomic<int> playing{k};
+  std::vector<std::thread> threads;
+  for (Part& part : parts)
+    threads.emplace_back([&part, &playing] {
+      part.players->_play({});
+      playing.fetch_sub(1);
+    });
+  using clk = std::chrono::steady_clock;
+  auto last_read = clk::now();
+  while (playing.load() > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (clk::now() - last_read >= std::chrono::seconds(1)) {
+      last_read = clk::now();
+      read_status(ServerWatch::During);
+    }
+  }
+  for (auto& t : threads) t.join();
+  int failed_all = 0;
+  for (const Part& part : parts) failed_all += part.players->failed;
+  failed = failed_all;
+  _summary(watch, read_status, failed_all);
   return exit_code();
 }
 

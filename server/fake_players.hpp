@@ -32,6 +32,11 @@ class FakePlayers {
     std::string secrets;
     std::string status;  // the server's --status file, read for its figures
     double after = 30.0;  // seconds the status is still read once the last player is done
+    // Threads the players are shared over, each with a network loop of its
+    // own (0: one per 250 players, at most the cores the process may use).
+    int threads = 0;
+    // This instance plays the slots first, first + step, ... below n.
+    int first = 0, step = 1;
   };
   // The flags: their defaults are what ToolOptions reads over, and --help prints them.
   static std::span<const ToolFlag> flag_table();
@@ -57,6 +62,9 @@ class FakePlayers {
     double idle_mb = -1.0, peak_mb = -1.0, after_mb = -1.0;
     double worst_ms = 0.0, worst_p99_ms = 0.0;
     std::vector<double> p50s;  // one per report window with live matches
+    // The ticks' CPU along their path (servers that report it).
+    double cpu_worst_ms = 0.0, cpu_worst_p99_ms = 0.0;
+    std::vector<double> cpu_p50s;
     int rows = 0;
     int64_t last_t = -1;  // the server rewrites the file every 5 s: one window is read once
     void read(const Json& status, Phase phase);
@@ -77,11 +85,14 @@ class FakePlayers {
 
   // One frame of `dt` seconds.
   void frame(double dt);
-  bool done() const { return !o_.repeat && finished >= o_.n; }
+  bool done() const { return !o_.repeat && finished >= int(players.size()); }
   // 1 when any player failed: a run with lost players is no clean run.
   int exit_code() const { return failed > 0 ? 1 : 0; }
-  // Frames on the wall clock with a 4 ms pause each until done; the exit code.
+  // Frames on the wall clock with a 4 ms pause each until done (the players
+  // shared over threads when the options ask), then the summary; the exit code.
   int run();
+  // How many threads run() uses.
+  int threads() const;
 
   std::vector<std::unique_ptr<Player>> players;  // in launch order; replaced in place
   double clock = 0.0;
@@ -91,6 +102,10 @@ class FakePlayers {
 
  private:
   std::unique_ptr<Player> _launch(int slot);
+  // The frames until done, calling `each_second` about once a second.
+  void _play(const std::function<void()>& each_second);
+  void _summary(ServerWatch& watch, const std::function<void(ServerWatch::Phase)>& read_status, int failed_all);
+  int _run_threads(int k);
   void _print(const std::string& line);
   void _result(Player& p);
 

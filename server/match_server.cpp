@@ -1,6 +1,7 @@
 #include "server/match_server.hpp"
 
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +43,20 @@ MatchServer::BrawlMaker& MatchServer::brawl_maker() {
 namespace {
 
 double round_to(double v, double step) { return std::round(v / step) * step; }
+
+int64_t thread_cpu_us() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// Nearest-rank percentile of a window's ticks, in ms.
+double percentile_ms(std::vector<int32_t>& v, double q) {
+  if (v.empty()) return 0.0;
+  const std::size_t k = std::min(v.size() - 1, std::size_t(std::ceil(q * double(v.size()))) - 1);
+  std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(k), v.end());
+  return double(v[k]) / 1000.0;
+}
 
 // Set while a worker steps its matches: what they send waits in its outbox.
 thread_local Outbox* t_outbox = nullptr;
@@ -144,12 +159,9 @@ bool MatchServer::start() {
     return false;
   }
   tick_us = 1000000 / cfg.tick;
-  const int n = cfg.workers > 0 ? cfg.workers : WorkerPool::default_count();
-  pool_ = std::make_unique<WorkerPool>(n);
-  load_.assign(std::size_t(n), 0);
-  lists_.assign(std::size_t(n), {});
-  outboxes_.assign(std::size_t(n), {});
+  _workers(cfg.workers > 0 ? cfg.workers : WorkerPool::default_count());
   tick_list.reserve(256);
+  tick_cpu_list.reserve(256);
   start_us_ = last_pass_us_ = last_report_us_ = next_due_us = clock::mono_usec();
   srv::say(format("match server on port %d: tick %d/s, snapshot every %d ticks, area of interest %s m, wait %.0f s%s",
                   listener_->port(), cfg.tick, cfg.snap, format("%.1f", cfg.aoi), cfg.wait,
@@ -231,12 +243,7 @@ int MatchServer::worker_of(const MatchSession* m) const {
 
 // Matches made since the last tick go to the worker with the fewest.
 void MatchServer::_place_new() {
-  if (!pool_) {  // stepped before start(): everything on the caller
-    pool_ = std::make_unique<WorkerPool>(1);
-    load_.assign(1, 0);
-    lists_.assign(1, {});
-    outboxes_.assign(1, {});
-  }
+  if (!pool_) _workers(1);  // stepped before start(): everything on the caller
   if (placed_.size() == matches.size()) return;
   for (const auto& m : matches) {
     auto [it, fresh] = placed_.try_emplace(m.get(), 0);
@@ -247,34 +254,90 @@ void MatchServer::_place_new() {
   }
 }
 
+void MatchServer::_workers(int n) {
+  pool_ = std::make_unique<WorkerPool>(n);
+  load_.assign(std::size_t(n), 0);
+  lists_.assign(std::size_t(n), {});
+  outboxes_.assign(std::size_t(n), {});
+  job_cpu_us_.assign(std::size_t(n), 0);
+  batches_.clear();
+  for (int w = 0; w < n; ++w) {
+    auto b = listener_->batch();
+    if (!b) {
+      batches_.clear();
+      break;
+    }
+    batches_.push_back(std::move(b));
+  }
+}
+
+// On the worker: its matches' sends, one write a connection. Nothing of the
+// server is changed here but the worker's own outbox.
+void MatchServer::_write(int w) {
+  Outbox& box = outboxes_[std::size_t(w)];
+  if (box.msgs.empty() || !listener_->up()) return;
+  Listener::Batch& b = *batches_[std::size_t(w)];
+  for (const Outbox::Msg& msg : box.msgs) {
+    if (b.send(msg.key, box.of(msg))) {
+      box.sent_bytes += int64_t(msg.size);
+      box.sent_msgs += 1;
+    } else {
+      box.refused.push_back(msg.key);
+    }
+  }
+  b.write();
+}
+
+// Back on the loop's thread: what the worker's writes left.
+void MatchServer::_written(int w) {
+  Outbox& box = outboxes_[std::size_t(w)];
+  batches_[std::size_t(w)]->finish();
+  win.out += box.sent_bytes;
+  win.out_msgs += box.sent_msgs;
+}
+
 void MatchServer::_flush(Outbox& box) {
   if (box.msgs.empty()) return;
   // A tick's messages to one connection leave in one write.
   listener_->hold();
-  for (const Outbox::Msg& msg : box.msgs) {
-    if (send(msg.key, box.of(msg))) continue;
-    if (auto m = by_peer.find(msg.key); m != by_peer.end()) m->second->refused(msg.key);
-  }
+  for (const Outbox::Msg& msg : box.msgs)
+    if (!send(msg.key, box.of(msg))) box.refused.push_back(msg.key);
   listener_->release();
-  box.clear();
 }
 
 void MatchServer::_ticks() {
   int n = 0;
   while (clock::mono_usec() >= next_due_us && n < CATCH_UP) {
     const auto t0 = std::chrono::steady_clock::now();
+    const int64_t cpu0 = thread_cpu_us();
     const double dt = double(tick_us) / 1e6;
     _place_new();
     for (auto& l : lists_) l.clear();
     for (const auto& m : matches) lists_[std::size_t(placed_[m.get()])].push_back(m.get());
+    const bool own = !batches_.empty();
     pool_->run(
-        [this, dt](int w) {
+        [this, dt, own](int w) {
+          const int64_t c0 = thread_cpu_us();
           t_outbox = &outboxes_[std::size_t(w)];
           for (MatchSession* m : lists_[std::size_t(w)]) m->update(dt);
           t_outbox = nullptr;
+          // Each worker writes its own connections: the socket writes of a
+          // tick are most of its cost, and they spread over the workers.
+          if (own) _write(w);
+          job_cpu_us_[std::size_t(w)] = thread_cpu_us() - c0;
         },
         // A worker's sends go out while the slower ones still step.
-        [this](int w) { _flush(outboxes_[std::size_t(w)]); });
+        [this, own](int w) {
+          if (own) return _written(w);
+          _flush(outboxes_[std::size_t(w)]);
+        });
+    // Refusals are told once every worker is done: a connection's match may
+    // be another worker's.
+    for (Outbox& box : outboxes_) {
+      for (ConnKey key : box.refused)
+        if (auto m = by_peer.find(key); m != by_peer.end()) m->second->refused(key);
+      box.clear();
+    }
     for (std::size_t i = 0; i < matches.size(); ++i) {
       MatchSession& m = *matches[i];
       if (m.results.empty()) continue;
@@ -283,10 +346,17 @@ void MatchServer::_ticks() {
       for (Json& row : rows) _route(m, row);
     }
     const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    // With one worker the jobs ran on this thread: its CPU is the whole path.
+    int64_t cpu = thread_cpu_us() - cpu0;
+    if (pool_->size() > 1) cpu += *std::max_element(job_cpu_us_.begin(), job_cpu_us_.end());
     win.ticks += 1;
     win.busy_us += us;
     win.max_us = std::max(win.max_us, us);
-    if (tick_list.size() < 4096) tick_list.push_back(int32_t(std::min<int64_t>(us, INT32_MAX)));
+    win.max_cpu_us = std::max(win.max_cpu_us, cpu);
+    if (tick_list.size() < 4096) {
+      tick_list.push_back(int32_t(std::min<int64_t>(us, INT32_MAX)));
+      tick_cpu_list.push_back(int32_t(std::min<int64_t>(cpu, INT32_MAX)));
+    }
     next_due_us += tick_us;
     ++n;
   }
@@ -560,15 +630,10 @@ void MatchServer::report() {
       if (m->seat(i).connected && !house.is_house(m->seat(i).user)) ++people;
   }
   const double avg = double(win.busy_us) / 1000.0 / double(std::max<int64_t>(1, win.ticks));
-  // Nearest-rank percentiles of this window's ticks.
-  const auto pct = [this](double q) -> double {
-    if (tick_list.empty()) return 0.0;
-    const std::size_t k = std::min(tick_list.size() - 1, std::size_t(std::ceil(q * double(tick_list.size()))) - 1);
-    std::nth_element(tick_list.begin(), tick_list.begin() + std::ptrdiff_t(k), tick_list.end());
-    return double(tick_list[k]) / 1000.0;
-  };
-  const double p50 = pct(0.50), p99 = pct(0.99);
+  const double p50 = percentile_ms(tick_list, 0.50), p99 = percentile_ms(tick_list, 0.99);
+  const double cpu50 = percentile_ms(tick_cpu_list, 0.50), cpu99 = percentile_ms(tick_cpu_list, 0.99);
   tick_list.clear();
+  tick_cpu_list.clear();
   const double down = double(win.out) / 1024.0 / window;
   Json row{{"t", (now_us - start_us_) / 1000000},
            {"matches", live},
@@ -582,6 +647,9 @@ void MatchServer::report() {
            {"tick_ms_max", round_to(double(win.max_us) / 1000.0, 0.01)},
            {"tick_ms_p50", round_to(p50, 0.01)},
            {"tick_ms_p99", round_to(p99, 0.01)},
+           {"tick_cpu_ms_p50", round_to(cpu50, 0.01)},
+           {"tick_cpu_ms_p99", round_to(cpu99, 0.01)},
+           {"tick_cpu_ms_max", round_to(double(win.max_cpu_us) / 1000.0, 0.01)},
            {"workers", workers()},
            {"tick_budget_used_pct", round_to(avg / (1000.0 / cfg.tick) * 100.0, 0.1)},
            {"down_kB_s", round_to(down, 0.1)},

@@ -82,6 +82,17 @@ class Listener {
   // Sends between hold and release may leave together, one write a connection.
   virtual void hold() {}
   virtual void release() {}
+  // Sends a worker thread makes itself while the loop's thread waits for it
+  // (net::Server::Batch): one batch a worker, each for its own connections.
+  class Batch {
+   public:
+    virtual ~Batch() = default;
+    virtual bool send(ConnKey key, std::span<const uint8_t> bytes) = 0;
+    virtual void write() = 0;   // on the worker
+    virtual void finish() = 0;  // on the loop's thread, before it polls again
+  };
+  // Null: the workers' sends are made from the loop's thread.
+  virtual std::unique_ptr<Batch> batch() { return nullptr; }
   virtual void close(ConnKey key) = 0;
   virtual void stop() = 0;
   virtual bool up() const = 0;
@@ -144,10 +155,14 @@ class MatchServer {
   };
   std::map<ConnKey, Rate> rate;
   struct Window {
-    int64_t ticks = 0, busy_us = 0, max_us = 0, in = 0, out = 0, in_msgs = 0, out_msgs = 0;
+    int64_t ticks = 0, busy_us = 0, max_us = 0, max_cpu_us = 0, in = 0, out = 0, in_msgs = 0, out_msgs = 0;
   };
   Window win;
   std::vector<int32_t> tick_list;  // this window's tick times (us), for the percentiles
+  // The same ticks in CPU time along their critical path: the busiest
+  // worker's own CPU plus the loop thread's. What a tick costs when every
+  // thread has a core of its own (wake-ups and waits for a core left out).
+  std::vector<int32_t> tick_cpu_list;
   std::deque<Json> recent;
   int connected = 0;
   int64_t passes = 0;
@@ -202,7 +217,10 @@ class MatchServer {
   int64_t _seed() { return int64_t(rng_.randi()); }
 
   void _place_new();
+  void _workers(int n);
   void _flush(Outbox& box);
+  void _write(int w);
+  void _written(int w);
 
   std::unique_ptr<Listener> listener_;
   std::unique_ptr<WorkerPool> pool_;
@@ -210,6 +228,8 @@ class MatchServer {
   std::vector<int> load_;                          // matches per worker
   std::vector<std::vector<MatchSession*>> lists_;  // each worker's matches this tick
   std::vector<Outbox> outboxes_;
+  std::vector<std::unique_ptr<Listener::Batch>> batches_;  // empty when the listener has none
+  std::vector<int64_t> job_cpu_us_;                         // each worker's CPU in this tick
   std::string log_dir_;
   Rng rng_;
   int64_t start_us_ = 0, last_pass_us_ = 0, last_report_us_ = 0;

@@ -9,6 +9,19 @@
 namespace qv {
 namespace {
 
+class WsBatch : public Listener::Batch {
+ public:
+  explicit WsBatch(net::Server& s) : b_(s) {}
+  bool send(ConnKey key, std::span<const uint8_t> b) override {
+    return b_.send_binary(net::PeerId(key), std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+  }
+  void write() override { b_.write(); }
+  void finish() override { b_.finish(); }
+
+ private:
+  net::Server::Batch b_;
+};
+
 class WsListener : public Listener {
  public:
   WsListener(net::Loop& loop, const ServerCfg& cfg)
@@ -45,6 +58,7 @@ class WsListener : public Listener {
   bool send(ConnKey key, std::span<const uint8_t> b) override {
     return server_->send_binary(net::PeerId(key), std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
   }
+  std::unique_ptr<Batch> batch() override { return std::make_unique<WsBatch>(*server_); }
   void hold() override { server_->hold(); }
   void release() override { server_->release(); }
   void close(ConnKey key) override { server_->close(net::PeerId(key)); }

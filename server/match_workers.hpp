@@ -54,6 +54,10 @@ struct Outbox {
   };
   std::vector<uint8_t> bytes;
   std::vector<Msg> msgs;
+  // Filled when the worker makes its own sends: the connections that refused
+  // one (told to their matches on the loop's thread) and what went out.
+  std::vector<int64_t> refused;
+  int64_t sent_bytes = 0, sent_msgs = 0;
 
   void add(int64_t key, std::span<const uint8_t> b) {
     msgs.push_back({key, bytes.size(), b.size()});
@@ -63,6 +67,8 @@ struct Outbox {
   void clear() {
     bytes.clear();
     msgs.clear();
+    refused.clear();
+    sent_bytes = sent_msgs = 0;
   }
 };
 

@@ -144,6 +144,7 @@ class ServerMatch : public SeatedSession<SeatRecord> {
   std::vector<uint16_t> free_slots_;
   uint32_t frame_round_ = 0;
   std::vector<int64_t> gone_;                       // one snapshot's gone units
+  std::vector<SeatRecord::KnownPick> fresh_picks_;  // one snapshot's new pickups
   std::vector<SeatRecord::KnownSlot> rehomed_;      // scratch of _rehome
   std::vector<uint8_t> head_;
   std::vector<uint8_t> ev_kind_;  // per gathered event: 0 not sent, 1 view, 2 global

@@ -2,6 +2,7 @@
 // viewer its own squad, the units, pickups and shots around it as deltas
 // against what it was last sent, and the battle events it should hear of.
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 #include "core/qmath.hpp"
@@ -341,12 +342,28 @@ std::span<const uint8_t> ServerMatch::encode_for(Player& p) {
   at = w.size();
   w.u16(0);
   n = 0;
+  // The memory is a vector in id order (a tree walk per pickup was the
+  // largest part of a snapshot); new ones join it after the gone ones left.
+  std::vector<SeatRecord::KnownPick>& kp = p.known_picks;
+  fresh_picks_.clear();
+  // The battle's pickups come in rising ids: the look-up goes on from the last.
+  auto hint = kp.begin();
+  int64_t last_id = std::numeric_limits<int64_t>::min();
+  const auto find = [&](int64_t id) {
+    if (id < last_id) hint = kp.begin();
+    last_id = id;
+    if (hint == kp.end() || hint->id >= id) return hint;
+    if (hint + 1 == kp.end() || (hint + 1)->id >= id) return ++hint;
+    return hint = std::lower_bound(hint + 2, kp.end(), id,
+                                   [](const SeatRecord::KnownPick& k, int64_t v) { return k.id < v; });
+  };
   for (const auto& pk : sim->pickups) {
     if (!in_area(pk->pos)) continue;
     const int qx = NetProto::q(pk->pos.x), qy = NetProto::q(pk->pos.y);
-    auto [it, fresh] = p.known_picks.try_emplace(pk->id, SeatRecord::KnownPick{qx, qy, round_});
-    it->second.seen = round_;
+    const auto it = find(pk->id);
+    const bool fresh = it == kp.end() || it->id != pk->id;
     if (fresh) {
+      fresh_picks_.push_back({pk->id, qx, qy, round_});
       w.u16(uint32_t(pk->id & 0xFFFF));
       w.u8(1);
       if (pk->kind == "spell") {
@@ -359,32 +376,48 @@ std::span<const uint8_t> ServerMatch::encode_for(Player& p) {
       w.i16(qx);
       w.i16(qy);
       w.u8(trunc_scaled(pk->age, 0.0, 2.55, 100.0));
-    } else {
-      const int dx = qx - it->second.x, dy = qy - it->second.y;
-      if (dx * dx + dy * dy <= POS_EPS * POS_EPS) continue;
-      w.u16(uint32_t(pk->id & 0xFFFF));
-      w.u8(0);
-      w.i16(qx);
-      w.i16(qy);
+      ++n;
+      continue;
     }
-    it->second.x = qx;
-    it->second.y = qy;
+    it->seen = round_;
+    const int dx = qx - it->x, dy = qy - it->y;
+    if (dx * dx + dy * dy <= POS_EPS * POS_EPS) continue;
+    w.u16(uint32_t(pk->id & 0xFFFF));
+    w.u8(0);
+    w.i16(qx);
+    w.i16(qy);
+    it->x = qx;
+    it->y = qy;
     ++n;
   }
   w.patch_u16(at, std::min<uint32_t>(n, 65535));
   at = w.size();
   w.u16(0);
   n = 0;
-  for (auto it = p.known_picks.begin(); it != p.known_picks.end();) {
-    if (it->second.seen == round_) {
-      ++it;
+  // Gone ones in id order, then the new ones merged in.
+  auto keep = kp.begin();
+  for (auto it = kp.begin(); it != kp.end(); ++it) {
+    if (it->seen == round_) {
+      *keep++ = *it;
       continue;
     }
-    w.u16(uint32_t(it->first & 0xFFFF));
+    w.u16(uint32_t(it->id & 0xFFFF));
     ++n;
-    it = p.known_picks.erase(it);
   }
+  kp.erase(keep, kp.end());
   w.patch_u16(at, std::min<uint32_t>(n, 65535));
+  if (!fresh_picks_.empty()) {
+    const auto by_id = [](const SeatRecord::KnownPick& a, const SeatRecord::KnownPick& b) { return a.id < b.id; };
+    if (!std::is_sorted(fresh_picks_.begin(), fresh_picks_.end(), by_id))
+      std::sort(fresh_picks_.begin(), fresh_picks_.end(), by_id);
+    // Merged from the back, in place.
+    std::size_t i = kp.size(), j = fresh_picks_.size();
+    kp.resize(i + j);
+    for (std::size_t k = kp.size(); j > 0;) {
+      if (i > 0 && kp[i - 1].id > fresh_picks_[j - 1].id) kp[--k] = kp[--i];
+      else kp[--k] = fresh_picks_[--j];
+    }
+  }
   lap("3 loot");
 
   // Shots: every one in view, every time.

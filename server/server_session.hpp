@@ -48,6 +48,7 @@ struct SeatRecord {
     uint32_t seen = 0;  // snapshot round that last had it in view
   };
   struct KnownPick {
+    int64_t id = 0;
     int x = 0, y = 0;
     uint32_t seen = 0;
   };
@@ -72,7 +73,7 @@ struct SeatRecord {
   };
   std::vector<KnownSlot> known;
   uint32_t known_frame = 0;  // the match's frame round of the last snapshot
-  std::map<int64_t, KnownPick> known_picks;
+  std::vector<KnownPick> known_picks;  // in id order
   bool connected = true;
   bool told_stats = false;
   std::string user;

@@ -153,6 +153,9 @@ struct Peer : std::enable_shared_from_this<Peer>,
   bool over = false;
   bool due = false;          // in the server's batch
   bool held = false;         // in the server's held list
+  bool in_batch = false;     // in a Batch's list
+  bool over_due = false;     // a batch refused it over its limit: the stuck timer is to arm
+  bool flight_due = false;   // a batch's write was partial: the rest is to go out from the loop
   uint64_t wrote_turn = 0;  // the loop's turn of the last write made at once
   int close_code = 1000;  // the one we sent
   int peer_code = 1006;   // the one the peer sent
@@ -315,21 +318,59 @@ struct Peer : std::enable_shared_from_this<Peer>,
   bool queue(std::string_view data, bool binary) {
     if (ended || killed || closing) return false;
     if (out.bytes() + data.size() > limit) {
-      if (!over) {
-        over = true;
-        stuck.expires_after(std::chrono::milliseconds(stuck_ms));
-        std::weak_ptr<Peer> wp = shared_from_this();
-        stuck.async_wait([wp](const error_code& ec) {
-          auto p = wp.lock();
-          if (ec || !p || !p->over || p->ended) return;
-          qv::log::f("NET", "peer %d closed: stuck over its outbound limit", int(p->id));
-          p->kill();
-        });
-      }
+      went_over();
       return false;
     }
     out.add(binary ? ws::kBinary : ws::kText, data);
     return true;
+  }
+
+  void went_over() {
+    if (over) return;
+    over = true;
+    stuck.expires_after(std::chrono::milliseconds(stuck_ms));
+    std::weak_ptr<Peer> wp = shared_from_this();
+    stuck.async_wait([wp](const error_code& ec) {
+      auto p = wp.lock();
+      if (ec || !p || !p->over || p->ended) return;
+      qv::log::f("NET", "peer %d closed: stuck over its outbound limit", int(p->id));
+      p->kill();
+    });
+  }
+
+  // A batch's write on its own thread: only the socket's plain write, which
+  // touches nothing shared. False leaves the rest (a partial write, an error,
+  // a timer to arm or cancel) to the loop's thread.
+  bool write_now(uint64_t turn) {
+    if (ended || killed) return true;
+    if (over_due || !plain || closing || out.writing) return false;
+    if (out.pending.empty()) return !over;
+    wrote_turn = turn;
+    error_code ec;
+    size_t n = plain->write_some(asio::buffer(out.pending), ec);
+    if (ec && ec != asio::error::would_block && ec != asio::error::try_again) return false;  // the loop kills it
+    out.took_now(n);
+    if (out.writing) {
+      flight_due = true;
+      return false;
+    }
+    return !over;
+  }
+
+  // The rest of a batch's write, on the loop's thread.
+  void finish_batch() {
+    in_batch = false;
+    if (over_due) {
+      over_due = false;
+      went_over();
+    }
+    if (flight_due) {
+      flight_due = false;
+      if (!ended && !killed) write_flight();
+      return;
+    }
+    relieve();
+    flush(true);
   }
 
   void flush(bool batch = false) {
@@ -660,6 +701,58 @@ void Server::State::release() {
   // The room stays for the next hold; the peers do not.
   list.clear();
   if (held.empty() && list.capacity() > held.capacity()) held.swap(list);
+}
+
+struct Server::Batch::Impl {
+  std::shared_ptr<State> s;
+  std::vector<std::shared_ptr<Peer>> peers;  // those this batch queued for (or refused over the limit)
+  std::vector<std::shared_ptr<Peer>> later;  // what finish() completes
+};
+
+Server::Batch::Batch(Server& server) : _i(std::make_unique<Impl>()) { _i->s = server._s; }
+
+Server::Batch::~Batch() {
+  for (auto& p : _i->peers) p->in_batch = false;
+  for (auto& p : _i->later) p->in_batch = false;
+}
+
+bool Server::Batch::send_binary(PeerId id, std::string_view bytes) {
+  // Only reads of the server's tables: the loop's thread changes them only
+  // while no batch is being filled.
+  auto it = _i->s->peers.find(id);
+  if (it == _i->s->peers.end()) return false;
+  Peer& p = *it->second;
+  if (p.ended || p.killed || p.closing) return false;
+  bool ok = true;
+  if (p.out.bytes() + bytes.size() > p.limit) {
+    if (!p.over) p.over_due = true;
+    ok = false;
+  } else {
+    p.out.add(ws::kBinary, bytes);
+  }
+  if (!p.in_batch) {
+    p.in_batch = true;
+    _i->peers.push_back(it->second);
+  }
+  return ok;
+}
+
+void Server::Batch::write() {
+  const uint64_t turn = _i->s->loop.turn;
+  for (auto& p : _i->peers) {
+    if (p->write_now(turn)) {
+      p->in_batch = false;
+      continue;
+    }
+    _i->later.push_back(std::move(p));
+  }
+  _i->peers.clear();
+}
+
+void Server::Batch::finish() {
+  write();  // anything queued since
+  for (auto& p : _i->later) p->finish_batch();
+  _i->later.clear();
 }
 
 Responder::State::~State() {

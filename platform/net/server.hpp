@@ -113,6 +113,29 @@ class Server {
   // per message. Holds nest; the outermost release writes.
   void hold();
   void release();
+  // Sends made on another thread. While the loop's thread does none of the
+  // server's work (it waits for these threads), each thread may fill a batch
+  // of its own for peers no other batch names: a send only queues its frame
+  // and write() then makes one write a peer at once, on that thread, so the
+  // cost of the writes spreads over the threads. What cannot finish there (a
+  // TLS peer, a full socket, an error, a peer over its limit) waits for
+  // finish(), called on the loop's thread before the loop runs again.
+  // Refusals are those of send_binary.
+  class Batch {
+   public:
+    explicit Batch(Server& server);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    bool send_binary(PeerId peer, std::string_view bytes);
+    void write();
+    void finish();
+
+   private:
+    struct Impl;
+    std::unique_ptr<Impl> _i;
+  };
+
   // Sends what is queued, then the close frame.
   void close(PeerId peer, int code = 1000, std::string_view reason = {});
   size_t queued_bytes(PeerId peer) const;

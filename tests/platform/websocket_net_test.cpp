@@ -2,6 +2,8 @@
 // fragment, overrun, stall or fall silent.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "core/log.hpp"
@@ -152,6 +154,101 @@ TEST_F(WsTest, HeldSendsLeaveAtTheReleaseInOrder) {
   EXPECT_TRUE(server.send_binary(pa, "after"));
   ASSERT_TRUE(pump(loop, [&] { return a.take(m); }));
   EXPECT_EQ(m.data, "after");
+}
+
+// Batches filled and written on threads of their own while the loop waits:
+// every peer's frames arrive whole and in order, after what the loop sent
+// before; refusals are those of a plain send, and a peer that stops reading
+// has its partial writes finished and its limit kept by the loop, until it is
+// closed as stuck.
+TEST_F(WsTest, BatchesWrittenOnOtherThreadsArriveWholeAndInOrder) {
+  ServerOptions o;
+  o.ws_max_outbound = 64 * 1024;
+  o.ws_stuck_ms = 200;
+  start(o);
+  std::vector<std::string> lines;
+  qv::log::set_sink([&](std::string_view l) { lines.emplace_back(l); });
+  constexpr int kPeers = 6, kThreads = 3, kRounds = 4, kPerRound = 12;
+  std::vector<std::unique_ptr<WebSocket>> clients;
+  for (int i = 0; i < kPeers; ++i) {
+    clients.push_back(std::make_unique<WebSocket>(loop));
+    ASSERT_TRUE(open_client(*clients.back()));
+  }
+  WebSocket gone(loop);
+  ASSERT_TRUE(open_client(gone));
+  RawClient slow(server.port(), 4096);
+  slow.send(loop, nettest::ws_upgrade(server.port(), "/ws?token=good"));
+  ASSERT_TRUE(pump(loop, [&] { return count("open") == kPeers + 2; }));
+  std::vector<PeerId> ids;
+  for (const auto& e : events) ids.push_back(e.peer);
+  const PeerId gone_id = ids[kPeers], slow_id = ids[kPeers + 1];
+  gone.close();
+  ASSERT_TRUE(pump(loop, [&] { return count("close") == 1; }));
+
+  // Message j of round r to peer i: its size runs from a few bytes to 5 KB.
+  auto body = [](int i, int r, int j) {
+    std::string b = std::to_string(i) + "/" + std::to_string(r) + "/" + std::to_string(j) + ":";
+    b.append(std::size_t((i * 977 + r * 131 + j * 419) % 5000), char('a' + j % 26));
+    return b;
+  };
+  std::vector<std::unique_ptr<Server::Batch>> batches;
+  for (int t = 0; t <= kThreads; ++t) batches.push_back(std::make_unique<Server::Batch>(server));
+  int slow_refused = 0;
+  std::atomic<int> wrong{0};
+  const std::string chunk(8 * 1024, 's');
+  for (int r = 0; r < kRounds; ++r) {
+    ASSERT_TRUE(server.send_text(ids[0], "loop " + std::to_string(r))) << "the loop's own send comes first";
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        Server::Batch& b = *batches[std::size_t(t)];
+        for (int j = 0; j < kPerRound; ++j)
+          for (int i = t; i < kPeers; i += kThreads) wrong += !b.send_binary(ids[std::size_t(i)], body(i, r, j));
+        wrong += b.send_binary(gone_id, "closed peer");
+        wrong += b.send_binary(9999, "unknown peer");
+        b.write();
+      });
+    for (auto& th : threads) th.join();
+    for (auto& b : batches) b->finish();
+    ASSERT_EQ(wrong.load(), 0);
+    ASSERT_TRUE(pump(loop, [&] {
+      for (const auto& c : clients)
+        if (c->unread() < kPerRound + 0u) return false;
+      return clients[0]->unread() >= kPerRound + 1u;
+    }));
+    for (int i = 0; i < kPeers; ++i) {
+      WsMessage m;
+      if (i == 0) {
+        ASSERT_TRUE(clients[0]->take(m));
+        EXPECT_EQ(m.data, "loop " + std::to_string(r));
+      }
+      for (int j = 0; j < kPerRound; ++j) {
+        ASSERT_TRUE(clients[std::size_t(i)]->take(m));
+        EXPECT_TRUE(m.binary);
+        EXPECT_EQ(m.data, body(i, r, j)) << "peer " << i << " round " << r;
+      }
+      EXPECT_FALSE(clients[std::size_t(i)]->take(m));
+    }
+  }
+  // The slow reader's batches: its kernel buffers fill, then its queue, and
+  // it stays over its limit.
+  ASSERT_TRUE(pump(loop, [&] {
+    std::thread th([&] {
+      Server::Batch& b = *batches.back();
+      for (int j = 0; j < 16; ++j) slow_refused += !b.send_binary(slow_id, chunk);
+      b.write();
+    });
+    th.join();
+    batches.back()->finish();
+    return count("close") == 2;
+  }, 20000));
+  EXPECT_GT(slow_refused, 0) << "over its limit";
+  EXPECT_EQ(events.back().peer, slow_id);
+  bool logged = false;
+  for (const auto& l : lines) logged |= l.find("stuck over its outbound limit") != std::string::npos;
+  EXPECT_TRUE(logged);
+  qv::log::set_sink({});
+  EXPECT_EQ(server.peers(), std::size_t(kPeers));
 }
 
 TEST_F(WsTest, UpgradeRefusalsAreStatuses) {

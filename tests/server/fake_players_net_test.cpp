@@ -81,7 +81,20 @@ TEST(FakePlayersNet, ThreePlayersPlayAShortMatch) {
   std::vector<std::string> lines;
   FakePlayers fp(rig.opts(3), [&](const std::string& l) { lines.push_back(l); });
   fp.frame(0.0);
-  ASSERT_TRUE(rig.run(fp, [&] { return fp.done(); })) << (lines.empty() ? "" : lines.back());
+  // Between frames no replica keeps events: nothing but a screen would take them.
+  std::size_t kept = 0;
+  int replica_frames = 0;
+  const auto done = [&] {
+    for (const auto& p : fp.players)
+      if (p && p->client->sim) {
+        kept = std::max(kept, p->client->sim->events.size());
+        ++replica_frames;
+      }
+    return fp.done();
+  };
+  ASSERT_TRUE(rig.run(fp, done)) << (lines.empty() ? "" : lines.back());
+  EXPECT_GT(replica_frames, 100);
+  EXPECT_EQ(kept, 0u);
   EXPECT_EQ(fp.exit_code(), 0);
   ASSERT_EQ(fp.launch_times.size(), 3u);
   EXPECT_NEAR(fp.launch_times[1], 0.2, 1e-9);

@@ -97,6 +97,40 @@ TEST(FakePlayers, LaunchesAndRefills) {
   EXPECT_FALSE(again.done());
 }
 
+// A share of the players (as each thread of a run plays): its slots keep
+// their launch times and bot seeds, and it is done when its own are.
+TEST(FakePlayers, AShareOfThePlayersLaunchesItsOwnSlotsOnTime) {
+  auto refuse = [](const std::string&, std::size_t) -> std::unique_ptr<NetSocket> { return nullptr; };
+  const struct {
+    int n, first, step;
+    std::vector<int> slots;
+  } cases[] = {{7, 1, 3, {1, 4}}, {7, 0, 3, {0, 3, 6}}, {2, 2, 3, {}}, {3, 0, 1, {0, 1, 2}}};
+  for (const auto& c : cases) {
+    FakePlayers::Options o;
+    o.n = c.n;
+    o.first = c.first;
+    o.step = c.step;
+    o.stagger = 0.1;
+    FakePlayers fp(o, [](const std::string&) {}, refuse);
+    EXPECT_EQ(fp.threads(), 1) << "a test's sockets stay on one thread";
+    fp.frame(0.0);
+    for (int i = 0; i < 40; ++i) fp.frame(1.0 / 40.0);
+    ASSERT_EQ(fp.players.size(), c.slots.size()) << c.first;
+    ASSERT_EQ(fp.launch_times.size(), c.slots.size());
+    for (std::size_t i = 0; i < c.slots.size(); ++i) {
+      EXPECT_EQ(fp.players[i]->slot, c.slots[i]);
+      EXPECT_NEAR(fp.launch_times[i], 0.1 * c.slots[i], 0.026) << "within a frame of its time";
+    }
+    EXPECT_TRUE(fp.done());
+  }
+  // Without a test's sockets: one thread a 250 players unless told.
+  FakePlayers::Options o;
+  o.n = 3;
+  EXPECT_EQ(FakePlayers(o).threads(), 1);
+  o.threads = 4;
+  EXPECT_EQ(FakePlayers(o).threads(), 3) << "never more threads than players";
+}
+
 }  // namespace
 }  // namespace qv
 
@@ -138,4 +172,17 @@ TEST(FakePlayers, ServerWatchSumsTheStatusRowsOfARun) {
   EXPECT_EQ(unread_after.line(30.0),
             "server: tick p50 1.00 ms (median of 1 windows), worst window p99 2.00 ms, max 3.00 ms;  memory idle ?, "
             "peak 20 MB, 30 s after ?");
+  // A server that reports its ticks' CPU on their path gets a part of its own.
+  W cpu;
+  const double cpus[][3] = {{0.5, 1.5, 2.0}, {0.7, 3.5, 4.0}, {0.6, 1.0, 9.0}};
+  for (const auto& c : cpus) {
+    qv::Json row = status_row(5, 20.0, 1.0, 2.0, 3.0);
+    row["now"]["tick_cpu_ms_p50"] = c[0];
+    row["now"]["tick_cpu_ms_p99"] = c[1];
+    row["now"]["tick_cpu_ms_max"] = c[2];
+    cpu.read(row, W::During);
+  }
+  EXPECT_EQ(cpu.line(30.0),
+            "server: tick p50 1.00 ms (median of 3 windows), worst window p99 2.00 ms, max 3.00 ms;  memory idle ?, "
+            "peak 20 MB, 30 s after ?;  tick CPU on its path p50 0.60 ms, worst window p99 3.50 ms, max 9.00 ms");
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/clock.hpp"
+#include <thread>
+
 #include "core/json.hpp"
 #include "net/proto.hpp"
 #include "server/match_server.hpp"
@@ -38,6 +40,32 @@ class FakeListener : public qv::Listener {
     sent[key].emplace_back(b.begin(), b.end());
     return true;
   }
+  // With `batches`, the workers' sends are taken on their threads and land in
+  // `sent` at finish(), as the socket listener's do.
+  class FakeBatch : public Batch {
+   public:
+    explicit FakeBatch(FakeListener& l) : l_(l) {}
+    bool send(qv::ConnKey key, std::span<const uint8_t> b) override {
+      if (!l_.accept || l_.closed.count(key)) return false;
+      took_.emplace_back(key, std::vector<uint8_t>(b.begin(), b.end()));
+      return true;
+    }
+    void write() override { writer_ = std::this_thread::get_id(); }
+    void finish() override {
+      for (auto& [key, b] : took_) l_.sent[key].push_back(std::move(b));
+      took_.clear();
+      if (writer_ != std::thread::id()) l_.writers.insert(writer_);
+    }
+
+   private:
+    FakeListener& l_;
+    std::vector<std::pair<qv::ConnKey, std::vector<uint8_t>>> took_;
+    std::thread::id writer_;
+  };
+  std::unique_ptr<Batch> batch() override {
+    if (!batches) return nullptr;
+    return std::make_unique<FakeBatch>(*this);
+  }
   void close(qv::ConnKey key) override {
     if (closed.insert(key).second) events.push_back({Event::Close, key, {}});
   }
@@ -46,6 +74,8 @@ class FakeListener : public qv::Listener {
 
   bool fail = false;
   bool accept = true;
+  bool batches = false;
+  std::set<std::thread::id> writers;  // the threads that wrote batches
   std::map<qv::ConnKey, std::vector<std::vector<uint8_t>>> sent;
   std::set<qv::ConnKey> closed;
 

@@ -191,9 +191,12 @@ TEST(MatchServerProcess, ReportRowAndStatusFile) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["cpu_pct"], -1.0);
   EXPECT_EQ(rows[0]["down_kB_s_per_person"], rows[0]["down_kB_s"]);
-  EXPECT_EQ(rows[0].size(), 22u);
+  EXPECT_EQ(rows[0].size(), 25u);
   // The tick percentiles and the worker count the load tool reads.
-  for (const char* k : {"tick_ms_p50", "tick_ms_p99", "workers"}) EXPECT_TRUE(rows[0].contains(k)) << k;
+  for (const char* k : {"tick_ms_p50", "tick_ms_p99", "tick_cpu_ms_p50", "tick_cpu_ms_p99", "tick_cpu_ms_max", "workers"})
+    EXPECT_TRUE(rows[0].contains(k)) << k;
+  EXPECT_LE(rows[0]["tick_cpu_ms_p50"].get<double>(), rows[0]["tick_cpu_ms_p99"].get<double>());
+  EXPECT_LE(rows[0]["tick_cpu_ms_p99"].get<double>(), rows[0]["tick_cpu_ms_max"].get<double>());
   EXPECT_LE(rows[0]["tick_ms_p50"].get<double>(), rows[0]["tick_ms_p99"].get<double>());
   EXPECT_LE(rows[0]["tick_ms_p99"].get<double>(), rows[0]["tick_ms_max"].get<double>());
   EXPECT_TRUE(r.lines.size() == 1);  // quiet and nothing live: the start line only

@@ -118,11 +118,16 @@ TEST(MatchWorkers, ServerBattlesDoNotDependOnTheWorkerCount) {
   EXPECT_EQ(three.first_loads, (std::vector<int>{2, 1, 1}));
 }
 
-TEST(MatchWorkers, WhatMatchesSendReachesTheSocketsAndARefusalMakesTheNextSnapshotWhole) {
+// Both ways a tick's sends leave: from the loop's thread after each worker,
+// or written by each worker itself (the socket listener's way).
+class MatchWorkersSends : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MatchWorkersSends, WhatMatchesSendReachesTheSocketsAndARefusalMakesTheNextSnapshotWhole) {
   qv::ServerCfg cfg;
   cfg.workers = 3;
   cfg.quiet = true;
   Rig r(cfg);
+  r.fake->batches = GetParam();
   ASSERT_TRUE(r.server->start());
   auto& s = *r.server;
   std::vector<qv::JoinEntry> joins;
@@ -160,6 +165,15 @@ TEST(MatchWorkers, WhatMatchesSendReachesTheSocketsAndARefusalMakesTheNextSnapsh
   ASSERT_EQ(next[0], qv::NetProto::S_SNAP);
   EXPECT_TRUE(next[9] & 8) << "the snapshot after a refusal is whole";
   EXPECT_FALSE(seat->whole);
+  if (GetParam()) {
+    // One match: one worker wrote, and not on the loop's thread.
+    ASSERT_EQ(r.fake->writers.size(), 1u);
+    EXPECT_NE(*r.fake->writers.begin(), std::this_thread::get_id());
+  }
+  EXPECT_GT(s.win.out_msgs, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, MatchWorkersSends, ::testing::Values(false, true),
+                         [](const auto& i) { return i.param ? "WorkersWrite" : "LoopWrites"; });
 
 }  // namespace

@@ -380,14 +380,72 @@ struct PlainMemory {
     gone[1] = uint8_t(n >> 8);
     return {units, gone};
   }
+
+  // The pickups and gone pickups the same way: a map by id.
+  struct Pick {
+    int x = 0, y = 0;
+    uint32_t seen = 0;
+  };
+  std::map<int64_t, Pick> picks;
+  std::pair<Bytes, Bytes> pick_lists(const ServerMatch& m, int idx, bool whole) {
+    if (whole) picks.clear();
+    const Sim::Squad* me = m.sim->squad(idx);
+    const Vec2 centre = me ? me->pos : Vec2();
+    auto in_area = [&](Vec2 at) { return m.aoi <= 0.0 || centre.distance_squared_to(at) <= m.aoi * m.aoi; };
+    ByteWriter w;
+    w.u16(0);
+    uint32_t n = 0;
+    for (const auto& pk : m.sim->pickups) {
+      if (!in_area(pk->pos)) continue;
+      const int qx = NetProto::q(pk->pos.x), qy = NetProto::q(pk->pos.y);
+      auto [it, fresh] = picks.try_emplace(pk->id, Pick{qx, qy, round});
+      it->second.seen = round;
+      if (fresh) {
+        w.u16(uint32_t(pk->id & 0xFFFF));
+        w.u8(1);
+        NetProto::put_word(w, pk->kind == "spell" ? "spell:" + pk->spell : pk->kind);
+        w.i16(qx);
+        w.i16(qy);
+        w.u8(uint32_t(std::clamp(double(pk->age), 0.0, 2.55) * 100.0));
+      } else {
+        const int dx = qx - it->second.x, dy = qy - it->second.y;
+        if (dx * dx + dy * dy <= ServerMatch::POS_EPS * ServerMatch::POS_EPS) continue;
+        w.u16(uint32_t(pk->id & 0xFFFF));
+        w.u8(0);
+        w.i16(qx);
+        w.i16(qy);
+      }
+      it->second.x = qx;
+      it->second.y = qy;
+      ++n;
+    }
+    w.patch_u16(0, n);
+    Bytes list(w.bytes().begin(), w.bytes().end());
+    Bytes gone{0, 0};
+    n = 0;
+    for (auto it = picks.begin(); it != picks.end();) {
+      if (it->second.seen == round) {
+        ++it;
+        continue;
+      }
+      gone.push_back(uint8_t(it->first));
+      gone.push_back(uint8_t(it->first >> 8));
+      ++n;
+      it = picks.erase(it);
+    }
+    gone[0] = uint8_t(n);
+    gone[1] = uint8_t(n >> 8);
+    return {list, gone};
+  }
 };
 
-TEST(ServerMatchSnap, UnitListsAreThoseOfAPlainMemoryOverWholeMatches) {
+TEST(ServerMatchSnap, UnitAndPickupListsAreThoseOfAPlainMemoryOverWholeMatches) {
   for (const char* map : {"oasis", "ruins", "souq", "deera", "wadi", "oasis+big", "souq+big"}) {
     SCOPED_TRACE(map);
     ServerMatch* mp = nullptr;
     std::vector<PlainMemory> memory(3);
-    std::vector<int> snaps(3, 0), mismatched(3, 0), wholes(3, 0);
+    std::vector<int> snaps(3, 0), mismatched(3, 0), wholes(3, 0), mismatched_picks(3, 0), picks_sent(3, 0),
+        picks_gone(3, 0);
     std::vector<JoinEntry> js;
     for (int i = 0; i < 3; ++i) {
       js.push_back({i, Json{{"name", "p" + std::to_string(i)}}, [&, i](std::span<const uint8_t> b) {
@@ -399,6 +457,10 @@ TEST(ServerMatchSnap, UnitListsAreThoseOfAPlainMemoryOverWholeMatches) {
                       const Lists l = qv::lists(got, !mp->sim->map.flow.empty());
                       const auto [units, gone] = memory[std::size_t(i)].lists(*mp, i, whole);
                       if (l.units != units || l.gone != gone) ++mismatched[std::size_t(i)];
+                      const auto [picks, gone_picks] = memory[std::size_t(i)].pick_lists(*mp, i, whole);
+                      if (l.picks != picks || l.gone_picks != gone_picks) ++mismatched_picks[std::size_t(i)];
+                      picks_sent[std::size_t(i)] += l.picks[0] + 256 * l.picks[1];
+                      picks_gone[std::size_t(i)] += l.gone_picks[0] + 256 * l.gone_picks[1];
                       // Now and then a seat's send is refused: its next snapshot is whole.
                       return at % (61 + 17 * i) != 0;
                     }});
@@ -417,6 +479,9 @@ TEST(ServerMatchSnap, UnitListsAreThoseOfAPlainMemoryOverWholeMatches) {
     ASSERT_TRUE(m.done());
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(mismatched[std::size_t(i)], 0) << "seat " << i << " of " << snaps[std::size_t(i)] << " snapshots";
+      EXPECT_EQ(mismatched_picks[std::size_t(i)], 0) << "pickups of seat " << i;
+      EXPECT_GT(picks_sent[std::size_t(i)], 0) << i;
+      EXPECT_GT(picks_gone[std::size_t(i)], 0) << i;
       EXPECT_GT(wholes[std::size_t(i)], 1) << i;
     }
   }
