@@ -754,10 +754,27 @@ Task run_scenes_late(App& app, Harness& h) {
       s.drop_bot(last->idx);
       static constexpr std::array<Vec2, 4> NEAR = {Vec2{3.0f, -0.4f}, Vec2{-3.0f, -0.4f}, Vec2{0.0f, -2.8f},
                                                    Vec2{0.0f, 2.8f}};
+      // A free spot in the open with nothing between the two: a wall between
+      // them would take every blow of the duel, and reeds hide the last
+      // knight from the blows' aim.
+      auto open_way = [&](Vec2 off, int samples) {
+        const Vec2 at = me.unit->pos + off;
+        if (samples > 1 && b.map.zone_at(at) == "reeds") return false;
+        for (int i = samples; i >= 1; --i)
+          if (b._solid(me.unit->pos + off * (float(i) / float(samples)), last->unit->radius)) return false;
+        return true;
+      };
+      bool placed = false;
       for (const Vec2 off : NEAR)
-        if (!b._solid(me.unit->pos + off, last->unit->radius)) {
+        if (open_way(off, 8)) {
           last->unit->pos = me.unit->pos + off;
+          placed = true;
           break;
+        }
+      for (const Vec2 off : NEAR)
+        if (!placed && open_way(off, 1)) {
+          last->unit->pos = me.unit->pos + off;
+          placed = true;
         }
       last->falling = last->flying = last->shield = last->rolling = last->armor = 0.0;
       last->stand_used = true;
