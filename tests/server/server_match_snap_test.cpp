@@ -364,9 +364,15 @@ struct PlainMemory {
     }
     w.patch_u16(0, n);
     Bytes units(w.bytes().begin(), w.bytes().end());
+    return {units, gone_of(known)};
+  }
+
+  // The ids not seen this round, as a count and 16-bit ids, dropped from `memory`.
+  template <class Memory>
+  Bytes gone_of(Memory& memory) const {
     Bytes gone{0, 0};
-    n = 0;
-    for (auto it = known.begin(); it != known.end();) {
+    uint32_t n = 0;
+    for (auto it = memory.begin(); it != memory.end();) {
       if (it->second.seen == round) {
         ++it;
         continue;
@@ -374,11 +380,11 @@ struct PlainMemory {
       gone.push_back(uint8_t(it->first));
       gone.push_back(uint8_t(it->first >> 8));
       ++n;
-      it = known.erase(it);
+      it = memory.erase(it);
     }
     gone[0] = uint8_t(n);
     gone[1] = uint8_t(n >> 8);
-    return {units, gone};
+    return gone;
   }
 
   // The pickups and gone pickups the same way: a map by id.
@@ -421,21 +427,7 @@ struct PlainMemory {
     }
     w.patch_u16(0, n);
     Bytes list(w.bytes().begin(), w.bytes().end());
-    Bytes gone{0, 0};
-    n = 0;
-    for (auto it = picks.begin(); it != picks.end();) {
-      if (it->second.seen == round) {
-        ++it;
-        continue;
-      }
-      gone.push_back(uint8_t(it->first));
-      gone.push_back(uint8_t(it->first >> 8));
-      ++n;
-      it = picks.erase(it);
-    }
-    gone[0] = uint8_t(n);
-    gone[1] = uint8_t(n >> 8);
-    return {list, gone};
+    return {list, gone_of(picks)};
   }
 };
 

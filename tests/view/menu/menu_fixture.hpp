@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "game/profile.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/input/input.hpp"
 #include "platform/window/window.hpp"
@@ -27,6 +30,14 @@ inline InputEvent ev(InputEvent::Kind k, Vec2 p) {
   return e;
 }
 inline InputEvent ev(InputEvent::Kind k, float x, float y) { return ev(k, Vec2{x, y}); }
+
+// Today's shop record: these fighters' deals (bought or not), no chest
+// bought, `refreshes` used.
+inline Json shop_day(std::initializer_list<std::pair<const char*, bool>> deals, int refreshes) {
+  Json list = Json::array();
+  for (const auto& [id, bought] : deals) list.push_back(Json{{"id", id}, {"bought", bought}});
+  return Json{{"date", Profile::today()}, {"deals", list}, {"chest_bought", false}, {"refreshes", refreshes}};
+}
 
 // English, the given asset folder, and no saving or analytics.
 void quiet_menu_world(const std::filesystem::path& assets);

@@ -31,23 +31,13 @@ void shop_player() {
   }
   Profile::data["skin_offers"] = Json{{"rami/ranger", clock::unix_now() + 5 * 3600 + 17 * 60}};
   Profile::data["skin_feature"] = Json{{"date", Profile::today()}, {"key", "tajir/spice"}};
-  Profile::data["shop"] = Json{{"date", Profile::today()},
-                               {"deals", Json::array({Json{{"id", "sayyaf"}, {"bought", false}},
-                                                      Json{{"id", "rami"}, {"bought", true}},
-                                                      Json{{"id", "faris"}, {"bought", false}}})},
-                               {"chest_bought", false},
-                               {"refreshes", 1}};
+  Profile::data["shop"] = shop_day({{"sayyaf", false}, {"rami", true}, {"faris", false}}, 1);
 }
 
 // A new player's day: three deals, no skin open yet.
 void new_shelf_player() {
   lobby_player();
-  Profile::data["shop"] = Json{{"date", Profile::today()},
-                               {"deals", Json::array({Json{{"id", "sayyaf"}, {"bought", false}},
-                                                      Json{{"id", "rami"}, {"bought", false}},
-                                                      Json{{"id", "tajir"}, {"bought", false}}})},
-                               {"chest_bought", false},
-                               {"refreshes", 0}};
+  Profile::data["shop"] = shop_day({{"sayyaf", false}, {"rami", false}, {"tajir", false}}, 0);
 }
 
 void shoot(const std::string& name, const std::function<void(MenuUi&)>& late, bool odds = false,

@@ -37,12 +37,7 @@ class MenuShop : public MenuFixture {
     }
     Profile::data["skin_offers"] = Json::object();
     Profile::data["skin_feature"] = Json{{"date", ""}, {"key", ""}};
-    Profile::data["shop"] = Json{{"date", Profile::today()},
-                                 {"deals", Json::array({Json{{"id", "sayyaf"}, {"bought", false}},
-                                                        Json{{"id", "rami"}, {"bought", false}},
-                                                        Json{{"id", "tajir"}, {"bought", false}}})},
-                                 {"chest_bought", false},
-                                 {"refreshes", 0}};
+    Profile::data["shop"] = shop_day({{"sayyaf", false}, {"rami", false}, {"tajir", false}}, 0);
     open_menu();
   }
   void shop() {
