@@ -289,6 +289,17 @@ bool frustum_hit(const glm::vec4 (&planes)[6], const Aabb& b) {
   return true;
 }
 
+// Whether a box swept without end along `dir` meets the space inside all
+// the planes: a plane it lies wholly outside of and moves no nearer to along
+// `dir` keeps it out. (Conservative: a sweep can pass by a corner.)
+bool shadow_reaches(const glm::vec4 (&planes)[6], const Aabb& b, glm::vec3 dir) {
+  for (const auto& p : planes) {
+    glm::vec3 v(p.x > 0 ? b.max.x : b.min.x, p.y > 0 ? b.max.y : b.min.y, p.z > 0 ? b.max.z : b.min.z);
+    if (p.x * v.x + p.y * v.y + p.z * v.z + p.w < 0 && glm::dot(glm::vec3(p), dir) <= 0) return false;
+  }
+  return true;
+}
+
 void frustum_planes(const glm::mat4& m, glm::vec4 (&out)[6]) {
   glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
       r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
@@ -1244,6 +1255,22 @@ bool Renderer::Impl::plan_shadows(FrameView& f, const RenderSettings& rs) {
     // neither reaches the split nor spills into the other one.
     glm::vec4 lplanes[6];
     frustum_planes(lvp, lplanes);
+    // The part of the view that reads this split: the camera's sides and the
+    // split's depths (the last split is read out to the far plane). A caster
+    // whose shadow, cast along the light, never enters it shades nothing the
+    // split is read for. The margin covers the filter's taps and the normal
+    // offset of the lookup.
+    const float margin = texel * (4.0f + 4.0f * std::max(1.0f, sun->shadow_blur));
+    const float read_to = s + 1 < f.splits ? d1 : f.camera->far;
+    glm::vec4 reads[6];
+    frustum_planes(f.vp, reads);
+    reads[4] = glm::vec4(f.cam_fwd, -glm::dot(f.cam_fwd, f.cam_pos) - d0);
+    reads[5] = glm::vec4(-f.cam_fwd, glm::dot(f.cam_fwd, f.cam_pos) + read_to);
+    for (auto& p : reads) {
+      const float len = glm::length(glm::vec3(p));
+      p = p / std::max(len, 1e-6f);
+      p.w += margin;
+    }
     std::vector<Item>& list = split_casters[s];
     for (const Item& it : casters) {
       Aabb b;
@@ -1254,7 +1281,7 @@ bool Renderer::Impl::plan_shadows(FrameView& f, const RenderSettings& rs) {
       } else if (it.mi && it.mi->mesh) {
         b = it.mi->mesh->bounds().transformed(it.model);
       }
-      if (b.valid && !frustum_hit(lplanes, b)) continue;
+      if (b.valid && (!frustum_hit(lplanes, b) || !shadow_reaches(reads, b, L))) continue;
       list.push_back(it);
     }
     make_runs(list);

@@ -187,9 +187,9 @@ TEST_F(Plat3dRender, ShadowSplitsDrawOnlyTheCastersThatReachThem) {
   w.add<MultiMeshInstance>(mm, "row")->material_override = mat;
   ASSERT_TRUE(view.render());
   const RenderStats& st = Renderer::shared().stats();
-  // Eight casters in two splits: 16 if every split drew every one.
-  const int casters = 1 + 3 + 3 + 4;
-  EXPECT_LE(st.shadow_objects, 2 * casters - 7) << "the far boxes and row drawn into the near split";
+  // Eight casters (the row is one) in two splits: 16 if every split drew every one.
+  const int casters = 1 + 3 + 3 + 1;
+  EXPECT_LE(st.shadow_objects, 2 * casters - 4) << "the far boxes and row drawn into the near split";
   EXPECT_GE(st.shadow_objects, casters + 1) << "a caster left out of every split";
   const Image img = view.image(false);
   ASSERT_TRUE(write_png(out("plat3d_shadow_splits.png"), img));
