@@ -114,6 +114,8 @@ BENCHMARK(BM_WindowFrame)
     ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    // A set count of frames: the battle moves on each frame, so two binaries
+    // compare on the same frames only when they draw as many.
+    ->Iterations(120);
 
 }  // namespace

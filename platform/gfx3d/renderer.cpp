@@ -289,6 +289,17 @@ bool frustum_hit(const glm::vec4 (&planes)[6], const Aabb& b) {
   return true;
 }
 
+// Whether a box swept without end along `dir` meets the space inside all
+// the planes: a plane it lies wholly outside of and moves no nearer to along
+// `dir` keeps it out. (Conservative: a sweep can pass by a corner.)
+bool shadow_reaches(const glm::vec4 (&planes)[6], const Aabb& b, glm::vec3 dir) {
+  for (const auto& p : planes) {
+    glm::vec3 v(p.x > 0 ? b.max.x : b.min.x, p.y > 0 ? b.max.y : b.min.y, p.z > 0 ? b.max.z : b.min.z);
+    if (p.x * v.x + p.y * v.y + p.z * v.z + p.w < 0 && glm::dot(glm::vec3(p), dir) <= 0) return false;
+  }
+  return true;
+}
+
 void frustum_planes(const glm::mat4& m, glm::vec4 (&out)[6]) {
   glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
       r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
@@ -429,6 +440,11 @@ struct Renderer::Impl {
 
   // Per-frame lists, kept to avoid allocations.
   std::vector<Item> opaque, blended, casters;
+  // The casters each shadow split draws: those whose bounds reach its light
+  // volume, in runs of their own (reused, so a steady frame allocates nothing).
+  std::vector<Item> split_casters[2];
+  glm::mat4 split_vp[2] = {glm::mat4(1.0f), glm::mat4(1.0f)};
+  int shadow_size_now = 0;
   std::vector<const PointLight*> points;
   std::vector<glm::mat4> point_xf;
   const DirectionalLight* sun = nullptr;
@@ -975,6 +991,8 @@ struct Renderer::Impl {
     opaque.clear();
     blended.clear();
     casters.clear();
+    split_casters[0].clear();
+    split_casters[1].clear();
     points.clear();
     point_xf.clear();
     sun = nullptr;
@@ -986,7 +1004,8 @@ struct Renderer::Impl {
 
   // The passes of one frame, in order.
   void gather(Node& world, const FrameView& f, Renderer& r);
-  void shadow_pass(FrameView& f, const RenderSettings& rs, double time, RenderStats& stats);
+  bool plan_shadows(FrameView& f, const RenderSettings& rs);
+  void shadow_pass(const FrameView& f, double time, RenderStats& stats);
   bool main_pass(const FrameView& f, const Environment& env, const RenderSettings& rs, int w, int h, double time,
                  RenderStats& stats, SceneBuffers& buf);
   void compose(const SceneBuffers& buf, const Environment& env, const RenderOutput& out);
@@ -1144,8 +1163,11 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
 #else
   const bool timing = false;
 #endif
+  // The splits' casters join the batch rows before the one upload of a frame.
+  const bool shadows = I.plan_shadows(f, rs);
+  I.upload_batch();
   if (timing) I.gpu_begin();
-  I.shadow_pass(f, rs, time, stats_);
+  if (shadows) I.shadow_pass(f, time, stats_);
   I.count_samples = count_samples;
   SceneBuffers buf;
   if (!I.main_pass(f, env, rs, w, h, time, stats_, buf)) {
@@ -1170,13 +1192,15 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
   return true;
 }
 
-// Depth from the sun, one or two splits side by side in one map. Leaves the
-// map's matrices in `f` for the main pass; nothing when the sun casts none.
-void Renderer::Impl::shadow_pass(FrameView& f, const RenderSettings& rs, double time, RenderStats& stats) {
-  if (!(sun && sun->shadows && rs.shadows && rs.shadow_size > 0)) return;
+// The sun's one or two splits side by side in one map: their light volumes,
+// the matrices the main pass reads them by, and the casters each one draws.
+// False when the sun casts none.
+bool Renderer::Impl::plan_shadows(FrameView& f, const RenderSettings& rs) {
+  if (!(sun && sun->shadows && rs.shadows && rs.shadow_size > 0)) return false;
   f.splits = std::clamp(std::min(sun->shadow_splits, rs.shadow_splits), 1, 2);
   int size = std::clamp(rs.shadow_size, 256, 8192);
-  if (!ensure_shadow(size * f.splits, size, rs.shadow_depth16, rs.shadow_hard)) return;
+  if (!ensure_shadow(size * f.splits, size, rs.shadow_depth16, rs.shadow_hard)) return false;
+  shadow_size_now = size;
   f.shadow_on = true;
   f.shadow_hard = rs.shadow_hard;
   glm::vec3 L = -glm::normalize(glm::vec3(sun_xf[2]));
@@ -1196,17 +1220,6 @@ void Renderer::Impl::shadow_pass(FrameView& f, const RenderSettings& rs, double 
     float t = (d - nearz) / std::max(1e-4f, f.camera->far - nearz);
     return glm::mix(cn[k], cf[k], t);
   };
-  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
-  glViewport(0, 0, size * f.splits, size);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_BLEND);
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
-  glDisable(GL_CULL_FACE);
   for (int s = 0; s < f.splits; ++s) {
     float d0 = s == 0 ? nearz : f.split_at, d1 = s == 0 ? f.split_at : dist;
     glm::vec3 pts[8];
@@ -1231,23 +1244,71 @@ void Renderer::Impl::shadow_pass(FrameView& f, const RenderSettings& rs, double 
     glm::mat4 light_view = glm::lookAt(snapped - L * back, snapped, up);
     glm::mat4 light_proj = glm::ortho(-r, r, -r, r, 0.0f, back + r);
     glm::mat4 lvp = light_proj * light_view;
+    split_vp[s] = lvp;
     float sx = f.splits == 2 ? 0.5f : 1.0f;
     glm::mat4 bias(1.0f);
     bias = glm::translate(bias, glm::vec3(sx * 0.5f + float(s) * 0.5f, 0.5f, 0.5f));
     bias = glm::scale(bias, glm::vec3(sx * 0.5f, 0.5f, 0.5f));
     f.shadow_mat[s] = bias * lvp;
     f.shadow_bias[s] = texel * 1.2f * std::max(1.0f, sun->shadow_blur);
-    glViewport(s * size, 0, size, size);
+    // What lies wholly outside the light volume is clipped away whole: it
+    // neither reaches the split nor spills into the other one.
     glm::vec4 lplanes[6];
     frustum_planes(lvp, lplanes);
-    const Program* last = nullptr;
+    // The part of the view that reads this split: the camera's sides and the
+    // split's depths (the last split is read out to the far plane). A caster
+    // whose shadow, cast along the light, never enters it shades nothing the
+    // split is read for. The margin covers the filter's taps and the normal
+    // offset of the lookup.
+    const float margin = texel * (4.0f + 4.0f * std::max(1.0f, sun->shadow_blur));
+    const float read_to = s + 1 < f.splits ? d1 : f.camera->far;
+    glm::vec4 reads[6];
+    frustum_planes(f.vp, reads);
+    reads[4] = glm::vec4(f.cam_fwd, -glm::dot(f.cam_fwd, f.cam_pos) - d0);
+    reads[5] = glm::vec4(-f.cam_fwd, glm::dot(f.cam_fwd, f.cam_pos) + read_to);
+    for (auto& p : reads) {
+      const float len = glm::length(glm::vec3(p));
+      p = p / std::max(len, 1e-6f);
+      p.w += margin;
+    }
+    std::vector<Item>& list = split_casters[s];
     for (const Item& it : casters) {
-      if (it.run < 0) continue;
-      if (it.run == 1 && !it.multi && it.mi && it.mi->mesh) {
-        // Skinned casters by their grown bounds; the rest by their own.
-        Aabb b = it.sk ? it.wb : it.mi->mesh->bounds().transformed(it.model);
-        if (b.valid && !frustum_hit(lplanes, b)) continue;
+      Aabb b;
+      if (it.multi) {
+        if (!moves_vertices(it.ps)) b = it.wb;  // the instances' own bounds
+      } else if (it.sk) {
+        b = it.wb;  // grown for the pose
+      } else if (it.mi && it.mi->mesh) {
+        b = it.mi->mesh->bounds().transformed(it.model);
       }
+      if (b.valid && (!frustum_hit(lplanes, b) || !shadow_reaches(reads, b, L))) continue;
+      list.push_back(it);
+    }
+    make_runs(list);
+  }
+  return true;
+}
+
+// Depth from the sun into the map `plan_shadows` laid out.
+void Renderer::Impl::shadow_pass(const FrameView& f, double time, RenderStats& stats) {
+  const int size = shadow_size_now;
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+  glViewport(0, 0, size * f.splits, size);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glDisable(GL_CULL_FACE);
+  for (int s = 0; s < f.splits; ++s) {
+    glViewport(s * size, 0, size, size);
+    const glm::mat4& lvp = split_vp[s];
+    const Program* last = nullptr;
+    for (const Item& it : split_casters[s]) {
+      if (it.run < 0) continue;
       bool run = it.run > 1;
       Program* p = program(it.ps, it.sk != nullptr, it.multi != nullptr || run, true);
       if (!p) continue;
@@ -1255,9 +1316,9 @@ void Renderer::Impl::shadow_pass(FrameView& f, const RenderSettings& rs, double 
         p->sp.use();
         glUniformMatrix4fv(p->view_proj, 1, GL_FALSE, glm::value_ptr(lvp));
         glUniform1f(p->time, float(time));
+        glUniform1i(p->facing, 0);  // casters draw as placed
         last = p;
       }
-      glUniform1i(p->facing, 0);  // casters draw as placed
       glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(run ? glm::mat4(1.0f) : it.model));
       upload_bones(it, *p);
       if (run)
@@ -1661,8 +1722,6 @@ void Renderer::Impl::gather(Node& world, const FrameView& f, Renderer& r) {
   // Casters draw depth only: runs may mix materials of one program.
   for (auto& c : casters) c.mat = nullptr;
   make_runs(opaque);
-  make_runs(casters);
-  upload_batch();
   // Near surfaces first, so the depth test spares the shading of what they
   // hide (software rasterisers spend most of a frame shading pixels). Far
   // sides order them: a wide ground reaches far and goes last. Surfaces of

@@ -159,6 +159,51 @@ TEST_F(Plat3dRender, ShadowPassCountsAndHardSixteenBitShadows) {
   EXPECT_LT(Renderer::shared().stats().gpu_ms, 0.0) << "untimed frames report no GPU time";
 }
 
+// Each shadow split draws only the casters whose bounds reach its light
+// volume: far boxes (a run of equal boxes and an instanced row) are left out
+// of the near split, and both near and far boxes still shade the ground.
+TEST_F(Plat3dRender, ShadowSplitsDrawOnlyTheCastersThatReachThem) {
+  Viewport3D view(640, 360);
+  view.update = Viewport3D::Update::Disabled;
+  view.settings.msaa = 0;
+  Node3D& w = *view.world;
+  stage(w, {0, 3, 6}, {0, 0, -20}, 2);
+  add_mesh(w, prim::plane({220, 220}), {0, 0, 0}, Color::rgb(0xD9B97F));
+  auto box = prim::box({1.6f, 1.6f, 1.6f});
+  auto mat = flat_material(Color::rgb(0xC9895A));
+  auto add_box = [&](glm::vec3 p) {
+    auto mi = std::make_shared<MeshInstance>(box);
+    mi->material_override = mat;
+    mi->position = p;
+    w.add_child(mi);
+  };
+  for (float x : {-3.0f, 0.0f, 3.0f}) add_box({x, 0.8f, -2.0f});
+  for (float x : {-8.0f, 0.0f, 8.0f}) add_box({x, 0.8f, -58.0f});
+  auto mm = std::make_shared<MultiMesh>();
+  mm->mesh = box;
+  mm->resize(4);
+  for (size_t i = 0; i < 4; ++i)
+    mm->set_transform(i, glm::translate(glm::mat4(1), {-12.0f + 8.0f * float(i), 0.8f, -64.0f}));
+  w.add<MultiMeshInstance>(mm, "row")->material_override = mat;
+  ASSERT_TRUE(view.render());
+  const RenderStats& st = Renderer::shared().stats();
+  // Eight casters (the row is one) in two splits: 16 if every split drew every one.
+  const int casters = 1 + 3 + 3 + 1;
+  EXPECT_LE(st.shadow_objects, 2 * casters - 4) << "the far boxes and row drawn into the near split";
+  EXPECT_GE(st.shadow_objects, casters + 1) << "a caster left out of every split";
+  const Image img = view.image(false);
+  ASSERT_TRUE(write_png(out("plat3d_shadow_splits.png"), img));
+  Camera3D* cam = w.find_as<Camera3D>("cam");
+  const glm::vec3 d = w.find_as<DirectionalLight>("sun")->direction();
+  auto lum_at = [&](glm::vec3 p) {
+    Vec2 s = cam->project(p);
+    return px(img, int(s.x), int(s.y)).lum();
+  };
+  auto shade_of = [&](glm::vec3 top) { return top + d * (top.y / -d.y); };
+  EXPECT_LT(lum_at(shade_of({0.0f, 1.0f, -2.0f})), lum_at({-1.5f, 0, 1.0f}) - 25) << "near box's shadow";
+  EXPECT_LT(lum_at(shade_of({0.0f, 1.0f, -58.0f})), lum_at({4.0f, 0, -52.0f}) - 20) << "far box's shadow";
+}
+
 TEST_F(Plat3dRender, InstancedFieldWithCustomShader) {
   Viewport3D view(1280, 720);
   Node3D& w = *view.world;
