@@ -29,12 +29,6 @@ int main(int argc, char** argv) {
   const auto folder = probes::take_folder(keys, "coplanar_dump");
   if (!folder) return 1;
   const fs::path& out = *folder;
-  std::error_code ec;
-  fs::create_directories(out, ec);
-  if (!fs::is_directory(out, ec)) {
-    std::printf("could not make %s\n", out.string().c_str());
-    return 1;
-  }
   fs::path assets;
   if (!pics::start("coplanar_dump", args, assets)) return 1;
   MapView::WELD = !args.has("parts");

@@ -30,8 +30,6 @@ int main(int argc, char** argv) {
   const fs::path& out = *folder;
   fs::path assets;
   if (!pics::start("ground_shots", args, assets)) return 1;
-  std::error_code ec;
-  fs::create_directories(out, ec);
   MapView::PHONE = true;
   MapView::PROPS_GROUND = !args.has("plain");
   for (size_t k = 0; k < words.size(); ++k) {

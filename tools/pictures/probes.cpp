@@ -50,6 +50,12 @@ std::optional<std::filesystem::path> take_folder(std::vector<std::string>& words
   }
   std::filesystem::path out = words.front();
   words.erase(words.begin());
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  if (!std::filesystem::is_directory(out, ec)) {
+    std::printf("could not make %s\n", out.string().c_str());
+    return std::nullopt;
+  }
   return out;
 }
 

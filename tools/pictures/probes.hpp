@@ -32,8 +32,8 @@ std::vector<std::string> default_maps();
 // A key without its "+big".
 std::string short_name(std::string_view key);
 
-// The output folder a tool's first word names, taken off the words; nullopt,
-// with a line on stderr, when there are none.
+// The output folder a tool's first word names, taken off the words and made
+// with its parents; nullopt, with a line, when there are none or it can't be made.
 std::optional<std::filesystem::path> take_folder(std::vector<std::string>& words, const char* tool);
 
 // The battle camera: the eye at target + (0, d·sin p, d·cos p), looking at the target.

@@ -31,8 +31,6 @@ int main(int argc, char** argv) {
   const fs::path& out = *folder;
   fs::path assets;
   if (!pics::start("shared_shots", args, assets)) return 1;
-  std::error_code ec;
-  fs::create_directories(out, ec);
   MapView::PHONE = true;
   auto asked = [&](const std::string& k) {
     return kinds.empty() || std::find(kinds.begin(), kinds.end(), k) != kinds.end();
