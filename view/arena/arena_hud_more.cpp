@@ -13,6 +13,7 @@
 #include "ui/card_frame.hpp"
 #include "ui/ui.hpp"
 #include "view/arena/arena_hud.hpp"
+#include "view/arena/arena_hud_paint.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/art/relic_disc.hpp"
 #include "view/world/map_view.hpp"
@@ -27,20 +28,9 @@ constexpr Color CRATE_BLUE = Color::rgb(0x6FB4FF);
 constexpr Color TEAL = Color::rgb(0x7FF5DC);
 constexpr Color DOWNED = Color::rgb(0xFF6A4A);
 
-float clamp01(double v) { return float(std::clamp(v, 0.0, 1.0)); }
+using arena_paint::clamp01;
 
-struct Scaled {
-  Canvas& c;
-  bool on;
-  Scaled(Canvas& ci, Vec2 at, float s) : c(ci), on(s != 1.0f) {
-    if (on) c.push_transform(Ui::mat(at, s));
-  }
-  ~Scaled() {
-    if (on) c.pop_transform();
-  }
-  Scaled(const Scaled&) = delete;
-  Scaled& operator=(const Scaled&) = delete;
-};
+using arena_paint::Scaled;
 
 // A string field read in place (a style's frame or title), empty when absent or mistyped.
 std::string_view str_of(const Json& j, const char* key) {

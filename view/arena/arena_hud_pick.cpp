@@ -19,6 +19,7 @@
 #include "ui/settings.hpp"
 #include "ui/ui.hpp"
 #include "view/arena/arena_hud.hpp"
+#include "view/arena/arena_hud_paint.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/art/relic_disc.hpp"
 
@@ -31,21 +32,9 @@ constexpr Color rgb(uint32_t v) { return Color::rgb(v); }
 constexpr Color GREY_BTN = Color::rgb(0x6A6058);
 constexpr Color LOCKED_TINT{0.4f, 0.38f, 0.37f, 1.0f};
 
-float clamp01(double v) { return float(std::clamp(v, 0.0, 1.0)); }
+using arena_paint::clamp01;
 
-// Painting scaled about a point for the lifetime of the guard.
-struct Scaled {
-  Canvas& c;
-  bool on;
-  Scaled(Canvas& ci, Vec2 at, float s) : c(ci), on(s != 1.0f) {
-    if (on) c.push_transform(Ui::mat(at, std::max(0.001f, s)));
-  }
-  ~Scaled() {
-    if (on) c.pop_transform();
-  }
-  Scaled(const Scaled&) = delete;
-  Scaled& operator=(const Scaled&) = delete;
-};
+using arena_paint::Scaled;
 
 double age_of(const std::map<std::string, double, std::less<>>& press, std::string_view what) {
   auto it = press.find(what);

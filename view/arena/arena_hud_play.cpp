@@ -14,6 +14,7 @@
 #include "ui/share_card.hpp"
 #include "ui/ui.hpp"
 #include "view/arena/arena_hud.hpp"
+#include "view/arena/arena_hud_paint.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/battle/unit_view.hpp"
 
@@ -23,21 +24,9 @@ namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
 constexpr Color BACKING = Color::rgb(0x1E120C);
-float clamp01(double v) { return float(std::clamp(v, 0.0, 1.0)); }
+using arena_paint::clamp01;
 
-// Painting scaled by s about a point, for the lifetime of the guard.
-struct Scaled {
-  Canvas& c;
-  bool on;
-  Scaled(Canvas& ci, Vec2 at, float s) : c(ci), on(s != 1.0f) {
-    if (on) c.push_transform(Ui::mat(at, s));
-  }
-  ~Scaled() {
-    if (on) c.pop_transform();
-  }
-  Scaled(const Scaled&) = delete;
-  Scaled& operator=(const Scaled&) = delete;
-};
+using arena_paint::Scaled;
 
 }  // namespace
 

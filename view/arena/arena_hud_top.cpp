@@ -12,6 +12,7 @@
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/arena/arena_hud.hpp"
+#include "view/arena/arena_hud_paint.hpp"
 #include "view/arena/arena_view.hpp"
 
 namespace qv {
@@ -20,20 +21,9 @@ namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
 constexpr Color OUT = Color::rgb(0x4A4038), BACKING = Color::rgb(0x1E120C);
-float clamp01(double v) { return float(std::clamp(v, 0.0, 1.0)); }
+using arena_paint::clamp01;
 
-struct Scaled {
-  Canvas& c;
-  bool on;
-  Scaled(Canvas& ci, Vec2 at, float s) : c(ci), on(s != 1.0f) {
-    if (on) c.push_transform(Ui::mat(at, s));
-  }
-  ~Scaled() {
-    if (on) c.pop_transform();
-  }
-  Scaled(const Scaled&) = delete;
-  Scaled& operator=(const Scaled&) = delete;
-};
+using arena_paint::Scaled;
 
 // The sideways shake of a refused button, dying out within a quarter second.
 float shake_of(const std::map<std::string, double, std::less<>>& refused, std::string_view what, float amp) {
