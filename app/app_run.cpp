@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/app_args.hpp"
 #include "app/app_dev.hpp"
@@ -375,6 +376,10 @@ int run_game(int argc, char** argv) {
       }
     }
     if (last && !shot.empty()) {
+      // Like --shotdir, a folder named in the path is made rather than refused.
+      std::error_code ec;
+      if (const auto dir = std::filesystem::path(shot).parent_path(); !dir.empty())
+        std::filesystem::create_directories(dir, ec);
       if (shell->win.save_screenshot(shot))
         std::printf("saved %s\n", shot.c_str());
       else

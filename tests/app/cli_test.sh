@@ -39,15 +39,18 @@ run h -h || fail "-h exited $?"
 cmp -s "$scratch/help.out" "$scratch/h.out" || fail "-h printed something else than --help"
 
 # A few frames in each language: the run asked for, not the attract run.
+# The English picture goes into a folder not made yet: the run makes it.
 for lang in ar en; do
-  run "$lang" --frames=5 --shot="$scratch/$lang.png" --$lang || fail "--$lang exited $?: $(cat "$scratch/$lang.out")"
+  pic="$scratch/$lang.png"
+  [ "$lang" = en ] && pic="$scratch/new/folder/en.png"
+  run "$lang" --frames=5 --shot="$pic" --$lang || fail "--$lang exited $?: $(cat "$scratch/$lang.out")"
   grep -q "^APP language $lang\$" "$scratch/$lang.out" || fail "--$lang: no language line: $(cat "$scratch/$lang.out")"
   grep -q "attract" "$scratch/$lang.out" && fail "--$lang played the attract run"
-  [ -f "$scratch/$lang.png" ] || fail "--$lang saved no picture: $(cat "$scratch/$lang.out")"
-  size=$(png_size "$scratch/$lang.png")
+  [ -f "$pic" ] || fail "--$lang saved no picture: $(cat "$scratch/$lang.out")"
+  size=$(png_size "$pic")
   [ "$size" = 1280x720 ] || fail "--$lang picture is $size"
 done
-cmp -s "$scratch/ar.png" "$scratch/en.png" && fail "the Arabic picture is the English one"
+cmp -s "$scratch/ar.png" "$scratch/new/folder/en.png" && fail "the Arabic picture is the English one"
 
 # A map the game doesn't have: one line names it, the maps it has and the
 # one played; the run goes on to its picture.
