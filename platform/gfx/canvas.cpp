@@ -170,11 +170,6 @@ bool Canvas::round_quad(Vec2 c, float r, float half_width, Color col) {
   return true;
 }
 
-namespace {
-// Device pixels a box's inside must cover before it is drawn apart from its rim.
-constexpr float kRimSplit = 4096.0f;
-}  // namespace
-
 bool Canvas::round_box_quad(const Rect& r, float radius, float border, Color col) {
   const float px = cut_scale();
   if (!(px > 0) || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h))
@@ -187,42 +182,7 @@ bool Canvas::round_box_quad(const Rect& r, float radius, float border, Color col
     const float b = border / radius;
     mode = 6.0f + b / (1.0f + b);
   }
-  const Vec2 c = r.center(), half(r.w * 0.5f, r.h * 0.5f);
-  // The part of a large box its shader would find wholly inside (alpha one,
-  // or none inside a border) is left out of the cut shape: a flat fill, or
-  // nothing, so only the rim pays for the distance. One device pixel of
-  // margin against rounding.
-  const float margin = (border >= 0 ? border + std::max(radius - border, 0.0f) : radius) + 1.0f / px;
-  const Vec2 in(half.x - margin, half.y - margin);
-  if (!split_rims_ || !(in.x > 0 && in.y > 0 && 4.0f * in.x * in.y * px * px >= kRimSplit)) {
-    cut_quad(c, half, radius, mode, col, px);
-    return true;
-  }
-  const float m = 2.0f / px;  // the fringe, as cut_quad
-  const Vec2 h(half.x + m, half.y + m);
-  const Vec2 e(h.x / radius, h.y / radius), ie(in.x / radius, in.y / radius);
-  const uint32_t pc = pack(col);
-  const Vec2 sx[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  const Vec2 outer[4] = {xf_.apply({c.x - h.x, c.y - h.y}), xf_.apply({c.x + h.x, c.y - h.y}),
-                         xf_.apply({c.x + h.x, c.y + h.y}), xf_.apply({c.x - h.x, c.y + h.y})};
-  const Vec2 inner[4] = {xf_.apply({c.x - in.x, c.y - in.y}), xf_.apply({c.x + in.x, c.y - in.y}),
-                         xf_.apply({c.x + in.x, c.y + in.y}), xf_.apply({c.x - in.x, c.y + in.y})};
-  if (border < 0) {
-    const uint32_t f = vtx(inner[0], pc);
-    for (int k = 1; k < 4; ++k) vtx(inner[k], pc);
-    tri(f, f + 1, f + 2);
-    tri(f, f + 2, f + 3);
-  }
-  uint32_t o[4], i[4];
-  for (int k = 0; k < 4; ++k) o[k] = vtx(outer[k], pc, sx[k].x * e.x, sx[k].y * e.y, mode);
-  for (int k = 0; k < 4; ++k) i[k] = vtx(inner[k], pc, sx[k].x * ie.x, sx[k].y * ie.y, mode);
-  // Each triangle ends on an outer corner: the shader takes the box's size
-  // from the last (provoking) vertex.
-  for (int k = 0; k < 4; ++k) {
-    const int n = (k + 1) % 4;
-    tri(i[n], o[n], o[k]);
-    tri(i[k], i[n], o[k]);
-  }
+  cut_quad(r.center(), {r.w * 0.5f, r.h * 0.5f}, radius, mode, col, px);
   return true;
 }
 

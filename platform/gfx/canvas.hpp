@@ -221,9 +221,6 @@ class Canvas {
   // Device pixels per content unit (the window's content scale).
   void set_device_scale(float s) { device_scale_ = s; }
   float device_scale() const { return device_scale_; }
-  // Large round boxes drawn as a flat inside and a cut-shape rim (the same
-  // pixels; off for comparisons).
-  void set_split_rims(bool on) { split_rims_ = on; }
 
   // Pieces of geometry since the canvas began (test and bench figures).
   uint64_t triangles() const { return triangles_; }
@@ -290,7 +287,6 @@ class Canvas {
   HitRects* hits_ = nullptr;
   float aa_ = 1.0f;
   float device_scale_ = 1.0f;
-  bool split_rims_ = true;
   uint64_t triangles_ = 0;
   Mesh mesh_;
   std::vector<Vec2> path_, path2_;

@@ -397,62 +397,6 @@ TEST_F(PlatformRender, ProgramsPerKindDrawTheSamePixels) {
   EXPECT_EQ(differ, 0u) << "channels that differ between the per-kind programs and the full one";
 }
 
-TEST_F(PlatformRender, LargeRoundBoxesSplitIntoAFlatInsideAndARimDrawTheSamePixels) {
-  // Panels filled and bordered, round and nearly square, thin borders and
-  // borders thicker than the corner, at two scales, mirrored (the Arabic
-  // layout's transform) and over a picture: the inside drawn flat (or not at
-  // all inside a border) leaves the pixels as the whole cut shape made them.
-  TexturePtr checker = checker_texture();
-  ASSERT_TRUE(checker);
-  struct Box {
-    Rect r;
-    float radius, border;
-  };
-  const Box boxes[] = {
-      {{30, 30, 500, 300}, 24, -1},   {{560, 30, 300, 300}, 60, 4},  {{890, 30, 360, 200}, 8, 12},
-      {{30, 360, 640, 90}, 40, 2},    {{700, 260, 540, 400}, 3, 1},  {{30, 480, 300, 240}, 100, -1},
-      {{360, 480, 300, 240}, 100, 30}, {{690, 690, 560, 280}, 20, -1}, {{30, 750, 600, 230}, 16, 6},
-  };
-  auto shot = [&](bool split, float scale, bool mirrored, uint64_t& tris) {
-    Image img = render_canvas(1280, 1000, [&](Canvas& c) {
-      c.set_split_rims(split);
-      const uint64_t before = c.triangles();
-      c.image(checker, {0, 0, 1280, 1000});
-      c.push_transform(mirrored ? Affine{-scale, 0, 0, scale, 1280, 0} : Affine{scale, 0, 0, scale, 0, 0});
-      for (const Box& b : boxes) {
-        if (b.border < 0)
-          c.round_box(b.r, b.radius, CREAM.with_alpha(0.8f));
-        else
-          c.round_box(b.r, b.radius, GEM.with_alpha(0.5f), INK, b.border);
-      }
-      c.pop_transform();
-      tris = c.triangles() - before;
-      c.set_split_rims(true);
-    }, {Color::black(), false});
-    return img;
-  };
-  for (float scale : {1.0f, 0.7f})
-    for (bool mirrored : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "scale " << scale << (mirrored ? ", mirrored" : ""));
-      uint64_t split_tris = 0, whole_tris = 0;
-      const Image split = shot(true, scale, mirrored, split_tris), whole = shot(false, scale, mirrored, whole_tris);
-      ASSERT_FALSE(split.empty());
-      ASSERT_EQ(split.pixels.size(), whole.pixels.size());
-      EXPECT_GT(split_tris, whole_tris) << "the large boxes went as an inside and a rim";
-      size_t differ = 0;
-      int most = 0;
-      for (size_t i = 0; i < whole.pixels.size(); ++i) {
-        const int d = std::abs(int(split.pixels[i]) - int(whole.pixels[i]));
-        differ += d != 0;
-        most = std::max(most, d);
-      }
-      // A rim pixel's distance comes from another triangle's interpolation:
-      // a rounding step apart at most, in few pixels.
-      EXPECT_LE(most, 1) << "levels apart at most";
-      EXPECT_LT(differ, whole.pixels.size() / 1000) << "channels that differ between the split boxes and the whole ones";
-    }
-}
-
 TEST_F(PlatformRender, ShadersAlsoCompileAsGlslEs) {
   // The ES text differs only by its prefix; check it is what a phone gets.
   std::string es = ShaderProgram::with_prefix(GlCanvas::fragment_source(), true, true);
