@@ -249,6 +249,9 @@ struct Targets {
   int w = 0, h = 0, samples = 0;
   bool hdr = false;
   GLuint ms_fbo = 0, ms_color = 0, ms_depth = 0;
+  // The multisampled colour as a texture the composite reads itself (desktop
+  // GL), else a renderbuffer resolved by a blit.
+  GLuint ms_tex = 0;
   GLuint fbo = 0, color = 0, depth = 0;
   GLuint glow_fbo[2] = {0, 0}, glow_tex[2] = {0, 0};
   int gw = 0, gh = 0;
@@ -259,8 +262,8 @@ struct Targets {
     glDeleteFramebuffers(4, fbos);
     GLuint rbs[] = {ms_color, ms_depth, depth};
     glDeleteRenderbuffers(3, rbs);
-    GLuint texs[] = {color, glow_tex[0], glow_tex[1]};
-    glDeleteTextures(3, texs);
+    GLuint texs[] = {color, glow_tex[0], glow_tex[1], ms_tex};
+    glDeleteTextures(4, texs);
     *this = Targets{};
   }
 };
@@ -411,6 +414,7 @@ struct Renderer::Impl {
   // tone mapping with glow; the glow's bright pass and its blur.
   std::array<ShaderProgram, 3> composites;
   ShaderProgram bright, blur;
+  bool resolve_in_composite = true, resolved_by_blit = false;
   bool post_ok = false, post_tried = false;
   ShaderProgram sky;
   bool sky_ok = false, sky_tried = false;
@@ -425,6 +429,16 @@ struct Renderer::Impl {
         adjust = -1;
   };
   std::array<CompositeLocs, 3> cl_;
+  // The composites and the bright pass again, reading a multisampled scene
+  // of 2, 4 or 8 samples (the count built in), built on first use.
+  struct MsPost {
+    std::array<ShaderProgram, 3> composites;
+    std::array<CompositeLocs, 3> cl;
+    ShaderProgram bright, bright_centred;
+    GlowLocs bright_l, bright_centred_l;
+    bool ok = false;
+  };
+  std::array<std::unique_ptr<MsPost>, 3> ms_post;
   GLuint empty_vao = 0;
   GLuint shadow_fbo = 0, shadow_tex = 0;
   int shadow_w = 0, shadow_h = 0;
@@ -619,27 +633,54 @@ struct Renderer::Impl {
     return nullptr;
   }
 
+  static bool build_composite(ShaderProgram& c, CompositeLocs& l, size_t kind, int samples) {
+    const std::string head =
+        "#define QV_COMPOSE " + std::to_string(kind) + "\n#define QV_MS " + std::to_string(samples) + "\n";
+    if (!c.build(kQuadVertex, head + kColourFns + kCompositeFragment)) return false;
+    l = {c.uniform("u_flip"),    c.uniform("u_scene"),          c.uniform("u_glow"),
+         c.uniform("u_glow_on"), c.uniform("u_glow_intensity"), c.uniform("u_hdr"),
+         c.uniform("u_tonemap"), c.uniform("u_exposure"),       c.uniform("u_adjust")};
+    return true;
+  }
+
+  // The programs that read a multisampled scene of this many samples; null
+  // where there are none (GLSL ES 3.00 has no multisampled textures, and
+  // WebGL none at all): there a blit resolves.
+  MsPost* post_ms(int samples) {
+    const int slot = samples == 2 ? 0 : samples == 4 ? 1 : samples == 8 ? 2 : -1;
+    if (slot < 0 || gl::is_es()) return nullptr;
+    auto& p = ms_post[size_t(slot)];
+    if (!p) {
+      p = std::make_unique<MsPost>();
+      const std::string head = "#define QV_BRIGHT 1\n#define QV_MS " + std::to_string(samples) + "\n";
+      p->ok = p->bright.build(kQuadVertex, head + "#define QV_CENTRED 0\n" + kGlowFragment) &&
+              p->bright_centred.build(kQuadVertex, head + "#define QV_CENTRED 1\n" + kGlowFragment);
+      for (size_t i = 0; i < 3 && p->ok; ++i) p->ok = build_composite(p->composites[i], p->cl[i], i, samples);
+      if (p->ok) {
+        p->bright_l = glow_locs(p->bright);
+        p->bright_centred_l = glow_locs(p->bright_centred);
+      } else {
+        log::f("RENDER", "multisampled composite (%d samples) failed; resolving by blit", samples);
+      }
+    }
+    return p->ok ? p.get() : nullptr;
+  }
+
+  static GlowLocs glow_locs(const ShaderProgram& g) {
+    return GlowLocs{g.uniform("u_flip"),   g.uniform("u_src"),   g.uniform("u_threshold"), g.uniform("u_bloom"),
+                    g.uniform("u_bright"), g.uniform("u_texel"), g.uniform("u_dir")};
+  }
+
   bool ensure_post() {
     if (post_tried) return post_ok;
     post_tried = true;
-    auto glow_locs = [](const ShaderProgram& g) {
-      return GlowLocs{g.uniform("u_flip"),   g.uniform("u_src"),   g.uniform("u_threshold"), g.uniform("u_bloom"),
-                      g.uniform("u_bright"), g.uniform("u_texel"), g.uniform("u_dir")};
-    };
-    post_ok = bright.build(kQuadVertex, std::string("#define QV_BRIGHT 1\n") + kGlowFragment) &&
-              blur.build(kQuadVertex, std::string("#define QV_BRIGHT 0\n") + kGlowFragment);
+    post_ok = bright.build(kQuadVertex, std::string("#define QV_BRIGHT 1\n#define QV_MS 0\n") + kGlowFragment) &&
+              blur.build(kQuadVertex, std::string("#define QV_BRIGHT 0\n#define QV_MS 0\n") + kGlowFragment);
     if (post_ok) {
       bright_ = glow_locs(bright);
       blur_ = glow_locs(blur);
     }
-    for (size_t i = 0; i < composites.size() && post_ok; ++i) {
-      ShaderProgram& c = composites[i];
-      post_ok = c.build(kQuadVertex, "#define QV_COMPOSE " + std::to_string(i) + "\n" + kColourFns + kCompositeFragment);
-      if (post_ok)
-        cl_[i] = {c.uniform("u_flip"),    c.uniform("u_scene"),          c.uniform("u_glow"),
-                  c.uniform("u_glow_on"), c.uniform("u_glow_intensity"), c.uniform("u_hdr"),
-                  c.uniform("u_tonemap"), c.uniform("u_exposure"),       c.uniform("u_adjust")};
-    }
+    for (size_t i = 0; i < 3 && post_ok; ++i) post_ok = build_composite(composites[i], cl_[i], i, 0);
     glGenVertexArrays(1, &empty_vao);
     return post_ok;
   }
@@ -701,10 +742,21 @@ struct Renderer::Impl {
     if (samples > 0 && ok) {
       glGenFramebuffers(1, &t.ms_fbo);
       glBindFramebuffer(GL_FRAMEBUFFER, t.ms_fbo);
-      glGenRenderbuffers(1, &t.ms_color);
-      glBindRenderbuffer(GL_RENDERBUFFER, t.ms_color);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, ifmt, w, h);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.ms_color);
+#if !defined(__EMSCRIPTEN__)
+      if (post_ms(samples)) {
+        glGenTextures(1, &t.ms_tex);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, t.ms_tex);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, ifmt, w, h, GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, t.ms_tex, 0);
+      }
+#endif
+      if (!t.ms_tex) {
+        glGenRenderbuffers(1, &t.ms_color);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.ms_color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, ifmt, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.ms_color);
+      }
       glGenRenderbuffers(1, &t.ms_depth);
       glBindRenderbuffer(GL_RENDERBUFFER, t.ms_depth);
       glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
@@ -1169,6 +1221,7 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
   if (timing) I.gpu_begin();
   if (shadows) I.shadow_pass(f, time, stats_);
   I.count_samples = count_samples;
+  I.resolve_in_composite = resolve_in_composite;
   SceneBuffers buf;
   if (!I.main_pass(f, env, rs, w, h, time, stats_, buf)) {
     if (timing) I.gpu_end();
@@ -1176,6 +1229,7 @@ bool Renderer::render(Node& world, Camera3D* camera, const RenderOutput& out, co
     return false;
   }
   I.compose(buf, env, out);
+  stats_.resolve_blits = I.resolved_by_blit ? 1 : 0;
   if (timing) {
     I.gpu_end();
     stats_.gpu_ms = I.gpu_last;
@@ -1607,11 +1661,21 @@ void Renderer::Impl::draw_sky(const FrameView& f, const Environment& env, bool d
 // Resolves the multisampled buffer, runs the glow chain and composes the
 // scene (glow, tone mapping) into the output.
 void Renderer::Impl::compose(const SceneBuffers& buf, const Environment& env, const RenderOutput& out) {
-  if (buf.samples) {
+  // At the scene's own size the composite resolves the samples as it reads them.
+  MsPost* ms = resolve_in_composite && buf.samples && buf.T->ms_tex && out.w == buf.w && out.h == buf.h
+                   ? post_ms(buf.samples)
+                   : nullptr;
+  resolved_by_blit = buf.samples && !ms;
+  if (resolved_by_blit) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, buf.T->ms_fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, buf.T->fbo);
     glBlitFramebuffer(0, 0, buf.w, buf.h, 0, 0, buf.w, buf.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
+#if defined(__EMSCRIPTEN__)
+  const GLenum ms_target = GL_TEXTURE_2D;  // never used: no multisampled textures
+#else
+  const GLenum ms_target = GL_TEXTURE_2D_MULTISAMPLE;
+#endif
   glBindVertexArray(empty_vao);
   if (buf.glow) {
     auto glow_inputs = [&](const ShaderProgram& p, const GlowLocs& l) {
@@ -1623,13 +1687,21 @@ void Renderer::Impl::compose(const SceneBuffers& buf, const Environment& env, co
     };
     glActiveTexture(GL_TEXTURE0);
     // Down to a quarter with the bright pass, then blur across and down.
-    glow_inputs(bright, bright_);
+    // A scene four times the glow's size (the usual case) puts each of the
+    // bright pass's taps on one texel's centre: it reads that texel alone.
+    const bool centred = ms && buf.w == 4 * buf.T->gw && buf.h == 4 * buf.T->gh;
+    const GlowLocs& bl = centred ? ms->bright_centred_l : ms ? ms->bright_l : bright_;
+    glow_inputs(centred ? ms->bright_centred : ms ? ms->bright : bright, bl);
     glBindFramebuffer(GL_FRAMEBUFFER, buf.T->glow_fbo[0]);
     glViewport(0, 0, buf.T->gw, buf.T->gh);
-    glBindTexture(GL_TEXTURE_2D, buf.T->color);
-    glUniform1i(bright_.bright, 1);
-    glUniform2f(bright_.texel, 1.0f / float(buf.w), 1.0f / float(buf.h));
+    if (ms)
+      glBindTexture(ms_target, buf.T->ms_tex);
+    else
+      glBindTexture(GL_TEXTURE_2D, buf.T->color);
+    glUniform1i(bl.bright, 1);
+    glUniform2f(bl.texel, 1.0f / float(buf.w), 1.0f / float(buf.h));
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (ms) glBindTexture(ms_target, 0);
     glow_inputs(blur, blur_);
     glUniform1i(blur_.bright, 0);
     glUniform2f(blur_.texel, 1.0f / float(buf.T->gw), 1.0f / float(buf.T->gh));
@@ -1647,8 +1719,8 @@ void Renderer::Impl::compose(const SceneBuffers& buf, const Environment& env, co
   glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
   glViewport(out.x, out.y, out.w, out.h);
   const size_t ci = buf.hdr ? (buf.glow ? 2 : 1) : 0;
-  const CompositeLocs& cl = cl_[ci];
-  composites[ci].use();
+  const CompositeLocs& cl = ms ? ms->cl[ci] : cl_[ci];
+  (ms ? ms->composites[ci] : composites[ci]).use();
   glUniform1i(cl.flip, out.flip ? 1 : 0);
   glUniform1i(cl.scene, 0);
   glUniform1i(cl.glow, 1);
@@ -1662,9 +1734,13 @@ void Renderer::Impl::compose(const SceneBuffers& buf, const Environment& env, co
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, buf.glow ? buf.T->glow_tex[0] : 0);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, buf.T->color);
+  if (ms)
+    glBindTexture(ms_target, buf.T->ms_tex);
+  else
+    glBindTexture(GL_TEXTURE_2D, buf.T->color);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
+  if (ms) glBindTexture(ms_target, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);
 }

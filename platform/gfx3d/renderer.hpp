@@ -66,6 +66,7 @@ struct RenderStats {
   // Samples the main pass's surfaces wrote (past the depth test), when
   // the renderer counts them: how much shading a frame asks for.
   int64_t samples = 0;
+  int resolve_blits = 0;  // full-screen blits made to resolve multisampling
   double cpu_ms = 0;    // time spent in render() on this thread
   double collect_ms = 0;  // of which walking, culling and sorting the scene
 };
@@ -100,6 +101,10 @@ class Renderer {
   // Counts the samples each frame's surfaces write (an occlusion query
   // read back at once, so for benchmarks, not for play; desktop GL only).
   bool count_samples = false;
+  // A multisampled scene at the output's size is resolved by the composite
+  // as it reads it (desktop GL), not by a blit into a texture first; off
+  // for comparisons.
+  bool resolve_in_composite = true;
 
   // Draws the world under `world` through `camera` (null: the first current
   // camera in the world, else the first camera). False (and a log line) with

@@ -311,7 +311,22 @@ void main() {
 
 const char* const kCompositeFragment = R"(
 in vec2 v_uv;
+#if QV_MS
+// The multisampled scene, resolved here (the box average a blit makes) so no
+// pass of its own writes and reads the resolved picture.
+// QV_MS is the sample count.
+uniform sampler2DMS u_scene;
+vec4 scene(vec2 uv) {
+  ivec2 size = textureSize(u_scene);
+  ivec2 p = clamp(ivec2(uv * vec2(size)), ivec2(0), size - 1);
+  vec4 s = vec4(0.0);
+  for (int i = 0; i < QV_MS; ++i) s += texelFetch(u_scene, p, i);
+  return s / float(QV_MS);
+}
+#else
 uniform sampler2D u_scene;
+vec4 scene(vec2 uv) { return texture(u_scene, uv); }
+#endif
 uniform sampler2D u_glow;
 uniform int u_glow_on;
 uniform float u_glow_intensity;
@@ -321,7 +336,7 @@ out vec4 o_color;
 // Built three times (QV_COMPOSE 0: a copy, 1: tone mapping, 2: and glow), as
 // a software rasteriser runs a branch's work for every pixel, taken or not.
 void main() {
-  vec4 c = texture(u_scene, v_uv);
+  vec4 c = scene(v_uv);
   vec3 col = c.rgb;
 #if QV_COMPOSE > 0
   if (u_hdr == 1) {
@@ -338,28 +353,57 @@ void main() {
 // Bright pass (on the way down) and a separable blur.
 const char* const kGlowFragment = R"(
 in vec2 v_uv;
+#if QV_MS
+// The bright pass reading the multisampled scene (QV_MS samples): each linear
+// tap made of the four texels around it, each the average of its samples.
+uniform sampler2DMS u_src;
+vec3 texel_at(ivec2 p, ivec2 size) {
+  p = clamp(p, ivec2(0), size - 1);
+  vec3 s = vec3(0.0);
+  for (int i = 0; i < QV_MS; ++i) s += texelFetch(u_src, p, i).rgb;
+  return s / float(QV_MS);
+}
+vec3 tap(vec2 uv) {
+  ivec2 size = textureSize(u_src);
+  vec2 q = uv * vec2(size) - 0.5;
+#if QV_CENTRED
+  // A scene four times the glow's size puts every tap on a texel's centre,
+  // where the linear filter gives that texel alone.
+  return texel_at(ivec2(floor(q + 0.5)), size);
+#else
+  ivec2 i = ivec2(floor(q));
+  vec2 f = q - floor(q);
+  vec3 a = mix(texel_at(i, size), texel_at(i + ivec2(1, 0), size), f.x);
+  vec3 b = mix(texel_at(i + ivec2(0, 1), size), texel_at(i + ivec2(1, 1), size), f.x);
+  return mix(a, b, f.y);
+#endif
+}
+#else
 uniform sampler2D u_src;
+vec3 tap(vec2 uv) { return texture(u_src, uv).rgb; }
+#endif
 uniform vec2 u_texel;
 uniform vec2 u_dir;
 uniform int u_bright;
 uniform float u_threshold;
 uniform float u_bloom;
 out vec4 o_color;
-// Built twice: QV_BRIGHT 1 the bright pass, 0 the blur.
+// Built as the bright pass (QV_BRIGHT 1, from the multisampled scene when
+// QV_MS) and as the blur.
 void main() {
 #if QV_BRIGHT
   if (u_bright == 1) {
-    vec3 c = (texture(u_src, v_uv + u_texel * vec2(-0.5, -0.5)).rgb + texture(u_src, v_uv + u_texel * vec2(0.5, -0.5)).rgb +
-              texture(u_src, v_uv + u_texel * vec2(-0.5, 0.5)).rgb + texture(u_src, v_uv + u_texel * vec2(0.5, 0.5)).rgb) * 0.25;
+    vec3 c = (tap(v_uv + u_texel * vec2(-0.5, -0.5)) + tap(v_uv + u_texel * vec2(0.5, -0.5)) +
+              tap(v_uv + u_texel * vec2(-0.5, 0.5)) + tap(v_uv + u_texel * vec2(0.5, 0.5))) * 0.25;
     float l = max(c.r, max(c.g, c.b));
     vec3 g = c * (max(0.0, l - u_threshold) / max(l, 1e-4)) + c * u_bloom;
     o_color = vec4(g, 1.0);
     return;
   }
 #endif
-  vec3 sum = texture(u_src, v_uv).rgb * 0.227;
-  sum += (texture(u_src, v_uv + u_dir * u_texel * 1.38).rgb + texture(u_src, v_uv - u_dir * u_texel * 1.38).rgb) * 0.316;
-  sum += (texture(u_src, v_uv + u_dir * u_texel * 3.23).rgb + texture(u_src, v_uv - u_dir * u_texel * 3.23).rgb) * 0.07;
+  vec3 sum = tap(v_uv) * 0.227;
+  sum += (tap(v_uv + u_dir * u_texel * 1.38) + tap(v_uv - u_dir * u_texel * 1.38)) * 0.316;
+  sum += (tap(v_uv + u_dir * u_texel * 3.23) + tap(v_uv - u_dir * u_texel * 3.23)) * 0.07;
   o_color = vec4(sum, 1.0);
 }
 )";

@@ -463,6 +463,67 @@ TEST_F(Plat3dRender, OffscreenViewAndLowestQuality) {
   root.remove_child(&view);
 }
 
+TEST_F(Plat3dRender, TheCompositeResolvesTheSamplesAsTheBlitDid) {
+  // The default's buffers (4 samples, HDR with glow) over a clear background
+  // (a portrait's): read straight from the samples, the picture, its glow
+  // and its alpha match a blit's resolve to a rounding step, at a size four
+  // times the glow's (its taps on texel centres) and at one that is not. At
+  // another render scale the blit still resolves.
+  auto opaque_share = [](const Image& img) {
+    size_t n = 0;
+    for (size_t i = 3; i < img.pixels.size(); i += 4) n += img.pixels[i] == 255;
+    return double(n) / double(img.pixels.size() / 4);
+  };
+  Renderer& r = Renderer::shared();
+  for (auto [vw, vh] : {std::pair{240, 180}, std::pair{242, 183}}) {
+    SCOPED_TRACE(testing::Message() << vw << "x" << vh);
+    Viewport3D view(vw, vh);
+    Node3D& w = *view.world;
+    stage(w, {0, 1.2f, 3}, {0, 0.6f, 0}, 1);
+    auto env = w.find_as<WorldEnvironment>("env")->environment;
+    env->background = Color(0.2f, 0.4f, 0.8f, 0.0f);
+    env->glow = true;
+    add_mesh(w, prim::sphere(0.5f), {-0.5f, 0.6f, 0}, Color::rgb(0xFF7A1E), 2.5f);
+    add_mesh(w, prim::box({0.6f, 0.6f, 0.6f}), {0.7f, 0.5f, 0}, Color::rgb(0x3060C0));
+    add_mesh(w, prim::quad({1.2f, 1.2f}), {0.2f, 0.8f, 0.8f}, Color(1, 1, 1, 0.4f));
+    auto shot = [&](bool in_composite, int& blits) {
+      r.resolve_in_composite = in_composite;
+      const bool ok = view.render();
+      r.resolve_in_composite = true;
+      blits = r.stats().resolve_blits;
+      return ok ? view.image(true) : Image{};
+    };
+    int folded_blits = -1, blit_blits = -1;
+    const Image folded = shot(true, folded_blits), blitted = shot(false, blit_blits);
+    ASSERT_FALSE(folded.empty());
+    ASSERT_EQ(folded.pixels.size(), blitted.pixels.size());
+    ASSERT_EQ(folded.channels, 4);
+    EXPECT_EQ(folded_blits, 0);
+    EXPECT_EQ(blit_blits, 1);
+    int most = 0;
+    size_t differ = 0;
+    for (size_t i = 0; i < folded.pixels.size(); ++i) {
+      const int d = std::abs(int(folded.pixels[i]) - int(blitted.pixels[i]));
+      most = std::max(most, d);
+      differ += d != 0;
+    }
+    EXPECT_LE(most, 1) << "levels apart at most";
+    EXPECT_LT(differ, folded.pixels.size() / 50);
+    EXPECT_EQ(folded.pixels[3], 0) << "the clear background stays clear";
+    EXPECT_GT(opaque_share(folded), 0.05) << "the shapes are opaque";
+    if (vw == 240) {
+      ASSERT_TRUE(write_png(out("plat3d_resolve.png"), folded));
+    }
+
+    view.settings.render_scale = 0.5f;
+    int scaled_blits = -1;
+    const Image scaled = shot(true, scaled_blits);
+    ASSERT_FALSE(scaled.empty());
+    EXPECT_EQ(scaled_blits, 1);
+    EXPECT_NEAR(opaque_share(scaled), opaque_share(folded), 0.05);
+  }
+}
+
 TEST_F(Plat3dRender, BlendingFogAndATreeFrame) {
   Viewport3D view(320, 240);
   Node3D& w = *view.world;
