@@ -346,9 +346,10 @@ void MatchServer::_ticks() {
       for (Json& row : rows) _route(m, row);
     }
     const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
-    // With one worker the jobs ran on this thread: its CPU is the whole path.
-    int64_t cpu = thread_cpu_us() - cpu0;
-    if (pool_->size() > 1) cpu += *std::max_element(job_cpu_us_.begin(), job_cpu_us_.end());
+    // Worker 0's job ran on this thread: the path is the rest of this
+    // thread's CPU and the busiest job.
+    const int64_t cpu =
+        thread_cpu_us() - cpu0 - job_cpu_us_[0] + *std::max_element(job_cpu_us_.begin(), job_cpu_us_.end());
     win.ticks += 1;
     win.busy_us += us;
     win.max_us = std::max(win.max_us, us);

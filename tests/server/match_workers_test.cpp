@@ -1,5 +1,5 @@
-// The match server's workers: every worker runs once a round on a thread of
-// its own and its sends are handed over in worker order, matches go to the least loaded worker, and neither the worker a
+// The match server's workers: every worker runs once a round (worker 0 on the caller),
+// its sends are handed over in worker order, matches go to the least loaded worker, and neither the worker a
 // match runs on nor the number of workers changes a battle or what reaches
 // its players.
 #include "server/match_workers.hpp"
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -21,18 +22,21 @@ namespace {
 using mstest::Rig;
 using qv::Json;
 
-TEST(WorkerPool, EveryWorkerRunsOnceARoundOnItsOwnThread) {
+TEST(WorkerPool, EveryWorkerRunsOnceARoundWorkerZeroOnTheCaller) {
   for (int n : {1, 4}) {
     qv::WorkerPool pool(n);
     ASSERT_EQ(pool.size(), n);
     std::vector<int> runs(std::size_t(n), 0);  // each slot written by its worker only
     std::mutex mu;
     std::set<std::thread::id> threads;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> runs_on_caller{0};
     for (int round = 0; round < 200; ++round) {
       std::vector<int> order;
       pool.run(
           [&](int w) {
             ++runs[std::size_t(w)];
+            if (std::this_thread::get_id() == caller) runs_on_caller += w == 0 ? 1 : 1000;
             std::lock_guard<std::mutex> lock(mu);
             threads.insert(std::this_thread::get_id());
           },
@@ -46,9 +50,11 @@ TEST(WorkerPool, EveryWorkerRunsOnceARoundOnItsOwnThread) {
       for (int w = 0; w < n; ++w) want[std::size_t(w)] = w;
       ASSERT_EQ(order, want);
     }
-    // One worker runs on the caller; more are threads of their own.
+    // Worker 0 runs on the caller (it would only wait); the others are
+    // threads of their own.
     EXPECT_EQ(int(threads.size()), n);
-    EXPECT_EQ(threads.count(std::this_thread::get_id()), n == 1 ? 1u : 0u);
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
+    EXPECT_EQ(runs_on_caller, 200);
   }
   EXPECT_GE(qv::WorkerPool::default_count(), 1);
 }
@@ -166,9 +172,11 @@ TEST_P(MatchWorkersSends, WhatMatchesSendReachesTheSocketsAndARefusalMakesTheNex
   EXPECT_TRUE(next[9] & 8) << "the snapshot after a refusal is whole";
   EXPECT_FALSE(seat->whole);
   if (GetParam()) {
-    // One match: one worker wrote, and not on the loop's thread.
+    // One match, on the least loaded worker (0, the loop's own thread):
+    // one worker wrote, through its batch.
+    ASSERT_EQ(s.worker_of(&match), 0);
     ASSERT_EQ(r.fake->writers.size(), 1u);
-    EXPECT_NE(*r.fake->writers.begin(), std::this_thread::get_id());
+    EXPECT_EQ(*r.fake->writers.begin(), std::this_thread::get_id());
   }
   EXPECT_GT(s.win.out_msgs, 0);
 }
