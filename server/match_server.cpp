@@ -206,7 +206,7 @@ void MatchServer::pass(bool sleep) {
     _retire();
     // The allocator keeps the freed pages of finished matches unless asked:
     // hand them back once the last match is gone.
-    if (had && matches.empty()) ::malloc_trim(0);
+    if (had && matches.empty()) _give_back();
   }
   if (cfg.bot_matches > 0) _keep_bot_matches();
   const int64_t now_us = clock::mono_usec();
@@ -220,6 +220,9 @@ void MatchServer::pass(bool sleep) {
     report();
     _old_rooms();
     _drop_idle();
+    // Players leave after their match is gone: their connections' memory
+    // goes back once the last one has closed.
+    if (trim_due_ && matches.empty() && connected == 0) _give_back();
   }
   if (sleep) {
     // Nothing to step or settle: sleep until a socket stirs or the report is due.
@@ -234,6 +237,13 @@ void MatchServer::pass(bool sleep) {
       if (left > 0) listener_->wait(int(std::min<int64_t>((left + 999) / 1000, 5)));
     }
   }
+}
+
+void MatchServer::_give_back() {
+  // A busy tick's outboxes held every snapshot of a worker's matches.
+  for (Outbox& box : outboxes_) box = Outbox{};
+  ::malloc_trim(0);
+  trim_due_ = false;
 }
 
 int MatchServer::worker_of(const MatchSession* m) const {
@@ -422,6 +432,7 @@ void MatchServer::on_open(ConnKey key) {
 void MatchServer::on_close(ConnKey key) {
   if (!counted_.erase(key)) return;  // never opened, or told twice
   --connected;
+  trim_due_ = true;
   opened_at_.erase(key);
   rate.erase(key);
   house.gone(key);
