@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "bench/alloc_counter.hpp"
 #include "bench/scratch_dir.hpp"
 #include "core/clock.hpp"
 #include "net/net_sim.hpp"
@@ -108,11 +109,16 @@ void BM_Tick300Matches(benchmark::State& state) {
     clock.advance_usec(s->tick_us);
     s->pass(false);
   }
+  const long a0 = g_allocs.load();
+  int64_t ticks = 0;
   for (auto _ : state) {
     clock.advance_usec(s->tick_us);
     s->pass(false);
+    ++ticks;
   }
   state.counters["workers"] = double(s->workers());
+  // Every thread's allocations, the battles' own records among them.
+  state.counters["allocs_per_tick"] = double(g_allocs.load() - a0) / double(std::max<int64_t>(1, ticks));
 }
 BENCHMARK(BM_Tick300Matches)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

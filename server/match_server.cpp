@@ -320,13 +320,15 @@ void MatchServer::_ticks() {
   while (clock::mono_usec() >= next_due_us && n < CATCH_UP) {
     const auto t0 = std::chrono::steady_clock::now();
     const int64_t cpu0 = thread_cpu_us();
-    const double dt = double(tick_us) / 1e6;
     _place_new();
     for (auto& l : lists_) l.clear();
     for (const auto& m : matches) lists_[std::size_t(placed_[m.get()])].push_back(m.get());
-    const bool own = !batches_.empty();
+    // The jobs capture only `this`: a std::function holds that in place, so
+    // a tick allocates nothing to start its workers.
     pool_->run(
-        [this, dt, own](int w) {
+        [this](int w) {
+          const double dt = double(tick_us) / 1e6;
+          const bool own = !batches_.empty();
           const int64_t c0 = thread_cpu_us();
           t_outbox = &outboxes_[std::size_t(w)];
           for (MatchSession* m : lists_[std::size_t(w)]) m->update(dt);
@@ -337,8 +339,8 @@ void MatchServer::_ticks() {
           job_cpu_us_[std::size_t(w)] = thread_cpu_us() - c0;
         },
         // A worker's sends go out while the slower ones still step.
-        [this, own](int w) {
-          if (own) return _written(w);
+        [this](int w) {
+          if (!batches_.empty()) return _written(w);
           _flush(outboxes_[std::size_t(w)]);
         });
     // Refusals are told once every worker is done: a connection's match may
