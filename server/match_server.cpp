@@ -246,6 +246,13 @@ void MatchServer::_give_back() {
   trim_due_ = false;
 }
 
+std::size_t MatchServer::outbox_room() const {
+  std::size_t n = 0;
+  for (const Outbox& box : outboxes_)
+    n += box.bytes.capacity() + box.msgs.capacity() * sizeof(Outbox::Msg) + box.refused.capacity() * sizeof(int64_t);
+  return n;
+}
+
 int MatchServer::worker_of(const MatchSession* m) const {
   auto it = placed_.find(m);
   return it == placed_.end() ? -1 : it->second;

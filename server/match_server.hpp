@@ -183,6 +183,8 @@ class MatchServer {
   int workers() const { return pool_ ? pool_->size() : 1; }
   // The worker a match was placed on (-1: not placed yet).
   int worker_of(const MatchSession* m) const;
+  // Bytes the workers' outboxes hold room for (kept from tick to tick).
+  std::size_t outbox_room() const;
 
  private:
   double _now() const;

@@ -181,6 +181,34 @@ TEST_P(MatchWorkersSends, WhatMatchesSendReachesTheSocketsAndARefusalMakesTheNex
   EXPECT_GT(s.win.out_msgs, 0);
 }
 
+// A busy tick's outboxes keep their room while matches run; once the last
+// match is gone it goes back, though its players are still connected.
+TEST(MatchWorkers, TheOutboxesGiveTheirRoomBackWhenTheLastMatchIsGone) {
+  qv::ServerCfg cfg;
+  cfg.workers = 2;
+  cfg.quiet = true;
+  Rig r(cfg);
+  ASSERT_TRUE(r.server->start());
+  auto& s = *r.server;
+  std::vector<qv::JoinEntry> joins;
+  for (qv::ConnKey k : {1, 2}) {
+    r.open(k);
+    joins.push_back({k, Json{{"name", "p" + std::to_string(k)}}, [&s, k](std::span<const uint8_t> b) { return s.send(k, b); }});
+  }
+  r.pass();
+  auto m = std::make_unique<qv::ServerMatch>(s.next_id++, 5, std::move(joins), Json{{"delay", 0.0}, {"time_left", 1.0}});
+  qv::ServerMatch& match = *m;
+  s.matches.push_back(std::move(m));
+  s.by_peer[1] = s.by_peer[2] = &match;
+  match.begin();
+  r.run(0.5);
+  EXPECT_GT(s.outbox_room(), 0u);
+  r.run(6.0);  // the battle ends, lingers and is retired
+  ASSERT_TRUE(s.matches.empty());
+  EXPECT_EQ(s.outbox_room(), 0u);
+  EXPECT_EQ(s.connected, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, MatchWorkersSends, ::testing::Values(false, true),
                          [](const auto& i) { return i.param ? "WorkersWrite" : "LoopWrites"; });
 
