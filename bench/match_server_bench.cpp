@@ -1,16 +1,20 @@
 // The match server's loop: the queue pass over 3,000 waiting searchers, the
-// rate limit with dispatch per message, a tick of 300 matches on 1 to 8
+// rate limit with dispatch per message, the workers' fork-join alone, a tick of 300 matches on 1 to 8
 // workers, the heap one player's replica of a squad match holds, the heap
 // of one running squad and arena match, and that of one idle connection.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <functional>
+
+#include "bench/alloc_counter.hpp"
 #include "bench/scratch_dir.hpp"
 #include "core/clock.hpp"
 #include "net/net_sim.hpp"
 #include "net/proto.hpp"
 #include "server/match_server.hpp"
 #include "server/match_server_lines.hpp"
+#include "server/match_workers.hpp"
 #include "server/server_brawl.hpp"
 #include "server/server_match.hpp"
 #include "tests/platform/net_fixture.hpp"
@@ -76,6 +80,17 @@ void BM_AllowAndDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_AllowAndDispatch);
 
+// The fork-join alone: state.range(0) workers each run an empty job and are
+// waited for, as once a tick. What the tick pays before any match is stepped.
+void BM_WorkerRound(benchmark::State& state) {
+  qv::WorkerPool pool(int(state.range(0)));
+  std::vector<int64_t> runs(std::size_t(pool.size()), 0);
+  const std::function<void(int)> job = [&runs](int w) { ++runs[std::size_t(w)]; };
+  for (auto _ : state) pool.run(job);
+  benchmark::DoNotOptimize(runs.data());
+}
+BENCHMARK(BM_WorkerRound)->Arg(2)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // One tick of 300 bot-only squad matches (what 3,000 players bring) on
 // state.range(0) workers, after a minute of play so the battles are busy.
 void BM_Tick300Matches(benchmark::State& state) {
@@ -94,11 +109,16 @@ void BM_Tick300Matches(benchmark::State& state) {
     clock.advance_usec(s->tick_us);
     s->pass(false);
   }
+  const long a0 = g_allocs.load();
+  int64_t ticks = 0;
   for (auto _ : state) {
     clock.advance_usec(s->tick_us);
     s->pass(false);
+    ++ticks;
   }
   state.counters["workers"] = double(s->workers());
+  // Every thread's allocations, the battles' own records among them.
+  state.counters["allocs_per_tick"] = double(g_allocs.load() - a0) / double(std::max<int64_t>(1, ticks));
 }
 BENCHMARK(BM_Tick300Matches)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

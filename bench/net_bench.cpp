@@ -1,6 +1,7 @@
 // Loopback throughput of the network layer, both ends on one thread: HTTP
 // keep-alive and fresh connections, HTTPS, WebSocket one way and round trip,
-// a broadcast to 1,000 peers and a poll with 1,000 idle peers.
+// a broadcast to 1,000 peers, a poll with 1,000 idle peers and a tick's inputs
+// read from 1,000 peers.
 #include <benchmark/benchmark.h>
 #include <netinet/tcp.h>
 
@@ -275,6 +276,58 @@ BENCHMARK(BM_TickFrames1000PeersOnThreads)
     ->Arg(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// A tick's inputs: each of 1,000 clients (a thread and loop of their own)
+// sends one small message, and the server's loop reads them all. The CPU
+// column is the server's thread alone: its reads and framing.
+void BM_ReadsFrom1000Peers(benchmark::State& state) {
+  constexpr int kPeers = 1000;
+  Loop loop;
+  Server server{loop};
+  int opened = 0;
+  int64_t received = 0;
+  ServerHandlers h;
+  h.upgrade = [](const UpgradeRequest&) { return 101; };
+  h.opened = [&](PeerId) { ++opened; };
+  h.message = [&](PeerId, std::string_view, bool) { ++received; };
+  server.set_handlers(h);
+  ServerOptions o;
+  o.max_connections = 5000;
+  server.listen(o);
+  const std::string url = "ws://127.0.0.1:" + std::to_string(server.port()) + "/ws";
+  std::atomic<int64_t> rounds{0};
+  std::atomic<bool> stop{false};
+  std::atomic<int> open{0};
+  std::thread senders([&] {
+    Loop cl;
+    std::vector<std::unique_ptr<WebSocket>> sockets;
+    for (int i = 0; i < kPeers; ++i) {
+      sockets.push_back(std::make_unique<WebSocket>(cl));
+      sockets.back()->open(url);
+    }
+    const std::string input(24, 'i');
+    int64_t done = 0;
+    while (!stop.load()) {
+      cl.wait(1);
+      int up = 0;
+      for (auto& s : sockets) up += s->state() == "open";
+      open.store(up);
+      for (; done < rounds.load(); ++done)
+        for (auto& s : sockets) s->send_binary(input);
+    }
+  });
+  pump(loop, [&] { return opened == kPeers && open.load() == kPeers; }, 60000);
+  int64_t want = 0;
+  for (auto _ : state) {
+    want += kPeers;
+    rounds.fetch_add(1);
+    while (received < want) loop.wait(1);  // blocks rather than spins
+  }
+  stop.store(true);
+  senders.join();
+  state.SetItemsProcessed(received);
+}
+BENCHMARK(BM_ReadsFrom1000Peers)->Unit(benchmark::kMillisecond);
 
 // The machine's own floor, no loop and no framing: one blocking send and
 // one receive over a loopback connection, then the same both ways. What the

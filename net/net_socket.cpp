@@ -7,7 +7,7 @@ namespace {
 
 class WsSocket final : public NetSocket {
  public:
-  explicit WsSocket(net::Loop& loop) : loop_(loop), ws_(loop) {}
+  WsSocket(net::Loop& loop, bool owner_polls) : loop_(loop), ws_(loop), owner_polls_(owner_polls) {}
   bool open(const std::string& url, std::size_t max_in) {
     net::WsOptions o;
     o.max_message = max_in;
@@ -15,7 +15,7 @@ class WsSocket final : public NetSocket {
     return ws_.open(url, o);
   }
   Status poll() override {
-    loop_.poll();
+    if (!owner_polls_) loop_.poll();
     return status();
   }
   Status status() const override {
@@ -39,15 +39,16 @@ class WsSocket final : public NetSocket {
   net::Loop& loop_;
   net::WebSocket ws_;
   net::WsMessage m_;
+  bool owner_polls_ = false;
 };
 
 }  // namespace
 
 SocketMaker websocket_maker() { return websocket_maker(net::Loop::main()); }
 
-SocketMaker websocket_maker(net::Loop& loop) {
-  return [&loop](const std::string& url, std::size_t max_in) -> std::unique_ptr<NetSocket> {
-    auto s = std::make_unique<WsSocket>(loop);
+SocketMaker websocket_maker(net::Loop& loop, bool owner_polls) {
+  return [&loop, owner_polls](const std::string& url, std::size_t max_in) -> std::unique_ptr<NetSocket> {
+    auto s = std::make_unique<WsSocket>(loop, owner_polls);
     if (!s->open(url, max_in)) return nullptr;
     return s;
   };

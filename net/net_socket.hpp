@@ -41,6 +41,8 @@ using SocketMaker =
 // The platform's WebSocket, polled through the process's network loop.
 SocketMaker websocket_maker();
 // The same on a loop of the caller's (one thread's sockets on their own loop).
-SocketMaker websocket_maker(net::Loop& loop);
+// With `owner_polls` a socket's poll leaves the loop alone: its owner polls
+// it once for all of them (thousands of sockets on one loop).
+SocketMaker websocket_maker(net::Loop& loop, bool owner_polls = false);
 
 }  // namespace qv

@@ -167,6 +167,9 @@ void MatchBench::_play(int i, Game& g, Played& out) {
       if (!rep) continue;
       rep->update(dt);
       if (g.bots[s] && rep->squads[std::size_t(rep->you)]->alive && !rep->over) g.bots[s]->update(dt);
+      // The screen takes a replica's events each frame; kept, a match's
+      // whole history would stay in every replica.
+      rep->events.clear();
     }
     g.client_us += us_since(c0);
     ++steps;

@@ -141,6 +141,8 @@ std::string FakePlayers::filler_of(const std::string& path) {
 
 FakePlayers::FakePlayers(Options o, std::function<void(const std::string&)> out, SocketMaker maker)
     : o_(std::move(o)), out_(std::move(out)), maker_(std::move(maker)), names_(std::random_device{}()) {
+  test_maker_ = bool(maker_);
+  if (!maker_) own_loop(net::Loop::main());
   if (!o_.secrets.empty()) filler = filler_of(o_.secrets);
   o_.step = std::max(1, o_.step);
   o_.first = std::max(0, o_.first);
@@ -148,6 +150,17 @@ FakePlayers::FakePlayers(Options o, std::function<void(const std::string&)> out,
 }
 
 FakePlayers::~FakePlayers() = default;
+
+// One poll of the loop a frame reads every socket: a poll from each player
+// ran the whole loop once per player.
+void FakePlayers::own_loop(net::Loop& loop) {
+  loop_ = &loop;
+  maker_ = websocket_maker(loop, true);
+}
+
+void FakePlayers::_poll_loop() {
+  if (loop_) loop_->poll();
+}
 
 void FakePlayers::_print(const std::string& line) {
   if (out_) {
@@ -199,6 +212,7 @@ void FakePlayers::_result(Player& p) {
 
 void FakePlayers::frame(double dt) {
   clock += dt;
+  _poll_loop();
   for (std::size_t i = 0; i < leaving_.size();) {
     leaving_[i].second->client->poll(dt);
     leaving_[i].first -= dt;
@@ -259,10 +273,11 @@ void FakePlayers::frame(double dt) {
         pp = _launch(slot);
       }
   }
+  _poll_loop();  // what the frame sent leaves now
 }
 
 int FakePlayers::threads() const {
-  if (maker_) return 1;  // a test's sockets live on its own loop
+  if (test_maker_) return 1;  // a test's sockets live on its own loop
   if (o_.threads > 0) return std::min(o_.threads, std::max(1, o_.n));
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -286,6 +301,7 @@ void FakePlayers::_play(const std::function<void()>& each_second) {
   }
   // A closed connection says goodbye on later polls: let it go out.
   for (int i = 0; i < 50; ++i) {
+    _poll_loop();
     for (auto& p : players)
       if (p) p->client->poll(0.004);
     std::this_thread::sleep_for(std::chrono::milliseconds(4));
@@ -339,7 +355,8 @@ int FakePlayers::_run_threads(int k) {
     o.status.clear();
     Part& part = parts[std::size_t(g)];
     part.loop = std::make_unique<net::Loop>();
-    part.players = std::make_unique<FakePlayers>(o, out_, websocket_maker(*part.loop));
+    part.players = std::make_unique<FakePlayers>(o, out_, nullptr);
+    part.players->own_loop(*part.loop);
   }
   ServerWatch watch;
   const auto read_status = [&](ServerWatch::Phase phase) {

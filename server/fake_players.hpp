@@ -19,6 +19,9 @@ namespace qv {
 
 class NetClient;
 class BotBrain;
+namespace net {
+class Loop;
+}
 
 class FakePlayers {
  public:
@@ -93,6 +96,8 @@ class FakePlayers {
   int run();
   // How many threads run() uses.
   int threads() const;
+  // Plays on `loop`, polled once a frame for every socket.
+  void own_loop(net::Loop& loop);
 
   std::vector<std::unique_ptr<Player>> players;  // in launch order; replaced in place
   double clock = 0.0;
@@ -108,10 +113,15 @@ class FakePlayers {
   int _run_threads(int k);
   void _print(const std::string& line);
   void _result(Player& p);
+  void _poll_loop();
 
   Options o_;
   std::function<void(const std::string&)> out_;
   SocketMaker maker_;
+  bool test_maker_ = false;
+  // The loop of this share's sockets, polled once a frame for all of them
+  // (null: a test's maker polls its own).
+  net::Loop* loop_ = nullptr;
   Rng names_;
   // Replaced players, polled a second more so their leave goes out.
   std::vector<std::pair<double, std::unique_ptr<Player>>> leaving_;

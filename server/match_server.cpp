@@ -206,7 +206,7 @@ void MatchServer::pass(bool sleep) {
     _retire();
     // The allocator keeps the freed pages of finished matches unless asked:
     // hand them back once the last match is gone.
-    if (had && matches.empty()) ::malloc_trim(0);
+    if (had && matches.empty()) _give_back();
   }
   if (cfg.bot_matches > 0) _keep_bot_matches();
   const int64_t now_us = clock::mono_usec();
@@ -220,6 +220,9 @@ void MatchServer::pass(bool sleep) {
     report();
     _old_rooms();
     _drop_idle();
+    // Players leave after their match is gone: their connections' memory
+    // goes back once the last one has closed.
+    if (trim_due_ && matches.empty() && connected == 0) _give_back();
   }
   if (sleep) {
     // Nothing to step or settle: sleep until a socket stirs or the report is due.
@@ -234,6 +237,20 @@ void MatchServer::pass(bool sleep) {
       if (left > 0) listener_->wait(int(std::min<int64_t>((left + 999) / 1000, 5)));
     }
   }
+}
+
+void MatchServer::_give_back() {
+  // A busy tick's outboxes held every snapshot of a worker's matches.
+  for (Outbox& box : outboxes_) box = Outbox{};
+  ::malloc_trim(0);
+  trim_due_ = false;
+}
+
+std::size_t MatchServer::outbox_room() const {
+  std::size_t n = 0;
+  for (const Outbox& box : outboxes_)
+    n += box.bytes.capacity() + box.msgs.capacity() * sizeof(Outbox::Msg) + box.refused.capacity() * sizeof(int64_t);
+  return n;
 }
 
 int MatchServer::worker_of(const MatchSession* m) const {
@@ -310,13 +327,15 @@ void MatchServer::_ticks() {
   while (clock::mono_usec() >= next_due_us && n < CATCH_UP) {
     const auto t0 = std::chrono::steady_clock::now();
     const int64_t cpu0 = thread_cpu_us();
-    const double dt = double(tick_us) / 1e6;
     _place_new();
     for (auto& l : lists_) l.clear();
     for (const auto& m : matches) lists_[std::size_t(placed_[m.get()])].push_back(m.get());
-    const bool own = !batches_.empty();
+    // The jobs capture only `this`: a std::function holds that in place, so
+    // a tick allocates nothing to start its workers.
     pool_->run(
-        [this, dt, own](int w) {
+        [this](int w) {
+          const double dt = double(tick_us) / 1e6;
+          const bool own = !batches_.empty();
           const int64_t c0 = thread_cpu_us();
           t_outbox = &outboxes_[std::size_t(w)];
           for (MatchSession* m : lists_[std::size_t(w)]) m->update(dt);
@@ -327,8 +346,8 @@ void MatchServer::_ticks() {
           job_cpu_us_[std::size_t(w)] = thread_cpu_us() - c0;
         },
         // A worker's sends go out while the slower ones still step.
-        [this, own](int w) {
-          if (own) return _written(w);
+        [this](int w) {
+          if (!batches_.empty()) return _written(w);
           _flush(outboxes_[std::size_t(w)]);
         });
     // Refusals are told once every worker is done: a connection's match may
@@ -346,9 +365,10 @@ void MatchServer::_ticks() {
       for (Json& row : rows) _route(m, row);
     }
     const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
-    // With one worker the jobs ran on this thread: its CPU is the whole path.
-    int64_t cpu = thread_cpu_us() - cpu0;
-    if (pool_->size() > 1) cpu += *std::max_element(job_cpu_us_.begin(), job_cpu_us_.end());
+    // Worker 0's job ran on this thread: the path is the rest of this
+    // thread's CPU and the busiest job.
+    const int64_t cpu =
+        thread_cpu_us() - cpu0 - job_cpu_us_[0] + *std::max_element(job_cpu_us_.begin(), job_cpu_us_.end());
     win.ticks += 1;
     win.busy_us += us;
     win.max_us = std::max(win.max_us, us);
@@ -421,6 +441,7 @@ void MatchServer::on_open(ConnKey key) {
 void MatchServer::on_close(ConnKey key) {
   if (!counted_.erase(key)) return;  // never opened, or told twice
   --connected;
+  trim_due_ = true;
   opened_at_.erase(key);
   rate.erase(key);
   house.gone(key);

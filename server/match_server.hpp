@@ -183,6 +183,8 @@ class MatchServer {
   int workers() const { return pool_ ? pool_->size() : 1; }
   // The worker a match was placed on (-1: not placed yet).
   int worker_of(const MatchSession* m) const;
+  // Bytes the workers' outboxes hold room for (kept from tick to tick).
+  std::size_t outbox_room() const;
 
  private:
   double _now() const;
@@ -221,6 +223,8 @@ class MatchServer {
   void _flush(Outbox& box);
   void _write(int w);
   void _written(int w);
+  // Idle again: buffers sized by the load and the allocator's free pages go back.
+  void _give_back();
 
   std::unique_ptr<Listener> listener_;
   std::unique_ptr<WorkerPool> pool_;
@@ -235,6 +239,7 @@ class MatchServer {
   int64_t start_us_ = 0, last_pass_us_ = 0, last_report_us_ = 0;
   double report_timer_ = 0.0;
   double prev_cpu_ = -1.0;
+  bool trim_due_ = false;  // connections closed since the memory last went back
   std::set<ConnKey> counted_;
   std::map<ConnKey, double> opened_at_;
   std::map<ConnKey, std::shared_ptr<bool>> alive_;  // settling joins see closes

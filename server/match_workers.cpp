@@ -6,9 +6,9 @@ namespace qv {
 
 WorkerPool::WorkerPool(int n) : n_(std::max(1, n)), finished_(new std::atomic<uint64_t>[std::size_t(n_)]) {
   for (int w = 0; w < n_; ++w) finished_[std::size_t(w)].store(0, std::memory_order_relaxed);
-  if (n_ == 1) return;
-  threads_.reserve(std::size_t(n_));
-  for (int w = 0; w < n_; ++w) threads_.emplace_back([this, w] { _loop(w); });
+  // Worker 0 is the caller itself: it would only wait for the others.
+  threads_.reserve(std::size_t(n_ - 1));
+  for (int w = 1; w < n_; ++w) threads_.emplace_back([this, w] { _loop(w); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -32,7 +32,9 @@ void WorkerPool::run(const std::function<void(int)>& job, const std::function<vo
   job_ = &job;
   const uint64_t round = round_.fetch_add(1, std::memory_order_release) + 1;
   round_.notify_all();
-  for (int w = 0; w < n_; ++w) {
+  job(0);
+  if (done) done(0);
+  for (int w = 1; w < n_; ++w) {
     std::atomic<uint64_t>& f = finished_[std::size_t(w)];
     for (uint64_t seen = f.load(std::memory_order_acquire); seen != round; seen = f.load(std::memory_order_acquire))
       f.wait(seen, std::memory_order_acquire);

@@ -1,8 +1,8 @@
 #pragma once
 // The match server's worker threads. Every match stays on the worker it was
 // placed on (the least loaded one); once a tick all workers step their own
-// matches at the same time while the socket thread waits, handing each
-// worker's sends to the sockets as soon as that worker is done. Nothing else
+// matches at the same time, the socket thread stepping worker 0's itself,
+// then handing each worker's sends to the sockets as soon as it is done. Nothing else
 // touches a match while the workers run, and what a match sends goes into its
 // worker's outbox, so no simulation ever sees a second thread and no battle
 // depends on the worker count.
@@ -18,8 +18,8 @@ namespace qv {
 
 class WorkerPool {
  public:
-  // n workers, at least 1. With one, the jobs run on the caller; with more,
-  // each worker is a thread of its own.
+  // n workers, at least 1. Worker 0 runs on the caller; each of the others
+  // is a thread of its own.
   explicit WorkerPool(int n);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
@@ -29,9 +29,9 @@ class WorkerPool {
   static int default_count();
 
   int size() const { return n_; }
-  // Runs job(w) on every worker w at once; then, on the caller, done(w) for
-  // each worker in order as soon as that worker has finished. Returns when
-  // every done(w) has run.
+  // Runs job(w) on every worker w at once (job(0) on the caller); then, on
+  // the caller, done(w) for each worker in order as soon as that worker has
+  // finished. Returns when every done(w) has run.
   void run(const std::function<void(int)>& job, const std::function<void(int)>& done = {});
 
  private:

@@ -137,7 +137,8 @@ struct Peer : std::enable_shared_from_this<Peer>,
   ws::Inbox in;
   ws::Reader reader;
   ws::Outbox out;
-  size_t read_size = 4096;
+  static constexpr size_t kFirstRead = 4096, kInboxKeep = 16u << 10;
+  size_t read_size = kFirstRead;
   size_t limit = 0;
   int stuck_ms = 10000;
   int silence_ms = 30000;
@@ -260,6 +261,8 @@ struct Peer : std::enable_shared_from_this<Peer>,
     pinged = false;
     if (n == room && read_size < (64u << 10)) read_size *= 2;
     process();
+    // Grown by a burst and now empty: the room goes back, reads start small.
+    if (in.trim(kInboxKeep)) read_size = kFirstRead;
   }
 
   void process() {

@@ -236,6 +236,13 @@ char* Inbox::prepare(size_t n) {
   return _buf.data() + _end;
 }
 
+bool Inbox::trim(size_t keep) {
+  if (_begin != _end || _buf.size() <= keep) return false;
+  std::vector<char>().swap(_buf);
+  _begin = _end = 0;
+  return true;
+}
+
 void Inbox::append(const char* p, size_t n) {
   if (n == 0) return;
   std::memcpy(prepare(n), p, n);

@@ -65,6 +65,10 @@ class Inbox {
   size_t room() const { return _buf.size() - _end; }
   void commit(size_t n) { _end += n; }
   void append(const char* p, size_t n);
+  size_t capacity() const { return _buf.size(); }
+  // Empty with more than `keep` bytes of room: the room goes back (a burst
+  // that filled a read keeps no memory on an idle connection).
+  bool trim(size_t keep);
 
  private:
   std::vector<char> _buf;

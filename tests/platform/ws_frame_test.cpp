@@ -217,3 +217,25 @@ TEST(WsFrame, OutboxSendsWhatQueuedDuringAWriteTogether) {
   EXPECT_EQ(o.bytes(), 0u);
   EXPECT_FALSE(o.start());
 }
+
+TEST(WsFrame, AnInboxGrownByABurstGivesItsRoomBackOnceEmpty) {
+  Inbox in;
+  const std::string burst(64u << 10, 'x');
+  in.append(burst.data(), burst.size());
+  in.consume(1000);
+  // Still holding bytes: nothing is given back, and what waits is kept.
+  EXPECT_FALSE(in.trim(16u << 10));
+  ASSERT_EQ(in.size(), burst.size() - 1000);
+  in.consume(in.size());
+  EXPECT_GE(in.capacity(), burst.size());
+  EXPECT_TRUE(in.trim(16u << 10));
+  EXPECT_EQ(in.capacity(), 0u);
+  // Small reads keep their room: no allocation a read.
+  in.append("abc", 3);
+  in.consume(3);
+  const size_t small = in.capacity();
+  EXPECT_FALSE(in.trim(16u << 10));
+  EXPECT_EQ(in.capacity(), small);
+  in.append("defg", 4);
+  EXPECT_EQ(std::string(in.data(), in.size()), "defg");
+}

@@ -1,5 +1,5 @@
-// The match server's workers: every worker runs once a round on a thread of
-// its own and its sends are handed over in worker order, matches go to the least loaded worker, and neither the worker a
+// The match server's workers: every worker runs once a round (worker 0 on the caller),
+// its sends are handed over in worker order, matches go to the least loaded worker, and neither the worker a
 // match runs on nor the number of workers changes a battle or what reaches
 // its players.
 #include "server/match_workers.hpp"
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -21,18 +22,21 @@ namespace {
 using mstest::Rig;
 using qv::Json;
 
-TEST(WorkerPool, EveryWorkerRunsOnceARoundOnItsOwnThread) {
+TEST(WorkerPool, EveryWorkerRunsOnceARoundWorkerZeroOnTheCaller) {
   for (int n : {1, 4}) {
     qv::WorkerPool pool(n);
     ASSERT_EQ(pool.size(), n);
     std::vector<int> runs(std::size_t(n), 0);  // each slot written by its worker only
     std::mutex mu;
     std::set<std::thread::id> threads;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> runs_on_caller{0};
     for (int round = 0; round < 200; ++round) {
       std::vector<int> order;
       pool.run(
           [&](int w) {
             ++runs[std::size_t(w)];
+            if (std::this_thread::get_id() == caller) runs_on_caller += w == 0 ? 1 : 1000;
             std::lock_guard<std::mutex> lock(mu);
             threads.insert(std::this_thread::get_id());
           },
@@ -46,9 +50,11 @@ TEST(WorkerPool, EveryWorkerRunsOnceARoundOnItsOwnThread) {
       for (int w = 0; w < n; ++w) want[std::size_t(w)] = w;
       ASSERT_EQ(order, want);
     }
-    // One worker runs on the caller; more are threads of their own.
+    // Worker 0 runs on the caller (it would only wait); the others are
+    // threads of their own.
     EXPECT_EQ(int(threads.size()), n);
-    EXPECT_EQ(threads.count(std::this_thread::get_id()), n == 1 ? 1u : 0u);
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u);
+    EXPECT_EQ(runs_on_caller, 200);
   }
   EXPECT_GE(qv::WorkerPool::default_count(), 1);
 }
@@ -166,11 +172,41 @@ TEST_P(MatchWorkersSends, WhatMatchesSendReachesTheSocketsAndARefusalMakesTheNex
   EXPECT_TRUE(next[9] & 8) << "the snapshot after a refusal is whole";
   EXPECT_FALSE(seat->whole);
   if (GetParam()) {
-    // One match: one worker wrote, and not on the loop's thread.
+    // One match, on the least loaded worker (0, the loop's own thread):
+    // one worker wrote, through its batch.
+    ASSERT_EQ(s.worker_of(&match), 0);
     ASSERT_EQ(r.fake->writers.size(), 1u);
-    EXPECT_NE(*r.fake->writers.begin(), std::this_thread::get_id());
+    EXPECT_EQ(*r.fake->writers.begin(), std::this_thread::get_id());
   }
   EXPECT_GT(s.win.out_msgs, 0);
+}
+
+// A busy tick's outboxes keep their room while matches run; once the last
+// match is gone it goes back, though its players are still connected.
+TEST(MatchWorkers, TheOutboxesGiveTheirRoomBackWhenTheLastMatchIsGone) {
+  qv::ServerCfg cfg;
+  cfg.workers = 2;
+  cfg.quiet = true;
+  Rig r(cfg);
+  ASSERT_TRUE(r.server->start());
+  auto& s = *r.server;
+  std::vector<qv::JoinEntry> joins;
+  for (qv::ConnKey k : {1, 2}) {
+    r.open(k);
+    joins.push_back({k, Json{{"name", "p" + std::to_string(k)}}, [&s, k](std::span<const uint8_t> b) { return s.send(k, b); }});
+  }
+  r.pass();
+  auto m = std::make_unique<qv::ServerMatch>(s.next_id++, 5, std::move(joins), Json{{"delay", 0.0}, {"time_left", 1.0}});
+  qv::ServerMatch& match = *m;
+  s.matches.push_back(std::move(m));
+  s.by_peer[1] = s.by_peer[2] = &match;
+  match.begin();
+  r.run(0.5);
+  EXPECT_GT(s.outbox_room(), 0u);
+  r.run(6.0);  // the battle ends, lingers and is retired
+  ASSERT_TRUE(s.matches.empty());
+  EXPECT_EQ(s.outbox_room(), 0u);
+  EXPECT_EQ(s.connected, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MatchWorkersSends, ::testing::Values(false, true),
