@@ -100,6 +100,9 @@ void BM_WindowFrame(benchmark::State& state) {
   state.counters["draws"] = st.draws;
   state.counters["shadow_draws"] = st.shadow_draws;
   state.counters["triangles"] = double(st.triangles);
+  // The main thread's work grows with the triangles of both passes, not with the draws.
+  state.counters["shadow_triangles"] = double(st.shadow_triangles);
+  state.counters["shadow_vertices"] = double(st.shadow_vertices);
   // The shading a frame asks for, which a shared machine's load leaves alone.
   state.counters["samples"] = double(st.samples);
   const RenderSettings& rs = shell.app_view()->settings;
