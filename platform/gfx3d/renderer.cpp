@@ -119,13 +119,15 @@ void upload_shadow_copy(const GpuSurface& g, const Surface& s) {
   g.shadow_tried = true;
   const size_t n = s.positions.size();
   const bool skin = s.joints.size() == n && s.weights.size() == n && n > 0;
+  // Surfaces rebuilt often (trails) would pay for the join on every change.
+  bool keep = g_weld_shadows && g.uploads <= 2 && s.primitive == PrimitiveType::Triangles && n >= 6 &&
+              (s.indices.empty() || s.indices.size() >= 6);
   std::vector<uint32_t> src_idx;
-  if (s.indices.empty()) {
+  if (keep && s.indices.empty()) {
     src_idx.resize(n);
     for (size_t i = 0; i < n; ++i) src_idx[i] = uint32_t(i);
   }
   const std::vector<uint32_t>& idx = s.indices.empty() ? src_idx : s.indices;
-  bool keep = g_weld_shadows && g.uploads <= 2 && s.primitive == PrimitiveType::Triangles && n >= 6 && idx.size() >= 6;
   for (uint32_t i : idx) keep = keep && i < n;
   std::vector<glm::vec3> pos;
   std::vector<glm::vec4> joints, weights;
@@ -194,6 +196,9 @@ void upload_shadow_copy(const GpuSurface& g, const Surface& s) {
   if (skin) {
     put(1, 4, 4, joints.data(), joints.size() * sizeof(glm::vec4));
     put(2, 5, 4, weights.data(), weights.size() * sizeof(glm::vec4));
+  } else {
+    glDisableVertexAttribArray(4);
+    glDisableVertexAttribArray(5);
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.shadow_ebo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(out.size() * 4), out.data(), GL_DYNAMIC_DRAW);
