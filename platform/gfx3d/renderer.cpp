@@ -133,37 +133,49 @@ void upload_shadow_copy(const GpuSurface& g, const Surface& s) {
   std::vector<glm::vec4> joints, weights;
   std::vector<uint32_t> out;
   if (keep) {
-    struct Key {
-      float v[11];
-      bool operator==(const Key& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+    // Open addressing over the source corners: a few allocations a surface,
+    // not one a vertex.
+    auto same = [&](size_t i, size_t j) {
+      if (std::memcmp(&s.positions[i], &s.positions[j], sizeof(glm::vec3)) != 0) return false;
+      return !skin || (std::memcmp(&s.joints[i], &s.joints[j], sizeof(glm::vec4)) == 0 &&
+                       std::memcmp(&s.weights[i], &s.weights[j], sizeof(glm::vec4)) == 0);
     };
-    struct KeyHash {
-      size_t operator()(const Key& k) const {
-        uint64_t h = 1469598103934665603ull;
-        const auto* b = reinterpret_cast<const unsigned char*>(k.v);
-        for (size_t i = 0; i < sizeof k.v; ++i) h = (h ^ b[i]) * 1099511628211ull;
-        return size_t(h);
-      }
-    };
-    std::unordered_map<Key, uint32_t, KeyHash> seen;
-    seen.reserve(n);
-    std::vector<uint32_t> remap(n, UINT32_MAX);
-    for (size_t i = 0; i < n; ++i) {
-      Key k{};
-      std::memcpy(k.v, &s.positions[i], sizeof(glm::vec3));
+    auto hash = [&](size_t i) {
+      uint64_t h = 1469598103934665603ull;
+      auto mix = [&](const void* p, size_t bytes) {
+        const auto* c = static_cast<const unsigned char*>(p);
+        for (size_t k = 0; k < bytes; ++k) h = (h ^ c[k]) * 1099511628211ull;
+      };
+      mix(&s.positions[i], sizeof(glm::vec3));
       if (skin) {
-        std::memcpy(k.v + 3, &s.joints[i], sizeof(glm::vec4));
-        std::memcpy(k.v + 7, &s.weights[i], sizeof(glm::vec4));
+        mix(&s.joints[i], sizeof(glm::vec4));
+        mix(&s.weights[i], sizeof(glm::vec4));
       }
-      auto [it, fresh] = seen.emplace(k, uint32_t(pos.size()));
-      if (fresh) {
+      return h;
+    };
+    size_t cap = 16;
+    while (cap < n * 2) cap *= 2;
+    std::vector<uint32_t> table(cap, UINT32_MAX);  // a source corner standing for its kind
+    std::vector<uint32_t> remap(n, UINT32_MAX);
+    pos.reserve(n);
+    if (skin) {
+      joints.reserve(n);
+      weights.reserve(n);
+    }
+    for (size_t i = 0; i < n; ++i) {
+      size_t at = size_t(hash(i)) & (cap - 1);
+      while (table[at] != UINT32_MAX && !same(table[at], i)) at = (at + 1) & (cap - 1);
+      if (table[at] == UINT32_MAX) {
+        table[at] = uint32_t(i);
+        remap[i] = uint32_t(pos.size());
         pos.push_back(s.positions[i]);
         if (skin) {
           joints.push_back(s.joints[i]);
           weights.push_back(s.weights[i]);
         }
+      } else {
+        remap[i] = remap[table[at]];
       }
-      remap[i] = it->second;
     }
     keep = pos.size() * 4 <= n * 3;  // a quarter of the vertices spared at least
     if (keep) {
