@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app_run.hpp"
+#include "bench/alloc_counter.hpp"
 #include "bench/scratch_dir.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
@@ -84,6 +85,7 @@ void BM_WindowFrame(benchmark::State& state) {
   Renderer::shared().count_samples = true;
   frames(10, true);  // shaders, uploads and buffers before the timing
   double cpu = 0, all = 0;
+  const long allocs0 = g_allocs.load();
   for (auto _ : state) {
     const double c0 = cpu_ms(CLOCK_THREAD_CPUTIME_ID), a0 = cpu_ms(CLOCK_PROCESS_CPUTIME_ID);
     frames(1, true);
@@ -94,12 +96,17 @@ void BM_WindowFrame(benchmark::State& state) {
   const RenderStats& st = Renderer::shared().stats();
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["thread_cpu_ms"] = cpu / double(state.iterations());
+  // The game's own heap allocations a frame (the driver's C allocations are not counted).
+  state.counters["allocs"] = double(g_allocs.load() - allocs0) / double(state.iterations());
   // Every thread's: the software rasteriser's workers do most of a frame,
   // and what they spend shows less of a shared machine's load than the wall clock.
   state.counters["process_cpu_ms"] = all / double(state.iterations());
   state.counters["draws"] = st.draws;
   state.counters["shadow_draws"] = st.shadow_draws;
   state.counters["triangles"] = double(st.triangles);
+  // The main thread's work grows with the triangles of both passes, not with the draws.
+  state.counters["shadow_triangles"] = double(st.shadow_triangles);
+  state.counters["shadow_vertices"] = double(st.shadow_vertices);
   // The shading a frame asks for, which a shared machine's load leaves alone.
   state.counters["samples"] = double(st.samples);
   const RenderSettings& rs = shell.app_view()->settings;

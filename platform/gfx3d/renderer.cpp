@@ -67,6 +67,16 @@ struct GpuSurface {
   GLenum mode = GL_TRIANGLES;
   bool indexed = false, skinned = false;
   bool has_colors = false;
+  GLsizei vertices = 0;
+  int uploads = 0;
+  // Depth from the sun reads only where the vertices go: faceted surfaces
+  // repeat each corner once per face, so the shadow pass draws a copy with
+  // equal corners joined (count 0: none, the surface draws as it is). Made
+  // at the first shadow draw, and not for surfaces rebuilt every few frames.
+  mutable bool shadow_tried = false;
+  mutable GLuint shadow_vao = 0, shadow_ebo = 0;
+  mutable GLuint shadow_vbo[3] = {0, 0, 0};
+  mutable GLsizei shadow_count = 0, shadow_vertices = 0;
 };
 
 struct GpuMesh {
@@ -79,6 +89,9 @@ struct GpuMesh {
       if (s.batch_vao) glDeleteVertexArrays(1, &s.batch_vao);
       glDeleteBuffers(6, s.vbo);
       if (s.ebo) glDeleteBuffers(1, &s.ebo);
+      if (s.shadow_vao) glDeleteVertexArrays(1, &s.shadow_vao);
+      if (s.shadow_ebo) glDeleteBuffers(1, &s.shadow_ebo);
+      glDeleteBuffers(3, s.shadow_vbo);
     }
   }
 };
@@ -95,6 +108,116 @@ struct GpuMulti {
     if (!vaos.empty()) glDeleteVertexArrays(GLsizei(vaos.size()), vaos.data());
   }
 };
+
+bool g_weld_shadows = true;
+
+// The surface's corners with equal place (and equal skin) joined, for the
+// shadow pass; none when joining would spare few vertices. Only bit-equal
+// corners join, so each triangle lands on exactly the depths it had.
+void upload_shadow_copy(const GpuSurface& g, const Surface& s) {
+  if (g.shadow_tried) return;
+  g.shadow_tried = true;
+  const size_t n = s.positions.size();
+  const bool skin = s.joints.size() == n && s.weights.size() == n && n > 0;
+  // Surfaces rebuilt often (trails) would pay for the join on every change.
+  bool keep = g_weld_shadows && g.uploads <= 2 && s.primitive == PrimitiveType::Triangles && n >= 6 &&
+              (s.indices.empty() || s.indices.size() >= 6);
+  std::vector<uint32_t> src_idx;
+  if (keep && s.indices.empty()) {
+    src_idx.resize(n);
+    for (size_t i = 0; i < n; ++i) src_idx[i] = uint32_t(i);
+  }
+  const std::vector<uint32_t>& idx = s.indices.empty() ? src_idx : s.indices;
+  for (uint32_t i : idx) keep = keep && i < n;
+  std::vector<glm::vec3> pos;
+  std::vector<glm::vec4> joints, weights;
+  std::vector<uint32_t> out;
+  if (keep) {
+    // Open addressing over the source corners: a few allocations a surface,
+    // not one a vertex.
+    auto same = [&](size_t i, size_t j) {
+      if (std::memcmp(&s.positions[i], &s.positions[j], sizeof(glm::vec3)) != 0) return false;
+      return !skin || (std::memcmp(&s.joints[i], &s.joints[j], sizeof(glm::vec4)) == 0 &&
+                       std::memcmp(&s.weights[i], &s.weights[j], sizeof(glm::vec4)) == 0);
+    };
+    auto hash = [&](size_t i) {
+      uint64_t h = 1469598103934665603ull;
+      auto mix = [&](const void* p, size_t bytes) {
+        const auto* c = static_cast<const unsigned char*>(p);
+        for (size_t k = 0; k < bytes; ++k) h = (h ^ c[k]) * 1099511628211ull;
+      };
+      mix(&s.positions[i], sizeof(glm::vec3));
+      if (skin) {
+        mix(&s.joints[i], sizeof(glm::vec4));
+        mix(&s.weights[i], sizeof(glm::vec4));
+      }
+      return h;
+    };
+    size_t cap = 16;
+    while (cap < n * 2) cap *= 2;
+    std::vector<uint32_t> table(cap, UINT32_MAX);  // a source corner standing for its kind
+    std::vector<uint32_t> remap(n, UINT32_MAX);
+    pos.reserve(n);
+    if (skin) {
+      joints.reserve(n);
+      weights.reserve(n);
+    }
+    for (size_t i = 0; i < n; ++i) {
+      size_t at = size_t(hash(i)) & (cap - 1);
+      while (table[at] != UINT32_MAX && !same(table[at], i)) at = (at + 1) & (cap - 1);
+      if (table[at] == UINT32_MAX) {
+        table[at] = uint32_t(i);
+        remap[i] = uint32_t(pos.size());
+        pos.push_back(s.positions[i]);
+        if (skin) {
+          joints.push_back(s.joints[i]);
+          weights.push_back(s.weights[i]);
+        }
+      } else {
+        remap[i] = remap[table[at]];
+      }
+    }
+    keep = pos.size() * 4 <= n * 3;  // a quarter of the vertices spared at least
+    if (keep) {
+      out.reserve(idx.size());
+      for (uint32_t i : idx) out.push_back(remap[i]);
+    }
+  }
+  if (!keep) {
+    if (g.shadow_vao) glDeleteVertexArrays(1, &g.shadow_vao);
+    if (g.shadow_ebo) glDeleteBuffers(1, &g.shadow_ebo);
+    glDeleteBuffers(3, g.shadow_vbo);
+    g.shadow_vao = g.shadow_ebo = 0;
+    g.shadow_vbo[0] = g.shadow_vbo[1] = g.shadow_vbo[2] = 0;
+    g.shadow_count = g.shadow_vertices = 0;
+    return;
+  }
+  if (!g.shadow_vao) {
+    glGenVertexArrays(1, &g.shadow_vao);
+    glGenBuffers(3, g.shadow_vbo);
+    glGenBuffers(1, &g.shadow_ebo);
+  }
+  glBindVertexArray(g.shadow_vao);
+  auto put = [&](int slot, int loc, int comps, const void* data, size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, g.shadow_vbo[slot]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(GLuint(loc));
+    glVertexAttribPointer(GLuint(loc), comps, GL_FLOAT, GL_FALSE, 0, nullptr);
+  };
+  put(0, 0, 3, pos.data(), pos.size() * sizeof(glm::vec3));
+  if (skin) {
+    put(1, 4, 4, joints.data(), joints.size() * sizeof(glm::vec4));
+    put(2, 5, 4, weights.data(), weights.size() * sizeof(glm::vec4));
+  } else {
+    glDisableVertexAttribArray(4);
+    glDisableVertexAttribArray(5);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.shadow_ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(out.size() * 4), out.data(), GL_DYNAMIC_DRAW);
+  g.shadow_count = GLsizei(out.size());
+  g.shadow_vertices = GLsizei(pos.size());
+  glBindVertexArray(0);
+}
 
 void upload_surface(GpuSurface& g, const Surface& src) {
   const Surface* s = &src;
@@ -151,6 +274,10 @@ void upload_surface(GpuSurface& g, const Surface& src) {
   g.mode = s->primitive == PrimitiveType::TriangleStrip ? GL_TRIANGLE_STRIP
            : s->primitive == PrimitiveType::Lines       ? GL_LINES
                                                         : GL_TRIANGLES;
+  g.vertices = GLsizei(n);
+  ++g.uploads;
+  g.shadow_tried = false;  // joined again at its next shadow draw
+  g.shadow_count = 0;
   glBindVertexArray(0);
 }
 
@@ -1117,6 +1244,8 @@ void Renderer::release_gl() {
   ++g_gl_generation;
 }
 
+void Renderer::set_joined_shadows(bool on) { g_weld_shadows = on; }
+
 bool Renderer::hdr_supported() const { return gl::has_context() && impl_->hdr_ok(); }
 
 size_t Renderer::program_count() const {
@@ -1375,10 +1504,22 @@ void Renderer::Impl::shadow_pass(const FrameView& f, double time, RenderStats& s
       }
       glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(run ? glm::mat4(1.0f) : it.model));
       upload_bones(it, *p);
-      if (run)
+      // Plain surfaces of the standard material (no shader hook that reads
+      // more than the place) draw their joined copy.
+      bool joined = !run && !it.multi && it.mi && it.mi->mesh && it.surface < it.mi->mesh->surfaces.size() &&
+                    it.ps == standard.get();
+      if (joined) upload_shadow_copy(*it.gs, it.mi->mesh->surfaces[it.surface]);
+      joined = joined && it.gs->shadow_count > 0;
+      if (joined) {
+        glBindVertexArray(it.gs->shadow_vao);
+        glDrawElements(GL_TRIANGLES, it.gs->shadow_count, GL_UNSIGNED_INT, nullptr);
+      } else if (run) {
         draw_run(it);
-      else
+      } else {
         draw_item(it);
+      }
+      stats.shadow_vertices += int64_t(joined ? it.gs->shadow_vertices : it.gs->vertices) *
+                               (run ? it.run : it.multi ? it.instances : 1);
       ++stats.shadow_draws;
       stats.shadow_objects += run ? int(it.run) : 1;
       stats.shadow_triangles += it.tris * (run ? it.run : 1);

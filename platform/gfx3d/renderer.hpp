@@ -58,6 +58,7 @@ struct RenderStats {
   int shadow_draws = 0;
   int shadow_objects = 0;       // objects the shadow pass drew (a batched run counts each)
   int64_t shadow_triangles = 0;
+  int64_t shadow_vertices = 0;  // vertices the shadow pass shades (each instance's)
   int culled = 0;
   int64_t triangles = 0;
   // GPU milliseconds of the last frame whose timing came back; -1 when not
@@ -94,6 +95,10 @@ class Renderer {
   // unless a test fakes the answer (-1 clears the fake).
   static bool compatibility();
   static void fake_compatibility(int on);
+  // The shadow pass draws faceted surfaces with their equal corners joined
+  // (fewer vertices, the same depths); off only to compare. Takes hold for
+  // surfaces first cast (or changed) after the switch.
+  static void set_joined_shadows(bool on);
 
   RenderSettings settings;
   // Running time handed to shaders as u_time; advanced by the caller.

@@ -331,7 +331,19 @@ std::vector<Layer2D*> SceneTree::layers() const {
 }
 
 void SceneTree::draw_layers(Canvas& c) {
-  for (Layer2D* l : layers()) l->draw(c);
+  // The same order as layers(), into a kept list (a layer that draws the
+  // tree again gets a list of its own).
+  std::vector<Layer2D*> own;
+  std::vector<Layer2D*>& ls = drawing_ ? own : drawn_;
+  ls.clear();
+  for (Layer2D* l : layers_)
+    if (!l->is_freed() && l->visible_in_tree()) ls.push_back(l);
+  for (size_t i = 1; i < ls.size(); ++i)  // stable, in place: a few layers
+    for (size_t j = i; j > 0 && ls[j]->order < ls[j - 1]->order; --j) std::swap(ls[j], ls[j - 1]);
+  const bool was = drawing_;
+  drawing_ = true;
+  for (Layer2D* l : ls) l->draw(c);
+  drawing_ = was;
 }
 
 Layer2D* SceneTree::press(Vec2 p) {

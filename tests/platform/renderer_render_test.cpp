@@ -326,6 +326,82 @@ TEST_F(Plat3dRender, SkinnedFiguresOutOfViewAreCulled) {
   }
 }
 
+// The shadow pass draws faceted casters with their equal corners joined:
+// the same picture, bit for bit, from far fewer vertices. A faceted box, a
+// sphere of three vertices a face, an instanced row (drawn as it is) and a
+// posed skinned figure, each scene built anew so its meshes upload under the
+// switch.
+TEST_F(Plat3dRender, ShadowCastersJoinTheirCornersAndCastTheSameShadows) {
+  auto path = out("test_character_joined.glb");
+  ASSERT_TRUE(write_test_character(path));
+  struct Frame {
+    Image img;
+    int64_t vertices = 0, triangles = 0;
+    int shade = 0, open = 0;  // the ground under the box's shadow, and in front
+  };
+  auto frame = [&](bool joined) {
+    Renderer::set_joined_shadows(joined);
+    Frame f;
+    Viewport3D view(480, 270);
+    view.update = Viewport3D::Update::Disabled;
+    Node3D& w = *view.world;
+    stage(w, {0, 3.5f, 7}, {0, 0.8f, 0});
+    add_mesh(w, prim::plane({30, 30}), {0, 0, 0}, Color::rgb(0xD9B97F));
+    add_mesh(w, prim::box({1.2f, 1.2f, 1.2f}), {-2.4f, 0.6f, 0}, Color::rgb(0xC9895A));
+    auto faceted = std::make_shared<Mesh>();
+    {
+      const MeshPtr sphere = prim::sphere(0.7f, 12, 8);
+      const Surface& round = sphere->surfaces[0];
+      Surface& s = faceted->add_surface();
+      if (round.indices.empty()) s.positions = round.positions;
+      for (uint32_t i : round.indices) s.positions.push_back(round.positions[i]);
+      EXPECT_GE(s.positions.size(), 300u);
+      s.make_flat_normals();
+    }
+    add_mesh(w, faceted, {2.4f, 0.7f, 0}, Color::rgb(0x5A89C9));
+    auto mm = std::make_shared<MultiMesh>();
+    mm->mesh = prim::box({0.5f, 0.5f, 0.5f});
+    mm->resize(3);
+    for (size_t i = 0; i < 3; ++i) mm->set_transform(i, glm::translate(glm::mat4(1), {-1.0f + float(i), 0.25f, -2.5f}));
+    w.add<MultiMeshInstance>(mm, "row")->material_override = flat_material(Color::rgb(0x7A9A5A));
+    auto model = Model::load(path);
+    EXPECT_NE(model, nullptr);
+    if (!model) return f;
+    auto fig = model->instance();
+    w.add_child(fig);
+    auto* ap = fig->find_as<AnimationPlayer>("AnimationPlayer");
+    EXPECT_NE(ap, nullptr);
+    if (ap) {
+      ap->play("Wave");
+      ap->advance(0.4f);
+    }
+    EXPECT_TRUE(view.render());
+    f.vertices = Renderer::shared().stats().shadow_vertices;
+    f.triangles = Renderer::shared().stats().shadow_triangles;
+    f.img = view.image(false);
+    Camera3D* cam = w.find_as<Camera3D>("cam");
+    const glm::vec3 d = w.find_as<DirectionalLight>("sun")->direction();
+    auto lum_at = [&](glm::vec3 p) {
+      Vec2 at = cam->project(p);
+      return px(f.img, int(at.x), int(at.y)).lum();
+    };
+    f.shade = lum_at(glm::vec3(-2.4f, 0.9f, 0) + d * (0.9f / -d.y));
+    f.open = lum_at({-2.4f, 0, 3.0f});
+    return f;
+  };
+  const Frame whole = frame(false), joined = frame(true);
+  Renderer::set_joined_shadows(true);
+  ASSERT_EQ(whole.img.pixels.size(), joined.img.pixels.size());
+  ASSERT_TRUE(write_png(out("plat3d_shadow_joined.png"), joined.img));
+  size_t differ = 0;
+  for (size_t i = 0; i < whole.img.pixels.size(); ++i) differ += whole.img.pixels[i] != joined.img.pixels[i];
+  EXPECT_EQ(differ, 0u) << "joined corners moved a shadow";
+  EXPECT_EQ(joined.triangles, whole.triangles);
+  EXPECT_GT(whole.vertices, 0);
+  EXPECT_LT(joined.vertices * 2, whole.vertices) << "the casters' corners were not joined";
+  EXPECT_LT(joined.shade, joined.open - 25) << "the box's shadow on the ground";
+}
+
 // A wall filling the view and a box before it, under a sky: each pixel is
 // shaded about once, whichever of the two the walk meets first, and the sky
 // only where nothing stands (here nowhere).
