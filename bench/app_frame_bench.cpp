@@ -6,6 +6,7 @@
 // thread's CPU and every thread's CPU per frame are counters.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -117,12 +118,19 @@ void BM_WindowFrame(benchmark::State& state) {
   Menu::hour_test = -1.0f;
   Transition::enabled = true;
 }
+// 240 frames, or QV_BENCH_FRAMES to compare with a run of another length.
+benchmark::IterationCount frame_count() {
+  const char* v = std::getenv("QV_BENCH_FRAMES");
+  const long n = v ? std::strtol(v, nullptr, 10) : 0;
+  return n > 0 ? benchmark::IterationCount(n) : 240;
+}
+
 BENCHMARK(BM_WindowFrame)
     ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     // A set count of frames: the battle moves on each frame, so two binaries
     // compare on the same frames only when they draw as many.
-    ->Iterations(120);
+    ->Iterations(frame_count());
 
 }  // namespace

@@ -58,6 +58,12 @@ bool Window::open(const WindowConfig& cfg) {
     close();
     return false;
   };
+#if !defined(__EMSCRIPTEN__)
+  // Mesa's drivers can run the GL calls on a thread of their own; the software
+  // rasteriser otherwise shades every vertex on ours. Read when the display
+  // comes up; a value the player set stays.
+  setenv("mesa_glthread", "true", 0);
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     const char* env = std::getenv("SDL_VIDEODRIVER");
     if (env && *env) return fail("video init failed");
@@ -394,6 +400,11 @@ Window* gl_window() {
     log::f("GL", "no GL context for drawing off screen: %s", w->error());
     return nullptr;
   }
+  // Closed before the driver's own exit handlers (registered when its first
+  // context came up) stop its threads: a context closed after them waits on
+  // its GL thread for ever.
+  static const bool closes_at_exit = std::atexit([] { hidden_window().reset(); }) == 0;
+  (void)closes_at_exit;
   return w.get();
 }
 
