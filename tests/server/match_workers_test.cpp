@@ -128,6 +128,23 @@ TEST(MatchWorkers, ServerBattlesDoNotDependOnTheWorkerCount) {
 // or written by each worker itself (the socket listener's way).
 class MatchWorkersSends : public ::testing::TestWithParam<bool> {};
 
+// Connections 1 and 2 in one match of layout 5, begun.
+qv::ServerMatch& two_player_match(Rig& r, const Json& opts) {
+  auto& s = *r.server;
+  std::vector<qv::JoinEntry> joins;
+  for (qv::ConnKey k : {1, 2}) {
+    r.open(k);
+    joins.push_back({k, Json{{"name", "p" + std::to_string(k)}}, [&s, k](std::span<const uint8_t> b) { return s.send(k, b); }});
+  }
+  r.pass();
+  auto m = std::make_unique<qv::ServerMatch>(s.next_id++, 5, std::move(joins), opts);
+  qv::ServerMatch& match = *m;
+  s.matches.push_back(std::move(m));
+  s.by_peer[1] = s.by_peer[2] = &match;
+  match.begin();
+  return match;
+}
+
 TEST_P(MatchWorkersSends, WhatMatchesSendReachesTheSocketsAndARefusalMakesTheNextSnapshotWhole) {
   qv::ServerCfg cfg;
   cfg.workers = 3;
@@ -136,17 +153,7 @@ TEST_P(MatchWorkersSends, WhatMatchesSendReachesTheSocketsAndARefusalMakesTheNex
   r.fake->batches = GetParam();
   ASSERT_TRUE(r.server->start());
   auto& s = *r.server;
-  std::vector<qv::JoinEntry> joins;
-  for (qv::ConnKey k : {1, 2}) {
-    r.open(k);
-    joins.push_back({k, Json{{"name", "p" + std::to_string(k)}}, [&s, k](std::span<const uint8_t> b) { return s.send(k, b); }});
-  }
-  r.pass();
-  auto m = std::make_unique<qv::ServerMatch>(s.next_id++, 5, std::move(joins), Json{{"delay", 0.0}});
-  qv::ServerMatch& match = *m;
-  s.matches.push_back(std::move(m));
-  s.by_peer[1] = s.by_peer[2] = &match;
-  match.begin();
+  qv::ServerMatch& match = two_player_match(r, Json{{"delay", 0.0}});
   r.run(1.0);
   for (qv::ConnKey k : {1, 2}) {
     const auto& got = r.fake->sent[k];
@@ -190,17 +197,7 @@ TEST(MatchWorkers, TheOutboxesGiveTheirRoomBackWhenTheLastMatchIsGone) {
   Rig r(cfg);
   ASSERT_TRUE(r.server->start());
   auto& s = *r.server;
-  std::vector<qv::JoinEntry> joins;
-  for (qv::ConnKey k : {1, 2}) {
-    r.open(k);
-    joins.push_back({k, Json{{"name", "p" + std::to_string(k)}}, [&s, k](std::span<const uint8_t> b) { return s.send(k, b); }});
-  }
-  r.pass();
-  auto m = std::make_unique<qv::ServerMatch>(s.next_id++, 5, std::move(joins), Json{{"delay", 0.0}, {"time_left", 1.0}});
-  qv::ServerMatch& match = *m;
-  s.matches.push_back(std::move(m));
-  s.by_peer[1] = s.by_peer[2] = &match;
-  match.begin();
+  two_player_match(r, Json{{"delay", 0.0}, {"time_left", 1.0}});
   r.run(0.5);
   EXPECT_GT(s.outbox_room(), 0u);
   r.run(6.0);  // the battle ends, lingers and is retired
