@@ -285,6 +285,23 @@ Json Social::chat_shown(const std::string& channel) {
   return out;
 }
 
+Json Social::last_shown(const std::string& channel) {
+  Json copy;
+  const Json* list = &copy;
+  if (live()) copy = side().chat_list(channel);
+  else if (channel == "global") list = &store()["global"];
+  else if (channel == "tribe") list = &store()["tchat"];
+  else copy = chat_list(channel);
+  if (!list->is_array() || list->empty()) return Json();
+  const Json b = blocked();
+  if (b.empty()) return list->back();
+  std::set<std::string> ids;
+  for (const auto& r : b) ids.insert(json_str(r, "id"));
+  for (auto it = list->rbegin(); it != list->rend(); ++it)
+    if (!it->contains("u") || it->contains("sys") || !ids.count(json_str(*it, "u"))) return *it;
+  return Json();
+}
+
 std::string Social::text_of(const Json& line) {
   if (line.contains("t") && line["t"].is_string()) return line["t"].get<std::string>();
   const std::string k = json_str(line, "k", "g");

@@ -200,6 +200,9 @@ class Social {
   static void dm_seen(const std::string& name);
   static int friends_waiting();
   static Json blocked();
+  // The newest line `chat_shown(channel)` would end with, or null: without
+  // copying the whole list (the courtyard asks every frame).
+  static Json last_shown(const std::string& channel);
   static bool is_blocked(const std::string& id);
   static bool block(const std::string& id, const Json& row = Json::object());
   static void unblock(const std::string& id);

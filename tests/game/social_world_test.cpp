@@ -216,6 +216,15 @@ TEST_F(SocialWorld, TextOfNotesAndBlockedSenders) {
   const Json shown = Social::chat_shown("global");
   EXPECT_EQ(shown.size() + 1, Social::chat_list("global").size());
   EXPECT_TRUE(Social::is_note(shown.back()));
+  // The newest line shown, as the courtyard reads it each frame: a blocked
+  // sender's newer line is passed over, the note about them stays.
+  EXPECT_EQ(Social::last_shown("global"), shown.back());
+  Social::_push("global", Json{{"n", "Nobody_42"}, {"t", "again"}});
+  EXPECT_EQ(Social::chat_shown("global").back(), shown.back());
+  EXPECT_EQ(Social::last_shown("global"), shown.back());
+  Social::unblock("Nobody_42");
+  EXPECT_EQ(Social::last_shown("global"), Social::chat_list("global").back());
+  EXPECT_TRUE(Social::last_shown("dm:nobody").is_null());
 }
 
 TEST_F(SocialWorld, WeekClaimsAndGifts) {

@@ -440,11 +440,14 @@ Json Menu::courtyard_chat() {
   return Social::chat_shown(Social::my_tribe_id().empty() ? "global" : "tribe");
 }
 
-void Menu::_hear_chat() { _hear(courtyard_chat()); }
+void Menu::_hear_chat() { _hear_line(Social::last_shown(Social::my_tribe_id().empty() ? "global" : "tribe")); }
 
 void Menu::_hear(const Json& lines) {
-  if (!lines.is_array() || lines.empty()) return;
-  const Json& line = lines.back();
+  if (lines.is_array() && !lines.empty()) _hear_line(lines.back());
+}
+
+void Menu::_hear_line(const Json& line) {
+  if (line.is_null()) return;
   if (_last_msg && *_last_msg == line) return;
   _last_msg = line;
   if (!line.is_object() || Social::is_note(line)) return;

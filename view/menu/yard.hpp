@@ -110,6 +110,7 @@ class Menu : public Node3D, public MenuYardApi {
   void _hear_chat();
   // One chat list as shown (oldest first): its newest line may become a bubble.
   void _hear(const Json& lines);
+  void _hear_line(const Json& line);
   void _walk(Walker& w, size_t i, float dt);
   // The courtyard chat shown now (tribe chat when in a tribe, else global).
   static Json courtyard_chat();
