@@ -764,18 +764,15 @@ Task run_scenes_late(App& app, Harness& h) {
           if (b._solid(me.unit->pos + off * (float(i) / float(samples)), last->unit->radius)) return false;
         return true;
       };
+      // The open way first; else, as before, any free spot.
+      static constexpr std::array<int, 2> SAMPLES = {8, 1};
       bool placed = false;
-      for (const Vec2 off : NEAR)
-        if (open_way(off, 8)) {
-          last->unit->pos = me.unit->pos + off;
-          placed = true;
-          break;
-        }
-      for (const Vec2 off : NEAR)
-        if (!placed && open_way(off, 1)) {
-          last->unit->pos = me.unit->pos + off;
-          placed = true;
-        }
+      for (const int samples : SAMPLES)
+        for (const Vec2 off : NEAR)
+          if (!placed && open_way(off, samples)) {
+            last->unit->pos = me.unit->pos + off;
+            placed = true;
+          }
       last->falling = last->flying = last->shield = last->rolling = last->armor = 0.0;
       last->stand_used = true;
       last->unit->hp = std::min(last->unit->hp, last->unit->max_hp * 0.08);

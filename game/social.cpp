@@ -55,6 +55,22 @@ Json& obj_at(Json& j, const char* key) {
   if (!j[key].is_object()) j[key] = Json::object();
   return j[key];
 }
+// The offline chat a channel names, in the save; null for a channel there is none of.
+Json* stored_chat(const std::string& channel) {
+  if (channel == "global") return &list_at(Social::store(), "global");
+  if (channel == "tribe") return &list_at(Social::store(), "tchat");
+  if (channel.rfind("dm:", 0) == 0) return &list_at(obj_at(Social::store(), "dms"), channel.substr(3).c_str());
+  return nullptr;
+}
+// The ids of the blocked players, whose lines are not shown (notes about them are).
+std::set<std::string> blocked_ids() {
+  std::set<std::string> ids;
+  for (const auto& r : Social::blocked()) ids.insert(json_str(r, "id"));
+  return ids;
+}
+bool shown_line(const Json& line, const std::set<std::string>& blocked) {
+  return !line.contains("u") || line.contains("sys") || !blocked.count(json_str(line, "u"));
+}
 template <size_t N>
 const Social::Pair& row_of(const std::array<Social::Pair, N>& table, const Json& line) {
   int64_t l = json_int(line, "l");
@@ -177,10 +193,7 @@ void Social::tick(double dt) {
 void Social::_push(const std::string& channel, Json line) {
   if (!line.is_object()) return;
   if (line.contains("n") && !line.contains("u") && !line.contains("sys")) line["u"] = line["n"];
-  Json* list = nullptr;
-  if (channel == "global") list = &list_at(store(), "global");
-  else if (channel == "tribe") list = &list_at(store(), "tchat");
-  else if (channel.rfind("dm:", 0) == 0) list = &list_at(obj_at(store(), "dms"), channel.substr(3).c_str());
+  Json* list = stored_chat(channel);
   if (!list) return;
   list->push_back(std::move(line));
   while (list->size() > static_cast<size_t>(CHAT_KEEP)) list->erase(list->begin());
@@ -267,21 +280,17 @@ bool Social::send(const std::string& channel, std::string_view typed) {
 
 Json Social::chat_list(const std::string& channel) {
   if (live()) return side().chat_list(channel);
-  if (channel == "global") return store()["global"];
-  if (channel == "tribe") return store()["tchat"];
-  if (channel.rfind("dm:", 0) == 0) return list_at(obj_at(store(), "dms"), channel.substr(3).c_str());
-  return Json::array();
+  const Json* list = stored_chat(channel);
+  return list ? *list : Json::array();
 }
 
 Json Social::chat_shown(const std::string& channel) {
   Json list = chat_list(channel);
-  const Json b = blocked();
-  if (b.empty()) return list;
-  std::set<std::string> ids;
-  for (const auto& r : b) ids.insert(json_str(r, "id"));
+  const std::set<std::string> ids = blocked_ids();
+  if (ids.empty()) return list;
   Json out = Json::array();
   for (const auto& line : list)
-    if (!line.contains("u") || line.contains("sys") || !ids.count(json_str(line, "u"))) out.push_back(line);
+    if (shown_line(line, ids)) out.push_back(line);
   return out;
 }
 
@@ -289,16 +298,11 @@ Json Social::last_shown(const std::string& channel) {
   Json copy;
   const Json* list = &copy;
   if (live()) copy = side().chat_list(channel);
-  else if (channel == "global") list = &store()["global"];
-  else if (channel == "tribe") list = &store()["tchat"];
-  else copy = chat_list(channel);
-  if (!list->is_array() || list->empty()) return Json();
-  const Json b = blocked();
-  if (b.empty()) return list->back();
-  std::set<std::string> ids;
-  for (const auto& r : b) ids.insert(json_str(r, "id"));
+  else list = stored_chat(channel);
+  if (!list || !list->is_array() || list->empty()) return Json();
+  const std::set<std::string> ids = blocked_ids();
   for (auto it = list->rbegin(); it != list->rend(); ++it)
-    if (!it->contains("u") || it->contains("sys") || !ids.count(json_str(*it, "u"))) return *it;
+    if (shown_line(*it, ids)) return *it;
   return Json();
 }
 

@@ -141,7 +141,6 @@ std::string FakePlayers::filler_of(const std::string& path) {
 
 FakePlayers::FakePlayers(Options o, std::function<void(const std::string&)> out, SocketMaker maker)
     : o_(std::move(o)), out_(std::move(out)), maker_(std::move(maker)), names_(std::random_device{}()) {
-  test_maker_ = bool(maker_);
   if (!maker_) own_loop(net::Loop::main());
   if (!o_.secrets.empty()) filler = filler_of(o_.secrets);
   o_.step = std::max(1, o_.step);
@@ -277,7 +276,7 @@ void FakePlayers::frame(double dt) {
 }
 
 int FakePlayers::threads() const {
-  if (test_maker_) return 1;  // a test's sockets live on its own loop
+  if (!loop_) return 1;  // a test's sockets live on its own loop
   if (o_.threads > 0) return std::min(o_.threads, std::max(1, o_.n));
   cpu_set_t set;
   CPU_ZERO(&set);

@@ -118,7 +118,6 @@ class FakePlayers {
   Options o_;
   std::function<void(const std::string&)> out_;
   SocketMaker maker_;
-  bool test_maker_ = false;
   // The loop of this share's sockets, polled once a frame for all of them
   // (null: a test's maker polls its own).
   net::Loop* loop_ = nullptr;

@@ -79,6 +79,24 @@ struct GpuSurface {
   mutable GLsizei shadow_count = 0, shadow_vertices = 0;
 };
 
+// Gives back the shadow pass's joined copy of a surface, if it has one.
+void release_shadow_copy(const GpuSurface& g) {
+  if (g.shadow_vao) glDeleteVertexArrays(1, &g.shadow_vao);
+  if (g.shadow_ebo) glDeleteBuffers(1, &g.shadow_ebo);
+  glDeleteBuffers(3, g.shadow_vbo);
+  g.shadow_vao = g.shadow_ebo = 0;
+  g.shadow_vbo[0] = g.shadow_vbo[1] = g.shadow_vbo[2] = 0;
+  g.shadow_count = g.shadow_vertices = 0;
+}
+
+// One float attribute from its own buffer, into the bound vertex array.
+void put_attrib(GLuint vbo, int loc, int comps, const void* data, size_t bytes) {
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_DYNAMIC_DRAW);
+  glEnableVertexAttribArray(GLuint(loc));
+  glVertexAttribPointer(GLuint(loc), comps, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
 struct GpuMesh {
   std::vector<GpuSurface> surfaces;
   uint64_t generation = g_gl_generation;
@@ -89,9 +107,7 @@ struct GpuMesh {
       if (s.batch_vao) glDeleteVertexArrays(1, &s.batch_vao);
       glDeleteBuffers(6, s.vbo);
       if (s.ebo) glDeleteBuffers(1, &s.ebo);
-      if (s.shadow_vao) glDeleteVertexArrays(1, &s.shadow_vao);
-      if (s.shadow_ebo) glDeleteBuffers(1, &s.shadow_ebo);
-      glDeleteBuffers(3, s.shadow_vbo);
+      release_shadow_copy(s);
     }
   }
 };
@@ -184,12 +200,7 @@ void upload_shadow_copy(const GpuSurface& g, const Surface& s) {
     }
   }
   if (!keep) {
-    if (g.shadow_vao) glDeleteVertexArrays(1, &g.shadow_vao);
-    if (g.shadow_ebo) glDeleteBuffers(1, &g.shadow_ebo);
-    glDeleteBuffers(3, g.shadow_vbo);
-    g.shadow_vao = g.shadow_ebo = 0;
-    g.shadow_vbo[0] = g.shadow_vbo[1] = g.shadow_vbo[2] = 0;
-    g.shadow_count = g.shadow_vertices = 0;
+    release_shadow_copy(g);
     return;
   }
   if (!g.shadow_vao) {
@@ -199,10 +210,7 @@ void upload_shadow_copy(const GpuSurface& g, const Surface& s) {
   }
   glBindVertexArray(g.shadow_vao);
   auto put = [&](int slot, int loc, int comps, const void* data, size_t bytes) {
-    glBindBuffer(GL_ARRAY_BUFFER, g.shadow_vbo[slot]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(GLuint(loc));
-    glVertexAttribPointer(GLuint(loc), comps, GL_FLOAT, GL_FALSE, 0, nullptr);
+    put_attrib(g.shadow_vbo[slot], loc, comps, data, bytes);
   };
   put(0, 0, 3, pos.data(), pos.size() * sizeof(glm::vec3));
   if (skin) {
@@ -234,10 +242,7 @@ void upload_surface(GpuSurface& g, const Surface& src) {
   }
   glBindVertexArray(g.vao);
   auto put = [&](int slot, int loc, int comps, const void* data, size_t bytes) {
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo[slot]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(GLuint(loc));
-    glVertexAttribPointer(GLuint(loc), comps, GL_FLOAT, GL_FALSE, 0, nullptr);
+    put_attrib(g.vbo[slot], loc, comps, data, bytes);
   };
   put(0, 0, 3, s->positions.data(), n * sizeof(glm::vec3));
   put(1, 1, 3, s->normals.data(), n * sizeof(glm::vec3));
@@ -1817,6 +1822,13 @@ void Renderer::Impl::compose(const SceneBuffers& buf, const Environment& env, co
 #else
   const GLenum ms_target = GL_TEXTURE_2D_MULTISAMPLE;
 #endif
+  // The scene as the passes below read it: its samples, or the resolved picture.
+  auto bind_scene = [&] {
+    if (ms)
+      glBindTexture(ms_target, buf.T->ms_tex);
+    else
+      glBindTexture(GL_TEXTURE_2D, buf.T->color);
+  };
   glBindVertexArray(empty_vao);
   if (buf.glow) {
     auto glow_inputs = [&](const ShaderProgram& p, const GlowLocs& l) {
@@ -1835,10 +1847,7 @@ void Renderer::Impl::compose(const SceneBuffers& buf, const Environment& env, co
     glow_inputs(centred ? ms->bright_centred : ms ? ms->bright : bright, bl);
     glBindFramebuffer(GL_FRAMEBUFFER, buf.T->glow_fbo[0]);
     glViewport(0, 0, buf.T->gw, buf.T->gh);
-    if (ms)
-      glBindTexture(ms_target, buf.T->ms_tex);
-    else
-      glBindTexture(GL_TEXTURE_2D, buf.T->color);
+    bind_scene();
     glUniform1i(bl.bright, 1);
     glUniform2f(bl.texel, 1.0f / float(buf.w), 1.0f / float(buf.h));
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -1875,10 +1884,7 @@ void Renderer::Impl::compose(const SceneBuffers& buf, const Environment& env, co
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, buf.glow ? buf.T->glow_tex[0] : 0);
   glActiveTexture(GL_TEXTURE0);
-  if (ms)
-    glBindTexture(ms_target, buf.T->ms_tex);
-  else
-    glBindTexture(GL_TEXTURE_2D, buf.T->color);
+  bind_scene();
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   if (ms) glBindTexture(ms_target, 0);

@@ -322,24 +322,26 @@ void SceneTree::flush_end_of_frame() {
   for (auto& n : frees) n->free();
 }
 
-std::vector<Layer2D*> SceneTree::layers() const {
-  std::vector<Layer2D*> out;
+void SceneTree::_shown_layers(std::vector<Layer2D*>& out) const {
+  out.clear();
   for (Layer2D* l : layers_)
     if (!l->is_freed() && l->visible_in_tree()) out.push_back(l);
-  std::stable_sort(out.begin(), out.end(), [](Layer2D* a, Layer2D* b) { return a->order < b->order; });
+  // Stable, in place (stable_sort would take a buffer): a few layers.
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && out[j]->order < out[j - 1]->order; --j) std::swap(out[j], out[j - 1]);
+}
+
+std::vector<Layer2D*> SceneTree::layers() const {
+  std::vector<Layer2D*> out;
+  _shown_layers(out);
   return out;
 }
 
 void SceneTree::draw_layers(Canvas& c) {
-  // The same order as layers(), into a kept list (a layer that draws the
-  // tree again gets a list of its own).
+  // Into a kept list (a layer that draws the tree again gets a list of its own).
   std::vector<Layer2D*> own;
   std::vector<Layer2D*>& ls = drawing_ ? own : drawn_;
-  ls.clear();
-  for (Layer2D* l : layers_)
-    if (!l->is_freed() && l->visible_in_tree()) ls.push_back(l);
-  for (size_t i = 1; i < ls.size(); ++i)  // stable, in place: a few layers
-    for (size_t j = i; j > 0 && ls[j]->order < ls[j - 1]->order; --j) std::swap(ls[j], ls[j - 1]);
+  _shown_layers(ls);
   const bool was = drawing_;
   drawing_ = true;
   for (Layer2D* l : ls) l->draw(c);

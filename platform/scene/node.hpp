@@ -272,6 +272,8 @@ class SceneTree {
   double last_dt_ = 0;
   static inline double time_scale_ = 1.0;
   std::vector<Layer2D*> layers_;
+  // The live, visible layers in drawing order (stable by `order`).
+  void _shown_layers(std::vector<Layer2D*>& out) const;
   std::vector<Layer2D*> drawn_;  // draw_layers' list, kept so a frame allocates none
   bool drawing_ = false;
   std::vector<std::pair<std::weak_ptr<Node>, NodePtr>> adds_;

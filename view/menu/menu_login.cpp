@@ -86,9 +86,8 @@ void MenuUi::_draw_login(Canvas& ci) {
     _login_lang = T::lang();
     for (size_t i = 0; i < 7; ++i) {
       const Profile::LoginDay& rw = Profile::LOGIN[i];
-      _login_words[i] = T::f("day", int(i) + 1);
-      _login_words[7 + i] = _reward_text(Json{{"kind", std::string(rw.kind)}, {"n", rw.n}});
-      _login_words[14 + i] = rw.kind == "chest" ? T::count(rw.n, "n_prize") : std::string();
+      _login_words[i] = {T::f("day", int(i) + 1), _reward_text(Json{{"kind", std::string(rw.kind)}, {"n", rw.n}}),
+                         rw.kind == "chest" ? T::count(rw.n, "n_prize") : std::string()};
     }
   }
   FontPtr font = Ui::font(800);
@@ -123,7 +122,7 @@ void MenuUi::_draw_login(Canvas& ci) {
     if (today) {
       Ui::put(ci, hd, T::t("today_tag"), 20, Color::white(), 3);
     } else {
-      Ui::put(ci, hd, _login_words[size_t(i)], 20, Color::white(), 3);
+      Ui::put(ci, hd, _login_words[size_t(i)].day, 20, Color::white(), 3);
     }
     // Pearl line.
     const Color pc = lastday ? Color::rgb(0xFFD0E8) : past ? Color(0.55f, 0.52f, 0.5f) : Color::rgb(0xB4407A);
@@ -145,13 +144,13 @@ void MenuUi::_draw_login(Canvas& ci) {
       else _chest_icon(ci, pic, lastday ? 44.0f : 30.0f, false, ck);
     }
     // Reward words.
-    const std::string& words = _login_words[7 + size_t(i)];
+    const std::string& words = _login_words[size_t(i)].reward;
     const Color wc = lastday ? Color::white() : INK;
     int px = reward.kind == "coins" ? 30 : 20;
     while (px > 12 && font && text_width(*font, words, px) > r.w - 12) --px;
     Ui::put(ci, {r.x + 6, r.bottom() - 66, r.w - 12, 30}, words, px, wc, lastday ? 3.0f : 0.0f);
     if (reward.kind == "chest") {
-      Ui::put(ci, {r.x + 6, r.bottom() - 36, r.w - 12, 22}, _login_words[14 + size_t(i)], 14, wc);
+      Ui::put(ci, {r.x + 6, r.bottom() - 36, r.w - 12, 22}, _login_words[size_t(i)].prizes, 14, wc);
     }
     // Done mark.
     if (done) {

@@ -677,8 +677,11 @@ class MenuUi {
   std::optional<Toast> _toast;
   std::optional<Cheer> _cheer;
   NetClient* searching = nullptr;
-  // The login cards' words (day, reward, prizes) in the language they were made in.
-  std::array<std::string, 21> _login_words;
+  // The login cards' words, in the language they were made in.
+  struct LoginWords {
+    std::string day, reward, prizes;
+  };
+  std::array<LoginWords, 7> _login_words;
   std::string_view _login_lang;
   float _login_done = -1, _after_name = -1;
   bool _login_offered = false, _news_offered = false, _week_offered = false;

@@ -53,6 +53,9 @@ std::shared_ptr<MeshInstance> glowing(std::shared_ptr<MeshInstance> m, Color col
 
 int64_t q(float v) { return int64_t(std::llround(double(v) * 1000.0)); }
 
+// Tribe chat when in a tribe, else global.
+const char* courtyard_channel() { return Social::my_tribe_id().empty() ? "global" : "tribe"; }
+
 }  // namespace
 
 float Menu::hour_test = -1.0f;
@@ -436,11 +439,9 @@ void Menu::_walk(Walker& w, size_t i, float dt) {
   set_yaw(*w.node, w.yaw);
 }
 
-Json Menu::courtyard_chat() {
-  return Social::chat_shown(Social::my_tribe_id().empty() ? "global" : "tribe");
-}
+Json Menu::courtyard_chat() { return Social::chat_shown(courtyard_channel()); }
 
-void Menu::_hear_chat() { _hear_line(Social::last_shown(Social::my_tribe_id().empty() ? "global" : "tribe")); }
+void Menu::_hear_chat() { _hear_line(Social::last_shown(courtyard_channel())); }
 
 void Menu::_hear(const Json& lines) {
   if (lines.is_array() && !lines.empty()) _hear_line(lines.back());
