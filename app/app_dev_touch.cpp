@@ -12,6 +12,7 @@
 #include "core/format.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
+#include "core/rng.hpp"
 #include "game/profile.hpp"
 #include "sim/brawl.hpp"
 #include "view/arena/arena_hud.hpp"
@@ -260,15 +261,21 @@ Task arena_touch_check(Harness& h, std::shared_ptr<ArenaView> screen, std::strin
     h._check(offered && said != hud->_says.end() && hud->_emote_open <= 0.0,
              format("the speech button offers words, and one tapped is said over his head (%s)", word));
   }
-  // 15. The tool.
+  // 15. The tool. He may walk onto another lying in the sand as he runs, so
+  // the proof is the count of tools used and the horn's haste.
   if (av.mode != "gems") {
-    if (Brawl::Hero* me = shown(av)) me->tool = "horn";
+    int used0 = 0;
+    if (Brawl::Hero* me = shown(av)) {
+      me->tool = "horn";
+      used0 = me->tools_used;
+    }
     co_await h._frames(2);
     tap(h, TOOL, hud->_tool_at());
     co_await h._frames(3);
     const Brawl::Hero* me = shown(av);
-    h._check(me && me->tool.empty() && me->tools_used == 1 && me->haste > 0.0,
-             "the tool's button uses the tool he carries (a war horn: he runs faster)");
+    h._check(me && me->tools_used == used0 + 1 && me->tool != "horn" && me->haste > 0.0,
+             format("the tool's button uses the tool he carries (a war horn: he runs faster for %.1f s)",
+                    me ? me->haste : 0.0));
   }
   // 16.
   oath_back.put();
@@ -277,6 +284,10 @@ Task arena_touch_check(Harness& h, std::shared_ptr<ArenaView> screen, std::strin
 }
 
 Task run_touchtest(App& app, Harness& h) {
+  // The same battle on any machine, however slowly it draws: the seeds from
+  // one number and frames of one length, so no bot or spot differs by load.
+  Rng::unseeded().seed(4242);
+  h.fixed_step = 1.0 / 15.0;
   auto av = std::make_shared<ArenaView>();
   if (!app._has("--pick")) {
     const std::string hero = app._arg_value("--hero");
