@@ -301,6 +301,9 @@ class Sim {
   double remaining() const;
   bool final_stretch() const;
   virtual std::vector<int> ranking() const;
+  // Changes whenever ranking() may answer otherwise than gems, lives and the
+  // knock-out order say (a replica's order comes from its snapshots).
+  virtual uint64_t ranking_stamp() const { return 0; }
   double squad_health(const Squad& s) const;
   double squad_power(const Squad& s) const;
   const SquadBonuses& bonuses(const Squad& s);

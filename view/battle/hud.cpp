@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include "core/format.hpp"
 #include "core/json.hpp"
@@ -97,15 +96,15 @@ const std::vector<int>& Hud::_rank() const {
   static const std::vector<int> none;
   if (!mv_ || !mv_->sim) return none;
   const Sim& sim = *mv_->sim;
-  // What the ranking reads: gems and lives; the time and the knock-outs for
-  // a replica that takes its order from the server.
+  // What the ranking reads: gems, lives and the knock-out order, and a
+  // replica's snapshot count, as it takes its order from the server. Keyed
+  // so the order is made again only when it may have changed, not each frame.
   uint64_t k = 1469598103934665603ull;
   auto mix = [&](uint64_t v) { k = (k ^ v) * 1099511628211ull; };
-  uint64_t tb;
-  std::memcpy(&tb, &sim.time, sizeof tb);
   mix(reinterpret_cast<uintptr_t>(&sim));
-  mix(tb);
+  mix(sim.ranking_stamp());
   mix(sim._bust_order.size());
+  for (int i : sim._bust_order) mix(uint64_t(i));
   for (const auto& sp : sim.squads) {
     mix(uint64_t(sp->gems));
     mix(sp->alive ? 1 : 2);

@@ -337,6 +337,23 @@ TEST(Hud, CanvasShowsCardsCooldownAndRanking) {
   EXPECT_FALSE(c.texts(T::t("you")).empty());
 }
 
+// The order is kept between frames, so it must follow every change the
+// ranking reads: a squad's gems and a squad knocked out.
+TEST(Hud, TheKeptRankingFollowsGemsAndKnockOuts) {
+  HudBattle b;
+  b.to_play();
+  Sim& sim = *b.h.mv->sim;
+  ASSERT_GE(sim.squads.size(), 3u);
+  EXPECT_EQ(b.hud->_rank(), sim.ranking());
+  const int last = b.hud->_rank().back();
+  sim.squads[std::size_t(last)]->gems += 50;
+  EXPECT_EQ(b.hud->_rank().front(), last);
+  const int first = b.hud->_rank()[1];
+  sim._bust(*sim.squads[std::size_t(first)]);
+  EXPECT_EQ(b.hud->_rank(), sim.ranking());
+  EXPECT_EQ(b.hud->_rank().back(), first);
+}
+
 TEST(Hud, TheCardChoiceHeaderSitsOnItsOwnPlate) {
   for (const char* lang : {"en", "ar"}) {
     T::set_lang(lang);
