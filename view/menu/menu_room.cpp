@@ -35,7 +35,7 @@ constexpr Color kMeRow = Color::rgb(0xCFE8FF), kOfferRow = Color::rgb(0xE8DFCF);
 constexpr Color kReady = Color::rgb(0x2E8B4A), kJoining = Color::rgb(0x9A6A2A);
 constexpr Color kMeFace = Color::rgb(0x3F7FE0), kOtherFace = Color::rgb(0xB98A5E);
 constexpr float kSetShare = 0.56f, kSideGap = 14, kPad = 14;
-constexpr float kCardH = 106, kPicH = 64, kModH = 46, kModStep = 52, kRowH = 48, kRowStep = 54;
+constexpr float kCardH = 106, kPicH = 58, kModH = 46, kModStep = 52, kRowH = 48, kRowStep = 54;
 
 template <size_t N>
 constexpr std::array<std::string_view, N> joined(std::string_view first, std::string_view second,
@@ -214,7 +214,26 @@ void MenuUi::_room_cache(const MenuRoom::Geom& g) {
   for (size_t i = 0; i < ROOM_MAPS.size(); ++i) {
     const std::string_view key = ROOM_MAPS[i];
     c.map_names[i].assign(i == 0 ? T::t("cg_random") : T::t("map_" + std::string(key)));
-    c.map_px[i] = _fit_px(c.map_names[i], 19, 12, g.maps[i].w - 6);
+    c.map_names2[i].clear();
+    const float room = g.maps[i].w - 6;
+    c.map_px[i] = _fit_px(c.map_names[i], 19, 11, room);
+    if (c.map_px[i] < 15) {
+      // Two lines read better than one squeezed: split at the space that
+      // lets the larger size fit both halves.
+      const std::string whole = c.map_names[i];
+      int best = c.map_px[i];
+      size_t cut = std::string::npos;
+      for (size_t sp = whole.find(' '); sp != std::string::npos; sp = whole.find(' ', sp + 1)) {
+        const int px = std::min(_fit_px(std::string_view(whole).substr(0, sp), 16, 11, room),
+                                _fit_px(std::string_view(whole).substr(sp + 1), 16, 11, room));
+        if (px > best) best = px, cut = sp;
+      }
+      if (cut != std::string::npos) {
+        c.map_names[i] = whole.substr(0, cut);
+        c.map_names2[i] = whole.substr(cut + 1);
+        c.map_px[i] = best;
+      }
+    }
     c.map_region[i] = {};
     if (const TexturePtr& t = c.map_pic[i]; t && t->width() > 0 && t->height() > 0) {
       // The picture's proportions out of the image's middle: full height
@@ -349,8 +368,15 @@ void MenuUi::_draw_room(Canvas& ci, const Rect& body) {
       ci.round_box(pic, 8, kPurple, INK, 2);
       Ui::put(ci, pic, "?", 44, Color::white(), 4);
     }
-    Ui::put(ci, {r.x + 3, pic.bottom() + 2, r.w - 6, r.bottom() - pic.bottom() - 4}, c.map_names[i], c.map_px[i],
-            INK, 0, false, Ui::font(800));
+    const Rect band{r.x + 3, pic.bottom() + 2, r.w - 6, r.bottom() - pic.bottom() - 4};
+    if (c.map_names2[i].empty()) {
+      Ui::put(ci, band, c.map_names[i], c.map_px[i], INK, 0, false, Ui::font(800));
+    } else {
+      const float half = band.h * 0.5f;
+      Ui::put(ci, {band.x, band.y + 1, band.w, half}, c.map_names[i], c.map_px[i], INK, 0, false, Ui::font(800));
+      Ui::put(ci, {band.x, band.y + half - 1, band.w, half}, c.map_names2[i], c.map_px[i], INK, 0, false,
+              Ui::font(800));
+    }
     if (on) ci.round_box({r.x - 4, r.y - 4, r.w + 8, r.h + 8}, 15, Color::clear(), GOLD, 5);
     if (open) _hit(r, [this, i] { _room_set("map", std::string(ROOM_MAPS[i])); });
   }

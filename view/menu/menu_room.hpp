@@ -42,6 +42,7 @@ struct MenuRoom {
          pics_tried = false;
     int map = -1, mod = -1, squads = 10, people = 1;
     std::array<std::string, 6> map_names;
+    std::array<std::string, 6> map_names2;  // a long name's second line, else empty
     std::array<int, 6> map_px{};
     std::array<TexturePtr, 6> map_pic;
     std::array<Rect, 6> map_region{};  // of the picture shown

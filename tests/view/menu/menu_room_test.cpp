@@ -166,6 +166,30 @@ TEST_F(MenuRoom, ANewRoomHasTheDefaultsAndEveryTapWritesItsChoice) {
   EXPECT_EQ(MenuUi::ROOM_MODS, (std::array<std::string_view, 5>{"random", "none", "gem_rush", "bargain", "chest_rush"}));
 }
 
+// A map's name too long for its card at a readable size goes on two lines,
+// split at a space, the words unchanged and in their order.
+TEST_F(MenuRoom, LongMapNamesTakeTwoLinesRatherThanShrink) {
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    Social::close_room();
+    open_room();
+    const auto& c = ui->room.cache;
+    int split = 0;
+    for (size_t i = 0; i < c.map_names.size(); ++i) {
+      const std::string whole(i == 0 ? T::t("cg_random") : T::t("map_" + std::string(MenuUi::ROOM_MAPS[i])));
+      SCOPED_TRACE(whole);
+      EXPECT_EQ(c.map_names2[i].empty() ? c.map_names[i] : c.map_names[i] + " " + c.map_names2[i], whole);
+      EXPECT_GE(c.map_px[i], 14);
+      if (!c.map_names2[i].empty()) {
+        ++split;
+        EXPECT_FALSE(ci.texts(c.map_names2[i]).empty());
+      }
+    }
+    EXPECT_GT(split, 0) << "the row's longest names are two lines";
+  }
+}
+
 TEST_F(MenuRoom, OnlyARealEventShowsItsDescription) {
   open_room();
   for (const char* mod : {"random", "none", "gem_rush", "bargain", "chest_rush"}) {
