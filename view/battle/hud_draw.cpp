@@ -365,18 +365,20 @@ void Hud::_draw_card_face(Canvas& c, std::string_view id, const Rect& r, int hav
     text(c, pr.center(), pill, _fit_px(pill, 16, 44), Color::white(), Align::Center, 44);
   }
   const std::string_view trait = T::unit_trait(id);
-  const float col_w = r.w - 74, col_x = ar ? r.x + r.w - 12 - col_w : r.x + 12;
+  // The column keeps clear of the frame's inner edge (13 px in) and of the badge.
+  const float col_w = r.w - 80, col_x = ar ? r.x + r.w - 17 - col_w : r.x + 17;
   if (FontPtr f = Ui::font(600); f && !trait.empty()) {
     const Wrapped& wr = _wrapped(id, trait, col_w, bottom - top);
     TextStyle st;
     st.color = Color::rgb(0x5A4032);
-    st.align = Align::Center;
-    st.width = col_w;
     const int px = wr.px;
     const float lh = float(px) * 1.2f;
     float y = (top + bottom) / 2 - float(wr.lines.size()) * lh / 2 + float(px) * 0.95f;
     for (const auto& ln : wr.lines) {
-      c.text(*f, px, ln, {col_x, y}, st);
+      // Centred by its ink, which the wrap measured: an Arabic line's ink
+      // reaches past its advance and would touch the frame.
+      const Rect ink = Ui::ink(f, ln, px);
+      c.text(*f, px, ln, {col_x + (col_w - ink.w) / 2 - ink.x, y}, st);
       y += lh;
     }
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/defs.hpp"
 #include "game/profile.hpp"
 #include "net/net_client.hpp"
 #include "platform/gfx/recording_canvas.hpp"
@@ -352,6 +353,49 @@ TEST(Hud, TheKeptRankingFollowsGemsAndKnockOuts) {
   sim._bust(*sim.squads[std::size_t(first)]);
   EXPECT_EQ(b.hud->_rank(), sim.ranking());
   EXPECT_EQ(b.hud->_rank().back(), first);
+}
+
+// Every fighter's trait sentence stays on the card's cream face, clear of
+// its frame and of the trait badge beside it, in both languages.
+TEST(Hud, EveryCardsTraitLinesKeepOffTheFrameAndTheBadge) {
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    HudBattle b;
+    b.h.start();
+    b.h.run_to_go();
+    ASSERT_TRUE(b.me().pending);
+    b.hud->_cards_t = 1.0;
+    std::vector<std::string> ids;
+    for (const auto& def : Defs::UNITS) ids.emplace_back(def.id);
+    for (size_t first = 0; first < ids.size(); first += 3) {
+      auto& options = b.me().pending->options;
+      options.clear();
+      for (size_t k = first; k < first + 3; ++k) options.push_back(ids[k % ids.size()]);
+      RecordingCanvas c;
+      b.hud->draw(c, {1280, 720});
+      for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(options[size_t(i)]);
+        const Rect r = b.hud->_card_rect(i);
+        const float badge_x = T::arabic() ? r.x + 33 : r.right() - 33;
+        int lines = 0;
+        for (const DrawItem& it : c.items()) {
+          // Below the name ribbon and above the stars, off the badge's
+          // column (its pill): the trait sentence.
+          const Vec2 m = it.bounds.center();
+          if (it.kind != DrawItem::Kind::Text || m.x < r.x || m.x > r.right() || m.y < r.y + 176 ||
+              m.y > r.bottom() - 44 || std::abs(m.x - badge_x) < 26)
+            continue;
+          ++lines;
+          EXPECT_GE(it.bounds.x, r.x + 14) << it.text;
+          EXPECT_LE(it.bounds.right(), r.right() - 14) << it.text;
+          EXPECT_TRUE(it.bounds.right() < badge_x - 25 || it.bounds.x > badge_x + 25) << it.text;
+        }
+        EXPECT_GT(lines, 0);
+      }
+    }
+  }
+  T::set_lang("en");
 }
 
 TEST(Hud, TheCardChoiceHeaderSitsOnItsOwnPlate) {
