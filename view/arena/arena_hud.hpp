@@ -374,9 +374,15 @@ class ArenaHud : public ArenaHudApi {
   static constexpr std::size_t BUTTONS = 8;
   // The round buttons the play layer paints this frame, at their largest (super's pulse, a held tool).
   std::size_t _button_discs(const Brawl& b, const Brawl::Hero* me, std::array<Disc, BUTTONS>& out) const;
-  // `lines` (when not empty) is kept clear as well: the lines under the top bar.
+  // `boxes` (those not empty) are kept clear as well: the lines under the top
+  // bar, the minimap, the knock-out feed.
   static Vec2 _slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> parts, std::span<const Disc> buttons,
-                           const Rect& lines = {});
+                           std::span<const Rect> boxes = {});
+  // The painted panels the pointers keep off this frame (empty ones unused).
+  std::array<Rect, 3> _pointer_boxes(const Brawl& b);
+  // The buttons and the pointers already placed this frame, kept for its
+  // room (no allocation a frame once grown).
+  std::vector<Disc> _avoid;
   // Where the top bar stacks its lines under the plate (the storm line and
   // those under it, or the gems hold count); empty when none.
   Rect _top_lines(const Brawl& b);

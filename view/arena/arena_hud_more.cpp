@@ -171,15 +171,16 @@ std::size_t ArenaHud::_button_discs(const Brawl& b, const Brawl::Hero* me, std::
 }
 
 Vec2 ArenaHud::_slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> parts, std::span<const Disc> buttons,
-                            const Rect& lines) {
-  const bool boxed = lines.w > 0.0f && lines.h > 0.0f;
+                            std::span<const Rect> boxes) {
+  auto used = [](const Rect& r) { return r.w > 0.0f && r.h > 0.0f; };
   auto clear = [&](Vec2 p) {
     for (const Disc& q : parts) {
       const Vec2 o = p + q.c;
       for (const Disc& k : buttons)
         if ((o - k.c).length() < k.r + q.r + POINTER_GAP) return false;
-      if (boxed) {
-        const Vec2 n{std::clamp(o.x, lines.x, lines.right()), std::clamp(o.y, lines.y, lines.bottom())};
+      for (const Rect& box : boxes) {
+        if (!used(box)) continue;
+        const Vec2 n{std::clamp(o.x, box.x, box.right()), std::clamp(o.y, box.y, box.bottom())};
         if ((o - n).length() < q.r + POINTER_GAP) return false;
       }
     }
@@ -208,30 +209,42 @@ Vec2 ArenaHud::_slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> pa
         const float mid = vertical ? k.c.y - q.c.y : k.c.x - q.c.x;
         for (const float s : {mid - half, mid + half}) try_at(s);
       }
-    // The lines' box grown by a part's reach: its two ends along the edge.
-    if (boxed)
+    // A box grown by a part's reach: its two ends along the edge.
+    for (const Rect& box : boxes) {
+      if (!used(box)) continue;
       for (const Disc& q : parts) {
         const float r = q.r + POINTER_GAP + 0.01f;
         const float perp = vertical ? at.x + q.c.x : at.y + q.c.y;
-        const float p_lo = vertical ? lines.x : lines.y, p_hi = vertical ? lines.right() : lines.bottom();
+        const float p_lo = vertical ? box.x : box.y, p_hi = vertical ? box.right() : box.bottom();
         if (perp <= p_lo - r || perp >= p_hi + r) continue;
-        const float a_lo = vertical ? lines.y - q.c.y : lines.x - q.c.x;
-        const float a_hi = vertical ? lines.bottom() - q.c.y : lines.right() - q.c.x;
+        const float a_lo = vertical ? box.y - q.c.y : box.x - q.c.x;
+        const float a_hi = vertical ? box.bottom() - q.c.y : box.right() - q.c.x;
         try_at(a_lo - r);
         try_at(a_hi + r);
       }
+    }
   };
   if (std::abs(at.x - frame.x) < 0.5f || std::abs(at.x - frame.right()) < 0.5f) along(true);
   if (std::abs(at.y - frame.y) < 0.5f || std::abs(at.y - frame.bottom()) < 0.5f) along(false);
   return best;
 }
 
+std::array<Rect, 3> ArenaHud::_pointer_boxes(const Brawl& b) {
+  std::array<Rect, 3> out{};
+  out[0] = _top_lines(b);
+  // The minimap with its frame, where _draw_minimap paints it.
+  if (b.last_mode()) out[1] = {14.0f, 82.0f, 164.0f, 164.0f};
+  // The feed's rows as _draw_feed stacks them.
+  if (!_feed.empty()) out[2] = {size.x - 372.0f, 100.0f, 352.0f, 42.0f * float(_feed.size()) - 6.0f};
+  return out;
+}
+
 void ArenaHud::_draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
   if (!view || view->phase != "play" || _result > -2) return;
   const Rect frame{60.0f, 104.0f, size.x - 120.0f, size.y - 164.0f};
   std::array<Disc, BUTTONS> btn_store{};
-  const std::span<const Disc> buttons(btn_store.data(), _button_discs(b, me, btn_store));
-  const Rect top_lines = _top_lines(b);
+  _avoid.assign(btn_store.begin(), btn_store.begin() + std::ptrdiff_t(_button_discs(b, me, btn_store)));
+  const std::array<Rect, 3> boxes = _pointer_boxes(b);
   const Vec2 fc = frame.center(), mid = size * 0.5f;
   const float fw = frame.w * 0.5f, fh = frame.h * 0.5f;
   auto reach = [](float half, float d) { return std::abs(d) > 0.001f ? half / std::abs(d) : 1e9f; };
@@ -248,8 +261,9 @@ void ArenaHud::_draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
       const float t = std::min(reach(fw - 30.0f, d.x), reach(fh - 30.0f, d.y));
       const Disc parts[2] = {{{0.0f, 0.0f}, 16.0f}, {d * (30.0f * pulse), 1.0f}};
       const Rect inner{frame.x + 30.0f, frame.y + 30.0f, frame.w - 60.0f, frame.h - 60.0f};
-      const Vec2 at = _slide_clear(fc + d * t, inner, parts, buttons, top_lines);
+      const Vec2 at = _slide_clear(fc + d * t, inner, parts, _avoid, boxes);
       pointer(c, at, d, 30.0f * pulse, 16.0f, 24.0f * pulse, 11.0f, 3.0f, col);
+      _avoid.push_back({at, 16.0f});
     };
     if (!b.zones.empty()) {
       const Brawl::Zone& z = b.zones[size_t(std::min<int>(b.zone_i, int(b.zones.size()) - 1))];
@@ -294,8 +308,11 @@ void ArenaHud::_draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
     const float body = rich && h.team != view->my_team ? 27.0f : 19.0f;
     // The disc (with a rich ring), the tip, and the gem count under the disc.
     const Disc parts[3] = {{{0.0f, 0.0f}, body}, {d * 34.0f, 1.0f}, {{0.0f, 30.0f}, h.gems > 0 ? 20.0f : 0.0f}};
+    // Clear of the buttons, the panels and the pointers placed before it.
     const Vec2 at = _slide_clear(fc + d * std::min(reach(fw, d.x), reach(fh, d.y)), frame,
-                                 std::span<const Disc>(parts, h.gems > 0 ? 3 : 2), buttons, top_lines);
+                                 std::span<const Disc>(parts, h.gems > 0 ? 3 : 2), _avoid, boxes);
+    _avoid.push_back({at, body});
+    if (h.gems > 0) _avoid.push_back({at + Vec2{0.0f, 30.0f}, 20.0f});
     Color col = view->team_col(h.team);
     if (partner && h.down && int(_clock * 3.0) % 2 == 0) col = DOWNED;
     const Vec2 n{-d.y, d.x};

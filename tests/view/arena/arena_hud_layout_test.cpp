@@ -306,6 +306,60 @@ TEST(ArenaHudLayout, KnightPointersSlideClearOfTheButtons) {
   EXPECT_GT(bottom, 0) << "no pointer along the bottom";
 }
 
+// Several knights off screen the same way get pointers that do not sit on
+// one another, nor under the minimap or the knock-out feed.
+TEST(ArenaHudLayout, KnightPointersKeepOffEachOtherTheMinimapAndTheFeed) {
+  int near_map = 0, near_feed = 0;
+  for (const Vec2 sz : SIZES) {
+    const Trace tr("last", sz, "en");
+    SCOPED_TRACE(tr.s);
+    Layout f("last", "", sz);
+    ASSERT_TRUE(f.h.run_into_play(60));
+    Brawl& b = f.b();
+    Brawl::Hero& me = f.me();
+    std::vector<Brawl::Hero*> foes;
+    for (auto& x : b.heroes)
+      if (x->is_knight() && x->alive && x->team != me.team && foes.size() < 3) foes.push_back(x.get());
+    ASSERT_EQ(foes.size(), 3u);
+    for (auto& x : b.heroes)
+      if (x->is_knight() && x->idx != me.idx && std::find(foes.begin(), foes.end(), x.get()) == foes.end())
+        x->alive = false;
+    b.sight = MapData::INF;
+    f.hud->size = sz;
+    // Two falls in the feed, so it stands at the top right.
+    f.hud->fell(foes[0]->idx, foes[1]->idx, true);
+    f.hud->fell(foes[1]->idx, foes[2]->idx, true);
+    const Rect map{14.0f, 82.0f, 164.0f, 164.0f};
+    const Rect feed{sz.x - 372.0f, 100.0f, 352.0f, 78.0f};
+    for (int deg = 0; deg < 360; deg += 3) {
+      const float a = float(deg) * 3.14159265f / 180.0f;
+      for (std::size_t k = 0; k < foes.size(); ++k) {
+        foes[k]->reveal = 5.0;
+        foes[k]->gems = 2;
+        // Close together: their pointers would land within a disc of each other.
+        const float a2 = a + 0.02f * float(k);
+        foes[k]->unit->pos = me.unit->pos + Vec2{std::cos(a2), std::sin(a2)} * (24.0f + 0.5f * float(k));
+      }
+      f.c.clear();
+      f.hud->_draw_arrows(f.c, b, &me);
+      std::vector<Vec2> at;
+      for (const DrawItem* it : f.c.of(K::Circle))
+        if (std::abs(it->radius - 19.0f) < 0.01f && it->color == Ui::INK) at.push_back(it->bounds.center());
+      for (std::size_t i = 0; i < at.size(); ++i) {
+        EXPECT_FALSE(meets(map, at[i], 19.0f)) << "pointer at " << at[i].x << ", " << at[i].y << " for " << deg;
+        EXPECT_FALSE(meets(feed, at[i], 19.0f)) << "pointer at " << at[i].x << ", " << at[i].y << " for " << deg;
+        // Ones that came by them and were moved off.
+        near_map += meets(Rect{map.x - 40.0f, map.y - 40.0f, map.w + 80.0f, map.h + 80.0f}, at[i], 19.0f);
+        near_feed += meets(Rect{feed.x - 40.0f, feed.y - 40.0f, feed.w + 80.0f, feed.h + 80.0f}, at[i], 19.0f);
+        for (std::size_t j = 0; j < i; ++j)
+          EXPECT_GE((at[i] - at[j]).length(), 2.0f * 19.0f) << "two pointers meet for " << deg;
+      }
+    }
+  }
+  EXPECT_GT(near_map, 0) << "no pointer came by the minimap";
+  EXPECT_GT(near_feed, 0) << "no pointer came by the feed";
+}
+
 // Under the top bar of a last-knight battle the storm line, the flood line,
 // the royal chest's count and the mood stack without touching, in Arabic too.
 TEST(ArenaHudLayout, TheStormLineAndTheLinesUnderItStandApart) {
