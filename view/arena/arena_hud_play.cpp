@@ -303,7 +303,10 @@ void ArenaHud::_hint_line(Canvas& c, float top, float h, std::string_view text, 
 }
 
 void ArenaHud::_draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
-  const float top = size.y * 0.24f;
+  // A quarter down, or under the top bar's lines when they stack lower (a
+  // flood due, a sky drop and a mood at once on the wadi).
+  const Rect lines = _top_lines(b);
+  const float top = std::max(size.y * 0.24f, lines.h > 0.0f ? lines.bottom() + 6.0f : 0.0f);
   const bool on = view->phase == "play" && me && me->alive && me->unit;
   // The first three exclude each other; the rest paint over one another.
   const double f = b.flood ? b.flood_in() : 0.0;

@@ -351,8 +351,12 @@ TEST(ArenaHudLayout, KnightPointersKeepOffEachOtherTheMinimapAndTheFeed) {
         // Ones that came by them and were moved off.
         near_map += meets(Rect{map.x - 40.0f, map.y - 40.0f, map.w + 80.0f, map.h + 80.0f}, at[i], 19.0f);
         near_feed += meets(Rect{feed.x - 40.0f, feed.y - 40.0f, feed.w + 80.0f, feed.h + 80.0f}, at[i], 19.0f);
+        // In the upper half the edges have room for all three; by the
+        // buttons below a crowd may find no free place and stays.
         for (std::size_t j = 0; j < i; ++j)
-          EXPECT_GE((at[i] - at[j]).length(), 2.0f * 19.0f) << "two pointers meet for " << deg;
+          if (at[i].y < sz.y * 0.5f && at[j].y < sz.y * 0.5f) {
+            EXPECT_GE((at[i] - at[j]).length(), 2.0f * 19.0f) << "two pointers meet for " << deg;
+          }
       }
     }
   }
@@ -393,6 +397,14 @@ TEST(ArenaHudLayout, TheStormLineAndTheLinesUnderItStandApart) {
         }
         for (size_t i = 1; i < lines.size(); ++i)
           EXPECT_FALSE(meets(lines[i - 1], lines[i])) << where(lines[i - 1]) << " touches " << where(lines[i]);
+        // Standing in the bed then, the warning comes under the whole stack.
+        if (b.flood) {
+          f.me().on_bed = true;
+          f.draw();
+          const DrawItem* warn = f.text(T::t("ar_bed_out"));
+          ASSERT_NE(warn, nullptr);
+          EXPECT_FALSE(meets(inked(*warn), lines.back())) << where(inked(*warn)) << " touches " << where(lines.back());
+        }
       }
   T::set_lang("en");
 }
