@@ -30,6 +30,13 @@ struct HudBattle {
     if (me().pending) hud->_choose(0);
     h.run(2);
   }
+  // Set up and run to the first card choice, its cards fully in; false when none is offered.
+  bool to_card_choice() {
+    h.start();
+    h.run_to_go();
+    hud->_cards_t = 1.0;
+    return me().pending.has_value();
+  }
   void tap(Vec2 p, int64_t finger = 5) {
     hud->_touch_down(finger, p);
     hud->_touch_up(finger, p);
@@ -362,10 +369,7 @@ TEST(Hud, EveryCardsTraitLinesKeepOffTheFrameAndTheBadge) {
     SCOPED_TRACE(lang);
     T::set_lang(lang);
     HudBattle b;
-    b.h.start();
-    b.h.run_to_go();
-    ASSERT_TRUE(b.me().pending);
-    b.hud->_cards_t = 1.0;
+    ASSERT_TRUE(b.to_card_choice());
     std::vector<std::string> ids;
     for (const auto& def : Defs::UNITS) ids.emplace_back(def.id);
     for (size_t first = 0; first < ids.size(); first += 3) {
@@ -402,10 +406,7 @@ TEST(Hud, TheCardChoiceHeaderSitsOnItsOwnPlate) {
   for (const char* lang : {"en", "ar"}) {
     T::set_lang(lang);
     HudBattle b;
-    b.h.start();
-    b.h.run_to_go();
-    ASSERT_TRUE(b.me().pending);
-    b.hud->_cards_t = 1.0;
+    ASSERT_TRUE(b.to_card_choice());
     RecordingCanvas c;
     b.hud->draw(c, {1280, 720});
     const auto head = c.texts(T::t("pick_first"));
