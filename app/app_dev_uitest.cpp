@@ -13,6 +13,7 @@
 #include "core/format.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
+#include "core/rng.hpp"
 #include "game/league.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
@@ -1005,7 +1006,9 @@ Task uitest_play(App& app, Harness& h) {
 Task run_uitest(App& app, Harness& h) {
   // Frames of a fixed length whatever the machine's speed, so the waits of
   // frames and of seconds mean the same on a loaded test machine; two battle
-  // steps a frame keep the run short on a software renderer.
+  // steps a frame keep the run short on a software renderer. The battles'
+  // seeds come from one number, so every machine plays the same ones.
+  Rng::unseeded().seed(4242);
   h.fixed_step = 1.0 / 15.0;
   co_await uitest_battle(app, h);
   co_await uitest_tiles(app, h);
