@@ -304,7 +304,8 @@ class ArenaHud : public ArenaHudApi {
   void _draw_net_state(Canvas& c);
   void _draw_emote(Canvas& c);
   void _draw_vendetta(Canvas& c, const Brawl& b, const Brawl::Hero& me);
-  void _draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  // `lines`: the top bar's stacked lines this frame (_top_lines).
+  void _draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines);
   void _draw_sand(Canvas& c, const Brawl& b, const Brawl::Hero* me);
   void _twist_chip(Canvas& c, std::string_view twist, Vec2 at, float px = 17.0f, float alpha = 1.0f);
   void crown_icon(Canvas& c, Vec2 at, float size);
@@ -312,6 +313,10 @@ class ArenaHud : public ArenaHudApi {
   void _draw_relic_tray(Canvas& c, const Brawl::Hero& me, float y);
   Rect yard_map_rect(const Brawl& b) const;
   void _draw_minimap(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  // The minimap's picture (its frame reaches 4 units further out), and the
+  // feed's row `i` from the top: where they are painted and kept clear of.
+  static constexpr Rect MINIMAP{18.0f, 86.0f, 156.0f, 156.0f};
+  Rect _feed_row(int i) const { return {size.x - 372.0f, 100.0f + 42.0f * float(i), 352.0f, 36.0f}; }
   void _draw_yard_map(Canvas& c, const Brawl& b, const Brawl::Hero* me);
   // How far the gems versus plate stands lower than the last-knight one: it
   // is painted over the top bar (plate down to y 82).
@@ -378,8 +383,9 @@ class ArenaHud : public ArenaHudApi {
   // bar, the minimap, the knock-out feed.
   static Vec2 _slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> parts, std::span<const Disc> buttons,
                            std::span<const Rect> boxes = {});
-  // The painted panels the pointers keep off this frame (empty ones unused).
-  std::array<Rect, 3> _pointer_boxes(const Brawl& b);
+  // The painted panels the pointers keep off this frame, `lines` first
+  // (empty ones unused).
+  std::array<Rect, 3> _pointer_boxes(const Brawl& b, const Rect& lines) const;
   // The buttons and the pointers already placed this frame, kept for its
   // room (no allocation a frame once grown).
   std::vector<Disc> _avoid;
@@ -419,7 +425,7 @@ class ArenaHud : public ArenaHudApi {
   void _down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 at, bool big);
   void _draw_numbers(Canvas& c);
   void _draw_dirs(Canvas& c);
-  void _draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  void _draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines);
   void _hint_line(Canvas& c, float top, float h, std::string_view text, int px, Color col, float outline);
   void _draw_watch(Canvas& c, const Brawl& b);
   void _draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me);

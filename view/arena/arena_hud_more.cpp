@@ -229,22 +229,23 @@ Vec2 ArenaHud::_slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> pa
   return best;
 }
 
-std::array<Rect, 3> ArenaHud::_pointer_boxes(const Brawl& b) {
+std::array<Rect, 3> ArenaHud::_pointer_boxes(const Brawl& b, const Rect& lines) const {
   std::array<Rect, 3> out{};
-  out[0] = _top_lines(b);
-  // The minimap with its frame, where _draw_minimap paints it.
-  if (b.last_mode()) out[1] = {14.0f, 82.0f, 164.0f, 164.0f};
-  // The feed's rows as _draw_feed stacks them.
-  if (!_feed.empty()) out[2] = {size.x - 372.0f, 100.0f, 352.0f, 42.0f * float(_feed.size()) - 6.0f};
+  out[0] = lines;
+  if (b.last_mode()) out[1] = {MINIMAP.x - 4.0f, MINIMAP.y - 4.0f, MINIMAP.w + 8.0f, MINIMAP.h + 8.0f};
+  if (!_feed.empty()) {
+    const Rect first = _feed_row(0), last = _feed_row(int(_feed.size()) - 1);
+    out[2] = {first.x, first.y, first.w, last.bottom() - first.y};
+  }
   return out;
 }
 
-void ArenaHud::_draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
+void ArenaHud::_draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines) {
   if (!view || view->phase != "play" || _result > -2) return;
   const Rect frame{60.0f, 104.0f, size.x - 120.0f, size.y - 164.0f};
   std::array<Disc, BUTTONS> btn_store{};
   _avoid.assign(btn_store.begin(), btn_store.begin() + std::ptrdiff_t(_button_discs(b, me, btn_store)));
-  const std::array<Rect, 3> boxes = _pointer_boxes(b);
+  const std::array<Rect, 3> boxes = _pointer_boxes(b, lines);
   const Vec2 fc = frame.center(), mid = size * 0.5f;
   const float fw = frame.w * 0.5f, fh = frame.h * 0.5f;
   auto reach = [](float half, float d) { return std::abs(d) > 0.001f ? half / std::abs(d) : 1e9f; };
@@ -479,7 +480,7 @@ void ArenaHud::_draw_bed(Canvas& c, const Brawl& b, const Rect& r, bool always) 
 
 void ArenaHud::_draw_minimap(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
   if (!view || !b.last_mode()) return;
-  const Rect r{18.0f, 86.0f, 156.0f, 156.0f};
+  const Rect r = MINIMAP;
   const float half = float(std::max(1.0, b.map.half));
   const MapProj at{{r.x, r.y}, {half, half}, r.w / (2.0f * half)};
   // 1-2. Frame and picture.

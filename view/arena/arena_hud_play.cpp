@@ -122,7 +122,8 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
   const bool play = ph == "play";
   _draw_bars(c, b, me);
   _draw_numbers(c);
-  _draw_arrows(c, b, me);
+  const Rect lines = _top_lines(b);
+  _draw_arrows(c, b, me, lines);
   _draw_dirs(c);
   // Danger pulse: low health or the storm throbs the edge.
   if (play && alive && me->unit) {
@@ -130,7 +131,7 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
     if (burnt || me->unit->hp < 0.3 * me->unit->max_hp)
       _hurt = std::max(_hurt, 0.45 + 0.35 * std::sin(_clock * (burnt ? 9.0 : 6.0)));
   }
-  _draw_hints(c, b, me);
+  _draw_hints(c, b, me, lines);
   if (_hurt > 0.0) {
     const Color e(0.9f, 0.12f, 0.08f, float(0.34 * _hurt));
     const float d = 26.0f;
@@ -302,10 +303,9 @@ void ArenaHud::_hint_line(Canvas& c, float top, float h, std::string_view text, 
   Ui::put(c, {size.x * 0.5f - room * 0.5f, top, room, h}, text, px, col, outline, true);
 }
 
-void ArenaHud::_draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
+void ArenaHud::_draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines) {
   // A quarter down, or under the top bar's lines when they stack lower (a
   // flood due, a sky drop and a mood at once on the wadi).
-  const Rect lines = _top_lines(b);
   const float top = std::max(size.y * 0.24f, lines.h > 0.0f ? lines.bottom() + 6.0f : 0.0f);
   const bool on = view->phase == "play" && me && me->alive && me->unit;
   // The first three exclude each other; the rest paint over one another.

@@ -258,13 +258,11 @@ void ArenaHud::_draw_mate_plate(Canvas& c, const Brawl& b) {
 // ---- feed ------------------------------------------------------------------------------
 
 void ArenaHud::_draw_feed(Canvas& c, const Brawl& b) {
-  float y = 100.0f;
   int row_i = 0;
   for (const FeedEntry& f : _feed) {
     const int slot = row_i++;
     const float a = clamp01(4.5 - f.age) * clamp01(6.0 * f.age);
-    const Rect row{size.x - 372, y, 352, 36};
-    y += 42.0f;
+    const Rect row = _feed_row(slot);
     const Brawl::Hero* who = b.hero(f.who);
     if (!who) continue;
     if (f.back) {

@@ -284,7 +284,7 @@ TEST(ArenaHudLayout, KnightPointersSlideClearOfTheButtons) {
           const float a = float(deg) * 3.14159265f / 180.0f;
           foe->unit->pos = me.unit->pos + Vec2{std::cos(a), std::sin(a)} * dist;
           f.c.clear();
-          f.hud->_draw_arrows(f.c, b, &me);
+          f.hud->_draw_arrows(f.c, b, &me, f.hud->_top_lines(b));
           for (const DrawItem* it : f.c.of(K::Circle)) {
             if (std::abs(it->radius - 19.0f) > 0.01f || it->color != Ui::INK) continue;
             const Vec2 p = it->bounds.center();
@@ -341,7 +341,7 @@ TEST(ArenaHudLayout, KnightPointersKeepOffEachOtherTheMinimapAndTheFeed) {
         foes[k]->unit->pos = me.unit->pos + Vec2{std::cos(a2), std::sin(a2)} * (24.0f + 0.5f * float(k));
       }
       f.c.clear();
-      f.hud->_draw_arrows(f.c, b, &me);
+      f.hud->_draw_arrows(f.c, b, &me, f.hud->_top_lines(b));
       std::vector<Vec2> at;
       for (const DrawItem* it : f.c.of(K::Circle))
         if (std::abs(it->radius - 19.0f) < 0.01f && it->color == Ui::INK) at.push_back(it->bounds.center());

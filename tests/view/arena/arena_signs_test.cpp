@@ -427,7 +427,7 @@ TEST(ArenaSigns, KnightPointersByDistanceAndPartnership) {
     ASSERT_TRUE(q);
     if (q->x > 10 && q->y > 10 && q->x < 1270 && q->y < 710) continue;  // on screen: nothing to point at
     s.c.clear();
-    s.hud->_draw_arrows(s.c, b, &me);
+    s.hud->_draw_arrows(s.c, b, &me, s.hud->_top_lines(b));
     EXPECT_EQ(s.circles({-1, 0}, s.h.av->team_col(foe->team)) > 0, k.pointer) << k.d;
   }
 }
@@ -489,7 +489,7 @@ TEST(ArenaSigns, StormPointerUntilTheCentreShowsOrTheLastZoneShrinks) {
     b.time = k.time;
     ASSERT_FALSE(b.safe_next(me));
     s.c.clear();
-    s.hud->_draw_arrows(s.c, b, &s.me());
+    s.hud->_draw_arrows(s.c, b, &s.me(), s.hud->_top_lines(b));
     EXPECT_EQ(triangles(s.c, Color::white()) > 0, k.pointer) << k.centre.y << " " << k.time;
   }
 }
@@ -504,12 +504,12 @@ TEST(ArenaSigns, TheSkyDropPointerStaysWhileItsChestStands) {
     if (x->npc == "crate" && x->tier >= 3 && x.get() != chest) x->alive = false;
   if (chest) {
     s.c.clear();
-    s.hud->_draw_arrows(s.c, b, &s.me());
+    s.hud->_draw_arrows(s.c, b, &s.me(), s.hud->_top_lines(b));
     EXPECT_GT(triangles(s.c, Ui::GOLD), 0);
     chest->alive = false;
   }
   s.c.clear();
-  s.hud->_draw_arrows(s.c, b, &s.me());
+  s.hud->_draw_arrows(s.c, b, &s.me(), s.hud->_top_lines(b));
   EXPECT_EQ(triangles(s.c, Ui::GOLD), 0);
 }
 
@@ -536,7 +536,7 @@ TEST(ArenaSigns, RichEnemiesOnTheLargeYardCarryAGoldRing) {
   for (const Case& k : {Case{5, true, Ui::GOLD}, Case{4, false, Color::rgb(0x7FF5DC)}}) {
     foe->gems = k.gems;
     s.c.clear();
-    s.hud->_draw_arrows(s.c, b, &s.me());
+    s.hud->_draw_arrows(s.c, b, &s.me(), s.hud->_top_lines(b));
     const auto count = s.c.texts(std::to_string(k.gems));
     ASSERT_FALSE(count.empty()) << k.gems;
     EXPECT_EQ(count.back()->color, k.count) << k.gems;
@@ -602,7 +602,7 @@ TEST(ArenaSigns, TheDuoPartnerGetsAPointerAtAnyDistanceBlinkingWhileDowned) {
     mate->down = k.down;
     s.hud->_clock = k.clock;
     s.c.clear();
-    s.hud->_draw_arrows(s.c, b, &s.me());
+    s.hud->_draw_arrows(s.c, b, &s.me(), s.hud->_top_lines(b));
     EXPECT_EQ(s.circles({-1, 0}, k.col), 1) << k.down << " " << k.clock;
   }
 }
