@@ -48,7 +48,9 @@ class LiveShots : public ::testing::Test {
     return port > 0;
   }
 
-  // One run to its end; the game's HOME is the backend's, where the secrets are.
+  // One run to its end; the game's HOME is the backend's, where the secrets
+  // are. The limit is on a silence of the run (it prints a line a picture),
+  // so a loaded machine only makes it slower.
   progtest::Run shoot(const std::string& name, std::vector<std::string> extra, double limit_s) {
     const fs::path user = rooms.root / ("user_" + name), shots = rooms.root / ("shots_" + name);
     fs::create_directories(user);
@@ -57,6 +59,7 @@ class LiveShots : public ::testing::Test {
                                      "--shotdir=" + shots.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     progtest::Run run;
+    run.limit_from_last_output = true;
     run.run("qorvane", args, rooms, limit_s);
     return run;
   }
@@ -84,7 +87,7 @@ TEST_F(LiveShots, TheSceneAndTheRoomsArePhotographedAndTheAccountsGo) {
   const int before = accounts_in(db);
   ASSERT_GE(before, 0);
   const std::string base = "--backend=http://127.0.0.1:" + std::to_string(backend_port);
-  progtest::Run run = shoot("rooms", {base, "--server=ws://127.0.0.1:" + std::to_string(port)}, 300);
+  progtest::Run run = shoot("rooms", {base, "--server=ws://127.0.0.1:" + std::to_string(port)}, 180);
   const std::string out = run.stdout_text + run.stderr_text;
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << out;
@@ -98,7 +101,7 @@ TEST_F(LiveShots, TheSceneAndTheRoomsArePhotographedAndTheAccountsGo) {
 TEST_F(LiveShots, WithoutAMatchServerTheRoomsArePassedOver) {
   ASSERT_TRUE(backend()) << backend_run.stdout_text << backend_run.stderr_text;
   const int before = accounts_in(db);
-  progtest::Run run = shoot("plain", {"--backend=http://127.0.0.1:" + std::to_string(backend_port)}, 200);
+  progtest::Run run = shoot("plain", {"--backend=http://127.0.0.1:" + std::to_string(backend_port)}, 180);
   const std::string out = run.stdout_text + run.stderr_text;
   EXPECT_EQ(run.status, 0) << out;
   EXPECT_EQ(pngs_in(rooms.root / "shots_plain"), 9) << out;

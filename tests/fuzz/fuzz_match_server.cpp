@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qv::ServerCfg cfg;
   cfg.quiet = true;
   cfg.wait = 1.0;
+  cfg.workers = 1;  // the protocol under test, not a pool's start-up each input
   cfg.bot_matches = size > 0 && (data[0] & 0x80) ? 1 : 0;
   mstest::Rig r(cfg);
   if (!r.server->start()) return 0;

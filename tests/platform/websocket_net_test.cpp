@@ -375,16 +375,17 @@ TEST_F(WsTest, RawFramesFragmentsPingsAndGarbage) {
   ASSERT_TRUE(pump(loop, [&] { return count("close") == 2; }));
 }
 
-TEST_F(WsTest, SlowPeerIsClosedAndSilentPeerToo) {
+// Never reads: the kernel buffers fill, then the peer's queue, then it stays
+// over its limit and is closed. Its silence limit is far off, so on a slow
+// machine the silence check cannot close it first.
+TEST_F(WsTest, SlowPeerIsClosed) {
   ServerOptions o;
   o.ws_max_outbound = 64 * 1024;
   o.ws_stuck_ms = 100;
-  o.ws_silence_ms = 300;
+  o.ws_silence_ms = 10 * 60 * 1000;
   start(o);
   std::vector<std::string> lines;
   qv::log::set_sink([&](std::string_view l) { lines.emplace_back(l); });
-  // Never reads: the kernel buffers fill, then the peer's queue, then it
-  // stays over its limit and is closed.
   RawClient slow(server.port(), 4096);
   slow.send(loop, nettest::ws_upgrade(server.port(), "/ws?token=good"));
   ASSERT_TRUE(pump(loop, [&] { return count("open") == 1; }));
@@ -396,30 +397,47 @@ TEST_F(WsTest, SlowPeerIsClosedAndSilentPeerToo) {
     }
     ++refused;
     return count("close") == 1;
-  }, 20000));
+  }, 60000));
   EXPECT_GT(refused, 0);
   bool logged = false;
   for (const auto& l : lines) logged |= l.find("stuck over its outbound limit") != std::string::npos;
   EXPECT_TRUE(logged);
+  qv::log::set_sink({});
+}
 
-  // Reads but never answers pings: closed after the silence.
-  RawClient silent(server.port());
-  silent.send(loop, nettest::ws_upgrade(server.port(), "/ws?token=good"));
-  ASSERT_TRUE(pump(loop, [&] {
-    silent.drain();
-    return count("close") == 2;
-  }));
-  silent.drain();
-  EXPECT_NE(silent.got.find("\x89\x00", 0, 2), std::string::npos) << "a ping came first";
-  EXPECT_EQ(events.back().code, 1006);
-
-  // Our client answers pings, so it outlives several silences.
+// A peer that reads but never answers pings is closed after the silence;
+// peers that answer (ours, and a raw one that counts the pings it answers)
+// outlive several silences. The wait is three answered pings, not a span of
+// the wall clock, and the silence is long beside a loaded machine's stalls.
+TEST_F(WsTest, SilentPeerIsClosedAndAnsweringPeersStay) {
+  ServerOptions o;
+  o.ws_silence_ms = 1200;
+  start(o);
   WebSocket ws(loop);
   ASSERT_TRUE(open_client(ws));
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
-  while (std::chrono::steady_clock::now() < until) loop.wait(10);
+  RawClient answering(server.port());
+  answering.send(loop, nettest::ws_upgrade(server.port(), "/ws?token=good"));
+  RawClient silent(server.port());
+  silent.send(loop, nettest::ws_upgrade(server.port(), "/ws?token=good"));
+  ASSERT_TRUE(pump(loop, [&] { return count("open") == 3; }));
+  const std::string ping("\x89\x00", 2);
+  int answered = 0;
+  size_t seen = 0;
+  ASSERT_TRUE(pump(loop, [&] {
+    silent.drain();
+    answering.drain();
+    for (size_t at; (at = answering.got.find(ping, seen)) != std::string::npos; seen = at + ping.size()) {
+      answering.send(loop, nettest::ws_frame(0x8A, ""));
+      ++answered;
+    }
+    return answered >= 3;
+  }, 60000));
+  // The silent one went at its first silence; the answering ones are open.
+  ASSERT_EQ(count("close"), 1);
+  EXPECT_EQ(find("close")->code, 1006);
+  EXPECT_NE(silent.got.find(ping), std::string::npos) << "a ping came first";
+  EXPECT_FALSE(answering.closed);
   EXPECT_EQ(ws.state(), "open");
-  qv::log::set_sink({});
 }
 
 TEST_F(WsTest, ConnectFailuresAreWords) {

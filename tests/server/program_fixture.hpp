@@ -52,6 +52,10 @@ struct Run {
   std::string stdout_text, stderr_text;
   bool exited = false;
   int status = -1;  // the exit code once exited
+  // When set, a limit counts from the program's last output instead of its
+  // start: a long run that keeps saying what it does is never cut short by a
+  // loaded machine, and one that falls silent still is.
+  bool limit_from_last_output = false;
 
   // Starts `name` (a program in the build folder) in `rooms`.
   bool start(const std::string& name, const std::vector<std::string>& args, const Rooms& rooms) {
@@ -86,7 +90,8 @@ struct Run {
   // close; false when `limit_s` runs out first. The limit only guards a
   // program that never ends: nothing waits on it in a passing run.
   bool read_until(const std::function<bool()>& enough, double limit_s) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_s);
+    const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(limit_s));
+    auto end = std::chrono::steady_clock::now() + limit;
     while (out >= 0 || err >= 0) {
       if (enough && enough()) return true;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
@@ -99,6 +104,7 @@ struct Run {
         const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
         if (n > 0) {
           (i == 0 ? stdout_text : stderr_text).append(buf, size_t(n));
+          if (limit_from_last_output) end = std::chrono::steady_clock::now() + limit;
         } else {
           ::close(fds[i].fd);
           (i == 0 ? out : err) = -1;

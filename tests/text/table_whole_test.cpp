@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "text/text.hpp"
+#include "tests/text/table_rows.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kTableKeys = 1393;
+constexpr size_t kTableKeys = qv::texttest::kTableRows;
 constexpr size_t kFormats = 269;
 constexpr size_t kLineBreaks = 10;
 

@@ -123,7 +123,14 @@ TEST_F(ArenaPrograms3, FunnelsSandWallAndVeil) {
   cam->fov = 40;
   cam->position = {0.0f, 9.0f, 20.0f};
   cam->look_at({0.0f, 2.0f, -3.0f});
-  ASSERT_TRUE(view.render());
+  // The funnels turn with the shared renderer's clock, which earlier tests
+  // in this process leave where their battles stopped: draw them at 0.
+  Renderer& r = Renderer::shared();
+  const double was = r.time;
+  r.time = 0.0;
+  const bool drawn = view.render(&r);
+  r.time = was;
+  ASSERT_TRUE(drawn);
   Image scene = view.image(false);
   ASSERT_TRUE(write_png(out("funnels_and_wall.png"), scene));
   EXPECT_EQ(failures(), 0);
