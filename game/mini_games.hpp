@@ -20,6 +20,24 @@ class MiniGames {
   static constexpr std::array<std::string_view, 12> ORDER = {"sayyaf", "rami",   "tajir",  "kashshaf",
                                                              "faris",  "rammah", "hakeem", "tabbal",
                                                              "saqqar", "haddad", "bahhar", "naffat"};
+  // What one round of each game can hold, for the backend to judge a score
+  // by. `time` is the round's clock; `shortest` the least play a round can
+  // end after (games that take seconds off end sooner); `ceiling` the most
+  // one round can score, worked in mini_games.cpp from the game's scoring
+  // table, its spawn rules and every bonus second it can give.
+  struct Round {
+    std::string_view id;
+    double time;
+    double shortest;
+    int64_t ceiling;
+  };
+  static const std::array<Round, 12> ROUNDS;
+  static constexpr double READY = 2.4;  // the countdown before every round
+  // Slack for whole-second clocks and frame steps when judging a round's length.
+  static constexpr double ROUND_SLACK = 2.0;
+  // The round of a game id; null for an id not in ORDER.
+  static const Round* round_of(std::string_view id);
+
   static constexpr int TRIES = 3;
   static constexpr int AD_TRIES = 3;
   struct Prize {
@@ -34,6 +52,8 @@ class MiniGames {
   static constexpr std::string_view KEY = "minigames";
 
   static int64_t day_number();
+  // The day a Unix time falls in.
+  static int64_t day_of(int64_t unix_seconds);
   // Day n's game: the first of ORDER from n on that has a game script.
   static std::string today();
   // Whether a game id has a script. The screens' room answers through

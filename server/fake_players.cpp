@@ -20,6 +20,7 @@
 #include "net/net_sim.hpp"
 #include "net/net_socket.hpp"
 #include "platform/net/loop.hpp"
+#include "server/match_server.hpp"
 #include "sim/bot.hpp"
 #include "sim/defs.hpp"
 
@@ -50,6 +51,8 @@ std::span<const ToolFlag> FakePlayers::flag_table() {
       {"status", "", "the server's --status file: its tick and memory figures are reported"},
       {"after", 30.0, "seconds the server's status is still read after the last player"},
       {"threads", 0, "threads the players are shared over (0: one per 250 players, at most the cores)"},
+      {"per_address", ServerCfg{}.per_address,
+       "the match server's --per_address: connections it takes from one address (0: no cap)"},
   };
   return table;
 }
@@ -70,6 +73,8 @@ FakePlayers::Options FakePlayers::options_of(const Json& j) {
     o.after = std::clamp(j["after"].get<double>(), 0.0, 3600.0);
   if (j.contains("threads") && j["threads"].is_number_integer())
     o.threads = int(std::clamp<int64_t>(j["threads"].get<int64_t>(), 0, 256));
+  if (j.contains("per_address") && j["per_address"].is_number_integer())
+    o.per_address = int(std::clamp<int64_t>(j["per_address"].get<int64_t>(), 0, 1000000));
   return o;
 }
 
@@ -187,7 +192,8 @@ std::unique_ptr<FakePlayers::Player> FakePlayers::_launch(int slot) {
             {"filler", filler}};
   p->client = std::make_unique<NetClient>(o_.url, std::move(join), maker_);
   p->client->open();
-  p->start_ms = now_ms();
+  p->start_ms = p->launched_ms = now_ms();
+  ++reach_->alive;
   ++launched;
   launch_times.push_back(clock);
   return p;
@@ -218,6 +224,10 @@ void FakePlayers::frame(double dt) {
     if (leaving_[i].first <= 0.0) leaving_.erase(leaving_.begin() + std::ptrdiff_t(i));
     else ++i;
   }
+  if (launched == 0 && o_.first == 0) {
+    const std::string note = load_cap::note(o_.n, o_.per_address);
+    if (!note.empty()) _print("loadtest: " + note);
+  }
   for (;;) {
     const int slot = o_.first + launched * o_.step;
     if (slot >= o_.n || clock + 1e-9 < double(slot) * o_.stagger) break;
@@ -230,6 +240,10 @@ void FakePlayers::frame(double dt) {
     NetClient& c = *p.client;
     c.poll(dt);
     if (p.closed) continue;
+    if (!p.opened && c.state != "connecting" && c.state != "failed") {
+      p.opened = true;
+      reach_->met = true;
+    }
     NetSim* sim = c.sim.get();
     if (c.state == "playing" && sim && !p.bot) {
       sim->interpolate_on = false;
@@ -256,12 +270,20 @@ void FakePlayers::frame(double dt) {
     if (c.state == "over") {
       c.close();
       p.closed = true;
+      --reach_->alive;
       ++finished;
     } else if (c.state == "failed") {
       p.closed = true;
       ++finished;
       ++failed;
-      _print(format("%s: failed (%s)", p.name, c.error));
+      if (load_cap::refused(c.error, now_ms() - p.launched_ms, NetClient::CONNECT_MS, reach_->met.load(),
+                            reach_->alive.load() - 1, o_.per_address)) {
+        ++refused;
+        _print(load_cap::refused_line(p.name, o_.per_address));
+      } else {
+        _print(format("%s: failed (%s)", p.name, c.error));
+      }
+      --reach_->alive;
     }
   }
   if (o_.repeat) {
@@ -308,12 +330,14 @@ void FakePlayers::_play(const std::function<void()>& each_second) {
 }
 
 void FakePlayers::_summary(ServerWatch& watch, const std::function<void(ServerWatch::Phase)>& read_status,
-                           int failed_all) {
+                           int failed_all, int refused_all) {
   rusage ru{};
   ::getrusage(RUSAGE_SELF, &ru);
   const double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  _print(format("loadtest: %d players, %d failed;  own CPU %.1f s, memory peak %.0f MB (%.0f kB a player)", o_.n,
-                failed_all, cpu, double(ru.ru_maxrss) / 1024.0, double(ru.ru_maxrss) / double(std::max(1, o_.n))));
+  const std::string turned =
+      refused_all > 0 ? format(" (%d refused at the server's cap from one address)", refused_all) : std::string();
+  _print(format("loadtest: %d players, %d failed%s;  own CPU %.1f s, memory peak %.0f MB (%.0f kB a player)", o_.n,
+                failed_all, turned, cpu, double(ru.ru_maxrss) / 1024.0, double(ru.ru_maxrss) / double(std::max(1, o_.n))));
   if (!o_.status.empty()) {
     // The server rewrites its status every 5 s: its memory once the load has gone.
     std::this_thread::sleep_for(std::chrono::duration<double>(o_.after));
@@ -333,7 +357,7 @@ int FakePlayers::run() {
   };
   read_status(ServerWatch::Before);
   _play([&] { read_status(ServerWatch::During); });
-  _summary(watch, read_status, failed);
+  _summary(watch, read_status, failed, refused);
   return exit_code();
 }
 
@@ -355,6 +379,7 @@ int FakePlayers::_run_threads(int k) {
     Part& part = parts[std::size_t(g)];
     part.loop = std::make_unique<net::Loop>();
     part.players = std::make_unique<FakePlayers>(o, out_, nullptr);
+    part.players->reach_ = reach_;
     part.players->own_loop(*part.loop);
   }
   ServerWatch watch;
@@ -380,10 +405,14 @@ int FakePlayers::_run_threads(int k) {
     }
   }
   for (auto& t : threads) t.join();
-  int failed_all = 0;
-  for (const Part& part : parts) failed_all += part.players->failed;
+  int failed_all = 0, refused_all = 0;
+  for (const Part& part : parts) {
+    failed_all += part.players->failed;
+    refused_all += part.players->refused;
+  }
   failed = failed_all;
-  _summary(watch, read_status, failed_all);
+  refused = refused_all;
+  _summary(watch, read_status, failed_all, refused_all);
   return exit_code();
 }
 

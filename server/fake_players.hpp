@@ -13,6 +13,7 @@
 #include "core/json.hpp"
 #include "core/rng.hpp"
 #include "server/bench_options.hpp"
+#include "server/fake_players_cap.hpp"
 #include "net/net_socket.hpp"
 
 namespace qv {
@@ -40,6 +41,8 @@ class FakePlayers {
     int threads = 0;
     // This instance plays the slots first, first + step, ... below n.
     int first = 0, step = 1;
+    // The server's cap of connections from one address (0: none).
+    int per_address = 32;
   };
   // The flags: their defaults are what ToolOptions reads over, and --help prints them.
   static std::span<const ToolFlag> flag_table();
@@ -53,6 +56,8 @@ class FakePlayers {
     std::string name;
     int slot = 0;
     int64_t start_ms = 0;
+    int64_t launched_ms = 0;
+    bool opened = false;  // reached the server
     bool printed = false;
     bool closed = false;
   };
@@ -102,6 +107,7 @@ class FakePlayers {
   std::vector<std::unique_ptr<Player>> players;  // in launch order; replaced in place
   double clock = 0.0;
   int launched = 0, finished = 0, failed = 0;
+  int refused = 0;  // of the failed, turned away by the server's cap
   std::vector<double> launch_times;  // clock at each launch
   std::string filler;
 
@@ -109,7 +115,8 @@ class FakePlayers {
   std::unique_ptr<Player> _launch(int slot);
   // The frames until done, calling `each_second` about once a second.
   void _play(const std::function<void()>& each_second);
-  void _summary(ServerWatch& watch, const std::function<void(ServerWatch::Phase)>& read_status, int failed_all);
+  void _summary(ServerWatch& watch, const std::function<void(ServerWatch::Phase)>& read_status, int failed_all,
+                int refused_all);
   int _run_threads(int k);
   void _print(const std::string& line);
   void _result(Player& p);
@@ -122,6 +129,7 @@ class FakePlayers {
   // (null: a test's maker polls its own).
   net::Loop* loop_ = nullptr;
   Rng names_;
+  std::shared_ptr<load_cap::Reach> reach_ = std::make_shared<load_cap::Reach>();
   // Replaced players, polled a second more so their leave goes out.
   std::vector<std::pair<double, std::unique_ptr<Player>>> leaving_;
 };

@@ -69,7 +69,8 @@ inline void print_help(const std::vector<HelpLine>& lines) {
 template <class Cfg>
 struct Flag {
   std::string_view name;
-  std::variant<int Cfg::*, double Cfg::*, std::string Cfg::*, bool Cfg::*> field;
+  // A list field takes every occurrence of the flag, in order.
+  std::variant<int Cfg::*, double Cfg::*, std::string Cfg::*, bool Cfg::*, std::vector<std::string> Cfg::*> field;
   std::string_view about;
 };
 
@@ -81,6 +82,16 @@ void read_flags(std::span<const Flag<Cfg>> flags, const Args& args, Cfg& cfg,
                 std::vector<std::string>* notes = nullptr) {
   for (const Flag<Cfg>& f : flags) {
     if (!args.has(f.name)) continue;
+    if (auto* p = std::get_if<std::vector<std::string> Cfg::*>(&f.field)) {
+      const std::string prefix = "--" + std::string(f.name) + "=";
+      std::vector<std::string> all;
+      for (const std::string& a : args.raw()) {
+        if (a == "--") break;
+        if (a.rfind(prefix, 0) == 0) all.push_back(a.substr(prefix.size()));
+      }
+      cfg.*(*p) = std::move(all);
+      continue;
+    }
     const std::string v = args.get(f.name);
     bool ok = true;
     if (auto* p = std::get_if<int Cfg::*>(&f.field)) {
@@ -114,6 +125,8 @@ std::vector<HelpLine> help_lines(std::span<const Flag<Cfg>> flags, const Cfg& de
       shown = help_flag(f.name, defaults.*(*p), false);
     } else if (auto* p = std::get_if<bool Cfg::*>(&f.field)) {
       shown = help_flag(f.name, "true", !(defaults.*(*p)));
+    } else if (std::get_if<std::vector<std::string> Cfg::*>(&f.field)) {
+      shown = help_flag(f.name, "<address>", false);
     }
     out.push_back({shown, std::string(f.about)});
   }

@@ -15,7 +15,9 @@
 #include "net/proto.hpp"
 #include "platform/net/coding.hpp"
 #include "server/accounts.hpp"
+#include "server/fake_players_cap.hpp"
 #include "server/house_desk.hpp"
+#include "server/match_server.hpp"
 #include "sim/bot.hpp"
 #include "sim/defs.hpp"
 
@@ -61,6 +63,8 @@ std::span<const ToolFlag> HousePlayers::flag_table() {
       {"anyhour", false, "play at any hour, not only the accounts' own"},
       {"llm_url", "http://127.0.0.1:11434/api/generate", "the language model's address"},
       {"online", "assets/online.json", "the packaged online settings (the server key)"},
+      {"per_address", ServerCfg{}.per_address,
+       "the match server's --per_address: connections it takes from one address (0: no cap)"},
   };
   return table;
 }
@@ -85,6 +89,9 @@ HousePlayers::HousePlayers(Json f, std::vector<Account> p, Json l, std::string h
     if (!flags.contains(it.key())) flags[it.key()] = it.value();
   chat_in = double(json_int(flags, "chat_first", 90));
   _print(format("%d house players; the match server at %s", int(pool.size()), json_str(flags, "url")));
+  // Every house player and the director may be connected at once.
+  const std::string note = load_cap::note(int(pool.size()) + 1, int(json_int(flags, "per_address", 0)));
+  if (!note.empty()) _print(note);
 }
 
 HousePlayers::~HousePlayers() { *alive_ = false; }
@@ -394,8 +401,19 @@ void HousePlayers::_play(double dt) {
     const Account& acc = pool[std::size_t(p.who)];
     c.poll(dt);
     p.t += dt;
+    if (c.state != "connecting" && c.state != "failed") met_ = true;
     if (c.state == "failed" || c.state == "over" || (c.state != "playing" && p.t > GIVE_UP)) {
       if (c.state == "over") _print(format("%s finished a match", acc.name));
+      if (c.state == "failed") {
+        const int cap = int(json_int(flags, "per_address", 0));
+        const int others = int(playing.size()) - 1 + (director_open ? 1 : 0);
+        if (load_cap::refused(c.error, int64_t(p.t * 1000.0), NetClient::CONNECT_MS, met_ || director_open, others,
+                              cap)) {
+          _print(load_cap::refused_line(acc.name, cap));
+        } else {
+          _print(format("%s: failed (%s)", acc.name, c.error));
+        }
+      }
       _leave(i);
       continue;
     }

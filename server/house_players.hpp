@@ -149,6 +149,7 @@ class HousePlayers {
   bool director_open = false;
 
  private:
+  bool met_ = false;  // some house player reached the match server
   void _print(const std::string& line);
   void _admin(const Json& body, std::function<void(Json)> done);
   void _post_json(const std::string& url, const net::Headers& extra, const Json& body, int ms,

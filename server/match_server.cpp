@@ -97,6 +97,7 @@ std::span<const Flag<ServerCfg>> ServerCfg::flag_table() {
       {"knight_level", &C::knight_level, "the fighter level of every arena battle"},
       {"trail_drop", &C::trail_drop, "seconds a dropped trail runner is kept"},
       {"per_address", &C::per_address, "open connections from one address (0: no cap; load tests on one host)"},
+      {"proxy", &C::proxy, "a reverse proxy in front (repeatable): its connections count as the first address of X-Forwarded-For"},
       {"header_time", &C::header_time, "seconds a new connection has to send its upgrade request"},
       {"workers", &C::workers, "threads stepping matches (0: one per core less one)"},
   };

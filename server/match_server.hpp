@@ -53,6 +53,7 @@ struct ServerCfg {
   int knight_level = 0;
   double trail_drop = 0.0;
   int per_address = 32;    // open connections from one address (0: no cap)
+  std::vector<std::string> proxy;  // reverse proxies: their clients count by X-Forwarded-For
   double header_time = 5.0;  // seconds for a new connection's upgrade request
   int workers = 0;           // threads stepping matches (0: one per core less one)
 

@@ -25,7 +25,7 @@ class WsBatch : public Listener::Batch {
 class WsListener : public Listener {
  public:
   WsListener(net::Loop& loop, const ServerCfg& cfg)
-      : loop_(loop), server_(std::make_unique<net::Server>(loop)), per_address_(cfg.per_address),
+      : loop_(loop), server_(std::make_unique<net::Server>(loop)), per_address_(cfg.per_address), proxies_(cfg.proxy),
         header_ms_(static_cast<int>(cfg.header_time * 1000.0)) {}
 
   bool listen(const std::string& bind, int port, std::string* why) override {
@@ -48,6 +48,7 @@ class WsListener : public Listener {
     // One address cannot hold the slots of everyone else, nor hold a slot
     // long without upgrading.
     o.max_per_address = static_cast<size_t>(per_address_);
+    o.proxies = proxies_;
     o.header_ms = std::max(1, header_ms_);
     up_ = server_->listen(o, why);
     return up_;
@@ -73,6 +74,7 @@ class WsListener : public Listener {
   std::unique_ptr<net::Server> server_;
   bool up_ = false;
   int per_address_;
+  std::vector<std::string> proxies_;
   int header_ms_;
 };
 

@@ -37,6 +37,36 @@ struct Slot {
 
 std::string_view sv(beast::string_view s) { return {s.data(), s.size()}; }
 
+// An IPv4 address that came mapped into IPv6 (a dual-stack listener) as itself.
+asio::ip::address plain(const asio::ip::address& a) {
+  if (a.is_v6() && a.to_v6().is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
+  return a;
+}
+
+std::string key_of(const asio::ip::address& a0) {
+  const asio::ip::address a = plain(a0);
+  if (a.is_v4()) return a.to_string();
+  auto bytes = a.to_v6().to_bytes();
+  std::fill(bytes.begin() + 8, bytes.end(), 0);
+  return asio::ip::address_v6(bytes).to_string() + "/64";
+}
+
+std::optional<asio::ip::address> parse_address(std::string_view text) {
+  error_code e;
+  auto a = asio::ip::make_address(std::string(text), e);
+  if (e) return std::nullopt;
+  return plain(a);
+}
+
+// The first address of an X-Forwarded-For value; none when it is not one.
+std::optional<asio::ip::address> first_forwarded(std::string_view v) {
+  v = v.substr(0, v.find(','));
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+  if (v.empty() || v.size() > 64) return std::nullopt;
+  return parse_address(v);
+}
+
 bool split_target(std::string_view target, std::string& path, Query& query) {
   size_t q = target.find('?');
   auto p = uri_decode(target.substr(0, q));
@@ -76,6 +106,7 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
   // refusal was logged.
   std::unordered_map<std::string, size_t> per_addr;
   std::unordered_map<std::string, bool> addr_logged;
+  std::vector<asio::ip::address> proxies;
   PeerId next_peer = 1;
   std::unordered_map<PeerId, std::shared_ptr<Peer>> peers;
   size_t peer_objects = 0;  // alive in memory, closed or not
@@ -89,6 +120,23 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
   std::vector<std::shared_ptr<Peer>> held;
 
   void accept_next();
+  bool is_proxy(const asio::ip::address& a) const {
+    return std::find(proxies.begin(), proxies.end(), a) != proxies.end();
+  }
+  // Whether one more connection of this key fits; logs the first refusal.
+  bool fits(const std::string& key) {
+    if (opt.max_per_address == 0 || key.empty()) return true;
+    auto it = per_addr.find(key);
+    if (it == per_addr.end() || it->second < opt.max_per_address) return true;
+    bool& logged = addr_logged[key];
+    if (!logged) {
+      qv::log::f("NET", "%d connections from %s: its new ones are closed", int(opt.max_per_address), key);
+      logged = true;
+    }
+    return false;
+  }
+  // Counts the slot under `key` instead of the key it had.
+  void recount(Slot& slot, const std::string& key);
   void defer(const std::shared_ptr<Peer>& p);
   bool send(PeerId id, std::string_view bytes, bool binary);
   void release();
@@ -101,19 +149,33 @@ struct Responder::State {
   ~State();
 };
 
+namespace {
+
+void uncount(Server::State& s, const std::string& addr) {
+  if (addr.empty()) return;
+  auto it = s.per_addr.find(addr);
+  // Said again only once the address has let go of everything.
+  if (it != s.per_addr.end() && --it->second == 0) {
+    s.per_addr.erase(it);
+    s.addr_logged.erase(addr);
+  }
+}
+
+}  // namespace
+
 Slot::~Slot() {
   if (auto s = server.lock()) {
     if (s->conns > 0) --s->conns;
     if (s->conns < s->opt.max_connections) s->cap_logged = false;
-    if (!addr.empty()) {
-      auto it = s->per_addr.find(addr);
-      // Said again only once the address has let go of everything.
-      if (it != s->per_addr.end() && --it->second == 0) {
-        s->per_addr.erase(it);
-        s->addr_logged.erase(addr);
-      }
-    }
+    uncount(*s, addr);
   }
+}
+
+void Server::State::recount(Slot& slot, const std::string& key) {
+  if (opt.max_per_address == 0 || slot.addr == key) return;
+  uncount(*this, slot.addr);
+  slot.addr = key;
+  if (!key.empty()) ++per_addr[key];
 }
 
 namespace {
@@ -443,7 +505,10 @@ struct Session : std::enable_shared_from_this<Session>,
   std::optional<http::request_parser<http::empty_body>> head;
   std::optional<http::request_parser<http::string_body>> full;
   http::response<http::string_body> res;
-  std::string remote;
+  std::string remote;  // as reported: the peer's, or the client a proxy names
+  std::optional<asio::ip::address> peer;
+  bool proxied = false;  // the peer is one of the proxies
+  bool forward_logged = false;
   uint64_t serial = 0;
   bool keep = false;
   bool done = false;
@@ -469,11 +534,7 @@ struct Session : std::enable_shared_from_this<Session>,
   }
 
   void start(const std::shared_ptr<Server::State>& s) {
-    remote = [&] {
-      error_code e;
-      auto ep = lowest().remote_endpoint(e);
-      return e ? std::string() : ep.address().to_string();
-    }();
+    remote = peer ? peer->to_string() : std::string();
     error_code e;
     lowest().set_option(tcp::no_delay(true), e);
     if (!tls) return idle(s->opt);
@@ -534,6 +595,7 @@ struct Session : std::enable_shared_from_this<Session>,
       return close();
     if (ec) return reply(400, "", false);
     auto& req = head->get();
+    if (proxied && !forwarded(*s, req)) return reply(503, "", false);
     if (is_upgrade(req)) return upgrade(s);
     if (head->content_length() && *head->content_length() > s->opt.max_body) return reply(413, "", false);
     full.emplace(std::move(*head));
@@ -600,6 +662,28 @@ struct Session : std::enable_shared_from_this<Session>,
         self->idle(s->opt);
       });
     });
+  }
+
+  // A proxy's request: the client its X-Forwarded-For names is the remote
+  // and is counted for the cap (a kept-alive connection may carry another
+  // client's next request). False when that client is at its cap.
+  bool forwarded(Server::State& s, const http::request<http::empty_body>& req) {
+    auto client = first_forwarded(sv(req["X-Forwarded-For"]));
+    if (!client) {
+      if (!forward_logged) {
+        qv::log::f("NET", "a request from proxy %s has no usable X-Forwarded-For: counted as the proxy's own",
+                   peer->to_string());
+        forward_logged = true;
+      }
+      client = peer;
+    }
+    const std::string key = key_of(*client);
+    if (slot && slot->addr != key) {
+      if (!s.fits(key)) return false;
+      s.recount(*slot, key);
+    }
+    remote = client->to_string();
+    return true;
   }
 
   static bool is_upgrade(const http::request<http::empty_body>& req) {
@@ -788,12 +872,16 @@ void Server::State::accept_next() {
     if (!self->alive || !self->acceptor || !self->acceptor->is_open()) return;
     if (!ec) {
       ++self->accepted;
-      std::string addr;
-      if (self->opt.max_per_address > 0) {
+      std::optional<asio::ip::address> peer;
+      {
         error_code e;
         auto ep = sock.remote_endpoint(e);
-        if (!e) addr = ep.address().to_string();
+        if (!e) peer = plain(ep.address());
       }
+      // A proxy's connections are counted once their requests name the client.
+      const bool proxied = peer && self->is_proxy(*peer);
+      std::string addr;
+      if (self->opt.max_per_address > 0 && peer && !proxied) addr = key_of(*peer);
       if (self->conns >= self->opt.max_connections) {
         if (!self->cap_logged) {
           qv::log::f("NET", "connection cap %d reached: new connections are closed", int(self->opt.max_connections));
@@ -801,12 +889,7 @@ void Server::State::accept_next() {
         }
         error_code e;
         sock.close(e);
-      } else if (!addr.empty() && self->per_addr[addr] >= self->opt.max_per_address) {
-        bool& logged = self->addr_logged[addr];
-        if (!logged) {
-          qv::log::f("NET", "%d connections from %s: its new ones are closed", int(self->opt.max_per_address), addr);
-          logged = true;
-        }
+      } else if (!self->fits(addr)) {
         error_code e;
         sock.close(e);
       } else {
@@ -820,6 +903,8 @@ void Server::State::accept_next() {
         auto sess = std::make_shared<Session>(self->io);
         sess->server = self;
         sess->slot = slot;
+        sess->peer = peer;
+        sess->proxied = proxied;
         if (self->tls) {
           sess->ctx = self->tls;
           sess->tls.emplace(std::move(sock), *self->tls);
@@ -836,6 +921,11 @@ void Server::State::accept_next() {
   });
 }
 
+std::string address_key(std::string_view address) {
+  auto a = parse_address(address);
+  return a ? key_of(*a) : std::string();
+}
+
 Server::Server(Loop& loop) : _s(std::make_shared<State>(loop)) {}
 
 Server::~Server() {
@@ -849,6 +939,14 @@ void Server::set_handlers(ServerHandlers h) { _s->h = std::move(h); }
 bool Server::listen(const ServerOptions& opt, std::string* why) {
   stop();
   _s->opt = opt;
+  _s->proxies.clear();
+  for (const std::string& p : opt.proxies) {
+    if (auto a = parse_address(p)) {
+      _s->proxies.push_back(*a);
+    } else {
+      qv::log::f("NET", "proxy %s is not an address: left out", p);
+    }
+  }
   auto fail = [&](const std::string& what) {
     if (why) *why = what;
     qv::log::f("NET", "could not listen on %s:%d: %s", opt.bind, opt.port, what);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/net/coding.hpp"
 #include "platform/net/http.hpp"
@@ -29,6 +30,10 @@ struct ServerOptions {
   // Open connections from one address; beyond it its new ones close at once.
   // 0: no such cap (the server programs set one).
   size_t max_per_address = 0;
+  // Reverse proxies in front of the server: a connection from one of these
+  // addresses counts under, and reports as its remote, the first address of
+  // its requests' X-Forwarded-For. From any other address the header is ignored.
+  std::vector<std::string> proxies;
   size_t ws_max_message = 1u << 20;  // inbound; above it the peer is closed with 1009
   size_t ws_max_outbound = 262144;   // bytes queued per peer
   int ws_stuck_ms = 10000;           // a peer over its outbound limit this long is closed
@@ -37,6 +42,12 @@ struct ServerOptions {
   std::string tls_cert_pem;
   std::string tls_key_pem;
 };
+
+// The key an address is counted under for the per-address cap: an IPv4
+// address as it is (also when it comes mapped into IPv6), an IPv6 one by its
+// /64 prefix ("2001:db8:1:2::/64"), since one host holds a whole /64.
+// Empty for text that is no address.
+std::string address_key(std::string_view address);
 
 struct ServerRequest {
   std::string method;

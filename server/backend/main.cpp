@@ -1,6 +1,7 @@
 // qorvane-backend: the game backend stand-in on one port (--help lists the flags).
 #include <csignal>
 #include <span>
+#include <vector>
 #include <sstream>
 
 #include "core/args.hpp"
@@ -24,6 +25,7 @@ struct Settings {
   int token_life = 7200;
   std::string origins;
   int per_address = 32;
+  std::vector<std::string> proxy;
   double header_time = 5.0;
 };
 
@@ -38,6 +40,7 @@ std::span<const qv::Flag<Settings>> flag_table() {
       {"token-life", &S::token_life, "seconds a session token lasts"},
       {"origins", &S::origins, "browser origins that may call, comma-separated (empty: loopback only)"},
       {"per-address", &S::per_address, "open connections from one address (0: no cap; load tests on one host)"},
+      {"proxy", &S::proxy, "a reverse proxy in front (repeatable): its connections count as the first address of X-Forwarded-For"},
       {"header-time", &S::header_time, "seconds a new connection has to send its request or upgrade"},
   };
   return table;
@@ -74,6 +77,7 @@ int main(int argc, char** argv) {
   if (cfg.db_path.empty()) return 1;
   cfg.token_life = set.token_life;
   cfg.per_address = std::max(0, set.per_address);
+  cfg.proxies = set.proxy;
   cfg.header_time = set.header_time > 0.0 ? set.header_time : 5.0;
   std::stringstream origins(set.origins);
   for (std::string o; std::getline(origins, o, ',');) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/clock.hpp"
+#include "core/log.hpp"
 #include "game/backend_rules.hpp"
 #include "game/mini_games.hpp"
 #include "game/profile.hpp"
@@ -85,7 +86,8 @@ Reply answer(Service& s, Account& a, bool ok, std::string_view why = "") {
 }  // namespace
 
 bool settle(Service& s) {
-  const int64_t today = MiniGames::day_number();
+  // A day is paid once its last run can no longer score.
+  const int64_t today = MiniGames::day_of(clock::unix_now() - RUN_LIFE);
   std::vector<int64_t> days;
   Stmt* q = s.db().q(
       "SELECT DISTINCT day FROM mini_scores WHERE day<? AND day NOT IN (SELECT day FROM mini_days WHERE paid=1)");
@@ -151,8 +153,26 @@ Reply score(Service& s, const std::string& uid, const Json& body) {
   const int64_t day = q->col_int(1), created = q->col_int(2);
   const bool scored = q->col_int(3) != 0;
   const int64_t now = clock::unix_now();
-  if (!mine || scored || now - created > RUN_LIFE || day != MiniGames::day_number()) return answer(s, a, false, "run");
-  const int64_t value = std::clamp<int64_t>(json_int(body, "score"), 0, 100000000);
+  // A run counts for the day it began on, while it lives.
+  if (!mine || scored || now - created > RUN_LIFE) return answer(s, a, false, "run");
+  // The score is the client's word: it must fit what a round of the day's
+  // game can make, and come no sooner than such a round can end. A refusal
+  // uses the run up, so it is settled for good.
+  const MiniGames::Round* round = MiniGames::round_of(game_of(day));
+  const int64_t value = json_int(body, "score");
+  std::string_view why;
+  if (!round || !body.contains("score") || !body["score"].is_number_integer() || value < 0 ||
+      value > round->ceiling) {
+    why = "score";
+  } else if (double(now - created) < MiniGames::READY + round->shortest - MiniGames::ROUND_SLACK) {
+    why = "early";
+  }
+  if (!why.empty()) {
+    log::f("BACKEND", "mini score refused (%s): %d for %s after %d s", why, value, game_of(day), now - created);
+    Stmt* m = s.db().q("UPDATE mini_runs SET scored=1 WHERE id=?");
+    if (!m || !m->bind(run).run()) return error(500, "storage");
+    return answer(s, a, false, why);
+  }
   Stmt* m = s.db().q("UPDATE mini_runs SET scored=1 WHERE id=?");
   Stmt* w = s.db().q(
       "INSERT INTO mini_scores(day, uid, best, at) VALUES(?, ?, ?, ?) ON CONFLICT(day, uid) DO UPDATE SET "

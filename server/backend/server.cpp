@@ -97,6 +97,7 @@ bool BackendServer::start(const Config& cfg, const std::string& bind, int port) 
   opt.port = port;
   opt.max_body = cfg.max_body;
   opt.max_per_address = static_cast<size_t>(std::max(0, cfg.per_address));
+  opt.proxies = cfg.proxies;
   opt.header_ms = std::max(1, static_cast<int>(std::min(cfg.header_time, 60.0) * 1000.0));
   opt.ws_max_message = WS_MAX_FRAME;
   std::string why;

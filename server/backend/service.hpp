@@ -31,6 +31,8 @@ struct Config {
   // connection has for its request's head or its upgrade.
   int per_address = 32;
   double header_time = 5.0;
+  // Reverse proxies whose X-Forwarded-For names the client counted and reported.
+  std::vector<std::string> proxies;
   // An ad ticket counts as confirmed this long after it was issued.
   int64_t ad_confirm_ms = 3000;
 };

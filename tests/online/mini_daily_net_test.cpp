@@ -51,6 +51,7 @@ TEST_F(BoardLive, TriesScoresAndAdvertTriesGoThroughTheBackend) {
   }
   EXPECT_EQ(MiniDaily::try_no(), 3);
 
+  stand->clock_.advance_sec(48);  // the round is played
   bool sent = false;
   MiniDaily::submit(321, 9, [&] { sent = true; });
   EXPECT_TRUE(qv::Profile::data.contains("mini_pending"));
@@ -84,6 +85,7 @@ TEST_F(BoardLive, AScoreTheBackendCannotStoreWaitsInTheSaveUntilItIsTooOld) {
   // The board can't be written: every score answers 500.
   ASSERT_TRUE(stand->server->service().db().exec(
       "CREATE TRIGGER no_scores BEFORE INSERT ON mini_scores BEGIN SELECT RAISE(FAIL, 'full'); END"));
+  stand->clock_.advance_sec(48);  // the round is played
   const int64_t played = qv::clock::unix_now();
   bool sent = false;
   MiniDaily::submit(55, 2, [&] { sent = true; });

@@ -31,6 +31,7 @@ TEST(BackendMini, TriesScoresOncePerRunAndTheDaysPrizes) {
     ASSERT_TRUE(qv::json_bool(r, "ok")) << i;
     run = json_str(json_obj(r, "result"), "run");
     EXPECT_EQ(json_int(json_obj(r, "result"), "tries_left"), 2 - i);
+    st.clock_.advance_sec(48);  // the countdown and the round
     Json sc = social(st, a, Json{{"do", "mini_score"}, {"run", run}, {"score", 100 * (i + 1)}, {"count", 3}});
     EXPECT_TRUE(qv::json_bool(sc, "ok"));
   }
@@ -54,6 +55,7 @@ TEST(BackendMini, TriesScoresOncePerRunAndTheDaysPrizes) {
   EXPECT_FALSE(qv::json_bool(
       social(st, b, Json{{"do", "mini_score"}, {"run", json_str(json_obj(late, "result"), "run")}, {"score", 5000}}), "ok"));
   Json on_time = social(st, b, Json{{"do", "mini_start"}});
+  st.clock_.advance_sec(48);
   Json board = json_obj(social(st, b, Json{{"do", "mini_score"}, {"run", json_str(json_obj(on_time, "result"), "run")},
                                            {"score", 200}, {"count", 1}}),
                         "result");
