@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "game/mini_games.hpp"
+#include "app/app_args.hpp"
 #include "app/app_dev.hpp"
 #include "game/analytics.hpp"
 #include "net/net_client.hpp"
@@ -178,7 +179,8 @@ void App::_normal_start() {
       _when_free([this, game] { _open_minigame(game, false); });
       return;
     }
-    log::line("APP", "--minigame wants a minigame id, not \"" + game.substr(0, 40) + "\"; the lobby as usual");
+    log::line("APP", "--minigame wants a minigame id (" + cli::minigame_list() + "), not \"" + game.substr(0, 40) +
+                         "\"; the lobby as usual");
   }
   if (Profile::enabled && !tutorial_done && !intro_seen) {
     _show_cutscene(false);
