@@ -405,6 +405,11 @@ int run_game(int argc, char** argv) {
     }
     if (!alive || last) break;
   }
+  // What the run drew with, whatever it was: the language and the quality
+  // its settings gave.
+  if (const Viewport3D* v = shell->app_view())
+    log::f("APP", "ended: language %s, 3d scale %.2f, msaa %d", std::string(T::lang()), double(v->settings.render_scale),
+           v->settings.msaa);
   const int filmed = movie ? movie->frames() : 0;
   if (movie && movie->finish()) {
     std::printf("recorded %d frames into %s\n", filmed, given.get("movie").c_str());
