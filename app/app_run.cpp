@@ -434,7 +434,12 @@ int run_game(int argc, char** argv) {
     if (offscreen && frames == 0 && !harness) {
       if (const auto* av = dynamic_cast<const ArenaView*>(shell->app->_screen.get())) {
         if (av->brawl && av->phase == "over") {
-          std::printf(av->place > 0 ? "arena battle over: place %d\n" : "arena battle over\n", av->place);
+          if (av->brawl->last_mode())
+            std::printf("arena battle over: place %d\n", std::max(1, av->place));
+          else
+            std::printf("arena battle over: %s\n", av->brawl->winner < 0              ? "no winner"
+                                                    : av->brawl->winner == av->my_team ? "won"
+                                                                                       : "lost");
           std::fflush(stdout);
           last = true;
         }

@@ -43,7 +43,7 @@ constexpr std::string_view DEVICE_KEYS[] = {"lang", "quality"};
 // no readable save. A broken file is left for the save's own load to judge.
 Json saved_device_settings() {
   Json out = Json::object();
-  const auto text = files::read_text(files::user_dir() / Profile::FILE_NAME);
+  const auto text = files::read_text(files::user_path(Profile::FILE_NAME));
   if (!text) return out;
   bool ok = false;
   const Json file = json_parse(*text, &ok);
