@@ -25,7 +25,10 @@ App::App(AppSeams s, std::vector<std::string> cl) : Node("main"), seams(std::mov
   process_mode = ProcessMode::Always;
 }
 
-App::~App() = default;
+// The save's settings it read belong to this start: a later one reads its own.
+App::~App() {
+  if (_started) Profile::remove_load_step("device_settings");
+}
 
 void App::entered_tree() {
   if (_started) return;

@@ -194,6 +194,11 @@ class App : public Node {
   // The start-up routine; entering the tree runs it once.
   void _ready();
   void _normal_start();
+  // The device's settings every mode starts from, by one rule: the language
+  // of --en or --ar, else the save's, else the locale's; the drawing quality
+  // the save's. A mode that keeps no progress reads them too (never writes
+  // them): it starts from default progress, not from default settings.
+  void _device_settings();
   void _fit_window();
   // The user arguments: the command line, "run_flags.txt" in a debug build,
   // the page's "args" (only PAGE_FLAGS outside debug builds).

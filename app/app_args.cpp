@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/args.hpp"
+#include "game/mini_games.hpp"
 #include "sim/defs.hpp"
 #include "sim/map_data.hpp"
 
@@ -238,7 +239,7 @@ constexpr Arg ROWS[] = {
     {"--restore", "<code>", "with --acctprobe, restores that account instead"},
     {"--quicksave", "", "with --acctprobe, the battle word changed with no wait for its saving"},
     {"--liveshot", "", "live backend shots: three throw-away players on a backend on this machine, the social screens"},
-    {"--minishot", "<id>", "that minigame playing itself: mini_<id>_ready, _play_1 to _3 and _over pictures", true},
+    {"--minishot", "<id>", "that minigame playing itself: mini_<id>_ready, _play_1 to _3 and _over pictures; ids: {minigames}", true},
     {"--miniclip", "<id>", "that minigame playing itself for --movie=, without pictures", true},
     {"--cutsceneshot", "", "six stills of the opening film, cutscene_1.png to cutscene_6.png", true},
     {"--cutsceneclip", "", "the opening film played once, then the run ends", true},
@@ -346,8 +347,8 @@ std::string shown_name(const Arg& a) {
 
 std::string filled(std::string_view help) {
   std::string out(help);
-  const std::pair<std::string_view, std::string> fills[] = {{"{maps}", joined(maps())},
-                                                            {"{twists}", joined(Defs::MODS)}};
+  const std::pair<std::string_view, std::string> fills[] = {
+      {"{maps}", joined(maps())}, {"{twists}", joined(Defs::MODS)}, {"{minigames}", joined(minigames())}};
   for (const auto& [key, text] : fills)
     if (const size_t at = out.find(key); at != std::string::npos) out.replace(at, key.size(), text);
   return out;
@@ -386,6 +387,15 @@ bool map_ok(std::string_view name) {
 }
 
 std::string_view fallback_map() { return MapData::LAYOUTS.front(); }
+
+std::vector<std::string> minigames() {
+  std::vector<std::string> out;
+  for (std::string_view id : MiniGames::ORDER)
+    if (MiniGames::has_script(id)) out.emplace_back(id);
+  return out;
+}
+
+std::string minigame_list() { return joined(minigames()); }
 
 Checked check(const std::vector<std::string>& given) {
   Checked out;

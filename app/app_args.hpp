@@ -22,7 +22,7 @@ struct Taken {
 struct Arg {
   std::string_view name;   // "--map"
   std::string_view value;  // "<layout>"; "" for a flag
-  // One line; "{maps}" and "{twists}" stand for the game's own lists.
+  // One line; "{maps}", "{twists}" and "{minigames}" stand for the game's own lists.
   std::string_view help;
   bool mode = false;  // asks for a run of its own: no attract run without a display
   bool demo = false;  // the attract run takes it too
@@ -54,6 +54,11 @@ std::vector<std::string> maps();
 bool map_ok(std::string_view name);
 // The map a bad --map= plays instead.
 std::string_view fallback_map();
+
+// The minigames by their ids (their fighters' ids), in the day's order, and
+// the same as one line.
+std::vector<std::string> minigames();
+std::string minigame_list();
 
 // The arguments of `args` the attract run takes (rows with `demo`).
 std::vector<std::string> for_demo(const std::vector<std::string>& args);

@@ -85,6 +85,9 @@ void returning_player() {
   d["wins"] = 6;
   d["name"] = "ليلى";
   Profile::mark_tip("guided_match");
+  // The league those trophies reach was shown when it was reached: the lobby
+  // opens on itself, not on the "New league!" sheet.
+  d["league_seen"] = Profile::league_reached();
   // Today's login reward already taken: its panel would cover both lobbies
   // and hold back the homecoming, which waits for no panel open.
   Profile::ensure_daily();
@@ -136,6 +139,13 @@ int attract_run(const std::filesystem::path& assets, std::string_view why, const
     return 1;
   }
   a.run(45);
+  // Anything else that opens over a lobby by itself is tapped shut, as a
+  // player would, before the lobby's picture.
+  if (MenuUi* ui = a.app()._lobby_ui(); ui && !ui->_panel.empty()) {
+    std::printf("attract: the %s panel opened over the lobby; closed\n", ui->_panel.c_str());
+    ui->_close();
+    a.run(30);
+  }
   if (!a.picture("2_lobby.png")) return 1;
 
   // 3. PLAY: a local battle whose squad plays itself at speed 8.

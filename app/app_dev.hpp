@@ -61,6 +61,9 @@ struct Mode {
   std::string_view also;       // a second flag of the same row ("--autoplay", "--miniclip")
   bool value = false;          // matches only with a non-empty value after "="
   std::string_view name;       // what it is, for lines
+  // What ends it, for the line of a run nobody watches ("until <until>");
+  // "" when only the player's taps can (it needs --frames= there).
+  std::string_view until;
 };
 
 std::span<const Mode> modes();

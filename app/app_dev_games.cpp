@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/app_args.hpp"
 #include "app/app_dev.hpp"
 #include "core/format.hpp"
 #include "game/analytics.hpp"
@@ -31,7 +32,7 @@ Task run_minishot(App& app, Harness& h) {
   Analytics::enabled = false;
   Profile::reset();
   if (!MiniGames::has_script(id)) {
-    h.line("MINIGAME " + id.substr(0, 40) + ": no such minigame");
+    h.line("MINIGAME " + id.substr(0, 40) + ": no such minigame; the minigames: " + cli::minigame_list());
     h.quit(1);
     co_return;
   }

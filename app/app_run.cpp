@@ -234,6 +234,55 @@ int battle_place(const MatchView& mv) {
   return int(order.size());
 }
 
+std::string ProgressLine::tick(int64_t now_us, uint64_t frames, std::string_view what) {
+  if (start_ < 0) {
+    start_ = last_ = now_us;
+    last_frames_ = frames;
+    return "";
+  }
+  if (now_us - last_ < every_) return "";
+  const double span = double(now_us - last_) / 1e6;
+  const double fps = span > 0 ? double(frames - last_frames_) / span : 0.0;
+  const int wall = int((now_us - start_) / 1000000);
+  last_ = now_us;
+  last_frames_ = frames;
+  return qv::format("offscreen %d:%02d: %s; %.1f frames a second", wall / 60, wall % 60, what, fps);
+}
+
+namespace {
+
+std::string clock_text(double seconds) {
+  const int s = std::max(0, int(seconds));
+  return qv::format("%d:%02d", s / 60, s % 60);
+}
+
+}  // namespace
+
+std::string progress_what(const App& app, std::string_view mode, double mode_seconds) {
+  std::string out;
+  if (!mode.empty()) out = qv::format("%s %s in; ", mode, clock_text(mode_seconds));
+  const Node* screen = app._screen.get();
+  if (const auto* av = dynamic_cast<const ArenaView*>(screen); av && av->brawl) {
+    int standing = 0, knights = 0;
+    for (const auto& k : av->brawl->knights)
+      if (k) {
+        ++knights;
+        standing += k->alive ? 1 : 0;
+      }
+    return out + qv::format("arena battle %s, %d of %d knights standing", clock_text(av->brawl->time), standing, knights);
+  }
+  if (const auto* av = dynamic_cast<const ArenaView*>(screen)) return out + "the arena, " + av->phase;
+  if (const auto* mv = dynamic_cast<const MatchView*>(screen); mv && mv->sim) {
+    int left = 0;
+    for (const auto& sq : mv->sim->squads) left += sq && sq->alive ? 1 : 0;
+    return out + qv::format("battle %s, place %d of %d, %d squads left", clock_text(mv->sim->time), battle_place(*mv),
+                            int(mv->sim->squads.size()), left);
+  }
+  if (app._lobby()) return out + "the lobby";
+  if (app._film()) return out + "the opening film";
+  return out + (screen ? "a screen of its own" : "no screen yet");
+}
+
 namespace {
 
 // The film writer takes even sizes only.
@@ -303,7 +352,18 @@ int run_game(int argc, char** argv) {
     }
   }
   const int frames = int(given.get_int("frames", 0));
-  const std::string until = frames > 0 ? " for " + std::to_string(frames) + " frames" : " until its battle ends";
+  const dev::Mode& mode = dev::pick(args);
+  const std::string until =
+      frames > 0 ? " for " + std::to_string(frames) + " frames" : " until " + std::string(mode.until);
+  // Only the player's taps end it: where nobody can tap, say so at once.
+  const std::string hero = given.get("hero");
+  const bool arena_pick = mode.row == 9 && (hero.empty() || hero == "none");
+  if (!display && frames == 0 && (mode.until.empty() || arena_pick)) {
+    std::printf("%s: %s waits for the player's taps, which nobody gives offscreen; --frames=<n> plays n frames of it%s\n",
+                kNoDisplay, arena_pick ? "the arena's hero pick" : std::string(mode.flag).c_str(),
+                arena_pick ? ", --hero=<fighter> skips the pick" : "");
+    return 1;
+  }
   // The hidden window of the off-screen driver, and one line saying why.
   const auto offscreen_window = [&](const std::string& why) {
     go_offscreen();
@@ -357,6 +417,9 @@ int run_game(int argc, char** argv) {
   int code = 0;
   Input in;
   bool told = false;
+  ProgressLine progress;
+  // The mode's own name leads its line; the runs asked for say only their battle.
+  const std::string_view mode_name = harness ? mode.name : std::string_view();
   while (true) {
     const bool alive = shell->frame(in);
     bool last = frames > 0 && int(shell->frames) >= frames;
@@ -369,10 +432,29 @@ int run_game(int argc, char** argv) {
     // Offscreen nobody can close the window: without --frames, the run ends
     // with the battle it asked for (a developer mode ends itself).
     if (offscreen && frames == 0 && !harness) {
-      if (const MatchView* mv = shell->app->_battle(); mv && mv->sim && mv->sim->over) {
+      if (const auto* av = dynamic_cast<const ArenaView*>(shell->app->_screen.get())) {
+        if (av->brawl && av->phase == "over") {
+          if (av->brawl->last_mode())
+            std::printf("arena battle over: place %d\n", std::max(1, av->place));
+          else
+            std::printf("arena battle over: %s\n", av->brawl->winner < 0              ? "no winner"
+                                                    : av->brawl->winner == av->my_team ? "won"
+                                                                                       : "lost");
+          std::fflush(stdout);
+          last = true;
+        }
+      } else if (const MatchView* mv = shell->app->_battle(); mv && mv->sim && mv->sim->over) {
         std::printf("place %d of %d\n", battle_place(*mv), int(mv->sim->squads.size()));
         std::fflush(stdout);
         last = true;
+      }
+    }
+    if (const int64_t now = clock::mono_usec(); offscreen && progress.due(now)) {
+      const std::string line =
+          progress.tick(now, shell->frames, progress_what(*shell->app, mode_name, harness ? harness->clock() : 0.0));
+      if (!line.empty()) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
       }
     }
     if (last && !shot.empty()) {
@@ -405,6 +487,11 @@ int run_game(int argc, char** argv) {
     }
     if (!alive || last) break;
   }
+  // What the run drew with, whatever it was: the language and the quality
+  // its settings gave.
+  if (const Viewport3D* v = shell->app_view())
+    log::f("APP", "ended: language %s, 3d scale %.2f, msaa %d", std::string(T::lang()), double(v->settings.render_scale),
+           v->settings.msaa);
   const int filmed = movie ? movie->frames() : 0;
   if (movie && movie->finish()) {
     std::printf("recorded %d frames into %s\n", filmed, given.get("movie").c_str());

@@ -95,6 +95,28 @@ bool has_display();
 // line's reason ("" when asked for); `args` are the user arguments it takes
 // (the language, the battle's map and twist). Returns the exit code.
 int attract_run(const std::filesystem::path& assets, std::string_view why, const std::vector<std::string>& args = {});
+// Offscreen nobody sees the run: a short line every `every_us` of wall time
+// tells a slow run from a hung one.
+class ProgressLine {
+ public:
+  static constexpr int64_t EVERY_US = 10'000'000;
+  explicit ProgressLine(int64_t every_us = EVERY_US) : every_(every_us) {}
+  // The line due at `now_us` with `frames` drawn so far and the run at
+  // `what`; "" while none is. The first call starts the clock.
+  std::string tick(int64_t now_us, uint64_t frames, std::string_view what);
+  // Whether tick would give a line at `now_us` (so `what` is made only then).
+  bool due(int64_t now_us) const { return start_ < 0 || now_us - last_ >= every_; }
+
+ private:
+  int64_t every_;
+  int64_t start_ = -1, last_ = 0;
+  uint64_t last_frames_ = 0;
+};
+// Where a run is, for its progress line: the battle's clock with the place
+// and the squads (or knights) left, else what the screen is; a mode's own
+// name and seconds come first.
+std::string progress_what(const App& app, std::string_view mode, double mode_seconds);
+
 // The place (1-based) of the squad a battle screen plays for in its ranking.
 int battle_place(const MatchView& mv);
 // A returning player's save (film seen, tutorial done, some battles in,

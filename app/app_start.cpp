@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "game/mini_games.hpp"
+#include "app/app_args.hpp"
 #include "app/app_dev.hpp"
 #include "game/analytics.hpp"
 #include "net/net_client.hpp"
@@ -31,6 +32,26 @@ std::vector<std::string> split_blanks(std::string_view text) {
   std::istringstream in{std::string(text)};
   std::string piece;
   while (in >> piece) out.push_back(piece);
+  return out;
+}
+
+// The save's settings that belong to the device rather than to the progress:
+// the language and how the world is drawn.
+constexpr std::string_view DEVICE_KEYS[] = {"lang", "quality"};
+
+// Those settings of the save file, read and never written; {} when there is
+// no readable save. A broken file is left for the save's own load to judge.
+Json saved_device_settings() {
+  Json out = Json::object();
+  const auto text = files::read_text(files::user_path(Profile::FILE_NAME));
+  if (!text) return out;
+  bool ok = false;
+  const Json file = json_parse(*text, &ok);
+  if (!ok || !file.is_object()) return out;
+  const auto s = file.find(std::string(Settings::KEY));
+  if (s == file.end() || !s->is_object()) return out;
+  for (std::string_view k : DEVICE_KEYS)
+    if (const auto v = s->find(std::string(k)); v != s->end()) out[std::string(k)] = *v;
   return out;
 }
 
@@ -127,6 +148,7 @@ void App::_ready() {
   if (st.self_check_quiet || st.mute) dev::sound_off();
   if (st.ad_probe) dev::ad_probe(*this, st.ad_daily);
   if (st.notify_test) dev::notify_test(*this);
+  _device_settings();
 
   // The first row of the table whose flag is given; none: the normal start.
   const dev::Mode& mode = dev::pick(_args);
@@ -150,6 +172,26 @@ void App::_ready() {
   } else {
     dev::start_mode(*this, *_dev, mode);
   }
+}
+
+void App::_device_settings() {
+  const Json saved = saved_device_settings();
+  // A record made from the defaults (progress kept by no mode, or reset by
+  // one) takes them before the settings are applied to it.
+  Profile::add_load_step("device_settings", 0, [saved] {
+    if (!Profile::data.is_object() || Profile::data.contains(std::string(Settings::KEY))) return;
+    Json& s = Settings::all();
+    for (auto it = saved.begin(); it != saved.end(); ++it) s[it.key()] = it.value();
+  });
+  // The language now, before any screen: a mode that never loads the save
+  // speaks as one that does. Nothing loaded yet, the record read here is the
+  // defaults' (the locale's language) with the save's laid over it; the load
+  // then replaces it.
+  const bool loaded = Profile::data.is_object() && Profile::data.contains("v");
+  Json& s = Settings::all();
+  if (!loaded)
+    for (auto it = saved.begin(); it != saved.end(); ++it) s[it.key()] = it.value();
+  T::apply_setting(json_str(s, "lang") == "en" ? "en" : "ar");
 }
 
 void App::_normal_start() {
@@ -178,7 +220,8 @@ void App::_normal_start() {
       _when_free([this, game] { _open_minigame(game, false); });
       return;
     }
-    log::line("APP", "--minigame wants a minigame id, not \"" + game.substr(0, 40) + "\"; the lobby as usual");
+    log::line("APP", "--minigame wants a minigame id (" + cli::minigame_list() + "), not \"" + game.substr(0, 40) +
+                         "\"; the lobby as usual");
   }
   if (Profile::enabled && !tutorial_done && !intro_seen) {
     _show_cutscene(false);

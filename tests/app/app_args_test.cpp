@@ -9,6 +9,7 @@
 
 #include "app/app_args.hpp"
 #include "core/files.hpp"
+#include "game/mini_games.hpp"
 #include "sim/defs.hpp"
 #include "sim/map_data.hpp"
 
@@ -161,6 +162,8 @@ TEST(CliHelp, OneLinePerRowEveryRowAcceptedAndTheReadmeListsTheSame) {
     }
   }
   EXPECT_THAT(help, HasSubstr("oasis, ruins, souq")) << "the --map line lists the layouts";
+  const std::string minishot = cli::help_line(*cli::find("--minishot"));
+  for (std::string_view id : MiniGames::ORDER) EXPECT_THAT(minishot, HasSubstr(std::string(id))) << "the ids it takes";
 
   // The README's list is the same rows in the same order, indented as a block.
   const auto readme = files::read_text(std::filesystem::path(QV_SOURCE_DIR) / "README.md");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_run.hpp"
+#include "game/profile.hpp"
 #include "view/battle/hud.hpp"
 #include "view/battle/match_harness.hpp"
 
@@ -29,6 +30,18 @@ TEST(AttractBattle, TheResultsShowThePlaceOfTheSquadTheRunFollows) {
     EXPECT_EQ(hud->results_gems, 50);
     EXPECT_EQ(hud->records, 0) << "a battle that plays itself never counts";
   }
+}
+
+// The lobby the attract run shows is a returning player's: nothing reached
+// long ago waits to be announced over it (the "New league!" sheet).
+TEST(AttractPlayer, HasSeenTheLeagueItsTrophiesReach) {
+  Profile::enabled = false;  // the record in memory only
+  Profile::reset();
+  returning_player();
+  EXPECT_GT(Profile::league_reached(), 0) << "the sample's trophies reach a league";
+  EXPECT_GE(json_int(Profile::data, "league_seen"), Profile::league_reached());
+  Profile::enabled = true;
+  Profile::reset();
 }
 
 }  // namespace

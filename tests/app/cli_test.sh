@@ -2,7 +2,8 @@
 # The game from its command line where there is no display, in an empty
 # environment: --help lists the arguments and sets nothing up, a few frames
 # in Arabic make a 1280x720 picture unlike the English one, and a bad map is
-# named in one line while the game goes on. Everything goes into one scratch
+# named in one line while the game goes on; a run only taps end says so at
+# once, and a mode says what ends it. Everything goes into one scratch
 # folder that is removed at the end.
 #   sh tests/app/cli_test.sh <qorvane>
 set -eu
@@ -58,4 +59,16 @@ run map --map=nosuchmap --frames=5 --shot="$scratch/map.png" || fail "--map=nosu
 [ "$(grep -c nosuchmap "$scratch/map.out")" = 1 ] || fail "not one line about the map: $(cat "$scratch/map.out")"
 grep nosuchmap "$scratch/map.out" | grep -q 'playing "oasis"; maps: oasis, ' || fail "the line names no maps"
 [ -f "$scratch/map.png" ] || fail "--map=nosuchmap saved no picture"
+# Runs only taps end say so at once instead of waiting for ever; any other
+# run's first line says what ends it.
+for taps in --tutorial --cutscene --arena; do
+  name=taps${taps#--}
+  timeout 120 env -i HOME="$scratch" TMPDIR="$scratch" PATH=/usr/bin:/bin "$game" "$taps" --user-dir="$scratch/$name" \
+    > "$scratch/$name.out" 2>&1 && fail "$taps without --frames exited 0"
+  grep -q "waits for the player's taps, which nobody gives offscreen; --frames=<n>" "$scratch/$name.out" ||
+    fail "$taps without --frames: $(tail -3 "$scratch/$name.out")"
+done
+run mini --minishot=nosuch || true
+grep -q "playing offscreen at 1280x720 until the minigame's round is over" "$scratch/mini.out" ||
+  fail "--minishot= says not what ends it: $(head -3 "$scratch/mini.out")"
 echo "ok"

@@ -128,7 +128,8 @@ void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
     Ui::put(ci, {ar ? flag.x + 4 : flag.x + 30, flag.y, flag.w - 34, flag.h}, lt, 14, Color::white(), 2);
   }
   const FighterPower& pw = Defs::power_of(id, lv);
-  char key[8];
+  // Room for any int, so no build's format check can see a cut.
+  char key[16];
   for (int n = 0; n < 7; ++n) {
     const float x = step_x(float(n));
     const Vec2 c{x, line_y};
