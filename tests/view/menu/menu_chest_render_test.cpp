@@ -27,7 +27,8 @@ using MenuChestRender = MenuRenderFixture;
 
 // Draws the menu after `setup`, `seconds` of frames and `late`, into both sizes.
 void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup, double seconds,
-           const std::function<void(MenuUi&)>& late = {}) {
+           const std::function<void(MenuUi&)>& late = {},
+           const std::function<void(MenuUi&, const RecordingCanvas&)>& check = {}) {
   MenuShot shot;
   shot.folder = "2";
   shot.name = name;
@@ -37,6 +38,7 @@ void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup, d
   shot.slack = 1e-6;
   shot.late = late;
   shot.reset_glyphs = true;
+  shot.check = check;
   qv::shoot(shot);
 }
 
@@ -72,7 +74,12 @@ TEST_F(MenuChestRender, ChestsFallingLandedAndWithAllCards) {
     const bool big = n >= 5;
     shoot(std::string("chest_") + kind + "_falling", open, big ? 0.35 : 0.2);
     shoot(std::string("chest_") + kind + "_landed", open, big ? 0.65 : 1.0);
-    shoot(std::string("chest_") + kind + "_cards", open, 1.0, turn_all);
+    // "Tap to continue" stands clear under the row of cards, however many.
+    shoot(std::string("chest_") + kind + "_cards", open, 1.0, turn_all, [n = n](MenuUi& ui, const RecordingCanvas& rec) {
+      const auto tap = rec.texts(T::t("tap"));
+      ASSERT_EQ(tap.size(), 1u);
+      for (int i = 0; i < n; ++i) EXPECT_GT(tap[0]->bounds.y - ui._card_slot(i, n).bottom(), 30) << "card " << i;
+    });
   }
   FakeBackend fb;
   fb.set_state("signing_in");
