@@ -107,15 +107,18 @@ void CutsceneUi::draw(Canvas& ci) {
   }
 
   if (t > 0.8 && !film_->done && film_->skip_plate) {
-    float a = 0.85f * clamp01((t - 0.8) / 0.4);
-    Rect r = Cutscene::skip_rect(w);
-    Ui::plate(ci, r, a);
-    // Chevrons at the end the film runs toward: the right in English, the left in Arabic.
-    const float dir = ar ? -1.0f : 1.0f;
-    Rect text_r = ar ? Rect{r.x + 44.0f, r.y, r.w - 56.0f, r.h} : Rect{r.x + 12.0f, r.y, r.w - 56.0f, r.h};
-    Ui::put(ci, text_r, T::t("skip"), 24, Ui::CREAM.with_alpha(a / 0.85f), 0, false);
-    chevrons(ci, {ar ? r.x + 26.0f : r.right() - 26.0f, r.y + r.h * 0.5f}, dir, Ui::GOLD.with_alpha(a / 0.85f));
+    skip_button(ci, Cutscene::skip_rect(w), 0.85f * clamp01((t - 0.8) / 0.4), T::t("skip"), 24);
   }
+}
+
+void CutsceneUi::skip_button(Canvas& ci, const Rect& r, float a, std::string_view label, int px) {
+  const bool ar = T::lang() == "ar";
+  Ui::plate(ci, r, a);
+  // Chevrons at the end the film runs toward: the right in English, the left in Arabic.
+  const float dir = ar ? -1.0f : 1.0f;
+  Rect text_r = ar ? Rect{r.x + 44.0f, r.y, r.w - 56.0f, r.h} : Rect{r.x + 12.0f, r.y, r.w - 56.0f, r.h};
+  Ui::put(ci, text_r, label, px, Ui::CREAM.with_alpha(a / 0.85f), 0, false);
+  chevrons(ci, {ar ? r.x + 26.0f : r.right() - 26.0f, r.y + r.h * 0.5f}, dir, Ui::GOLD.with_alpha(a / 0.85f));
 }
 
 void pass_press_below(Layer2D& self, Vec2 p) {

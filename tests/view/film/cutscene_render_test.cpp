@@ -124,8 +124,22 @@ TEST_F(FilmRender, AFrameOfTheRecordedClipWithItsSkipButton) {
     ASSERT_FALSE(img.empty());
     ASSERT_TRUE(write_png(out(std::string("intro_video_frame_") + lang + ".png"), img));
     EXPECT_GT(mean(img, 200, 200, 1080, 520), 30.0);  // the film's picture fills the box
-    Rect r = IntroVideo::skip_rect(1280.0f);
-    EXPECT_GT(mean(img, int(r.x), int(r.y) + 20, int(r.x) + 2, int(r.bottom()) - 20), 120.0);  // white border
+    // Its skip button is the 3D film's: the kit's plate, chevrons toward
+    // the end side (the left in Arabic).
+    const Rect r = IntroVideo::skip_rect(1280.0f);
+    RecordingCanvas rc({1280.0f, 720.0f});
+    v->draw(rc);
+    bool plate = false;
+    for (const DrawItem* it : rc.of(DrawItem::Kind::NinePatch))
+      plate = plate || (std::abs(it->bounds.x - r.x) < 0.5f && std::abs(it->bounds.w - r.w) < 0.5f);
+    EXPECT_TRUE(plate) << lang;
+    const auto marks = rc.of(DrawItem::Kind::Polyline);
+    ASSERT_EQ(marks.size(), 2u) << lang;
+    for (const DrawItem* m : marks) {
+      EXPECT_TRUE(r.contains(m->bounds.center())) << lang;
+      EXPECT_EQ(m->bounds.center().x < r.center().x, std::string(lang) == "ar") << lang;
+    }
+    EXPECT_EQ(rc.texts(T::t("tut_skip")).size(), 1u) << lang;
     frames[i++] = std::move(img);
     v->free();
   }
