@@ -113,8 +113,8 @@ TEST_F(MenuRender, HomeScreens) {
           EXPECT_EQ(caps.size(), 6u) << "five tiles and the day's game";
           for (const char* k : {"road", "fighters", "quests", "shop", "social"}) {
             const auto n = rec.texts(T::t(k));
-            ASSERT_EQ(n.size(), 1u) << k;
-            names.push_back(n[0]);
+            EXPECT_EQ(n.size(), 1u) << k;
+            if (!n.empty()) names.push_back(n[0]);
           }
           const auto bar = rec.texts("0/10");
           ASSERT_EQ(bar.size(), 1u);
