@@ -97,7 +97,9 @@ TEST(MenuScenes, EachPictureIsThereAtItsSizeAndNotAFlatFill) {
 TEST(MenuScenes, EachSceneKeepsItsOwnLight) {
   const Stats oasis = stats_of(load("ui/battle/squad.png")), storm = stats_of(load("ui/battle/last.png"));
   EXPECT_LT(storm.luma, oasis.luma) << "the storm is darker than the oasis";
-  EXPECT_LT(storm.sat, 0.8 * oasis.sat) << "and greyer";
+  // ... but a warm sunset storm, not a dim grey one on the picker's dark card.
+  EXPECT_GT(storm.luma, 0.7 * oasis.luma) << "dim";
+  EXPECT_GT(storm.sat, 0.8 * oasis.sat) << "greyed";
   const Stats sun = stats_of(load("trail/map1.jpg")), moon = stats_of(load("trail/map2.jpg")),
               ember = stats_of(load("trail/map3.jpg"));
   EXPECT_LT(moon.luma, sun.luma) << "the ruins lie under the moon";

@@ -89,7 +89,9 @@ std::vector<Scene> make() {
     s.target = {-18.2f, 1.8f, 8.0f};
     s.fov = 46;
     s.figures = {{"sayyaf", {-18.0f, 11.0f}, 25, -1, 'a', 0.5f}};
-    s.grade = {0.6f, 0.86f, 1.12f, {0.78f, 0.66f, 0.52f}, 0.28f, 0.55f, 0.45f, 420};
+    // A storm at sunset: darker than the oasis but still warm and bright
+    // enough to read on the picker's dark card.
+    s.grade = {1.06f, 0.95f, 1.18f, {1.0f, 0.72f, 0.44f}, 0.16f, 0.42f, 0.42f, 420};
     v.push_back(std::move(s));
   }
   v.push_back(chapter(1, D::Chapter1));
@@ -165,22 +167,22 @@ void dress(MapView& map, Node3D& world, D d) {
       map.wall_param("flash", 0.45f);
       map.wall_param("flash_at", glm::vec2(-24.0f, -1.0f));
       if (map.env) {
-        map.env->background = Art::color("#6B5A48");
-        map.env->ambient = Art::color("#A59A8E");
-        map.env->ambient_energy = 0.55f;
+        map.env->background = Art::color("#A85E34");
+        map.env->ambient = Art::color("#E3C29C");
+        map.env->ambient_energy = 0.72f;
         map.env->fog = true;
-        map.env->fog_color = Art::color("#8A7660");
-        map.env->fog_density = 0.025f;
+        map.env->fog_color = Art::color("#B8794A");
+        map.env->fog_density = 0.02f;
         map.env->fog_begin = 9.0f;
       }
       if (map.sun) {
-        map.sun->color = Art::color("#D8C2A8");
-        map.sun->energy = 0.75f;
+        map.sun->color = Art::color("#FFCB8E");
+        map.sun->energy = 1.05f;
       }
-      // A dim fill from the camera's side so the knight's front reads against the murk.
+      // A warm fill from the camera's side so the knight's front reads against the dust.
       auto fill = world.add<DirectionalLight>("fill");
-      fill->color = Art::color("#E8C9A0");
-      fill->energy = 0.55f;
+      fill->color = Art::color("#FFD9A8");
+      fill->energy = 0.7f;
       fill->rotation = turn({-25.0f, 16.0f, 0.0f});
       fill->shadows = false;
       gem(world, {-16.9f, 12.2f}, 0.45f, 30.0f, false);

@@ -141,6 +141,12 @@ class CutsceneUi : public Layer2D {
   static int caption_px(std::string_view text, float w);
   // Scale of the logo at an age into the title shot.
   static float logo_scale(double age);
+  // Both films' skip button: the kit's plate, the label and chevrons
+  // toward the film's end side, at opacity a (0.85 when fully shown).
+  static void skip_button(Canvas& ci, const Rect& r, float a, std::string_view label, int px);
+  // The logo's greatest height on screen, and where its letters end as a
+  // share of the picture's height (the painted wordmarks leave a margin).
+  static constexpr float LOGO_H = 340.0f, LOGO_INK = 0.9f;
   void detach_film() { film_ = nullptr; }
 
   // Takes presses above every other layer: the skip plate's, and hands the

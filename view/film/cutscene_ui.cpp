@@ -85,10 +85,15 @@ void CutsceneUi::draw(Canvas& ci) {
     float sc = logo_scale(age);
     auto logo = Ui::tex(ar ? "logo" : "logo_en");
     ci.push_transform(Ui::mat(c, sc));
+    // How far below the centre the logo's letters end, for the tagline.
+    float foot = 80.0f;
     if (logo && logo->width() > 0) {
-      float lw = std::min(760.0f, w - 120.0f);
+      // The Arabic wordmark is the taller: held to LOGO_H so it and its
+      // tagline fit between the bars.
+      float lw = std::min({760.0f, w - 120.0f, LOGO_H * float(logo->width()) / float(logo->height())});
       float lh = lw * float(logo->height()) / float(logo->width());
       ci.image(logo, {c.x - lw * 0.5f, c.y - lh * 0.5f, lw, lh}, Color(1, 1, 1, k));
+      foot = lh * (LOGO_INK - 0.5f);
     } else {
       Ui::put(ci, {c.x - w * 0.5f, c.y - 80.0f, w, 160.0f}, T::t("title"), 120, Ui::GOLD.with_alpha(k), 6.0f,
               true, Ui::display());
@@ -96,21 +101,24 @@ void CutsceneUi::draw(Canvas& ci) {
     ci.pop_transform();
     if (age > 0.9) {
       float sa = clamp01((age - 0.9) / 0.4);
-      Ui::put(ci, {0, c.y + 130.0f - 25.0f, w, 50.0f}, T::t("subtitle"), 32, Ui::CREAM.with_alpha(sa), 3.0f, true,
-              Ui::display());
+      Ui::put(ci, {0, c.y + std::max(foot + 14.0f, 105.0f), w, 50.0f}, T::t("subtitle"), 32, Ui::CREAM.with_alpha(sa),
+              3.0f, true, Ui::display());
     }
   }
 
   if (t > 0.8 && !film_->done && film_->skip_plate) {
-    float a = 0.85f * clamp01((t - 0.8) / 0.4);
-    Rect r = Cutscene::skip_rect(w);
-    Ui::plate(ci, r, a);
-    // Chevrons at the end the film runs toward: the right in English, the left in Arabic.
-    const float dir = ar ? -1.0f : 1.0f;
-    Rect text_r = ar ? Rect{r.x + 44.0f, r.y, r.w - 56.0f, r.h} : Rect{r.x + 12.0f, r.y, r.w - 56.0f, r.h};
-    Ui::put(ci, text_r, T::t("skip"), 24, Ui::CREAM.with_alpha(a / 0.85f), 0, false);
-    chevrons(ci, {ar ? r.x + 26.0f : r.right() - 26.0f, r.y + r.h * 0.5f}, dir, Ui::GOLD.with_alpha(a / 0.85f));
+    skip_button(ci, Cutscene::skip_rect(w), 0.85f * clamp01((t - 0.8) / 0.4), T::t("skip"), 24);
   }
+}
+
+void CutsceneUi::skip_button(Canvas& ci, const Rect& r, float a, std::string_view label, int px) {
+  const bool ar = T::lang() == "ar";
+  Ui::plate(ci, r, a);
+  // Chevrons at the end the film runs toward: the right in English, the left in Arabic.
+  const float dir = ar ? -1.0f : 1.0f;
+  Rect text_r = ar ? Rect{r.x + 44.0f, r.y, r.w - 56.0f, r.h} : Rect{r.x + 12.0f, r.y, r.w - 56.0f, r.h};
+  Ui::put(ci, text_r, label, px, Ui::CREAM.with_alpha(a / 0.85f), 0, false);
+  chevrons(ci, {ar ? r.x + 26.0f : r.right() - 26.0f, r.y + r.h * 0.5f}, dir, Ui::GOLD.with_alpha(a / 0.85f));
 }
 
 void pass_press_below(Layer2D& self, Vec2 p) {

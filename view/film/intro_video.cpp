@@ -8,6 +8,7 @@
 #include "ui/title.hpp"
 #include "ui/ui.hpp"
 #include "view/art/art.hpp"
+#include "view/film/cutscene.hpp"
 
 namespace qv {
 
@@ -86,9 +87,8 @@ void IntroVideo::draw(Canvas& ci) {
   }
   if (!started_ || done || t < SKIP_AFTER) return;
   float a = 0.85f * float(std::clamp((t - SKIP_AFTER) / 0.4, 0.0, 1.0));
-  Rect r = skip_rect(s.x);
-  ci.round_box(r, 18.0f, Color(0.05f, 0.04f, 0.04f, a), Color(1, 1, 1, a), 2.0f);
-  Ui::put(ci, r, T::t("tut_skip"), 22, Color(1, 1, 1, a / 0.85f), 0, false, Ui::font(800));
+  // The same button as the 3D film's, so the clip looks like the game.
+  CutsceneUi::skip_button(ci, skip_rect(s.x), a, T::t("tut_skip"), 22);
 }
 
 void IntroVideo::press(Vec2 p) {

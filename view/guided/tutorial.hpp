@@ -85,6 +85,17 @@ class Tutorial : public MatchController {
   static Rect done_rect(Vec2 s) { return {s.x / 2 - 190, s.y / 2 + 70, 380, 104}; }
   static Rect plate_rect(Vec2 s) { return {s.x / 2 - 400, 22, 800, 96}; }
   static Rect picture_rect(Vec2 s) { return {s.x / 2 - 330, s.y / 2 - 190, 660, 360}; }
+  // Under the picture card: "Tap to continue" on its pill.
+  static Rect tap_rect(Vec2 s) { return {s.x / 2 - 150, s.y / 2 + 170 + 18, 300, 44}; }
+  static constexpr int TAP_PX = 24;
+  // A card's caption as drawn: one line, or two at one size when one line
+  // would have to shrink below CAPTION_MIN.
+  static constexpr int CAPTION_MIN = 40;
+  struct Caption {
+    std::vector<std::string> lines;
+    int px = 0;
+  };
+  static Caption caption(std::string_view s, float width);
   // A part of the middle card `r` ("art", "trait", "power", "stars").
   static Rect part_rect(const Rect& r, std::string_view part);
 

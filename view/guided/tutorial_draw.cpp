@@ -308,14 +308,49 @@ void Tutorial::_draw_picture(Canvas& c) {
     Ui::gem(c, ctr - Vec2(0.0f, 100.0f + 6.0f * bob), 40 / 2.9f);
   }
   // The caption.
-  const std::string key = "tut_" + card + "_s";
-  const std::string_view cap = T::t(key);
-  const int px = fit(cap, 50, 30, r.w - 60, 2);
-  text(c, {s.x / 2, r.y + r.h - 104 + 54}, cap, px, PRAISE_COL, r.w - 60);
+  const Caption cap = caption(T::t("tut_" + card + "_s"), r.w - 60);
+  const float gap = 1.15f * float(cap.px);
+  const float first = r.y + r.h - 50 - 18.0f * float(cap.lines.size() - 1) - 0.5f * gap * float(cap.lines.size() - 1);
+  for (size_t i = 0; i < cap.lines.size(); ++i)
+    text(c, {s.x / 2, first + gap * float(i)}, cap.lines[i], cap.px, PRAISE_COL, r.w - 60);
   c.pop_transform();
-  if (t > 1.0)
-    text(c, {s.x / 2, r.y + r.h + 28}, T::t("tut_tap"), 20,
-         Color(1, 1, 1, (0.55f + 0.25f * std::sin(4.0f * float(clock))) * a), r.w);
+  if (t > 1.0) {
+    // On its own dark pill: the dimmed sand around the card is too busy for bare text.
+    const Rect pill = tap_rect(s);
+    const float pulse = 0.85f + 0.15f * std::sin(4.0f * float(clock));
+    c.fill_round_rect(pill, pill.h / 2, Ui::INK.with_alpha(0.82f * a));
+    Ui::put(c, pill, T::t("tut_tap"), TAP_PX, Color(1, 1, 1, pulse * a), 2);
+  }
+}
+
+Tutorial::Caption Tutorial::caption(std::string_view s, float width) {
+  Caption out;
+  // One line while it stays large; else two at one size, broken at the
+  // sentence's colon or the space nearest its middle.
+  for (int p = 50; p >= CAPTION_MIN; p -= 2)
+    if (Ui::ink(Ui::font_for(p), s, p).w <= width) {
+      out.px = p;
+      out.lines.emplace_back(s);
+      return out;
+    }
+  size_t cut = std::string_view::npos;
+  for (std::string_view mark : {"؛ ", ": ", "، ", ", "})
+    if (size_t at = s.find(mark); at != std::string_view::npos && cut == std::string_view::npos) cut = at + mark.size();
+  if (cut == std::string_view::npos)
+    for (size_t i = 0; i < s.size(); ++i)
+      if (s[i] == ' ' && (cut == std::string_view::npos || std::abs(int(i) - int(s.size() / 2)) <
+                                                               std::abs(int(cut) - 1 - int(s.size() / 2))))
+        cut = i + 1;
+  if (cut == std::string_view::npos) {
+    out.px = fit(s, CAPTION_MIN, 24, width, 2);
+    out.lines.emplace_back(s);
+    return out;
+  }
+  std::string_view a = s.substr(0, cut), b = s.substr(cut);
+  while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
+  out.lines = {std::string(a), std::string(b)};
+  out.px = std::min(fit(out.lines[0], CAPTION_MIN, 28, width, 2), fit(out.lines[1], CAPTION_MIN, 28, width, 2));
+  return out;
 }
 
 void Tutorial::_draw_note(Canvas& c) {

@@ -72,7 +72,8 @@ Rect MenuUi::_card_slot(int i, int n) const {
   const float w = std::min(170.0f, (size_.x - 60 - float(n - 1) * kSlotGap) / float(n));
   const float row = float(n) * w + float(n - 1) * kSlotGap;
   const float x0 = (size_.x - row) / 2;
-  return {x0 + float(i) * (w + kSlotGap), size_.y - kSlotH - 56, w, kSlotH};
+  // The row's foot stays well above the "Tap to continue" pill (47 up).
+  return {x0 + float(i) * (w + kSlotGap), size_.y - kSlotH - 80, w, kSlotH};
 }
 
 void MenuUi::_chest_tap() {

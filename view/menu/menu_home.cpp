@@ -44,12 +44,13 @@ int MenuUi::_played() const {
 
 bool MenuUi::_unlocked(std::string_view key) const { return !_guided() || _played() >= unlock_need(key); }
 
-void MenuUi::_gate(Canvas& ci, std::string_view key, const Rect& r, Action a, float corner, bool flip) {
+void MenuUi::_gate(Canvas& ci, std::string_view key, const Rect& r, Action a, float corner, bool flip,
+                   const Rect& room) {
   if (_unlocked(key)) {
     _hit(r, std::move(a));
     return;
   }
-  home.gates.push_back({std::string(key), r, corner, ci.transform(), flip});
+  home.gates.push_back({std::string(key), r, corner, ci.transform(), flip, room});
   const int need = unlock_need(key);
   _hit(r, [this, need] {
     const int left = need - _played();
@@ -66,19 +67,25 @@ void MenuUi::_draw_gates(Canvas& ci) {
     const int left = unlock_need(g.key) - _played();
     std::string cap = left <= 1 ? std::string(T::t("lock_1")) : left == 2 ? std::string(T::t("lock_2")) : T::f("lock_n", left);
     Vec2 c = g.rect.center() - Vec2(0, 24);
-    float tw = g.rect.w - 8;
-    if (g.rect.w > 220) {
+    float tw = g.rect.w - 8, k = 1;
+    if (!g.room.empty()) {
+      // The padlock (48 high at full size), 2 px, the caption (22): as large
+      // as the room lets, centred in it.
+      k = std::clamp((g.room.h - 24) / 48, 0.6f, 1.0f);
+      c = {g.room.center().x, g.room.center().y - (48 * k + 24) / 2 + 24 * k};
+      tw = g.room.w - 8;
+    } else if (g.rect.w > 220) {
       const bool from_start = g.flip;
       const bool right_end = T::arabic() ? from_start : !from_start;
       c = {right_end ? g.rect.right() - 62 : g.rect.x + 62, g.rect.center().y - 14};
       tw = 124;
     }
-    _lock(ci, c, 38);
+    _lock(ci, c, 38 * k);
     const int px = _fit_px(cap, 15, 11, tw);
     if (FontPtr f = Ui::font(800)) {
-      const float cw = std::min(tw, text_width(*f, cap, px) + 14);
-      ci.round_box({c.x - cw / 2, c.y + 26, cw, 22}, 11, Color(0.07f, 0.04f, 0.1f, 0.85f));
-      ci.text_centered(*f, px, cap, {c.x - tw / 2, c.y + 26, tw, 22}, menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 3));
+      const float cw = std::min(tw, text_width(*f, cap, px) + 14), cy = c.y + 24 * k + 2;
+      ci.round_box({c.x - cw / 2, cy, cw, 22}, 11, Color(0.07f, 0.04f, 0.1f, 0.85f));
+      ci.text_centered(*f, px, cap, {c.x - tw / 2, cy, tw, 22}, menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 3));
     }
   }
   home.gates.clear();
@@ -398,7 +405,8 @@ void MenuUi::_draw_home_league(Canvas& ci) {
       }
     }
   }
-  if (!hc.goal.empty()) _line(ci, {r.x + 14, r.bottom() - 20, r.w - 28, 16}, hc.goal, 14, hc.goal_col);
+  // Under the third row, its Arabic dots clear of the gold line 6 px in.
+  if (!hc.goal.empty()) _line(ci, {r.x + 14, r.bottom() - 34, r.w - 28, 20}, hc.goal, 14, hc.goal_col);
   if (prize) _dot(ci, {ar ? r.x + 6 : r.right() - 6, r.y + 4});
   _tf(ci, Affine::identity());
   _hit(r, [this] {
@@ -623,11 +631,11 @@ void MenuUi::_draw_home(Canvas& ci) {
     _tile(ci, t.r, t.key, t.piece, slide);
     const Rect& r = t.r;
     const std::string_view label = T::t(t.label);
-    // A locked tile's padlock and caption take its middle (the end of the
-    // wide road tile): the label and the bar keep clear of them.
-    const bool locked = !_unlocked(t.key);
+    // A locked tile keeps its name: the padlock and caption take the room
+    // above it (on the road tile, the trophy's column beside the bar).
+    const Rect room = t.key == "road" ? Rect{r.x + 6, r.y, 104, r.h} : Rect{r.x, r.y, r.w, r.h - 44};
     if (t.key == "road") {
-      const float lw = locked && !T::arabic() ? 124 : 190;
+      const float lw = 190;
       Ui::trophy(ci, {r.x + 58, r.center().y}, 40);
       _line(ci, {r.x + 116, r.y + 14, lw, 40}, label, 30, Color::white(), 800, 4);
       const int64_t tr = trophies();
@@ -668,14 +676,13 @@ void MenuUi::_draw_home(Canvas& ci) {
         for (int d = -1; d <= 1; ++d) ci.circle(ic + Vec2(12 + 9.0f * d, 6.0f), 3, INK);
         if (home.cache.dot_social) _dot(ci, {r.right() - 8, r.y + 6});
       }
-      if (!locked)
-        Ui::put(ci, {r.x + 4, r.bottom() - 44, r.w - 8, 34}, label, _fit_px(label, 26, 14, r.w - 12), Color::white(), 4);
+      Ui::put(ci, {r.x + 4, r.bottom() - 44, r.w - 8, 34}, label, _fit_px(label, 26, 14, r.w - 12), Color::white(), 4);
     }
     _gate(ci, t.key, r, [this, i] {
       const std::string_view k = kTileKeys[size_t(i)];
       _press[std::string(k)] = 0;
       _open(k);
-    });
+    }, 24, false, room);
   }
   // 15
   _draw_gates(ci);

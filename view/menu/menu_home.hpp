@@ -18,6 +18,9 @@ struct MenuHome {
     float corner;
     Affine tf;
     bool flip;
+    // Where the padlock and its caption must stay (empty: the usual place),
+    // so the tile's name and bar beside it keep clear.
+    Rect room;
   };
   std::vector<Gate> gates;
   // What the home screen shows that costs lookups (texts, notice dots, the

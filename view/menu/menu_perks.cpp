@@ -75,9 +75,12 @@ float MenuUi::_perk_here(int lv) {
 }
 
 std::string MenuUi::_perk_num(std::string_view num, bool arabic) {
-  std::string out;
+  // The signed number is isolated left to right inside the right-to-left
+  // line, so its sign stays on its left and the seconds letter follows it.
+  const bool secs = arabic && num.find('s') != std::string_view::npos;
+  std::string out = secs ? "\u2066" : "";
   for (char ch : num) {
-    if (arabic && ch == 's') out += " ث";
+    if (secs && ch == 's') out += "\u2069 ث";
     else out += ch;
   }
   return out;

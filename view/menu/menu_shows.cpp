@@ -464,7 +464,8 @@ void MenuUi::_perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, int 
                      : kind == "master" ? Color::rgb(0x5E2FA8)
                                         : Color::rgb(0x1D7F76);
   const auto rows = Defs::perks_of(id);
-  const std::string num = idx >= 0 && idx < int(rows.size()) ? std::string(rows[size_t(idx)].num) : "";
+  // Seconds read as the Arabic rows write them ("-1 ث"), as on the fighter page.
+  const std::string num = idx >= 0 && idx < int(rows.size()) ? _perk_num(rows[size_t(idx)].num, T::arabic()) : "";
   FontPtr f = Ui::font(800);
   const float bw = std::max(1.1f * r, (f ? text_width(*f, num, int(0.3f * r) + 1) : 0) + 0.3f * r);
   const Rect br{c.x - bw / 2, c.y + 0.42f * r, bw, 0.42f * r};

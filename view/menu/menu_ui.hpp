@@ -243,12 +243,14 @@ class MenuUi {
   Rect _social_rect() const { return {792, size_.y - 136, 134, 112}; }
   Rect _sound_rect() const { return {size_.x - 186, 22, 76, 62}; }
   Rect _lang_rect() const { return {size_.x - 100, 22, 76, 62}; }
-  Rect _league_rect() const { return {18, 130, 286, 150}; }
+  // Tall enough for three rows and the goal line clear of the inner border.
+  Rect _league_rect() const { return {18, 130, 286, 162}; }
   Rect _streak_rect() const { return {330, 40, 92, 50}; }
   bool _guided() const;
   int _played() const;
   bool _unlocked(std::string_view key) const;
-  void _gate(Canvas& ci, std::string_view key, const Rect& r, Action a, float corner = 24, bool flip = false);
+  void _gate(Canvas& ci, std::string_view key, const Rect& r, Action a, float corner = 24, bool flip = false,
+             const Rect& room = {});
   void _draw_gates(Canvas& ci);
   bool _league_shown() const;
   void _league_refresh();

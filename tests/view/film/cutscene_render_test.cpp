@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/gfx/recording_canvas.hpp"
+#include "platform/image/image.hpp"
 #include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
 #include "tests/view/film/cutscene_fixture.hpp"
 #include "text/text.hpp"
+#include "view/film/cutscene.hpp"
 #include "view/film/cutscene_shot.hpp"
 #include "view/film/intro_video.hpp"
 
@@ -71,6 +74,39 @@ TEST_F(FilmRender, SixShotsInBothLanguagesAtTwoSizes) {
     }
 }
 
+// The last shot's tagline stands under the logo's letters, with a gap, in
+// both languages (the Arabic wordmark is the taller).
+TEST_F(FilmRender, TheTaglineStandsClearUnderTheLogo) {
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    auto film = std::make_shared<Cutscene>();
+    stage.tree.root().add_child(film);
+    const double at = Cutscene::SHOTS[5].start + 2.0;
+    while (film->t + 1e-9 < at) stage.tree.frame(std::min(1.0 / 30.0, at - film->t));
+    RecordingCanvas rc({1280.0f, 720.0f});
+    film->ui->draw(rc);
+    // The logo's letters end at the last row of its picture with ink in it.
+    const Image art = load_png(fs::path(QV_ASSET_DIR) / "ui" / (std::string(lang) == "ar" ? "logo.png" : "logo_en.png"));
+    ASSERT_FALSE(art.empty());
+    ASSERT_EQ(art.channels, 4);
+    int last = 0;
+    for (int y = 0; y < art.height; ++y)
+      for (int x = 0; x < art.width; ++x)
+        if (art.at(x, y)[3] > 40) last = y;
+    const DrawItem* logo = nullptr;
+    for (const DrawItem* it : rc.of(DrawItem::Kind::Image))
+      if (it->texture && it->texture->width() == art.width && it->texture->height() == art.height) logo = it;
+    ASSERT_NE(logo, nullptr);
+    const float letters = logo->bounds.y + logo->bounds.h * float(last + 1) / float(art.height);
+    const auto tag = rc.texts(T::t("subtitle"));
+    ASSERT_EQ(tag.size(), 1u);
+    EXPECT_GT(tag[0]->bounds.y, letters + 8) << "the tagline under the letters";
+    EXPECT_LT(tag[0]->bounds.bottom(), 720 - CutsceneUi::BAR_LOW) << "above the low bar";
+    film->free();
+  }
+}
+
 TEST_F(FilmRender, AFrameOfTheRecordedClipWithItsSkipButton) {
   // Each language plays its own clip, its captions in that language.
   Image frames[2];
@@ -88,8 +124,22 @@ TEST_F(FilmRender, AFrameOfTheRecordedClipWithItsSkipButton) {
     ASSERT_FALSE(img.empty());
     ASSERT_TRUE(write_png(out(std::string("intro_video_frame_") + lang + ".png"), img));
     EXPECT_GT(mean(img, 200, 200, 1080, 520), 30.0);  // the film's picture fills the box
-    Rect r = IntroVideo::skip_rect(1280.0f);
-    EXPECT_GT(mean(img, int(r.x), int(r.y) + 20, int(r.x) + 2, int(r.bottom()) - 20), 120.0);  // white border
+    // Its skip button is the 3D film's: the kit's plate, chevrons toward
+    // the end side (the left in Arabic).
+    const Rect r = IntroVideo::skip_rect(1280.0f);
+    RecordingCanvas rc({1280.0f, 720.0f});
+    v->draw(rc);
+    bool plate = false;
+    for (const DrawItem* it : rc.of(DrawItem::Kind::NinePatch))
+      plate = plate || (std::abs(it->bounds.x - r.x) < 0.5f && std::abs(it->bounds.w - r.w) < 0.5f);
+    EXPECT_TRUE(plate) << lang;
+    const auto marks = rc.of(DrawItem::Kind::Polyline);
+    ASSERT_EQ(marks.size(), 2u) << lang;
+    for (const DrawItem* m : marks) {
+      EXPECT_TRUE(r.contains(m->bounds.center())) << lang;
+      EXPECT_EQ(m->bounds.center().x < r.center().x, std::string(lang) == "ar") << lang;
+    }
+    EXPECT_EQ(rc.texts(T::t("tut_skip")).size(), 1u) << lang;
     frames[i++] = std::move(img);
     v->free();
   }

@@ -85,7 +85,36 @@ TEST_F(GuidedRender, TutorialPicturesNotesPraiseArrowAndDone) {
         EXPECT_TRUE(b.save("card_" + t.card));
         RecordingCanvas rec(s.content);
         b.record(rec);
-        EXPECT_FALSE(rec.texts(T::t("tut_" + t.card + "_s")).empty()) << card;
+        // The caption, on one line or two, reads whole and no smaller than
+        // the short ones; its lines keep apart and inside the card.
+        const Rect card_r = Tutorial::picture_rect(s.content);
+        std::vector<const DrawItem*> lines;
+        for (const DrawItem& it : rec.items())
+          if (it.kind == DrawItem::Kind::Text && it.color == Color::rgb(0xFFD23F) && card_r.contains(it.bounds.center()))
+            lines.push_back(&it);
+        std::string whole;
+        for (const DrawItem* l : lines) whole += (whole.empty() ? "" : " ") + l->text;
+        EXPECT_EQ(whole, std::string(T::t("tut_" + t.card + "_s"))) << card;
+        ASSERT_LE(lines.size(), 2u) << card;
+        for (const DrawItem* l : lines) {
+          EXPECT_GE(l->px, 38) << card << ": " << l->text;
+          EXPECT_GT(l->bounds.y, card_r.y + 8) << card;
+          EXPECT_LT(l->bounds.bottom(), card_r.bottom() - 8) << card;
+        }
+        if (lines.size() == 2) {
+          EXPECT_LT(lines[0]->bounds.bottom(), lines[1]->bounds.y) << card;
+        }
+        // "Tap to continue": large enough to read, on a dark plate under the card.
+        const auto tap = rec.texts(T::t("tut_tap"));
+        ASSERT_EQ(tap.size(), 1u) << card;
+        EXPECT_GE(tap[0]->px, 22) << card;
+        EXPECT_GT(tap[0]->bounds.y, card_r.bottom()) << card;
+        bool plated = false;
+        for (const DrawItem& it : rec.items())
+          plated = plated || (it.kind == DrawItem::Kind::RoundBox && it.color.a > 0.7f && it.color.r < 0.2f &&
+                              it.bounds.grown(1).contains(tap[0]->bounds.pos()) &&
+                              it.bounds.grown(1).contains(tap[0]->bounds.pos() + tap[0]->bounds.size()));
+        EXPECT_TRUE(plated) << card;
       }
       // The move card's hand, all round the knob's circle, stays above its caption.
       t.card = "move";

@@ -15,6 +15,7 @@
 #include "platform/text/font.hpp"
 #include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
+#include "sim/defs.hpp"
 #include "tests/view/menu/menu_fixture.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
@@ -27,7 +28,8 @@ using MenuChestRender = MenuRenderFixture;
 
 // Draws the menu after `setup`, `seconds` of frames and `late`, into both sizes.
 void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup, double seconds,
-           const std::function<void(MenuUi&)>& late = {}) {
+           const std::function<void(MenuUi&)>& late = {},
+           const std::function<void(MenuUi&, const RecordingCanvas&)>& check = {}) {
   MenuShot shot;
   shot.folder = "2";
   shot.name = name;
@@ -37,6 +39,7 @@ void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup, d
   shot.slack = 1e-6;
   shot.late = late;
   shot.reset_glyphs = true;
+  shot.check = check;
   qv::shoot(shot);
 }
 
@@ -72,7 +75,12 @@ TEST_F(MenuChestRender, ChestsFallingLandedAndWithAllCards) {
     const bool big = n >= 5;
     shoot(std::string("chest_") + kind + "_falling", open, big ? 0.35 : 0.2);
     shoot(std::string("chest_") + kind + "_landed", open, big ? 0.65 : 1.0);
-    shoot(std::string("chest_") + kind + "_cards", open, 1.0, turn_all);
+    // "Tap to continue" stands clear under the row of cards, however many.
+    shoot(std::string("chest_") + kind + "_cards", open, 1.0, turn_all, [n = n](MenuUi& ui, const RecordingCanvas& rec) {
+      const auto tap = rec.texts(T::t("tap"));
+      ASSERT_EQ(tap.size(), 1u);
+      for (int i = 0; i < n; ++i) EXPECT_GT(tap[0]->bounds.y - ui._card_slot(i, n).bottom(), 30) << "card " << i;
+    });
   }
   FakeBackend fb;
   fb.set_state("signing_in");
@@ -98,7 +106,33 @@ TEST_F(MenuChestRender, LoginDaysBeforeAndAfterClaim) {
 
 TEST_F(MenuChestRender, EachShowJustAfterItsBoom) {
   shoot("show_reveal", [](MenuUi& ui) { ui._reveal_fighter("sayyaf"); }, 3.0);
-  shoot("show_perk", [](MenuUi& ui) { ui._show_perk("sayyaf", 2); }, 2.6);
+  // Its badge's seconds read in the picture's language.
+  shoot("show_perk", [](MenuUi& ui) { ui._show_perk("sayyaf", 2); }, 2.6, {}, [](MenuUi&, const RecordingCanvas& rec) {
+    const std::string raw(Defs::perks_of("sayyaf")[2].num);
+    ASSERT_NE(raw.find('s'), std::string::npos) << "a perk counted in seconds";
+    const std::string shown = T::arabic() ? MenuUi::_perk_num(raw, true) : raw;
+    EXPECT_FALSE(rec.texts(shown).empty()) << shown;
+    if (T::arabic()) {
+      EXPECT_TRUE(rec.texts(raw).empty()) << raw;
+      // Read from the right: the number, its sign on its left, then the
+      // seconds letter to the left of it all.
+      const auto drawn = rec.texts(shown);
+      ASSERT_FALSE(drawn.empty());
+      const ShapedLine& line = TextShaper::shape(*drawn[0]->font, shown, drawn[0]->px);
+      const auto x_of = [&](std::string_view piece) {
+        const size_t at = shown.find(piece);
+        uint32_t cp = 0;
+        for (size_t i = 0; i < at; ++i) cp += (uint8_t(shown[i]) & 0xC0) != 0x80;
+        for (const ShapedGlyph& g : line.glyphs)
+          if (g.cluster == cp) return g.x;
+        return -1.0f;
+      };
+      const float minus = x_of("-"), one = x_of("1"), secs = x_of("ث");
+      ASSERT_TRUE(minus >= 0 && one >= 0 && secs >= 0) << minus << " " << one << " " << secs;
+      EXPECT_LT(minus, one) << "the sign on the number's left";
+      EXPECT_LT(secs, minus) << "the seconds after the number, read from the right";
+    }
+  });
   shoot("show_levelup", [](MenuUi& ui) {
     Profile::data["fighters"]["sayyaf"]["level"] = 8;
     ui._level_up("sayyaf", 7);

@@ -156,10 +156,12 @@ TEST(FighterNumbers, PerkRoadPlaceAndBadges) {
                         Here{19, 5.5f}, Here{20, 6}, Here{0, -0.42f}}) {
     EXPECT_NEAR(MenuUi::_perk_here(h.lv), h.at, 1e-5) << h.lv;
   }
-  EXPECT_EQ(MenuUi::_perk_num("-1s", true), "-1 ث");
+  // Seconds in Arabic: the seconds letter after the number, which is
+  // isolated left to right so its sign stays on its left.
+  EXPECT_EQ(MenuUi::_perk_num("-1s", true), "\u2066-1\u2069 ث");
   EXPECT_EQ(MenuUi::_perk_num("-1s", false), "-1s");
   EXPECT_EQ(MenuUi::_perk_num("+15%", true), "+15%");
-  EXPECT_EQ(MenuUi::_perk_num("-0.5s", true), "-0.5 ث");
+  EXPECT_EQ(MenuUi::_perk_num("-0.5s", true), "\u2066-0.5\u2069 ث");
 }
 
 TEST(FighterNumbers, LevelGainsMatchTheMultipliers) {

@@ -87,6 +87,12 @@ void shoot(const MenuShot& shot) {
       const auto file =
           dir / (shot.name + "_" + lang + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
       ASSERT_TRUE(write_png(file, img)) << file;
+      if (shot.check) {
+        SCOPED_TRACE(file.filename().string());
+        RecordingCanvas rec({cw, 720.0f});
+        ui.draw(rec);
+        shot.check(ui, rec);
+      }
     }
   }
 }

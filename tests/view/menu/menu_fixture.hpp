@@ -97,6 +97,9 @@ struct MenuShot {
   std::function<void(MenuUi&)> late;                   // after the steps
   bool reset_glyphs = false;                           // an empty glyph atlas for each picture
   bool ground = true;                                  // the sandy band under the sky
+  // Run on each picture's frame drawn again into a recording canvas: the
+  // place checks that go with the picture.
+  std::function<void(MenuUi&, const RecordingCanvas&)> check;
 };
 void shoot(const MenuShot& shot);
 

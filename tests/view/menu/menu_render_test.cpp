@@ -4,8 +4,10 @@
 // the pictures are for eyes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "game/analytics.hpp"
 #include "game/fake_backend.hpp"
@@ -68,7 +70,8 @@ void fresh(bool seasoned) {
 
 // Draws the menu after `setup` and `seconds` of frames, into both sizes.
 void shoot(const std::string& name, bool seasoned, const std::function<void(MenuUi&)>& setup, double seconds = 2.0,
-           const std::function<void(MenuUi&)>& late = {}, bool talk = false) {
+           const std::function<void(MenuUi&)>& late = {}, bool talk = false,
+           const std::function<void(MenuUi&, const RecordingCanvas&)>& check = {}) {
   MenuShot shot;
   shot.folder = "1";
   shot.name = name;
@@ -80,21 +83,73 @@ void shoot(const std::string& name, bool seasoned, const std::function<void(Menu
   shot.setup = setup;
   shot.seconds = seconds;
   shot.late = late;
+  shot.check = check;
   qv::shoot(shot);
 }
 
+// The recorded round boxes that hold the centre of `text`'s ink, `h` high.
+std::vector<Rect> boxes_under(const RecordingCanvas& rec, const DrawItem& text, float h) {
+  std::vector<Rect> out;
+  for (const DrawItem& it : rec.items())
+    if (it.kind == DrawItem::Kind::RoundBox && std::abs(it.bounds.h - h) < 1 && it.bounds.contains(text.bounds.center()))
+      out.push_back(it.bounds);
+  return out;
+}
+
+bool meet(const Rect& a, const Rect& b) {
+  return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
 TEST_F(MenuRender, HomeScreens) {
-  // A new player: padlocks everywhere, the first-match coach.
-  shoot("home_new", false, [](MenuUi&) { MenuUi::coach_test = true; });
+  // A new player: padlocks everywhere, the first-match coach. Every tile
+  // keeps its name in sight, and no padlock's caption lies on a name or on
+  // the road's bar.
+  shoot("home_new", false, [](MenuUi&) { MenuUi::coach_test = true; }, 2.0, {}, false,
+        [](MenuUi&, const RecordingCanvas& rec) {
+          std::vector<const DrawItem*> caps, names;
+          for (const char* k : {"lock_1", "lock_2"})
+            for (const DrawItem* it : rec.texts(T::t(k))) caps.push_back(it);
+          for (const DrawItem* it : rec.texts(T::f("lock_n", 3))) caps.push_back(it);
+          EXPECT_EQ(caps.size(), 6u) << "five tiles and the day's game";
+          for (const char* k : {"road", "fighters", "quests", "shop", "social"}) {
+            const auto n = rec.texts(T::t(k));
+            EXPECT_EQ(n.size(), 1u) << k;
+            if (!n.empty()) names.push_back(n[0]);
+          }
+          const auto bar = rec.texts("0/10");
+          ASSERT_EQ(bar.size(), 1u);
+          const std::vector<Rect> bars = boxes_under(rec, *bar[0], 28);
+          ASSERT_FALSE(bars.empty());
+          for (const DrawItem* c : caps) {
+            const std::vector<Rect> plates = boxes_under(rec, *c, 22);
+            ASSERT_FALSE(plates.empty()) << c->text;
+            for (const DrawItem* n : names) EXPECT_FALSE(meet(plates[0].grown(2), n->bounds)) << c->text << " on " << n->text;
+            for (const Rect& b : bars) EXPECT_FALSE(meet(plates[0].grown(4), b)) << c->text << " on the road's bar";
+          }
+        });
   // After one guided match: the spotlight on the fighters tile.
   shoot("home_spotlight", false, [](MenuUi&) {
     MenuUi::coach_test = true;
     Profile::mark_tip("guided_match");
   });
   // A seasoned player: the league widget, counters and the run of top finishes.
+  // Its goal line sits under the last row, clear of the box's gold line.
   shoot("home_seasoned", true, [](MenuUi&) {
     MenuUi::coach_test = false;
     League::fake(2, 4, 210);
+  }, 2.0, {}, false, [](MenuUi& ui, const RecordingCanvas& rec) {
+    const std::string& goal = ui.home.cache.goal;
+    ASSERT_FALSE(goal.empty());
+    const auto g = rec.texts(goal);
+    ASSERT_EQ(g.size(), 1u);
+    const Rect box = ui._league_rect();
+    EXPECT_LT(g[0]->bounds.bottom(), box.grown(-6).bottom() - 3) << "the gold line 6 px in";
+    float rows = 0;
+    for (const DrawItem& it : rec.items())
+      if (it.kind == DrawItem::Kind::RoundBox && std::abs(it.bounds.h - 25) < 1 && box.contains(it.bounds.center()))
+        rows = std::max(rows, it.bounds.bottom());
+    EXPECT_GT(rows, 0);
+    EXPECT_GT(g[0]->bounds.y, rows) << "the third row";
   });
 }
 
