@@ -227,7 +227,7 @@ void MapView::_mine(const MapCircle& c) {
   mine = std::make_shared<Node3D>("Mine");
   mine->position = v3(c.c);
   add_child(mine);
-  _disc(c.c, 6.5f, 6.5f, 0.015f, Color::rgb(0xE3D2B0), 48);
+  _disc(c.c, float(MapData::MINE_PLAZA), float(MapData::MINE_PLAZA), 0.015f, Color::rgb(0xE3D2B0), 48);
   _disc(c.c, 5.6f, 5.6f, 0.025f, Color::rgb(0xD8C39A), 48);
   MineArt::Record rec = MineArt::build(MineArt::STYLE, rng);
   mine->add_child(rec.node);
