@@ -388,11 +388,12 @@ const SurfaceShader MapView::SHEET = {
 uniform float tail;
 void vertex(inout vec3 pos, inout vec3 normal) {
   float x = a_uv.x;
+  // Running waves, and no raised crest: the sheet is made of strips that
+  // end where others begin (the ring round the island), and a head lifted
+  // above the rest stood a strip's end up as a see-through wall with a
+  // crease along its middle. The foam alone marks the head.
   float body = smoothstep(tail, tail + 0.03, x) * (x < front ? 1.0 : 0.0);
-  float crest = smoothstep(front - 0.035, front - 0.003, x) * (x < front ? 1.0 : 0.0);
-  // The crest rolls unevenly across the bed instead of standing as one wall.
-  float roll = 0.55 + 0.25 * sin(23.0 * a_uv.y + 4.1 * u_time) + 0.2 * sin(57.0 * a_uv.y - 6.3 * u_time);
-  pos.y += body * (0.14 + 0.04 * sin(3.1 * u_time + 160.0 * x)) + 0.3 * crest * roll;
+  pos.y += body * (0.14 + 0.04 * sin(3.1 * u_time + 160.0 * x));
 }
 )",
     R"(uniform sampler2D noise_tex;
@@ -436,7 +437,14 @@ void fragment(inout Frag f) {
     true, true, false, BlendMode::Alpha};
 
 const SurfaceShader MapView::BED = {
-    "",
+    // Where two strips of the bed overlap (the ring's arms leave the river
+    // there) the one nearer its own middle line lies higher, so they meet
+    // in one line instead of fighting over the depth in stripes; the whole
+    // bed clears the ground under it.
+    R"(void vertex(inout vec3 pos, inout vec3 normal) {
+  pos.y += 0.015 + 0.05 * clamp((a_uv.y + 0.6) / 1.6, 0.0, 1.0);
+}
+)",
     R"(uniform sampler2D noise_tex;
 uniform float opened;
 uniform float speed;
