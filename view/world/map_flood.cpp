@@ -49,15 +49,21 @@ glm::vec4 bed_ends(const MapData& m) {
   return e;
 }
 
+// Where the ring round the island leaves the river: its distance along the
+// bed and the x of the line both arms start on.
+glm::vec2 ring_top(const MapData& m) { return {float(m.flow_top), float(m.flow_point(m.flow_top).x)}; }
+
 // The vertex rule the bed and the sheet share: the river's first row lies on
 // the pool's last line (no wedge of sand and no doubled water where the
-// river turns away from the gates), and its last rows bend in to the sink's
-// ring of radius `ring` instead of ending in a straight cut.
+// river turns away from the gates), the two arms round the island start on
+// one line across the river (no wedge between them), and its last rows bend
+// in to the sink's ring of radius `ring` instead of ending in a straight cut.
 #define QV_BED_ENDS \
-  "uniform float bed_len;\nuniform vec4 ends;\n" \
+  "uniform float bed_len;\nuniform vec4 ends;\nuniform vec2 ring_top;\n" \
   "vec3 bed_ends(vec3 pos, float x, float ring) {\n" \
   "  float m = x * bed_len;\n" \
   "  if (abs(m - ends.x) < 0.05) pos.z = ends.y;\n" \
+  "  if (abs(m - ring_top.x) < 0.05 && abs(pos.x - ring_top.y) < 1.0) pos.x = ring_top.y;\n" \
   "  vec2 d = pos.xz - ends.zw;\n" \
   "  float l = length(d);\n" \
   "  float k = smoothstep(bed_len - 10.0, bed_len, m);\n" \
@@ -115,7 +121,8 @@ void MapView::_thing_flood_post(const DecorItem& d) {
 
 void MapView::_wadi_ground() {
   bed_mat = _shader(BED, {{"opened", -1000.0f}, {"speed", float(MapData::FLOOD_SPEED)}, {"hold", float(MapData::FLOOD_HOLD)},
-                          {"dry", 24.0f}, {"bed_len", float(map->flow_len)}, {"alarm", 0.0f}, {"ends", bed_ends(*map)}});
+                          {"dry", 24.0f}, {"bed_len", float(map->flow_len)}, {"alarm", 0.0f}, {"ends", bed_ends(*map)},
+                          {"ring_top", ring_top(*map)}});
   auto bed = _landmark("wadi_bed.glb");
   bed->position.y = 0.005f;
   each_mesh(*bed, bed_mat, false);
@@ -131,7 +138,7 @@ void MapView::_wadi_ground() {
 void MapView::_wadi_live() {
   const float dam = float(MapData::WADI_DAM);
   sheet_mat = _shader(SHEET, {{"front", -1.0f}, {"tail", -1.0f}, {"trickle", 0.0f}, {"bed_len", float(map->flow_len)},
-                              {"ends", bed_ends(*map)},
+                              {"ends", bed_ends(*map)}, {"ring_top", ring_top(*map)},
                               {"tint", lin3(Color::rgb(0x58B4BE))}, {"deep", lin3(Color::rgb(0x2C7E96))}});
   // The model is in world place; its meshes move under one group.
   flood_sheet = std::make_shared<Node3D>("FloodSheet");
