@@ -68,9 +68,16 @@ bool scenery_refused(const MapData& m, Vec2 p) {
   return false;
 }
 
+// Within a step of a mine's paved plaza.
+bool on_plaza(const MapData& m, Vec2 p) {
+  for (const auto& c : m.circles)
+    if (c.kind == "mine" && p.distance_to(c.c) < MapData::MINE_PLAZA + 0.5) return true;
+  return false;
+}
+
 // A bridge's deck (with a step of margin either side), a river bed or water:
 // no scenery stands there.
-bool on_bridge_or_water(const MapData& m, Vec2 p) {
+bool kept_clear(const MapData& m, Vec2 p) {
   for (const auto& br : m.bridges) {
     const Vec2 ab = br.b - br.a;
     const double l2 = ab.x * ab.x + ab.y * ab.y;
@@ -98,7 +105,7 @@ void scatter(MapData& m, Rng& rng) {
     it.scale = 1.0 + 0.6 * rng.randf();
     it.variant = mapb::whole_mod(rng, 5);
     // Drawn before the test, so a refused spot leaves the draws of the rest as they were.
-    if (on_bridge_or_water(m, p)) continue;
+    if (kept_clear(m, p) || (it.kind == "cactus" && on_plaza(m, p))) continue;
     m.decor.push_back(std::move(it));
   }
 }

@@ -197,6 +197,9 @@ class MapData {
   static constexpr std::string_view WIDE = "+big";
   static constexpr double BIG_SCALE = 1.5;
   static constexpr double BIG_TIME = 210.0;
+  // The paved plaza round a gem mine: no scenery stands on it (the view
+  // paves this radius).
+  static constexpr double MINE_PLAZA = 6.5;
   static constexpr std::array<std::string_view, 15> KEEP_SIZE = {
       "house", "stall", "palm",  "boulder", "pot",  "barrels", "torch", "fire",
       "pillar", "tent", "solid", "rubble",  "tower", "mine",   "ruin"};

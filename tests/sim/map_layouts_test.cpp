@@ -362,11 +362,29 @@ TEST(MapLayouts, ScatteredSceneryKeepsOffBridgesAndWater) {
   EXPECT_GT(bridged, 0);
 }
 
+TEST(MapLayouts, NoCactusOnAMinePlaza) {
+  // Every layout key with a mine; its paved plaza stays clear of cacti (grass
+  // and pebbles may lie there).
+  int mines = 0;
+  for (const char* k : {"oasis", "oasis+big", "ruins", "ruins+big", "souq", "souq+big", "deera", "wadi", "film"}) {
+    const MapData& m = built(k);
+    for (const auto& c : m.circles) {
+      if (c.kind != "mine") continue;
+      ++mines;
+      for (const auto& d : m.decor) {
+        if (d.kind != "cactus") continue;
+        EXPECT_GE(d.pos.distance_to(c.c), MapData::MINE_PLAZA) << k;
+      }
+    }
+  }
+  EXPECT_GE(mines, 8);
+}
+
 // Golden content hashes of every layout key built with seed 1. Change one only
 // when a rule change moves that map.
 TEST(MapLayouts, GoldenHashes) {
   const std::pair<const char*, uint64_t> golden[] = {
-      {"oasis", 11103010607650090438ull},
+      {"oasis", 16193702566433353042ull},
       {"ruins", 910988082596326247ull},
       {"souq", 16313690805685733056ull},
       {"oasis+big", 2503674180621681397ull},
@@ -379,7 +397,7 @@ TEST(MapLayouts, GoldenHashes) {
       {"trail1", 4020287647148976283ull},
       {"trail2", 12697607061977955362ull},
       {"trail3", 16743367605448014556ull},
-      {"film", 418966010859165754ull},
+      {"film", 7529978443917846943ull},
   };
   for (const auto& [key, h] : golden) EXPECT_EQ(built(key).content_hash(), h) << key;
 }

@@ -1,5 +1,5 @@
-// The review sheets' layouts: the model sheet's filter, grid, lifts and
-// camera on a fixture list of names, and the icon sheet's disc places.
+// The review sheets' layouts: the model sheet's filter, grid and lifts on a
+// fixture list of names, and the icon sheet's disc places.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,32 +18,31 @@ std::vector<std::string> fixture(int n, const std::string& prefix) {
   return v;
 }
 
-TEST(ModelSheet, NineNamesMakeOneRowSeenClose) {
-  const auto names = sheets::model_names(fixture(9, "king_"), "king_");
-  ASSERT_EQ(names.size(), 9u);
-  EXPECT_EQ(names.front(), "king_0.glb") << "sorted by name";
-  EXPECT_EQ(names.back(), "king_8.glb");
-  for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(sheets::place(names[size_t(i)], i, 9).pos.z, -8.0f);
-  EXPECT_FLOAT_EQ(sheets::place(names[0], 0, 9).pos.x, -17.6f);
-  EXPECT_FLOAT_EQ(sheets::place(names[4], 4, 9).pos.x, 0.0f);
-  const auto cam = sheets::model_camera(9);
-  EXPECT_FLOAT_EQ(cam.fov, 40.0f);
-  EXPECT_EQ(cam.eye, glm::vec3(0, 9, 4));
-}
-
-TEST(ModelSheet, TenNamesPutTheTenthInASecondRowSeenFar) {
+TEST(ModelSheet, NamesSortedAndTheGridAsWideAsTheSheet) {
   const auto names = sheets::model_names(fixture(10, "pick_"), "pick_");
   ASSERT_EQ(names.size(), 10u);
-  const sheets::Placed tenth = sheets::place(names[9], 9, 10);
-  EXPECT_FLOAT_EQ(tenth.pos.z, -8.0f + 5.6f) << "5.6 m nearer the camera";
-  EXPECT_FLOAT_EQ(tenth.pos.x, -17.6f);
-  const auto cam = sheets::model_camera(10);
-  EXPECT_FLOAT_EQ(cam.fov, 34.0f);
-  EXPECT_EQ(cam.eye, glm::vec3(0, 30, 26));
+  EXPECT_EQ(names.front(), "pick_0.glb") << "sorted by name";
   // No prefix takes every model, a prefix that matches none takes nothing.
   EXPECT_EQ(sheets::model_names(fixture(10, "pick_"), "").size(), 12u);
   EXPECT_TRUE(sheets::model_names(fixture(10, "pick_"), "nothing_").empty());
-  EXPECT_EQ(sheets::model_camera(0).fov, 40.0f);
+  // Columns by count: one row for a few, about 3 columns to 2 rows for many.
+  const std::pair<int, int> cols[] = {{0, 1}, {1, 1}, {3, 3}, {4, 3}, {10, 4}, {222, 19}};
+  for (const auto& [n, c] : cols) EXPECT_EQ(sheets::model_cols(n), c) << n;
+  // The grid is centred on the origin whatever the cell.
+  const sheets::Placed first = sheets::place("a.glb", 0, 4, 2.0f), last = sheets::place("a.glb", 3, 4, 2.0f);
+  EXPECT_FLOAT_EQ(first.pos.x, -2.0f);
+  EXPECT_FLOAT_EQ(first.pos.z, -0.5f * 2.0f * sheets::DEEP);
+  EXPECT_FLOAT_EQ(last.pos.x, -2.0f);
+  EXPECT_FLOAT_EQ(last.pos.z, 0.5f * 2.0f * sheets::DEEP) << "the fourth of three columns starts row two";
+  // The cell follows most models' footprint, not the one giant.
+  std::vector<Aabb> boxes(8);
+  for (int i = 0; i < 8; ++i) {
+    const float r = i == 5 ? 10.0f : 0.5f;
+    boxes[size_t(i)].add({-r, 0, -r});
+    boxes[size_t(i)].add({r, 1, r});
+  }
+  EXPECT_LT(sheets::model_cell(boxes), 2.0f);
+  EXPECT_FLOAT_EQ(sheets::model_cell({}), 4.4f);
 }
 
 TEST(ModelSheet, LiftsByName) {
@@ -58,7 +57,7 @@ TEST(ModelSheet, LiftsByName) {
       {"dog_collar.glb", 0.5f, 1.0f},    {"cage.glb", 0.0f, 1.0f},
   };
   for (const Case& c : cases) {
-    const sheets::Placed p = sheets::place(c.name, 0, 1);
+    const sheets::Placed p = sheets::place(c.name, 0, 1, 4.4f);
     EXPECT_FLOAT_EQ(p.pos.y, c.y) << c.name;
     EXPECT_FLOAT_EQ(p.scale, c.scale) << c.name;
   }

@@ -188,7 +188,7 @@ std::string wadi_cliffs() {
 // ---- dam and sluice works ------------------------------------------------------------------
 
 // 70 m across, 13 m to the walkway, towers 18 m to their braziers at x = ±35.2.
-std::string wadi_dam() {
+std::string wadi_dam(const MapData& m) {
   Painted p;
   const float gw = 2.4f, gh = 4.6f;
   // Lower course with the three sluice openings at x = -6, 0, 6.
@@ -216,9 +216,14 @@ std::string wadi_dam() {
     B(p, {67.0f, 0.8f, 0.4f}, {0, 13.2f, z}, STONE);
     for (int i = 0; i < 33; ++i) B(p, {0.9f, 0.6f, 0.42f}, {-32.0f + 2.0f * float(i), 13.9f, z}, STONE_TOP);
   }
-  // The spillway apron below the sluices.
-  B(p, {20.0f, 0.25f, 8.0f}, {0, 0.12f, 4.0f}, STONE_DARK.lightened(0.1f));
-  for (float s : {-1.0f, 1.0f}) B(p, {0.6f, 1.0f, 8.0f}, {s * 10.3f, 0.5f, 4.0f}, STONE);
+  // The spillway apron below the sluices, as long as the pool the flood
+  // fills there: longer, its end stood out as a strip of stone between the
+  // pool's water and the river's.
+  float apron = 0.0f;
+  for (const FlowSeg& f : m.flow)
+    if (std::fabs(f.w - MapData::WADI_POOL) < 1e-6) apron = std::max(apron, float(f.d + f.len));
+  B(p, {20.0f, 0.25f, apron}, {0, 0.12f, apron / 2}, STONE_DARK.lightened(0.1f));
+  for (float s : {-1.0f, 1.0f}) B(p, {0.6f, 1.0f, apron}, {s * 10.3f, 0.5f, apron / 2}, STONE);
   // End towers with their braziers.
   for (float s : {-1.0f, 1.0f}) {
     float x = s * 35.2f;
@@ -502,7 +507,7 @@ void wadi(Emit& out) {
   put("wadi_bed.glb", wadi_bed(m));
   put("wadi_water.glb", wadi_water(m));
   put("wadi_cliffs.glb", wadi_cliffs());
-  put("wadi_dam.glb", wadi_dam());
+  put("wadi_dam.glb", wadi_dam(m));
   put("wadi_gate.glb", wadi_gate());
   put("wadi_spill.glb", wadi_spill());
   put("wadi_sink.glb", wadi_sink());

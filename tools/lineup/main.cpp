@@ -1,6 +1,7 @@
 // lineup: the twelve fighters and five squad monsters in one row.
 //   lineup [--assets=<dir>] [--shotdir=<dir>]
-//     writes <shots>/lineup.png (2400×760) and lineup_heroes.png (1500×700),
+//     writes <shots>/lineup.png (2400×760) and lineup_heroes.png (1500×700, the
+//     last five fighters whole),
 //     the shots folder beside the asset folder, made with its parents; exit 1
 //     without GL or when a picture could not be written.
 #include <cstdio>
@@ -52,8 +53,19 @@ int main(int argc, char** argv) {
     std::printf("could not save %s\n", wide.string().c_str());
     return 1;
   }
-  stage.resize(1500, 700);
-  stage.camera(24, {5.2f, 4.2f, 12}, {5.2f, 1.5f, 0});
+  // The close shot: the last five fighters alone, the camera pulled back
+  // until the whole of each is inside.
+  std::vector<Aabb> heroes;
+  for (size_t i = 0; i < row.size(); ++i) {
+    const bool close = int(i) >= review::LINEUP_CLOSE_FIRST &&
+                       int(i) < review::LINEUP_CLOSE_FIRST + review::LINEUP_CLOSE_COUNT;
+    if (!row[i].node) continue;
+    row[i].node->visible = close;
+    if (close) heroes.push_back(pics::world_box(*row[i].node));
+  }
+  const pics::Shot shot = review::lineup_close_shot(heroes);
+  stage.resize(shot.width, shot.height);
+  stage.camera(shot.fov, shot.eye, shot.target);
   const fs::path close = shots / "lineup_heroes.png";
   if (!pics::save(close, stage.shoot(4))) {
     std::printf("could not save %s\n", close.string().c_str());

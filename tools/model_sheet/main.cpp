@@ -1,6 +1,7 @@
 // model_sheet: the trail folder's models standing in a grid on a floor.
 //   model_sheet [<prefix>] [--assets=<dir>] [--shotdir=<dir>]
-//     only the names that begin with the prefix; writes
+//     only the names that begin with the prefix, every one of them in a grid
+//     sized to the sheet; writes
 //     <shots>/model_sheet.png, 2000×1300 (the shots folder beside the asset
 //     folder, made with its parents), and prints the names shown on one line;
 //     exit 1 without GL or when the picture could not be written.
@@ -49,19 +50,12 @@ int main(int argc, char** argv) {
   sun->energy = 1.2f;
   sun->rotation = pics::turn({-48, -32, 0});
   sun->shadows = true;
-  // The floor: 120 m square, its top at height 0.
-  Art::box(w, {120.0f, 0.02f, 120.0f}, {0.0f, -0.01f, 0.0f}, Color::rgb(0x767C94));
-  const int n = int(names.size());
-  for (int i = 0; i < n; ++i) {
-    const std::string stem = names[size_t(i)].substr(0, names[size_t(i)].size() - 4);
-    auto model = Art::gear(stem);
-    const sheets::Placed p = sheets::place(names[size_t(i)], i, n);
-    model->position = p.pos;
-    model->rotation = glm::angleAxis(0.5f, glm::vec3(0, 1, 0));
-    model->scale = glm::vec3(p.scale);
-    w.add_child(model);
-  }
-  const sheets::SheetCamera sc = sheets::model_camera(n);
+  // The floor, its top at height 0, wide enough for the whole folder.
+  Art::box(w, {400.0f, 0.02f, 400.0f}, {0.0f, -0.01f, 0.0f}, Color::rgb(0x767C94));
+  // Every model of the folder on its cell, the camera pulled back until all are in.
+  std::vector<Aabb> boxes;
+  for (const auto& model : sheets::stand_models(w, names)) boxes.push_back(pics::world_box(*model));
+  const pics::Shot sc = sheets::model_shot(int(names.size()), boxes);
   auto cam = w.add<Camera3D>("camera");
   cam->fov = sc.fov;
   cam->position = sc.eye;

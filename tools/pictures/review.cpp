@@ -145,6 +145,47 @@ std::vector<SkinShot> skin_shots(const SkinRun& r, int looks) {
   return out;
 }
 
+namespace {
+// A disc's box: 1.25 m round, 0.12 m high.
+Aabb disc_box(glm::vec3 at) {
+  Aabb b;
+  b.add(at + glm::vec3(-1.25f, 0.0f, -1.25f));
+  b.add(at + glm::vec3(1.25f, 0.12f, 1.25f));
+  return b;
+}
+}  // namespace
+
+Shot skin_fit(const SkinShot& shot, const std::vector<Aabb>& figures, const std::vector<glm::vec3>& discs, bool labels) {
+  Shot s;
+  s.fov = shot.fov;
+  s.eye = shot.eye;
+  s.target = shot.target;
+  s.width = SKIN_W;
+  s.height = SKIN_H;
+  std::vector<Aabb> boxes = figures;
+  for (glm::vec3 d : discs) boxes.push_back(disc_box(d));
+  // Fitted on the figures and discs, then pulled back step by step while a
+  // label's plate would leave the picture.
+  s = fit(s, boxes, 0.04f);
+  if (!labels) return s;
+  const glm::vec3 dir = s.eye - s.target;
+  for (int k = 0; k < 60; ++k) {
+    bool all = true;
+    for (glm::vec3 d : discs) all = all && inside(s, skin_label_box(s, d), 8.0f);
+    if (all) break;
+    s.eye = s.target + dir * (1.0f + 0.03f * float(k + 1));
+  }
+  return s;
+}
+
+PixelBox skin_label_box(const Shot& shot, glm::vec3 at) {
+  Aabb front;
+  front.add(at + glm::vec3(0.0f, 0.0f, 1.25f));
+  const PixelBox p = screen_box(shot, front);
+  const float cx = 0.5f * (p.x0 + p.x1);
+  return {cx - SKIN_LABEL_W / 2, p.y1 + 10.0f, cx + SKIN_LABEL_W / 2, p.y1 + 10.0f + SKIN_LABEL_H};
+}
+
 bool skin_labels(const SkinRun& r) { return r.one.empty() && !r.match; }
 
 Color rarity_col(int rarity) {
@@ -173,6 +214,16 @@ std::vector<float> lineup_x(const std::vector<float>& scales) {
     cursor += 0.75 * s;
   }
   return out;
+}
+
+Shot lineup_close_shot(const std::vector<Aabb>& heroes) {
+  Shot s;
+  s.fov = 24.0f;
+  s.width = LINEUP_CLOSE_W;
+  s.height = LINEUP_CLOSE_H;
+  s.eye = {5.2f, 4.2f, 12.0f};
+  s.target = {5.2f, 1.5f, 0.0f};
+  return fit(s, heroes, 0.06f);
 }
 
 }  // namespace qv::pics::review

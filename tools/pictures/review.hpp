@@ -13,6 +13,7 @@
 #include "platform/gfx3d/viewport.hpp"
 #include "platform/image/image.hpp"
 #include "platform/scene/visual.hpp"
+#include "tools/pictures/framing.hpp"
 #include "view/art/art.hpp"
 
 namespace qv::pics::review {
@@ -81,6 +82,14 @@ struct SkinShot {
   std::string file;          // "skins_<fighter>_<view><suffix>.png"
 };
 std::vector<SkinShot> skin_shots(const SkinRun& r, int looks);
+inline constexpr int SKIN_W = 1920, SKIN_H = 1000;
+// The shot's camera along its own line, pulled back until every figure's
+// box, every disc and, with labels, the room for the two lines under each
+// disc are inside the picture.
+Shot skin_fit(const SkinShot& shot, const std::vector<Aabb>& figures, const std::vector<glm::vec3>& discs, bool labels);
+// The label's plate under a disc standing at `at`, in picture pixels.
+inline constexpr float SKIN_LABEL_W = 300, SKIN_LABEL_H = 84;
+PixelBox skin_label_box(const Shot& shot, glm::vec3 at);
 bool skin_labels(const SkinRun& r);
 // Rarity 0..3: the disc's colour and the word under the name.
 Color rarity_col(int rarity);
@@ -91,5 +100,11 @@ const std::vector<std::string>& lineup_units();
 // Where each stands by the scales of their nodes: a cursor from -17.5 moves
 // 0.9 + 0.75 s to a unit and 0.75 s past it.
 std::vector<float> lineup_x(const std::vector<float>& scales);
+// The close shot's heroes: the last five fighters of the row, indices
+// [first, first + count) of lineup_units().
+inline constexpr int LINEUP_CLOSE_FIRST = 7, LINEUP_CLOSE_COUNT = 5;
+inline constexpr int LINEUP_CLOSE_W = 1500, LINEUP_CLOSE_H = 700;
+// The close camera's line, pulled back until every box given is inside.
+Shot lineup_close_shot(const std::vector<Aabb>& heroes);
 
 }  // namespace qv::pics::review

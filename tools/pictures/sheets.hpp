@@ -1,5 +1,6 @@
 #pragma once
 // The review sheets' layouts (icon_sheet), as plain functions.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "core/vec2.hpp"
 #include "platform/geom/types.hpp"
 #include "platform/image/image.hpp"
+#include "platform/scene/node.hpp"
+#include "tools/pictures/framing.hpp"
 
 namespace qv::pics::sheets {
 
@@ -23,21 +26,28 @@ inline Color power_fill(int i) { return i % 2 == 0 ? Color::rgb(0xFF8A2A) : Colo
 // ---- model_sheet -----------------------------------------------------------------------
 
 inline constexpr int MODELS_W = 2000, MODELS_H = 1300;
-inline constexpr int MODEL_COLS = 9;
 // The ".glb" names that begin with `prefix`, sorted.
 std::vector<std::string> model_names(std::vector<std::string> files, std::string_view prefix);
+// Columns of the grid for n models: about as many more than rows as the
+// sheet is wider than it is tall seen from the sheet's camera.
+int model_cols(int n);
 struct Placed {
   glm::vec3 pos;
   float scale = 1.0f;
 };
-// Model i of n on the floor grid, lifted by its name.
-Placed place(std::string_view name, int i, int n);
-struct SheetCamera {
-  float fov;
-  glm::vec3 eye, target;
-};
-// The close camera for one row, the far one for more.
-SheetCamera model_camera(int n);
+// A row lies DEEP × the cell's width behind the one before.
+inline constexpr float DEEP = 1.27f;
+// Model i of n on the floor grid of square-ish cells `cell` metres wide,
+// lifted by its name.
+Placed place(std::string_view name, int i, int n, float cell);
+// The cell's width: the widest model's footprint with a little room.
+float model_cell(const std::vector<Aabb>& boxes);
+// The camera's line: lower for one row, steeper for more; pulled back by
+// `fit` until every model's box is inside the sheet.
+Shot model_shot(int n, const std::vector<Aabb>& boxes);
+// The models named, each turned and placed on its cell, under `world`;
+// one node per name (a name whose file is missing leaves an empty node).
+std::vector<std::shared_ptr<Node3D>> stand_models(Node3D& world, const std::vector<std::string>& names);
 
 // ---- mine_options ----------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // skin_view: a fighter in each of its looks, side by side on discs of the
 // look's rarity with its name lying flat in front, from the front and from
-// the back; or one skin three times, from three sides.
+// the back; or one skin three times, from three sides. The camera stands
+// back until every figure, disc and name is inside the picture.
 //   skin_view [<fighter>] [--review] [--match] [--one=<skin>] [--assets=<dir>] [--shotdir=<dir>]
 //     writes <shots>/skins_<fighter>_<view><suffix>.png, 1920×1000 (the
 //     shots folder beside the asset folder, made with its parents); exit 1
@@ -8,12 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include "core/log.hpp"
-#include "platform/gfx/texture.hpp"
-#include "platform/scene/mesh.hpp"
 #include "platform/window/offscreen.hpp"
 #include "tools/pictures/review.hpp"
 #include "tools/pictures/studio.hpp"
@@ -26,37 +24,48 @@ namespace review = qv::pics::review;
 
 namespace {
 
-constexpr int LABEL_W = 1024, LABEL_H = 176, LABEL_PX = 64;
-constexpr float LABEL_OUTLINE = 16, METRE_PER_PX = 0.0045f;
+constexpr float LABEL_PX = 34, WORD_PX = 24;
 
-// No 3D text: the two lines drawn by the text kit onto a picture, laid flat
-// on the floor as a quad.
-std::shared_ptr<MeshInstance> label(const std::string& name, std::string_view word, Color col) {
+struct Label {
+  std::string name;
+  std::string_view word;
+  Color col;
+  glm::vec3 at;
+};
+
+// The names drawn flat on the picture under their discs, white on a dark
+// plate with the rarity's colour as its border, so they read at any camera.
+void draw_labels(Image& shot, const pics::Shot& cam, const std::vector<Label>& labels) {
+  if (shot.empty() || labels.empty()) return;
   OffscreenOptions opt;
   opt.clear = Color(0, 0, 0, 0);
   opt.alpha = true;
-  const Image img = render_canvas(LABEL_W, LABEL_H, [&](Canvas& c) {
-    TextStyle st;
-    st.color = col;
-    st.outline = LABEL_OUTLINE;
-    st.outline_color = Color::rgb(0x1A1226);
-    st.align = Align::Center;
-    st.width = LABEL_W;
-    if (FontPtr f = Ui::font()) {
-      c.text(*f, LABEL_PX, name, {0, 70}, st);
-      c.text(*f, LABEL_PX, word, {0, 150}, st);
+  const Image over = render_canvas(shot.width, shot.height, [&](Canvas& c) {
+    FontPtr f = Ui::font();
+    if (!f) return;
+    for (const Label& l : labels) {
+      const pics::PixelBox b = review::skin_label_box(cam, l.at);
+      const Rect r(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+      c.round_box(r, 14, Color(0.07f, 0.04f, 0.11f, 0.88f), l.col, 3);
+      TextStyle st;
+      st.color = Color::white();
+      st.outline = 3;
+      st.outline_color = Color::rgb(0x1A1226);
+      st.align = Align::Center;
+      st.width = r.w;
+      c.text(*f, LABEL_PX, l.name, {r.x, r.y + 40}, st);
+      st.color = l.col.lightened(0.25f);
+      c.text(*f, WORD_PX, l.word, {r.x, r.y + 72}, st);
     }
   }, opt);
-  if (img.empty()) return nullptr;
-  auto mat = std::make_shared<Material>();
-  mat->albedo = Color::white();
-  mat->albedo_texture = Texture::from_image(img);
-  mat->unshaded = true;
-  mat->blend = BlendMode::Alpha;
-  auto quad = std::make_shared<MeshInstance>(prim::quad({LABEL_W * METRE_PER_PX, LABEL_H * METRE_PER_PX}), "label");
-  quad->material_override = mat;
-  quad->cast_shadow = false;
-  return quad;
+  if (over.width != shot.width || over.height != shot.height || over.channels != 4) return;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const uint8_t* o = over.at(x, y);
+      uint8_t* d = shot.at(x, y);
+      const int a = o[3];
+      for (int k = 0; k < 3; ++k) d[k] = uint8_t((o[k] * a + d[k] * (255 - a) + 127) / 255);
+    }
 }
 
 }  // namespace
@@ -79,8 +88,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> looks = review::skin_looks(run, skins);
 
   review::StageSpec s;
-  s.width = 1920;
-  s.height = 1000;
+  s.width = review::SKIN_W;
+  s.height = review::SKIN_H;
   s.background = Color::rgb(0x2A1B3E);
   s.ambient = Color::rgb(0xC9C2E8);
   s.ambient_energy = 0.75f;
@@ -101,29 +110,36 @@ int main(int argc, char** argv) {
   const int n = int(looks.size());
   const float gap = review::skin_gap(run);
   std::vector<Character> row;
+  std::vector<glm::vec3> discs;
+  std::vector<Label> labels;
   for (int i = 0; i < n; ++i) {
     const std::string& skin = looks[size_t(i)];
     const glm::vec3 at(review::row_x(i, n, gap), 0.0f, 0.0f);
     row.push_back(stage.add(run.fighter, at, 0.0f, skin));
+    discs.push_back(at);
     const int rarity = skin.empty() ? 0 : SkinData::rarity(run.fighter, skin);
     const Color col = review::rarity_col(rarity);
     auto disc = Art::cyl(stage.world(), 1.15f, 1.25f, 0.12f, at + glm::vec3(0, 0.06f, 0), col, 32, 0.6f);
     disc->cast_shadow = false;
     if (!review::skin_labels(run)) continue;
     const SkinData::Skin* rec = skin.empty() ? nullptr : SkinData::find(run.fighter, skin);
-    if (auto l = label(rec ? rec->en : std::string("Default"), review::rarity_word(rarity), col.lightened(0.35f))) {
-      l->position = at + glm::vec3(0, 0.03f, 1.75f);
-      l->rotation = glm::angleAxis(-std::numbers::pi_v<float> / 2, glm::vec3(1, 0, 0));
-      stage.world().add_child(l);
-    }
+    labels.push_back({rec ? rec->en : std::string("Default"), review::rarity_word(rarity), col, at});
   }
   fs::create_directories(shots, ec);
   for (const review::SkinShot& shot : review::skin_shots(run, n)) {
-    for (int i = 0; i < n; ++i)
-      if (row[size_t(i)].node) row[size_t(i)].node->rotation = glm::angleAxis(shot.yaws[size_t(i)], glm::vec3(0, 1, 0));
-    stage.camera(shot.fov, shot.eye, shot.target);
+    std::vector<Aabb> figures;
+    for (int i = 0; i < n; ++i) {
+      if (!row[size_t(i)].node) continue;
+      row[size_t(i)].node->rotation = glm::angleAxis(shot.yaws[size_t(i)], glm::vec3(0, 1, 0));
+      figures.push_back(pics::world_box(*row[size_t(i)].node));
+    }
+    // Every figure, disc and label whole inside the picture.
+    const pics::Shot cam = review::skin_fit(shot, figures, discs, !labels.empty());
+    stage.camera(cam.fov, cam.eye, cam.target);
+    Image img = stage.shoot(6);
+    draw_labels(img, cam, labels);
     const fs::path file = shots / shot.file;
-    if (!pics::save(file, stage.shoot(6))) {
+    if (!pics::save(file, img)) {
       std::printf("could not save %s\n", file.string().c_str());
       return 1;
     }

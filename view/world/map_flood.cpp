@@ -36,6 +36,41 @@ void set_height(const std::shared_ptr<Node3D>& n, float y) {
   if (n) n->position.y = y;
 }
 
+// Where the bed's strips must meet what lies at its two ends: x the distance
+// along the bed where the pool under the gates ends, y that end's z; z and w
+// the sink's centre.
+glm::vec4 bed_ends(const MapData& m) {
+  glm::vec4 e(0.0f, float(MapData::WADI_DAM), float(MapData::WADI_SINK.x), float(MapData::WADI_SINK.y));
+  for (const FlowSeg& s : m.flow) {
+    if (std::fabs(s.w - MapData::WADI_POOL) > 1e-6) break;
+    e.x = float(s.d + s.len);
+    e.y = float(s.b.y);
+  }
+  return e;
+}
+
+// Where the ring round the island leaves the river: its distance along the
+// bed and the x of the line both arms start on.
+glm::vec2 ring_top(const MapData& m) { return {float(m.flow_top), float(m.flow_point(m.flow_top).x)}; }
+
+// The vertex rule the bed and the sheet share: the river's first row lies on
+// the pool's last line (no wedge of sand and no doubled water where the
+// river turns away from the gates), the two arms round the island start on
+// one line across the river (no wedge between them), and its last rows bend
+// in to the sink's ring of radius `ring` instead of ending in a straight cut.
+#define QV_BED_ENDS \
+  "uniform float bed_len;\nuniform vec4 ends;\nuniform vec2 ring_top;\n" \
+  "vec3 bed_ends(vec3 pos, float x, float ring) {\n" \
+  "  float m = x * bed_len;\n" \
+  "  if (abs(m - ends.x) < 0.05) pos.z = ends.y;\n" \
+  "  if (abs(m - ring_top.x) < 0.05 && abs(pos.x - ring_top.y) < 1.0) pos.x = ring_top.y;\n" \
+  "  vec2 d = pos.xz - ends.zw;\n" \
+  "  float l = length(d);\n" \
+  "  float k = smoothstep(bed_len - 10.0, bed_len, m);\n" \
+  "  if (l > ring) pos.xz = mix(pos.xz, ends.zw + d * (ring / l), k);\n" \
+  "  return pos;\n" \
+  "}\n"
+
 }  // namespace
 
 // ---- still works ---------------------------------------------------------------------
@@ -86,7 +121,8 @@ void MapView::_thing_flood_post(const DecorItem& d) {
 
 void MapView::_wadi_ground() {
   bed_mat = _shader(BED, {{"opened", -1000.0f}, {"speed", float(MapData::FLOOD_SPEED)}, {"hold", float(MapData::FLOOD_HOLD)},
-                          {"dry", 24.0f}, {"bed_len", float(map->flow_len)}, {"alarm", 0.0f}});
+                          {"dry", 24.0f}, {"bed_len", float(map->flow_len)}, {"alarm", 0.0f}, {"ends", bed_ends(*map)},
+                          {"ring_top", ring_top(*map)}});
   auto bed = _landmark("wadi_bed.glb");
   bed->position.y = 0.005f;
   each_mesh(*bed, bed_mat, false);
@@ -102,6 +138,7 @@ void MapView::_wadi_ground() {
 void MapView::_wadi_live() {
   const float dam = float(MapData::WADI_DAM);
   sheet_mat = _shader(SHEET, {{"front", -1.0f}, {"tail", -1.0f}, {"trickle", 0.0f}, {"bed_len", float(map->flow_len)},
+                              {"ends", bed_ends(*map)}, {"ring_top", ring_top(*map)},
                               {"tint", lin3(Color::rgb(0x58B4BE))}, {"deep", lin3(Color::rgb(0x2C7E96))}});
   // The model is in world place; its meshes move under one group.
   flood_sheet = std::make_shared<Node3D>("FloodSheet");
@@ -384,15 +421,17 @@ float MapView::_loop_level(const Loop& p, float level, float want, float dt, flo
 // ---- programs ------------------------------------------------------------------------------------
 
 const SurfaceShader MapView::SHEET = {
-    R"(uniform float front;
+    QV_BED_ENDS R"(uniform float front;
 uniform float tail;
 void vertex(inout vec3 pos, inout vec3 normal) {
   float x = a_uv.x;
+  pos = bed_ends(pos, x, 6.2);
+  // Running waves, and no raised crest: the sheet is made of strips that
+  // end where others begin (the ring round the island), and a head lifted
+  // above the rest stood a strip's end up as a see-through wall with a
+  // crease along its middle. The foam alone marks the head.
   float body = smoothstep(tail, tail + 0.03, x) * (x < front ? 1.0 : 0.0);
-  float crest = smoothstep(front - 0.035, front - 0.003, x) * (x < front ? 1.0 : 0.0);
-  // The crest rolls unevenly across the bed instead of standing as one wall.
-  float roll = 0.55 + 0.25 * sin(23.0 * a_uv.y + 4.1 * u_time) + 0.2 * sin(57.0 * a_uv.y - 6.3 * u_time);
-  pos.y += body * (0.14 + 0.04 * sin(3.1 * u_time + 160.0 * x)) + 0.3 * crest * roll;
+  pos.y += body * (0.14 + 0.04 * sin(3.1 * u_time + 160.0 * x));
 }
 )",
     R"(uniform sampler2D noise_tex;
@@ -400,6 +439,7 @@ uniform float front;
 uniform float tail;
 uniform float trickle;
 uniform float bed_len;
+uniform vec4 ends;
 uniform vec3 tint;
 uniform vec3 deep;
 float nz(vec2 p) { return texture(noise_tex, p).r; }
@@ -424,8 +464,12 @@ void fragment(inout Frag f) {
   float shore = smoothstep(0.80 + 0.2 * wob, 0.98 + 0.2 * wob, u);
   vec3 white = mix(vec3(0.78, 0.84, 0.86), vec3(0.98, 0.97, 0.92), tufts);
   c = mix(c, white, clamp(foam + 0.75 * shore, 0.0, 1.0));
+  // Under the gates the jets churn the pool white and hide its stone floor.
+  float pool = 1.0 - smoothstep(ends.x - 2.0, ends.x - 0.2, m);
+  float boil = smoothstep(0.35, 0.7, nz(0.21 * v_world.xz + vec2(0.0, -0.9 * t)) + 0.3 * fine);
+  c = mix(c, mix(vec3(0.62, 0.82, 0.86), white, boil), pool * mix(0.35, 0.9, boil));
   float lip = 1.0 - smoothstep(edge - 0.003, edge + 0.001, x);
-  float a = body * lip * (1.0 - smoothstep(0.97 + 0.22 * wob, 1.07 + 0.22 * wob, u)) * mix(0.85, 0.97, foam);
+  float a = body * lip * (1.0 - smoothstep(0.97 + 0.22 * wob, 1.07 + 0.22 * wob, u)) * mix(mix(0.85, 0.97, foam), 0.97, pool);
   float width = 0.05 + 0.16 * trickle;
   float line = trickle * (1.0 - smoothstep(width, width + 0.06, abs(u - 0.22 + 0.8 * wob + 0.18 * sin(0.19 * m)))) * (1.0 - body);
   if (a <= 0.01) c = tint + 0.2 * smoothstep(0.6, 0.7, r2);
@@ -436,7 +480,15 @@ void fragment(inout Frag f) {
     true, true, false, BlendMode::Alpha};
 
 const SurfaceShader MapView::BED = {
-    "",
+    // Where two strips of the bed overlap (the ring's arms leave the river
+    // there) the one nearer its own middle line lies higher, so they meet
+    // in one line instead of fighting over the depth in stripes; the whole
+    // bed clears the ground under it.
+    QV_BED_ENDS R"(void vertex(inout vec3 pos, inout vec3 normal) {
+  pos = bed_ends(pos, a_uv.x, 7.5);
+  pos.y += 0.015 + 0.05 * clamp((a_uv.y + 0.6) / 1.6, 0.0, 1.0);
+}
+)",
     R"(uniform sampler2D noise_tex;
 uniform float opened;
 uniform float speed;
@@ -498,7 +550,10 @@ void fragment(inout Frag f) {
   col = mix(col, vec3(1.0), 0.7 * smoothstep(0.72, 1.0, a) * (1.0 - swirl));
   float edge = mix(smoothstep(0.0, 0.14, c) * (1.0 - smoothstep(0.86, 1.0, c)), 1.0, swirl);
   f.albedo = col;
-  f.alpha = flow * edge * mix(0.95, 0.7, a * (1.0 - swirl));
+  // A jet sinks into the pool's churn before the pool ends, rather than
+  // lying on past it as a flat pale sheet.
+  float sink = mix(1.0 - smoothstep(0.55, 0.74, a), 1.0, swirl);
+  f.alpha = flow * edge * sink * mix(0.95, 0.7, a * (1.0 - swirl));
 }
 )",
     true, true, false, BlendMode::Alpha};

@@ -159,6 +159,9 @@ class MapView : public Node3D {
   void _boulder(const MapCircle& c);
   void _palm(const MapCircle& c);
   void _mine(const MapCircle& c);
+  // The paved plaza's radius round a mine at `at`: the map's, shrunk until
+  // the plaza keeps off the water.
+  static float plaza_radius(const MapData& m, Vec2 at);
   static void set_mine_glow(float energy);
   std::shared_ptr<MeshInstance> _flame(Node& parent, glm::vec3 pos, float s);
   std::shared_ptr<CpuParticles> _embers(Node& parent, glm::vec3 pos, float s);

@@ -223,12 +223,29 @@ void MapView::_palm(const MapCircle& c) {
   _add(node, c.c, s, c.rot ? float(*c.rot) : 0.0f);
 }
 
+float MapView::plaza_radius(const MapData& m, Vec2 at) {
+  const auto wet = [&](float rr) {
+    for (int k = 0; k < 32; ++k) {
+      const double a = 2.0 * 3.14159265358979 * k / 32.0;
+      const Vec2 p = at + Vec2(std::cos(a) * rr, std::sin(a) * rr);
+      if (m.in_deep(p, 0.0) || m.in_shallows(p)) return true;
+    }
+    return false;
+  };
+  float r = float(MapData::MINE_PLAZA);
+  while (r > 3.0f && wet(r + 0.4f)) r -= 0.25f;
+  return r;
+}
+
 void MapView::_mine(const MapCircle& c) {
   mine = std::make_shared<Node3D>("Mine");
   mine->position = v3(c.c);
   add_child(mine);
-  _disc(c.c, 6.5f, 6.5f, 0.015f, Color::rgb(0xE3D2B0), 48);
-  _disc(c.c, 5.6f, 5.6f, 0.025f, Color::rgb(0xD8C39A), 48);
+  // The plaza keeps to the land: on the ford's island it shrinks to clear
+  // the water, which would otherwise cut it with a straight line.
+  const float r = plaza_radius(*map, c.c);
+  _disc(c.c, r, r, 0.015f, Color::rgb(0xE3D2B0), 48);
+  _disc(c.c, r * 5.6f / 6.5f, r * 5.6f / 6.5f, 0.025f, Color::rgb(0xD8C39A), 48);
   MineArt::Record rec = MineArt::build(MineArt::STYLE, rng);
   mine->add_child(rec.node);
   mine_crystals = rec.crystals;

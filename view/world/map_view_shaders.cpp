@@ -165,16 +165,24 @@ const SurfaceShader MapView::FORD_WATER = {
     "uniform sampler2D noise_tex;\nuniform vec2 river;\nuniform vec4 isle;\nuniform vec4 shoal_a;\n"
     "uniform vec4 shoal_b;\nuniform vec4 shoal_c;\nuniform vec4 shoal_d;\nuniform float night;\n" R"(
 float boxd(vec2 p, vec4 r) { vec2 q = abs(p - r.xy) - r.zw; return max(q.x, q.y); }
+float rbox(vec2 p, vec4 r) {
+  float k = min(2.0, min(r.z, r.w));
+  vec2 q = abs(p - r.xy) - r.zw + k;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - k;
+}
 void fragment(inout Frag f) {
   vec2 p = v_world.xz;
   float t = u_time;
   float di = boxd(p, isle);
   if (di < 0.0) discard;
   float bank = min(river.x - abs(p.x), di);
-  float sd = min(min(boxd(p, shoal_a), boxd(p, shoal_b)), min(boxd(p, shoal_c), boxd(p, shoal_d)));
-  float shoal = 1.0 - smoothstep(-0.6, 0.6, sd);
   float n = texture(noise_tex, vec2(p.x * 0.09, p.y * 0.035 - 0.05 * t)).r;
   float q = texture(noise_tex, vec2(p.x * 0.16 - 0.03, p.y * 0.07 - 0.09 * t)).r;
+  // The fords are sandbars, not pasted boxes: rounded ends, a ragged edge
+  // (still noise, so it does not crawl) and a wide fall into the deep.
+  float sd = min(min(rbox(p, shoal_a), rbox(p, shoal_b)), min(rbox(p, shoal_c), rbox(p, shoal_d)));
+  float rag = texture(noise_tex, p * 0.07 + vec2(0.31, 0.17)).r - 0.5;
+  float shoal = 1.0 - smoothstep(-1.4, 1.6, sd + 2.2 * rag);
   vec3 deepc = mix(vec3(0.015, 0.09, 0.20), vec3(0.03, 0.17, 0.31), smoothstep(0.4, 0.62, n));
   vec3 shal = mix(vec3(0.30, 0.50, 0.42), vec3(0.48, 0.62, 0.46), smoothstep(0.42, 0.6, n));
   vec3 c = mix(deepc, shal, shoal);

@@ -97,6 +97,17 @@ TEST_F(MapViewRender, EveryLayoutFromTheBattleCameraAndFromAbove) {
   }
 }
 
+TEST_F(MapViewRender, FordAndItsIslandPlazaSeenClose) {
+  // The ford next to the island and the mine's plaza where the water begins.
+  Shot s(1280, 720, "arena_ford");
+  ASSERT_FALSE(s.map->map->shallows.empty());
+  const WaterBox& ford = s.map->map->shallows.front();
+  s.battle({ford.c.x, ford.c.y});
+  ASSERT_TRUE(s.save("ford_close.png"));
+  s.battle({4.0f, 0.0f});
+  ASSERT_TRUE(s.save("ford_plaza_edge.png"));
+}
+
 TEST_F(MapViewRender, ArenaAtDusk) {
   Shot s(960, 540, "arena_dunes");
   for (float k : {0.0f, 0.5f, 1.0f}) {

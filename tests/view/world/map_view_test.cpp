@@ -449,6 +449,21 @@ TEST_F(MapViewTest, RocksBouldersPalmsAndMesas) {
   EXPECT_EQ(palms->child_count(), n + 1);  // exactly one direct child
 }
 
+TEST_F(MapViewTest, MinePlazaKeepsToTheLand) {
+  // On dry ground the plaza is the map's; on the ford's island it shrinks
+  // until no point of its rim (with a margin) lies in the river or a ford.
+  EXPECT_FLOAT_EQ(MapView::plaza_radius(MapData::build(1, "oasis"), {0, 0}), float(MapData::MINE_PLAZA));
+  const MapData ford = MapData::build(1, "arena_ford");
+  const float r = MapView::plaza_radius(ford, {0, 0});
+  EXPECT_LT(r, float(MapData::MINE_PLAZA));
+  EXPECT_GT(r, 4.0f);
+  for (int k = 0; k < 64; ++k) {
+    const double a = 6.283185307 * k / 64.0;
+    const Vec2 p(std::cos(a) * (r + 0.3), std::sin(a) * (r + 0.3));
+    EXPECT_FALSE(ford.in_deep(p, 0.0) || ford.in_shallows(p)) << k;
+  }
+}
+
 TEST_F(MapViewTest, MineGlowIsSharedAndRestoredWhenTheViewGoes) {
   MapData m = blank();
   m.circles.push_back(circle(Vec2{0, 0}, 3.0, "mine"));

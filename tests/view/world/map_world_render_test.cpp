@@ -199,6 +199,36 @@ TEST_F(MapWorldRender, FloodInEightFrames) {
   ASSERT_TRUE(s.save("wadi_valley.png"));
 }
 
+TEST_F(MapWorldRender, FloodSeenCloseWhereItsSurfacesMeet) {
+  // Close looks where the bed's strips, the sheet's head, the pool under the
+  // gates and the sink meet: the seams a player sees standing there.
+  MapData m = MapData::build(1, "wadi");
+  m.flood_at = 20.0;
+  Shot s(1280, 720, m);
+  const double head_isle = 20.0 + m.flow_top / MapData::FLOOD_SPEED;
+  const double head_sink = 20.0 + m.flow_len / MapData::FLOOD_SPEED;
+  struct Frame {
+    const char* name;
+    double time;
+    Vec2 at;
+    float dist, pitch, yaw;
+  };
+  const Vec2 head = s.map->map->flow_point(m.flow_top - 0.3 * MapData::FLOOD_SPEED + 0.3 * MapData::FLOOD_SPEED);
+  const Frame frames[] = {
+      {"flood_close_bank", head_isle + 0.3, {-7, -19}, 16, 50, 0},
+      {"flood_close_head", head_isle + 0.3, head, 14, 30, 0},
+      {"flood_close_pool", 21.5, {0, -90}, 16, 35, 15},
+      {"flood_close_sink", head_sink + 1.0, {2, 89}, 16, 50, 0},
+  };
+  for (const Frame& f : frames) {
+    for (double t = f.time - 3.0; t < f.time; t += 0.1) s.map->update_wadi(t, 0.1, Vec2{0, 0});
+    s.map->update_wadi(f.time, 0.0, Vec2{0, 0});
+    Renderer::shared().time = f.time;
+    s.look(f.at, f.dist, f.pitch, f.yaw, 40);
+    ASSERT_TRUE(s.save(std::string(f.name) + ".png")) << f.name;
+  }
+}
+
 TEST_F(MapWorldRender, QuietWaterDrawsNothing) {
   // A sheet with no head, tail or trickle and jets and a swirl at flow 0 are
   // fully transparent: shown or hidden, the picture is the same.
