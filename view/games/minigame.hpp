@@ -150,6 +150,8 @@ class MiniGame::MiniHud : public Layer2D {
     float age = 0;
     Color col = Color::white();
     bool big = false;
+    // Rise added to keep it clear of the pops under it.
+    float lift = 0;
   };
   struct Ring {
     Vec2 at;
@@ -175,6 +177,9 @@ class MiniGame::MiniHud : public Layer2D {
   void pop(Vec2 at, std::string_view text, bool big = false, Color col = Color::white());
   void ring(Vec2 at);
   void burst(Vec2 at, const std::vector<Color>& colors, int n = 14, float speed = 300.0f, float size = 9.0f);
+
+  // Where a pop's text lies now, at its current size (content pixels).
+  Rect pop_box(const Pop& p) const;
 
   void input(const Input& in);
   void event(const InputEvent& e);
@@ -203,6 +208,7 @@ class MiniGame::MiniHud : public Layer2D {
   void _press(Vec2 at);
   void _again_step();
   void _leave();
+  void _stack_pops();
   void _draw_shared(Canvas& ci);
   void _draw_countdown(Canvas& ci);
   void _draw_over(Canvas& ci);

@@ -66,6 +66,76 @@ void MiniGame::MiniHud::entered_tree() {
 
 void MiniGame::MiniHud::pop(Vec2 at, std::string_view text, bool big, Color col) {
   _pops.push_back({std::string(text), at, 0.0f, col, big});
+  _stack_pops();
+}
+
+namespace {
+
+constexpr float kPopRise = 60.0f, kPopMaxW = 440.0f, kPopGap = 6.0f;
+int pop_px(const MiniGame::MiniHud::Pop& p) { return p.big ? 34 : 28; }
+// The point a pop rises from and scales about, and its scale now.
+Vec2 pop_point(const MiniGame::MiniHud::Pop& p) {
+  return p.at - Vec2(0.0f, kPopRise * p.age / MiniGame::MiniHud::POP_LIFE + p.lift);
+}
+float pop_scale(const MiniGame::MiniHud::Pop& p) { return std::max(0.01f, Ui::back(p.age / 0.22f)); }
+
+}  // namespace
+
+Rect MiniGame::MiniHud::pop_box(const Pop& p) const {
+  const int px = pop_px(p);
+  const float outline = p.big ? 5.0f : 4.0f;
+  FontPtr f = Ui::font_for(px);
+  float w = 0.55f * float(px) * float(p.text.size()), up = 0.8f * float(px), down = 0.25f * float(px);
+  if (f) {
+    // The size mini_text draws it at: shrunk to the widest a pop may be.
+    const float full = text_width(*f, p.text, px);
+    const int size = full > kPopMaxW ? std::max(8, int(std::floor(float(px) * kPopMaxW / full))) : px;
+    w = std::min(full, kPopMaxW);
+    up = f->ascent(size);
+    down = f->descent(size);
+  }
+  const Vec2 c = pop_point(p);
+  const float s = pop_scale(p);
+  // The baseline sits 10 px below the point; the outline inks beyond the glyphs.
+  const float x0 = -0.5f * w - outline, x1 = 0.5f * w + outline;
+  const float y0 = 10.0f - up - outline, y1 = 10.0f + down + outline;
+  return {c.x + s * x0, c.y + s * y0, s * (x1 - x0), s * (y1 - y0)};
+}
+
+// Pops made close together would rise as one blot: each one is pushed up
+// until it clears the pops below it. All rise at one speed, so the order
+// from the bottom never changes, and a lift only grows, so none falls back;
+// a pop coming in grows from its point and pushes the ones above smoothly.
+void MiniGame::MiniHud::_stack_pops() {
+  if (_pops.size() < 2) return;
+  std::vector<size_t> order(_pops.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // From the bottom: the lowest rising point first; at one height the newer.
+  auto base = [&](size_t i) { return _pops[i].at.y - kPopRise * _pops[i].age / POP_LIFE; };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const float ya = base(a), yb = base(b);
+    if (ya != yb) return ya > yb;
+    return _pops[a].age < _pops[b].age;
+  });
+  std::vector<Rect> placed;
+  placed.reserve(order.size());
+  for (size_t i : order) {
+    Pop& p = _pops[i];
+    Rect box = pop_box(p);
+    // Pushing it up may bring it onto another placed box: go round until clear.
+    for (size_t round = 0; round <= placed.size(); ++round) {
+      float need = 0;
+      for (const Rect& q : placed) {
+        if (box.right() <= q.x || q.right() <= box.x) continue;
+        if (box.y >= q.bottom() + kPopGap || q.y >= box.bottom() + kPopGap) continue;
+        need = std::max(need, box.bottom() + kPopGap - q.y);
+      }
+      if (need <= 0) break;
+      p.lift += need;
+      box.y -= need;
+    }
+    placed.push_back(box);
+  }
 }
 
 void MiniGame::MiniHud::ring(Vec2 at) { _rings.push_back({at, 0.0f}); }
@@ -81,6 +151,7 @@ void MiniGame::MiniHud::step(double dt) {
   for (Ring& r : _rings) r.age += float(dt);
   std::erase_if(_pops, [](const Pop& p) { return p.age >= POP_LIFE; });
   std::erase_if(_rings, [](const Ring& r) { return r.age >= RING_LIFE; });
+  _stack_pops();
   _over_t = game && game->over ? _over_t + dt : 0.0;
 }
 
@@ -227,11 +298,10 @@ void MiniGame::MiniHud::draw(Canvas& ci) {
   ci.set_transform(Affine::identity());
   for (const Pop& p : _pops) {
     const float k = p.age / POP_LIFE;
-    const Vec2 pt = p.at - Vec2(0.0f, 60 * k);
-    const float s = Ui::back(p.age / 0.22f);
+    const Vec2 pt = pop_point(p);
     Color col = p.col.with_alpha(p.col.a * (1 - std::max(0.0f, k - 0.6f) / 0.4f));
-    ci.push_transform(Ui::mat(pt, std::max(0.01f, s)));
-    mini_text(ci, pt + Vec2(0.0f, 10.0f), p.text, p.big ? 34 : 28, col, 440, p.big ? 5 : 4, true);
+    ci.push_transform(Ui::mat(pt, pop_scale(p)));
+    mini_text(ci, pt + Vec2(0.0f, 10.0f), p.text, pop_px(p), col, kPopMaxW, p.big ? 5 : 4, true);
     ci.pop_transform();
   }
   _draw_shared(ci);

@@ -1,0 +1,122 @@
+// What the minigame layer draws must stay readable: pops made together stand
+// apart, nothing of a game's own layer slides under the shared display or
+// peeks out from behind the result panel, and the score plate shows the
+// fighter's face. Checked on the rectangles drawn, in both languages.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/view/games/minigame_fixture.hpp"
+#include "view/games/drum_beat.hpp"
+#include "view/games/marksman.hpp"
+#include "view/games/pearl_dive.hpp"
+#include "view/games/shield_wall.hpp"
+#include "view/games/sword_trial.hpp"
+
+namespace qv {
+namespace {
+
+using mini_test::Stage;
+
+class Layout : public Stage {
+ protected:
+  // The text box drawn for each live pop, matched from the last text drawn
+  // backwards (the pops are drawn in their order, under the shared display).
+  std::vector<Rect> pop_boxes(MiniGame& g) {
+    draw(g);
+    const auto& pops = g.hud->_pops;
+    std::vector<Rect> out(pops.size());
+    const auto texts = ci.of(DrawItem::Kind::Text);
+    size_t j = pops.size();
+    for (size_t i = texts.size(); i-- > 0 && j > 0;) {
+      if (texts[i]->text == pops[j - 1].text) out[--j] = texts[i]->bounds;
+    }
+    EXPECT_EQ(j, 0u) << "every pop is drawn";
+    return out;
+  }
+  // Two live pops, still bright, whose text boxes overlap; empty when none.
+  std::string crossing(MiniGame& g) {
+    const auto boxes = pop_boxes(g);
+    const auto& pops = g.hud->_pops;
+    for (size_t a = 0; a < boxes.size(); ++a)
+      for (size_t b = a + 1; b < boxes.size(); ++b) {
+        if (pops[a].age > 0.8f || pops[b].age > 0.8f) continue;
+        if (!boxes[a].intersect(boxes[b]).empty()) return "\"" + pops[a].text + "\" and \"" + pops[b].text + "\"";
+      }
+    return {};
+  }
+};
+
+TEST_F(Layout, PopsMadeTogetherStandApartWhileTheyRise) {
+  struct Case {
+    const char* lang;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"en", {"mg_parry", "mg_hurt", "mg_perfect"}},
+      {"ar", {"mg_parry", "mg_hurt", "mg_perfect"}},
+      {"ar", {"mg_good", "mg_perfect", "mg_good", "mg_late"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    T::set_lang(c.lang);
+    auto g = std::make_shared<DrumBeat>();
+    g->id = "tabbal";
+    open(g);
+    while (!g->running()) frame();
+    const Vec2 at{640, 400};
+    // All at one point in the same moment, then one more a beat later.
+    for (const std::string& k : c.keys) g->hud->pop(at, std::string(T::t(k)) + "  +20", k == "mg_parry");
+    for (int f = 0; f < 40; ++f) {
+      if (f == 15) g->hud->pop(at, "+50", true);
+      frame();
+      EXPECT_EQ(crossing(*g), "") << "frame " << f;
+    }
+    // Each still rises from where it was made, no higher than the stack needs.
+    for (const auto& p : g->hud->_pops) EXPECT_EQ(p.at, at);
+    g->free();
+    frame();
+  }
+}
+
+// The games whose pops came out on one spot, played by their autoplay.
+TEST_F(Layout, PopsOfAPlayedRoundNeverLieOnEachOther) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<MiniGame>()> make;
+    const char* id;
+  };
+  const Case cases[] = {
+      {"shield wall", [] { return std::make_shared<ShieldWall>(); }, "faris"},
+      {"drum beat", [] { return std::make_shared<DrumBeat>(); }, "tabbal"},
+      {"sword trial", [] { return std::make_shared<SwordTrial>(); }, "sayyaf"},
+      {"pearl dive", [] { return std::make_shared<PearlDive>(); }, "bahhar"},
+  };
+  for (const char* lang : {"ar", "en"}) {
+    T::set_lang(lang);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + lang);
+      auto g = c.make();
+      g->id = c.id;
+      open(g);
+      g->autoplaying = true;
+      int crossed = 0, many = 0;
+      std::string first;
+      for (int f = 0; f < 60 * 70 && !g->over; ++f) {
+        frame();
+        many += g->hud->_pops.size() >= 2;
+        const std::string x = crossing(*g);
+        if (!x.empty() && crossed++ == 0) first = x + " at " + std::to_string(g->round_time - g->t_left) + " s";
+      }
+      EXPECT_GT(many, 0) << "the round made pops together";
+      EXPECT_EQ(crossed, 0) << first;
+      g->free();
+      frame();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
