@@ -4,6 +4,7 @@
 // fighter's face. Checked on the rectangles drawn, in both languages.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,6 +116,44 @@ TEST_F(Layout, PopsOfAPlayedRoundNeverLieOnEachOther) {
       g->free();
       frame();
     }
+  }
+}
+
+// Drum Rhythm's notes fall from the top of their lanes, under the corners
+// where the score plate and the combo star sit.
+TEST_F(Layout, DrumNotesNeverSlideUnderTheScorePlateOrTheComboStar) {
+  for (const char* lang : {"ar", "en"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    auto g = std::make_shared<DrumBeat>();
+    g->id = "tabbal";
+    open(g);
+    g->autoplaying = true;
+    const Rect plate = g->hud->plate_rect();
+    int under = 0, starred = 0, notes = 0;
+    for (int f = 0; f < 60 * 20 && !g->over; ++f) {
+      frame();
+      draw(*g);
+      const bool star = g->running() && g->combo >= 2;
+      starred += star;
+      const Vec2 sc = g->hud->star_centre();
+      for (const DrawItem* it : ci.of(DrawItem::Kind::Circle)) {
+        // The notes' ink discs (radius 42 and 35); the hit circles are larger.
+        if (it->color.a <= 0 || (std::fabs(it->bounds.w - 84) > 0.5f && std::fabs(it->bounds.w - 70) > 0.5f)) continue;
+        ++notes;
+        const Vec2 c = it->bounds.center();
+        const Rect& b = it->bounds;
+        const bool on_plate = !b.intersect(plate).empty();
+        const float reach = 52 + 2.5f + b.w * 0.5f;  // the star's timer arc and the note
+        const bool on_star = star && glm::length(glm::vec2(c.x - sc.x, c.y - sc.y)) < reach;
+        under += on_plate || on_star;
+      }
+    }
+    EXPECT_GT(notes, 0);
+    EXPECT_GT(starred, 0);
+    EXPECT_EQ(under, 0) << "notes drawn under the score plate or the combo star";
+    g->free();
+    frame();
   }
 }
 
