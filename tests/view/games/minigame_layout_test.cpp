@@ -157,5 +157,33 @@ TEST_F(Layout, DrumNotesNeverSlideUnderTheScorePlateOrTheComboStar) {
   }
 }
 
+// Marksman's wind plate stands under the clock, where the result panel's top
+// edge comes: once the round is over nothing of it may show.
+TEST_F(Layout, TheWindPlateNeverPeeksOutFromBehindTheResultPanel) {
+  for (const char* lang : {"ar", "en"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    auto g = std::make_shared<Marksman>();
+    g->id = "rami";
+    open(g);
+    g->autoplaying = true;
+    while (!g->running()) frame();
+    run(2.0);
+    draw(*g);
+    EXPECT_TRUE(drawn(T::t("mg_wind"))) << "the plate shows while the round runs";
+    while (!g->over) frame(0.1);
+    run(1.2);
+    draw(*g);
+    const Rect panel = g->hud->panel_rect(), plate = g->wind_plate();
+    for (const DrawItem* it : ci.texts(T::t("mg_wind")))
+      EXPECT_TRUE(it->bounds.intersect(panel).empty() && plate.intersect(panel).empty())
+          << "the wind plate reaches over the panel's edge";
+    for (const DrawItem& it : ci.items())
+      EXPECT_FALSE(it.bounds == plate) << "the wind plate is drawn after the round";
+    g->free();
+    frame();
+  }
+}
+
 }  // namespace
 }  // namespace qv
