@@ -167,6 +167,8 @@ class MiniGame::MiniHud : public Layer2D {
   Rect _again, _back, _quit;
   bool _down = false;
   std::shared_ptr<Texture> portrait;
+  // The fighter's splash picture, cropped to the face for the score plate.
+  std::shared_ptr<Texture> face_pic;
   Vec2 size{1280.0f, 720.0f};
   // A start of the next try is awaited (one at a time).
   bool _starting = false;
@@ -193,6 +195,10 @@ class MiniGame::MiniHud : public Layer2D {
 
   // Layout (content pixels, the layer's size; mirrored in Arabic).
   Rect plate_rect() const;
+  // The centre of the face disc on the score plate, and the square of the
+  // splash picture it shows (texture pixels; empty without a picture).
+  Vec2 face_centre() const;
+  Rect face_region() const;
   Vec2 star_centre() const;
   Rect quit_rect() const;
   Rect panel_rect() const;

@@ -8,8 +8,10 @@
 #include "core/qmath.hpp"
 #include "net/mini_daily.hpp"
 #include "platform/gfx/canvas.hpp"
+#include "platform/gfx/texture.hpp"
 #include "platform/input/input.hpp"
 #include "text/text.hpp"
+#include "ui/fighter_face.hpp"
 #include "ui/ui.hpp"
 #include "view/games/minigame.hpp"
 
@@ -20,6 +22,23 @@ constexpr Color kGold = Color::rgb(0xFFD23F), kAmber = Color::rgb(0xFFB627), kFa
 constexpr Color kWarn = Color::rgb(0xFF7A6A), kQuit = Color::rgb(0xC8483A), kGrey = Color::rgb(0x6A6058);
 constexpr Color kDim = Color(0.08f, 0.05f, 0.03f, 1.0f), kBest = Color::rgb(0xFFE9A8);
 constexpr Color kCount = Color::rgb(0xFFF2C8), kWarm = Color(1.0f, 0.97f, 0.88f, 0.9f);
+// The face disc's radius, and how much closer than the cards' crop it looks.
+constexpr float kFaceR = 26.0f, kFaceCloser = 0.72f;
+
+// A square of a picture cut round: "region" is the square in texture
+// coordinates (left, top, right, bottom). Without programs nothing is drawn,
+// and the disc under it shows.
+const CanvasProgramPtr& face_disc() {
+  static const CanvasProgramPtr p = std::make_shared<CanvasProgram>(CanvasProgram{"mini_face_disc", R"(uniform vec4 region;
+vec4 shade(vec2 uv) {
+  float r = length(uv * 2.0 - 1.0);
+  float edge = max(fwidth(r), 0.001);
+  vec4 c = texture(u_tex, mix(region.xy, region.zw, uv));
+  return vec4(c.rgb, c.a * (1.0 - smoothstep(1.0 - edge, 1.0, r)));
+}
+)", Color::clear()});
+  return p;
+}
 
 }  // namespace
 
@@ -60,6 +79,12 @@ void MiniGame::MiniHud::entered_tree() {
   const std::filesystem::path p = Art::file("assets/portraits/" + game->id + ".png");
   std::error_code ec;
   if (std::filesystem::exists(p, ec)) portrait = Ui::picture(p);
+  // The face comes from the splash picture, as on the fighters' cards; the
+  // whole-body portrait stays for a fighter without one.
+  const std::filesystem::path sp = Art::file("assets/splash/" + game->id + ".png");
+  TextureOptions opt;
+  opt.mipmaps = true;
+  if (std::filesystem::exists(sp, ec)) face_pic = Ui::picture(sp, opt);
 }
 
 // ---- effects
@@ -247,6 +272,23 @@ Rect MiniGame::MiniHud::plate_rect() const {
   return T::arabic() ? Rect{size.x - 300, 20, 276, 76} : Rect{24, 20, 276, 76};
 }
 
+Vec2 MiniGame::MiniHud::face_centre() const {
+  const Rect p = plate_rect();
+  return T::arabic() ? Vec2(p.right() - 38, p.y + p.h * 0.5f) : Vec2(p.x + 38, p.y + p.h * 0.5f);
+}
+
+Rect MiniGame::MiniHud::face_region() const {
+  if (!game || !face_pic || face_pic->width() <= 0 || face_pic->height() <= 0) return {};
+  const FighterFaces::Face f = FighterFaces::face_of(game->id);
+  const float tw = float(face_pic->width()), th = float(face_pic->height());
+  // A disc this small reads best with the head filling it: a little closer
+  // than the cards' crop, square, kept inside the picture.
+  const float side = std::min({tw * f.w * kFaceCloser, tw, th});
+  const float x = std::clamp(tw * f.x - side * 0.5f, 0.0f, tw - side);
+  const float y = std::clamp(th * f.y - side * 0.5f, 0.0f, th - side);
+  return {x, y, side, side};
+}
+
 Vec2 MiniGame::MiniHud::star_centre() const {
   const Rect p = plate_rect();
   return T::arabic() ? Vec2(p.x - 50, p.y + p.h * 0.5f) : Vec2(p.right() + 50, p.y + p.h * 0.5f);
@@ -322,10 +364,16 @@ void MiniGame::MiniHud::_draw_shared(Canvas& ci) {
   // Score plate with the fighter's face at its outer end.
   const Rect p = plate_rect();
   Ui::plate(ci, p);
-  const Vec2 face = ar ? Vec2(p.right() - 38, p.y + p.h * 0.5f) : Vec2(p.x + 38, p.y + p.h * 0.5f);
+  const Vec2 face = face_centre();
   ci.circle(face, 30, Ui::INK);
   ci.circle(face, 26, kFace);
-  if (portrait) ci.image(portrait, {face.x - 30, face.y - 36, 60, 60});
+  if (const Rect fr = face_region(); !fr.empty()) {
+    const float iw = 1.0f / float(face_pic->width()), ih = 1.0f / float(face_pic->height());
+    const CanvasUniform u[] = {{"region", 4, {fr.x * iw, fr.y * ih, fr.right() * iw, fr.bottom() * ih}}};
+    ci.shaded_rect({face.x - kFaceR, face.y - kFaceR, 2 * kFaceR, 2 * kFaceR}, face_disc(), u, face_pic);
+  } else if (portrait) {
+    ci.image(portrait, {face.x - 30, face.y - 36, 60, 60});
+  }
   const Rect band = ar ? Rect{p.x + 10, p.y, 186, p.h} : Rect{face.x + 40, p.y, 186, p.h};
   Ui::put(ci, band, std::to_string(game->score), 40, Ui::GOLD, 6, true);
 

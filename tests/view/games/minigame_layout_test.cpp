@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/view/games/minigame_fixture.hpp"
+#include "ui/fighter_face.hpp"
 #include "view/games/drum_beat.hpp"
 #include "view/games/marksman.hpp"
 #include "view/games/pearl_dive.hpp"
@@ -182,6 +183,53 @@ TEST_F(Layout, TheWindPlateNeverPeeksOutFromBehindTheResultPanel) {
       EXPECT_FALSE(it.bounds == plate) << "the wind plate is drawn after the round";
     g->free();
     frame();
+  }
+}
+
+// The score plate's disc shows the fighter's face, cut from the splash
+// picture where the face table puts it (the fighters' cards read the same
+// table), and stays inside the disc on the plate.
+TEST_F(Layout, TheScorePlateShowsTheFightersFaceInItsDisc) {
+  for (const char* lang : {"ar", "en"}) {
+    T::set_lang(lang);
+    for (const auto& e : FighterFaces::FACE) {
+      const std::string id(e.id);
+      SCOPED_TRACE(id + " " + lang);
+      auto g = std::make_shared<DrumBeat>();
+      g->id = id;
+      open(g);
+      frame();
+      ASSERT_NE(g->hud->face_pic, nullptr) << "the splash picture loads";
+      draw(*g);
+      const auto shaded = ci.of(DrawItem::Kind::Shaded);
+      ASSERT_EQ(shaded.size(), 1u);
+      const DrawItem& disc = *shaded[0];
+      EXPECT_EQ(disc.texture, g->hud->face_pic.get());
+      // Inside the gold disc, which is inside the plate.
+      const Vec2 c = g->hud->face_centre();
+      EXPECT_LE(glm::length(glm::vec2(disc.bounds.center().x - c.x, disc.bounds.center().y - c.y)), 0.5f);
+      EXPECT_LE(disc.bounds.w, 52.5f);
+      EXPECT_EQ(disc.bounds.intersect(g->hud->plate_rect()), disc.bounds);
+      // A square of the picture centred on the face, unless the picture's edge stops it.
+      ASSERT_EQ(disc.uniforms.size(), 1u);
+      const float* u = disc.uniforms[0].v;
+      const float tw = float(g->hud->face_pic->width()), th = float(g->hud->face_pic->height());
+      EXPECT_NEAR((u[2] - u[0]) * tw, (u[3] - u[1]) * th, 1.0f) << "square";
+      const FighterFaces::Face f = FighterFaces::face_of(id);
+      const float cx = 0.5f * (u[0] + u[2]), cy = 0.5f * (u[1] + u[3]);
+      if (u[0] > 0 && u[2] < 1) {
+        EXPECT_NEAR(cx, f.x, 1e-3f);
+      }
+      if (u[1] > 0 && u[3] < 1) {
+        EXPECT_NEAR(cy, f.y, 1e-3f);
+      }
+      EXPECT_LT((u[2] - u[0]) * tw, f.w * tw) << "closer than the card's crop";
+      // The whole-body portrait is not drawn over it.
+      for (const DrawItem* im : ci.of(DrawItem::Kind::Image))
+        EXPECT_NE(im->texture, g->hud->portrait.get());
+      g->free();
+      frame();
+    }
   }
 }
 
