@@ -233,5 +233,33 @@ TEST_F(Layout, TheScorePlateShowsTheFightersFaceInItsDisc) {
   }
 }
 
+// Pearl Dive's diver must be a figure the eye can follow across the whole
+// sea, not a few pixels among the rocks: his body's height on the screen.
+TEST_F(Layout, ThePearlDiverStandsTallEnoughToFollow) {
+  auto g = std::make_shared<PearlDive>();
+  g->id = "bahhar";
+  open(g);
+  frame();
+  ASSERT_TRUE(g->fighter.node);
+  float top = 1e9f, bottom = -1e9f;
+  int parts = 0;
+  std::function<void(Node&)> walk = [&](Node& n) {
+    if (auto* mi = dynamic_cast<MeshInstance*>(&n); mi && mi->mesh && mi->visible) {
+      const Aabb b = mi->mesh->bounds().transformed(mi->global());
+      for (int k = 0; k < 8; ++k) {
+        const glm::vec3 p{k & 1 ? b.max.x : b.min.x, k & 2 ? b.max.y : b.min.y, k & 4 ? b.max.z : b.min.z};
+        const float y = g->to_screen(p).y;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+      ++parts;
+    }
+    for (Node* c : n.children()) walk(*c);
+  };
+  walk(*g->fighter.node);
+  ASSERT_GT(parts, 0);
+  EXPECT_GE(bottom - top, 120.0f) << "the diver on a 720 px screen";
+}
+
 }  // namespace
 }  // namespace qv
