@@ -253,9 +253,11 @@ void DrumBeat::draw_play(Canvas& ci) {
     if (n.done) continue;
     const float x = s.x * (n.lane == 0 ? 0.19f : 0.81f);
     const float y = hit - float(a / TRAVEL) * (hit - top);
-    const float op = std::clamp((y - top + 30) / 60, 0.0f, 1.0f);
-    if (op <= 0) continue;
     const float r = n.lane == 0 ? 42 : 35;
+    // A note shows only once it is wholly inside its lane: above the lane's
+    // top lie the score plate and the combo star.
+    const float op = std::clamp((y - r - top) / 40, 0.0f, 1.0f);
+    if (op <= 0) continue;
     const Color col = n.lane == 0 ? DOUM : TAK;
     ci.circle({x, y + 5}, r, Color(0, 0, 0, 0.3f * op));
     ci.circle({x, y}, r, Ui::INK.with_alpha(op));

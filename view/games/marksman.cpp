@@ -418,8 +418,9 @@ std::shared_ptr<Node3D> Marksman::_bolt_node() {
 
 // ---- drawing
 
+Rect Marksman::wind_plate() const { return {screen().x * 0.5f - 120, 100, 240, 46}; }
+
 void Marksman::draw_play(Canvas& ci) {
-  const Vec2 s = screen();
   for (const Bolt& b : bolts) {
     const size_t n = b.trail.size();
     for (size_t i = 1; i < n; ++i) {
@@ -430,8 +431,10 @@ void Marksman::draw_play(Canvas& ci) {
       ci.line(a, c, Color(1, 1, 1, 0.55f * k), 1 + 3 * k);
     }
   }
+  // The result panel covers the play; a plate of it would peek out above the panel.
+  if (over) return;
   // The wind plate: the label toward the reading side, the arrow (never mirrored) at the other.
-  const Rect plate{s.x * 0.5f - 120, 100, 240, 46};
+  const Rect plate = wind_plate();
   Ui::plate(ci, plate, 0.9f);
   const bool ar = T::arabic();
   const Rect label = ar ? Rect{plate.x + 130, plate.y, 100, plate.h} : Rect{plate.x + 10, plate.y, 100, plate.h};

@@ -78,6 +78,8 @@ class Marksman : public MiniGame {
   void drag(Vec2 at) override;
   void release(Vec2 at) override;
   void draw_play(Canvas& ci) override;
+  // The wind plate under the clock (content pixels).
+  Rect wind_plate() const;
   void autoplay(double dt) override;
 
   Vec2 _aim_point() const;

@@ -150,6 +150,8 @@ class MiniGame::MiniHud : public Layer2D {
     float age = 0;
     Color col = Color::white();
     bool big = false;
+    // Rise added to keep it clear of the pops under it.
+    float lift = 0;
   };
   struct Ring {
     Vec2 at;
@@ -165,6 +167,8 @@ class MiniGame::MiniHud : public Layer2D {
   Rect _again, _back, _quit;
   bool _down = false;
   std::shared_ptr<Texture> portrait;
+  // The fighter's splash picture, cropped to the face for the score plate.
+  std::shared_ptr<Texture> face_pic;
   Vec2 size{1280.0f, 720.0f};
   // A start of the next try is awaited (one at a time).
   bool _starting = false;
@@ -175,6 +179,9 @@ class MiniGame::MiniHud : public Layer2D {
   void pop(Vec2 at, std::string_view text, bool big = false, Color col = Color::white());
   void ring(Vec2 at);
   void burst(Vec2 at, const std::vector<Color>& colors, int n = 14, float speed = 300.0f, float size = 9.0f);
+
+  // Where a pop's text lies now, at its current size (content pixels).
+  Rect pop_box(const Pop& p) const;
 
   void input(const Input& in);
   void event(const InputEvent& e);
@@ -188,6 +195,10 @@ class MiniGame::MiniHud : public Layer2D {
 
   // Layout (content pixels, the layer's size; mirrored in Arabic).
   Rect plate_rect() const;
+  // The centre of the face disc on the score plate, and the square of the
+  // splash picture it shows (texture pixels; empty without a picture).
+  Vec2 face_centre() const;
+  Rect face_region() const;
   Vec2 star_centre() const;
   Rect quit_rect() const;
   Rect panel_rect() const;
@@ -203,6 +214,7 @@ class MiniGame::MiniHud : public Layer2D {
   void _press(Vec2 at);
   void _again_step();
   void _leave();
+  void _stack_pops();
   void _draw_shared(Canvas& ci);
   void _draw_countdown(Canvas& ci);
   void _draw_over(Canvas& ci);

@@ -8,8 +8,10 @@
 #include "core/qmath.hpp"
 #include "net/mini_daily.hpp"
 #include "platform/gfx/canvas.hpp"
+#include "platform/gfx/texture.hpp"
 #include "platform/input/input.hpp"
 #include "text/text.hpp"
+#include "ui/fighter_face.hpp"
 #include "ui/ui.hpp"
 #include "view/games/minigame.hpp"
 
@@ -20,6 +22,23 @@ constexpr Color kGold = Color::rgb(0xFFD23F), kAmber = Color::rgb(0xFFB627), kFa
 constexpr Color kWarn = Color::rgb(0xFF7A6A), kQuit = Color::rgb(0xC8483A), kGrey = Color::rgb(0x6A6058);
 constexpr Color kDim = Color(0.08f, 0.05f, 0.03f, 1.0f), kBest = Color::rgb(0xFFE9A8);
 constexpr Color kCount = Color::rgb(0xFFF2C8), kWarm = Color(1.0f, 0.97f, 0.88f, 0.9f);
+// The face disc's radius, and how much closer than the cards' crop it looks.
+constexpr float kFaceR = 26.0f, kFaceCloser = 0.72f;
+
+// A square of a picture cut round: "region" is the square in texture
+// coordinates (left, top, right, bottom). Without programs nothing is drawn,
+// and the disc under it shows.
+const CanvasProgramPtr& face_disc() {
+  static const CanvasProgramPtr p = std::make_shared<CanvasProgram>(CanvasProgram{"mini_face_disc", R"(uniform vec4 region;
+vec4 shade(vec2 uv) {
+  float r = length(uv * 2.0 - 1.0);
+  float edge = max(fwidth(r), 0.001);
+  vec4 c = texture(u_tex, mix(region.xy, region.zw, uv));
+  return vec4(c.rgb, c.a * (1.0 - smoothstep(1.0 - edge, 1.0, r)));
+}
+)", Color::clear()});
+  return p;
+}
 
 }  // namespace
 
@@ -60,12 +79,88 @@ void MiniGame::MiniHud::entered_tree() {
   const std::filesystem::path p = Art::file("assets/portraits/" + game->id + ".png");
   std::error_code ec;
   if (std::filesystem::exists(p, ec)) portrait = Ui::picture(p);
+  // The face comes from the splash picture, as on the fighters' cards; the
+  // whole-body portrait stays for a fighter without one.
+  const std::filesystem::path sp = Art::file("assets/splash/" + game->id + ".png");
+  TextureOptions opt;
+  opt.mipmaps = true;
+  if (std::filesystem::exists(sp, ec)) face_pic = Ui::picture(sp, opt);
 }
 
 // ---- effects
 
 void MiniGame::MiniHud::pop(Vec2 at, std::string_view text, bool big, Color col) {
   _pops.push_back({std::string(text), at, 0.0f, col, big});
+  _stack_pops();
+}
+
+namespace {
+
+constexpr float kPopRise = 60.0f, kPopMaxW = 440.0f, kPopGap = 6.0f;
+int pop_px(const MiniGame::MiniHud::Pop& p) { return p.big ? 34 : 28; }
+// The point a pop rises from and scales about, and its scale now.
+Vec2 pop_point(const MiniGame::MiniHud::Pop& p) {
+  return p.at - Vec2(0.0f, kPopRise * p.age / MiniGame::MiniHud::POP_LIFE + p.lift);
+}
+float pop_scale(const MiniGame::MiniHud::Pop& p) { return std::max(0.01f, Ui::back(p.age / 0.22f)); }
+
+}  // namespace
+
+Rect MiniGame::MiniHud::pop_box(const Pop& p) const {
+  const int px = pop_px(p);
+  const float outline = p.big ? 5.0f : 4.0f;
+  FontPtr f = Ui::font_for(px);
+  float w = 0.55f * float(px) * float(p.text.size()), up = 0.8f * float(px), down = 0.25f * float(px);
+  if (f) {
+    // The size mini_text draws it at: shrunk to the widest a pop may be.
+    const float full = text_width(*f, p.text, px);
+    const int size = full > kPopMaxW ? std::max(8, int(std::floor(float(px) * kPopMaxW / full))) : px;
+    w = std::min(full, kPopMaxW);
+    up = f->ascent(size);
+    down = f->descent(size);
+  }
+  const Vec2 c = pop_point(p);
+  const float s = pop_scale(p);
+  // The baseline sits 10 px below the point; the outline inks beyond the glyphs.
+  const float x0 = -0.5f * w - outline, x1 = 0.5f * w + outline;
+  const float y0 = 10.0f - up - outline, y1 = 10.0f + down + outline;
+  return {c.x + s * x0, c.y + s * y0, s * (x1 - x0), s * (y1 - y0)};
+}
+
+// Pops made close together would rise as one blot: each one is pushed up
+// until it clears the pops below it. All rise at one speed, so the order
+// from the bottom never changes, and a lift only grows, so none falls back;
+// a pop coming in grows from its point and pushes the ones above smoothly.
+void MiniGame::MiniHud::_stack_pops() {
+  if (_pops.size() < 2) return;
+  std::vector<size_t> order(_pops.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // From the bottom: the lowest rising point first; at one height the newer.
+  auto base = [&](size_t i) { return _pops[i].at.y - kPopRise * _pops[i].age / POP_LIFE; };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const float ya = base(a), yb = base(b);
+    if (ya != yb) return ya > yb;
+    return _pops[a].age < _pops[b].age;
+  });
+  std::vector<Rect> placed;
+  placed.reserve(order.size());
+  for (size_t i : order) {
+    Pop& p = _pops[i];
+    Rect box = pop_box(p);
+    // Pushing it up may bring it onto another placed box: go round until clear.
+    for (size_t round = 0; round <= placed.size(); ++round) {
+      float need = 0;
+      for (const Rect& q : placed) {
+        if (box.right() <= q.x || q.right() <= box.x) continue;
+        if (box.y >= q.bottom() + kPopGap || q.y >= box.bottom() + kPopGap) continue;
+        need = std::max(need, box.bottom() + kPopGap - q.y);
+      }
+      if (need <= 0) break;
+      p.lift += need;
+      box.y -= need;
+    }
+    placed.push_back(box);
+  }
 }
 
 void MiniGame::MiniHud::ring(Vec2 at) { _rings.push_back({at, 0.0f}); }
@@ -81,6 +176,7 @@ void MiniGame::MiniHud::step(double dt) {
   for (Ring& r : _rings) r.age += float(dt);
   std::erase_if(_pops, [](const Pop& p) { return p.age >= POP_LIFE; });
   std::erase_if(_rings, [](const Ring& r) { return r.age >= RING_LIFE; });
+  _stack_pops();
   _over_t = game && game->over ? _over_t + dt : 0.0;
 }
 
@@ -176,6 +272,23 @@ Rect MiniGame::MiniHud::plate_rect() const {
   return T::arabic() ? Rect{size.x - 300, 20, 276, 76} : Rect{24, 20, 276, 76};
 }
 
+Vec2 MiniGame::MiniHud::face_centre() const {
+  const Rect p = plate_rect();
+  return T::arabic() ? Vec2(p.right() - 38, p.y + p.h * 0.5f) : Vec2(p.x + 38, p.y + p.h * 0.5f);
+}
+
+Rect MiniGame::MiniHud::face_region() const {
+  if (!game || !face_pic || face_pic->width() <= 0 || face_pic->height() <= 0) return {};
+  const FighterFaces::Face f = FighterFaces::face_of(game->id);
+  const float tw = float(face_pic->width()), th = float(face_pic->height());
+  // A disc this small reads best with the head filling it: a little closer
+  // than the cards' crop, square, kept inside the picture.
+  const float side = std::min({tw * f.w * kFaceCloser, tw, th});
+  const float x = std::clamp(tw * f.x - side * 0.5f, 0.0f, tw - side);
+  const float y = std::clamp(th * f.y - side * 0.5f, 0.0f, th - side);
+  return {x, y, side, side};
+}
+
 Vec2 MiniGame::MiniHud::star_centre() const {
   const Rect p = plate_rect();
   return T::arabic() ? Vec2(p.x - 50, p.y + p.h * 0.5f) : Vec2(p.right() + 50, p.y + p.h * 0.5f);
@@ -227,11 +340,10 @@ void MiniGame::MiniHud::draw(Canvas& ci) {
   ci.set_transform(Affine::identity());
   for (const Pop& p : _pops) {
     const float k = p.age / POP_LIFE;
-    const Vec2 pt = p.at - Vec2(0.0f, 60 * k);
-    const float s = Ui::back(p.age / 0.22f);
+    const Vec2 pt = pop_point(p);
     Color col = p.col.with_alpha(p.col.a * (1 - std::max(0.0f, k - 0.6f) / 0.4f));
-    ci.push_transform(Ui::mat(pt, std::max(0.01f, s)));
-    mini_text(ci, pt + Vec2(0.0f, 10.0f), p.text, p.big ? 34 : 28, col, 440, p.big ? 5 : 4, true);
+    ci.push_transform(Ui::mat(pt, pop_scale(p)));
+    mini_text(ci, pt + Vec2(0.0f, 10.0f), p.text, pop_px(p), col, kPopMaxW, p.big ? 5 : 4, true);
     ci.pop_transform();
   }
   _draw_shared(ci);
@@ -252,10 +364,16 @@ void MiniGame::MiniHud::_draw_shared(Canvas& ci) {
   // Score plate with the fighter's face at its outer end.
   const Rect p = plate_rect();
   Ui::plate(ci, p);
-  const Vec2 face = ar ? Vec2(p.right() - 38, p.y + p.h * 0.5f) : Vec2(p.x + 38, p.y + p.h * 0.5f);
+  const Vec2 face = face_centre();
   ci.circle(face, 30, Ui::INK);
   ci.circle(face, 26, kFace);
-  if (portrait) ci.image(portrait, {face.x - 30, face.y - 36, 60, 60});
+  if (const Rect fr = face_region(); !fr.empty()) {
+    const float iw = 1.0f / float(face_pic->width()), ih = 1.0f / float(face_pic->height());
+    const CanvasUniform u[] = {{"region", 4, {fr.x * iw, fr.y * ih, fr.right() * iw, fr.bottom() * ih}}};
+    ci.shaded_rect({face.x - kFaceR, face.y - kFaceR, 2 * kFaceR, 2 * kFaceR}, face_disc(), u, face_pic);
+  } else if (portrait) {
+    ci.image(portrait, {face.x - 30, face.y - 36, 60, 60});
+  }
   const Rect band = ar ? Rect{p.x + 10, p.y, 186, p.h} : Rect{face.x + 40, p.y, 186, p.h};
   Ui::put(ci, band, std::to_string(game->score), 40, Ui::GOLD, 6, true);
 

@@ -76,9 +76,77 @@ void PearlDive::_scene() {
     m->cast_shadow = false;
     return m;
   };
-  static const char* const kBands[] = {"#3FB6D9", "#2E9CCB", "#2283B8", "#1A6BA2", "#14568A", "#0F4472"};
-  for (int i = 0; i < 6; ++i) unlit({60, 2, 0.1f}, {0, -1.0f - 2.0f * float(i), -3}, kBands[i]);
-  unlit({60, 0.14f, 0.12f}, {0, 0, -2.9f}, "#E9FAFF");
+  // The sea: one sheet shaded from the lit water under the surface down to
+  // the deep, so depth reads as a slow darkening rather than steps.
+  {
+    struct Stop {
+      float y;
+      const char* hex;
+    };
+    static constexpr Stop kSea[] = {{0.0f, "#7FDCEF"}, {-0.7f, "#3FB6D9"}, {-2.5f, "#2E9CCB"}, {-4.5f, "#2283B8"},
+                                    {-6.5f, "#1A6BA2"}, {-8.5f, "#14568A"}, {-12.0f, "#0F4472"}};
+    auto mesh = std::make_shared<Mesh>();
+    auto mat = std::make_shared<Material>();
+    mat->name = "pearl_sea";
+    mat->unshaded = true;
+    mat->vertex_color = true;
+    mat->vertex_color_srgb = true;
+    Surface& sf = mesh->add_surface(mat);
+    for (size_t i = 0; i < std::size(kSea); ++i) {
+      const Color c = Art::color(kSea[i].hex);
+      for (float x : {-30.0f, 30.0f}) {
+        sf.positions.push_back({x, kSea[i].y, 0.0f});
+        sf.normals.push_back({0, 0, 1});
+        sf.colors.push_back({c.r, c.g, c.b, 1.0f});
+      }
+      if (i == 0) continue;
+      const uint32_t a = uint32_t(2 * i - 2);
+      sf.indices.insert(sf.indices.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+    }
+    auto sea = std::make_shared<MeshInstance>(mesh, "sea");
+    sea->position = {0, 0, -3};
+    sea->cast_shadow = false;
+    add_child(sea);
+  }
+  // The surface seen from below: a thin bright film, not a hard white bar.
+  {
+    auto film = Art::box(*this, {60, 0.07f, 0.12f}, {0, -0.02f, -2.9f}, Art::color("#E9FAFF"));
+    auto m = Art::flat(Color(0.91f, 0.98f, 1.0f, 0.55f), 0.0f, true)->copy();
+    m->name = "pearl_film";
+    m->depth_write = false;
+    film->material_override = m;
+    film->cast_shadow = false;
+  }
+  // Shafts of sunlight fanning down from the surface, brightest at the top.
+  {
+    auto mat = std::make_shared<Material>();
+    mat->name = "pearl_shaft";
+    mat->unshaded = true;
+    mat->vertex_color = true;
+    mat->vertex_color_srgb = true;
+    mat->blend = BlendMode::Additive;
+    mat->depth_write = false;
+    mat->both_faces = true;
+    static constexpr float kShaftX[] = {-9.0f, -4.5f, 0.5f, 5.0f, 9.5f};
+    for (size_t i = 0; i < std::size(kShaftX); ++i) {
+      const float top = 0.7f + 0.25f * float(i % 2), foot = 1.9f + 0.5f * float(i % 3), length = 10.5f;
+      auto mesh = std::make_shared<Mesh>();
+      Surface& sf = mesh->add_surface(mat);
+      const glm::vec4 lit(0.55f, 0.85f, 0.95f, 1.0f), none(0.0f, 0.0f, 0.0f, 1.0f);
+      const glm::vec4 k = lit * (0.16f + 0.05f * float(i % 2));
+      sf.positions = {{-top, 0, 0}, {top, 0, 0}, {-foot, -length, 0}, {foot, -length, 0}};
+      sf.normals.assign(4, {0, 0, 1});
+      sf.colors = {glm::vec4(glm::vec3(k), 1), glm::vec4(glm::vec3(k), 1), none, none};
+      sf.indices = {0, 2, 1, 1, 2, 3};
+      auto node = std::make_shared<Node3D>("shaft");
+      node->position = {kShaftX[i], -0.05f, -2.6f};
+      auto mi = std::make_shared<MeshInstance>(mesh, "shaft_light");
+      mi->cast_shadow = false;
+      node->add_child(mi);
+      add_child(node);
+      _shafts.push_back(node);
+    }
+  }
   // Dunes of the far shore above the horizon.
   for (int i = 0; i < 4; ++i) {
     const float x = -18.0f + 12.0f * float(i), r = 5.0f + 1.5f * float(i % 2);
@@ -99,16 +167,36 @@ void PearlDive::_scene() {
   Art::prism(*boat, {2.4f, 2.6f, 0.04f}, {0.4f, 2.35f, 0.05f}, Art::color("#F3EAD6"));
   add_child(boat);
   // The sand bed and the rocks, shaded from their own generator.
+  // Sand seen through nine metres of water takes the sea's blue.
+  const Color deep = Art::color("#14568A");
   auto bed = unlit({60, 4, 8}, {0, BED - 2.0f, -2}, "#D9B98A");
-  (void)bed;
+  bed->material_override = Art::flat(Art::color("#D9B98A").blend(deep, 0.22f), 0.0f, true);
   Rng shade(7);
   for (const Vec2& r : ROCKS) {
     const float k = float(shade.randf());
-    const Color col = Art::color("#5E6E86").blend(Art::color("#3F4C66"), k);
+    // The deeper a rock stands, the more of the sea's blue lies over it; its
+    // cap catches the light from above.
+    const float under = std::clamp((-r.y - 3.0f) / 6.0f, 0.0f, 1.0f);
+    const Color col = Art::color("#5E6E86").blend(Art::color("#3F4C66"), k).blend(deep, 0.12f + 0.2f * under);
     const float h = r.y - BED;
     // Set back so the cap's front edge meets the plane of play, where its oyster sits.
     Art::cyl(*this, 0.75f, 1.25f, h, {r.x, BED + h * 0.5f, -0.9f}, col, 7);
-    Art::ball(*this, 0.75f, {r.x, r.y, -0.9f}, col, {1.0f, 0.3f, 1.0f});
+    Art::ball(*this, 0.75f, {r.x, r.y, -0.9f}, col.lightened(0.18f), {1.0f, 0.3f, 1.0f});
+  }
+  // Sunlight rippling on the sand: pale patches that drift with the shafts.
+  {
+    auto m = Art::flat(Color(0.45f, 0.6f, 0.55f, 1.0f), 0.0f, true)->copy();
+    m->name = "pearl_caustic";
+    m->blend = BlendMode::Additive;
+    m->depth_write = false;
+    for (int i = 0; i < 14; ++i) {
+      const float x = -13.0f + 2.0f * float(i), z = -1.0f + 0.9f * float(i % 3);
+      auto patch = Art::ball(*this, 0.55f + 0.2f * float(i % 2), {x, BED + 0.02f, z}, Color::white(),
+                             {1.6f, 0.02f, 0.7f});
+      patch->material_override = m;
+      patch->cast_shadow = false;
+      _caustics.push_back(patch);
+    }
   }
   static const char* const kCoral[] = {"#FF7A8A", "#FFB03A", "#C77DFF", "#4FD8B0"};
   for (int i = 0; i < 16; ++i) {
@@ -132,11 +220,27 @@ void PearlDive::_scene() {
     log::line("MODEL", "no character for bahhar: an empty node stands in");
     fighter.node = std::make_shared<Node3D>("bahhar");
   }
-  fighter.node->scale *= 0.8f;
-  fighter.node->position = {0, -0.76f, 0};
+  fighter.node->scale *= DIVER_SCALE;
+  fighter.node->position = {0, -DIVER_MID, 0};
   for (MeshInstance* m : Art::meshes(*fighter.node))
     if (m->name.find("Axe") != std::string::npos) m->visible = false;
   diver->add_child(fighter.node);
+  // A soft glow behind him and a light of his own on the rocks he passes.
+  {
+    auto glow = Art::ball(*diver, 1.5f, {0, 0, -0.8f}, Art::color("#BFF3FF"), {1.0f, 1.0f, 0.2f});
+    auto m = Art::flat(Color(0.75f, 0.92f, 1.0f, 0.3f), 0.0f, true)->copy();
+    m->name = "pearl_diver_glow";
+    m->blend = BlendMode::Additive;
+    m->depth_write = false;
+    glow->material_override = m;
+    glow->cast_shadow = false;
+    _lamp = std::make_shared<PointLight>("diver_light");
+    _lamp->color = Art::color("#CFF6FF");
+    _lamp->energy = 1.1f;
+    _lamp->range = 4.5f;
+    _lamp->position = {0, 0.3f, 1.2f};
+    diver->add_child(_lamp);
+  }
   play_anim("Jump_Idle");
   pose();
   put_camera({0, -3.1f, 17}, {0, -3.1f, 0}, 45);
@@ -348,6 +452,18 @@ void PearlDive::sting(const Jelly& j) {
 }
 
 void PearlDive::drift(double dt) {
+  // The light shafts sway slowly, each on its own beat.
+  _sea_t += dt;
+  for (size_t i = 0; i < _shafts.size(); ++i) {
+    const float a = 0.07f * float(std::sin(0.45 * _sea_t + 1.7 * double(i)));
+    _shafts[i]->rotation = glm::angleAxis(a, glm::vec3(0, 0, 1));
+  }
+  for (size_t i = 0; i < _caustics.size(); ++i) {
+    const double ph = 0.8 * _sea_t + 2.3 * double(i);
+    _caustics[i]->position.x = -13.0f + 2.0f * float(i) + 0.35f * float(std::sin(ph));
+    const float k = 1.0f + 0.25f * float(std::sin(1.9 * ph));
+    _caustics[i]->scale = {1.6f * k, 0.02f, 0.7f * (2.0f - k)};
+  }
   for (Oyster& o : oysters) {
     o.t += dt;
     o.node->scale = glm::vec3(float(std::clamp(o.t / GROW, 0.001, 1.0)));

@@ -68,6 +68,13 @@ class PearlDive : public MiniGame {
   int grown = 0;      // oysters grown in this try
   int target = -1;    // the autoplay's oyster, by its spot
   std::shared_ptr<Node3D> diver;
+  // The look of the sea: shafts of light from the surface that sway, and
+  // the diver's own glow so the eye keeps him among the rocks.
+  std::vector<std::shared_ptr<Node3D>> _shafts, _caustics;
+  std::shared_ptr<PointLight> _lamp;
+  double _sea_t = 0;
+  // The diver's scale, and how far his feet are below the middle of his body.
+  static constexpr float DIVER_SCALE = 1.05f, DIVER_MID = 0.76f / 0.8f * DIVER_SCALE;
 
   void _setup() override;
   void _play(double dt) override;
