@@ -12,7 +12,7 @@ namespace {
 // The ceilings below are bounds, not estimates: every spawn gap at its
 // shortest, every draw at its richest kind, every action perfect and at the
 // highest combo, every bonus second taken. Practice and autoplay sit far below.
-constexpr int64_t kCombo = 5;  // the frame's highest combo multiplier
+constexpr int64_t kCombo = MiniGames::COMBO_MAX;
 
 // How many events fit in a span when the first comes at `first` and the
 // rest at least `every` apart.

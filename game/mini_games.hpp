@@ -33,6 +33,7 @@ class MiniGames {
   };
   static const std::array<Round, 12> ROUNDS;
   static constexpr double READY = 2.4;  // the countdown before every round
+  static constexpr int COMBO_MAX = 5;   // the highest combo multiplier
   // Slack for whole-second clocks and frame steps when judging a round's length.
   static constexpr double ROUND_SLACK = 2.0;
   // The round of a game id; null for an id not in ORDER.

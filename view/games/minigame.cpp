@@ -54,6 +54,7 @@ void MiniGame::entered_tree() {
   fx_rng.seed(uint64_t(Rng::unseeded().randi()) << 32 | Rng::unseeded().randi());
   _seed_round();
   best = MiniGames::best(id);
+  if (const MiniGames::Round* r = MiniGames::round_of(id)) round_time = r->time;
   _setup();
   t_left = round_time;
   hud = std::make_shared<MiniHud>(this);

@@ -15,6 +15,7 @@
 
 #include "core/json.hpp"
 #include "core/rng.hpp"
+#include "game/mini_games.hpp"
 #include "platform/geom/types.hpp"
 #include "platform/scene/visual.hpp"
 #include "ui/fx2d.hpp"
@@ -47,8 +48,10 @@ struct MiniSeams {
 
 class MiniGame : public Node3D, public KindScreen {
  public:
-  static constexpr double READY = 2.4;
-  static constexpr int COMBO_MAX = 5;
+  // The countdown and each game's round come from the registry's round
+  // table, which the backend judges a daily score by.
+  static constexpr double READY = MiniGames::READY;
+  static constexpr int COMBO_MAX = MiniGames::COMBO_MAX;
 
   class MiniHud;
 
@@ -56,7 +59,7 @@ class MiniGame : public Node3D, public KindScreen {
   ~MiniGame() override;
 
   std::string id;
-  double round_time = 45.0;
+  double round_time = 45.0;  // the table's for its id, set on entering
   double combo_gap = 2.8;
   std::string count_key = "mg_count";
   std::shared_ptr<Camera3D> cam;

@@ -39,7 +39,6 @@ constexpr Color kPearl = Color::rgb(0xF6F1E7), kPink = Color::rgb(0xFF8AD8);
 Vec2 PearlDive::clamp_area(Vec2 p) { return {std::clamp(p.x, -SEA_X, SEA_X), std::clamp(p.y, BED + 0.5f, TOP)}; }
 
 void PearlDive::_setup() {
-  round_time = 50.0;
   combo_gap = 15.0;
   count_key = "mg_count_pearls";
   for (const Vec2& r : ROCKS) {
