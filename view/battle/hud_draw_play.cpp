@@ -119,7 +119,7 @@ int Hud::_banner_px() const {
 }
 
 Rect Hud::_banner_plate() const {
-  if (!banner_now) return {};
+  if (!banner_now || !_has("banner")) return {};
   const int px = _banner_px();
   const float tw = Ui::ink(Ui::display(), banner_now->text, px).w + 60, th = std::max(52.0f, 1.45f * float(px));
   return {size_.x / 2 - tw / 2, 146 - th / 2, tw, th};
@@ -537,7 +537,7 @@ void Hud::_draw_shows(Canvas& c) {
     c.pop_transform();
   }
   // The banner, or the play hint.
-  if (banner_now) {
+  if (banner_now && _has("banner")) {
     const double t = banner_now->age;
     const float a = clamp01(std::min(4 * t, 2 * (BANNER_LIFE - t)));
     const float lift = t > 2.8 ? float(120 * (t - 2.8)) : 0.0f;

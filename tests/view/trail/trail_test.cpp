@@ -722,5 +722,33 @@ TEST(TrailNotes, ArabicPercentsStandOnTheReadingSideOfTheirNumbers) {
 }
 
 
+// The event line shows through a fight; while the offer, the camp or the
+// fall stands, whose title takes the line's place, it gives way.
+TEST(TrailOffline, TheEventLineGivesWayToTheOverlaysTitles) {
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  MatchHarness h;
+  auto hud = std::make_shared<Hud>();
+  h.mv->hud = hud;
+  h.mv->trail = Json{{"chapter", 1}, {"run", "line"}};
+  h.start();
+  hud->set_size(h.mv->content);
+  h.run(2);
+  Trail& tr = *static_cast<Trail*>(h.mv->tutorial.get());
+  const std::string line = "Stage 2 of 20";
+  auto shown = [&] {
+    hud->banner(line, Hud::GOLD);
+    hud->banner_now->age = 1.0;
+    RecordingCanvas rec(h.mv->content);
+    h.mv->layer->draw(rec);
+    return !rec.texts(line).empty() && !hud->_banner_plate().empty();
+  };
+  for (const char* st : {"fight", "boon", "camp", "down"}) {
+    SCOPED_TRACE(st);
+    tr.run->state = st;
+    tr.run->state_t = 1.0;
+    EXPECT_EQ(shown(), std::string(st) == "fight");
+  }
+}
+
 }  // namespace
 }  // namespace qv
