@@ -10,7 +10,9 @@ bad key or text that is not UTF-8 stops the build with file:line.
 In an Arabic field a signed number ("+%d", "-4", "+25٪") is wrapped in a
 left-to-right isolate (U+2066 ... U+2069): without it the bidi algorithm takes
 the sign into the right-to-left text around it and "+24" reads "24+". An
-isolate, unlike a bare mark, leaves the line's direction to its letters.
+isolate, unlike a bare mark, leaves the line's direction to its letters. The
+Arabic percent sign stays outside, on the reading side of the number as after
+every unsigned one ("35٪"): inside, it would land right of the digits.
 
 Usage: gen_table.py OUT.cpp TABLE.tsv...
 """
@@ -51,11 +53,12 @@ def unescape(field, where):
 
 LRI, PDI = "\u2066", "\u2069"
 # A sign that starts a number (not after a digit, a Latin letter or an
-# isolate already there), the number or number conversion, and its percent.
+# isolate already there), the number or number conversion, and a Latin
+# percent ("%%"); the Arabic one (U+066A) is left to the text around.
 SIGNED_RE = re.compile(
     r"(?<![0-9A-Za-z\u2066])[+\-\u2212]"
     r"(?:[0-9]+(?:\.[0-9]+)?|%[-+ #0]*[0-9]*(?:\.[0-9]+)?[dfiu])"
-    r"(?:\u066a|%%)?"
+    r"(?:%%)?"
 )
 
 

@@ -29,6 +29,38 @@ const TextEntry* TextTable::find(std::string_view key) const {
 
 size_t TextTable::size() const { return text_data::kRowCount; }
 
+namespace {
+
+// Whether a text holds a letter written the other way from the current
+// language's: Latin (Greek, Cyrillic) in Arabic, Arabic (Hebrew) in English.
+bool has_other_way_letter(std::string_view s, bool arabic) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp = c;
+    int len = 1;
+    if (c >= 0xF0) cp = c & 0x07, len = 4;
+    else if (c >= 0xE0) cp = c & 0x0F, len = 3;
+    else if (c >= 0xC0) cp = c & 0x1F, len = 2;
+    for (int k = 1; k < len && i + size_t(k) < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
+    i += size_t(len);
+    const bool rtl = (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF);
+    const bool ltr = (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= 0x00C0 && cp <= 0x024F && cp != 0x00D7 && cp != 0x00F7) ||
+                     (cp >= 0x0370 && cp <= 0x052F);
+    if (arabic ? ltr : rtl) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string T::fill(std::string_view fmt, std::span<FmtArg> args) {
+  const std::string conv = format_conversions(fmt);
+  for (size_t i = 0; i < args.size() && i < conv.size(); ++i)
+    if (conv[i] == 's' && args[i].kind == FmtArg::Kind::Text && has_other_way_letter(args[i].s, arabic_))
+      args[i].s = "\u2068" + args[i].s + "\u2069";
+  return format_args(fmt, args);
+}
+
 std::span<const TextRow> TextTable::rows() const {
   return {text_data::kRows, text_data::kRowCount};
 }

@@ -60,10 +60,21 @@ class T {
   static std::string_view t(std::string_view key);
 
   // The key's text filled through qv::format (never crashes on a bad match).
+  // A text under "%s" holding letters written the other way (an Arabic name
+  // in English, a Latin one in Arabic) goes in as a first-strong isolate
+  // (U+2068 ... U+2069): it keeps its own direction and leaves the line's to
+  // the sentence, so "%s joined the tribe" stays left to right with an
+  // Arabic name first.
   template <class... A>
   static std::string f(std::string_view key, const A&... args) {
-    return qv::format(t(key), args...);
+    if constexpr (sizeof...(A) == 0) {
+      return qv::format(t(key));
+    } else {
+      FmtArg list[] = {FmtArg(args)...};
+      return fill(t(key), list);
+    }
   }
+  static std::string fill(std::string_view fmt, std::span<FmtArg> args);
 
   // A number with a counted noun (an "n_" key) under Arabic number
   // agreement: 1 and 2 give the singular and the dual alone, 3..10 the

@@ -47,6 +47,10 @@ struct Font::Impl {
   int ft_px = 0;
   FT_Stroker stroker = nullptr;
   int upem = 1000;
+  // The font maps U+2026 to a glyph no wider than one full stop (the display
+  // face draws a single dot there): the shaper sets three full stops instead.
+  bool dots_for_ellipsis = false;
+  uint32_t stop_glyph = 0;
 
   void set_px(int px) {
     if (px != ft_px) {
@@ -111,6 +115,14 @@ std::shared_ptr<Font> Font::load(const std::filesystem::path& path, int weight) 
         f->has_wght_ = true;
       }
       FT_Done_MM_Var(ft_lib(), mm);
+    }
+  }
+  hb_codepoint_t dots = 0, stop = 0;
+  if (hb_font_get_nominal_glyph(im.hfont, 0x2026, &dots) && hb_font_get_nominal_glyph(im.hfont, '.', &stop)) {
+    const hb_position_t wd = hb_font_get_glyph_h_advance(im.hfont, dots), ws = hb_font_get_glyph_h_advance(im.hfont, stop);
+    if (ws > 0 && wd < 2 * ws) {
+      im.dots_for_ellipsis = true;
+      im.stop_glyph = stop;
     }
   }
   FT_Stroker_New(ft_lib(), &im.stroker);
@@ -215,6 +227,35 @@ std::u32string utf8_to_u32(std::string_view s) {
 
 // ---- Shaping ---------------------------------------------------------------
 
+namespace {
+
+// The first strong letter outside isolates decides, as the bidi algorithm's
+// own rule does; a line whose letters all sit inside isolates (a lone
+// isolated name, "%s: %s" filled) takes the first letter inside them instead
+// of falling back to left to right.
+FriBidiParType paragraph_base(const std::vector<FriBidiCharType>& types) {
+  int depth = 0;
+  FriBidiCharType inner = FRIBIDI_TYPE_ON;
+  for (FriBidiCharType t : types) {
+    if (t == FRIBIDI_TYPE_LRI || t == FRIBIDI_TYPE_RLI || t == FRIBIDI_TYPE_FSI) {
+      ++depth;
+      continue;
+    }
+    if (t == FRIBIDI_TYPE_PDI) {
+      depth = std::max(0, depth - 1);
+      continue;
+    }
+    const bool strong = t == FRIBIDI_TYPE_LTR || t == FRIBIDI_TYPE_RTL || t == FRIBIDI_TYPE_AL;
+    if (!strong) continue;
+    if (depth == 0) return t == FRIBIDI_TYPE_LTR ? FRIBIDI_PAR_LTR : FRIBIDI_PAR_RTL;
+    if (inner == FRIBIDI_TYPE_ON) inner = t;
+  }
+  if (inner == FRIBIDI_TYPE_ON) return FRIBIDI_PAR_LTR;
+  return inner == FRIBIDI_TYPE_LTR ? FRIBIDI_PAR_LTR : FRIBIDI_PAR_RTL;
+}
+
+}  // namespace
+
 ShapedLine TextShaper::shape_uncached(const Font& font, std::string_view utf8, int px) {
   ShapedLine line;
   line.px = px;
@@ -226,15 +267,15 @@ ShapedLine TextShaper::shape_uncached(const Font& font, std::string_view utf8, i
   const int n = int(text.size());
   if (n == 0) return line;
 
-  // Paragraph direction from the first strong letter; embedding levels per
-  // code point.
+  // Embedding levels per code point, under the paragraph direction of
+  // paragraph_base().
   std::vector<FriBidiCharType> types(static_cast<size_t>(n));
   std::vector<FriBidiBracketType> brackets(static_cast<size_t>(n));
   std::vector<FriBidiLevel> levels(static_cast<size_t>(n));
   const FriBidiChar* fs = reinterpret_cast<const FriBidiChar*>(text.data());
   fribidi_get_bidi_types(fs, n, types.data());
   fribidi_get_bracket_types(fs, n, types.data(), brackets.data());
-  FriBidiParType base = FRIBIDI_PAR_ON;
+  FriBidiParType base = paragraph_base(types);
   if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()))
     std::fill(levels.begin(), levels.end(), FriBidiLevel(0));
   line.rtl = FRIBIDI_IS_RTL(base);
@@ -265,6 +306,9 @@ ShapedLine TextShaper::shape_uncached(const Font& font, std::string_view utf8, i
     }
   }
 
+  line.runs.reserve(runs.size());
+  for (const Run& r : runs) line.runs.push_back({r.start, r.len, r.level});
+
   hb_font_set_scale(im.hfont, px * 64, px * 64);
   hb_buffer_t* buf = hb_buffer_create();
   float pen = 0;
@@ -286,6 +330,18 @@ ShapedLine TextShaper::shape_uncached(const Font& font, std::string_view utf8, i
       g.x = pen + pos[k].x_offset / 64.0f;
       g.y = -pos[k].y_offset / 64.0f;
       g.advance = pos[k].x_advance / 64.0f;
+      if (im.dots_for_ellipsis && g.cluster < unsigned(n) && text[g.cluster] == 0x2026) {
+        const float stop = hb_font_get_glyph_h_advance(im.hfont, im.stop_glyph) / 64.0f;
+        for (int d = 0; d < 3; ++d) {
+          ShapedGlyph s = g;
+          s.index = im.stop_glyph;
+          s.x = pen;
+          s.advance = stop;
+          pen += stop;
+          line.glyphs.push_back(s);
+        }
+        continue;
+      }
       pen += g.advance;
       line.glyphs.push_back(g);
     }

@@ -73,8 +73,18 @@ struct ShapedLine {
   std::vector<ShapedGlyph> glyphs;  // in display order, left to right
   float width = 0;                  // total advance
   float ascent = 0, descent = 0;
-  bool rtl = false;                 // paragraph direction
+  // Paragraph direction: the line's first strong letter outside isolates
+  // (U+2066..U+2069), so a name isolated in a sentence leaves the direction
+  // to the sentence's own words; a line with no letter of its own takes the
+  // first letter inside them.
+  bool rtl = false;
   int px = 0;
+  // Runs of one embedding level, in display order: code point start and
+  // length, and the level (odd: right to left).
+  struct Run {
+    int start = 0, len = 0, level = 0;
+  };
+  std::vector<Run> runs;
 };
 
 // Shapes one line. Results are cached by (font, size, text); the cache is

@@ -77,8 +77,9 @@ TEST_F(TextGen, ReadsFieldsEscapesCommentsAndFileOrder) {
 }
 
 // A signed number in an Arabic field is wrapped in a left-to-right isolate
-// (U+2066 … U+2069, octal in the output) so the sign stays on its left; a
-// range, an English field and an isolate already there are left alone.
+// (U+2066 … U+2069, octal in the output) so the sign stays on its left, the
+// Arabic percent sign after it; a range, an English field and an isolate
+// already there are left alone.
 TEST_F(TextGen, SignedNumbersInArabicGetAnIsolate) {
   struct Case {
     const char* ar;
@@ -86,7 +87,7 @@ TEST_F(TextGen, SignedNumbersInArabicGetAnIsolate) {
   };
   const Case cases[] = {
       {"ا +%d", "\\330\\247 \\342\\201\\246+%d\\342\\201\\251"},
-      {"+5٪ ا", "\\342\\201\\246+5\\331\\252\\342\\201\\251 \\330\\247"},
+      {"+5٪ ا", "\\342\\201\\246+5\\342\\201\\251\\331\\252 \\330\\247"},  // the Arabic percent outside
       {"ا (-%.1f)", "\\330\\247 (\\342\\201\\246-%.1f\\342\\201\\251)"},
       {"ا 3-4", "\\330\\247 3-4"},
       {"ا \u2066+1\u2069", "\\330\\247 \\342\\201\\246+1\\342\\201\\251"},

@@ -346,7 +346,7 @@ TEST_F(TableCounts, CountsReadRightInTheirSentences) {
       {T::f("blk_more", 2), "وآخرون (2)"},
       {T::f("ar_ch_night", 2), "ابقَ صامدًا حتى يحلّ الليل في 2 من المباريات"},
       {T::f("tr_held", 3, 250), "خصوم صدّتهم قافلتك: 3 — استلم 250 من العملات"},
-      {T::f("streak", 3, 15), "سلسلة ×3 (\u2066+15٪\u2069)"},  // the signed number isolated left to right
+      {T::f("streak", 3, 15), "سلسلة ×3 (\u2066+15\u2069٪)"},  // the signed number isolated left to right
       {Profile::quest_text(json_parse(R"({"id":"busts"})")), "أقصِ لاعبَين اثنين"},
       {Profile::quest_text(json_parse(R"({"id":"survive"})")), "أنهِ مباراة دون أن تُقصى"},
   };

@@ -53,12 +53,37 @@ Rect Hud::_emote_rect(int i) const {
   const float x = lefty() ? size_.x - 226 - 126.0f * i : 108 + 126.0f * i;
   return {x, size_.y - 348, 118, 52};
 }
-Rect Hud::_card_rect(int i) const { return {(size_.x - 552) / 2 + 188.0f * i, size_.y - 318, 176, 290}; }
-Rect Hud::_reroll_rect() const { return {size_.x / 2 - 100, size_.y - 452, 200, 54}; }
+// The card row is centred unless that brings it within reach of the first
+// power button's ring (the narrow content of 1280): then it moves toward the
+// joystick's side, which has room to spare. Above the cards, from the bottom:
+// the time bar, the header's plate and the reroll button, each with a gap.
+Rect Hud::_card_rect(int i) const {
+  constexpr float row = 552, ring = 304 + 74, gap = 24;
+  float x0 = (size_.x - row) / 2;
+  x0 = lefty() ? std::max(x0, ring + gap) : std::min(x0, size_.x - ring - gap - row);
+  return {x0 + 188.0f * float(i), size_.y - 306, 176, 290};
+}
+float Hud::_cards_mid() const { return _card_rect(1).center().x; }
+Rect Hud::_timer_rect() const { return {_cards_mid() - 200, _card_rect(0).y - 22, 400, 14}; }
+Rect Hud::_reroll_rect() const { return {_cards_mid() - 100, _card_rect(0).y - 150, 200, 54}; }
 Rect Hud::_pick_plate(std::string_view head) const {
   const float top = _card_rect(0).y, tw = Ui::ink(Ui::font_for(34), head, 34).w;
   const float pw = std::min(size_.x - 40, tw + 56);
-  return {size_.x / 2 - pw / 2, top - 46 - 23, pw, 46};
+  return {_cards_mid() - pw / 2, top - 76, pw, 46};
+}
+Rect Hud::_choice_area() const {
+  if (!mv_ || !mv_->sim || results || !_choosing()) return {};
+  const Sim::Squad* me = mv_->sim->squad(mv_->player);
+  if (!me || !me->alive || !me->pending || (mv_->tutorial && mv_->tutorial->show > 0.0)) return {};
+  const std::string_view head = !me->started ? T::t("pick_first") : me->pending->fused ? T::t("pick_fused") : T::t("pick");
+  const Rect plate = _pick_plate(head), first = _card_rect(0), last = _card_rect(2);
+  float x0 = std::min(plate.x, first.x), x1 = std::max(plate.right(), last.right());
+  float y0 = plate.y;
+  if (_has("reroll")) {
+    const Rect rr = _reroll_rect();
+    x0 = std::min(x0, rr.x), x1 = std::max(x1, rr.right()), y0 = rr.y;
+  }
+  return Rect{x0, y0, x1 - x0, first.bottom() - y0}.grown(12);
 }
 Rect Hud::_result_button(int i) const { return {0.27f * size_.x - 258 + 264.0f * i, size_.y / 2 + 158, 252, 80}; }
 Rect Hud::_share_rect() const { return {0.27f * size_.x - 115, size_.y / 2 + 252, 230, 64}; }

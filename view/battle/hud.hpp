@@ -110,11 +110,23 @@ class Hud : public MatchHudApi {
   Rect _reroll_rect() const;
   // The plate under the card choice's header `head`.
   Rect _pick_plate(std::string_view head) const;
+  float _cards_mid() const;  // the card row's centre x
+  Rect _timer_rect() const;  // the card choice's time bar
+  // Everything the open card choice draws (header, bar, cards, reroll), grown
+  // by a gap; empty while no choice shows. The world's pops keep out of it.
+  Rect _choice_area() const;
   Rect _result_button(int i) const;
   Rect _share_rect() const;
   Rect _emote_rect(int i) const;
   Rect _lost_rect() const;
   Rect _minimap_rect() const;
+  // The event line's plate while a banner shows (empty otherwise), at its
+  // settled size, and the text size that keeps it clear of the minimap.
+  Rect _banner_plate() const;
+  int _banner_px() const;
+  // The top bar's plates as last drawn (gems, clock, coins, keys, price,
+  // chips, twist tag, ranking, minimap): the world's tags keep off them.
+  std::vector<Rect> _top_plates() const;
   Vec2 _emote_centre() const;
   Vec2 _turbo_centre() const;
   Vec2 _spell_centre() const;
@@ -228,6 +240,7 @@ class Hud : public MatchHudApi {
   double hint_age = 0.0;
   Rect twist_rect;
   float _left_end = 196.0f;
+  float _right_end = 0.0f;  // the bottom of the keys and chips under the coin plate, as last drawn
   Vec2 map_heading{0.0f, -1.0f};
 
   // ---- results

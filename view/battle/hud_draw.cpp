@@ -402,17 +402,16 @@ void Hud::_draw_cards(Canvas& c) {
   if (!me || !me->pending) return;
   const Sim::Offer& o = *me->pending;
   const float w = size_.x;
-  const float top = _card_rect(0).y;
   const float pop = Ui::back(clamp01(_cards_t / 0.3));
   const std::string_view head = !me->started ? T::t("pick_first") : o.fused ? T::t("pick_fused") : T::t("pick");
-  scaled(c, {w / 2.0f, top - 46.0f}, std::max(0.01f, pop));
   // On its own plate: kill pops, damage numbers and the world show through otherwise.
   const Rect plate = _pick_plate(head);
+  scaled(c, plate.center(), std::max(0.01f, pop));
   Ui::box(c, plate, Color(0.16f, 0.1f, 0.07f, 0.88f), plate.h / 2, INK, 3);
-  text(c, {w / 2.0f, top - 46.0f}, head, 34, o.fused ? GOLD : CREAM, Align::Center, w - 40);
+  text(c, plate.center(), head, 34, o.fused ? GOLD : CREAM, Align::Center, w - 40);
   c.pop_transform();
   if (_has("timer") && o.timer > 0.04) {
-    const Rect bar(w / 2 - 200, top - 34 + 14, 400, 14);
+    const Rect bar = _timer_rect();
     Ui::box(c, bar, Color::rgb(0x3A2A22), 7, INK, 2);
     const float f = clamp01(o.timer / Defs::CHOICE_TIME);
     c.fill_round_rect({bar.x + 2, bar.y + 2, (bar.w - 4) * f, bar.h - 4}, 5, o.timer > 0.3 ? GOLD : RED);

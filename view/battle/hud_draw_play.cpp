@@ -39,6 +39,34 @@ void arrow(Canvas& c, Vec2 tip, Vec2 dir, float len, float wid, Color col) {
   c.polyline(pts, Hud::INK, 3, true);
 }
 
+Rect grow(const Rect& r, float by) { return r.empty() ? r : r.grown(by); }
+bool overlaps(const Rect& a, const Rect& b) { return !a.intersect(b).empty(); }
+// The box around an edge pointer along `d`: its triangle and the icon behind it.
+Rect pointer_box(Vec2 mid, Vec2 d, float reach, float len, float wid, float icon_r) {
+  const Vec2 tip = mid + d * double(reach), n(-d.y, d.x), b = tip - d * double(len);
+  const Vec2 ic = tip - d * double(len + 24);
+  const Vec2 pts[4] = {tip, b + n * double(wid / 2), b - n * double(wid / 2), ic};
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (int i = 0; i < 4; ++i) {
+    const float r = i == 3 ? icon_r : 2.0f;  // the ink edge
+    x0 = std::min(x0, pts[i].x - r), x1 = std::max(x1, pts[i].x + r);
+    y0 = std::min(y0, pts[i].y - r), y1 = std::max(y1, pts[i].y + r);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+// The direction nearest `d` whose pointer keeps off `keep` (turned a little
+// at a time both ways round the ring); `d` itself when nothing is in the way.
+Vec2 pointer_clear(Vec2 mid, Vec2 d, float reach, float len, float wid, float icon_r, const Rect& keep) {
+  if (keep.empty() || !overlaps(pointer_box(mid, d, reach, len, wid, icon_r), keep)) return d;
+  for (int k = 1; k <= 50; ++k)
+    for (const float s : {1.0f, -1.0f}) {
+      const float a = s * 0.05f * float(k);
+      const Vec2 t(d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a));
+      if (!overlaps(pointer_box(mid, t, reach, len, wid, icon_r), keep)) return t;
+    }
+  return d;
+}
+
 }  // namespace
 
 void Hud::_bar(Canvas& c, Vec2 ctr, float width, float frac, Color col, int unit, float height) {
@@ -57,12 +85,53 @@ void Hud::_bar(Canvas& c, Vec2 ctr, float width, float frac, Color col, int unit
   c.fill_rect({r.x, r.y + r.h * 0.78f, r.w * frac, r.h * 0.22f}, Color(0, 0, 0, 0.16f));
 }
 
+// ---- what the world's marks keep off -------------------------------------------
+
+std::vector<Rect> Hud::_top_plates() const {
+  std::vector<Rect> out;
+  if (!mv_ || !mv_->sim) return out;
+  const float w = size_.x;
+  const Sim::Squad* me = mv_->sim->squad(mv_->player);
+  const bool trail = mv_->trail.is_object() && !mv_->trail.empty();
+  if (!mv_->tutorial) out.push_back({w / 2 - 96, 36, 192, 68});
+  if (me && !trail) {
+    out.push_back({30, 42, 184, 56});
+    out.push_back({w - 214, 42, 184, 56});
+  }
+  if (trail) out.push_back(trail_bag(size_));
+  if (price_plate_shown()) out.push_back({w - 214, 104, 184, 44});
+  if (_right_end > 0) out.push_back({w - 144, 104, 114, _right_end - 104});
+  if (twist_rect.w > 0) out.push_back(twist_rect);
+  if (!mv_->tutorial && !results && _left_end > 196.0f) out.push_back({24, 110, 258, _left_end - 110});
+  if (_map_shown()) out.push_back(_minimap_rect());
+  return out;
+}
+
+int Hud::_banner_px() const {
+  if (!banner_now) return 36;
+  // Centred under the clock, between the ranking and the minimap.
+  float half = size_.x / 2 - 20;
+  if (_map_shown()) half = std::min(half, _minimap_rect().x - 14 - size_.x / 2);
+  if (!mv_->tutorial && !results) half = std::min(half, size_.x / 2 - 282 - 14);
+  int px = 36;
+  while (px > 22 && Ui::ink(Ui::display(), banner_now->text, px).w + 60 > 2 * half) --px;
+  return px;
+}
+
+Rect Hud::_banner_plate() const {
+  if (!banner_now || !_has("banner")) return {};
+  const int px = _banner_px();
+  const float tw = Ui::ink(Ui::display(), banner_now->text, px).w + 60, th = std::max(52.0f, 1.45f * float(px));
+  return {size_.x / 2 - tw / 2, 146 - th / 2, tw, th};
+}
+
 void Hud::_draw_world(Canvas& c) {
   Sim& sim = *mv_->sim;
   const Sim::Squad* me = sim.squad(mv_->player);
-  // 1. Chest price tags.
+  // 1. Chest price tags, each kept off the top bar's plates (it would stand half behind them).
   if (me && me->alive && price_tag) {
     const bool can = sim.can_open(*me);
+    const std::vector<Rect> top = _top_plates();
     for (const auto& ch : sim.chests) {
       if (!ch.ready) continue;
       bool behind = false;
@@ -70,6 +139,8 @@ void Hud::_draw_world(Canvas& c) {
       if (behind || !_on_screen(p)) continue;
       const float lift = can ? std::abs(std::sin(4 * float(clock))) * 6 : 0.0f;
       const Rect r(p.x - 60, p.y - 28 - lift, 120, 54);
+      const Rect whole(r.x - 6, p.y - 28 - 6 - 6, 132, 54 + 12);  // at its highest lift, and a gap
+      if (std::any_of(top.begin(), top.end(), [&](const Rect& t) { return overlaps(whole, t); })) continue;
       Ui::box(c, r, can ? Color::rgb(0x4CC96A) : Color::rgb(0x6A6058), 16, INK, 4);
       if (me->keys > 0) {
         key_icon(c, {r.x + 32.0f, r.center().y}, 36);
@@ -145,11 +216,14 @@ void Hud::_draw_world(Canvas& c) {
       text(c, b, e->second.text, 22, INK, Align::Center, bw);
     }
   }
+  // The open card choice stands in front: pops and numbers under it would peek out around its parts.
+  const Rect choice = _choice_area();
   // 4. Damage numbers.
   for (const auto& d : numbers) {
     bool behind = false;
     const Vec2 p = _screen(d.at, &behind) - Vec2(0.0f, float(70.0f * d.age));
     if (behind) continue;
+    if (!choice.empty() && overlaps({p.x - 40, p.y - 24, 80, 48}, choice)) continue;
     const float k = Ui::back(clamp01(d.age / 0.16)) * float(1.25 - 0.4 * d.age);
     const float a = clamp01(1 - 4 * std::max(0.0, d.age - 0.45));
     c.push_transform(Ui::mat(p, std::max(0.01f, k)));
@@ -164,6 +238,7 @@ void Hud::_draw_world(Canvas& c) {
     p.y -= 30 + float(70 * std::max(0.0, k.age - 0.35));
     const float a = clamp01((1.3 - k.age) / 0.3);
     const float s = 1 + 1.8f * std::max(0.0f, 1 - float(k.age) / 0.14f);
+    if (!choice.empty() && overlaps({p.x - 47 * s, p.y - 47 * s, 94 * s, 94 * s}, choice)) continue;
     c.push_transform(Ui::mat(p, s));
     c.circle(p, 47, INK.with_alpha(a));
     c.circle(p, 40, k.col.with_alpha(a));
@@ -186,7 +261,10 @@ void Hud::_draw_world(Canvas& c) {
   // 7. Event pointer, 8. nearest chest pointer.
   if (me && me->alive && !mv_->autoplay) {
     const Vec2 mid = size_ * 0.5;
-    auto edge = [&](glm::vec3 at, float inside, float reach, Color col, float len, float wid, auto icon) {
+    // The event line's plate: a pointer never crosses it.
+    const Rect line = grow(_banner_plate(), 8);
+    auto edge = [&](glm::vec3 at, float inside, float reach, Color col, float len, float wid, float icon_r,
+                    auto icon) {
       bool behind = false;
       const Vec2 p = _screen(at, &behind);
       if (!behind && _on_screen(p, -inside)) return false;
@@ -194,6 +272,7 @@ void Hud::_draw_world(Canvas& c) {
       if (behind) d = -d;
       if (d.length() < 1e-3) d = {0.0f, -1.0f};
       d = d / d.length();
+      d = pointer_clear(mid, d, reach, len, wid, icon_r, line);
       const Vec2 tip = mid + d * double(reach);
       arrow(c, tip, d, len, wid, col);
       icon(tip - d * double(len + 24));
@@ -203,14 +282,19 @@ void Hud::_draw_world(Canvas& c) {
       const std::string& k = sim.event.kind;
       const glm::vec3 at(sim.event.pos.x, 1.2f, sim.event.pos.y);
       const float reach = std::min(0.4f * size_.x, 0.36f * size_.y) + std::abs(std::sin(5 * float(clock))) * 10;
-      const bool off = edge(at, 70, reach, Color::rgb(0xC77DFF), 40, 56, [&](Vec2 q) {
+      const bool off = edge(at, 70, reach, Color::rgb(0xC77DFF), 40, 56, 28, [&](Vec2 q) {
         if (k == "runner") Ui::coin(c, q, 56 / 2.5f);
         else if (k == "gem_rain") Ui::gem(c, q, 56 / 2.9f);
         else Ui::icon(c, "cards", q, 56);
       });
       if (!off) {
-        const Vec2 p = _screen(at) - Vec2(0.0f, 70.0f + std::abs(std::sin(5.0f * float(clock))) * 14.0f);
-        arrow(c, p, {0.0f, 1.0f}, 40, 56, Color::rgb(0xC77DFF));
+        const Vec2 spot = _screen(at);
+        Vec2 p = spot - Vec2(0.0f, 70.0f + std::abs(std::sin(5.0f * float(clock))) * 14.0f);
+        // Under the event line when it would cross it, while still above the spot.
+        const Rect a{p.x - 28, p.y - 40, 56, 40};
+        if (!line.empty() && overlaps(a, line)) p.y = line.bottom() + 40;
+        if (!(!line.empty() && overlaps({p.x - 28, p.y - 40, 56, 40}, line)) && p.y < spot.y - 8)
+          arrow(c, p, {0.0f, 1.0f}, 40, 56, Color::rgb(0xC77DFF));
       }
     }
     if (!me->pending && sim.can_open(*me)) {
@@ -222,7 +306,7 @@ void Hud::_draw_world(Canvas& c) {
           best = &ch;
         }
       if (best)
-        edge({best->pos.x, 1.0f, best->pos.y}, 40, std::min(0.42f * size_.x, 0.3f * size_.y), GOLD, 34, 48,
+        edge({best->pos.x, 1.0f, best->pos.y}, 40, std::min(0.42f * size_.x, 0.3f * size_.y), GOLD, 34, 48, 18,
              [&](Vec2 q) { Ui::coin(c, q, 36 / 2.5f); });
     }
   }
@@ -332,10 +416,12 @@ void Hud::_draw_top(Canvas& c) {
   }
   // 8. Keys under the coin plate, lower while the price plate takes its place.
   float y0 = price_plate_shown() ? 156 : 108;
+  _right_end = 0;
   if (me && me->keys > 0) {
     Ui::box(c, {w - 144, y0, 114, 46}, Color(0.16f, 0.1f, 0.07f, 0.85f), 22, INK, 3);
     key_icon(c, {w - 116.0f, y0 + 23.0f}, 46);
     text(c, {w - 70.0f, y0 + 23.0f}, _fmt("%d", me->keys), 30, CREAM, Align::Center, 60);
+    _right_end = y0 + 46;
     y0 += 52;
   }
   // 9. Bonus chips.
@@ -371,6 +457,7 @@ void Hud::_draw_top(Canvas& c) {
       text(c, {r.x + 34.0f, r.center().y}, _fmt(ch.pct ? "+%d%%" : "+%d", v), 18, CREAM,
            Align::Left, 70);
       c.pop_transform();
+      _right_end = r.bottom();
       y += 38;
     }
   }
@@ -450,16 +537,21 @@ void Hud::_draw_shows(Canvas& c) {
     c.pop_transform();
   }
   // The banner, or the play hint.
-  if (banner_now) {
+  if (banner_now && _has("banner")) {
     const double t = banner_now->age;
     const float a = clamp01(std::min(4 * t, 2 * (BANNER_LIFE - t)));
     const float lift = t > 2.8 ? float(120 * (t - 2.8)) : 0.0f;
     c.push_transform(Ui::mat({w / 2.0f, 146.0f}, std::max(0.01f, Ui::back(clamp01(t / 0.3))), 0, {0.0f, -lift}));
-    text(c, {w / 2.0f, 158.0f - 12.0f}, banner_now->text, 36, banner_now->col.with_alpha(a), Align::Center, w - 40);
+    // On a plate of its own, as the other event plates: the world shows through bare text.
+    const Rect plate = _banner_plate();
+    const int px = _banner_px();
+    Ui::box(c, plate, Color(0.16f, 0.1f, 0.07f, 0.86f * a), plate.h / 2, INK.with_alpha(a), 4);
+    Ui::put(c, plate, banner_now->text, px, banner_now->col.with_alpha(a), float(std::max(4, px / 5)), false,
+            Ui::display());
     if (!banner_now->art.empty())
       if (TexturePtr pic = Ui::tex(banner_now->art)) {
         const float ph = 190, pw = ph * float(pic->width()) / float(std::max(1, pic->height()));
-        const float tw = Ui::ink(Ui::display(), banner_now->text, 36).w;
+        const float tw = plate.w;
         const float hop = std::abs(std::sin(6 * float(t))) * 6 * clamp01(1.6 - t);
         const float cx = w / 2 + (ar ? 1.0f : -1.0f) * (tw / 2 + 28 + pw / 2);
         c.image(pic, {cx - pw / 2, 150 - hop - ph / 2, pw, ph}, Color(1, 1, 1, a));

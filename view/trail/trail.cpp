@@ -98,6 +98,12 @@ void Trail::update(double dt) {
   if (json_bool(cfg, "auto") && run->state == "end" && run->state_t > 0.5 && cfg.value("auto_finish", true)) finish();
 }
 
+bool Trail::allows(std::string_view what) const {
+  if (what != "banner" || !run) return true;
+  const std::string& st = run->state;
+  return st != "boon" && st != "camp" && st != "down";
+}
+
 void Trail::event(const Sim::Event& e) {
   if (online) return;
   run->event(e);

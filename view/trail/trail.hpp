@@ -92,7 +92,9 @@ class Trail : public Tutorial {
   // ---- the controller interface
   std::string name() const override { return "trail"; }
   bool busy() const override { return false; }
-  bool allows(std::string_view) const override { return true; }
+  // Everything, but the event line while the offer, the camp or the fall
+  // puts its own title where the line stands (the stage bar tells the stage).
+  bool allows(std::string_view what) const override;
   bool wants_events() const override { return !online; }
   void update(double dt) override;
   void event(const Sim::Event& e) override;

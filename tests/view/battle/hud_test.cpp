@@ -4,6 +4,8 @@
 #include "view/battle/hud.hpp"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 
 #include "sim/defs.hpp"
 #include "game/profile.hpp"
@@ -452,6 +454,177 @@ TEST(Hud, TheNetworkLineIsTheDevelopersOnlyAndKeepsItsOrderInArabic) {
     if (std::string_view(lang) == "ar") EXPECT_GT(ping.front()->bounds.x, rates->bounds.right()) << lang;
     else EXPECT_LT(ping.front()->bounds.right(), rates->bounds.x) << lang;
     EXPECT_GT(rates->bounds.y, 600.0f) << "along the bottom edge, off the top right plates";
+  }
+  T::set_lang("en");
+}
+
+
+// ---- what keeps clear of what -----------------------------------------------
+
+float gap_to_disc(const Rect& r, Vec2 c, float radius) {
+  const Vec2 n{std::clamp(c.x, r.x, r.right()), std::clamp(c.y, r.y, r.bottom())};
+  return (c - n).length() - radius;
+}
+bool overlap(const Rect& a, const Rect& b) { return !a.intersect(b).empty(); }
+
+// A world point on the battle plane whose screen point lands where `want`
+// says; the squad's own spot when none does.
+template <class F>
+glm::vec3 world_where(HudBattle& b, float height, F want) {
+  const Vec2 at = b.me().pos;
+  for (float r = 0; r < 120; r += 1.0f)
+    for (int k = 0; k < 64; ++k) {
+      const float a = float(k) * 6.2831853f / 64;
+      const glm::vec3 p(at.x + r * std::cos(a), height, at.y + r * std::sin(a));
+      bool behind = false;
+      const Vec2 s = b.hud->_screen(p, &behind);
+      if (!behind && want(s)) return p;
+    }
+  return {at.x, height, at.y};
+}
+
+// The card row, its header's plate, the time bar and the reroll button stand
+// apart, clear of the first power button's ring and the joystick, whichever
+// hand and content width.
+TEST(Hud, TheCardChoiceKeepsOffTheControlsAndItsPartsApart) {
+  struct Case {
+    bool lefty;
+    Vec2 size;
+  };
+  for (const Case& k : {Case{false, {1280, 720}}, Case{true, {1280, 720}}, Case{false, {1600, 720}},
+                        Case{true, {1600, 720}}, Case{false, {1280, 960}}}) {
+    SCOPED_TRACE(testing::Message() << (k.lefty ? "lefty " : "") << k.size.x << "x" << k.size.y);
+    HudBattle b(Json{{"lefty", k.lefty}});
+    ASSERT_TRUE(b.to_card_choice());
+    b.hud->set_size(k.size);
+    const Rect plate = b.hud->_pick_plate(T::t("pick")), bar = b.hud->_timer_rect(), rr = b.hud->_reroll_rect();
+    for (int i = 0; i < 3; ++i) {
+      const Rect r = b.hud->_card_rect(i);
+      EXPECT_GE(gap_to_disc(r, b.hud->_power_centre(), 74), 12) << "card " << i << " and the power ring";
+      EXPECT_GE(gap_to_disc(r, b.hud->_power2_centre(), 0.74f * 74), 12) << "card " << i << " and the second ring";
+      EXPECT_GE(gap_to_disc(r, b.hud->_joy_home(), Hud::JOY_R + 7), 12) << "card " << i << " and the joystick";
+      EXPECT_GE(r.x, 0);
+      EXPECT_LE(r.right(), k.size.x);
+      EXPECT_LE(r.bottom(), k.size.y - 8);
+    }
+    EXPECT_GE(plate.y, rr.bottom() + 16) << "the header's plate and the reroll button";
+    EXPECT_GE(bar.y, plate.bottom() + 6) << "the plate and the time bar";
+    EXPECT_GE(b.hud->_card_rect(0).y, bar.bottom() + 6) << "the time bar and the cards";
+    EXPECT_NEAR(plate.center().x, b.hud->_card_rect(1).center().x, 0.5f) << "the header over the middle card";
+    EXPECT_NEAR(rr.center().x, b.hud->_card_rect(1).center().x, 0.5f);
+  }
+}
+
+// A kill pop or a damage number whose point falls under the open card choice
+// is not drawn: it would peek out around the header's plate and the cards.
+TEST(Hud, PopsUnderTheOpenCardChoiceStayHidden) {
+  HudBattle b;
+  ASSERT_TRUE(b.to_card_choice());
+  const Rect plate = b.hud->_pick_plate(T::t("pick_first"));
+  const glm::vec3 at = world_where(b, 1.5f, [&](Vec2 s) { return plate.contains(s - Vec2(0.0f, 30.0f)); });
+  b.hud->kill_pop(at, 1, Hud::RED);
+  b.hud->damage_number(at, 42, false);
+  RecordingCanvas c;
+  b.hud->draw(c, {1280, 720});
+  const Rect area = b.hud->_choice_area();
+  ASSERT_FALSE(area.empty());
+  EXPECT_TRUE(area.contains(plate.center()));
+  for (const DrawItem& it : c.items()) {
+    if (it.kind == DrawItem::Kind::Circle && it.color == Hud::RED) {
+      EXPECT_FALSE(overlap(it.bounds, area)) << "kill pop";
+    }
+    if (it.kind == DrawItem::Kind::Text && it.text == "42") {
+      EXPECT_FALSE(overlap(it.bounds, area)) << "damage number";
+    }
+  }
+  // Once the choice is made the pop shows where it fell.
+  b.hud->_choose(0);
+  b.hud->kill_pop(at, 1, Hud::RED);
+  c.clear();
+  b.hud->draw(c, {1280, 720});
+  EXPECT_TRUE(b.hud->_choice_area().empty());
+  int pops = 0;
+  for (const DrawItem& it : c.items()) pops += it.kind == DrawItem::Kind::Circle && it.color == Hud::RED;
+  EXPECT_GT(pops, 0);
+}
+
+// The event line ("Gem rain! Hurry to the spot") stands on a plate clear of
+// the ranking and the minimap; the event's pointer never crosses it, whether
+// it points from the screen's edge or bobs over the spot; a chest's price tag
+// never stands half behind the top bar's plates.
+TEST(Hud, TheEventLineHasAPlateThePointersKeepOff) {
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    HudBattle b;
+    b.to_play();
+    const Vec2 size{1280, 720};
+    b.hud->set_size(size);
+    for (const char* key : {"ev_gem_rain", "ev_royal_chest", "ev_runner"}) {
+      SCOPED_TRACE(key);
+      b.hud->banner(std::string(T::t(key)), Color::rgb(0xC77DFF));
+      b.hud->banner_now->age = 1.0;
+      RecordingCanvas c;
+      b.hud->draw(c, size);
+      const Rect plate = b.hud->_banner_plate();
+      ASSERT_FALSE(plate.empty());
+      const auto words = c.texts(T::t(key));
+      ASSERT_EQ(words.size(), 1u);
+      EXPECT_GE(words.front()->bounds.x, plate.x);
+      EXPECT_LE(words.front()->bounds.right(), plate.right());
+      const DrawItem* under = c.top_at({plate.x + plate.h / 2, plate.center().y});
+      ASSERT_NE(under, nullptr);
+      EXPECT_EQ(under->kind, DrawItem::Kind::RoundBox) << "the plate, not the world";
+      EXPECT_FALSE(overlap(plate.grown(8), b.hud->_minimap_rect()));
+      EXPECT_FALSE(overlap(plate.grown(8), {24, 110, 258, b.hud->_left_end - 110}));
+    }
+    const Rect plate = b.hud->_banner_plate();
+    const Vec2 mid = size * 0.5;
+    // The event straight above the screen's centre, off the screen: its pointer would run up through the line.
+    b.h.mv->sim->event.kind = "gem_rain";
+    b.h.mv->sim->event.id = 1;
+    b.h.mv->sim->event.left = 20;
+    const glm::vec3 up = world_where(b, 1.2f, [&](Vec2 s) { return s.y < -200 && std::abs(s.x - mid.x) < 0.05f * (mid.y - s.y); });
+    b.h.mv->sim->event.pos = {up.x, up.z};
+    // Over the spot: the spot just under the line.
+    const glm::vec3 near = world_where(b, 1.2f, [&](Vec2 s) {
+      return std::abs(s.x - mid.x) < 40 && s.y > plate.bottom() + 20 && s.y < plate.bottom() + 60;
+    });
+    for (const glm::vec3& at : {up, near}) {
+      b.h.mv->sim->event.pos = {at.x, at.z};
+      for (double t = 0; t < 1.3; t += 0.1) {
+        b.hud->clock = t;
+        RecordingCanvas c;
+        b.hud->draw(c, size);
+        int arrows = 0;
+        for (const DrawItem& it : c.items())
+          if (it.kind == DrawItem::Kind::Polygon && it.color == Color::rgb(0xC77DFF)) {
+            ++arrows;
+            EXPECT_FALSE(overlap(it.bounds, plate)) << "at " << t;
+          }
+        if (&at == &up) {
+          EXPECT_EQ(arrows, 1);
+        }
+      }
+    }
+    b.h.mv->sim->event.kind = "";
+    // Price tags: none is drawn across the clock, the gem or coin plate, the ranking or the minimap.
+    Sim& sim = *b.h.mv->sim;
+    b.me().coins = 999;
+    b.hud->banner_now.reset();
+    for (auto& ch : sim.chests) ch.ready = false;
+    ASSERT_FALSE(sim.chests.empty());
+    for (const Rect& keep : b.hud->_top_plates()) {
+      const glm::vec3 at = world_where(b, 2.1f, [&](Vec2 s) { return keep.contains(s + Vec2(0.0f, 10.0f)); });
+      sim.chests.front().ready = true;
+      sim.chests.front().pos = {at.x, at.z};
+      RecordingCanvas c;
+      b.hud->draw(c, size);
+      for (const DrawItem& it : c.items())
+        if (it.kind == DrawItem::Kind::RoundBox && it.bounds.w == 120 && it.bounds.h == 54) {
+          for (const Rect& r : b.hud->_top_plates()) EXPECT_FALSE(overlap(it.bounds, r)) << "a price tag";
+        }
+    }
   }
   T::set_lang("en");
 }

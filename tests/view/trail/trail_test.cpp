@@ -16,6 +16,7 @@
 #include "net/proto.hpp"
 #include "net/trail_net.hpp"
 #include "platform/gfx/recording_canvas.hpp"
+#include "platform/text/font.hpp"
 #include "sim/trail_ground.hpp"
 #include "sim/trail_rules.hpp"
 #include "text/text.hpp"
@@ -681,6 +682,72 @@ TEST(TrailOnline, ALostLinkLetsThePlayerLeaveWithoutPayment) {
   EXPECT_EQ(o.s.menus, 1);
   ASSERT_EQ(o.s.done.size(), 1u);
   EXPECT_FALSE(json_bool(o.s.done[0], "paid"));
+}
+
+
+// Each blessing's Arabic note with a percent: the sign stays on the left of
+// its number ("+25") and the Arabic percent sign on the reading side, left of
+// the digits, as in the notes whose number has no sign ("35٪").
+TEST(TrailNotes, ArabicPercentsStandOnTheReadingSideOfTheirNumbers) {
+  Fonts::set_dir(std::string(QV_ASSET_DIR) + "/fonts");
+  T::set_lang("ar");
+  const Font& f = *Ui::font(800);
+  int checked = 0;
+  for (const auto& bl : TrailRun::BLESS) {
+    const std::string note(T::t("tr_bd_" + std::string(bl.id)));
+    const size_t pct = note.find("٪");
+    if (pct == std::string::npos) continue;
+    SCOPED_TRACE(note);
+    const std::u32string u = utf8_to_u32(note);
+    const ShapedLine l = TextShaper::shape_uncached(f, note, 18);
+    auto x_of = [&](size_t i) {
+      for (const ShapedGlyph& g : l.glyphs)
+        if (g.cluster == i) return g.x;
+      return -1.0f;
+    };
+    size_t p = 0, digit = u.size();
+    for (size_t i = 0; i < u.size(); ++i) {
+      if (u[i] == U'٪') p = i;
+      if (digit == u.size() && u[i] >= U'0' && u[i] <= U'9') digit = i;
+    }
+    ASSERT_LT(digit, u.size());
+    EXPECT_LT(x_of(p), x_of(digit)) << "the percent sign left of the number";
+    if (digit > 0 && u[digit - 1] == U'+') {
+      EXPECT_LT(x_of(digit - 1), x_of(digit)) << "the sign on the number's left";
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 4);
+  T::set_lang("en");
+}
+
+
+// The event line shows through a fight; while the offer, the camp or the
+// fall stands, whose title takes the line's place, it gives way.
+TEST(TrailOffline, TheEventLineGivesWayToTheOverlaysTitles) {
+  Ui::set_asset_dir(QV_ASSET_DIR);
+  MatchHarness h;
+  auto hud = std::make_shared<Hud>();
+  h.mv->hud = hud;
+  h.mv->trail = Json{{"chapter", 1}, {"run", "line"}};
+  h.start();
+  hud->set_size(h.mv->content);
+  h.run(2);
+  Trail& tr = *static_cast<Trail*>(h.mv->tutorial.get());
+  const std::string line = "Stage 2 of 20";
+  auto shown = [&] {
+    hud->banner(line, Hud::GOLD);
+    hud->banner_now->age = 1.0;
+    RecordingCanvas rec(h.mv->content);
+    h.mv->layer->draw(rec);
+    return !rec.texts(line).empty() && !hud->_banner_plate().empty();
+  };
+  for (const char* st : {"fight", "boon", "camp", "down"}) {
+    SCOPED_TRACE(st);
+    tr.run->state = st;
+    tr.run->state_t = 1.0;
+    EXPECT_EQ(shown(), std::string(st) == "fight");
+  }
 }
 
 }  // namespace
