@@ -252,8 +252,10 @@ class ArenaHud : public ArenaHudApi {
       "ar_os_stand", "ar_os_plunder", "ar_os_falcon", "ar_os_water",  "ar_os_wrath"};
   // The four stat shares of a kit (health, damage, range, speed), not yet clamped.
   static std::array<float, 4> gauges(const Brawl::Kit& k);
-  // The splash region the face crop paints into `r` from a picture of tw x th.
-  static Rect crop_region(Face f, float tw, float th, const Rect& r);
+  // The splash region the face crop paints, and where in `r`, from a picture of tw x th.
+  static FighterFaces::Crop crop_region(Face f, float tw, float th, const Rect& r) {
+    return FighterFaces::crop(f, tw, th, r);
+  }
   // The server's queue message read type-checked: players in (1..16) and whole
   // seconds to the start (0..999, taken up).
   struct QueueShown {

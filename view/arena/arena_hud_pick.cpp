@@ -179,19 +179,6 @@ std::array<float, 4> ArenaHud::gauges(const Brawl::Kit& k) {
           float((k.speed - 5.2) / 2.2)};
 }
 
-Rect ArenaHud::crop_region(Face f, float tw, float th, const Rect& r) {
-  if (!(tw > 0.0f) || !(th > 0.0f) || !(r.w > 0.0f) || !(r.h > 0.0f)) return {};
-  float w = tw * f.w;
-  float h = w * r.h / r.w;
-  if (h > th) {
-    w *= th / h;
-    h = th;
-  }
-  const float x = std::clamp(tw * f.x - w * 0.5f, 0.0f, std::max(0.0f, tw - w));
-  const float y = std::clamp(th * f.y - h * 0.5f, 0.0f, std::max(0.0f, th - h));
-  return {x, y, w, h};
-}
-
 void ArenaHud::_art_crop(Canvas& c, std::string_view id, const Rect& r, Color tint) {
   auto sp = splash.find(id);
   if (sp == splash.end() || !sp->second) {
@@ -202,9 +189,9 @@ void ArenaHud::_art_crop(Canvas& c, std::string_view id, const Rect& r, Color ti
     return;
   }
   const TexturePtr& t = sp->second;
-  const Rect region = crop_region(face_of(id), float(t->width()), float(t->height()), r);
-  if (region.w <= 0.0f) return;
-  c.image(t, r, tint, region);
+  const FighterFaces::Crop cut = crop_region(face_of(id), float(t->width()), float(t->height()), r);
+  if (cut.from.w <= 0.0f || cut.from.h <= 0.0f) return;
+  c.image(t, cut.into, tint, cut.from);
 }
 
 void ArenaHud::_draw_sign_badge(Canvas& c, std::string_view id, Vec2 at) {

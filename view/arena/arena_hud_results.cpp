@@ -246,12 +246,12 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
     const Color fill = view->team_col(h->team).darkened(0.55f);
     ci.round_box(r, 14.0f, fill.with_alpha(0.92f * a), (mine ? Ui::GOLD : Ui::INK).with_alpha(a), mine ? 4.0f : 3.0f);
     const float cy = r.y + r.h * 0.5f;
-    // portrait
+    // The fighter's face, as on the cards (a whole figure would be a few pixels tall here).
     const float ps = std::min(40.0f, r.h - 4.0f);
-    // The layer's own table keeps each portrait after the first look-up.
-    auto pit = portraits.find(h->def_id);
-    if (pit == portraits.end()) pit = portraits.emplace(h->def_id, Ui::portrait(h->def_id)).first;
-    if (pit->second) ci.image(pit->second, {r.x + 10.0f, cy - ps * 0.5f, ps, ps}, Color(1, 1, 1, a));
+    if (splash.find(h->def_id) == splash.end() && portraits.find(h->def_id) == portraits.end())
+      // The layer's own table keeps each portrait after the first look-up.
+      portraits.emplace(h->def_id, Ui::portrait(h->def_id));
+    _art_crop(ci, h->def_id, {r.x + 10.0f, cy - ps * 0.5f, ps, ps}, Color(1, 1, 1, a));
     if (solo) {
       if (h->place <= 0)
         ci.circle({r.x + 72.0f, cy}, 7.0f, (h->alive ? rgb(0x5CE08A) : rgb(0x8A8070)).with_alpha(a));
