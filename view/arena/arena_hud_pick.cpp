@@ -104,10 +104,14 @@ Rect ArenaHud::_under_rect(int i) const {
   const float top = _card_rect(11).y + _card_rect(11).h + 12.0f;
   const float h = _fight_rect().y - 12.0f - top;
   const float all = size.x - 14.0f - x0;
-  const float daily = std::clamp(0.32f * all, 270.0f, 340.0f);
-  const float stats = all - oath_w - daily - 24.0f;
+  // The stats box takes the room of what the battle does not show: the whole
+  // row in gems, the daily box's place in an online battle.
+  const bool gems = _mode == "gems", daily_on = !gems && !(view && !view->net_url.empty());
+  if (gems) return i == 0 ? Rect{x0, top, all, h} : Rect{};
+  const float daily = daily_on ? std::clamp(0.32f * all, 270.0f, 340.0f) : 0.0f;
+  const float stats = all - oath_w - 12.0f - (daily_on ? daily + 12.0f : 0.0f);
   if (i == 1) return {x0 + stats + 12.0f, top, oath_w, h};
-  if (i == 2) return {x0 + stats + oath_w + 24.0f, top, daily, h};
+  if (i == 2) return daily_on ? Rect{x0 + stats + oath_w + 24.0f, top, daily, h} : Rect{};
   return {x0, top, stats, h};
 }
 
@@ -318,8 +322,7 @@ void ArenaHud::_draw_art(Canvas& c) {
 }
 
 void ArenaHud::_draw_stats(Canvas& c) {
-  Rect box = _under_rect(0);
-  if (_mode == "gems") box.w = size.x - 14.0f - box.x;
+  const Rect box = _under_rect(0);
   // Darker than the tracks, which are the ink's own colour.
   c.round_box(box, 18.0f, Color(0.08f, 0.05f, 0.03f, 0.92f), Ui::GOLD, 3.0f);
   const Brawl::Kit* kit = Brawl::KITS.find(_pick);

@@ -131,6 +131,39 @@ TEST(ArenaPickLayout, RectanglesAtTwoWidths) {
   }
 }
 
+// The boxes under the cards fill their row, left to right 12 apart, in each
+// kind of battle: the stats box takes the room of what is not shown.
+TEST(ArenaPickLayout, TheRowUnderTheCardsHasNoHole) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    bool online;
+    int boxes;
+  };
+  const Case cases[] = {{"gems", "gems", false, 1}, {"last", "last", false, 3}, {"ranked last", "last", true, 2},
+                        {"ranked duo", "duo", true, 2}};
+  for (const Case& k : cases)
+    for (float W : {1280.0f, 1600.0f}) {
+      SCOPED_TRACE(std::string(k.name) + " " + std::to_string(int(W)));
+      Pick p(k.mode);
+      if (k.online) p.h.av->net_url = "ws://arena.test";
+      p.hud->size = {W, 720.0f};
+      std::vector<Rect> row;
+      for (int i = 0; i < 3; ++i)
+        if (!p.hud->_under_rect(i).empty()) row.push_back(p.hud->_under_rect(i));
+      ASSERT_EQ(int(row.size()), k.boxes);
+      EXPECT_NEAR(row.front().x, 344.0f, 0.01f);
+      for (std::size_t i = 1; i < row.size(); ++i) EXPECT_NEAR(row[i].x, row[i - 1].right() + 12.0f, 0.01f) << i;
+      EXPECT_NEAR(row.back().right(), W - 14.0f, 0.01f) << "the row ends at the cards' right edge";
+      // What is painted: the stats box is the row's first box, the daily box only offline.
+      p.draw();
+      bool stats = false;
+      for (const DrawItem* d : p.c.of(DrawItem::Kind::RoundBox)) stats |= same(d->bounds, row.front());
+      EXPECT_TRUE(stats);
+      EXPECT_EQ(p.c.texts(T::t("ar_daily")).empty(), k.online || std::string(k.mode) == "gems");
+    }
+}
+
 TEST(ArenaPickLayout, TheModePlateIsCentredAndItsTapChangesNothing) {
   for (const char* lang : {"en", "ar"}) {
     T::set_lang(lang);
