@@ -487,7 +487,7 @@ std::string ShareCard::deliver_cached() {
   const Shared out = share_file(s.png, name, "image/png", T::f("share_text", SITE));
   if (out.word == "saved") {
     log::f("SHARE", "saved %s", out.path.string());
-    say(T::t("share_saved"), out.path.string());
+    say(T::t("share_saved"), saved_words(out.path));
   } else if (out.word == "downloaded") {
     say(T::t("share_downloaded"), "");
   } else if (out.word == "failed") {
@@ -498,10 +498,18 @@ std::string ShareCard::deliver_cached() {
 
 // ---------------------------------------------------------------- toast and button
 
+std::string ShareCard::saved_words(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::path pictures = Device::get().pictures_dir();
+  const bool in_pictures = !pictures.empty() && std::filesystem::equivalent(path.parent_path(), pictures, ec) && !ec;
+  return std::string(T::t(in_pictures ? "share_in_pictures" : "share_in_game"));
+}
+
 void ShareCard::say(std::string_view title, std::string_view line) {
   State& s = st();
   s.has_toast = true;
-  s.toast = {std::string(title), std::string(line), 0};
+  const std::filesystem::path p(line);
+  s.toast = {std::string(title), p.is_absolute() ? saved_words(p) : std::string(line), 0};
 }
 
 void ShareCard::hush() { st().has_toast = false; }

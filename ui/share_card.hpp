@@ -115,7 +115,12 @@ class ShareCard {
     std::string title, line;
     double age = 0;
   };
+  // The line is for the player: a saved picture's path given as the line is
+  // told by its folder's kind (saved_words), never as the system's path.
   static void say(std::string_view title, std::string_view line);
+  // Where a saved picture went, in the player's words: the pictures folder,
+  // or the game's own folder.
+  static std::string saved_words(const std::filesystem::path& path);
   static void hush();
   static void tick(double dt);
   static const Toast* toast();
