@@ -186,13 +186,23 @@ class ArenaHud : public ArenaHudApi {
   Vec2 _kit_at() const { return {size.x - 326.0f, size.y - 252.0f}; }
   Vec2 _roll_at() const { return {size.x - 74.0f, size.y - 318.0f}; }
   Vec2 _tool_at() const { return {size.x - 200.0f, size.y - 344.0f}; }
-  Vec2 _emote_at() const { return {size.x - 60.0f, 236.0f}; }
+  // The emote button stands under the knock-out feed's last row, its words
+  // in a row to its left (see _emote_rect).
+  Vec2 _emote_at() const { return {size.x - 60.0f, _feed_row(int(FEED) - 1).bottom() + 4.0f + 32.0f}; }
   Vec2 _joy_rest() const { return {190.0f, size.y - 170.0f}; }
-  // The emote menu's rows from y 150, raised where the last would come
-  // within 4 of the held tool's caption (top at H - 410): on a 720-high layer
-  // they start at 112. The menu is four rows 50 apart, 44 high.
-  float _emote_top() const { return std::min(150.0f, size.y - 410.0f - 4.0f - (3.0f * 50.0f + 44.0f)); }
-  Rect _emote_rect(int i) const { return {size.x - 262.0f, _emote_top() + 50.0f * float(i), 160.0f, 44.0f}; }
+  // The emote menu: its four words in a row left of the button, the first
+  // nearest it, level with the button but no nearer than 4 to the feed
+  // above and to the held tool's caption below (top at H - 410): on a
+  // 720-high layer the row runs from y 266 to 306.
+  static constexpr float EMOTE_W = 90.0f, EMOTE_H = 40.0f, EMOTE_GAP = 6.0f;
+  float _emote_top() const {
+    const float level = _emote_at().y - EMOTE_H * 0.5f;
+    return std::max(_feed_row(int(FEED) - 1).bottom() + 4.0f, std::min(level, size.y - 410.0f - 4.0f - EMOTE_H));
+  }
+  Rect _emote_rect(int i) const {
+    const float right = _emote_at().x - 32.0f - 8.0f;
+    return {right - float(i + 1) * EMOTE_W - float(i) * EMOTE_GAP, _emote_top(), EMOTE_W, EMOTE_H};
+  }
   Rect _search_cancel_rect() const { return {size.x * 0.5f - 110.0f, size.y * 0.5f + 68.0f, 220.0f, 66.0f}; }
   Rect _champ_rect() const { return {size.x * 0.5f - 210.0f, size.y - 168.0f, 420.0f, 62.0f}; }
   std::array<Rect, 2> _watch_rects() const {

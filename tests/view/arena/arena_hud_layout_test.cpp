@@ -156,6 +156,79 @@ TEST(ArenaHudLayout, CoachingClearsTheEmoteMenuTheToolAndItsCaption) {
   T::set_lang("en");
 }
 
+// With the knock-out feed full (four rows), the emote button and its open
+// words stand clear of every row, of the round buttons and of the held
+// tool's caption.
+TEST(ArenaHudLayout, TheEmoteButtonAndItsWordsKeepOffTheFeedAndTheButtons) {
+  for (const char* mode : {"last", "gems"})
+    for (const Vec2 sz : {SIZES[0], SIZES[1], Vec2{1280.0f, 960.0f}})
+      for (const char* lang : LANGS) {
+        const Trace tr(mode, sz, lang);
+        SCOPED_TRACE(tr.s);
+        T::set_lang(lang);
+        Layout f(mode, "", sz);
+        ASSERT_TRUE(f.h.run_into_play(60));
+        Profile::data["arena_played"] = 0;  // a first battle: the tool's caption shows
+        const bool last = f.b().last_mode();
+        if (last) f.me().tool = "flask";
+        const int me = f.h.av->player;
+        std::vector<int> others;
+        for (const auto& x : f.b().knights)
+          if (x->idx != me) others.push_back(x->idx);
+        ASSERT_GE(others.size(), 5u);
+        f.hud->fell(me, others[0], false);
+        f.hud->fell(-1, others[1], false);
+        f.hud->fell(others[2], others[3], false);
+        f.hud->came_back(others[4]);
+        f.hud->update(0.3);
+        f.hud->_emote_open = 3.0;
+        f.draw();
+        std::vector<std::pair<std::string, Rect>> keep_off;
+        for (int i = 0; i < int(ArenaHud::FEED); ++i) {
+          const Rect row = f.hud->_feed_row(i);
+          bool painted = false;
+          for (const DrawItem* d : f.c.of(K::RoundBox)) painted |= d->bounds == row;
+          ASSERT_TRUE(painted) << "feed row " << i;
+          keep_off.emplace_back(qv::format("feed row %d", i), row);
+        }
+        if (last) {
+          const DrawItem* cap = f.text(T::t("ar_t_flask"));
+          ASSERT_NE(cap, nullptr) << "the tool's caption";
+          keep_off.emplace_back("tool caption", inked(*cap));
+        }
+        struct Round {
+          const char* name;
+          Vec2 at;
+          float r;
+        };
+        std::vector<Round> rounds = {{"roll", f.hud->_roll_at(), 50.0f},
+                                     {"attack", f.hud->_attack_at(), 106.0f},
+                                     {"super", f.hud->_super_at(), 64.0f * 1.37f}};
+        if (last) {
+          rounds.push_back({"tool", f.hud->_tool_at(), 42.0f * 1.45f});
+          rounds.push_back({"kit", f.hud->_kit_at(), 46.0f});
+        }
+        const Vec2 at = f.hud->_emote_at();
+        for (const auto& [name, r] : keep_off)
+          EXPECT_FALSE(meets(r, at, 32.0f + 2.0f)) << "the emote button meets the " << name << " " << where(r);
+        for (const Round& o : rounds)
+          EXPECT_GE((o.at - at).length(), o.r + 32.0f + 2.0f) << "the emote button meets the " << o.name;
+        for (int i = 0; i < int(ArenaHud::EMOTES.size()); ++i) {
+          const Rect w = f.hud->_emote_rect(i);
+          bool painted = false;
+          for (const DrawItem* d : f.c.of(K::RoundBox)) painted |= d->bounds == w;
+          EXPECT_TRUE(painted) << "word " << i;
+          EXPECT_GE(w.x, 0.0f);
+          EXPECT_FALSE(meets(w, at, 32.0f + 2.0f)) << "word " << i << " meets its button";
+          for (const auto& [name, r] : keep_off)
+            EXPECT_FALSE(meets(w, r)) << "word " << i << " " << where(w) << " meets the " << name << " " << where(r);
+          for (const Round& o : rounds) EXPECT_FALSE(meets(w, o.at, o.r)) << "word " << i << " meets the " << o.name;
+          for (int j = 0; j < i; ++j) EXPECT_FALSE(meets(w, f.hud->_emote_rect(j))) << i << " " << j;
+        }
+      }
+  T::set_lang("en");
+}
+
 // In a duo battle the partner plate stands where the line over the move
 // stick would: the line goes beside the stick, clear of the plate and the stick.
 TEST(ArenaHudLayout, TheMoveLineClearsTheDuoPartnerPlate) {
