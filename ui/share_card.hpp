@@ -124,6 +124,9 @@ class ShareCard {
   static void hush();
   static void tick(double dt);
   static const Toast* toast();
+  // The toast centred across on at.x (kept 20 inside the screen) with its
+  // top at at.y, once risen into place; empty without a toast.
+  static Rect toast_box(Vec2 screen, Vec2 at);
   static void draw_toast(Canvas& ci, Vec2 screen, Vec2 at);
   // The share button (a Ui::button with the word and the mark, in reading
   // order): true when the last frame's press landed on it.

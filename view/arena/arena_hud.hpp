@@ -525,6 +525,14 @@ class ArenaHud : public ArenaHudApi {
   // The knights the table lists, in order: solo the first 7 of the ranking and
   // the player's knight; gems the player's team, then the other.
   std::vector<int> _result_rows(const Brawl& b) const;
+  // The rank bar's middle over a last-knight battle's results.
+  static constexpr float RANK_Y = 120.0f;
+  // Row i of the results table once slid in, and the table with its column heads.
+  Rect _result_row(const Brawl& b, int i) const;
+  Rect _result_table(const Brawl& b);
+  // Where the share toast stands over the results: 128 above the share
+  // button, or where that would cover the table, in the top right corner.
+  Vec2 _toast_at(const Brawl& b);
   // Where the survival line stands (under the day's cards done in this battle).
   float _survival_y() const;
   // The results' texts and rows, made again only when what they show

@@ -103,8 +103,7 @@ void ArenaHud::_draw(Canvas& c) {
   }
   if (_result != -2 && _result_age > 0.5 && !watching_) {
     _draw_result(c, *b);
-    const Vec2 at = _share_rect().center();
-    ShareCard::draw_toast(c, size, {at.x, at.y - 128.0f});
+    ShareCard::draw_toast(c, size, _toast_at(*b));
     return;
   }
   if (_result != -2 && view->celebrating()) {
