@@ -203,7 +203,8 @@ TEST(ArenaHudFrameDispatch, TheShareToastStandsOverTheResults) {
   const DrawItem* t = f.text("Saved to your pictures");
   ShareCard::hush();
   ASSERT_NE(t, nullptr);
-  const float at = f.hud->_share_rect().center().y - 128.0f;
+  // Where it covers no row of the table (in gems, the top right corner).
+  const float at = f.hud->_toast_at(f.b()).y;
   EXPECT_GE(t->bounds.y, at);
   EXPECT_LT(t->bounds.y, at + 56.0f);
   EXPECT_TRUE(f.has(T::t("again"))) << "under it the results";
