@@ -440,6 +440,12 @@ class ArenaHud : public ArenaHudApi {
   void _draw_dirs(Canvas& c);
   void _draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines);
   void _hint_line(Canvas& c, float top, float h, std::string_view text, int px, Color col, float outline);
+  // The warnings' plate behind a centred line at `mid` (the hint lines, the banner).
+  Rect _warn_plate(float mid, std::string_view text, int px, float outline) const;
+  // The banner's size (kept clear of the feed), its line's middle and its plate (empty when none shows).
+  int _banner_px() const;
+  float _banner_y() const;
+  Rect _banner_plate() const;
   void _draw_watch(Canvas& c, const Brawl& b);
   void _draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me);
   // First battles' coaching. The lines for the attack and the roll stand

@@ -294,18 +294,28 @@ void ArenaHud::_draw_dirs(Canvas& c) {
           Color(1.0f, 0.25f, 0.2f, 0.75f * clamp01(1.1 - d.age)), 12);
 }
 
+Rect ArenaHud::_warn_plate(float mid, std::string_view text, int px, float outline) const {
+  const float w = Ui::ink(Ui::font_for(px), text, px).w + 2.0f * outline + 36.0f;
+  const float h = float(px) + 2.0f * outline + 8.0f;
+  return {size.x * 0.5f - w * 0.5f, mid - h * 0.5f, w, h};
+}
+
 void ArenaHud::_hint_line(Canvas& c, float top, float h, std::string_view text, int px, Color col, float outline) {
   // The feed holds the right side at this height: the line keeps clear of it,
   // shrinking by 2 px (to 22 at least) until it fits.
   const float room = std::max(200.0f, 2.0f * (size.x * 0.5f - 384.0f));
   while (px > 22 && Ui::ink(Ui::font_for(px), text, px).w > room) px -= 2;
+  // On the warnings' plate, over the world's names, numbers and bubbles.
+  Ui::plate(c, _warn_plate(top + h * 0.5f, text, px, outline), 0.9f);
   Ui::put(c, {size.x * 0.5f - room * 0.5f, top, room, h}, text, px, col, outline, true);
 }
 
 void ArenaHud::_draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines) {
   // A quarter down, or under the top bar's lines when they stack lower (a
   // flood due, a sky drop and a mood at once on the wadi).
-  const float top = std::max(size.y * 0.24f, lines.h > 0.0f ? lines.bottom() + 6.0f : 0.0f);
+  float top = std::max(size.y * 0.24f, lines.h > 0.0f ? lines.bottom() + 6.0f : 0.0f);
+  // Under a banner's plate while it shows (a partner down, a lift broken).
+  if (const Rect banner = _banner_plate(); !banner.empty()) top = std::max(top, banner.bottom() + 6.0f);
   const bool on = view->phase == "play" && me && me->alive && me->unit;
   // The first three exclude each other; the rest paint over one another.
   const double f = b.flood ? b.flood_in() : 0.0;
@@ -370,16 +380,19 @@ void ArenaHud::_draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me)
   if (view->phase != "play" || b.over || !me || !me->alive || !me->unit) return;
   if (me->down) {
     c.fill_rect({0, 0, size.x, size.y}, Color(0.35f, 0.02f, 0.02f, float(0.14 + 0.08 * std::sin(5.0 * _clock))));
-    Ui::put(c, {0, size.y * 0.62f, size.x, 40}, T::t(me->lift > 0.0 ? "ar_being_lifted" : "ar_crawl"), 28,
-            Color::rgb(0xFFB0A0), 7, true);
+    const std::string_view crawl = T::t(me->lift > 0.0 ? "ar_being_lifted" : "ar_crawl");
+    Ui::plate(c, _warn_plate(size.y * 0.62f + 20.0f, crawl, 28, 7.0f), 0.9f);
+    Ui::put(c, {0, size.y * 0.62f, size.x, 40}, crawl, 28, Color::rgb(0xFFB0A0), 7, true);
     Ui::put(c, {0, size.y * 0.62f + 40, size.x, 30}, _said(S_BLEED_ME, T::t("ar_bleed"), whole_up(b.bleed_left(me->idx))),
             22, Ui::CREAM, 5, false, Ui::font());
     return;
   }
   const Brawl::Hero* m = b.hero(view->mate());
-  if (m && m->alive && m->down && m->unit && (m->unit->pos - me->unit->pos).length() < Brawl::LIFT_R + 2.5)
-    Ui::put(c, {0, size.y * 0.66f, size.x, 40}, T::t(m->lift > 0.0 ? "ar_lifting" : "ar_lift_hint"), 26,
-            Color::rgb(0x9CF5C0), 6, true);
+  if (m && m->alive && m->down && m->unit && (m->unit->pos - me->unit->pos).length() < Brawl::LIFT_R + 2.5) {
+    const std::string_view lift = T::t(m->lift > 0.0 ? "ar_lifting" : "ar_lift_hint");
+    Ui::plate(c, _warn_plate(size.y * 0.66f + 20.0f, lift, 26, 6.0f), 0.9f);
+    Ui::put(c, {0, size.y * 0.66f, size.x, 40}, lift, 26, Color::rgb(0x9CF5C0), 6, true);
+  }
 }
 
 float ArenaHud::_coach_right() const {
@@ -429,13 +442,34 @@ void ArenaHud::_draw_exit(Canvas& c) {
   Ui::mark(c, x.center(), 13.0f, "x", Ui::CREAM);
 }
 
+int ArenaHud::_banner_px() const {
+  // Beside the knock-out feed the banner keeps clear of its rows, shrinking
+  // by 2 px (to 24 at least) until it fits.
+  const float room = _feed.empty() ? 1000.0f : std::max(200.0f, 2.0f * (size.x * 0.5f - 384.0f - 20.0f));
+  int px = 40;
+  while (px > 24 && Ui::ink(Ui::font_for(px), _banner, px).w + 16.0f > room) px -= 2;
+  return px;
+}
+
+float ArenaHud::_banner_y() const {
+  const bool held = view && view->brawl && view->brawl->hold_team >= 0;
+  return held ? 236.0f : 150.0f;
+}
+
+Rect ArenaHud::_banner_plate() const {
+  if (_banner.empty() || _banner_age > BANNER_LIFE) return {};
+  return _warn_plate(_banner_y(), _banner, _banner_px(), 8.0f);
+}
+
 void ArenaHud::_draw_banner(Canvas& c) {
   if (_banner.empty() || _banner_age > BANNER_LIFE) return;
   const float a = clamp01(BANNER_LIFE - _banner_age) * clamp01(8.0 * _banner_age);
-  const bool held = view && view->brawl && view->brawl->hold_team >= 0;
-  const float y = held ? 236.0f : 150.0f;
+  const float y = _banner_y();
+  const int px = _banner_px();
   const Scaled s(c, {size.x * 0.5f, y}, 0.85f + 0.2f * Ui::spring(float(1.6 * _banner_age)));
-  Ui::put(c, {size.x * 0.5f - 500, y - 26, 1000, 56}, _banner, 40, _banner_col.with_alpha(a), 8, true);
+  // The warnings' plate under it: a pale or brick colour reads on it over any ground.
+  Ui::plate(c, _banner_plate(), 0.9f * a);
+  Ui::put(c, {size.x * 0.5f - 500, y - 26, 1000, 56}, _banner, px, _banner_col.with_alpha(a), 8, true);
 }
 
 void ArenaHud::_draw_count(Canvas& c) {

@@ -229,6 +229,46 @@ TEST(ArenaHudLayout, TheEmoteButtonAndItsWordsKeepOffTheFeedAndTheButtons) {
   T::set_lang("en");
 }
 
+// The storm's warning stands on the warnings' plate, painted after the
+// world's labels (names, numbers, bubbles) and holding the whole line.
+TEST(ArenaHudLayout, TheStormWarningStandsOnItsPlateOverTheWorldsLabels) {
+  for (const Vec2 sz : SIZES)
+    for (const char* lang : LANGS) {
+      const Trace tr("last", sz, lang);
+      SCOPED_TRACE(tr.s);
+      T::set_lang(lang);
+      Layout f("last", "", sz);
+      ASSERT_TRUE(f.h.run_into_play(60));
+      Profile::data["arena_played"] = 5;
+      const Vec2 d = f.me().unit->pos - f.b().storm_c;
+      f.b().storm_half = std::max(std::abs(d.x), std::abs(d.y)) - 1.0;
+      f.hud->say(f.h.av->player, "Hi!");
+      f.draw();
+      const auto& items = f.c.items();
+      std::size_t warn = items.size(), name = items.size(), bubble = items.size();
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].kind != K::Text) continue;
+        if (items[i].text == T::t("ar_storm_out")) warn = i;
+        if (items[i].text == f.me().name) name = i;
+        if (items[i].text == "Hi!") bubble = i;
+      }
+      ASSERT_LT(warn, items.size()) << "the warning shows";
+      ASSERT_LT(name, items.size());
+      ASSERT_LT(bubble, items.size());
+      EXPECT_LT(name, warn);
+      EXPECT_LT(bubble, warn);
+      const Rect ink = inked(items[warn]);
+      bool plate = false;
+      for (std::size_t i = std::max(name, bubble) + 1; i < warn; ++i) {
+        const Rect& p = items[i].bounds;
+        plate |= items[i].kind == K::NinePatch && p.x <= ink.x && p.right() >= ink.right() && p.y <= ink.y + 4.0f &&
+                 p.bottom() >= ink.bottom() - 4.0f;
+      }
+      EXPECT_TRUE(plate) << "no plate under the warning " << where(ink);
+    }
+  T::set_lang("en");
+}
+
 // In a duo battle the partner plate stands where the line over the move
 // stick would: the line goes beside the stick, clear of the plate and the stick.
 TEST(ArenaHudLayout, TheMoveLineClearsTheDuoPartnerPlate) {
