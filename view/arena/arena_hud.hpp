@@ -434,7 +434,13 @@ class ArenaHud : public ArenaHudApi {
   static int count_px(std::string_view text);
   void _draw(Canvas& c);
   void _draw_play(Canvas& c, const Brawl& b);
-  void _draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  // `lines`: the top bar's stacked lines this frame, which the tags keep under.
+  void _draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines);
+  // The top bar's plate with its row of discs, and how far a knight's tag
+  // anchored at `at` (reaching `above` over it) moves down to stand under
+  // that band and the lines.
+  Rect _top_band(const Brawl& b) const;
+  float _tag_drop(Vec2 at, float above, const Brawl& b, const Rect& lines) const;
   void _down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 at, bool big);
   void _draw_numbers(Canvas& c);
   void _draw_dirs(Canvas& c);

@@ -119,9 +119,9 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
   const Brawl::Hero* me = view->my_hero();
   const bool alive = me && me->alive;
   const bool play = ph == "play";
-  _draw_bars(c, b, me);
-  _draw_numbers(c);
   const Rect lines = _top_lines(b);
+  _draw_bars(c, b, me, lines);
+  _draw_numbers(c);
   _draw_arrows(c, b, me, lines);
   _draw_dirs(c);
   // Danger pulse: low health or the storm throbs the edge.
@@ -177,7 +177,24 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
 
 // ---- over the heroes ---------------------------------------------------------------
 
-void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
+Rect ArenaHud::_top_band(const Brawl& b) const {
+  // The plate (down to 82) and the row of knight or hero discs beside it.
+  const float half = b.last_mode() ? 500.0f : 460.0f;
+  return {size.x * 0.5f - half, 0.0f, 2.0f * half, 86.0f};
+}
+
+float ArenaHud::_tag_drop(Vec2 at, float above, const Brawl& b, const Rect& lines) const {
+  // A tag reaches `above` over its anchor and 110 to each side.
+  float dy = 0.0f;
+  for (const Rect& keep : {_top_band(b), lines}) {
+    if (keep.empty() || at.x + 110.0f < keep.x || at.x - 110.0f > keep.right()) continue;
+    const float top = at.y + dy - above;
+    if (top < keep.bottom() + 4.0f) dy += keep.bottom() + 4.0f - top;
+  }
+  return dy;
+}
+
+void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines) {
   const int eye = view->eye_team();
   for (const auto& hr : b.heroes) {
     const Brawl::Hero& h = *hr;
@@ -204,7 +221,10 @@ void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
     }
     const auto at = _screen(fig.position + glm::vec3(0.0f, fig.head_height + 0.55f, 0.0f));
     if (!at) continue;
-    const Vec2 a = *at;
+    // A knight near the top edge keeps its tag (bubble, crown, name, bar)
+    // under the top bar and its lines, readable and off their discs.
+    const bool speaks = _says.find(h.idx) != _says.end();
+    const Vec2 a = *at + Vec2{0.0f, _tag_drop(*at, speaks ? 92.0f : 52.0f, b, lines)};
     const float w = mine ? 112.0f : 92.0f, hh = mine ? 16.0f : 12.0f;
     const Color col = mine ? Color::rgb(0x5CE08A) : view->team_col(h.team);
     const Rect bar{a.x - w * 0.5f, a.y - hh * 0.5f, w, hh};

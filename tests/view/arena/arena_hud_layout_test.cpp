@@ -269,6 +269,50 @@ TEST(ArenaHudLayout, TheStormWarningStandsOnItsPlateOverTheWorldsLabels) {
   T::set_lang("en");
 }
 
+// A knight near the top edge keeps its name and bar under the top bar's
+// plate and discs (and its lines), in a last-knight battle and in gems.
+TEST(ArenaHudLayout, KnightsNearTheTopKeepTheirTagsUnderTheTopBar) {
+  for (const char* mode : {"last", "gems"})
+    for (const Vec2 sz : SIZES) {
+      const Trace tr(mode, sz, "en");
+      SCOPED_TRACE(tr.s);
+      T::set_lang("en");
+      Layout f(mode, "", sz);
+      ASSERT_TRUE(f.h.run_into_play(60));
+      Profile::data["arena_played"] = 5;
+      f.hud->size = sz;
+      Brawl::Hero* k = nullptr;
+      for (const auto& x : f.b().knights)
+        if (x->idx != f.h.av->player && x->alive && x->team != f.me().team) k = x.get();
+      ASSERT_NE(k, nullptr);
+      for (auto& x : f.b().heroes)
+        if (x->is_knight() && x.get() != k && x->idx != f.h.av->player) x->alive = false;
+      f.b().sight = MapData::INF;
+      k->reveal = 5.0;
+      // Up the screen from the player until its head stands in the top bar's band.
+      bool placed = false;
+      for (float d = 1.0f; d < 40.0f && !placed; d += 0.25f) {
+        const Vec2 p = f.me().unit->pos + Vec2{0.0f, -d};
+        const auto q = f.hud->_screen_any(p, 2.2f);
+        if (q && q->y < 60.0f && q->y > 20.0f && std::abs(q->x - sz.x * 0.5f) < 320.0f) {
+          k->unit->pos = p;
+          placed = true;
+        }
+      }
+      ASSERT_TRUE(placed);
+      f.h.run(2);
+      f.draw();
+      const DrawItem* name = f.text(k->name);
+      ASSERT_NE(name, nullptr) << "the knight's name shows";
+      const Rect band = f.hud->_top_band(f.b());
+      EXPECT_FALSE(meets(inked(*name), band)) << where(inked(*name)) << " in the top bar " << where(band);
+      const Rect lines = f.hud->_top_lines(f.b());
+      if (!lines.empty()) {
+        EXPECT_FALSE(meets(inked(*name), lines)) << where(inked(*name));
+      }
+    }
+}
+
 // In a duo battle the partner plate stands where the line over the move
 // stick would: the line goes beside the stick, clear of the plate and the stick.
 TEST(ArenaHudLayout, TheMoveLineClearsTheDuoPartnerPlate) {
