@@ -425,9 +425,14 @@ void ArenaHud::_draw_coaching(Canvas& c) {
   const std::string& ph = view->phase;
   const double go = view->go_age;
   // A line whose ink ends at `right`: the right-hand lines lean on the buttons.
+  // Each line on a plate: it stands over the world, a team-mate's name among it.
+  auto plated = [&](const Rect& r, float ink_w, float alpha) {
+    Ui::plate(c, {r.center().x - ink_w * 0.5f - 12.0f, r.y - 1.0f, ink_w + 24.0f, r.h + 2.0f}, 0.85f * alpha);
+  };
   auto lean = [&](float y, float h, std::string_view text, int px, Color col, float outline) {
     const float w = Ui::ink(Ui::font_for(px), text, px).w + 2.0f * outline + 2.0f;
     const float right = _coach_right();
+    plated({right - w, y, w, h}, w, col.a);
     Ui::put(c, {right - w, y, w, h}, text, px, col, outline);
   };
   if (ph == "play" && go >= 7.5 && go < 13.5) {
@@ -445,8 +450,11 @@ void ArenaHud::_draw_coaching(Canvas& c) {
     if (duo && above.center().y - ink.h * 0.5f - 5.0f < plate.bottom()) {
       // The partner plate stands over the stick: the line goes beside the stick instead.
       const Vec2 joy = _joy_rest();
-      Ui::put(c, {joy.x + JOY_R + 16.0f, joy.y - 15.0f, ink.w + 12.0f, 30}, move, 24, Ui::CREAM.with_alpha(k), 5);
+      const Rect beside{joy.x + JOY_R + 16.0f, joy.y - 15.0f, ink.w + 12.0f, 30};
+      plated(beside, ink.w + 10.0f, k);
+      Ui::put(c, beside, move, 24, Ui::CREAM.with_alpha(k), 5);
     } else {
+      plated(above, ink.w + 10.0f, k);
       Ui::put(c, above, move, 24, Ui::CREAM.with_alpha(k), 5);
     }
     lean(size.y - COACH_AIM_UP, 30.0f, T::t("ar_hint_aim"), 24, Ui::CREAM.with_alpha(k), 5);

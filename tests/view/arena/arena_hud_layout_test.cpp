@@ -313,6 +313,38 @@ TEST(ArenaHudLayout, KnightsNearTheTopKeepTheirTagsUnderTheTopBar) {
     }
 }
 
+// The first battles' coaching lines stand on plates of their own, so a
+// team-mate's name under one does not run through it.
+TEST(ArenaHudLayout, CoachingLinesStandOnTheirPlates) {
+  for (const char* mode : {"duo", "gems"})
+    for (const char* lang : LANGS) {
+      const Trace tr(mode, SIZES[0], lang);
+      SCOPED_TRACE(tr.s);
+      T::set_lang(lang);
+      Layout f(mode, "", SIZES[0]);
+      ASSERT_TRUE(f.h.run_into_play(60));
+      Profile::data["arena_played"] = 0;
+      f.h.av->go_age = 2.0;
+      f.draw();
+      const auto& items = f.c.items();
+      for (const char* key : {"ar_hint_move", "ar_hint_aim", "ar_hint_tap"}) {
+        std::size_t at = items.size();
+        for (std::size_t i = 0; i < items.size(); ++i)
+          if (items[i].kind == K::Text && items[i].text == T::t(key)) at = i;
+        ASSERT_LT(at, items.size()) << key;
+        const Rect ink = inked(items[at]);
+        bool plate = false;
+        for (std::size_t i = 0; i < at; ++i) {
+          const Rect& p = items[i].bounds;
+          plate |= items[i].kind == K::NinePatch && p.x <= ink.x + 2.0f && p.right() >= ink.right() - 2.0f &&
+                   p.y <= ink.y + 6.0f && p.bottom() >= ink.bottom() - 6.0f;
+        }
+        EXPECT_TRUE(plate) << key << " " << where(ink);
+      }
+    }
+  T::set_lang("en");
+}
+
 // In a duo battle the partner plate stands where the line over the move
 // stick would: the line goes beside the stick, clear of the plate and the stick.
 TEST(ArenaHudLayout, TheMoveLineClearsTheDuoPartnerPlate) {
