@@ -345,6 +345,38 @@ TEST(ArenaHudLayout, CoachingLinesStandOnTheirPlates) {
   T::set_lang("en");
 }
 
+// A long banner beside a full knock-out feed keeps clear of its rows, and
+// a hint line shown with it stands under its plate.
+TEST(ArenaHudLayout, TheBannerClearsTheFeedAndTheHintStandsUnderIt) {
+  for (const Vec2 sz : SIZES)
+    for (const char* lang : LANGS) {
+      const Trace tr("duo", sz, lang);
+      SCOPED_TRACE(tr.s);
+      T::set_lang(lang);
+      Layout f("duo", "", sz);
+      ASSERT_TRUE(f.h.run_into_play(60));
+      Profile::data["arena_played"] = 5;
+      std::vector<int> others;
+      for (const auto& x : f.b().knights)
+        if (x->idx != f.h.av->player) others.push_back(x->idx);
+      for (int i = 0; i < 4; ++i) f.hud->fell(others[std::size_t(2 * i)], others[std::size_t(2 * i + 1)], false);
+      f.hud->update(0.3);
+      const Vec2 d = f.me().unit->pos - f.b().storm_c;
+      f.b().storm_half = std::max(std::abs(d.x), std::abs(d.y)) - 1.0;
+      f.hud->banner(std::string(T::t("ar_mate_down")), Color::rgb(0xFFB0A0));
+      f.hud->update(0.5);
+      f.draw();
+      const Rect plate = f.hud->_banner_plate();
+      ASSERT_FALSE(plate.empty());
+      for (int i = 0; i < int(ArenaHud::FEED); ++i)
+        EXPECT_FALSE(meets(plate, f.hud->_feed_row(i))) << where(plate) << " meets feed row " << i;
+      const DrawItem* hint = f.text(T::t("ar_storm_out"));
+      ASSERT_NE(hint, nullptr);
+      EXPECT_GE(inked(*hint).y, plate.bottom()) << where(inked(*hint)) << " under " << where(plate);
+    }
+  T::set_lang("en");
+}
+
 // In a duo battle the partner plate stands where the line over the move
 // stick would: the line goes beside the stick, clear of the plate and the stick.
 TEST(ArenaHudLayout, TheMoveLineClearsTheDuoPartnerPlate) {
