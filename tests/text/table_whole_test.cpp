@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kTableKeys = 1393;
+constexpr size_t kTableKeys = 1395;
 constexpr size_t kFormats = 269;
 constexpr size_t kLineBreaks = 10;
 

@@ -31,7 +31,7 @@ constexpr std::string_view kUsedLater[] = {
     "ar_r_armor", "tr_why_offline", "mg_count", "mg_miss", "ar_win", "ar_last_pair", "ar_last_one",
     "ar_mode_duo", "ar_gems", "ar_kos",
 };
-constexpr size_t kWholeTable = 1393;
+constexpr size_t kWholeTable = 1395;
 
 TEST(TextKeys, EveryKeyCodeUsesExists) {
   for (std::string_view k : kUsed) EXPECT_TRUE(qv::T::has(k)) << k;

@@ -18,7 +18,7 @@ namespace {
 const std::set<std::string_view> kEmptyRows = {"tut_done"};
 const std::set<std::string_view> kLatinInArabic = {"tr_boss_en_1", "tr_boss_en_2", "tr_boss_en_3"};
 
-constexpr size_t kWholeTable = 1393;
+constexpr size_t kWholeTable = 1395;
 constexpr size_t kNouns = 20;
 
 std::vector<char32_t> code_points(std::string_view s) {
