@@ -487,7 +487,7 @@ std::string ShareCard::deliver_cached() {
   const Shared out = share_file(s.png, name, "image/png", T::f("share_text", SITE));
   if (out.word == "saved") {
     log::f("SHARE", "saved %s", out.path.string());
-    say(T::t("share_saved"), out.path.string());
+    say(T::t("share_saved"), saved_words(out.path));
   } else if (out.word == "downloaded") {
     say(T::t("share_downloaded"), "");
   } else if (out.word == "failed") {
@@ -498,10 +498,18 @@ std::string ShareCard::deliver_cached() {
 
 // ---------------------------------------------------------------- toast and button
 
+std::string ShareCard::saved_words(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::path pictures = Device::get().pictures_dir();
+  const bool in_pictures = !pictures.empty() && std::filesystem::equivalent(path.parent_path(), pictures, ec) && !ec;
+  return std::string(T::t(in_pictures ? "share_in_pictures" : "share_in_game"));
+}
+
 void ShareCard::say(std::string_view title, std::string_view line) {
   State& s = st();
   s.has_toast = true;
-  s.toast = {std::string(title), std::string(line), 0};
+  const std::filesystem::path p(line);
+  s.toast = {std::string(title), p.is_absolute() ? saved_words(p) : std::string(line), 0};
 }
 
 void ShareCard::hush() { st().has_toast = false; }
@@ -515,19 +523,26 @@ void ShareCard::tick(double dt) {
 
 const ShareCard::Toast* ShareCard::toast() { return st().has_toast ? &st().toast : nullptr; }
 
+Rect ShareCard::toast_box(Vec2 screen, Vec2 at) {
+  const Toast* t = toast();
+  if (!t) return {};
+  FontPtr title_font = Ui::font(), line_font = Ui::font(700);
+  float tw = title_font ? Ui::ink(title_font, t->title, 22).w : 0.0f;
+  float lw = line_font && !t->line.empty() ? Ui::ink(line_font, t->line, 16).w : 0.0f;
+  float w = std::min(std::max(tw, lw) + 70, screen.x - 40);
+  float left = std::clamp(at.x - w / 2, 20.0f, std::max(20.0f, screen.x - 20 - w));
+  return Rect(left, at.y, w, t->line.empty() ? 56.0f : 78.0f);
+}
+
 void ShareCard::draw_toast(Canvas& ci, Vec2 screen, Vec2 at) {
   const Toast* t = toast();
   if (!t) return;
   float a = float(t->age);
   float op = std::clamp(5 * a, 0.0f, 1.0f) * std::clamp(3 * (4.5f - a), 0.0f, 1.0f);
   FontPtr title_font = Ui::font(), line_font = Ui::font(700);
-  float tw = title_font ? Ui::ink(title_font, t->title, 22).w : 0.0f;
-  float lw = line_font && !t->line.empty() ? Ui::ink(line_font, t->line, 16).w : 0.0f;
-  float w = std::min(std::max(tw, lw) + 70, screen.x - 40);
-  float left = std::clamp(at.x - w / 2, 20.0f, std::max(20.0f, screen.x - 20 - w));
-  float top = at.y + (1 - Ui::back(a / 0.3f)) * 24;
-  float h = t->line.empty() ? 56.0f : 78.0f;
-  Rect r(left, top, w, h);
+  // It rises into its box as it comes.
+  Rect r = toast_box(screen, at).moved({0.0f, (1 - Ui::back(a / 0.3f)) * 24});
+  const float left = r.x, top = r.y, w = r.w;
   Ui::box(ci, r.moved({0.0f, 5.0f}), Color(0, 0, 0, 0.3f * op), 18, Ui::INK, 0);
   Ui::box(ci, r, Color(0.16f, 0.1f, 0.07f, 0.94f * op), 18, Ui::GOLD.with_alpha(op), 3);
   Ui::put(ci, Rect(left, top + 6, w, 40), t->title, 22, Ui::CREAM.with_alpha(op), 0, false, title_font);

@@ -115,10 +115,18 @@ class ShareCard {
     std::string title, line;
     double age = 0;
   };
+  // The line is for the player: a saved picture's path given as the line is
+  // told by its folder's kind (saved_words), never as the system's path.
   static void say(std::string_view title, std::string_view line);
+  // Where a saved picture went, in the player's words: the pictures folder,
+  // or the game's own folder.
+  static std::string saved_words(const std::filesystem::path& path);
   static void hush();
   static void tick(double dt);
   static const Toast* toast();
+  // The toast centred across on at.x (kept 20 inside the screen) with its
+  // top at at.y, once risen into place; empty without a toast.
+  static Rect toast_box(Vec2 screen, Vec2 at);
   static void draw_toast(Canvas& ci, Vec2 screen, Vec2 at);
   // The share button (a Ui::button with the word and the mark, in reading
   // order): true when the last frame's press landed on it.

@@ -271,10 +271,12 @@ TEST_F(ShareCardRender, HeroStandsOnTheDunesWithItsFaceUnderTheSun) {
   Rect a = card.hero_area();
   EXPECT_NEAR(a.bottom(), 1000, 0.01f);
   EXPECT_NEAR(a.h, 760, 0.01f);  // 640×880 scaled by min(760/880, 960/640)
-  float expect_left = 540 - a.w / 2 + (0.5f - 0.66f) * a.w * 0.5f;
+  // Placed by the face table's numbers for the hero.
+  const FighterFaces::Face f = FighterFaces::face_of("sayyaf");
+  float expect_left = 540 - a.w / 2 + (0.5f - f.x) * a.w * 0.5f;
   EXPECT_NEAR(a.x, std::clamp(expect_left, 40.0f, 1040 - a.w), 0.01f);
-  EXPECT_NEAR(card.face_point().x, a.x + 0.66f * a.w, 0.01f);
-  EXPECT_NEAR(card.face_point().y, a.y + 0.29f * a.h, 0.01f);
+  EXPECT_NEAR(card.face_point().x, a.x + f.x * a.w, 0.01f);
+  EXPECT_NEAR(card.face_point().y, a.y + f.y * a.h, 0.01f);
 }
 
 TEST_F(ShareCardRender, TitleCardKeyArtCoversAndTheLogoStandsLowerRight) {

@@ -198,14 +198,15 @@ TEST_F(ShareCardTest, SavesToThePicturesFolderAndASecondShareKeepsTheFirst) {
   EXPECT_EQ(read(first), "PNG-ONE");
   ASSERT_NE(ShareCard::toast(), nullptr);
   EXPECT_EQ(ShareCard::toast()->title, T::t("share_saved"));
-  EXPECT_EQ(ShareCard::toast()->line, first.string());
+  // The player reads where to find it, not the system's path.
+  EXPECT_EQ(ShareCard::toast()->line, T::t("share_in_pictures"));
 
   ShareCard::_store(ShareCard::cache_key(d), "PNG-TWO");
   EXPECT_EQ(share(d), "saved");
   EXPECT_EQ(read(first), "PNG-ONE");
   fs::path second = dir / "pictures" / "talvek_2026-11-22_18-30-00_2.png";
   EXPECT_EQ(read(second), "PNG-TWO");
-  EXPECT_EQ(ShareCard::toast()->line, second.string());
+  EXPECT_EQ(ShareCard::toast()->line, T::t("share_in_pictures"));
 }
 
 TEST_F(ShareCardTest, WithoutAPicturesFolderItSavesInTheUserFolder) {
@@ -214,8 +215,36 @@ TEST_F(ShareCardTest, WithoutAPicturesFolderItSavesInTheUserFolder) {
   ShareCard::_store(ShareCard::cache_key(d), "PNG");
   EXPECT_EQ(share(d), "saved");
   ASSERT_NE(ShareCard::toast(), nullptr);
-  EXPECT_EQ(fs::path(ShareCard::toast()->line).parent_path(), files::user_dir());
-  EXPECT_EQ(read(ShareCard::toast()->line), "PNG");
+  EXPECT_EQ(ShareCard::toast()->line, T::t("share_in_game"));
+  bool saved = false;
+  for (const auto& e : fs::directory_iterator(files::user_dir()))
+    saved |= e.path().extension() == ".png" && read(e.path()) == "PNG";
+  EXPECT_TRUE(saved);
+}
+
+// Whoever hands the toast a saved picture's path, the player reads the
+// folder's kind in the screen's language; other lines stay as given.
+TEST_F(ShareCardTest, AToastNeverShowsASystemPath) {
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    struct Case {
+      std::string line, want;
+    };
+    const Case cases[] = {
+        {(dir / "pictures" / "talvek_2026-11-22_18-30-00.png").string(), std::string(T::t("share_in_pictures"))},
+        {(files::user_dir() / "talvek_2026-11-22_18-30-00.png").string(), std::string(T::t("share_in_game"))},
+        {"", ""},
+        {"gg", "gg"},
+    };
+    for (const Case& k : cases) {
+      ShareCard::say(T::t("share_saved"), k.line);
+      ASSERT_NE(ShareCard::toast(), nullptr);
+      EXPECT_EQ(ShareCard::toast()->line, k.want) << k.line;
+      EXPECT_EQ(ShareCard::toast()->line.find('/'), std::string::npos);
+    }
+  }
+  T::set_lang("en");
 }
 
 TEST_F(ShareCardTest, AFailedWriteSaysFailedAndLeavesNoFile) {

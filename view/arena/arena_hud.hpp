@@ -186,13 +186,23 @@ class ArenaHud : public ArenaHudApi {
   Vec2 _kit_at() const { return {size.x - 326.0f, size.y - 252.0f}; }
   Vec2 _roll_at() const { return {size.x - 74.0f, size.y - 318.0f}; }
   Vec2 _tool_at() const { return {size.x - 200.0f, size.y - 344.0f}; }
-  Vec2 _emote_at() const { return {size.x - 60.0f, 236.0f}; }
+  // The emote button stands under the knock-out feed's last row, its words
+  // in a row to its left (see _emote_rect).
+  Vec2 _emote_at() const { return {size.x - 60.0f, _feed_row(int(FEED) - 1).bottom() + 4.0f + 32.0f}; }
   Vec2 _joy_rest() const { return {190.0f, size.y - 170.0f}; }
-  // The emote menu's rows from y 150, raised where the last would come
-  // within 4 of the held tool's caption (top at H - 410): on a 720-high layer
-  // they start at 112. The menu is four rows 50 apart, 44 high.
-  float _emote_top() const { return std::min(150.0f, size.y - 410.0f - 4.0f - (3.0f * 50.0f + 44.0f)); }
-  Rect _emote_rect(int i) const { return {size.x - 262.0f, _emote_top() + 50.0f * float(i), 160.0f, 44.0f}; }
+  // The emote menu: its four words in a row left of the button, the first
+  // nearest it, level with the button but no nearer than 4 to the feed
+  // above and to the held tool's caption below (top at H - 410): on a
+  // 720-high layer the row runs from y 266 to 306.
+  static constexpr float EMOTE_W = 90.0f, EMOTE_H = 40.0f, EMOTE_GAP = 6.0f;
+  float _emote_top() const {
+    const float level = _emote_at().y - EMOTE_H * 0.5f;
+    return std::max(_feed_row(int(FEED) - 1).bottom() + 4.0f, std::min(level, size.y - 410.0f - 4.0f - EMOTE_H));
+  }
+  Rect _emote_rect(int i) const {
+    const float right = _emote_at().x - 32.0f - 8.0f;
+    return {right - float(i + 1) * EMOTE_W - float(i) * EMOTE_GAP, _emote_top(), EMOTE_W, EMOTE_H};
+  }
   Rect _search_cancel_rect() const { return {size.x * 0.5f - 110.0f, size.y * 0.5f + 68.0f, 220.0f, 66.0f}; }
   Rect _champ_rect() const { return {size.x * 0.5f - 210.0f, size.y - 168.0f, 420.0f, 62.0f}; }
   std::array<Rect, 2> _watch_rects() const {
@@ -228,7 +238,8 @@ class ArenaHud : public ArenaHudApi {
   bool all_open = false;  // every card counts as owned (developer runs)
   Rect _art_rect() const { return {14.0f, 108.0f, ART_W, size.y - 218.0f}; }
   Rect _card_rect(int i) const;
-  // 0 the stats box, 1 the oath slot, 2 the daily box.
+  // 0 the stats box, 1 the oath slot, 2 the daily box; empty where the
+  // battle shows none (no slot nor daily box in gems, no daily box online).
   Rect _under_rect(int i) const;
   Rect _fight_rect() const { return {size.x - 282.0f, size.y - 112.0f, 258.0f, 84.0f}; }
   Rect _back_rect() const { return {28.0f, size.y - 98.0f, 170.0f, 64.0f}; }
@@ -252,8 +263,10 @@ class ArenaHud : public ArenaHudApi {
       "ar_os_stand", "ar_os_plunder", "ar_os_falcon", "ar_os_water",  "ar_os_wrath"};
   // The four stat shares of a kit (health, damage, range, speed), not yet clamped.
   static std::array<float, 4> gauges(const Brawl::Kit& k);
-  // The splash region the face crop paints into `r` from a picture of tw x th.
-  static Rect crop_region(Face f, float tw, float th, const Rect& r);
+  // The splash region the face crop paints, and where in `r`, from a picture of tw x th.
+  static FighterFaces::Crop crop_region(Face f, float tw, float th, const Rect& r) {
+    return FighterFaces::crop(f, tw, th, r);
+  }
   // The server's queue message read type-checked: players in (1..16) and whole
   // seconds to the start (0..999, taken up).
   struct QueueShown {
@@ -421,12 +434,24 @@ class ArenaHud : public ArenaHudApi {
   static int count_px(std::string_view text);
   void _draw(Canvas& c);
   void _draw_play(Canvas& c, const Brawl& b);
-  void _draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  // `lines`: the top bar's stacked lines this frame, which the tags keep under.
+  void _draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines);
+  // The top bar's plate with its row of discs, and how far a knight's tag
+  // anchored at `at` (reaching `above` over it) moves down to stand under
+  // that band and the lines.
+  Rect _top_band(const Brawl& b) const;
+  float _tag_drop(Vec2 at, float above, const Brawl& b, const Rect& lines) const;
   void _down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 at, bool big);
   void _draw_numbers(Canvas& c);
   void _draw_dirs(Canvas& c);
   void _draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines);
   void _hint_line(Canvas& c, float top, float h, std::string_view text, int px, Color col, float outline);
+  // The warnings' plate behind a centred line at `mid` (the hint lines, the banner).
+  Rect _warn_plate(float mid, std::string_view text, int px, float outline) const;
+  // The banner's size (kept clear of the feed), its line's middle and its plate (empty when none shows).
+  int _banner_px() const;
+  float _banner_y() const;
+  Rect _banner_plate() const;
   void _draw_watch(Canvas& c, const Brawl& b);
   void _draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me);
   // First battles' coaching. The lines for the attack and the roll stand
@@ -512,6 +537,14 @@ class ArenaHud : public ArenaHudApi {
   // The knights the table lists, in order: solo the first 7 of the ranking and
   // the player's knight; gems the player's team, then the other.
   std::vector<int> _result_rows(const Brawl& b) const;
+  // The rank bar's middle over a last-knight battle's results.
+  static constexpr float RANK_Y = 120.0f;
+  // Row i of the results table once slid in, and the table with its column heads.
+  Rect _result_row(const Brawl& b, int i) const;
+  Rect _result_table(const Brawl& b);
+  // Where the share toast stands over the results: 128 above the share
+  // button, or where that would cover the table, in the top right corner.
+  Vec2 _toast_at(const Brawl& b);
   // Where the survival line stands (under the day's cards done in this battle).
   float _survival_y() const;
   // The results' texts and rows, made again only when what they show

@@ -104,10 +104,14 @@ Rect ArenaHud::_under_rect(int i) const {
   const float top = _card_rect(11).y + _card_rect(11).h + 12.0f;
   const float h = _fight_rect().y - 12.0f - top;
   const float all = size.x - 14.0f - x0;
-  const float daily = std::clamp(0.32f * all, 270.0f, 340.0f);
-  const float stats = all - oath_w - daily - 24.0f;
+  // The stats box takes the room of what the battle does not show: the whole
+  // row in gems, the daily box's place in an online battle.
+  const bool gems = _mode == "gems", daily_on = !gems && !(view && !view->net_url.empty());
+  if (gems) return i == 0 ? Rect{x0, top, all, h} : Rect{};
+  const float daily = daily_on ? std::clamp(0.32f * all, 270.0f, 340.0f) : 0.0f;
+  const float stats = all - oath_w - 12.0f - (daily_on ? daily + 12.0f : 0.0f);
   if (i == 1) return {x0 + stats + 12.0f, top, oath_w, h};
-  if (i == 2) return {x0 + stats + oath_w + 24.0f, top, daily, h};
+  if (i == 2) return daily_on ? Rect{x0 + stats + oath_w + 24.0f, top, daily, h} : Rect{};
   return {x0, top, stats, h};
 }
 
@@ -179,19 +183,6 @@ std::array<float, 4> ArenaHud::gauges(const Brawl::Kit& k) {
           float((k.speed - 5.2) / 2.2)};
 }
 
-Rect ArenaHud::crop_region(Face f, float tw, float th, const Rect& r) {
-  if (!(tw > 0.0f) || !(th > 0.0f) || !(r.w > 0.0f) || !(r.h > 0.0f)) return {};
-  float w = tw * f.w;
-  float h = w * r.h / r.w;
-  if (h > th) {
-    w *= th / h;
-    h = th;
-  }
-  const float x = std::clamp(tw * f.x - w * 0.5f, 0.0f, std::max(0.0f, tw - w));
-  const float y = std::clamp(th * f.y - h * 0.5f, 0.0f, std::max(0.0f, th - h));
-  return {x, y, w, h};
-}
-
 void ArenaHud::_art_crop(Canvas& c, std::string_view id, const Rect& r, Color tint) {
   auto sp = splash.find(id);
   if (sp == splash.end() || !sp->second) {
@@ -202,9 +193,9 @@ void ArenaHud::_art_crop(Canvas& c, std::string_view id, const Rect& r, Color ti
     return;
   }
   const TexturePtr& t = sp->second;
-  const Rect region = crop_region(face_of(id), float(t->width()), float(t->height()), r);
-  if (region.w <= 0.0f) return;
-  c.image(t, r, tint, region);
+  const FighterFaces::Crop cut = crop_region(face_of(id), float(t->width()), float(t->height()), r);
+  if (cut.from.w <= 0.0f || cut.from.h <= 0.0f) return;
+  c.image(t, cut.into, tint, cut.from);
 }
 
 void ArenaHud::_draw_sign_badge(Canvas& c, std::string_view id, Vec2 at) {
@@ -331,8 +322,7 @@ void ArenaHud::_draw_art(Canvas& c) {
 }
 
 void ArenaHud::_draw_stats(Canvas& c) {
-  Rect box = _under_rect(0);
-  if (_mode == "gems") box.w = size.x - 14.0f - box.x;
+  const Rect box = _under_rect(0);
   // Darker than the tracks, which are the ink's own colour.
   c.round_box(box, 18.0f, Color(0.08f, 0.05f, 0.03f, 0.92f), Ui::GOLD, 3.0f);
   const Brawl::Kit* kit = Brawl::KITS.find(_pick);

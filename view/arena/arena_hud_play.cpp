@@ -103,8 +103,7 @@ void ArenaHud::_draw(Canvas& c) {
   }
   if (_result != -2 && _result_age > 0.5 && !watching_) {
     _draw_result(c, *b);
-    const Vec2 at = _share_rect().center();
-    ShareCard::draw_toast(c, size, {at.x, at.y - 128.0f});
+    ShareCard::draw_toast(c, size, _toast_at(*b));
     return;
   }
   if (_result != -2 && view->celebrating()) {
@@ -120,9 +119,9 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
   const Brawl::Hero* me = view->my_hero();
   const bool alive = me && me->alive;
   const bool play = ph == "play";
-  _draw_bars(c, b, me);
-  _draw_numbers(c);
   const Rect lines = _top_lines(b);
+  _draw_bars(c, b, me, lines);
+  _draw_numbers(c);
   _draw_arrows(c, b, me, lines);
   _draw_dirs(c);
   // Danger pulse: low health or the storm throbs the edge.
@@ -178,7 +177,24 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
 
 // ---- over the heroes ---------------------------------------------------------------
 
-void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
+Rect ArenaHud::_top_band(const Brawl& b) const {
+  // The plate (down to 82) and the row of knight or hero discs beside it.
+  const float half = b.last_mode() ? 500.0f : 460.0f;
+  return {size.x * 0.5f - half, 0.0f, 2.0f * half, 86.0f};
+}
+
+float ArenaHud::_tag_drop(Vec2 at, float above, const Brawl& b, const Rect& lines) const {
+  // A tag reaches `above` over its anchor and 110 to each side.
+  float dy = 0.0f;
+  for (const Rect& keep : {_top_band(b), lines}) {
+    if (keep.empty() || at.x + 110.0f < keep.x || at.x - 110.0f > keep.right()) continue;
+    const float top = at.y + dy - above;
+    if (top < keep.bottom() + 4.0f) dy += keep.bottom() + 4.0f - top;
+  }
+  return dy;
+}
+
+void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines) {
   const int eye = view->eye_team();
   for (const auto& hr : b.heroes) {
     const Brawl::Hero& h = *hr;
@@ -205,7 +221,10 @@ void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
     }
     const auto at = _screen(fig.position + glm::vec3(0.0f, fig.head_height + 0.55f, 0.0f));
     if (!at) continue;
-    const Vec2 a = *at;
+    // A knight near the top edge keeps its tag (bubble, crown, name, bar)
+    // under the top bar and its lines, readable and off their discs.
+    const bool speaks = _says.find(h.idx) != _says.end();
+    const Vec2 a = *at + Vec2{0.0f, _tag_drop(*at, speaks ? 92.0f : 52.0f, b, lines)};
     const float w = mine ? 112.0f : 92.0f, hh = mine ? 16.0f : 12.0f;
     const Color col = mine ? Color::rgb(0x5CE08A) : view->team_col(h.team);
     const Rect bar{a.x - w * 0.5f, a.y - hh * 0.5f, w, hh};
@@ -295,18 +314,28 @@ void ArenaHud::_draw_dirs(Canvas& c) {
           Color(1.0f, 0.25f, 0.2f, 0.75f * clamp01(1.1 - d.age)), 12);
 }
 
+Rect ArenaHud::_warn_plate(float mid, std::string_view text, int px, float outline) const {
+  const float w = Ui::ink(Ui::font_for(px), text, px).w + 2.0f * outline + 36.0f;
+  const float h = float(px) + 2.0f * outline + 8.0f;
+  return {size.x * 0.5f - w * 0.5f, mid - h * 0.5f, w, h};
+}
+
 void ArenaHud::_hint_line(Canvas& c, float top, float h, std::string_view text, int px, Color col, float outline) {
   // The feed holds the right side at this height: the line keeps clear of it,
   // shrinking by 2 px (to 22 at least) until it fits.
   const float room = std::max(200.0f, 2.0f * (size.x * 0.5f - 384.0f));
   while (px > 22 && Ui::ink(Ui::font_for(px), text, px).w > room) px -= 2;
+  // On the warnings' plate, over the world's names, numbers and bubbles.
+  Ui::plate(c, _warn_plate(top + h * 0.5f, text, px, outline), 0.9f);
   Ui::put(c, {size.x * 0.5f - room * 0.5f, top, room, h}, text, px, col, outline, true);
 }
 
 void ArenaHud::_draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines) {
   // A quarter down, or under the top bar's lines when they stack lower (a
   // flood due, a sky drop and a mood at once on the wadi).
-  const float top = std::max(size.y * 0.24f, lines.h > 0.0f ? lines.bottom() + 6.0f : 0.0f);
+  float top = std::max(size.y * 0.24f, lines.h > 0.0f ? lines.bottom() + 6.0f : 0.0f);
+  // Under a banner's plate while it shows (a partner down, a lift broken).
+  if (const Rect banner = _banner_plate(); !banner.empty()) top = std::max(top, banner.bottom() + 6.0f);
   const bool on = view->phase == "play" && me && me->alive && me->unit;
   // The first three exclude each other; the rest paint over one another.
   const double f = b.flood ? b.flood_in() : 0.0;
@@ -371,16 +400,19 @@ void ArenaHud::_draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me)
   if (view->phase != "play" || b.over || !me || !me->alive || !me->unit) return;
   if (me->down) {
     c.fill_rect({0, 0, size.x, size.y}, Color(0.35f, 0.02f, 0.02f, float(0.14 + 0.08 * std::sin(5.0 * _clock))));
-    Ui::put(c, {0, size.y * 0.62f, size.x, 40}, T::t(me->lift > 0.0 ? "ar_being_lifted" : "ar_crawl"), 28,
-            Color::rgb(0xFFB0A0), 7, true);
+    const std::string_view crawl = T::t(me->lift > 0.0 ? "ar_being_lifted" : "ar_crawl");
+    Ui::plate(c, _warn_plate(size.y * 0.62f + 20.0f, crawl, 28, 7.0f), 0.9f);
+    Ui::put(c, {0, size.y * 0.62f, size.x, 40}, crawl, 28, Color::rgb(0xFFB0A0), 7, true);
     Ui::put(c, {0, size.y * 0.62f + 40, size.x, 30}, _said(S_BLEED_ME, T::t("ar_bleed"), whole_up(b.bleed_left(me->idx))),
             22, Ui::CREAM, 5, false, Ui::font());
     return;
   }
   const Brawl::Hero* m = b.hero(view->mate());
-  if (m && m->alive && m->down && m->unit && (m->unit->pos - me->unit->pos).length() < Brawl::LIFT_R + 2.5)
-    Ui::put(c, {0, size.y * 0.66f, size.x, 40}, T::t(m->lift > 0.0 ? "ar_lifting" : "ar_lift_hint"), 26,
-            Color::rgb(0x9CF5C0), 6, true);
+  if (m && m->alive && m->down && m->unit && (m->unit->pos - me->unit->pos).length() < Brawl::LIFT_R + 2.5) {
+    const std::string_view lift = T::t(m->lift > 0.0 ? "ar_lifting" : "ar_lift_hint");
+    Ui::plate(c, _warn_plate(size.y * 0.66f + 20.0f, lift, 26, 6.0f), 0.9f);
+    Ui::put(c, {0, size.y * 0.66f, size.x, 40}, lift, 26, Color::rgb(0x9CF5C0), 6, true);
+  }
 }
 
 float ArenaHud::_coach_right() const {
@@ -393,9 +425,14 @@ void ArenaHud::_draw_coaching(Canvas& c) {
   const std::string& ph = view->phase;
   const double go = view->go_age;
   // A line whose ink ends at `right`: the right-hand lines lean on the buttons.
+  // Each line on a plate: it stands over the world, a team-mate's name among it.
+  auto plated = [&](const Rect& r, float ink_w, float alpha) {
+    Ui::plate(c, {r.center().x - ink_w * 0.5f - 12.0f, r.y - 1.0f, ink_w + 24.0f, r.h + 2.0f}, 0.85f * alpha);
+  };
   auto lean = [&](float y, float h, std::string_view text, int px, Color col, float outline) {
     const float w = Ui::ink(Ui::font_for(px), text, px).w + 2.0f * outline + 2.0f;
     const float right = _coach_right();
+    plated({right - w, y, w, h}, w, col.a);
     Ui::put(c, {right - w, y, w, h}, text, px, col, outline);
   };
   if (ph == "play" && go >= 7.5 && go < 13.5) {
@@ -413,8 +450,11 @@ void ArenaHud::_draw_coaching(Canvas& c) {
     if (duo && above.center().y - ink.h * 0.5f - 5.0f < plate.bottom()) {
       // The partner plate stands over the stick: the line goes beside the stick instead.
       const Vec2 joy = _joy_rest();
-      Ui::put(c, {joy.x + JOY_R + 16.0f, joy.y - 15.0f, ink.w + 12.0f, 30}, move, 24, Ui::CREAM.with_alpha(k), 5);
+      const Rect beside{joy.x + JOY_R + 16.0f, joy.y - 15.0f, ink.w + 12.0f, 30};
+      plated(beside, ink.w + 10.0f, k);
+      Ui::put(c, beside, move, 24, Ui::CREAM.with_alpha(k), 5);
     } else {
+      plated(above, ink.w + 10.0f, k);
       Ui::put(c, above, move, 24, Ui::CREAM.with_alpha(k), 5);
     }
     lean(size.y - COACH_AIM_UP, 30.0f, T::t("ar_hint_aim"), 24, Ui::CREAM.with_alpha(k), 5);
@@ -430,13 +470,34 @@ void ArenaHud::_draw_exit(Canvas& c) {
   Ui::mark(c, x.center(), 13.0f, "x", Ui::CREAM);
 }
 
+int ArenaHud::_banner_px() const {
+  // Beside the knock-out feed the banner keeps clear of its rows, shrinking
+  // by 2 px (to 24 at least) until it fits.
+  const float room = _feed.empty() ? 1000.0f : std::max(200.0f, 2.0f * (size.x * 0.5f - 384.0f - 20.0f));
+  int px = 40;
+  while (px > 24 && Ui::ink(Ui::font_for(px), _banner, px).w + 16.0f > room) px -= 2;
+  return px;
+}
+
+float ArenaHud::_banner_y() const {
+  const bool held = view && view->brawl && view->brawl->hold_team >= 0;
+  return held ? 236.0f : 150.0f;
+}
+
+Rect ArenaHud::_banner_plate() const {
+  if (_banner.empty() || _banner_age > BANNER_LIFE) return {};
+  return _warn_plate(_banner_y(), _banner, _banner_px(), 8.0f);
+}
+
 void ArenaHud::_draw_banner(Canvas& c) {
   if (_banner.empty() || _banner_age > BANNER_LIFE) return;
   const float a = clamp01(BANNER_LIFE - _banner_age) * clamp01(8.0 * _banner_age);
-  const bool held = view && view->brawl && view->brawl->hold_team >= 0;
-  const float y = held ? 236.0f : 150.0f;
+  const float y = _banner_y();
+  const int px = _banner_px();
   const Scaled s(c, {size.x * 0.5f, y}, 0.85f + 0.2f * Ui::spring(float(1.6 * _banner_age)));
-  Ui::put(c, {size.x * 0.5f - 500, y - 26, 1000, 56}, _banner, 40, _banner_col.with_alpha(a), 8, true);
+  // The warnings' plate under it: a pale or brick colour reads on it over any ground.
+  Ui::plate(c, _banner_plate(), 0.9f * a);
+  Ui::put(c, {size.x * 0.5f - 500, y - 26, 1000, 56}, _banner, px, _banner_col.with_alpha(a), 8, true);
 }
 
 void ArenaHud::_draw_count(Canvas& c) {

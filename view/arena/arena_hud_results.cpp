@@ -172,6 +172,32 @@ const ArenaHud::ResultTexts& ArenaHud::_result_texts(const Brawl& b) {
   return t;
 }
 
+Rect ArenaHud::_result_row(const Brawl& b, int i) const {
+  const bool solo = b.last_mode();
+  const float row_h = solo ? 28.0f : 50.0f, step = row_h + (solo ? 4.0f : 6.0f);
+  // The two gems teams stand 10 apart. Solo, the column heads stand clear
+  // under the rank bar's name (Arabic's marks reach low under the line).
+  const float y = (solo ? 162.0f : 222.0f) + 12.0f + step * float(i) + (!solo && i >= 3 ? 10.0f : 0.0f);
+  return {(size.x - 940.0f) * 0.5f, y, 940.0f, row_h};
+}
+
+Rect ArenaHud::_result_table(const Brawl& b) {
+  const ResultTexts& tx = _result_texts(b);
+  int n = 0;
+  for (int idx : tx.rows) n += b.hero(idx) != nullptr;
+  const Rect last = _result_row(b, std::max(0, n - 1));
+  const float top = _result_row(b, 0).y - 30.0f;  // the column heads
+  return {last.x, top, last.w, last.bottom() - top};
+}
+
+Vec2 ArenaHud::_toast_at(const Brawl& b) {
+  const Vec2 at = _share_rect().center() - Vec2{0.0f, 128.0f};
+  const Rect box = ShareCard::toast_box(size, at);
+  if (box.empty() || box.intersect(_result_table(b)).empty()) return at;
+  // Over the table's last rows: the top right corner, right of the title, holds nothing.
+  return {size.x - 20.0f - box.w * 0.5f, 20.0f};
+}
+
 float ArenaHud::_survival_y() const {
   const size_t done = view ? json_list(view->rank, "done").size() : 0;
   return 498.0f + 36.0f * float(done);
@@ -209,9 +235,8 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
   if (age < 0.9) return;
   // 6-8.
   const float x = (W - 940.0f) * 0.5f;
-  const float y0 = solo ? 156.0f : 222.0f;
-  const float row_h = solo ? 28.0f : 50.0f;
-  if (solo && !view->rank.empty()) _draw_rank(ci, {W * 0.5f, 124.0f}, 380.0f, view->rank, age - 0.9);
+  const float y0 = _result_row(b, 0).y - 12.0f;
+  if (solo && !view->rank.empty()) _draw_rank(ci, {W * 0.5f, RANK_Y}, 380.0f, view->rank, age - 0.9);
   if (!view->paid.empty()) {
     _draw_paid(ci, solo ? Rect{W * 0.5f - 230.0f, 100.0f, 460.0f, 48.0f} : Rect{W * 0.5f - 580.0f, 148.0f, 420.0f, 52.0f},
                age - 0.9);
@@ -231,27 +256,25 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
   const std::vector<int>& rows = tx.rows;
   const int best = tx.order.empty() ? -1 : tx.order.front();
   const bool dealt_known = !(view->online() && !b.over);
-  float y = y0 + 26.0f - 14.0f;
+  int shown = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     const Brawl::Hero* h = b.hero(rows[i]);
     if (!h) continue;
-    if (!solo && i == 3) y += 10.0f;
     const double s = std::clamp(5.0 * (age - 1.1 - 0.08 * double(i)), 0.0, 1.0);
     const float dx = (1.0f - Ui::cubic(float(s))) * 60.0f;
-    const Rect r{x + dx, y, 940.0f, row_h};
-    y += row_h + (solo ? 4.0f : 6.0f);
+    const Rect r = _result_row(b, shown++).moved({dx, 0.0f});
     if (s <= 0.0) continue;
     const float a = float(s);
     const bool mine = h->idx == view->player;
     const Color fill = view->team_col(h->team).darkened(0.55f);
     ci.round_box(r, 14.0f, fill.with_alpha(0.92f * a), (mine ? Ui::GOLD : Ui::INK).with_alpha(a), mine ? 4.0f : 3.0f);
     const float cy = r.y + r.h * 0.5f;
-    // portrait
+    // The fighter's face, as on the cards (a whole figure would be a few pixels tall here).
     const float ps = std::min(40.0f, r.h - 4.0f);
-    // The layer's own table keeps each portrait after the first look-up.
-    auto pit = portraits.find(h->def_id);
-    if (pit == portraits.end()) pit = portraits.emplace(h->def_id, Ui::portrait(h->def_id)).first;
-    if (pit->second) ci.image(pit->second, {r.x + 10.0f, cy - ps * 0.5f, ps, ps}, Color(1, 1, 1, a));
+    if (splash.find(h->def_id) == splash.end() && portraits.find(h->def_id) == portraits.end())
+      // The layer's own table keeps each portrait after the first look-up.
+      portraits.emplace(h->def_id, Ui::portrait(h->def_id));
+    _art_crop(ci, h->def_id, {r.x + 10.0f, cy - ps * 0.5f, ps, ps}, Color(1, 1, 1, a));
     if (solo) {
       if (h->place <= 0)
         ci.circle({r.x + 72.0f, cy}, 7.0f, (h->alive ? rgb(0x5CE08A) : rgb(0x8A8070)).with_alpha(a));

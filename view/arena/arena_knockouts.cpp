@@ -52,11 +52,11 @@ void ArenaView::_down_fx(const Brawl::Event& e) {
       feedback->play("bust", ours_one ? -4.0f : -12.0f, 0.06);
     }
     if (me) {
-      ahud->banner(std::string(T::t("ar_you_down")), rgb(0xFF8A6A));
+      ahud->banner(std::string(T::t("ar_you_down")), rgb(0xFFB0A0));
       feedback->buzz(100);
       _shake = std::max(_shake, 0.4f);
     } else if (partner) {
-      ahud->banner(std::string(T::t("ar_mate_down")), rgb(0xFF8A6A));
+      ahud->banner(std::string(T::t("ar_mate_down")), rgb(0xFFB0A0));
       feedback->play("arena_horn", -6.0f);
       feedback->buzz(50);
     }

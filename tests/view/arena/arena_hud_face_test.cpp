@@ -9,8 +9,8 @@ namespace {
 TEST(ArenaHudFace, IsTheSharedTableNotACopy) {
   EXPECT_EQ(ArenaHud::FACE.data(), FighterFaces::FACE.data());
   const ArenaHud::Face rami = ArenaHud::face_of("rami");
-  EXPECT_EQ(rami.x, 0.42f);
-  EXPECT_EQ(rami.y, 0.41f);
+  EXPECT_EQ(rami.x, FighterFaces::face_of("rami").x);
+  EXPECT_EQ(rami.y, FighterFaces::face_of("rami").y);
   const ArenaHud::Face none = ArenaHud::face_of("nobody");
   EXPECT_EQ(none.w, ArenaHud::FACE_DEFAULT.w);
   EXPECT_EQ(none.x, 0.5f);

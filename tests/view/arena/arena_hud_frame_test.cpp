@@ -201,9 +201,10 @@ TEST(ArenaHudFrameDispatch, TheShareToastStandsOverTheResults) {
   ShareCard::say("Saved to your pictures", "");
   f.draw();
   const DrawItem* t = f.text("Saved to your pictures");
+  // Where it covers no row of the table (in gems, the top right corner).
+  const float at = f.hud->_toast_at(f.b()).y;
   ShareCard::hush();
   ASSERT_NE(t, nullptr);
-  const float at = f.hud->_share_rect().center().y - 128.0f;
   EXPECT_GE(t->bounds.y, at);
   EXPECT_LT(t->bounds.y, at + 56.0f);
   EXPECT_TRUE(f.has(T::t("again"))) << "under it the results";

@@ -156,6 +156,227 @@ TEST(ArenaHudLayout, CoachingClearsTheEmoteMenuTheToolAndItsCaption) {
   T::set_lang("en");
 }
 
+// With the knock-out feed full (four rows), the emote button and its open
+// words stand clear of every row, of the round buttons and of the held
+// tool's caption.
+TEST(ArenaHudLayout, TheEmoteButtonAndItsWordsKeepOffTheFeedAndTheButtons) {
+  for (const char* mode : {"last", "gems"})
+    for (const Vec2 sz : {SIZES[0], SIZES[1], Vec2{1280.0f, 960.0f}})
+      for (const char* lang : LANGS) {
+        const Trace tr(mode, sz, lang);
+        SCOPED_TRACE(tr.s);
+        T::set_lang(lang);
+        Layout f(mode, "", sz);
+        ASSERT_TRUE(f.h.run_into_play(60));
+        Profile::data["arena_played"] = 0;  // a first battle: the tool's caption shows
+        const bool last = f.b().last_mode();
+        if (last) f.me().tool = "flask";
+        const int me = f.h.av->player;
+        std::vector<int> others;
+        for (const auto& x : f.b().knights)
+          if (x->idx != me) others.push_back(x->idx);
+        ASSERT_GE(others.size(), 5u);
+        f.hud->fell(me, others[0], false);
+        f.hud->fell(-1, others[1], false);
+        f.hud->fell(others[2], others[3], false);
+        f.hud->came_back(others[4]);
+        f.hud->update(0.3);
+        f.hud->_emote_open = 3.0;
+        f.draw();
+        std::vector<std::pair<std::string, Rect>> keep_off;
+        for (int i = 0; i < int(ArenaHud::FEED); ++i) {
+          const Rect row = f.hud->_feed_row(i);
+          bool painted = false;
+          for (const DrawItem* d : f.c.of(K::RoundBox)) painted |= d->bounds == row;
+          ASSERT_TRUE(painted) << "feed row " << i;
+          keep_off.emplace_back(qv::format("feed row %d", i), row);
+        }
+        if (last) {
+          const DrawItem* cap = f.text(T::t("ar_t_flask"));
+          ASSERT_NE(cap, nullptr) << "the tool's caption";
+          keep_off.emplace_back("tool caption", inked(*cap));
+        }
+        struct Round {
+          const char* name;
+          Vec2 at;
+          float r;
+        };
+        std::vector<Round> rounds = {{"roll", f.hud->_roll_at(), 50.0f},
+                                     {"attack", f.hud->_attack_at(), 106.0f},
+                                     {"super", f.hud->_super_at(), 64.0f * 1.37f}};
+        if (last) {
+          rounds.push_back({"tool", f.hud->_tool_at(), 42.0f * 1.45f});
+          rounds.push_back({"kit", f.hud->_kit_at(), 46.0f});
+        }
+        const Vec2 at = f.hud->_emote_at();
+        for (const auto& [name, r] : keep_off)
+          EXPECT_FALSE(meets(r, at, 32.0f + 2.0f)) << "the emote button meets the " << name << " " << where(r);
+        for (const Round& o : rounds)
+          EXPECT_GE((o.at - at).length(), o.r + 32.0f + 2.0f) << "the emote button meets the " << o.name;
+        for (int i = 0; i < int(ArenaHud::EMOTES.size()); ++i) {
+          const Rect w = f.hud->_emote_rect(i);
+          bool painted = false;
+          for (const DrawItem* d : f.c.of(K::RoundBox)) painted |= d->bounds == w;
+          EXPECT_TRUE(painted) << "word " << i;
+          EXPECT_GE(w.x, 0.0f);
+          EXPECT_FALSE(meets(w, at, 32.0f + 2.0f)) << "word " << i << " meets its button";
+          for (const auto& [name, r] : keep_off)
+            EXPECT_FALSE(meets(w, r)) << "word " << i << " " << where(w) << " meets the " << name << " " << where(r);
+          for (const Round& o : rounds) EXPECT_FALSE(meets(w, o.at, o.r)) << "word " << i << " meets the " << o.name;
+          for (int j = 0; j < i; ++j) EXPECT_FALSE(meets(w, f.hud->_emote_rect(j))) << i << " " << j;
+        }
+      }
+  T::set_lang("en");
+}
+
+// The storm's warning stands on the warnings' plate, painted after the
+// world's labels (names, numbers, bubbles) and holding the whole line.
+TEST(ArenaHudLayout, TheStormWarningStandsOnItsPlateOverTheWorldsLabels) {
+  for (const Vec2 sz : SIZES)
+    for (const char* lang : LANGS) {
+      const Trace tr("last", sz, lang);
+      SCOPED_TRACE(tr.s);
+      T::set_lang(lang);
+      Layout f("last", "", sz);
+      ASSERT_TRUE(f.h.run_into_play(60));
+      Profile::data["arena_played"] = 5;
+      const Vec2 d = f.me().unit->pos - f.b().storm_c;
+      f.b().storm_half = std::max(std::abs(d.x), std::abs(d.y)) - 1.0;
+      f.hud->say(f.h.av->player, "Hi!");
+      f.draw();
+      const auto& items = f.c.items();
+      std::size_t warn = items.size(), name = items.size(), bubble = items.size();
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].kind != K::Text) continue;
+        if (items[i].text == T::t("ar_storm_out")) warn = i;
+        if (items[i].text == f.me().name) name = i;
+        if (items[i].text == "Hi!") bubble = i;
+      }
+      ASSERT_LT(warn, items.size()) << "the warning shows";
+      ASSERT_LT(name, items.size());
+      ASSERT_LT(bubble, items.size());
+      EXPECT_LT(name, warn);
+      EXPECT_LT(bubble, warn);
+      const Rect ink = inked(items[warn]);
+      bool plate = false;
+      for (std::size_t i = std::max(name, bubble) + 1; i < warn; ++i) {
+        const Rect& p = items[i].bounds;
+        plate |= items[i].kind == K::NinePatch && p.x <= ink.x && p.right() >= ink.right() && p.y <= ink.y + 4.0f &&
+                 p.bottom() >= ink.bottom() - 4.0f;
+      }
+      EXPECT_TRUE(plate) << "no plate under the warning " << where(ink);
+    }
+  T::set_lang("en");
+}
+
+// A knight near the top edge keeps its name and bar under the top bar's
+// plate and discs (and its lines), in a last-knight battle and in gems.
+TEST(ArenaHudLayout, KnightsNearTheTopKeepTheirTagsUnderTheTopBar) {
+  for (const char* mode : {"last", "gems"})
+    for (const Vec2 sz : SIZES) {
+      const Trace tr(mode, sz, "en");
+      SCOPED_TRACE(tr.s);
+      T::set_lang("en");
+      Layout f(mode, "", sz);
+      ASSERT_TRUE(f.h.run_into_play(60));
+      Profile::data["arena_played"] = 5;
+      f.hud->size = sz;
+      Brawl::Hero* k = nullptr;
+      for (const auto& x : f.b().knights)
+        if (x->idx != f.h.av->player && x->alive && x->team != f.me().team) k = x.get();
+      ASSERT_NE(k, nullptr);
+      for (auto& x : f.b().heroes)
+        if (x->is_knight() && x.get() != k && x->idx != f.h.av->player) x->alive = false;
+      f.b().sight = MapData::INF;
+      k->reveal = 5.0;
+      // Up the screen from the player until its head stands in the top bar's band.
+      bool placed = false;
+      for (float d = 1.0f; d < 40.0f && !placed; d += 0.25f) {
+        const Vec2 p = f.me().unit->pos + Vec2{0.0f, -d};
+        const auto q = f.hud->_screen_any(p, 2.2f);
+        if (q && q->y < 60.0f && q->y > 20.0f && std::abs(q->x - sz.x * 0.5f) < 320.0f) {
+          k->unit->pos = p;
+          placed = true;
+        }
+      }
+      ASSERT_TRUE(placed);
+      f.h.run(2);
+      f.draw();
+      const DrawItem* name = f.text(k->name);
+      ASSERT_NE(name, nullptr) << "the knight's name shows";
+      const Rect band = f.hud->_top_band(f.b());
+      EXPECT_FALSE(meets(inked(*name), band)) << where(inked(*name)) << " in the top bar " << where(band);
+      const Rect lines = f.hud->_top_lines(f.b());
+      if (!lines.empty()) {
+        EXPECT_FALSE(meets(inked(*name), lines)) << where(inked(*name));
+      }
+    }
+}
+
+// The first battles' coaching lines stand on plates of their own, so a
+// team-mate's name under one does not run through it.
+TEST(ArenaHudLayout, CoachingLinesStandOnTheirPlates) {
+  for (const char* mode : {"duo", "gems"})
+    for (const char* lang : LANGS) {
+      const Trace tr(mode, SIZES[0], lang);
+      SCOPED_TRACE(tr.s);
+      T::set_lang(lang);
+      Layout f(mode, "", SIZES[0]);
+      ASSERT_TRUE(f.h.run_into_play(60));
+      Profile::data["arena_played"] = 0;
+      f.h.av->go_age = 2.0;
+      f.draw();
+      const auto& items = f.c.items();
+      for (const char* key : {"ar_hint_move", "ar_hint_aim", "ar_hint_tap"}) {
+        std::size_t at = items.size();
+        for (std::size_t i = 0; i < items.size(); ++i)
+          if (items[i].kind == K::Text && items[i].text == T::t(key)) at = i;
+        ASSERT_LT(at, items.size()) << key;
+        const Rect ink = inked(items[at]);
+        bool plate = false;
+        for (std::size_t i = 0; i < at; ++i) {
+          const Rect& p = items[i].bounds;
+          plate |= items[i].kind == K::NinePatch && p.x <= ink.x + 2.0f && p.right() >= ink.right() - 2.0f &&
+                   p.y <= ink.y + 6.0f && p.bottom() >= ink.bottom() - 6.0f;
+        }
+        EXPECT_TRUE(plate) << key << " " << where(ink);
+      }
+    }
+  T::set_lang("en");
+}
+
+// A long banner beside a full knock-out feed keeps clear of its rows, and
+// a hint line shown with it stands under its plate.
+TEST(ArenaHudLayout, TheBannerClearsTheFeedAndTheHintStandsUnderIt) {
+  for (const Vec2 sz : SIZES)
+    for (const char* lang : LANGS) {
+      const Trace tr("duo", sz, lang);
+      SCOPED_TRACE(tr.s);
+      T::set_lang(lang);
+      Layout f("duo", "", sz);
+      ASSERT_TRUE(f.h.run_into_play(60));
+      Profile::data["arena_played"] = 5;
+      std::vector<int> others;
+      for (const auto& x : f.b().knights)
+        if (x->idx != f.h.av->player) others.push_back(x->idx);
+      for (int i = 0; i < 4; ++i) f.hud->fell(others[std::size_t(2 * i)], others[std::size_t(2 * i + 1)], false);
+      f.hud->update(0.3);
+      const Vec2 d = f.me().unit->pos - f.b().storm_c;
+      f.b().storm_half = std::max(std::abs(d.x), std::abs(d.y)) - 1.0;
+      f.hud->banner(std::string(T::t("ar_mate_down")), Color::rgb(0xFFB0A0));
+      f.hud->update(0.5);
+      f.draw();
+      const Rect plate = f.hud->_banner_plate();
+      ASSERT_FALSE(plate.empty());
+      for (int i = 0; i < int(ArenaHud::FEED); ++i)
+        EXPECT_FALSE(meets(plate, f.hud->_feed_row(i))) << where(plate) << " meets feed row " << i;
+      const DrawItem* hint = f.text(T::t("ar_storm_out"));
+      ASSERT_NE(hint, nullptr);
+      EXPECT_GE(inked(*hint).y, plate.bottom()) << where(inked(*hint)) << " under " << where(plate);
+    }
+  T::set_lang("en");
+}
+
 // In a duo battle the partner plate stands where the line over the move
 // stick would: the line goes beside the stick, clear of the plate and the stick.
 TEST(ArenaHudLayout, TheMoveLineClearsTheDuoPartnerPlate) {

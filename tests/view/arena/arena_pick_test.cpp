@@ -131,6 +131,39 @@ TEST(ArenaPickLayout, RectanglesAtTwoWidths) {
   }
 }
 
+// The boxes under the cards fill their row, left to right 12 apart, in each
+// kind of battle: the stats box takes the room of what is not shown.
+TEST(ArenaPickLayout, TheRowUnderTheCardsHasNoHole) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    bool online;
+    int boxes;
+  };
+  const Case cases[] = {{"gems", "gems", false, 1}, {"last", "last", false, 3}, {"ranked last", "last", true, 2},
+                        {"ranked duo", "duo", true, 2}};
+  for (const Case& k : cases)
+    for (float W : {1280.0f, 1600.0f}) {
+      SCOPED_TRACE(std::string(k.name) + " " + std::to_string(int(W)));
+      Pick p(k.mode);
+      if (k.online) p.h.av->net_url = "ws://arena.test";
+      p.hud->size = {W, 720.0f};
+      std::vector<Rect> row;
+      for (int i = 0; i < 3; ++i)
+        if (!p.hud->_under_rect(i).empty()) row.push_back(p.hud->_under_rect(i));
+      ASSERT_EQ(int(row.size()), k.boxes);
+      EXPECT_NEAR(row.front().x, 344.0f, 0.01f);
+      for (std::size_t i = 1; i < row.size(); ++i) EXPECT_NEAR(row[i].x, row[i - 1].right() + 12.0f, 0.01f) << i;
+      EXPECT_NEAR(row.back().right(), W - 14.0f, 0.01f) << "the row ends at the cards' right edge";
+      // What is painted: the stats box is the row's first box, the daily box only offline.
+      p.draw();
+      bool stats = false;
+      for (const DrawItem* d : p.c.of(DrawItem::Kind::RoundBox)) stats |= same(d->bounds, row.front());
+      EXPECT_TRUE(stats);
+      EXPECT_EQ(p.c.texts(T::t("ar_daily")).empty(), k.online || std::string(k.mode) == "gems");
+    }
+}
+
 TEST(ArenaPickLayout, TheModePlateIsCentredAndItsTapChangesNothing) {
   for (const char* lang : {"en", "ar"}) {
     T::set_lang(lang);
@@ -160,28 +193,12 @@ TEST(ArenaPickLayout, TheModePlateIsCentredAndItsTapChangesNothing) {
 }
 
 TEST(ArenaPickCrop, RegionsOfTheSplash) {
-  struct Case {
-    const char* name;
-    const char* id;
-    int tw, th;
-    Rect into;
-    Rect want;  // in picture pixels
-  };
-  // rami's face: 0.42 across, 0.41 down, crop 0.7 wide; unknown ids: 0.5, 0.3, 0.74.
-  const Case cases[] = {
-      // A wide rectangle: 700 wide, 350 high, around (420, 410).
-      {"wide", "rami", 1000, 1000, {0, 0, 200, 100}, {70, 235, 700, 350}},
-      // A tall rectangle asks for 1400 high: scaled to the picture's 1000.
-      {"tall", "rami", 1000, 1000, {0, 0, 100, 200}, {170, 0, 500, 1000}},
-      // kashshaf's face at 0.74 across: its 600 crop would pass the right edge.
-      {"clamped", "kashshaf", 800, 1000, {0, 0, 100, 100}, {320, 50, 480, 480}},
-      {"unknown id", "nobody", 1000, 1000, {0, 0, 100, 100}, {130, 0, 740, 740}},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    const Rect got = ArenaHud::crop_region(ArenaHud::face_of(k.id), float(k.tw), float(k.th), k.into);
-    EXPECT_TRUE(same(got, k.want)) << str(got);
-  }
+  // The layer's crop is the face table's own (its cases are the table's tests).
+  const Rect into{0, 0, 200, 100};
+  const FighterFaces::Crop mine = ArenaHud::crop_region(ArenaHud::face_of("rami"), 1000, 1000, into);
+  const FighterFaces::Crop table = FighterFaces::crop("rami", 1000, 1000, into);
+  EXPECT_TRUE(same(mine.from, table.from)) << str(mine.from);
+  EXPECT_TRUE(same(mine.into, table.into)) << str(mine.into);
   // Painted: the region from the splash; without one the portrait as a
   // centred square; without either nothing.
   Pick p("last");
@@ -195,8 +212,9 @@ TEST(ArenaPickCrop, RegionsOfTheSplash) {
   p.hud->_art_crop(p.c, "sayyaf", {10, 10, 200, 100});
   const auto imgs = p.c.of(DrawItem::Kind::Image);
   ASSERT_EQ(imgs.size(), 2u);
-  EXPECT_TRUE(same(imgs[0]->region, {70, 235, 700, 350})) << str(imgs[0]->region);
-  EXPECT_TRUE(same(imgs[0]->bounds, {10, 10, 200, 100}));
+  const FighterFaces::Crop at = FighterFaces::crop("rami", 1000, 1000, {10, 10, 200, 100});
+  EXPECT_TRUE(same(imgs[0]->region, at.from)) << str(imgs[0]->region);
+  EXPECT_TRUE(same(imgs[0]->bounds, at.into)) << str(imgs[0]->bounds);
   EXPECT_TRUE(same(imgs[1]->bounds, {60, 10, 100, 100})) << str(imgs[1]->bounds);
   EXPECT_NEAR(imgs[1]->color.r, 0.4f, 1e-4);
 }

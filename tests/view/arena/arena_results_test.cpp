@@ -10,6 +10,7 @@
 #include "platform/gfx/recording_canvas.hpp"
 #include "sim/brawl_bot.hpp"
 #include "text/text.hpp"
+#include "ui/share_card.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
 
@@ -19,8 +20,8 @@ namespace {
 struct Results {
   ArenaHarness h;
   std::shared_ptr<ArenaHud> hud = std::make_shared<ArenaHud>();
-  RecordingCanvas c{{1280.0f, 720.0f}};
-  explicit Results(const char* mode) {
+  RecordingCanvas c;
+  explicit Results(const char* mode, Vec2 layer = {1280.0f, 720.0f}) : c(layer) {
     h.av->ahud = hud;
     h.av->mode = mode;
     h.av->hero_id = "rami";
@@ -31,7 +32,7 @@ struct Results {
     }
     EXPECT_TRUE(h.run_to_phase("play"));
     h.av->_abots.reset();
-    hud->size = {1280.0f, 720.0f};
+    hud->size = layer;
   }
   ArenaView& av() { return *h.av; }
   Brawl& b() { return *h.av->brawl; }
@@ -185,6 +186,72 @@ TEST(ArenaResults, TheRewardsPlateCountsUpAndShowsTheStreak) {
     r.c.clear();
     r.hud->_draw_paid(r.c, plate, 1.0);
     EXPECT_EQ(r.c.texts(mark + "-6").size(), 1u);
+  }
+  T::set_lang(was);
+}
+
+bool meets(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The share toast stays up 4.5 s over the results: it covers none of the
+// table's rows, at either layer width, solo and in gems.
+TEST(ArenaResults, TheShareToastCoversNoRow) {
+  for (const char* mode : {"gems", "last"})
+    for (float W : {1280.0f, 1600.0f}) {
+      SCOPED_TRACE(std::string(mode) + " " + std::to_string(int(W)));
+      Results r(mode, {W, 720.0f});
+      if (std::string(mode) == "gems") {
+        r.av().phase = "over";
+        r.hud->_result = r.av().my_team;
+        r.hud->_result_age = 3.0;
+      } else {
+        r.out_at(2, 3.0);
+      }
+      ShareCard::say(T::t("share_saved"), T::t("share_in_pictures"));
+      r.c.clear();
+      r.hud->_draw_result(r.c, r.b());
+      const Rect toast = ShareCard::toast_box(r.hud->size, r.hud->_toast_at(r.b()));
+      ASSERT_FALSE(toast.empty());
+      int rows = 0;
+      for (const DrawItem* d : r.c.of(DrawItem::Kind::RoundBox))
+        if (d->bounds.w > 930.0f && d->bounds.w < 950.0f) {
+          ++rows;
+          EXPECT_FALSE(meets(toast, d->bounds)) << "the toast meets the row at y " << d->bounds.y;
+        }
+      EXPECT_GT(rows, 5);
+      EXPECT_GE(toast.x, 0.0f);
+      EXPECT_LE(toast.right(), W);
+      EXPECT_GE(toast.y, 0.0f);
+      ShareCard::hush();
+    }
+}
+
+// Over a last-knight battle's results the rank bar's name stands clear of
+// the column heads under it, in both languages (in Arabic it stands above them).
+TEST(ArenaResults, TheRankNameClearsTheColumnHeads) {
+  const std::string was(T::lang());
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    Results r("last");
+    r.out_at(1, 3.0);
+    r.av().rank = Json{{"before", 40}, {"after", 43}, {"gain", 3}, {"up", false},
+                       {"done", Json::array()}, {"bonus", 0}, {"seal", ""}, {"kos", 0}};
+    r.draw(3.0);
+    const int rank = std::clamp(ArenaRank::rank_of(43), 0, int(ArenaRank::RANKS.size()) - 1);
+    const auto name = r.c.texts(T::t(ArenaRank::RANKS[size_t(rank)].key));
+    ASSERT_EQ(name.size(), 1u);
+    // The name's line box reaches a quarter of its size below the line (the
+    // marks under Arabic letters); the heads' from their own top.
+    const Rect nb = name[0]->bounds;
+    const Rect low{nb.x, nb.y, nb.w, nb.h + 0.25f * float(name[0]->px)};
+    for (const char* key : {"ar_kos", "ar_dealt", "ar_marks"}) {
+      const auto head = r.c.texts(T::t(key));
+      ASSERT_EQ(head.size(), 1u) << key;
+      EXPECT_FALSE(meets(low, head[0]->bounds.grown(2.0f)))
+          << key << " at y " << head[0]->bounds.y << " under the name down to " << low.bottom();
+    }
   }
   T::set_lang(was);
 }
