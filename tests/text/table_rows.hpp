@@ -6,6 +6,6 @@
 
 namespace qv::texttest {
 
-constexpr size_t kTableRows = 1393;
+constexpr size_t kTableRows = 1395;
 
 }  // namespace qv::texttest
