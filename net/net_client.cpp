@@ -96,6 +96,7 @@ bool NetClient::_make_socket() {
   _in_q.clear();
   _out_last = _in_last = 0;
   _made_us = _last_in_us = _now_us();
+  _opened = _timed_out = _judged = false;
   ++sockets_made;
   _sock = _maker(url, INBOUND_MAX);
   return _sock != nullptr;
@@ -224,6 +225,10 @@ void NetClient::poll(double dt) {
   // 5. State rules.
   const bool connected = st == NetSocket::Status::open;
   const bool sock_closed = st == NetSocket::Status::closed;
+  if (connected) {
+    _opened = true;
+    back_refused = 0;
+  }
   const int64_t age_ms = (now - _made_us) / 1000;
   if (state == "connecting") {
     if (connected) {
@@ -254,6 +259,7 @@ void NetClient::poll(double dt) {
       state = "rejoining";
       _back_time = 0.0;
       _back_next = 0.0;
+      _back_us = now;
       log::f("NET", "match %d: link lost, rejoining", match_id);
       return;
     }
@@ -262,7 +268,9 @@ void NetClient::poll(double dt) {
       error = "lost";
     }
   } else if (state == "rejoining") {
-    _back_time += dt;
+    const double wall = std::max(0.0, double(now - _back_us) / 1e6);
+    _back_us = now;
+    _back_time += wall;
     if (connected) {
       if (!_back_sent) _send_back();
       // A server that takes the socket but never seats us again is as good
@@ -272,9 +280,17 @@ void NetClient::poll(double dt) {
         log::f("NET", "match %d: no start within %d ms of rejoining, trying again", match_id, CONNECT_MS);
       }
     } else {
-      if (!sock_closed && _sock && age_ms >= CONNECT_MS) _sock->drop();  // never connected
+      if (!sock_closed && _sock && age_ms >= CONNECT_MS) {  // never connected
+        _sock->drop();
+        _timed_out = true;
+      }
       const bool gone = !_sock || _sock->status() == NetSocket::Status::closed;
-      _back_next -= dt;
+      if (gone && _sock && !_judged) {
+        // Closed before it opened and before we gave up on it: refused.
+        _judged = true;
+        if (!_opened && !_timed_out) ++back_refused;
+      }
+      _back_next -= wall;
       if (_back_time >= back_max) {
         state = "failed";
         error = "lost";
@@ -289,8 +305,9 @@ void NetClient::poll(double dt) {
     }
   }
 
-  // 6. The replica, by the wall clock.
-  if ((sim || brawl) && state != "rejoining") {
+  // 6. The replica, by the wall clock, while its server runs it: a lost
+  // match stays as it froze.
+  if ((sim || brawl) && state != "rejoining" && state != "failed") {
     double step = dt;
     if (_stepped) step = std::max(0.0, double(now - _step_us) / 1e6);
     _step_us = now;

@@ -96,8 +96,13 @@ class NetClient {
   uint64_t msgs_in = 0;
   double rtt_ms = -1.0;
   double kb_in_s = 0.0, kb_out_s = 0.0;
+  // Seconds of wall time until the next reconnect, and spent rejoining: a
+  // frame's dt is capped, so slow frames would stretch both.
   double _back_next = 0.0;
   double _back_time = 0.0;
+  // Reconnects refused outright (closed before they opened, so nothing
+  // listens there) since a socket last opened: no server plays on.
+  int back_refused = 0;
   // Sockets made so far (tests read the reconnect rhythm).
   int sockets_made = 0;
 
@@ -126,6 +131,10 @@ class NetClient {
   bool _stepped = false;
   bool _back_sent = false;
   int64_t _back_sent_us = 0;
+  int64_t _back_us = 0;
+  // The current socket's fate: it opened, it was given up unanswered, it was
+  // counted once closed.
+  bool _opened = false, _timed_out = false, _judged = false;
   bool _closing = false;
   double _grace = -1.0;
   std::deque<Due> _out_q, _in_q;

@@ -153,7 +153,7 @@ float NetSim::_f32(ByteReader& r, std::string_view what) {
 
 // ---- reading questions -----------------------------------------------------
 
-std::vector<int> NetSim::ranking() const { return snaps > 0 ? _ranking : Sim::ranking(); }
+const std::vector<int>& NetSim::ranking() const { return snaps > 0 ? _ranking : Sim::ranking(); }
 
 double NetSim::glide_span() const {
   if (_gap_avg < 0.0) return snap_interval;

@@ -41,7 +41,7 @@ class NetSim : public Sim {
 
   // ---- Sim overrides --------------------------------------------------------
   void step(double) override {}
-  std::vector<int> ranking() const override;
+  const std::vector<int>& ranking() const override;
   uint64_t ranking_stamp() const override { return uint64_t(snaps); }
   void set_move(int idx, Vec2 dir, bool turbo = false) override;
   void choose(int idx, int n) override;

@@ -59,8 +59,26 @@ inline std::string help_text(const std::vector<HelpLine>& lines) {
   return out;
 }
 
-inline void print_help(const std::vector<HelpLine>& lines) {
-  const std::string text = help_text(lines);
+// What a program prints besides its flags, such as the figures of its status
+// line: after a blank line the title, then one indented line a term.
+struct HelpBlock {
+  std::string title;
+  std::vector<HelpLine> lines;
+};
+
+inline std::string help_text(const std::vector<HelpLine>& lines, const std::vector<HelpBlock>& blocks) {
+  std::string out = help_text(lines);
+  for (const HelpBlock& b : blocks) {
+    out += "\n" + b.title + "\n";
+    std::vector<HelpLine> indented;
+    for (const HelpLine& l : b.lines) indented.push_back({"  " + l.flag, l.about});
+    out += help_text(indented);
+  }
+  return out;
+}
+
+inline void print_help(const std::vector<HelpLine>& lines, const std::vector<HelpBlock>& blocks = {}) {
+  const std::string text = help_text(lines, blocks);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }

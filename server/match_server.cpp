@@ -332,25 +332,43 @@ void MatchServer::_ticks() {
     for (auto& l : lists_) l.clear();
     for (const auto& m : matches) lists_[std::size_t(placed_[m.get()])].push_back(m.get());
     // The jobs capture only `this`: a std::function holds that in place, so
-    // a tick allocates nothing to start its workers.
-    pool_->run(
-        [this](int w) {
-          const double dt = double(tick_us) / 1e6;
-          const bool own = !batches_.empty();
-          const int64_t c0 = thread_cpu_us();
-          t_outbox = &outboxes_[std::size_t(w)];
-          for (MatchSession* m : lists_[std::size_t(w)]) m->update(dt);
-          t_outbox = nullptr;
-          // Each worker writes its own connections: the socket writes of a
-          // tick are most of its cost, and they spread over the workers.
-          if (own) _write(w);
-          job_cpu_us_[std::size_t(w)] = thread_cpu_us() - c0;
-        },
-        // A worker's sends go out while the slower ones still step.
-        [this](int w) {
-          if (!batches_.empty()) return _written(w);
-          _flush(outboxes_[std::size_t(w)]);
-        });
+    // a tick allocates nothing to start its workers. With no match there is
+    // nothing to wake them for.
+    if (!matches.empty()) {
+      pool_->run(
+          [this](int w) {
+            const double dt = double(tick_us) / 1e6;
+            const bool own = !batches_.empty();
+            const int64_t c0 = thread_cpu_us();
+            Outbox& box = outboxes_[std::size_t(w)];
+            t_outbox = &box;
+            const auto s0 = std::chrono::steady_clock::now();
+            for (MatchSession* m : lists_[std::size_t(w)]) m->update(dt);
+            box.step_us =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - s0).count();
+            t_outbox = nullptr;
+            // Each worker writes its own connections: the socket writes of a
+            // tick are most of its cost, and they spread over the workers.
+            if (own) _write(w);
+            job_cpu_us_[std::size_t(w)] = thread_cpu_us() - c0;
+          },
+          // A worker's sends go out while the slower ones still step.
+          [this](int w) {
+            if (!batches_.empty()) return _written(w);
+            _flush(outboxes_[std::size_t(w)]);
+          });
+    } else {
+      std::fill(job_cpu_us_.begin(), job_cpu_us_.end(), 0);
+    }
+    // The tick's step took as long as its slowest worker's share.
+    int64_t step = 0;
+    for (const Outbox& box : outboxes_) step = std::max(step, box.step_us);
+    if (!matches.empty()) {
+      win.stepped += 1;
+      win.step_us += step;
+      win.step_max_us = std::max(win.step_max_us, step);
+      if (step_list.size() < 4096) step_list.push_back(int32_t(std::min<int64_t>(step, INT32_MAX)));
+    }
     // Refusals are told once every worker is done: a connection's match may
     // be another worker's.
     for (Outbox& box : outboxes_) {
@@ -636,6 +654,24 @@ std::pair<double, double> proc_stats() {
 }
 }  // namespace
 
+HelpBlock MatchServer::status_help() {
+  return {"The status line, every 5 s (a row of server.jsonl in the log folder too); a figure not measured yet is \u2014:",
+          {{"[t s]", "seconds since the server started"},
+           {"matches", "live matches, the bot-only ones in brackets"},
+           {"people", "players connected to live matches (house accounts left out)"},
+           {"queue", "players waiting for a match"},
+           {"CPU", "the process's CPU time over the last 5 s, in % of one core (above 100 with busy workers); "
+                   "\u2014 on the first line"},
+           {"RAM", "the process's resident memory"},
+           {"tick", "how long the matches' steps took in one tick: the slowest worker's share, in wall time, over the "
+                    "ticks that stepped a match (average, median, 99th percentile, longest), and the average as a share "
+                    "of the tick's budget (1000 / --tick ms); \u2014 while no match runs. A match's over line gives "
+                    "its own longest step (max_tick_ms)"},
+           {"down, up", "kB a second sent to and received from the players; per person: down over the people"},
+           {"server.jsonl", "also times whole ticks: tick_ms_* with the socket writes and results, tick_cpu_ms_* the "
+                            "CPU of their busiest path; step_ms_* are the line's tick figures"}}};
+}
+
 void MatchServer::report() {
   const int64_t now_us = clock::mono_usec();
   const double window = std::max(1e-6, double(now_us - last_report_us_) / 1e6);
@@ -654,8 +690,17 @@ void MatchServer::report() {
   const double avg = double(win.busy_us) / 1000.0 / double(std::max<int64_t>(1, win.ticks));
   const double p50 = percentile_ms(tick_list, 0.50), p99 = percentile_ms(tick_list, 0.99);
   const double cpu50 = percentile_ms(tick_cpu_list, 0.50), cpu99 = percentile_ms(tick_cpu_list, 0.99);
+  // The matches' step times, what the tick's budget is for; none while no
+  // match ran.
+  const bool stepped = win.stepped > 0;
+  const double budget_ms = 1000.0 / cfg.tick;
+  const double step_avg = stepped ? double(win.step_us) / 1000.0 / double(win.stepped) : -1.0;
+  const double step50 = stepped ? percentile_ms(step_list, 0.50) : -1.0;
+  const double step99 = stepped ? percentile_ms(step_list, 0.99) : -1.0;
+  const double step_max = stepped ? double(win.step_max_us) / 1000.0 : -1.0;
   tick_list.clear();
   tick_cpu_list.clear();
+  step_list.clear();
   const double down = double(win.out) / 1024.0 / window;
   Json row{{"t", (now_us - start_us_) / 1000000},
            {"matches", live},
@@ -673,7 +718,12 @@ void MatchServer::report() {
            {"tick_cpu_ms_p99", round_to(cpu99, 0.01)},
            {"tick_cpu_ms_max", round_to(double(win.max_cpu_us) / 1000.0, 0.01)},
            {"workers", workers()},
-           {"tick_budget_used_pct", round_to(avg / (1000.0 / cfg.tick) * 100.0, 0.1)},
+           {"tick_budget_used_pct", round_to(avg / budget_ms * 100.0, 0.1)},
+           {"step_ms_avg", stepped ? round_to(step_avg, 0.01) : -1.0},
+           {"step_ms_p50", stepped ? round_to(step50, 0.01) : -1.0},
+           {"step_ms_p99", stepped ? round_to(step99, 0.01) : -1.0},
+           {"step_ms_max", stepped ? round_to(step_max, 0.01) : -1.0},
+           {"step_budget_used_pct", stepped ? round_to(step_avg / budget_ms * 100.0, 0.1) : -1.0},
            {"down_kB_s", round_to(down, 0.1)},
            {"up_kB_s", round_to(double(win.in) / 1024.0 / window, 0.1)},
            {"down_kB_s_per_person", round_to(down / std::max(1, people), 0.1)},
@@ -709,13 +759,19 @@ void MatchServer::report() {
     files::atomic_write(cfg.status, json_dump(status, 1));
   }
   if (!cfg.quiet || live > 0) {
-    const std::string cpu_text = cpu_pct < 0.0 ? std::string("-1") : format("%.1f", cpu_pct);
-    srv::say(format("[%4ds] matches %d (bot-only %d)  people %d  queue %d  |  CPU %s%%  RAM %.0f MB  |  tick %.2f ms "
-                    "avg, %.2f p50, %.2f p99, %.2f max (%.0f%% of budget)  |  down %.1f kB/s (%.1f per person)  up %.1f kB/s",
-                    json_int(row, "t"), live, bots, people, int64_t(queue.size()), cpu_text, json_num(row, "rss_mb"),
-                    json_num(row, "tick_ms_avg"), p50, p99, json_num(row, "tick_ms_max"),
-                    json_num(row, "tick_budget_used_pct"), json_num(row, "down_kB_s"),
-                    json_num(row, "down_kB_s_per_person"), json_num(row, "up_kB_s")));
+    // A figure not measured yet is a dash, never a number.
+    const std::string none = "\u2014";
+    const std::string cpu_text = cpu_pct < 0.0 ? none : format("%.1f%%", cpu_pct);
+    const std::string ram_text = rss < 0.0 ? none : format("%.0f MB", rss);
+    const std::string tick_text =
+        stepped ? format("%.2f ms avg, %.2f p50, %.2f p99, %.2f max (%.0f%% of budget)", json_num(row, "step_ms_avg"),
+                         json_num(row, "step_ms_p50"), json_num(row, "step_ms_p99"), json_num(row, "step_ms_max"),
+                         json_num(row, "step_budget_used_pct"))
+                : none;
+    srv::say(format("[%4ds] matches %d (bot-only %d)  people %d  queue %d  |  CPU %s  RAM %s  |  tick %s  |  down %.1f "
+                    "kB/s (%.1f per person)  up %.1f kB/s",
+                    json_int(row, "t"), live, bots, people, int64_t(queue.size()), cpu_text, ram_text, tick_text,
+                    json_num(row, "down_kB_s"), json_num(row, "down_kB_s_per_person"), json_num(row, "up_kB_s")));
   }
   win = Window{};
 }

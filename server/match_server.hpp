@@ -157,9 +157,11 @@ class MatchServer {
   std::map<ConnKey, Rate> rate;
   struct Window {
     int64_t ticks = 0, busy_us = 0, max_us = 0, max_cpu_us = 0, in = 0, out = 0, in_msgs = 0, out_msgs = 0;
+    int64_t stepped = 0, step_us = 0, step_max_us = 0;  // ticks that stepped a match, and their step times
   };
   Window win;
   std::vector<int32_t> tick_list;  // this window's tick times (us), for the percentiles
+  std::vector<int32_t> step_list;  // the step times of its ticks that stepped a match (us)
   // The same ticks in CPU time along their critical path: the busiest
   // worker's own CPU plus the loop thread's. What a tick costs when every
   // thread has a core of its own (wake-ups and waits for a core left out).
@@ -180,6 +182,8 @@ class MatchServer {
   bool send(ConnKey key, std::span<const uint8_t> bytes);
   void refuse(ConnKey key, const std::string& reason);
   void report();
+  // What each figure of the status line measures (--help prints it).
+  static HelpBlock status_help();
   std::string log_dir() const { return log_dir_; }
   int workers() const { return pool_ ? pool_->size() : 1; }
   // The worker a match was placed on (-1: not placed yet).

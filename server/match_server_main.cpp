@@ -24,7 +24,7 @@ void raise_descriptors() {
 
 int main(int argc, char** argv) {
   if (qv::help_asked(argc, argv)) {
-    qv::print_help(qv::help_lines(qv::ServerCfg::flag_table()));
+    qv::print_help(qv::help_lines(qv::ServerCfg::flag_table()), {qv::MatchServer::status_help()});
     return 0;
   }
   const qv::Args args = qv::Args::parse(argc, argv);

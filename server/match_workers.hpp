@@ -58,6 +58,8 @@ struct Outbox {
   // one (told to their matches on the loop's thread) and what went out.
   std::vector<int64_t> refused;
   int64_t sent_bytes = 0, sent_msgs = 0;
+  // Microseconds the worker spent stepping its matches this tick.
+  int64_t step_us = 0;
 
   void add(int64_t key, std::span<const uint8_t> b) {
     msgs.push_back({key, bytes.size(), b.size()});
@@ -68,7 +70,7 @@ struct Outbox {
     bytes.clear();
     msgs.clear();
     refused.clear();
-    sent_bytes = sent_msgs = 0;
+    sent_bytes = sent_msgs = step_us = 0;
   }
 };
 

@@ -137,7 +137,7 @@ void ServerMatch::_pack_shared() {
   } else {
     w.u8(0);
   }
-  const std::vector<int> order = sim->ranking();
+  const std::vector<int>& order = sim->ranking();
   const std::size_t nr = std::min<std::size_t>(order.size(), 255);
   w.u8(uint32_t(nr));
   for (std::size_t i = 0; i < nr; ++i) w.u8(uint32_t(order[i]));

@@ -402,13 +402,21 @@ double Sim::remaining() const { return std::max(0.0, match_time - time); }
 
 bool Sim::final_stretch() const { return remaining() <= Defs::FINAL_STRETCH; }
 
-std::vector<int> Sim::ranking() const {
-  std::vector<int> out;
+const std::vector<int>& Sim::ranking() const {
+  std::vector<int>& out = _rank;
+  out.clear();
+  out.reserve(squads.size());
   for (const auto& s : squads)
     if (s->alive) out.push_back(s->idx);
-  std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
-    return squads[std::size_t(a)]->gems > squads[std::size_t(b)]->gems;
-  });
+  // More gems first, ties kept in squad order: an insertion sort is stable
+  // and, unlike std::stable_sort, needs no buffer of its own.
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    const int q = out[i];
+    const int gems = squads[std::size_t(q)]->gems;
+    std::size_t j = i;
+    for (; j > 0 && squads[std::size_t(out[j - 1])]->gems < gems; --j) out[j] = out[j - 1];
+    out[j] = q;
+  }
   for (auto it = _bust_order.rbegin(); it != _bust_order.rend(); ++it) out.push_back(*it);
   return out;
 }

@@ -300,7 +300,11 @@ class Sim {
   // ---- read-only questions -----------------------------------------------
   double remaining() const;
   bool final_stretch() const;
-  virtual std::vector<int> ranking() const;
+  // The places, best first: the living squads by gems (ties in squad
+  // order), then the knocked out, the last one out first. A reference to a
+  // list the battle keeps and refills on each call, so a snapshot round
+  // allocates nothing for it.
+  virtual const std::vector<int>& ranking() const;
   // Changes whenever ranking() may answer otherwise than gems, lives and the
   // knock-out order say (a replica's order comes from its snapshots).
   virtual uint64_t ranking_stamp() const { return 0; }
@@ -521,6 +525,7 @@ class Sim {
   std::vector<std::string> _event_order;
   double _rain_tick = 0.0;
   std::vector<int> _bust_order;
+  mutable std::vector<int> _rank;  // what ranking() last answered
   std::string mod;
 
   // Process-wide step profiling (the match server's benchmark).

@@ -111,6 +111,24 @@ TEST(NetClientLoopback, StartSnapshotsKilledSocketAndRejoin) {
   s.server.stop();
 }
 
+// The match server goes away in play: nothing listens on its port any more,
+// so the client's reconnects are refused outright and it says so, while it
+// keeps trying until its limit.
+TEST(NetClientLoopback, AKilledServerRefusesTheReconnects) {
+  Script s;
+  ASSERT_TRUE(s.listen());
+  NetClient c("ws://127.0.0.1:" + std::to_string(s.server.port()) + "/", Json{{"battle", "squad"}});
+  c.open();
+  ASSERT_TRUE(run(c, [&] { return s.joins.size() == 1; })) << c.state << " " << c.error;
+  s.send(NetProto::json_msg(NetProto::S_START, Json{{"match", 3}, {"ticket", "00ff00ff00ff00ff"}, {"battle", "squad"}}));
+  ASSERT_TRUE(run(c, [&] { return c.state == "playing"; }));
+  s.server.stop();
+  ASSERT_TRUE(run(c, [&] { return c.back_refused > 0 || c.state == "failed"; })) << c.state;
+  EXPECT_EQ(c.state, "rejoining");
+  EXPECT_GE(c.sockets_made, 2);
+  EXPECT_LT(c._back_time, NetClient::BACK_MAX);
+}
+
 TEST(NetClientLoopback, NoServerOnThePort) {
   // A port that was just free: nothing listens there any more.
   int port = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/clock.hpp"
@@ -29,15 +30,18 @@ struct Rig {
   NetClient c;
   double t = 0.0;
   explicit Rig(Json join = Json{{"battle", "squad"}}) : c("ws://match.test/", std::move(join), net.maker()) {}
-  void frame(double dt = DT) {
-    clock.advance_usec(int64_t(dt * 1e6 + 0.5));
-    t += dt;
+  // A frame `wall` seconds after the last, told `dt` (the game caps a
+  // frame's dt, so a slow frame tells less than it took).
+  void frame(double dt = DT, double wall = -1.0) {
+    if (wall < 0.0) wall = dt;
+    clock.advance_usec(int64_t(wall * 1e6 + 0.5));
+    t += wall;
     c.poll(dt);
   }
   // Frames until `done` holds or `limit` seconds pass; the time taken.
-  double until(const std::function<bool()>& done, double limit, double dt = DT) {
+  double until(const std::function<bool()>& done, double limit, double dt = DT, double wall = -1.0) {
     const double t0 = t;
-    while (!done() && t - t0 < limit) frame(dt);
+    while (!done() && t - t0 < limit) frame(dt, wall);
     return t - t0;
   }
   void play(std::vector<uint8_t> start = start_msg(5)) {
@@ -290,6 +294,115 @@ TEST(NetClientTimeline, EdgeCases) {
     c.run(r);
     EXPECT_EQ(r.c.state, c.state);
     EXPECT_EQ(r.c.error, c.error);
+  }
+}
+
+// A rejoin gives up by the wall clock, whatever the frames tell: slow frames
+// with a capped dt, frames that tell nothing, and plain ones.
+TEST(NetClientRejoin, GivesUpAfterItsWallTimeWhateverTheFramesTell) {
+  struct Case {
+    const char* name;
+    double dt, wall;
+  };
+  for (const Case k : {Case{"plain frames", DT, DT}, Case{"slow frames, dt capped", 0.1, 1.0},
+                       Case{"frames that tell no time", 0.0, 0.25}}) {
+    SCOPED_TRACE(k.name);
+    Rig r;
+    r.play();
+    r.net.start = NetSocket::Status::closed;  // the server is gone
+    r.net.kill_last();
+    r.frame(k.dt, k.wall);
+    ASSERT_EQ(r.c.state, "rejoining");
+    const int made0 = r.c.sockets_made;
+    const double took = r.until([&] { return r.c.state != "rejoining"; }, 400.0, k.dt, k.wall);
+    EXPECT_EQ(r.c.state, "failed");
+    EXPECT_EQ(r.c.error, "lost");
+    EXPECT_NEAR(took, NetClient::BACK_MAX, k.wall + 1e-6);
+    // A reconnect at most every 2 s of wall time, not of told time.
+    EXPECT_NEAR(r.c.sockets_made - made0, NetClient::BACK_MAX / NetClient::BACK_EVERY, 1.5);
+  }
+}
+
+// Reconnects that are refused outright (closed before they open: nothing
+// listens) say that no server plays on; unanswered ones cannot tell, and an
+// opened socket clears it.
+TEST(NetClientRejoin, RefusedReconnectsTellThatNoServerPlaysOn) {
+  {
+    SCOPED_TRACE("refused outright");
+    Rig r;
+    r.play();
+    r.net.start = NetSocket::Status::closed;
+    r.net.kill_last();
+    r.frame();
+    EXPECT_EQ(r.c.back_refused, 0);  // the lost link itself had opened
+    r.until([&] { return r.c.sockets_made >= 4; }, 20.0);
+    r.frame();
+    EXPECT_EQ(r.c.state, "rejoining");
+    EXPECT_EQ(r.c.back_refused, 3);
+    // The server is back: the socket opens and the count clears.
+    r.net.start = NetSocket::Status::connecting;
+    r.until([&] { return r.c.sockets_made >= 5; }, 5.0);
+    r.frame();
+    EXPECT_EQ(r.c.back_refused, 3);  // still connecting: not refused
+    r.net.open_last();
+    r.frame();
+    EXPECT_EQ(r.c.back_refused, 0);
+    r.net.push(start_msg(5));
+    r.frame();
+    EXPECT_EQ(r.c.state, "playing");
+  }
+  {
+    SCOPED_TRACE("never answered");
+    Rig r;
+    r.play();
+    r.net.kill_last();  // new sockets stay connecting: a silent address
+    r.frame();
+    int most = 0;
+    r.until([&] {
+      most = std::max(most, r.c.back_refused);
+      return r.c.state != "rejoining";
+    }, 100.0);
+    EXPECT_GT(r.c.sockets_made, 5);
+    EXPECT_EQ(most, 0);
+    EXPECT_EQ(r.c.error, "lost");
+  }
+}
+
+// A lost match keeps the clock where the link froze it: the replica is not
+// stepped after the rejoin gives up (or is refused).
+TEST(NetClientRejoin, ALostMatchStaysAsItFroze) {
+  struct Case {
+    const char* name;
+    std::function<void(Rig&)> lose;
+  };
+  const Case cases[] = {
+      {"the rejoin gave up",
+       [](Rig& r) {
+         r.net.start = NetSocket::Status::closed;
+         r.net.kill_last();
+         r.until([&] { return r.c.state == "failed"; }, 100.0);
+       }},
+      {"the rejoin was refused", [](Rig& r) {
+         r.net.kill_last();
+         r.until([&] { return r.c.sockets_made >= 2; }, 5.0);
+         r.net.open_last();
+         r.frame();
+         r.net.push(NetProto::json_msg(NetProto::S_FULL, Json{{"reason", "match_over"}}));
+         r.frame();
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Rig r;
+    r.play();
+    ASSERT_NE(r.c.sim, nullptr);
+    r.until([] { return false; }, 2.0);
+    const double froze = r.c.sim->time;
+    EXPECT_GT(froze, 1.5);  // the clock ran while playing
+    k.lose(r);
+    ASSERT_EQ(r.c.state, "failed");
+    r.until([] { return false; }, 5.0);
+    EXPECT_DOUBLE_EQ(r.c.sim->time, froze);
   }
 }
 

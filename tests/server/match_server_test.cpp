@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/format.hpp"
 #include "server/server_match.hpp"
 #include "tests/server/match_server_fixture.hpp"
 
@@ -191,7 +192,7 @@ TEST(MatchServerProcess, ReportRowAndStatusFile) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["cpu_pct"], -1.0);
   EXPECT_EQ(rows[0]["down_kB_s_per_person"], rows[0]["down_kB_s"]);
-  EXPECT_EQ(rows[0].size(), 25u);
+  EXPECT_EQ(rows[0].size(), 30u);
   // The tick percentiles and the worker count the load tool reads.
   for (const char* k : {"tick_ms_p50", "tick_ms_p99", "tick_cpu_ms_p50", "tick_cpu_ms_p99", "tick_cpu_ms_max", "workers"})
     EXPECT_TRUE(rows[0].contains(k)) << k;
@@ -203,6 +204,51 @@ TEST(MatchServerProcess, ReportRowAndStatusFile) {
   const Json st = qv::json_read_file(r.dir / "status.json");
   EXPECT_TRUE(st["live"].empty());
   EXPECT_EQ(st["cfg"]["tick"], 30);
+}
+
+// The status line's tick is the matches' step time, the figure a match's
+// over line and the tick's budget speak of; a figure it cannot have yet (no
+// match stepped, the first CPU reading) is a dash, never -1 or 0.
+TEST(MatchServerProcess, StatusLineTimesTheMatchesStepsAndShowsNoFigureBeforeItHasOne) {
+  for (const int bots : {0, 1}) {
+    SCOPED_TRACE(bots);
+    qv::ServerCfg cfg;
+    cfg.bot_matches = bots;
+    Rig r(cfg);
+    ASSERT_TRUE(r.server->start());
+    r.run(5.1);
+    ASSERT_EQ(r.lines.size(), 2u);
+    const std::string first = r.lines[1];
+    EXPECT_NE(first.find("CPU \u2014  RAM "), std::string::npos) << first;
+    EXPECT_EQ(first.find("-1"), std::string::npos) << first;
+    const Json row = r.rows("server.jsonl").at(0);
+    if (bots == 0) {
+      EXPECT_NE(first.find("|  tick \u2014  |"), std::string::npos) << first;
+      EXPECT_EQ(first.find("budget"), std::string::npos) << first;
+      for (const char* k : {"step_ms_avg", "step_ms_p50", "step_ms_p99", "step_ms_max", "step_budget_used_pct"})
+        EXPECT_EQ(row.at(k), -1.0) << k;
+    } else {
+      // The line prints the row's step figures, and no step of the match
+      // took longer than the longest the line reports.
+      const double avg = row.at("step_ms_avg"), max = row.at("step_ms_max");
+      EXPECT_GE(avg, 0.0);
+      EXPECT_LE(row.at("step_ms_p50").get<double>(), row.at("step_ms_p99").get<double>());
+      EXPECT_LE(row.at("step_ms_p99").get<double>(), max);
+      const std::string want = qv::format("tick %.2f ms avg, %.2f p50, %.2f p99, %.2f max (%.0f%% of budget)", avg,
+                                          row.at("step_ms_p50").get<double>(), row.at("step_ms_p99").get<double>(),
+                                          max, row.at("step_budget_used_pct").get<double>());
+      EXPECT_NE(first.find(want), std::string::npos) << first << "\n" << want;
+      EXPECT_NEAR(row.at("step_budget_used_pct").get<double>(), avg / (1000.0 / 30) * 100.0, 0.06);
+      ASSERT_EQ(r.server->matches.size(), 1u);
+      EXPECT_LE(qv::json_num(r.server->matches[0]->summary(), "max_tick_ms"), max);
+      EXPECT_LE(max, row.at("tick_ms_max").get<double>());  // a step is part of its tick
+    }
+    // The second line has a CPU reading.
+    r.run(5.0);
+    ASSERT_EQ(r.lines.size(), 3u);
+    EXPECT_EQ(r.lines[2].find("CPU \u2014"), std::string::npos) << r.lines[2];
+    EXPECT_EQ(r.lines[2].find("% of budget") != std::string::npos, bots > 0) << r.lines[2];
+  }
 }
 
 TEST(MatchServerProcess, UnwritableLogLosesRowsWithOneLine) {

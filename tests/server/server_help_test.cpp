@@ -3,6 +3,7 @@
 // exit 0, and nothing made anywhere (no secrets, no logs, no database).
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -22,6 +23,8 @@ struct HelpCase {
   // Where a program that ignores --help would go: a free port or a closed
   // one on loopback, and little work.
   std::vector<std::string> tame;
+  // Terms a block after the flags explains, each on an indented line.
+  std::vector<std::string> terms = {};
 };
 
 }  // namespace
@@ -29,7 +32,8 @@ struct HelpCase {
 TEST(ServerHelp, EveryProgramPrintsItsFlagsAndTouchesNothing) {
   const std::vector<HelpCase> cases = {
       {"qorvane-server", qv::ServerCfg::flag_table().size(), {"--port=8070", "--log=", "--secrets=", "--quiet", "--aoi=36"},
-       {"--port=0", "--bind=127.0.0.1"}},
+       {"--port=0", "--bind=127.0.0.1"},
+       {"[t s]", "matches", "people", "queue", "CPU", "RAM", "tick", "down, up"}},
       {"qorvane-bench", qv::MatchBench::flag_table().size(), {"--matches=6", "--aoi=36", "--check", "--label="},
        {"--matches=1"}},
       {"qorvane-loadtest", qv::FakePlayers::flag_table().size(), {"--url=ws://localhost:8070", "--n=3", "--stagger=0.2"},
@@ -56,7 +60,13 @@ TEST(ServerHelp, EveryProgramPrintsItsFlagsAndTouchesNothing) {
       std::set<std::string> names;
       size_t lines = 0;
       std::istringstream in(run.stdout_text);
+      // The flags, up to the first blank line; then the blocks.
+      std::string rest;
       for (std::string line; std::getline(in, line);) {
+        if (line.empty()) {
+          rest.assign(std::istreambuf_iterator<char>(in), {});
+          break;
+        }
         ++lines;
         ASSERT_EQ(line.rfind("--", 0), 0u) << line;
         const std::string flag = line.substr(0, line.find(' '));
@@ -65,6 +75,14 @@ TEST(ServerHelp, EveryProgramPrintsItsFlagsAndTouchesNothing) {
       }
       if (c.flags) {
         EXPECT_EQ(lines, *c.flags);
+      }
+      EXPECT_EQ(rest.empty(), c.terms.empty()) << rest;
+      for (const std::string& term : c.terms) {
+        bool found = false;
+        std::istringstream again(rest);
+        for (std::string line; std::getline(again, line);)
+          found |= line.rfind("  " + term + "  ", 0) == 0 && line.find_first_not_of(' ', term.size() + 2) != std::string::npos;
+        EXPECT_TRUE(found) << term << " not explained in:\n" << rest;
       }
       for (const std::string& want : c.shown) {
         bool found = false;

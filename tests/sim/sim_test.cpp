@@ -442,7 +442,7 @@ class Replica : public Sim {
     squads.push_back(s);
   }
   void step(double dt) override { time += 2 * dt; }
-  std::vector<int> ranking() const override { return order; }
+  const std::vector<int>& ranking() const override { return order; }
   void choose(int idx, int n) override { asked.emplace_back(idx, n); }
   std::vector<int> order = {0};
   std::vector<std::pair<int, int>> asked;

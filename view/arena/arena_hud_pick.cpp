@@ -713,6 +713,8 @@ void ArenaHud::_draw_net_state(Canvas& c) {
   Ui::shadow(c, p, 30.0f, 8.0f, 0.4f);
   c.round_box(p, 22.0f, Color(0.1f, 0.06f, 0.04f, 0.88f), Ui::INK, 3.0f);
   Ui::put(c, {p.x, p.y + 18.0f, p.w, 48.0f}, T::t(lost ? "net_lost" : "net_rejoining"), 32, rgb(0xFFD23F), 5.0f);
+  // A server that refuses the reconnects outright plays nobody's knight.
+  if (!lost && view->net->back_refused > 0) return;
   put_marked(c, {p.x, p.y + 76.0f, p.w, 40.0f}, T::t(lost ? "ar_net_leave" : "ar_net_bot"), 22, Ui::CREAM,
              Ui::font(700));
 }

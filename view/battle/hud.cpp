@@ -243,6 +243,7 @@ Hud::Link Hud::link() const {
   l.online = true;
   l.state = n.state;
   l.rejoin = n.state == "rejoining" ? n._back_time : 0.0;
+  l.no_server = n.state == "rejoining" && n.back_refused > 0;
   l.error = n.error;
   l.ranked = n.start.is_object() && n.start.value("ranked", false);
   l.trail = mv_->trail.is_object() && !mv_->trail.empty();

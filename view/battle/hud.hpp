@@ -157,6 +157,7 @@ class Hud : public MatchHudApi {
     bool ranked = false;
     bool trail = false;
     double ping_ms = -1.0, kb_in = 0.0, kb_out = 0.0;
+    bool no_server = false;  // rejoining, and the reconnects are refused outright
   };
   std::optional<Link> link_test;
   Link link() const;

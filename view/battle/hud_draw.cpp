@@ -485,7 +485,10 @@ void Hud::_draw_lost(Canvas& c) {
     for (int i = 0; i < 3; ++i)
       c.circle({w / 2.0f + 30.0f * float(i - 1.0f), p.y + 120.0f}, i == lit ? 8.0f : 6.0f,
                Color(1, 1, 1, i == lit ? 1.0f : 0.4f));
-    text(c, {w / 2.0f, p.y + 180.0f}, T::t(l.trail ? "tr_net_waits" : "net_bot_plays"), 24, CREAM, Align::Center, p.w - 40);
+    // Nothing plays on (or waits) for a server that refuses us outright.
+    if (!l.no_server)
+      text(c, {w / 2.0f, p.y + 180.0f}, T::t(l.trail ? "tr_net_waits" : "net_bot_plays"), 24, CREAM, Align::Center,
+           p.w - 40);
     return;
   }
   std::string_view msg = T::t("net_lost");

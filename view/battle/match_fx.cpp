@@ -76,21 +76,16 @@ MatchView::Effect& MatchView::_add_fx(std::shared_ptr<Node3D> node, double span,
 
 void MatchView::_advance_fx(double dt) {
   for (size_t i = 0; i < _effects.size();) {
-    bool alive = true;
-    if (_effects[i].wait > 0.0) {
-      _effects[i].wait -= dt;
-    } else {
-      _effects[i].age += dt;
-      if (_effects[i].tick) {
-        // A tick that adds effects moves the list under it: it runs from
-        // outside the list and goes back after.
-        auto tick = std::move(_effects[i].tick);
-        alive = tick(_effects[i], float(dt));
-        _effects[i].tick = std::move(tick);
-      }
-      if (_effects[i].age >= _effects[i].span) alive = false;
-    }
+    // A tick may add effects: the deque keeps this one where it is.
     Effect& f = _effects[i];
+    bool alive = true;
+    if (f.wait > 0.0) {
+      f.wait -= dt;
+    } else {
+      f.age += dt;
+      if (f.tick) alive = f.tick(f, float(dt));
+      if (f.age >= f.span) alive = false;
+    }
     if (!alive) {
       if (f.node && f.node->parent()) f.node->parent()->remove_child(f.node.get());
       _effects[i] = std::move(_effects.back());

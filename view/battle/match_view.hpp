@@ -12,6 +12,7 @@
 // and run its tree's frames; nothing needs GL until something draws it.
 // See MatchHarness (view/battle/match_harness.hpp).
 #include <array>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -181,7 +182,9 @@ class MatchView : public Node3D {
     MaterialPtr mat;
     std::string kind;
   };
-  std::vector<Effect> _effects;
+  // A deque: ticks add effects while theirs is in use, and its growth
+  // moves none of them.
+  std::deque<Effect> _effects;
   // Effects made, by kind (tests and the benchmark read it).
   std::map<std::string, int> made;
 

@@ -714,6 +714,19 @@ TEST(ArenaNetPanel, OnlyOnlineBeforeTheEndWhileRejoiningOrLost) {
     for (const char* key : {"net_rejoining", "net_lost"})
       EXPECT_EQ(rc.texts(T::t(key)).size(), std::string_view(k.want) == key ? 1u : 0u) << key;
   }
+  // The knight fights on only on a server that may still be there: once the
+  // reconnects are refused outright, the panel does not say so.
+  for (const int refused : {0, 2}) {
+    SCOPED_TRACE(refused);
+    c->state = "rejoining";
+    c->back_refused = refused;
+    h.av->net_lost = false;
+    h.av->phase = "play";
+    rc.clear();
+    hud->_draw_net_state(rc);
+    EXPECT_EQ(rc.texts(T::t("net_rejoining")).size(), 1u);
+    EXPECT_EQ(rc.texts(T::t("ar_net_bot")).size(), refused ? 0u : 1u);
+  }
   // Offline nothing shows, whatever the flags.
   h.av->net = nullptr;
   h.av->net_lost = true;

@@ -6,7 +6,11 @@
 
 #include <filesystem>
 
+#include "core/clock.hpp"
 #include "core/files.hpp"
+#include "net/net_client.hpp"
+#include "net/net_socket_fake.hpp"
+#include "net/proto.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "platform/gfx3d/viewport.hpp"
@@ -17,6 +21,7 @@
 #include "ui/ui.hpp"
 #include "view/world/map_view.hpp"
 #include "tests/view/battle/match_render_fixture.hpp"
+#include "view/battle/hud.hpp"
 #include "view/battle/match_harness.hpp"
 #include "view/battle/match_plain_hud.hpp"
 
@@ -151,6 +156,47 @@ TEST_F(MatchViewRender, LowestQualityBattle) {
   b.start();
   b.play(20.0);
   EXPECT_TRUE(b.save("oasis_q0.png"));
+}
+
+// An online battle whose match server was killed: the lost-link panel while
+// every reconnect is refused (no line that the squad fights on), then once
+// the rejoin has given up, the clock still at the time the link froze it.
+TEST_F(MatchViewRender, KilledServerPanels) {
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    clock::FakeClock clock{1767225600, 1'000'000};
+    FakeNet net;
+    NetClient client("ws://match.test/", Json{{"battle", "squad"}}, net.maker());
+    client.open();
+    net.open_last();
+    client.poll(0.0);
+    net.push(NetProto::json_msg(NetProto::S_START, Json{{"match", 5}, {"ticket", "0123456789abcdef"},
+                                                        {"battle", "squad"}, {"tick", 30}, {"you", 0}}));
+    client.poll(0.0);
+    render_test::Shot<Hud> b(1280, 720, {1280, 720});
+    b.h.mv->net = &client;
+    b.start();
+    bool alive = true;  // the server still talks: the link is not quiet
+    auto run = [&](double seconds, double dt) {
+      for (double t = 0.0; t < seconds - 1e-9; t += dt) {
+        if (alive) net.push(NetProto::json_msg(NetProto::S_QUEUE, Json::object()));
+        clock.advance_usec(int64_t(dt * 1e6 + 0.5));
+        b.h.tree.frame(dt);
+      }
+    };
+    run(40.0, 0.1);
+    ASSERT_EQ(client.state, "playing");
+    alive = false;
+    net.start = NetSocket::Status::closed;
+    net.kill_last();
+    run(1.0, 0.05);
+    ASSERT_GT(client.back_refused, 0);
+    EXPECT_TRUE(b.save_to("match", std::string("net_refused_") + lang + ".png"));
+    run(NetClient::BACK_MAX + 2.0, 0.1);
+    ASSERT_EQ(client.state, "failed");
+    EXPECT_TRUE(b.save_to("match", std::string("net_lost_frozen_") + lang + ".png"));
+  }
 }
 
 }  // namespace

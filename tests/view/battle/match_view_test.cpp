@@ -474,6 +474,30 @@ TEST_F(MatchViewTest, AfterAKnockOutTheCameraFollowsTheLeader) {
 
 // ---- effects -----------------------------------------------------------------
 
+// A tick that adds effects and then writes its own: its effect stays where
+// it was however far the list grows under it (the address sanitizer's build
+// of this test sees any write to a moved one).
+TEST_F(MatchViewTest, ATickThatAddsEffectsThenWritesItsOwn) {
+  MatchHarness h;
+  h.start();
+  auto& mv = *h.mv;
+  mv._effects.clear();
+  int ran = 0;
+  mv._add_fx(nullptr, 5.0, "parent").tick = [&mv, &ran](MatchView::Effect& e, float) {
+    ++ran;
+    for (int i = 0; i < 1000; ++i) mv._add_fx(nullptr, 0.5, "child");
+    e.kind = "written";
+    e.span = 9.0;
+    return true;
+  };
+  mv._advance_fx(0.1);
+  EXPECT_EQ(ran, 1);
+  ASSERT_EQ(mv._effects.size(), 1001u);
+  EXPECT_EQ(mv._effects.front().kind, "written");
+  EXPECT_DOUBLE_EQ(mv._effects.front().span, 9.0);
+  EXPECT_EQ(mv._effects.back().kind, "child");
+}
+
 TEST_F(MatchViewTest, EffectsBeyondTheViewRangeAreNotMade) {
   MatchHarness h;
   h.start();
