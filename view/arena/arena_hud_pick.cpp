@@ -152,7 +152,9 @@ const std::string& ArenaHud::_made(Made& m, std::string_view fmt, std::string_vi
   if (m.fmt.data() != fmt.data() || m.fmt.size() != fmt.size() || m.s != s || m.text.empty()) {
     m.fmt = fmt;
     m.s.assign(s);
-    m.text = qv::format(fmt, s);
+    // Filled as the text table fills a name, isolated where it is written the other way.
+    FmtArg arg[] = {FmtArg(s)};
+    m.text = T::fill(fmt, arg);
   }
   return m.text;
 }
