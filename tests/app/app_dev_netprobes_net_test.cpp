@@ -42,9 +42,8 @@ class OnlineProbes : public ::testing::Test {
   std::string backend_url() const { return "http://127.0.0.1:" + std::to_string(backend_port); }
 
   // The match server with a short queue, sending to the backend when one runs.
-  bool serve() {
-    std::vector<std::string> extra;
-    if (backend_port > 0) extra = {"--nakama=" + backend_url(), "--secrets=" + secrets_file().string()};
+  bool serve(std::vector<std::string> extra = {}) {
+    if (backend_port > 0) extra.insert(extra.end(), {"--nakama=" + backend_url(), "--secrets=" + secrets_file().string()});
     port = progtest::start_match_server(server, server_rooms, extra);
     return port > 0;
   }
@@ -79,7 +78,9 @@ class OnlineProbes : public ::testing::Test {
 };
 
 TEST_F(OnlineProbes, ArenaProbeRejoinsACutLinkInALastKnightBattleAndReports) {
-  ASSERT_TRUE(serve()) << server.stdout_text << server.stderr_text;
+  // The search picture waits for 0.4 s of the screen's frames, each counted
+  // at most 0.1 s: a queue of 4 s leaves a loaded machine frames enough.
+  ASSERT_TRUE(serve({"--wait=4"})) << server.stdout_text << server.stderr_text;
   progtest::Run run;
   run.run("qorvane",
           game_args({"--arenanet", "--mode=last", "--netdrop=5", "--netfor=20", "--netshots=an"}, port), rooms, 240);
