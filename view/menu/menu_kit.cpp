@@ -31,7 +31,7 @@ TextStyle menu_style(Color c, Align a, float width, float outline) {
   st.align = a;
   st.width = width;
   st.outline = outline;
-  st.outline_color = MenuUi::INK;
+  st.outline_color = MenuFrame::INK;
   return st;
 }
 
@@ -40,14 +40,14 @@ void menu_feel(std::string_view what) {
   Sfx::play(what);
 }
 
-Color MenuUi::chest_glow(std::string_view kind) {
+Color MenuFrame::chest_glow(std::string_view kind) {
   if (kind == "silver") return Color::rgb(0xCFE3FF);
   if (kind == "gold") return Color::rgb(0xFFD23F);
   if (kind == "royal") return Color::rgb(0xC07BFF);
   return Color::rgb(0xE0A86A);
 }
 
-float MenuUi::chest_size(std::string_view kind) {
+float MenuFrame::chest_size(std::string_view kind) {
   if (kind == "silver") return 0.88f;
   if (kind == "gold") return 1.06f;
   if (kind == "royal") return 1.3f;
@@ -56,7 +56,7 @@ float MenuUi::chest_size(std::string_view kind) {
 
 // ---- formatters
 
-int MenuUi::_fit_px(std::string_view text, int px, int least, float width) {
+int MenuFrame::_fit_px(std::string_view text, int px, int least, float width) {
   int p = px;
   for (; p > least; --p) {
     FontPtr f = Ui::font_for(p);
@@ -65,7 +65,7 @@ int MenuUi::_fit_px(std::string_view text, int px, int least, float width) {
   return std::max(p, least);
 }
 
-std::string MenuUi::_time_left(int64_t s) {
+std::string MenuFrame::_time_left(int64_t s) {
   s = std::max<int64_t>(0, s);
   if (s >= 3600) return T::f("time_hm", s / 3600, (s % 3600) / 60);
   char b[32];
@@ -73,13 +73,13 @@ std::string MenuUi::_time_left(int64_t s) {
   return b;
 }
 
-std::string MenuUi::_clock_text(int64_t s) {
+std::string MenuFrame::_clock_text(int64_t s) {
   s = std::max<int64_t>(0, s);
   if (s >= 3600) return T::f("dur_hm", s / 3600, (s % 3600) / 60);
   return T::f("dur_m", s / 60);
 }
 
-std::string MenuUi::_span(int64_t s) {
+std::string MenuFrame::_span(int64_t s) {
   s = std::max<int64_t>(0, s);
   const int64_t d = s / 86400, h = (s % 86400) / 3600;
   if (d > 0) {
@@ -95,7 +95,7 @@ std::string MenuUi::_span(int64_t s) {
   return T::count(std::max<int64_t>(1, s / 60), "n_minute");
 }
 
-std::string MenuUi::_reward_text(const Json& r) {
+std::string MenuFrame::_reward_text(const Json& r) {
   const std::string kind = json_str(r, "kind");
   if (kind == "coins") return std::to_string(json_int(r, "n"));
   if (kind == "chest") return std::string(T::t("chest_" + std::string(Profile::chest_type(int(json_int(r, "n"))))));
@@ -103,7 +103,7 @@ std::string MenuUi::_reward_text(const Json& r) {
   return "";
 }
 
-bool MenuUi::_open_web(std::string_view url) {
+bool MenuFrame::_open_web(std::string_view url) {
   // Links come from the backend and from settings: only secure web pages open.
   if (url.substr(0, 8) != "https://" || url.size() == 8 || url.find_first_of(" \t\r\n\"'<>\\") != std::string_view::npos) {
     log::line("MENU", "refused to open a link that is not an https address");
@@ -112,7 +112,7 @@ bool MenuUi::_open_web(std::string_view url) {
   return Device::get().open_url(url);
 }
 
-std::string MenuUi::_thousands(int64_t n) {
+std::string MenuFrame::_thousands(int64_t n) {
   std::string d = std::to_string(n < 0 ? -n : n), out;
   for (size_t i = 0; i < d.size(); ++i) {
     // A no-break space: in right-to-left lines a plain one splits the number
@@ -123,7 +123,7 @@ std::string MenuUi::_thousands(int64_t n) {
   return n < 0 ? "-" + out : out;
 }
 
-std::pair<int, int> MenuUi::_window(const Rect& area, float row_h, int count, bool from_end) {
+std::pair<int, int> MenuFrame::_window(const Rect& area, float row_h, int count, bool from_end) {
   const int fit = std::max(1, int(area.h / std::max(1.0f, row_h)));
   const int hidden = std::max(0, count - fit);
   const float span = float(hidden) * row_h;
@@ -135,7 +135,7 @@ std::pair<int, int> MenuUi::_window(const Rect& area, float row_h, int count, bo
 
 // ---- counters and motion
 
-int MenuUi::_roll(std::string_view key, double target) {
+int MenuFrame::_roll(std::string_view key, double target) {
   auto it = _numbers.find(key);
   float cur = it == _numbers.end() ? float(target) : it->second;
   std::snprintf(buf_, sizeof buf_, "%.*s_hold", int(key.size()), key.data());
@@ -149,9 +149,9 @@ int MenuUi::_roll(std::string_view key, double target) {
   return int(std::lround(cur));
 }
 
-float MenuUi::_enter(int i, float delay) const { return 1 - Ui::back((_age - delay - 0.07f * i) / 0.5f); }
+float MenuFrame::_enter(int i, float delay) const { return 1 - Ui::back((_age - delay - 0.07f * i) / 0.5f); }
 
-void MenuUi::_stagger(Canvas& ci, int i, Vec2 centre, std::string_view key) {
+void MenuFrame::_stagger(Canvas& ci, int i, Vec2 centre, std::string_view key) {
   float s = 1;
   if (!_panel.empty()) s = std::max(0.001f, Ui::back((_panel_t - 0.1f - 0.045f * i) / 0.3f));
   if (!key.empty())
@@ -159,7 +159,7 @@ void MenuUi::_stagger(Canvas& ci, int i, Vec2 centre, std::string_view key) {
   _tf(ci, _pm * Ui::mat(centre, s));
 }
 
-Rect MenuUi::_tile(Canvas& ci, const Rect& r, std::string_view name, std::string_view piece, float slide) {
+Rect MenuFrame::_tile(Canvas& ci, const Rect& r, std::string_view name, std::string_view piece, float slide) {
   auto it = _press.find(name);
   const float sp = it == _press.end() ? 1.0f : Ui::spring(it->second);
   _tf(ci, Ui::mat(r.center(), sp, 0, {0.0f, slide}));
@@ -170,7 +170,7 @@ Rect MenuUi::_tile(Canvas& ci, const Rect& r, std::string_view name, std::string
 
 // ---- painters
 
-void MenuUi::_btn(Canvas& ci, const Rect& r, std::string_view text, Color colour, bool enabled, Action a, int px) {
+void MenuFrame::_btn(Canvas& ci, const Rect& r, std::string_view text, Color colour, bool enabled, Action a, int px) {
   if (!enabled) {
     Ui::nine(ci, "btn_grey", r);
     Ui::put(ci, Ui::face(r), text, _fit_px(text, px, 12, r.w - 16), Color(1, 1, 1, 0.6f), 4);
@@ -181,13 +181,13 @@ void MenuUi::_btn(Canvas& ci, const Rect& r, std::string_view text, Color colour
   _hit(r, std::move(a));
 }
 
-void MenuUi::_tab(Canvas& ci, const Rect& r, std::string_view text, bool on, Action a) {
+void MenuFrame::_tab(Canvas& ci, const Rect& r, std::string_view text, bool on, Action a) {
   Ui::nine(ci, on ? "btn_gold" : "btn_grey", r);
   Ui::put(ci, Ui::face(r, on), text, _fit_px(text, 24, 12, r.w - 12), Color(1, 1, 1, on ? 1.0f : 0.75f), 4);
   _hit(r, std::move(a));
 }
 
-void MenuUi::_progress(Canvas& ci, const Rect& r, float frac, std::string_view text, Color colour) {
+void MenuFrame::_progress(Canvas& ci, const Rect& r, float frac, std::string_view text, Color colour) {
   ci.round_box(r, r.h / 2, Color(0.12f, 0.08f, 0.06f), INK, 3);
   const float grow = _panel.empty() ? Ui::cubic((_age - 0.5f) / 0.6f) : Ui::cubic((_panel_t - 0.15f) / 0.5f);
   const float shown = std::clamp(frac, 0.0f, 1.0f) * grow;
@@ -200,7 +200,7 @@ void MenuUi::_progress(Canvas& ci, const Rect& r, float frac, std::string_view t
   if (!text.empty()) Ui::put(ci, r, text, 17, Color::white(), 3);
 }
 
-void MenuUi::_card_bar(Canvas& ci, const Rect& r, float frac, std::string_view text) {
+void MenuFrame::_card_bar(Canvas& ci, const Rect& r, float frac, std::string_view text) {
   _progress(ci, r, frac, "", Ui::GREEN);
   FontPtr f = Ui::font(800);
   const float tw = f ? text_width(*f, text, 17) : 0;
@@ -210,14 +210,14 @@ void MenuUi::_card_bar(Canvas& ci, const Rect& r, float frac, std::string_view t
   Ui::put(ci, {x0 + ih * 0.75f + 6, r.y, tw, r.h}, text, 17, Color::white(), 3);
 }
 
-void MenuUi::_dot(Canvas& ci, Vec2 c) {
+void MenuFrame::_dot(Canvas& ci, Vec2 c) {
   c.y -= std::abs(std::sin(4 * _clock)) * 7;
   ci.circle(c, 17, INK);
   ci.circle(c, 13, Color::rgb(0xF0413A));
   Ui::put(ci, {c.x - 13, c.y - 13, 26, 26}, "!", 24, Color::white());
 }
 
-void MenuUi::_chest_icon(Canvas& ci, Vec2 c, float s, bool open, std::string_view kind) {
+void MenuFrame::_chest_icon(Canvas& ci, Vec2 c, float s, bool open, std::string_view kind) {
   const float k = 1 + (chest_size(kind) - 1) * (s >= 55 ? 1.0f : 0.55f);
   if (open) ci.image(Ui::tex("glow"), {c.x - 1.8f * s * k, c.y - 2.1f * s * k, 3.6f * s * k, 3.6f * s * k},
                      chest_glow(kind).with_alpha(0.8f));
@@ -234,7 +234,7 @@ void MenuUi::_chest_icon(Canvas& ci, Vec2 c, float s, bool open, std::string_vie
   ci.fill_rect({c.x - w * 0.08f, c.y - h * 0.4f, w * 0.16f, h * 0.3f}, GOLD);
 }
 
-void MenuUi::_stat(Canvas& ci, const Rect& r, int i, Color accent, std::string_view value, std::string_view label) {
+void MenuFrame::_stat(Canvas& ci, const Rect& r, int i, Color accent, std::string_view value, std::string_view label) {
   _stagger(ci, i + 2, r.center());
   Ui::shadow(ci, r, 18, 6, 0.35f);
   Ui::nine(ci, "card", r);
@@ -244,13 +244,13 @@ void MenuUi::_stat(Canvas& ci, const Rect& r, int i, Color accent, std::string_v
           Color::rgb(0x6B4A36));
 }
 
-void MenuUi::_para(Canvas& ci, const Rect& r, std::string_view text, int px, Color colour, int weight) {
+void MenuFrame::_para(Canvas& ci, const Rect& r, std::string_view text, int px, Color colour, int weight) {
   FontPtr f = Ui::font(weight);
   if (!f) return;
   draw_wrapped(ci, *f, text, px, r, menu_style(colour, Align::Center));
 }
 
-void MenuUi::_chips(Canvas& ci, Vec2 centre, const std::vector<std::pair<std::string, Color>>& items, int px) {
+void MenuFrame::_chips(Canvas& ci, Vec2 centre, const std::vector<std::pair<std::string, Color>>& items, int px) {
   FontPtr f = Ui::font(800);
   if (!f) return;
   float total = 0;
@@ -268,7 +268,7 @@ void MenuUi::_chips(Canvas& ci, Vec2 centre, const std::vector<std::pair<std::st
   }
 }
 
-void MenuUi::_head(Canvas& ci, const Rect& r, std::string_view text, Color colour) {
+void MenuFrame::_head(Canvas& ci, const Rect& r, std::string_view text, Color colour) {
   FontPtr f = Ui::font(800);
   const float w = (f ? text_width(*f, text, 18) : 60) + 34;
   const Rect t{r.center().x - w / 2, r.y - 6 - 15, w, 30};
@@ -276,7 +276,7 @@ void MenuUi::_head(Canvas& ci, const Rect& r, std::string_view text, Color colou
   Ui::put(ci, t, text, 18, Color::white(), 3);
 }
 
-void MenuUi::_line(Canvas& ci, const Rect& r, std::string_view text, int px, Color colour, int weight, float outline,
+void MenuFrame::_line(Canvas& ci, const Rect& r, std::string_view text, int px, Color colour, int weight, float outline,
                    bool far) {
   int p = px;
   FontPtr f;
@@ -290,19 +290,19 @@ void MenuUi::_line(Canvas& ci, const Rect& r, std::string_view text, int px, Col
   ci.text(*f, p, text, {r.x, r.center().y + f->ascent(p) * 0.36f}, st);
 }
 
-void MenuUi::_side_card(Canvas& ci, const Rect& r, std::string_view title) {
+void MenuFrame::_side_card(Canvas& ci, const Rect& r, std::string_view title) {
   ci.round_box(r, 16, Color(0.17f, 0.11f, 0.08f, 0.92f), INK, 3);
   if (!title.empty()) _line(ci, {r.x + 16, r.y + 8, r.w - 32, 30}, title, 19, CREAM);
 }
 
-void MenuUi::_face_disc(Canvas& ci, Vec2 c, float r, std::string_view face, Color fill, std::string_view frame) {
+void MenuFrame::_face_disc(Canvas& ci, Vec2 c, float r, std::string_view face, Color fill, std::string_view frame) {
   ci.circle(c, r + 4, INK);
   ci.circle(c, r, fill);
   if (!frame.empty()) CardFrame::ring(ci, c, r + 2, frame, _clock);
   _portrait(ci, face, {c.x - 1.27f * r, c.y - 1.45f * r, 2.54f * r, 2.54f * r});
 }
 
-void MenuUi::_portrait(Canvas& ci, std::string_view id, const Rect& sq, Color tint) {
+void MenuFrame::_portrait(Canvas& ci, std::string_view id, const Rect& sq, Color tint) {
   if (auto it = portraits.find(id); it != portraits.end() && it->second) {
     ci.image(it->second, sq, tint);
     return;
@@ -330,7 +330,7 @@ void MenuUi::_portrait(Canvas& ci, std::string_view id, const Rect& sq, Color ti
   ci.pop_clip();
 }
 
-void MenuUi::_badge(Canvas& ci, Vec2 c, float r, std::string_view badge, Color color) {
+void MenuFrame::_badge(Canvas& ci, Vec2 c, float r, std::string_view badge, Color color) {
   ci.circle(c + Vec2(0, 4), r + 4, Color(0, 0, 0, 0.35f));
   ci.circle(c, r + 4, INK);
   ci.circle(c, r, color.darkened(0.3f));
@@ -361,7 +361,7 @@ void MenuUi::_badge(Canvas& ci, Vec2 c, float r, std::string_view badge, Color c
   }
 }
 
-void MenuUi::_bubble(Canvas& ci, Vec2 c, Vec2 sz, Color colour, float side) {
+void MenuFrame::_bubble(Canvas& ci, Vec2 c, Vec2 sz, Color colour, float side) {
   const Rect r{c.x - sz.x / 2, c.y - sz.y / 2, sz.x, sz.y};
   const float tx = c.x + side * 0.22f * sz.x;
   const Vec2 tail_ink[] = {{tx - 14, r.bottom() - 4}, {tx + 14, r.bottom() - 4}, {tx + side * 4, r.bottom() + 18}};
@@ -371,13 +371,13 @@ void MenuUi::_bubble(Canvas& ci, Vec2 c, Vec2 sz, Color colour, float side) {
   ci.polygon(tail, colour);
 }
 
-void MenuUi::_glass(Canvas& ci, Vec2 c, float r) {
+void MenuFrame::_glass(Canvas& ci, Vec2 c, float r) {
   ci.line(c + Vec2(r * 0.5f, r * 0.5f), c + Vec2(r * 1.2f, r * 1.2f), INK, r * 0.45f);
   ci.circle(c, r + 3, INK);
   ci.circle(c, r * 0.72f, Color::rgb(0xBFE0FF));
 }
 
-void MenuUi::_lock(Canvas& ci, Vec2 c, float s) {
+void MenuFrame::_lock(Canvas& ci, Vec2 c, float s) {
   const float k = s / 38.0f;
   ci.arc({c.x, c.y - 8 * k}, 11 * k, kPi, 2 * kPi, INK, 9 * k);
   ci.arc({c.x, c.y - 8 * k}, 11 * k, kPi, 2 * kPi, GOLD, 5 * k);
@@ -387,7 +387,7 @@ void MenuUi::_lock(Canvas& ci, Vec2 c, float s) {
   ci.fill_rect({c.x - 2 * k, c.y + 5 * k, 4 * k, 8 * k}, INK);
 }
 
-void MenuUi::_priced(Canvas& ci, const Rect& face, std::string_view text, int price, int px) {
+void MenuFrame::_priced(Canvas& ci, const Rect& face, std::string_view text, int price, int px) {
   FontPtr f = Ui::font_for(px);
   if (!f) return;
   const std::string p = _thousands(price);
@@ -404,7 +404,7 @@ void MenuUi::_priced(Canvas& ci, const Rect& face, std::string_view text, int pr
   Ui::put(ci, {px0, face.y, pw, face.h}, p, px, Color::white(), 3);
 }
 
-void MenuUi::_ribbon(Canvas& ci, const Rect& r, Color colour) {
+void MenuFrame::_ribbon(Canvas& ci, const Rect& r, Color colour) {
   const Color dark = colour.darkened(0.3f);
   const float t = r.h * 0.5f;
   const Vec2 l[] = {{r.x - t, r.y + r.h * 0.2f}, {r.x + t, r.y + r.h * 0.2f}, {r.x + t, r.bottom() + 8},
@@ -419,7 +419,7 @@ void MenuUi::_ribbon(Canvas& ci, const Rect& r, Color colour) {
   ci.fill_rect({r.x + 10, r.bottom() - 9, r.w - 20, 3}, GOLD);
 }
 
-void MenuUi::_burst(Canvas& ci, Vec2 c, float r, Color colour, float turn) {
+void MenuFrame::_burst(Canvas& ci, Vec2 c, float r, Color colour, float turn) {
   std::array<Vec2, 28> outer{}, inner{};
   for (int k = 0; k < 28; ++k) {
     const float a = turn + k * kPi / 14;
@@ -432,7 +432,7 @@ void MenuUi::_burst(Canvas& ci, Vec2 c, float r, Color colour, float turn) {
   ci.circle(c, 0.7f * r, colour.lightened(0.25f));
 }
 
-void MenuUi::_rays(Canvas& ci, Vec2 c, float r, Color colour, float turn, int n) {
+void MenuFrame::_rays(Canvas& ci, Vec2 c, float r, Color colour, float turn, int n) {
   const Color clear = colour.with_alpha(0);
   for (int k = 0; k < n; ++k) {
     const float a = turn + k * 2 * kPi / n, half = 0.28f * kPi / n;
@@ -443,7 +443,7 @@ void MenuUi::_rays(Canvas& ci, Vec2 c, float r, Color colour, float turn, int n)
   }
 }
 
-void MenuUi::_shockwave(Canvas& ci, Vec2 c, float r, Color colour, float at) {
+void MenuFrame::_shockwave(Canvas& ci, Vec2 c, float r, Color colour, float at) {
   for (float start : {at, at + 0.16f}) {
     const float t = (_panel_t - start) / 0.7f;
     if (t < 0 || t > 1) continue;
@@ -451,7 +451,7 @@ void MenuUi::_shockwave(Canvas& ci, Vec2 c, float r, Color colour, float at) {
   }
 }
 
-void MenuUi::_stamp(Canvas& ci, std::string_view key, Vec2 c, std::string_view text, int px, Color colour,
+void MenuFrame::_stamp(Canvas& ci, std::string_view key, Vec2 c, std::string_view text, int px, Color colour,
                     float width) {
   auto it = _bumps.find(key);
   const float s = it == _bumps.end() ? 9.0f : it->second;
@@ -474,7 +474,7 @@ void MenuUi::_stamp(Canvas& ci, std::string_view key, Vec2 c, std::string_view t
   _tf(ci, _pm);
 }
 
-TexturePtr MenuUi::_skin_tex(std::string_view id, std::string_view skin) {
+TexturePtr MenuFrame::_skin_tex(std::string_view id, std::string_view skin) {
   std::string key = std::string(id) + "_" + std::string(skin);
   if (auto it = skin_tex_.find(key); it != skin_tex_.end()) return it->second;
   TexturePtr t;
@@ -485,7 +485,7 @@ TexturePtr MenuUi::_skin_tex(std::string_view id, std::string_view skin) {
   return t;
 }
 
-bool MenuUi::_big_art(Canvas& ci, std::string_view id, const Rect& area, Color tint) {
+bool MenuFrame::_big_art(Canvas& ci, std::string_view id, const Rect& area, Color tint) {
   TexturePtr pic;
   const std::string skin = Profile::skin_on(id);
   if (!skin.empty()) pic = _skin_tex(id, skin);
@@ -505,7 +505,7 @@ bool MenuUi::_big_art(Canvas& ci, std::string_view id, const Rect& area, Color t
   return false;
 }
 
-void MenuUi::_shield(Canvas& ci, Vec2 c, float r, std::string_view league, bool lit) {
+void MenuFrame::_shield(Canvas& ci, Vec2 c, float r, std::string_view league, bool lit) {
   const Color col = lit ? league_col(league) : Color(0.36f, 0.33f, 0.30f);
   auto shape = [&](float s) {
     std::array<Vec2, 7> p = {Vec2{c.x - s, c.y - s * 0.9f}, {c.x, c.y - s * 1.1f}, {c.x + s, c.y - s * 0.9f},
@@ -530,7 +530,7 @@ void MenuUi::_shield(Canvas& ci, Vec2 c, float r, std::string_view league, bool 
   Ui::star5(ci, {c.x, c.y + r * 0.05f}, r * 0.45f, lit ? Color::white() : Color(0.2f, 0.18f, 0.16f));
 }
 
-void MenuUi::_gear(Canvas& ci, Vec2 c, float r, Color colour) {
+void MenuFrame::_gear(Canvas& ci, Vec2 c, float r, Color colour) {
   for (int k = 0; k < 8; ++k) {
     const float a = k * kPi / 4;
     const Vec2 d{std::cos(a), std::sin(a)}, n{-d.y, d.x};
@@ -542,9 +542,9 @@ void MenuUi::_gear(Canvas& ci, Vec2 c, float r, Color colour) {
   ci.circle(c, r * 0.38f, Color::rgb(0x5A3A26));
 }
 
-void MenuUi::_hand(Canvas& ci, Vec2 at) { Ui::hand(ci, at, _clock, at.y > size_.y - 200 ? 0.8f : 1.0f); }
+void MenuFrame::_hand(Canvas& ci, Vec2 at) { Ui::hand(ci, at, _clock, at.y > size_.y - 200 ? 0.8f : 1.0f); }
 
-std::vector<Vec2> MenuUi::_round_poly(const Rect& r, float radius) {
+std::vector<Vec2> MenuFrame::_round_poly(const Rect& r, float radius) {
   std::vector<Vec2> out;
   radius = std::min({radius, r.w / 2, r.h / 2});
   const Vec2 cs[] = {{r.right() - radius, r.y + radius}, {r.right() - radius, r.bottom() - radius},
@@ -557,7 +557,7 @@ std::vector<Vec2> MenuUi::_round_poly(const Rect& r, float radius) {
   return out;
 }
 
-void MenuUi::_clipped(Canvas& ci, const std::vector<Vec2>& poly, const std::vector<Vec2>& shape, Color colour) {
+void MenuFrame::_clipped(Canvas& ci, const std::vector<Vec2>& poly, const std::vector<Vec2>& shape, Color colour) {
   // Sutherland-Hodgman against the (convex) shape.
   std::vector<Vec2> out = poly;
   for (size_t i = 0; i < shape.size() && !out.empty(); ++i) {
@@ -585,51 +585,11 @@ void MenuUi::_clipped(Canvas& ci, const std::vector<Vec2>& poly, const std::vect
 
 // ---- toast and cheer
 
-void MenuUi::_draw_toast(Canvas& ci) {
-  if (!_toast) return;
-  const float age = _toast->age, a = std::clamp((TOAST_LIFE - age) * 2.5f, 0.0f, 1.0f);
-  const Rect r{size_.x / 2 - 190, size_.y / 2 - 40 - 20 * age, 380, 76};
-  FontPtr f = Ui::display();
-  const float tw = f ? text_width(*f, _toast->text, 34) : 300;
-  const Rect box = tw + 60 > r.w ? Rect{size_.x / 2 - (tw + 60) / 2, r.y, tw + 60, r.h} : r;
-  _tf(ci, Ui::mat(box.center(), Ui::back(age / 0.25f)));
-  ci.round_box(box, 38, Color(0.23f, 0.16f, 0.13f, 0.92f * a), INK.with_alpha(a), 4);
-  if (f) {
-    TextStyle st = menu_style(Color(1, 0.96f, 0.86f, a), Align::Center, 0, 6);
-    st.outline_color = INK.with_alpha(a);
-    st.shadow = true;
-    st.shadow_color = Color(0, 0, 0, 0.4f * a);
-    ci.text_centered(*f, 34, _toast->text, box, st);
-  }
-  _tf(ci, Affine::identity());
-}
+void MenuFrame::_hit(const Rect& r, Action a) { _hits.push_back({r, std::move(a)}); }
 
-void MenuUi::_draw_cheer(Canvas& ci) {
-  if (!_cheer) return;
-  const float t = _cheer->age;
-  const float out = std::clamp((CHEER_LIFE - t) / 0.3f, 0.0f, 1.0f), drop = Ui::back(t / 0.35f);
-  const float lift = (1 - drop) * 260 + (1 - out) * 200;
-  const Vec2 c{size_.x / 2, 150 - lift};
-  FontPtr f = Ui::display();
-  const float tw = f ? text_width(*f, _cheer->text, 32) : 300;
-  const Rect plate{c.x - (tw + 150) / 2, c.y - 44, tw + 150, 88};
-  for (int j = 0; j < 2; ++j) {
-    const float ra = t - 0.3f - 0.12f * j;
-    if (ra > 0 && ra < 0.6f) ci.circle_line(c, 60 + 520 * ra, Color(1, 0.92f, 0.6f, 0.8f * (1 - ra / 0.6f)), 7);
-  }
-  Ui::shadow(ci, plate, 44, 8, 0.45f);
-  ci.round_box(plate, 44, Color(0.16f, 0.1f, 0.07f, 0.95f), GOLD, 5);
-  const bool ar = T::arabic();
-  const Vec2 fc{ar ? plate.right() - 50 : plate.x + 50, c.y};
-  if (!_cheer->badge.empty()) _badge(ci, fc, 30, _cheer->badge, _cheer->color);
-  else _face_disc(ci, fc, 30, _cheer->face, Color::rgb(0x3F8F8A));
-  if (f) {
-    const Rect tr{ar ? plate.x + 20 : plate.x + 96, plate.y, plate.w - 116, plate.h};
-    ci.text_centered(*f, 32, _cheer->text, tr, menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 5));
-  }
-  // Twelve sparkles around the plate's two ends, clear of the text.
-  for (float end : {plate.x, plate.right()})
-    Ui::sparkles(ci, {end, c.y}, {36.0f, 56.0f}, _clock + end * 0.01f, 6, Color(1, 1, 1, 0.9f * out));
+void MenuFrame::_tf(Canvas& ci, const Affine& m) {
+  _cur_tf = m;
+  ci.set_transform(m);
 }
 
 }  // namespace qv

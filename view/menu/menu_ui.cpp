@@ -344,13 +344,6 @@ void MenuUi::_celebrate(std::string_view text, std::string_view face, std::strin
   _fx.burst({size_.x / 2, 150.0f}, 34, {GOLD, Color::white(), color}, 620, 14);
 }
 
-void MenuUi::_hit(const Rect& r, Action a) { _hits.push_back({r, std::move(a)}); }
-
-void MenuUi::_tf(Canvas& ci, const Affine& m) {
-  _cur_tf = m;
-  ci.set_transform(m);
-}
-
 Rect MenuUi::_panel_rect() const {
   const float w = std::min(size_.x - 80, 1120.0f), h = std::min(size_.y - 32, 688.0f);
   return {(size_.x - w) / 2, (size_.y - h) / 2, w, h};
@@ -704,6 +697,55 @@ void MenuUi::key(int k, bool repeat) {
   }
   if ((k == key::Return || k == key::Space) && _panel.empty() && !_chat_edit.focused() && !_name_edit.focused())
     _play();
+}
+
+// ---- the transient layers: toast and cheer
+
+void MenuUi::_draw_toast(Canvas& ci) {
+  if (!_toast) return;
+  const float age = _toast->age, a = std::clamp((TOAST_LIFE - age) * 2.5f, 0.0f, 1.0f);
+  const Rect r{size_.x / 2 - 190, size_.y / 2 - 40 - 20 * age, 380, 76};
+  FontPtr f = Ui::display();
+  const float tw = f ? text_width(*f, _toast->text, 34) : 300;
+  const Rect box = tw + 60 > r.w ? Rect{size_.x / 2 - (tw + 60) / 2, r.y, tw + 60, r.h} : r;
+  _tf(ci, Ui::mat(box.center(), Ui::back(age / 0.25f)));
+  ci.round_box(box, 38, Color(0.23f, 0.16f, 0.13f, 0.92f * a), INK.with_alpha(a), 4);
+  if (f) {
+    TextStyle st = menu_style(Color(1, 0.96f, 0.86f, a), Align::Center, 0, 6);
+    st.outline_color = INK.with_alpha(a);
+    st.shadow = true;
+    st.shadow_color = Color(0, 0, 0, 0.4f * a);
+    ci.text_centered(*f, 34, _toast->text, box, st);
+  }
+  _tf(ci, Affine::identity());
+}
+
+void MenuUi::_draw_cheer(Canvas& ci) {
+  if (!_cheer) return;
+  const float t = _cheer->age;
+  const float out = std::clamp((CHEER_LIFE - t) / 0.3f, 0.0f, 1.0f), drop = Ui::back(t / 0.35f);
+  const float lift = (1 - drop) * 260 + (1 - out) * 200;
+  const Vec2 c{size_.x / 2, 150 - lift};
+  FontPtr f = Ui::display();
+  const float tw = f ? text_width(*f, _cheer->text, 32) : 300;
+  const Rect plate{c.x - (tw + 150) / 2, c.y - 44, tw + 150, 88};
+  for (int j = 0; j < 2; ++j) {
+    const float ra = t - 0.3f - 0.12f * j;
+    if (ra > 0 && ra < 0.6f) ci.circle_line(c, 60 + 520 * ra, Color(1, 0.92f, 0.6f, 0.8f * (1 - ra / 0.6f)), 7);
+  }
+  Ui::shadow(ci, plate, 44, 8, 0.45f);
+  ci.round_box(plate, 44, Color(0.16f, 0.1f, 0.07f, 0.95f), GOLD, 5);
+  const bool ar = T::arabic();
+  const Vec2 fc{ar ? plate.right() - 50 : plate.x + 50, c.y};
+  if (!_cheer->badge.empty()) _badge(ci, fc, 30, _cheer->badge, _cheer->color);
+  else _face_disc(ci, fc, 30, _cheer->face, Color::rgb(0x3F8F8A));
+  if (f) {
+    const Rect tr{ar ? plate.x + 20 : plate.x + 96, plate.y, plate.w - 116, plate.h};
+    ci.text_centered(*f, 32, _cheer->text, tr, menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 5));
+  }
+  // Twelve sparkles around the plate's two ends, clear of the text.
+  for (float end : {plate.x, plate.right()})
+    Ui::sparkles(ci, {end, c.y}, {36.0f, 56.0f}, _clock + end * 0.01f, 6, Color(1, 1, 1, 0.9f * out));
 }
 
 }  // namespace qv

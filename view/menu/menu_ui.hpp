@@ -35,6 +35,7 @@
 #include "view/menu/menu_daily.hpp"
 #include "view/menu/menu_fighters.hpp"
 #include "view/menu/menu_home.hpp"
+#include "view/menu/menu_kit.hpp"
 #include "view/menu/menu_league.hpp"
 #include "view/menu/menu_news.hpp"
 #include "view/menu/menu_party.hpp"
@@ -62,18 +63,8 @@ struct InputEvent;
 class NetClient;
 class Font;
 
-// The menu's text style: a colour, alignment, wrap width and an ink outline.
-TextStyle menu_style(Color c, Align a = Align::Center, float width = 0, float outline = 0);
-// A press's feel: the device's haptic and its sound.
-void menu_feel(std::string_view what);
-
-class MenuUi {
+class MenuUi : public MenuFrame {
  public:
-  using Action = std::function<void()>;
-  struct Hit {
-    Rect rect;
-    Action action;
-  };
 
   // ---- panel and sheet keys
   static constexpr std::array<std::string_view, 21> PANELS = {
@@ -109,13 +100,8 @@ class MenuUi {
                                                                                                 {"trail", "run"}}};
   static int unlock_need(std::string_view key);  // 0 for a key not in the table
 
-  // ---- kit constants
-  static constexpr Color INK = Color::rgb(0x2A1A12), CREAM = Color::rgb(0xFFF4DC), GOLD = Color::rgb(0xFFD23F),
-                         RED = Color::rgb(0xE0483A), GREY = Color::rgb(0x6A6058);
-  static constexpr float TOAST_LIFE = 1.6f, CHEER_LIFE = 2.4f, CLOSE_FADE = 0.14f;
+  static constexpr float CLOSE_FADE = 0.14f;
   static constexpr int NAME_MIN = 2, NAME_LONGEST = 14, EMOTE_MAX = 10, CODE_MAX = 16;
-  static Color chest_glow(std::string_view kind);
-  static float chest_size(std::string_view kind);
 
   // ---- process-wide switches
   static inline std::string next_toast;  // shown when the next menu enters
@@ -130,8 +116,6 @@ class MenuUi {
   MenuUi& operator=(const MenuUi&) = delete;
 
   MenuYardApi* menu = nullptr;
-  void set_size(Vec2 s) { size_ = s; }
-  Vec2 size() const { return size_; }
 
   // ---- lifecycle
   void enter();
@@ -148,8 +132,6 @@ class MenuUi {
   void _say(std::string_view text);
   void _celebrate(std::string_view text, std::string_view face = "", std::string_view badge = "",
                   Color color = Color::rgb(0xFFD23F));
-  void _hit(const Rect& r, Action a);
-  void _tf(Canvas& ci, const Affine& m);
   Rect _panel_rect() const;
   Rect _frame(Canvas& ci, std::string_view title);
   Vec2 _stage(Canvas& ci, Color colour);
@@ -157,63 +139,10 @@ class MenuUi {
   Rect _sheet_box(Canvas& ci, float w, float h, std::string_view title, Color title_col = INK);
   void _draw_panel(Canvas& ci, const std::string& name);
   void _draw_sheet(Canvas& ci);
-  // Panels drawn by later menu pieces hang here, by panel or sheet key.
-  std::map<std::string, std::function<void(Canvas&)>, std::less<>> panels, sheets;
-
-  // ---- drawing kit (menu_kit.cpp)
-  int _roll(std::string_view key, double target);
-  float _enter(int i, float delay = 0.1f) const;
-  void _stagger(Canvas& ci, int i, Vec2 centre, std::string_view key = "");
-  Rect _tile(Canvas& ci, const Rect& r, std::string_view name, std::string_view piece = "tile_wood", float slide = 0);
-  void _btn(Canvas& ci, const Rect& r, std::string_view text, Color colour, bool enabled, Action a, int px = 24);
-  void _tab(Canvas& ci, const Rect& r, std::string_view text, bool on, Action a);
-  void _progress(Canvas& ci, const Rect& r, float frac, std::string_view text, Color colour = Color::rgb(0xFFC531));
-  void _card_bar(Canvas& ci, const Rect& r, float frac, std::string_view text);
-  void _dot(Canvas& ci, Vec2 c);
-  void _chest_icon(Canvas& ci, Vec2 c, float s, bool open = false, std::string_view kind = "wood");
-  void _stat(Canvas& ci, const Rect& r, int i, Color accent, std::string_view value, std::string_view label);
-  void _para(Canvas& ci, const Rect& r, std::string_view text, int px, Color colour, int weight = 700);
-  void _chips(Canvas& ci, Vec2 centre, const std::vector<std::pair<std::string, Color>>& items, int px = 17);
-  void _head(Canvas& ci, const Rect& r, std::string_view text, Color colour);
-  void _line(Canvas& ci, const Rect& r, std::string_view text, int px, Color colour, int weight = 800,
-             float outline = 0, bool far = false);
-  void _side_card(Canvas& ci, const Rect& r, std::string_view title);
-  void _face_disc(Canvas& ci, Vec2 c, float r, std::string_view face, Color fill, std::string_view frame = "");
-  void _badge(Canvas& ci, Vec2 c, float r, std::string_view badge, Color color);
-  void _bubble(Canvas& ci, Vec2 c, Vec2 size, Color colour, float side);
-  void _glass(Canvas& ci, Vec2 c, float r);
-  void _lock(Canvas& ci, Vec2 c, float s);
-  void _priced(Canvas& ci, const Rect& face, std::string_view text, int price, int px);
-  void _ribbon(Canvas& ci, const Rect& r, Color colour);
-  void _burst(Canvas& ci, Vec2 c, float r, Color colour, float turn);
-  void _rays(Canvas& ci, Vec2 c, float r, Color colour, float turn, int n = 12);
-  void _shockwave(Canvas& ci, Vec2 c, float r, Color colour, float at);
-  void _stamp(Canvas& ci, std::string_view key, Vec2 c, std::string_view text, int px, Color colour, float width);
-  bool _big_art(Canvas& ci, std::string_view id, const Rect& area, Color tint = Color::white());
-  void _shield(Canvas& ci, Vec2 c, float r, std::string_view league, bool lit = true);
-  void _gear(Canvas& ci, Vec2 c, float r, Color colour);
-  void _hand(Canvas& ci, Vec2 at);
-  static std::vector<Vec2> _round_poly(const Rect& r, float radius);
-  void _clipped(Canvas& ci, const std::vector<Vec2>& poly, const std::vector<Vec2>& shape, Color colour);
-  // The fighter's portrait in a square, or a drawn head while the picture
-  // is missing.
-  void _portrait(Canvas& ci, std::string_view id, const Rect& square, Color tint = Color::white());
   void _draw_toast(Canvas& ci);
   void _draw_cheer(Canvas& ci);
-  // Pictures: the packaged skin picture (painted, else the skins' splash), remembered.
-  TexturePtr _skin_tex(std::string_view id, std::string_view skin);
-
-  // ---- formatters
-  static int _fit_px(std::string_view text, int px, int least, float width);
-  static std::string _time_left(int64_t seconds);
-  static std::string _clock_text(int64_t seconds);
-  static std::string _span(int64_t seconds);
-  static std::string _reward_text(const Json& reward);
-  static std::string _thousands(int64_t n);
-  // Opens a page in the system browser only when it is an https address; anything else is refused with a log line.
-  static bool _open_web(std::string_view url);
-  // [first, shown] of a scrolled list; clamps and writes back `_scroll`.
-  std::pair<int, int> _window(const Rect& area, float row_h, int count, bool from_end);
+  // Panels drawn by later menu pieces hang here, by panel or sheet key.
+  std::map<std::string, std::function<void(Canvas&)>, std::less<>> panels, sheets;
 
   // ---- text fields, typing bar, name ask, account card (menu_name.cpp)
   void _edit_name(const Rect& r);
@@ -657,16 +586,10 @@ class MenuUi {
   // ---- shared state (read by the frame, by more than one panel and by the harness)
   // Lives as long as the menu: a service's answer that arrives after the lobby was rebuilt sees it expired.
   std::shared_ptr<int> _life = std::make_shared<int>(0);
-  std::map<std::string, TexturePtr, std::less<>> portraits, splash;
-  float _clock = 0, _age = 0, _dt = 0.016f;
-  std::string _panel, _closing, _sheet;
-  float _panel_t = 0, _close_t = 9.0f, _sheet_t = 0;
-  Affine _pm, _cur_tf;
-  std::vector<Hit> _hits;
-  std::map<std::string, float, std::less<>> _press, _bumps, _numbers;
+  std::string _closing, _sheet;
+  float _close_t = 9.0f, _sheet_t = 0;
   float _flash = 0;
   float _voice_t = 0;
-  Fx2D _fx;
   struct Toast {
     std::string text;
     float age = 0;
@@ -688,7 +611,7 @@ class MenuUi {
   float _login_done = -1, _after_name = -1;
   bool _login_offered = false, _news_offered = false, _week_offered = false;
   bool _chest_waiting = false;
-  float _frame_side = 0, _scroll = 0;
+  float _frame_side = 0;
   // Full-screen shows (drawn by the reward shows); the frame routes touches.
   struct Show {
     bool on = false, leaving = false;
@@ -768,13 +691,10 @@ class MenuUi {
   void _drag(Vec2 p, Vec2 delta, bool release);
   void _common_ok(bool& ok) const;
   void _number_plate(Canvas& ci, const Rect& r, std::string_view icon, int64_t value, int px, std::string_view bump);
-  Vec2 size_ = {1280, 720};
-  std::map<std::string, TexturePtr, std::less<>> skin_tex_;
   float poll_at_ = 0;
   float kb_px_ = 0;  // the on-screen keyboard's height as the input last told it
   Vec2 last_touch_;
   bool held_ = false;
-  char buf_[64] = {};
 };
 
 }  // namespace qv
