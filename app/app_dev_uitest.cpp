@@ -15,6 +15,7 @@
 #include "core/log.hpp"
 #include "core/rng.hpp"
 #include "game/league.hpp"
+#include "game/lobby_rules.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
 #include "game/streak.hpp"
@@ -718,7 +719,7 @@ Task uitest_arena(App& app, Harness& h) {
   Settings::change("battle", std::string("squad"));
   Settings::change("battle_duo", false);
   MenuUi* ui = app._lobby_ui();
-  h._check(ui && ui->_battle() == "squad" && MenuUi::BATTLES[0] == "squad",
+  h._check(ui && ui->_battle() == "squad" && lobby::BATTLES[0] == "squad",
            "a new player's battle is the squad battle, the picker's first card");
   // 41.
   co_await h._frames(20);
@@ -737,8 +738,8 @@ Task uitest_arena(App& app, Harness& h) {
     const int g = MenuUi::_battle_index("gems"), l = MenuUi::_battle_index("last");
     const std::string pays = MenuUi::_battle_pays("gems");
     const std::string_view trophies = T::t("bt_p_trophies");
-    const bool ok = g >= 0 && l >= 0 && MenuUi::BATTLE_ONLINE[size_t(g)] && MenuUi::BATTLE_PAYS[size_t(g)] &&
-                    MenuUi::BATTLE_PAYS[size_t(l)] && pays.compare(0, trophies.size(), trophies) == 0 &&
+    const bool ok = g >= 0 && l >= 0 && lobby::BATTLE_ONLINE[size_t(g)] && lobby::BATTLE_PAYS[size_t(g)] &&
+                    lobby::BATTLE_PAYS[size_t(l)] && pays.compare(0, trophies.size(), trophies) == 0 &&
                     MenuUi::_battle_pays("last") == MenuUi::_battle_pays("squad");
     h._check(ok, qv::format("the Gem Mine and Last Knight cards say Online, and their foot that they pay as a squad "
                             "battle does: %s",

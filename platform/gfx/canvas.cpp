@@ -1,5 +1,7 @@
 #include "platform/gfx/canvas.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/qmath.hpp"
@@ -504,6 +506,28 @@ void Canvas::circle(Vec2 c, float r, Color col, int segments) {
   }
   fill_poly(path2_, std::span<const Color>(&col, 1), true);
   flush_mesh();
+}
+
+void Canvas::oval(Vec2 c, float rx, float ry, Color col, float rot, int points) {
+  std::array<Vec2, 64> pts;
+  const int n = std::clamp(points, 3, int(pts.size()));
+  const float cr = std::cos(rot), sr = std::sin(rot);
+  for (int k = 0; k < n; ++k) {
+    const float a = float(k) * 2 * m::PI_F / float(n);
+    const float x = rx * std::cos(a), y = ry * std::sin(a);
+    pts[size_t(k)] = {c.x + x * cr - y * sr, c.y + x * sr + y * cr};
+  }
+  polygon(std::span<const Vec2>(pts.data(), size_t(n)), col);
+}
+
+void Canvas::oval_line(Vec2 c, float rx, float ry, Color col, float width, float start, int points) {
+  std::array<Vec2, 65> pts;
+  const int n = std::clamp(points, 3, int(pts.size()) - 1);
+  for (int i = 0; i <= n; ++i) {
+    const float a = start + m::TAU_F * float(i) / float(n);
+    pts[size_t(i)] = {c.x + rx * std::cos(a), c.y + ry * std::sin(a)};
+  }
+  polyline(std::span<const Vec2>(pts.data(), size_t(n) + 1), col, std::max(1.0f, width), true);
 }
 
 void Canvas::circle_line(Vec2 c, float r, Color col, float width, int segments) {

@@ -182,6 +182,11 @@ class Canvas {
   void polygon(std::span<const Vec2> pts, Color c, bool aa = true);
   void polygon(std::span<const Vec2> pts, std::span<const Color> colors, bool aa = false);
   void circle(Vec2 c, float r, Color col, int segments = 0);
+  // An ellipse of radii rx, ry turned by `rot` radians, as a polygon of
+  // `points` corners (3..64); its outline starts at angle `start` and closes
+  // on its first corner.
+  void oval(Vec2 c, float rx, float ry, Color col, float rot = 0, int points = 20);
+  void oval_line(Vec2 c, float rx, float ry, Color col, float width, float start = 0, int points = 24);
   void circle_line(Vec2 c, float r, Color col, float width, int segments = 0);
   // A stroke along the circle from angle a0 to a1 (radians, clockwise on screen).
   void arc(Vec2 c, float r, float a0, float a1, Color col, float width, int points = 0);

@@ -21,17 +21,9 @@ struct Pen {
     double v = 43758.5453 * std::sin(12.9898 * sd + 78.233 * double(i));
     return float(v - std::floor(v));
   }
-  void ellipse(Vec2 c, float rx, float ry, Color col, float width, float start) const {
-    std::array<Vec2, 25> p;
-    for (int i = 0; i <= 24; ++i) {
-      float a = start + TAU * float(i) / 24.0f;
-      p[size_t(i)] = {c.x + rx * std::cos(a), c.y + ry * std::sin(a)};
-    }
-    ci.polyline(p, col, std::max(1.0f, width), true);
-  }
   void ring(Vec2 c, float radius, Color col, float width) const {
     if (col.a <= 0.01f || radius <= 0.5f) return;
-    ellipse(c, radius, 0.34f * radius, col, width, 0.0f);
+    ci.oval_line(c, radius, 0.34f * radius, col, width, 0.0f);
   }
   void whirl(Vec2 c, float radius, Color col, float turn) const {
     if (col.a <= 0.01f) return;
@@ -96,7 +88,7 @@ void ko_icon(const Pen& P, Vec2 c, float s, std::string_view id, float k) {
       float y = ground.y - h * float(i) / 3.5f;
       float w = s * (0.26f + 0.24f * float(i)) * (0.7f + 0.3f * std::sin(PI * k));
       Color col = i % 2 == 0 ? Color{0.82f, 0.6f, 0.34f, 0.9f} : Color{0.7f, 0.45f, 0.24f, 0.9f};
-      P.ellipse({c.x + 0.06f * s * std::sin(TAU * k + float(i)), y}, w, 0.32f * w, col, 0.05f * s, 4 * PI * k + float(i));
+      P.ci.oval_line({c.x + 0.06f * s * std::sin(TAU * k + float(i)), y}, w, 0.32f * w, col, 0.05f * s, 4 * PI * k + float(i));
     }
     for (int i = 0; i < 10; ++i) {
       float a = 4 * PI * k + 0.63f * float(i);

@@ -16,17 +16,6 @@ void sfx(std::string_view name, float db) {
   if (MiniSeams::now().play) MiniSeams::now().play(name, db, 0.05);
 }
 
-void oval(Canvas& ci, Vec2 c, float rx, float ry, float rot, Color col) {
-  Vec2 pts[20];
-  const float cr = std::cos(rot), sr = std::sin(rot);
-  for (int k = 0; k < 20; ++k) {
-    const float a = float(k) * 2 * m::PI_F / 20;
-    const float x = rx * std::cos(a), y = ry * std::sin(a);
-    pts[k] = {c.x + x * cr - y * sr, c.y + x * sr + y * cr};
-  }
-  ci.polygon(pts, col);
-}
-
 }  // namespace
 
 void HealerRecipe::_setup() {
@@ -298,7 +287,7 @@ void HealerRecipe::draw_play(Canvas& ci) {
 void HealerRecipe::_icon(Canvas& ci, int i, Vec2 c, float s) {
   switch (i) {
     case 0: {  // mint: a leaf with its midrib
-      oval(ci, c, 0.5f * s, 0.95f * s, 0.6f, Color::rgb(0xCFF5C6));
+      ci.oval(c, 0.5f * s, 0.95f * s, Color::rgb(0xCFF5C6), 0.6f);
       const Vec2 d(std::sin(0.6f) * -0.85f * s, std::cos(0.6f) * 0.85f * s);
       ci.line(c - d, c + d, Color::rgb(0x2E7A3E), 0.12f * s);
       break;

@@ -15,17 +15,6 @@ namespace {
 
 constexpr Color kCream = Color::rgb(0xF3E6C8), kGold = Color::rgb(0xF2C14E), kSpark = Color::rgb(0xFFD23F);
 
-void oval(Canvas& ci, Vec2 c, float rx, float ry, float rot, Color col) {
-  Vec2 pts[20];
-  const float cr = std::cos(rot), sr = std::sin(rot);
-  for (int k = 0; k < 20; ++k) {
-    const float a = float(k) * 2 * m::PI_F / 20;
-    const float x = rx * std::cos(a), y = ry * std::sin(a);
-    pts[k] = {c.x + x * cr - y * sr, c.y + x * sr + y * cr};
-  }
-  ci.polygon(pts, col);
-}
-
 void sfx(std::string_view name, float db, double gap) {
   if (MiniSeams::now().play) MiniSeams::now().play(name, db, gap);
 }
@@ -320,9 +309,9 @@ void MarketDeals::draw_good(Canvas& ci, int good, Vec2 c, float s, float alpha) 
     const float tilt[3] = {-0.5f, 0.05f, 0.55f};
     for (int i = 0; i < 3; ++i) {
       const Vec2 p = c + at[i] * s;
-      oval(ci, p + Vec2(0.0f, 0.06f * s), 0.33f * s, 0.52f * s, tilt[i], col(0x2A1408));
-      oval(ci, p, 0.31f * s, 0.5f * s, tilt[i], col(0x6B3218));
-      oval(ci, p + Vec2(-0.1f * s, -0.2f * s), 0.07f * s, 0.2f * s, tilt[i], Color(1, 0.85f, 0.7f, 0.35f * alpha));
+      ci.oval(p + Vec2(0.0f, 0.06f * s), 0.33f * s, 0.52f * s, col(0x2A1408), tilt[i]);
+      ci.oval(p, 0.31f * s, 0.5f * s, col(0x6B3218), tilt[i]);
+      ci.oval(p + Vec2(-0.1f * s, -0.2f * s), 0.07f * s, 0.2f * s, Color(1, 0.85f, 0.7f, 0.35f * alpha), tilt[i]);
     }
   } else if (name == "dallah") {
     s *= 0.74f;  // spout to handle, it would spill over the card at full size

@@ -41,11 +41,6 @@ bool MenuUi::is_panel(std::string_view k) {
 bool MenuUi::is_sheet(std::string_view k) {
   return std::find(SHEETS.begin(), SHEETS.end(), k) != SHEETS.end();
 }
-int MenuUi::unlock_need(std::string_view key) {
-  for (const auto& u : UNLOCK)
-    if (u.key == key) return u.matches;
-  return 0;
-}
 
 MenuUi::MenuUi(MenuYardApi* yard) : menu(yard) {
   _hits.reserve(256);
@@ -624,7 +619,7 @@ void MenuUi::touch(Vec2 p) {
       }
     }
   }
-  // 7.1
+  // A search covers the lobby: only its Cancel answers.
   if (searching) {
     if (battle.cancel.contains(p)) {
       menu_feel("tap");
@@ -632,7 +627,7 @@ void MenuUi::touch(Vec2 p) {
     }
     return;
   }
-  // 7.2 - 7.5: the shows swallow touches until they may leave
+  // The reward shows swallow touches until they may leave.
   if (_reveal.on) {
     if (!_reveal.leaving && _reveal.age > 2.5f) _reveal.leaving = true, menu_feel("tap");
     return;
@@ -654,14 +649,14 @@ void MenuUi::touch(Vec2 p) {
     if (!_levelup.leaving && _levelup.age > 1.12f) _levelup.leaving = true, menu_feel("tap");
     return;
   }
-  // 7.6
+  // The typing bar holds the keyboard's touches.
   if (_typing) {
     _typing_touch(p);
     return;
   }
-  // 7.7
+  // A press in the chat field is the field's own.
   if (_chat_edit.visible && _chat_edit.rect.contains(p)) return;
-  // 7.8
+  // The name field: a press inside is its own, one away ends the edit.
   if (_name_edit.visible) {
     if (_name_edit.rect.contains(p)) return;
     if (_edit_kind == "ask") {
@@ -674,7 +669,7 @@ void MenuUi::touch(Vec2 p) {
     }
   }
   if (_chat_edit.focused()) _chat_edit.unfocus();
-  // 7.9
+  // Everything else: the hit list, last drawn first.
   _hit_list_touch(p);
 }
 

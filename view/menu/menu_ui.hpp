@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "game/lobby_rules.hpp"
 #include "platform/geom/types.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "platform/gfx/texture.hpp"
@@ -75,21 +76,9 @@ class MenuUi : public MenuFrame {
   static bool is_sheet(std::string_view k);
 
   // ---- guided unlocking
-  struct Unlock {
-    std::string_view key;
-    int matches;
-  };
-  static constexpr std::array<Unlock, 11> UNLOCK = {{{"road", 1},
-                                                     {"fighters", 1},
-                                                     {"quests", 2},
-                                                     {"shop", 2},
-                                                     {"arena", 2},
-                                                     {"battle", 2},
-                                                     {"daily", 3},
-                                                     {"social", 3},
-                                                     {"season", 3},
-                                                     {"league", 4},
-                                                     {"trail", 4}}};
+  // The rules themselves are the game's (game/lobby_rules.hpp).
+  using Unlock = lobby::Unlock;
+  static constexpr const auto& UNLOCK = lobby::UNLOCK;
   static constexpr std::array<std::string_view, 9> NEW_ORDER = {"fighters", "road",   "quests", "shop", "battle",
                                                                 "daily",    "social", "league", "trail"};
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> INFO_PANELS = {{{"fighters", "p_fighters"},
@@ -98,7 +87,7 @@ class MenuUi : public MenuFrame {
                                                                                                 {"social", "p_social"},
                                                                                                 {"daily", "p_daily"},
                                                                                                 {"trail", "run"}}};
-  static int unlock_need(std::string_view key);  // 0 for a key not in the table
+  static constexpr int unlock_need(std::string_view key) { return lobby::unlock_need(key); }
 
   static constexpr float CLOSE_FADE = 0.14f;
   static constexpr int NAME_MIN = 2, NAME_LONGEST = 14, EMOTE_MAX = 10, CODE_MAX = 16;
@@ -123,7 +112,7 @@ class MenuUi : public MenuFrame {
   void draw(Canvas& ci);
   void input(Input& in);  // every event of the frame, in order
   void event(const InputEvent& e);
-  void touch(Vec2 p);     // a press (rule 7 of the input)
+  void touch(Vec2 p);     // a press: searches, shows and fields first, then the hit list
   void key(int k, bool repeat = false);
 
   // ---- frame operations
@@ -292,9 +281,9 @@ class MenuUi : public MenuFrame {
     return {p.x + 4, p.y - 14 - 84, p.w - 8, 84};
   }
   void _draw_battle_chip(Canvas& ci);  // home step 17
-  static constexpr std::array<std::string_view, 3> BATTLES = {"squad", "gems", "last"};  // the picker's order
-  static constexpr std::array<bool, 3> BATTLE_ONLINE = {true, true, true};
-  static constexpr std::array<bool, 3> BATTLE_PAYS = {true, true, true};
+  static constexpr const auto& BATTLES = lobby::BATTLES;  // the picker's order
+  static constexpr const auto& BATTLE_ONLINE = lobby::BATTLE_ONLINE;
+  static constexpr const auto& BATTLE_PAYS = lobby::BATTLE_PAYS;
   static constexpr std::array<Color, 3> BATTLE_COL = {Color::rgb(0x2B5FB8), Color::rgb(0x1F8A7A),
                                                       Color::rgb(0xB8322A)};  // a missing picture's fill
   static int _battle_index(std::string_view kind);  // -1 outside BATTLES

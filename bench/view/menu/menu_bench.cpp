@@ -224,7 +224,6 @@ void BM_MenuSkinLookChange(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuSkinLookChange)->Unit(benchmark::kMillisecond);
 
-// --- i43-trail
 // The trail page of a player part-way along (pieces, pass points, today's
 // score and leader, what the last run gave) with the daily card (0) or the
 // raids list (1) in the side column.
@@ -257,7 +256,6 @@ void BM_MenuTrailPage(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuTrailPage)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
 
-// --- i43-pick
 // The battle picker open over the home (the arena kinds open: their cards,
 // the Solo/Duo switch), and the search overlay while the queue counts down.
 void BM_MenuBattlePicker(benchmark::State& state) {
@@ -294,7 +292,6 @@ void BM_MenuSearchOverlay(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuSearchOverlay)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// --- i43-party
 // The home screen with the party strip: 0 alone (the pill), 1 leading a
 // party of three with an invitation; and the party panel over it (2).
 void BM_MenuParty(benchmark::State& state) {
@@ -319,7 +316,6 @@ void BM_MenuParty(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuParty)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Args({2, 0})->Unit(benchmark::kMicrosecond);
 
-// --- i43-roads
 // A road page over the home screen: the trophy road's second page (cards
 // done, next, reached and locked) or the season road's first (a swapped
 // item among them), and the quests panel; its entrance over.
@@ -364,7 +360,6 @@ void BM_MenuQuests(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuQuests)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// --- i45-social
 // The Majlis, steady: the global chat full of lines (0) or the friends list
 // with rows, requests and suggestions (1), in English or Arabic. With
 // `frozen` the panel's once-a-second gathering is held off, which leaves the
@@ -401,7 +396,6 @@ BENCHMARK(BM_MenuSocialPanel)
     ->Args({1, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 
-// --- i45-room
 // The custom game room, steady: the host with two friends in the room (one
 // ready, one joining) and online friends offered, in English or Arabic. With
 // `frozen` the room's and the Majlis's once-a-second gatherings are held off,
@@ -436,7 +430,6 @@ void BM_MenuCustomRoom(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuCustomRoom)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
-// --- i45-league
 // The league shows and the streak page, steady: the week's result with a
 // prize to claim (0), the streak page with a reward due (1), the new-league
 // show (2), in English or Arabic.
@@ -464,7 +457,6 @@ BENCHMARK(BM_MenuLeagueShows)
     ->Unit(benchmark::kMicrosecond);
 
 
-// --- i45-rank
 // The ranking, steady: a full league group (0) or the world board (1), in
 // English or Arabic. With `frozen` the once-a-second gathering is held off,
 // which leaves the steady frame alone.
@@ -496,7 +488,6 @@ BENCHMARK(BM_MenuRankPanel)
     ->Args({1, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 
-// ---- i44-daily
 // Today's minigame panel, steady: a full board with the player fourth (0) or
 // a paid card over it (1), in English or Arabic. With `frozen` the
 // once-a-second gathering is held off, which leaves the steady frame alone.
@@ -527,7 +518,6 @@ BENCHMARK(BM_MenuDailyPanel)
     ->Args({1, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 
-// ---- i44-contact
 // The support tab, steady: an open thread of 50 messages (1), some long
 // enough to wrap, or the overview of its threads (0), in English or Arabic.
 // The bubbles' wrapped lines are kept until the thread changes.
@@ -561,7 +551,6 @@ void BM_MenuContactTab(benchmark::State& state) {
 BENCHMARK(BM_MenuContactTab)->Args({1, 0})->Args({1, 1})->Args({0, 0})->Unit(benchmark::kMicrosecond);
 
 
-// ---- i44-news
 // The news panel, steady, on a post with a picture, a link and a gift (coins,
 // pearls and a skin), in English or Arabic. With `frozen` the once-a-second
 // gathering is held off, which leaves the steady frame alone.
@@ -626,7 +615,6 @@ BENCHMARK(BM_MenuNewsPost)
     ->Unit(benchmark::kMicrosecond);
 
 
-// ---- i44-settings
 // The settings panel, steady, on its sound (0), play (1) or account (2) tab,
 // in English or Arabic. With `frozen` the once-a-second gathering is held
 // off, which leaves the steady frame alone.
@@ -656,7 +644,6 @@ BENCHMARK(BM_MenuSettingsPanel)
     ->Args({2, 1, 1})
     ->Unit(benchmark::kMicrosecond);
 
-// ---- i44-shop
 // The shop while sliding: three special offers, three deals and thirty-six
 // skins, the shelf gliding back and forth between its ends, in English or
 // Arabic.
@@ -709,7 +696,6 @@ BENCHMARK(BM_MenuShopSliding)
     ->Args({0, 1, 1})
     ->Unit(benchmark::kMicrosecond);
 
-// ---- i45-fig
 // The Majlis's last figures. The tribe search list of 40 tribes, steady, in
 // English or Arabic: the tribes are a live world's answer, so the list is
 // exactly those 40 rows.
