@@ -359,7 +359,7 @@ std::string lobby_words(App& app, Harness& h, MenuUi& ui, bool english, double& 
       if (parse_int(v, n) && n >= 0 && n <= 3) ui._set_tab = int(n);
       else bad(flag, v, "a settings tab from 0 to 3");
     } else if (flag == "--ranktab") {
-      ui._choose_rank_tab(v == "tribes" ? "tribes" : v.empty() ? "world" : v);
+      ui.rank._choose_rank_tab(v == "tribes" ? "tribes" : v.empty() ? "world" : v);
     } else if (flag == "--panel") {
       if (!MenuUi::is_panel(v)) {
         h.line("lobbyshot: --panel names no panel: \"" + cut(v) + "\"");
@@ -771,7 +771,7 @@ Task run_lobbyshot(App& app, Harness& h) {
     ui->roads.tab = "season";
     ui->roads.season_page = -1;
     co_await h._wait(1.2);
-    if (MenuUi* u = app._lobby_ui()) u->_season_claim(int(json_int(Profile::season(), "claimed") % MenuRoads::PAGE));
+    if (MenuUi* u = app._lobby_ui()) u->roads._season_claim(int(json_int(Profile::season(), "claimed") % MenuRoads::PAGE));
     co_await h._wait(after);
     co_await h._save("00_season_claim.png");
     h.quit(0);
@@ -790,7 +790,7 @@ Task run_lobbyshot(App& app, Harness& h) {
       u->_open("quests");
     }
     co_await h._wait(0.6);
-    if (MenuUi* u = app._lobby_ui()) u->_quest_claim(0);
+    if (MenuUi* u = app._lobby_ui()) u->quests._quest_claim(0);
     co_await h._wait(0.9);
     co_await h._save("stamp_quest.png");
     std::string tribe;

@@ -461,7 +461,7 @@ Task run_shots(App& app, Harness& h) {
   co_await h._save("05_tribe_goals.png");
   // 12.
   if ((ui = app._lobby_ui())) {
-    ui->_choose_rank_tab("world");
+    ui->rank._choose_rank_tab("world");
     ui->rank.board = "players";
     open_panel(ui, "rank");
   }
@@ -469,7 +469,7 @@ Task run_shots(App& app, Harness& h) {
   co_await h._save("05_rank_players.png");
   // 13.
   if ((ui = app._lobby_ui())) {
-    ui->_choose_rank_tab("tribes");
+    ui->rank._choose_rank_tab("tribes");
     ui->rank.board = "tribes";
   }
   co_await h._frames(6);
@@ -975,7 +975,7 @@ Task run_uxclip(App& app, Harness& h) {
   said("the road open", panel_is("road"));
   const int64_t claimed = json_int(Profile::data, "road_claimed");
   // The next step's claim, on the page the road opens at.
-  if ((ui = app._lobby_ui())) h._tap(centre(ui->_road_foot(int(claimed % MenuRoads::PAGE))));
+  if ((ui = app._lobby_ui())) h._tap(centre(ui->roads._road_foot(int(claimed % MenuRoads::PAGE))));
   co_await _open_chest_in_clip(app, h);
   said("the road's reward claimed", json_int(Profile::data, "road_claimed") > claimed);
   co_await h._wait(0.5);

@@ -98,7 +98,7 @@ const std::vector<Panel>& panels() {
          ui._open("social");
          ui._rank_back = true;
          ui._open("rank");
-         ui._choose_rank_tab("world");
+         ui.rank._choose_rank_tab("world");
        },
        {{"a ranking row", [](const MenuUi& ui) { return Vec2{ui._panel_rect().w - 48.0f, 48.0f}; }}}},
       {"own player card",

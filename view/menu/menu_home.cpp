@@ -654,7 +654,7 @@ void MenuUi::_draw_home(Canvas& ci) {
       }
       if (home.cache.dot_road)
         _dot(ci, {r.right() - 8, r.y + 6});
-      _season_ribbon(ci, r);
+      roads._season_ribbon(ci, r);
     } else {
       const Vec2 ic{r.center().x, r.y + 42};
       if (t.key == "fighters") {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json.hpp"
@@ -11,9 +12,11 @@
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 
 struct MenuLeague {
+  MenuUi& ui;
   explicit MenuLeague(MenuUi& ui);  // hangs the two league shows and the streak page
 
   Json ended;  // the ended week the week panel shows
@@ -54,6 +57,32 @@ struct MenuLeague {
     std::array<std::string, 6> day_text, coins_text, chest;
   };
   StreakCache streak;
+
+  static constexpr Color CROWN_JEWEL = Color::rgb(0xD8283A), GUARD_TEAL = Color::rgb(0x2FA6B8);
+  void _draw_league(Canvas& ci);
+  void _draw_week(Canvas& ci);
+  void _draw_streak(Canvas& ci);
+  void _week_claim();
+  void _streak_claim();
+  void _crest(Canvas& ci, Vec2 c, float r, std::string_view league);
+  void _guard(Canvas& ci, Vec2 c, float r, bool held);
+  // The week record read as the show reads it: indices clamped to 0..5, a
+  // missing "to" counting as "from"; kind "up", "down", "stay" or "away".
+  static int _week_from(const Json& week);
+  static int _week_to(const Json& week);
+  static std::string_view _week_kind(const Json& week);
+  static Color _week_colour(const Json& week);  // the stage's colour
+  // Six milestone days around the next milestone.
+  static std::array<int, 6> _streak_days(int next);
+  static std::vector<PrizeChip> _prize_chip_list(const Json& prize);
+  void _prize_chips(Canvas& ci, Vec2 centre, const std::vector<PrizeChip>& chips);
+  // Where the buttons rest.
+  Rect _league_ok_rect() const;
+  Rect _week_btn_rect() const;
+  Rect _streak_card_rect() const;   // the milestones card
+  Rect _streak_claim_rect() const;  // its claim button
+  void _week_cache();
+  void _streak_cache();
 };
 
 }  // namespace qv

@@ -58,39 +58,43 @@ void amount(Canvas& ci, Vec2 c, bool coin, std::string_view text, Color col) {
 
 }  // namespace
 
-Rect MenuUi::_quest_row(int i) const {
-  const Rect c = _road_area();
+MenuQuests::MenuQuests(MenuUi& ui) : ui(ui) {
+  ui.panels["quests"] = [this](Canvas& ci) { _draw_quests(ci); };
+}
+
+Rect MenuQuests::_quest_row(int i) const {
+  const Rect c = ui.roads._road_area();
   return {c.x, c.y + float(i) * (kRowH + kRowGap), c.w, kRowH};
 }
 
-Rect MenuUi::_quest_btn(int i) const {
+Rect MenuQuests::_quest_btn(int i) const {
   const Rect r = _quest_row(i);
   return {r.right() - 18 - 130, r.center().y - 28, 130, 56};
 }
 
-Rect MenuUi::_quest_bonus_row() const {
-  const Rect c = _road_area();
+Rect MenuQuests::_quest_bonus_row() const {
+  const Rect c = ui.roads._road_area();
   const float top = c.y + 3 * (kRowH + kRowGap);
   return {c.x, top, c.w, std::max(kRowH, c.bottom() - top)};
 }
 
-Rect MenuUi::_quest_bonus_btn() const {
+Rect MenuQuests::_quest_bonus_btn() const {
   const Rect r = _quest_bonus_row();
   return {r.right() - 18 - 130, r.center().y - 28, 130, 56};
 }
 
-void MenuUi::_quests_cache() {
-  MenuRoads::QuestsCache& qc = roads.quests;
+void MenuQuests::_quests_cache() {
+  MenuQuests::QuestsCache& qc = cache;
   const uint64_t stamp = quests_stamp();
   if (qc.at >= 0 && stamp == qc.stamp) return;
-  qc.at = _clock;
+  qc.at = ui._clock;
   qc.stamp = stamp;
   const Json& list = quest_list();
   qc.rows = int(std::min<size_t>(list.size(), qc.lines.size()));
   const float text_w = _quest_row(0).w - kEnd - 24;
   for (int i = 0; i < qc.rows; ++i) {
     const Json& e = list[size_t(i)];
-    MenuRoads::QuestLine& l = qc.lines[size_t(i)];
+    MenuQuests::QuestLine& l = qc.lines[size_t(i)];
     const Profile::QuestRow* row = Profile::quest_row(json_str(e, "id"));
     const int64_t goal = row ? row->goal : 1, progress = json_int(e, "progress");
     l.claimed = json_bool(e, "claimed");
@@ -98,7 +102,7 @@ void MenuUi::_quests_cache() {
     l.coins = row ? row->coins : 0;
     l.frac = float(std::clamp<double>(double(progress) / double(std::max<int64_t>(1, goal)), 0.0, 1.0));
     l.text = Profile::quest_text(e);
-    l.px = _fit_px(l.text, 28, 18, text_w);
+    l.px = ui._fit_px(l.text, 28, 18, text_w);
     const Json nums = Profile::quest_numbers(e);
     l.nums = qv::format("%d/%d", nums.at(0).get<int64_t>(), nums.at(1).get<int64_t>());
     l.coins_text = std::to_string(l.coins);
@@ -106,59 +110,59 @@ void MenuUi::_quests_cache() {
   qc.bonus = json_bool(json_obj(Profile::data, "quests"), "bonus");
   qc.all = Profile::quests_all_claimed();
   qc.label = std::string(T::t("bonus_chest"));
-  qc.label_px = _fit_px(qc.label, 34, 18, _quest_bonus_row().w - 240 - kEnd);
+  qc.label_px = ui._fit_px(qc.label, 34, 18, _quest_bonus_row().w - 240 - kEnd);
   qc.chest_line = std::string(T::t("chest_" + std::string(Profile::chest_type(Profile::QUEST_BONUS_CARDS)))) +
                   "  •  " + T::count(Profile::QUEST_BONUS_CARDS, "n_prize");
   qc.pearls = qv::format("+%d", SkinRules::EARN_QUEST);
   qc.bonus_pearls = qv::format("+%d", SkinRules::EARN_QUEST_BONUS);
 }
 
-void MenuUi::_draw_quests(Canvas& ci) {
-  const Rect area = _frame(ci, T::t("quests"));
+void MenuQuests::_draw_quests(Canvas& ci) {
+  const Rect area = ui._frame(ci, T::t("quests"));
   (void)area;
   _quests_cache();
-  const MenuRoads::QuestsCache& qc = roads.quests;
+  const MenuQuests::QuestsCache& qc = cache;
   const bool ar = T::arabic();
   bool coach = false;
   for (int i = 0; i < qc.rows; ++i) {
-    const MenuRoads::QuestLine& l = qc.lines[size_t(i)];
+    const MenuQuests::QuestLine& l = qc.lines[size_t(i)];
     const Rect r = _quest_row(i);
-    _stagger(ci, i, r.center(), kRowKey[size_t(i)]);
+    ui._stagger(ci, i, r.center(), kRowKey[size_t(i)]);
     Ui::shadow(ci, r, 18, 5, 0.3f);
-    ci.round_box(r, 18, l.claimed ? kRowDone : kRow, INK, 3);
+    ci.round_box(r, 18, l.claimed ? kRowDone : kRow, ui.INK, 3);
     // The quest's line, and its progress under it.
     const Rect text{r.x + 20, r.y + 8, r.w - kEnd - 24, 44};
     if (FontPtr f = l.px >= 24 ? Ui::display() : Ui::font(800)) {
-      const TextStyle st = menu_style(l.claimed ? kBrown : INK, ar ? Align::Right : Align::Left, text.w);
+      const TextStyle st = menu_style(l.claimed ? kBrown : ui.INK, ar ? Align::Right : Align::Left, text.w);
       ci.text(*f, l.px, l.text, {text.x, text.center().y + f->ascent(l.px) * 0.36f}, st);
     }
-    _progress(ci, {text.x, r.y + 60, text.w, 30}, l.frac, l.nums, Ui::GREEN);
+    ui._progress(ci, {text.x, r.y + 60, text.w, 30}, l.frac, l.nums, Ui::GREEN);
     // At the row's end in both languages: the reward, then the button.
     const float rx = r.right() - kEnd + 20;
-    amount(ci, {rx + 70, r.y + 32}, true, l.coins_text, INK);
-    amount(ci, {rx + 70, r.y + 72}, false, qc.pearls, INK);
+    amount(ci, {rx + 70, r.y + 32}, true, l.coins_text, ui.INK);
+    amount(ci, {rx + 70, r.y + 72}, false, qc.pearls, ui.INK);
     const Rect b = _quest_btn(i);
     if (l.claimed) {
-      _stamp(ci, kDoneKey[size_t(i)], {b.center().x, b.center().y + 8}, T::t("claimed"), 26, kDoneGreen, b.w);
+      ui._stamp(ci, kDoneKey[size_t(i)], {b.center().x, b.center().y + 8}, T::t("claimed"), 26, kDoneGreen, b.w);
     } else {
-      _btn(ci, b, T::t("claim"), Ui::GREEN, l.ready, [this, i] { _quest_claim(i); }, 24);
+      ui._btn(ci, b, T::t("claim"), Ui::GREEN, l.ready, [this, i] { _quest_claim(i); }, 24);
       if (!coach) {
         coach = true;
-        _coach_at = Vec2{b.center().x + 40, b.center().y + 14};
+        ui._coach_at = Vec2{b.center().x + 40, b.center().y + 14};
       }
     }
   }
   // The bonus row: a silver chest of four prizes for all three.
   const Rect r = _quest_bonus_row();
-  _stagger(ci, 3, r.center());
+  ui._stagger(ci, 3, r.center());
   Ui::shadow(ci, r, 18, 5, 0.3f);
-  ci.round_box(r, 20, kBonus, INK, 3);
+  ci.round_box(r, 20, kBonus, ui.INK, 3);
   ci.fill_round_rect({r.x + 10, r.y + 6, r.w - 20, 14}, 7, Color(1, 1, 1, 0.16f));
   const std::string_view kind = Profile::chest_type(Profile::QUEST_BONUS_CARDS);
   const float big = std::clamp(r.h * 0.26f, 30.0f, 60.0f);
   const Vec2 chest{r.x + 30 + 1.4f * big, r.center().y + 0.2f * big};
-  if (qc.all && !qc.bonus) Ui::halo(ci, chest, 2.2f * big, GOLD.with_alpha(0.45f), _clock);
-  _chest_icon(ci, chest, big, qc.all && !qc.bonus, kind);
+  if (qc.all && !qc.bonus) Ui::halo(ci, chest, 2.2f * big, ui.GOLD.with_alpha(0.45f), ui._clock);
+  ui._chest_icon(ci, chest, big, qc.all && !qc.bonus, kind);
   const float lx = r.x + 60 + 2.8f * big;
   const Rect label{lx, r.center().y - 44, r.right() - kEnd - lx, 48};
   if (FontPtr f = qc.label_px >= 24 ? Ui::display() : Ui::font(800)) {
@@ -174,37 +178,37 @@ void MenuUi::_draw_quests(Canvas& ci) {
     const bool got = k < qc.rows && qc.lines[size_t(k)].claimed;
     const float x = ar ? label.right() - 16 - 44.0f * float(k) : label.x + 16 + 44.0f * float(k);
     const Vec2 pc{x, label.bottom() + 54};
-    ci.circle(pc, 16, INK);
+    ci.circle(pc, 16, ui.INK);
     ci.circle(pc, 13, got ? kDoneGreen : Color(1, 1, 1, 0.25f));
     if (got) Ui::mark(ci, pc, 6, "✓", Color::white());
   }
   amount(ci, {r.right() - kEnd + 90, r.center().y}, false, qc.bonus_pearls, Color::white());
   const Rect b = _quest_bonus_btn();
-  if (qc.bonus) _stamp(ci, "qb_done", {b.center().x, b.center().y + 8}, T::t("claimed"), 26, Color::white(), b.w);
-  else _btn(ci, b, T::t("claim"), Ui::GREEN, qc.all, [this] { _quest_bonus(); }, 24);
+  if (qc.bonus) ui._stamp(ci, "qb_done", {b.center().x, b.center().y + 8}, T::t("claimed"), 26, Color::white(), b.w);
+  else ui._btn(ci, b, T::t("claim"), Ui::GREEN, qc.all, [this] { _quest_bonus(); }, 24);
 }
 
-void MenuUi::_quest_claim(int i) {
+void MenuQuests::_quest_claim(int i) {
   const Json& list = quest_list();
   if (i < 0 || size_t(i) >= list.size()) return;
   const Profile::QuestRow* row = Profile::quest_row(json_str(list[size_t(i)], "id"));
   const int coins = row ? row->coins : 0;
   if (!Profile::claim_quest(i)) return;
-  _bumps[std::string(kRowKey[size_t(i) % 3])] = 0;
-  _bumps[std::string(kDoneKey[size_t(i) % 3])] = 0;
+  ui._bumps[std::string(kRowKey[size_t(i) % 3])] = 0;
+  ui._bumps[std::string(kDoneKey[size_t(i) % 3])] = 0;
   menu_feel("tick");
-  _coins_fly(_quest_btn(i).center(), coins);
-  _bumps["pearls"] = 0;
-  _say(qv::format("+%d   +%d %s", coins, SkinRules::EARN_QUEST, T::t("pearls")));
-  roads.quests.at = -1;
-  home.cache.at = -1;
+  ui._coins_fly(_quest_btn(i).center(), coins);
+  ui._bumps["pearls"] = 0;
+  ui._say(qv::format("+%d   +%d %s", coins, SkinRules::EARN_QUEST, T::t("pearls")));
+  cache.at = -1;
+  ui.home.cache.at = -1;
 }
 
-void MenuUi::_quest_bonus() {
+void MenuQuests::_quest_bonus() {
   if (!Profile::claim_quest_bonus()) return;
-  roads.quests.at = -1;
-  home.cache.at = -1;
-  _next_chest();
+  cache.at = -1;
+  ui.home.cache.at = -1;
+  ui._next_chest();
 }
 
 }  // namespace qv

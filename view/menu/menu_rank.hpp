@@ -5,15 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/geom/types.hpp"
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 
 struct MenuRank {
+  MenuUi& ui;
   explicit MenuRank(MenuUi& ui);  // hangs the screen
 
   std::string board = "players";  // the world board's kind: "players" or "tribes"
@@ -44,6 +47,22 @@ struct MenuRank {
   std::vector<int> fit;
   uint32_t fit_gen = 0;
   float fit_h = -1;
+
+  void _rank_cache();
+  void _draw_rank(Canvas& ci);
+  void _choose_rank_tab(std::string_view tab);
+  // Height of a set of league rows (in index order) with the lines between them.
+  static float _table_height(const std::vector<int>& idx, int up, int cut, float row_h, float gap);
+  // Which rows of n fit in `area_h`, in index order; cut -1: no demotion line.
+  static std::vector<int> _league_fit(int n, int me, int up, int cut, float area_h);
+  static std::string _rank_text(int rank);  // "—", "" (a medal) or "#48 000"
+  void _draw_league_table(Canvas& ci, const Rect& body);
+  void _league_side(Canvas& ci, const Rect& side);
+  void _zone_line(Canvas& ci, const Rect& r, std::string_view text, Color colour);
+  void _league_row(Canvas& ci, const Rect& r, const Row& row, bool zones);
+  void _draw_league_friends(Canvas& ci, const Rect& body);
+  void _draw_board(Canvas& ci, const Rect& body);
+  void _board_row(Canvas& ci, const Rect& r, const Row& row, int rank);
 };
 
 }  // namespace qv

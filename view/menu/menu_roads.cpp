@@ -130,19 +130,18 @@ void coins_pile(Canvas& ci, Vec2 c, float r) {
 
 }  // namespace
 
-MenuRoads::MenuRoads(MenuUi& ui) {
-  ui.panels["quests"] = [&ui](Canvas& ci) { ui._draw_quests(ci); };
-  ui.panels["road"] = [&ui](Canvas& ci) { ui._draw_road(ci); };
+MenuRoads::MenuRoads(MenuUi& ui) : ui(ui) {
+  ui.panels["road"] = [this](Canvas& ci) { _draw_road(ci); };
 }
 
 // ---- page arithmetic and geometry
 
-int MenuUi::_season_length(int claimed) {
+int MenuRoads::_season_length(int claimed) {
   const int s = SeasonRules::STEPS;
   return s + MenuRoads::PAGE * (1 + std::max(0, claimed - s) / MenuRoads::PAGE);
 }
 
-float MenuUi::_road_fill(int64_t have, const MenuRoads::Mark* marks, int n) {
+float MenuRoads::_road_fill(int64_t have, const MenuRoads::Mark* marks, int n) {
   if (n <= 0 || have < marks[0].at) return 0;
   float u = marks[n - 1].pos;
   for (int j = 0; j + 1 < n; ++j) {
@@ -156,53 +155,53 @@ float MenuUi::_road_fill(int64_t have, const MenuRoads::Mark* marks, int n) {
   return std::clamp(u, 0.0f, float(MenuRoads::PAGE));
 }
 
-Rect MenuUi::_road_area() const {
-  const Rect p = _panel_rect();
+Rect MenuRoads::_road_area() const {
+  const Rect p = ui._panel_rect();
   return {p.x + 24, p.y + 86, p.w - 48, p.h - 108};
 }
 
-float MenuUi::_road_slot_x(float pos) const {
+float MenuRoads::_road_slot_x(float pos) const {
   const Rect c = _road_area();
   const float w = c.w / MenuRoads::PAGE;
   return T::arabic() ? c.right() - pos * w : c.x + pos * w;
 }
 
-Rect MenuUi::_road_card(int k) const {
+Rect MenuRoads::_road_card(int k) const {
   const Rect c = _road_area();
   const float w = c.w / MenuRoads::PAGE - 14, top = c.y + MenuRoads::CARD_TOP, bottom = c.bottom() - kTrackLift - 30;
   return {_road_slot_x(float(k) + 0.5f) - w / 2, top, w, bottom - top};
 }
 
-Rect MenuUi::_road_foot(int k) const {
+Rect MenuRoads::_road_foot(int k) const {
   const Rect r = _road_card(k);
   return {r.x + 10, r.bottom() - 12 - 50, r.w - 20, 50};
 }
 
-Rect MenuUi::_road_arrow(int dir) const {
+Rect MenuRoads::_road_arrow(int dir) const {
   const Rect c = _road_area();
   const bool right = (dir > 0) != T::arabic();
   const float x = c.center().x + (right ? 190.0f : -190.0f);
   return {x - 30, c.y + 4, 60, 52};
 }
 
-Rect MenuUi::_road_tab_rect(bool season) const {
-  const Rect p = _panel_rect();
+Rect MenuRoads::_road_tab_rect(bool season) const {
+  const Rect p = ui._panel_rect();
   const int k = (season ? 1 : 0) ^ (T::arabic() ? 1 : 0);
   return {p.x + 84 + 158.0f * float(k), p.y + 14, 150, 54};
 }
 
 // ---- caches
 
-void MenuUi::_trophy_road_cache() {
-  MenuRoads::Cache& rc = roads.trophy;
+void MenuRoads::_trophy_road_cache() {
+  MenuRoads::Cache& rc = trophy;
   const int n = int(Profile::ROAD.size());
-  if (roads.page < 0) roads.page = _road_first_page(int(json_int(Profile::data, "road_claimed")), n);
-  roads.page = std::clamp(roads.page, 0, _road_pages(n) - 1);
+  if (page < 0) page = _road_first_page(int(json_int(Profile::data, "road_claimed")), n);
+  page = std::clamp(page, 0, _road_pages(n) - 1);
   const uint64_t stamp = roads_stamp();
-  if (rc.at >= 0 && stamp == rc.stamp && rc.page == roads.page) return;
-  rc.at = _clock;
+  if (rc.at >= 0 && stamp == rc.stamp && rc.page == page) return;
+  rc.at = ui._clock;
   rc.stamp = stamp;
-  rc.page = roads.page;
+  rc.page = page;
   rc.n = n;
   rc.pages = _road_pages(n);
   const int first = rc.page * MenuRoads::PAGE;
@@ -210,7 +209,7 @@ void MenuUi::_trophy_road_cache() {
   const int64_t have = json_int(Profile::data, "trophies");
   const int claimed = int(json_int(Profile::data, "road_claimed"));
   rc.waiting = Profile::road_claimable();
-  rc.col = GOLD;
+  rc.col = ui.GOLD;
   rc.count = std::to_string(have);
   rc.count_w = width_of(rc.count, 28);
   rc.face = json_str(Profile::data, "avatar", "sayyaf");
@@ -243,37 +242,37 @@ void MenuUi::_trophy_road_cache() {
       c.title = std::string(T::t("chest_" + c.chest));
       c.sub = T::count(st.n, "n_prize");
     } else {
-      c.title = _reward_text(Json{{"kind", c.kind}, {"n", st.n}});
+      c.title = ui._reward_text(Json{{"kind", c.kind}, {"n", st.n}});
       c.sub.clear();
     }
-    c.title_px = _fit_px(c.title, 21, 14, _road_card(k).w - 14);
-    c.sub_px = _fit_px(c.sub, 16, 11, _road_card(k).w - 14);
+    c.title_px = ui._fit_px(c.title, 21, 14, _road_card(k).w - 14);
+    c.sub_px = ui._fit_px(c.sub, 16, 11, _road_card(k).w - 14);
     road_foot(c, st.at, have, _road_foot(k).w);
   }
 }
 
-void MenuUi::_season_road_cache() {
-  MenuRoads::Cache& rc = roads.season;
+void MenuRoads::_season_road_cache() {
+  MenuRoads::Cache& rc = season;
   const Json& s = Profile::season();
   const int claimed = int(std::clamp<int64_t>(json_int(s, "claimed"), 0, 1 << 20));
   const int n = _season_length(claimed);
-  if (roads.season_page < 0) roads.season_page = _road_first_page(std::min(claimed, n - 1), n);
-  roads.season_page = std::clamp(roads.season_page, 0, _road_pages(n) - 1);
+  if (season_page < 0) season_page = _road_first_page(std::min(claimed, n - 1), n);
+  season_page = std::clamp(season_page, 0, _road_pages(n) - 1);
   const uint64_t stamp = roads_stamp();
   // The time left is written again only when what it shows changes.
   const int64_t left = Profile::season_left();
-  if (rc.at >= 0 && stamp == rc.stamp && rc.page == roads.season_page) {
+  if (rc.at >= 0 && stamp == rc.stamp && rc.page == season_page) {
     if (left_key(left) != rc.left_key) {
       rc.left_key = left_key(left);
       rc.left = T::f("ssn_left", _season_left_text());
-      rc.left_px = _fit_px(rc.left, 16, 12, 270 - 24);
+      rc.left_px = ui._fit_px(rc.left, 16, 12, 270 - 24);
     }
     return;
   }
   rc.left_key = left_key(left);
-  rc.at = _clock;
+  rc.at = ui._clock;
   rc.stamp = stamp;
-  rc.page = roads.season_page;
+  rc.page = season_page;
   rc.n = n;
   rc.pages = _road_pages(n);
   const int first = rc.page * MenuRoads::PAGE;
@@ -285,9 +284,9 @@ void MenuUi::_season_road_cache() {
   rc.col2 = hex_colour(th ? th->col2 : "", kSeasonCol2);
   const std::string theme = th && !th->id.empty() ? std::string(th->id) : std::string("caravan");
   rc.name = std::string(T::t("ssn_th_" + theme));
-  rc.name_px = _fit_px(rc.name, 22, 14, 270 - 24);
+  rc.name_px = ui._fit_px(rc.name, 22, 14, 270 - 24);
   rc.left = T::f("ssn_left", _season_left_text());
-  rc.left_px = _fit_px(rc.left, 16, 12, 270 - 24);
+  rc.left_px = ui._fit_px(rc.left, 16, 12, 270 - 24);
   rc.count = std::to_string(have);
   rc.count_w = width_of(rc.count, 28);
   rc.face = json_str(Profile::data, "avatar", "sayyaf");
@@ -319,8 +318,8 @@ void MenuUi::_season_road_cache() {
     if (c.kind == "chest") c.sub = T::count(c.n, "n_prize");
     else if (c.kind == "item") c.sub = std::string(T::t(c.swapped ? "ssn_owned_short" : "ssn_kind_" + c.item_kind));
     else c.sub.clear();
-    c.title_px = _fit_px(c.title, 21, 13, _road_card(k).w - 14);
-    c.sub_px = _fit_px(c.sub, 16, 11, _road_card(k).w - 14);
+    c.title_px = ui._fit_px(c.title, 21, 13, _road_card(k).w - 14);
+    c.sub_px = ui._fit_px(c.sub, 16, 11, _road_card(k).w - 14);
     c.pill = c.swapped ? qv::format("+%d", c.n) : std::string();
     c.pill_w = c.swapped ? width_of(c.pill, 16) : 0;
     road_foot(c, st.at, have, _road_foot(k).w);
@@ -329,7 +328,7 @@ void MenuUi::_season_road_cache() {
 
 // ---- texts
 
-std::string MenuUi::_season_what(const Json& grant) {
+std::string MenuRoads::_season_what(const Json& grant) {
   const std::string kind = json_str(grant, "kind");
   if (kind == "coins") return T::f("road_coins", json_int(grant, "n"));
   if (kind == "chest") return std::string(T::t("chest_" + std::string(Profile::chest_type(int(json_int(grant, "n"))))));
@@ -337,69 +336,69 @@ std::string MenuUi::_season_what(const Json& grant) {
   return "";
 }
 
-std::string MenuUi::_season_left_text() {
+std::string MenuRoads::_season_left_text() {
   const int64_t left = Profile::season_left();
   if (left >= 86400) return T::count(left / 86400, "n_day");
-  return _time_left(left);
+  return MenuUi::_time_left(left);
 }
 
 // ---- the panel
 
-void MenuUi::_draw_road(Canvas& ci) {
-  const bool tabs = _unlocked("season");
-  const bool season = tabs && roads.tab == "season";
-  if (tabs) _frame_side = 408;
-  const Rect area = _frame(ci, T::t(season ? "ssn_road" : "road"));
+void MenuRoads::_draw_road(Canvas& ci) {
+  const bool tabs = ui._unlocked("season");
+  const bool season = tabs && tab == "season";
+  if (tabs) ui._frame_side = 408;
+  const Rect area = ui._frame(ci, T::t(season ? "ssn_road" : "road"));
   if (tabs) _road_tabs(ci);
   if (season) _draw_season(ci, area);
   else _draw_trophy_road(ci, area);
 }
 
-void MenuUi::_road_tabs(Canvas& ci) {
+void MenuRoads::_road_tabs(Canvas& ci) {
   // Each tab's waiting dot comes from its road's page, gathered anyway.
   _trophy_road_cache();
   _season_road_cache();
-  _tf(ci, _pm);
+  ui._tf(ci, ui._pm);
   for (const bool season : {false, true}) {
     const Rect r = _road_tab_rect(season);
-    const bool on = (roads.tab == "season") == season;
-    _tab(ci, r, T::t(season ? "ssn_tab" : "ssn_tab_road"), on, [this, season] {
+    const bool on = (tab == "season") == season;
+    ui._tab(ci, r, T::t(season ? "ssn_tab" : "ssn_tab_road"), on, [this, season] {
       const char* want = season ? "season" : "trophy";
-      if (roads.tab == want) return;
-      roads.tab = want;
-      _panel_t = 0.16f;
+      if (tab == want) return;
+      tab = want;
+      ui._panel_t = 0.16f;
       menu_feel("tick");
     });
-    if (!on && (season ? roads.season.waiting : roads.trophy.waiting)) _dot(ci, {r.right() - 8, r.y + 6});
+    if (!on && (season ? this->season.waiting : trophy.waiting)) ui._dot(ci, {r.right() - 8, r.y + 6});
   }
 }
 
-void MenuUi::_draw_trophy_road(Canvas& ci, const Rect& area) {
+void MenuRoads::_draw_trophy_road(Canvas& ci, const Rect& area) {
   _trophy_road_cache();
   _road_body(ci, area, false);
 }
 
-void MenuUi::_draw_season(Canvas& ci, const Rect& area) {
+void MenuRoads::_draw_season(Canvas& ci, const Rect& area) {
   _season_road_cache();
-  const MenuRoads::Cache& rc = roads.season;
+  const MenuRoads::Cache& rc = season;
   // The theme's label box at the start side.
-  _tf(ci, _pm);
+  ui._tf(ci, ui._pm);
   const Rect box{T::arabic() ? area.right() - 270 : area.x, area.y, 270, 60};
-  ci.round_box(box, 14, rc.col2, INK, 3);
+  ci.round_box(box, 14, rc.col2, ui.INK, 3);
   ci.fill_round_rect({box.x + 6, box.y + 4, box.w - 12, 10}, 5, Color(1, 1, 1, 0.18f));
   const Color ink = text_on(rc.col2);
-  const bool light = ink == INK;
+  const bool light = ink == ui.INK;
   Ui::put(ci, {box.x + 12, box.y + 3, box.w - 24, 32}, rc.name, rc.name_px, ink, light ? 0.0f : 3.0f);
   Ui::put(ci, {box.x + 12, box.y + 34, box.w - 24, 22}, rc.left, rc.left_px,
           light ? ink.with_alpha(0.75f) : Color::rgb(0xFFE9C0), light ? 0.0f : 2.0f);
   _road_body(ci, area, true);
 }
 
-void MenuUi::_road_body(Canvas& ci, const Rect& c, bool season) {
-  const MenuRoads::Cache& rc = season ? roads.season : roads.trophy;
+void MenuRoads::_road_body(Canvas& ci, const Rect& c, bool season) {
+  const MenuRoads::Cache& rc = season ? this->season : trophy;
   const bool ar = T::arabic();
-  const Color hi = season ? rc.col : GOLD;
-  _tf(ci, _pm);
+  const Color hi = season ? rc.col : ui.GOLD;
+  ui._tf(ci, ui._pm);
   // 1: the count plate: a trophy (a star in the theme colour) and the count
   {
     const float w = rc.count_w + 84;
@@ -417,29 +416,29 @@ void MenuUi::_road_body(Canvas& ci, const Rect& c, bool season) {
     if (to < 0 || to >= rc.pages) continue;
     const Rect r = _road_arrow(dir);
     arrow(ci, r, (dir > 0) != ar);
-    _hit(r, [this, season, dir] {
-      int& page = season ? roads.season_page : roads.page;
+    ui._hit(r, [this, season, dir] {
+      int& page = season ? season_page : this->page;
       page += dir;
-      _panel_t = 0.16f;
+      ui._panel_t = 0.16f;
     });
   }
   for (int j = 0; j < rc.pages; ++j) {
     const int at = ar ? rc.pages - 1 - j : j;
     const Vec2 d{c.center().x + (float(j) - float(rc.pages - 1) / 2) * 18, c.bottom() + 6};
     if (at == rc.page) {
-      ci.circle(d, 8, INK);
+      ci.circle(d, 8, ui.INK);
       ci.circle(d, 6, hi);
     } else {
-      ci.circle(d, 5, INK);
+      ci.circle(d, 5, ui.INK);
       ci.circle(d, 3.5f, Color(1, 0.95f, 0.85f, 0.6f));
     }
   }
   // 3: the line, its fill and the player's disc at the fill's end
   const float y = c.bottom() - kTrackLift;
   const float x0 = _road_slot_x(0), x1 = _road_slot_x(float(MenuRoads::PAGE));
-  ci.round_box({std::min(x0, x1) - 4, y - 10, std::abs(x1 - x0) + 8, 20}, 10, INK);
+  ci.round_box({std::min(x0, x1) - 4, y - 10, std::abs(x1 - x0) + 8, 20}, 10, ui.INK);
   ci.fill_round_rect({std::min(x0, x1), y - 6, std::abs(x1 - x0), 12}, 6, kTrack);
-  const float grow = Ui::cubic((_panel_t - 0.15f) / 0.5f);
+  const float grow = Ui::cubic((ui._panel_t - 0.15f) / 0.5f);
   const float xe = _road_slot_x(rc.u * grow);
   if (rc.u > 0.03f && std::abs(xe - x0) > 1) {
     ci.fill_round_rect({std::min(x0, xe), y - 6, std::abs(xe - x0), 12}, 6, hi);
@@ -453,9 +452,9 @@ void MenuUi::_road_body(Canvas& ci, const Rect& c, bool season) {
     const float nx = _road_slot_x(float(k) + 0.5f);
     const bool locked = cd.state == MenuRoads::State::Locked, next = cd.state == MenuRoads::State::Next,
                done = cd.state == MenuRoads::State::Done;
-    _tf(ci, _pm);
-    ci.line({nx, card.bottom() - 4}, {nx, y - kNodeR}, INK, 4);
-    ci.circle({nx, y}, kNodeR + 3, INK);
+    ui._tf(ci, ui._pm);
+    ci.line({nx, card.bottom() - 4}, {nx, y - kNodeR}, ui.INK, 4);
+    ci.circle({nx, y}, kNodeR + 3, ui.INK);
     ci.circle({nx, y}, kNodeR, done ? kDoneGreen : locked ? kGreyNode : hi);
     if (done) Ui::mark(ci, {nx, y}, 7, "✓", Color::white());
     {
@@ -468,63 +467,63 @@ void MenuUi::_road_body(Canvas& ci, const Rect& c, bool season) {
       const Rect tr{ar ? left : left + 30, ic.y - 12, cd.at_w, 24};
       Ui::put(ci, tr, cd.at_text, 17, tint, 3);
     }
-    _stagger(ci, k, card.center(), cd.key);
-    const Affine held = _cur_tf;
+    ui._stagger(ci, k, card.center(), cd.key);
+    const Affine held = ui._cur_tf;
     if (next) {
-      const float p = 0.5f + 0.5f * std::sin(5 * _clock);
+      const float p = 0.5f + 0.5f * std::sin(5 * ui._clock);
       ci.round_box(card.grown(7 + 3 * p), 22, hi.with_alpha(0.22f + 0.22f * p));
     }
     Ui::shadow(ci, card, 16, 6, 0.35f);
-    ci.round_box(card.grown(2), 18, INK);
-    ci.round_box(card, 16, locked ? kLockedCream : kCream, next ? hi : INK, next ? 5.0f : 2.0f);
+    ci.round_box(card.grown(2), 18, ui.INK);
+    ci.round_box(card, 16, locked ? kLockedCream : kCream, next ? hi : ui.INK, next ? 5.0f : 2.0f);
     // The art box fills the card above its title, subtitle and foot.
     const Rect foot = _road_foot(k);
     const float title_y = foot.y - 8 - 24 - 30;
     const Rect art{card.x + 8, card.y + 8, card.w - 16, title_y - 6 - card.y - 8};
     const float side = std::min(art.w, art.h);
-    Color tint = GOLD.with_alpha(0.42f);
-    if (cd.kind == "chest") tint = chest_glow(cd.chest).with_alpha(0.55f);
+    Color tint = ui.GOLD.with_alpha(0.42f);
+    if (cd.kind == "chest") tint = ui.chest_glow(cd.chest).with_alpha(0.55f);
     else if (cd.kind == "item") tint = rc.col2.lightened(0.55f);
-    ci.round_box(art, 12, tint, INK.with_alpha(0.3f), 2);
+    ci.round_box(art, 12, tint, ui.INK.with_alpha(0.3f), 2);
     if (cd.kind == "coins") {
       coins_pile(ci, {art.center().x, art.center().y + 4}, 0.22f * side);
     } else if (cd.kind == "chest") {
-      _chest_icon(ci, {art.center().x, art.center().y + 0.06f * side}, 0.3f * side, false, cd.chest);
+      ui._chest_icon(ci, {art.center().x, art.center().y + 0.06f * side}, 0.3f * side, false, cd.chest);
     } else if (cd.kind == "item") {
       ci.fill_round_rect({art.x, art.y, art.w, 22}, 11, rc.col2);
       ci.fill_rect({art.x, art.y + 11, art.w, 11}, rc.col2);
       _season_art(ci, {art.x, art.y + 22, art.w, art.h - 22}, cd.id, next);
-      _tf(ci, held);
+      ui._tf(ci, held);
     } else if (cd.kind == "unlock") {
-      _portrait(ci, cd.id, {art.center().x - side * 0.4f, art.center().y - side * 0.45f, side * 0.8f, side * 0.8f});
+      ui._portrait(ci, cd.id, {art.center().x - side * 0.4f, art.center().y - side * 0.45f, side * 0.8f, side * 0.8f});
     }
     if (cd.swapped) {
       const float pw = 34 + cd.pill_w;
       const Rect pill{art.right() - 6 - pw, art.bottom() - 6 - 26, pw, 26};
-      ci.round_box(pill, 13, kPill, INK, 2);
+      ci.round_box(pill, 13, kPill, ui.INK, 2);
       Ui::coin(ci, {pill.x + 15, pill.center().y}, 9);
       Ui::put(ci, {pill.x + 27, pill.y, cd.pill_w, pill.h}, cd.pill, 16, Color::white(), 2);
     }
     if (locked) ci.round_box(art, 12, Color(0.86f, 0.83f, 0.78f, 0.55f));
     // Title and subtitle.
-    Ui::put(ci, {card.x + 6, title_y, card.w - 12, 30}, cd.title, cd.title_px, locked ? GREY : INK);
+    Ui::put(ci, {card.x + 6, title_y, card.w - 12, 30}, cd.title, cd.title_px, locked ? ui.GREY : ui.INK);
     if (!cd.sub.empty())
       Ui::put(ci, {card.x + 6, title_y + 30, card.w - 12, 22}, cd.sub, cd.sub_px,
-              cd.swapped ? RED.darkened(0.15f) : kBrown);
+              cd.swapped ? ui.RED.darkened(0.15f) : kBrown);
     // The foot.
     if (done) {
-      _stamp(ci, cd.key_done, {foot.center().x, foot.center().y + 8}, T::t("claimed"), 24, kDoneGreen, foot.w - 12);
+      ui._stamp(ci, cd.key_done, {foot.center().x, foot.center().y + 8}, T::t("claimed"), 24, kDoneGreen, foot.w - 12);
     } else if (next) {
-      _tf(ci, held * Ui::mat(foot.center(), 1 + 0.03f * std::sin(4 * _clock)));
-      if (season) _btn(ci, foot, T::t("claim"), Ui::GREEN, true, [this, k] { _season_claim(k); }, 24);
-      else _btn(ci, foot, T::t("claim"), Ui::GREEN, true, [this, k] { _road_claim(k); }, 24);
-      if (!season) _coach_at = Vec2{foot.center().x + 40, foot.center().y + 14};
+      ui._tf(ci, held * Ui::mat(foot.center(), 1 + 0.03f * std::sin(4 * ui._clock)));
+      if (season) ui._btn(ci, foot, T::t("claim"), Ui::GREEN, true, [this, k] { _season_claim(k); }, 24);
+      else ui._btn(ci, foot, T::t("claim"), Ui::GREEN, true, [this, k] { _road_claim(k); }, 24);
+      if (!season) ui._coach_at = Vec2{foot.center().x + 40, foot.center().y + 14};
     } else if (cd.state == MenuRoads::State::Reached) {
       Ui::put(ci, foot, cd.foot, cd.foot_px, kDoneGreen, 0);
     } else {
       const float pw = std::min(foot.w, cd.foot_w + 44);
       const Rect pill{foot.center().x - pw / 2, foot.center().y - 17, pw, 34};
-      ci.round_box(pill, 17, kPill, INK, 2);
+      ci.round_box(pill, 17, kPill, ui.INK, 2);
       const Vec2 ic{ar ? pill.right() - 18 : pill.x + 18, pill.center().y};
       if (season) Ui::star5(ci, ic, 9, hi);
       else Ui::trophy(ci, ic, 8);
@@ -532,120 +531,120 @@ void MenuUi::_road_body(Canvas& ci, const Rect& c, bool season) {
     }
   }
   // 5: the player's disc where the fill ends
-  _tf(ci, _pm);
+  ui._tf(ci, ui._pm);
   if (rc.u > 0.03f && rc.u < 5.97f)
-    _face_disc(ci, {xe, y}, 22, rc.face, season ? rc.col2 : kFace, rc.frame);
+    ui._face_disc(ci, {xe, y}, 22, rc.face, season ? rc.col2 : kFace, rc.frame);
 }
 
 // ---- claims
 
 // What every claimed road step shows on its card: the reward feel, the
 // card's bumps and a burst; both roads and the home tile gathered again.
-void MenuUi::_road_step_claimed(const Rect& card, const std::string& key, Color first, Color last) {
+void MenuRoads::_road_step_claimed(const Rect& card, const std::string& key, Color first, Color last) {
   menu_feel("reward");
-  _bumps[key] = 0;
-  _bumps[key + "_done"] = 0;
-  _fx.burst(card.center(), 30, {first, Color::white(), last}, 560, 15);
-  roads.trophy.at = roads.season.at = -1;
-  home.cache.at = -1;
+  ui._bumps[key] = 0;
+  ui._bumps[key + "_done"] = 0;
+  ui._fx.burst(card.center(), 30, {first, Color::white(), last}, 560, 15);
+  trophy.at = season.at = -1;
+  ui.home.cache.at = -1;
 }
 
-void MenuUi::_road_claim(int k) {
+void MenuRoads::_road_claim(int k) {
   const int i = int(json_int(Profile::data, "road_claimed"));
   const Json step = Profile::claim_road();
   if (!step.is_object() || step.empty()) return;
   const Rect card = _road_card(k);
-  _road_step_claimed(card, "r" + std::to_string(i), GOLD, kTeal);
+  _road_step_claimed(card, "r" + std::to_string(i), ui.GOLD, kTeal);
   const std::string kind = json_str(step, "kind");
   const int n = int(json_int(step, "n"));
   if (kind == "coins") {
-    _coins_fly(card.center(), n);
-    _say(qv::format("+%d", n));
+    ui._coins_fly(card.center(), n);
+    ui._say(qv::format("+%d", n));
   } else if (kind == "chest") {
-    _next_chest();
+    ui._next_chest();
   } else if (kind == "unlock") {
-    _reveal_fighter(json_str(step, "id"));
+    ui._reveal_fighter(json_str(step, "id"));
   }
 }
 
-void MenuUi::_season_claim(int k) {
+void MenuRoads::_season_claim(int k) {
   const int i = int(json_int(Profile::season(), "claimed"));
   const Json grant = Profile::claim_season();
   if (!grant.is_object() || grant.empty()) return;
   _season_got(grant, _road_card(k), i);
 }
 
-void MenuUi::_season_got(const Json& grant, const Rect& card, int i) {
+void MenuRoads::_season_got(const Json& grant, const Rect& card, int i) {
   const SeasonRules::Theme* th = Profile::season_theme();
   const Color col = hex_colour(th ? th->col : "", kSeasonCol);
-  _road_step_claimed(card, "s" + std::to_string(i), col, GOLD);
+  _road_step_claimed(card, "s" + std::to_string(i), col, ui.GOLD);
   const std::string kind = json_str(grant, "kind");
   const int n = int(json_int(grant, "n"));
   if (kind == "coins") {
-    _coins_fly(card.center(), n);
+    ui._coins_fly(card.center(), n);
   } else if (kind == "chest") {
-    _next_chest();
+    ui._next_chest();
   } else if (kind == "item" && json_bool(grant, "swapped")) {
-    _coins_fly(card.center(), n);
-    _say(T::f("ssn_owned", T::count(n, "n_coin")));
+    ui._coins_fly(card.center(), n);
+    ui._say(T::f("ssn_owned", T::count(n, "n_coin")));
   } else if (kind == "item") {
-    _show_prize(json_str(grant, "id"));
+    ui._show_prize(json_str(grant, "id"));
   }
 }
 
 // ---- season art and the home ribbon
 
-void MenuUi::_season_art(Canvas& ci, const Rect& art, std::string_view id, bool moving) {
+void MenuRoads::_season_art(Canvas& ci, const Rect& art, std::string_view id, bool moving) {
   const std::string_view kind = StyleRules::kind_of(id);
   const Vec2 c = art.center();
   if (kind == "title") {
     const Rect plate{art.x + 6, c.y - 22, art.w - 12, 44};
-    ci.round_box(plate, 12, Color::rgb(0x2A1B14), INK, 3);
+    ci.round_box(plate, 12, Color::rgb(0x2A1B14), ui.INK, 3);
     CardFrame::title(ci, {plate.x + 4, plate.y + 2, plate.w - 8, plate.h - 4}, id, 20);
     const Color sc = style_colour(id).lightened(0.4f);
     const Vec2 at[3] = {{plate.x + 12, plate.y - 6}, {c.x, plate.y - 14}, {plate.right() - 12, plate.bottom() + 6}};
     for (int k = 0; k < 3; ++k) {
-      const float tw = 0.5f + 0.5f * std::sin(3.2f * _clock + 2.1f * float(k));
-      Ui::star(ci, at[k], 4.5f + 3.5f * tw, sc.with_alpha(0.45f + 0.55f * tw), 0.4f * _clock);
+      const float tw = 0.5f + 0.5f * std::sin(3.2f * ui._clock + 2.1f * float(k));
+      Ui::star(ci, at[k], 4.5f + 3.5f * tw, sc.with_alpha(0.45f + 0.55f * tw), 0.4f * ui._clock);
     }
   } else if (kind == "frame") {
     const float r = std::min(art.w, art.h) * 0.3f;
-    _face_disc(ci, c, r, roads.season.face, roads.season.col2, id);
+    ui._face_disc(ci, c, r, season.face, season.col2, id);
   } else {
     const Rect stage{art.x + 8, art.y + 4, art.w - 16, art.h - 10};
-    ci.round_box(stage, 12, Color::rgb(0x1C1638), INK, 3);
-    KoFx::icon(ci, c, std::min(stage.w, stage.h) * 0.36f, id, moving ? _clock : KoFx::still(id));
+    ci.round_box(stage, 12, Color::rgb(0x1C1638), ui.INK, 3);
+    KoFx::icon(ci, c, std::min(stage.w, stage.h) * 0.36f, id, moving ? ui._clock : KoFx::still(id));
   }
 }
 
-void MenuUi::_season_ribbon(Canvas& ci, const Rect& tile) {
-  MenuRoads::RibbonCache& rb = roads.ribbon;
+void MenuRoads::_season_ribbon(Canvas& ci, const Rect& tile) {
+  MenuRoads::RibbonCache& rb = ribbon;
   // Looked up at most once a second; written again when the language, the
   // theme or what the time left shows changes.
-  if (rb.at < 0 || _clock < rb.at || _clock - rb.at >= 1.0f || rb.arabic != T::arabic()) {
+  if (rb.at < 0 || ui._clock < rb.at || ui._clock - rb.at >= 1.0f || rb.arabic != T::arabic()) {
     const SeasonRules::Theme* th = Profile::season_theme();
     const int64_t key = left_key(Profile::season_left());
     const bool again = rb.at < 0 || rb.arabic != T::arabic() || key != rb.left_key || th != rb.theme;
-    rb.at = _clock;
+    rb.at = ui._clock;
     rb.arabic = T::arabic();
     rb.left_key = key;
     rb.theme = th;
     rb.on = th != nullptr;
     if (th && again) {
       rb.text = std::string(T::t("ssn_th_" + std::string(th->id))) + "  •  " + _season_left_text();
-      rb.px = _fit_px(rb.text, 15, 11, 170);
+      rb.px = ui._fit_px(rb.text, 15, 11, 170);
       rb.w = std::min(170.0f, width_of(rb.text, rb.px));
       rb.fill = hex_colour(th->col, kSeasonCol).darkened(0.15f);
     }
   }
-  if (!rb.on || !_unlocked("season") || !_unlocked("road")) return;
+  if (!rb.on || !ui._unlocked("season") || !ui._unlocked("road")) return;
   constexpr float h = 28, notch = 9;
   const float top = tile.y - 22, x1 = tile.right() - 40, x0 = x1 - (rb.w + 2 * notch + 26);
   const Vec2 ink[] = {{x0 - 3, top - 3},         {x1 + 3, top - 3}, {x1 + 3 - notch, top + h / 2},
                       {x1 + 3, top + h + 3},     {x0 - 3, top + h + 3}, {x0 - 3 + notch, top + h / 2}};
   const Vec2 band[] = {{x0, top},         {x1, top}, {x1 - notch, top + h / 2},
                        {x1, top + h},     {x0, top + h}, {x0 + notch, top + h / 2}};
-  ci.polygon(ink, INK);
+  ci.polygon(ink, ui.INK);
   ci.polygon(band, rb.fill);
   ci.line({x0 + notch / 2 + 2, top + 3}, {x1 - notch / 2 - 2, top + 3}, Color(1, 1, 1, 0.45f), 2);
   if (FontPtr f = Ui::font(800))

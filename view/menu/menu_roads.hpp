@@ -1,19 +1,24 @@
 #pragma once
-// The quests', the trophy road's and the season road's state (menu_roads.cpp,
-// menu_quests.cpp): the pages on show, the tab, and what the roads, the
-// quests and the home tile's season ribbon write.
+// The trophy road and the season road (menu_roads.cpp): the pages on show,
+// the tab, what the roads and the home tile's season ribbon write, and the
+// content area the quests panel shares.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "core/json.hpp"
 #include "platform/geom/types.hpp"
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 
 struct MenuRoads {
-  explicit MenuRoads(MenuUi& ui);  // hangs the quests and the road panels
+  MenuUi& ui;
+  explicit MenuRoads(MenuUi& ui);  // hangs the road panel
 
   static constexpr float CARD_TOP = 64;  // content top to the step cards' top
   static constexpr int PAGE = 6;         // steps a page
@@ -51,22 +56,6 @@ struct MenuRoads {
     std::array<Card, PAGE> cards;
   };
   Cache trophy, season;
-  struct QuestLine {
-    bool claimed = false, ready = false;
-    int coins = 0, px = 28;
-    float frac = 0;
-    std::string text, nums, coins_text;
-  };
-  struct QuestsCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    int rows = 0;
-    bool bonus = false, all = false;
-    std::array<QuestLine, 3> lines;
-    std::string label, chest_line, pearls, bonus_pearls;
-    int label_px = 26;
-  };
-  QuestsCache quests;
   struct RibbonCache {
     float at = -1;
     bool arabic = false, on = false;
@@ -78,6 +67,37 @@ struct MenuRoads {
     const void* theme = nullptr;
   };
   RibbonCache ribbon;
+
+  void _season_ribbon(Canvas& ci, const Rect& tile);  // over the home road tile
+  void _draw_road(Canvas& ci);
+  void _road_tabs(Canvas& ci);
+  void _draw_trophy_road(Canvas& ci, const Rect& area);
+  void _road_body(Canvas& ci, const Rect& area, bool season);  // what both roads share
+  void _draw_season(Canvas& ci, const Rect& area);
+  static std::string _season_what(const Json& grant);
+  void _season_art(Canvas& ci, const Rect& art, std::string_view id, bool moving);
+  static std::string _season_left_text();
+  void _season_got(const Json& grant, const Rect& card, int i);
+  void _road_step_claimed(const Rect& card, const std::string& key, Color first, Color last);
+  void _road_claim(int k);    // the trophy road's Claim on card k of the page
+  void _season_claim(int k);  // the season road's
+  // Page arithmetic: pages of n steps, the page of the next claim, the season
+  // road's length with c steps claimed.
+  static int _road_pages(int n) { return std::max(1, (n + PAGE - 1) / PAGE); }
+  static int _road_first_page(int claimed, int n) { return std::clamp(claimed / PAGE, 0, _road_pages(n) - 1); }
+  static int _season_length(int claimed);
+  // The progress line's fill in slots.
+  static float _road_fill(int64_t have, const Mark* marks, int n);
+  // Where the pieces rest (the panel at rest): content area, card k of a page,
+  // its foot button, the page arrows (+1 next, -1 previous), the tabs.
+  Rect _road_area() const;
+  float _road_slot_x(float pos) const;  // a slot position on the line to x
+  Rect _road_card(int k) const;
+  Rect _road_foot(int k) const;
+  Rect _road_arrow(int dir) const;
+  Rect _road_tab_rect(bool season) const;
+  void _trophy_road_cache();
+  void _season_road_cache();
 };
 
 }  // namespace qv

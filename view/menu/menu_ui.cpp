@@ -202,7 +202,7 @@ void MenuUi::update(double dt_d) {
     const Json ended = League::ended();
     if (!ended.empty() && !ended.is_null()) {
       _week_offered = true;
-      const bool sat_out = json_int(ended, "played", 0) == 0 && _week_to(ended) >= _week_from(ended) &&
+      const bool sat_out = json_int(ended, "played", 0) == 0 && league._week_to(ended) >= league._week_from(ended) &&
                            !League::claimable() && !ended.contains("paid");
       if (sat_out) {
         League::mark_seen();
@@ -270,7 +270,7 @@ void MenuUi::_open(std::string_view name_v) {
     _view_back = _panel == "rank" ? "rank" : "social";
   } else if (name == "week") {
     league.ended = League::ended();
-    if (_week_kind(league.ended) == "up") menu_feel("unlock");
+    if (league._week_kind(league.ended) == "up") menu_feel("unlock");
   } else if (name == "rank") {
     _scroll = 0;
     _lg_at = -1;

@@ -41,6 +41,7 @@
 #include "view/menu/menu_news.hpp"
 #include "view/menu/menu_party.hpp"
 #include "view/menu/menu_player.hpp"
+#include "view/menu/menu_quests.hpp"
 #include "view/menu/menu_rank.hpp"
 #include "view/menu/menu_roads.hpp"
 #include "view/menu/menu_room.hpp"
@@ -341,49 +342,6 @@ class MenuUi : public MenuFrame {
   static uint64_t _trail_stamp();
   void _trail_cache();
 
-  // ---- quests, trophy road and season road (menu_roads.hpp)
-  void _season_ribbon(Canvas& ci, const Rect& tile);  // over the home road tile
-  void _draw_quests(Canvas& ci);
-  void _draw_road(Canvas& ci);
-  void _road_tabs(Canvas& ci);
-  void _draw_trophy_road(Canvas& ci, const Rect& area);
-  void _road_body(Canvas& ci, const Rect& area, bool season);  // what both roads share
-  void _draw_season(Canvas& ci, const Rect& area);
-  static std::string _season_what(const Json& grant);
-  void _season_art(Canvas& ci, const Rect& art, std::string_view id, bool moving);
-  static std::string _season_left_text();
-  void _season_got(const Json& grant, const Rect& card, int i);
-  void _road_step_claimed(const Rect& card, const std::string& key, Color first, Color last);
-  void _road_claim(int k);    // the trophy road's Claim on card k of the page
-  void _season_claim(int k);  // the season road's
-  void _quest_claim(int i);
-  void _quest_bonus();
-  // Page arithmetic: pages of n steps, the page of the next claim, the season
-  // road's length with c steps claimed.
-  static int _road_pages(int n) { return std::max(1, (n + MenuRoads::PAGE - 1) / MenuRoads::PAGE); }
-  static int _road_first_page(int claimed, int n) {
-    return std::clamp(claimed / MenuRoads::PAGE, 0, _road_pages(n) - 1);
-  }
-  static int _season_length(int claimed);
-  // The progress line's fill in slots.
-  static float _road_fill(int64_t have, const MenuRoads::Mark* marks, int n);
-  // Where the pieces rest (the panel at rest): content area, card k of a page,
-  // its foot button, the page arrows (+1 next, -1 previous), the tabs, a quest
-  // row and its button, the bonus row and its button.
-  Rect _road_area() const;
-  float _road_slot_x(float pos) const;  // a slot position on the line to x
-  Rect _road_card(int k) const;
-  Rect _road_foot(int k) const;
-  Rect _road_arrow(int dir) const;
-  Rect _road_tab_rect(bool season) const;
-  Rect _quest_row(int i) const;
-  Rect _quest_btn(int i) const;
-  Rect _quest_bonus_row() const;
-  Rect _quest_bonus_btn() const;
-  void _trophy_road_cache();
-  void _season_road_cache();
-  void _quests_cache();
-
   // ---- the Majlis: chat, friends and direct messages (menu_social.hpp)
   void _draw_social(Canvas& ci);
   void _draw_chat(Canvas& ci, const Rect& area, std::string_view channel);
@@ -442,50 +400,6 @@ class MenuUi : public MenuFrame {
   void _found_tribe();
   void _open_tribe_form();
   void _tribe_cache();
-
-  // ---- league shows and streak page (menu_league.hpp)
-  static constexpr Color CROWN_JEWEL = Color::rgb(0xD8283A), GUARD_TEAL = Color::rgb(0x2FA6B8);
-  void _draw_league(Canvas& ci);
-  void _draw_week(Canvas& ci);
-  void _draw_streak(Canvas& ci);
-  void _week_claim();
-  void _streak_claim();
-  void _crest(Canvas& ci, Vec2 c, float r, std::string_view league);
-  void _guard(Canvas& ci, Vec2 c, float r, bool held);
-  // The week record read as the show reads it: indices clamped to 0..5, a
-  // missing "to" counting as "from"; kind "up", "down", "stay" or "away".
-  static int _week_from(const Json& week);
-  static int _week_to(const Json& week);
-  static std::string_view _week_kind(const Json& week);
-  static Color _week_colour(const Json& week);  // the stage's colour
-  // Six milestone days around the next milestone.
-  static std::array<int, 6> _streak_days(int next);
-  static std::vector<MenuLeague::PrizeChip> _prize_chip_list(const Json& prize);
-  void _prize_chips(Canvas& ci, Vec2 centre, const std::vector<MenuLeague::PrizeChip>& chips);
-  // Where the buttons rest.
-  Rect _league_ok_rect() const { return {size_.x / 2 - 180, size_.y - 98, 360, 74}; }
-  Rect _week_btn_rect() const { return {size_.x / 2 - 170, size_.y - 96, 340, 72}; }
-  Rect _streak_card_rect() const;   // the milestones card
-  Rect _streak_claim_rect() const;  // its claim button
-  void _week_cache();
-  void _streak_cache();
-
-  // ---- ranking screen (menu_rank.hpp)
-  void _rank_cache();
-  void _draw_rank(Canvas& ci);
-  void _choose_rank_tab(std::string_view tab);
-  // Height of a set of league rows (in index order) with the lines between them.
-  static float _table_height(const std::vector<int>& idx, int up, int cut, float row_h, float gap);
-  // Which rows of n fit in `area_h`, in index order; cut -1: no demotion line.
-  static std::vector<int> _league_fit(int n, int me, int up, int cut, float area_h);
-  static std::string _rank_text(int rank);  // "—", "" (a medal) or "#48 000"
-  void _draw_league_table(Canvas& ci, const Rect& body);
-  void _league_side(Canvas& ci, const Rect& side);
-  void _zone_line(Canvas& ci, const Rect& r, std::string_view text, Color colour);
-  void _league_row(Canvas& ci, const Rect& r, const MenuRank::Row& row, bool zones);
-  void _draw_league_friends(Canvas& ci, const Rect& body);
-  void _draw_board(Canvas& ci, const Rect& body);
-  void _board_row(Canvas& ci, const Rect& r, const MenuRank::Row& row, int rank);
 
   // ---- style sheet over the player's own card (menu_style.hpp)
   void _style_gather();
@@ -654,6 +568,7 @@ class MenuUi : public MenuFrame {
   MenuParty party{*this};
   MenuTrail trail{*this};
   MenuRoads roads{*this};
+  MenuQuests quests{*this};
   MenuSocial social{*this};
   MenuPlayer player{*this};
   MenuRoom room;
@@ -674,6 +589,7 @@ class MenuUi : public MenuFrame {
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy
   int played_test = -1;                   // >= 0 replaces the matches played
+  char buf_[64] = {};
 
  private:
   void _hit_list_touch(Vec2 p);

@@ -471,7 +471,7 @@ void BM_MenuRankPanel(benchmark::State& state) {
   const std::string tab = state.range(0) ? "world" : "league";
   l.ui._rank_tab = tab;
   l.ui._open("rank");
-  l.ui._choose_rank_tab(tab);
+  l.ui.rank._choose_rank_tab(tab);
   const bool frozen = state.range(2) != 0;
   menu_frames(state, l.ui, [&] {
     if (frozen && l.ui.rank.cache.at >= 0) l.ui.rank.cache.at = l.ui._clock;
@@ -738,7 +738,7 @@ BENCHMARK(BM_MenuTribeList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // first and last.
 void BM_MenuLeagueFit(benchmark::State& state) {
   const int me = int(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(MenuUi::_league_fit(30, me, 7, 25, 514));
+  for (auto _ : state) benchmark::DoNotOptimize(MenuRank::_league_fit(30, me, 7, 25, 514));
   static constexpr const char* NAMES[] = {"first", "15th", "last"};
   state.SetLabel(NAMES[me == 0 ? 0 : me == 14 ? 1 : 2]);
 }

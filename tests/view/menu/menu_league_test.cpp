@@ -74,9 +74,9 @@ TEST_F(MenuLeague, WeekKindsAndTheirStageColour) {
       {{{"from", -4}, {"to", 1}, {"played", true}}, "up", "silver"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MenuUi::_week_kind(c.week), c.kind) << c.week.dump();
+    EXPECT_EQ(qv::MenuLeague::_week_kind(c.week), c.kind) << c.week.dump();
     const Color col = league_col(c.league);
-    EXPECT_EQ(MenuUi::_week_colour(c.week), std::string_view(c.kind) == "up" ? col : col.darkened(0.35f))
+    EXPECT_EQ(qv::MenuLeague::_week_colour(c.week), std::string_view(c.kind) == "up" ? col : col.darkened(0.35f))
         << c.week.dump();
   }
 }
@@ -106,7 +106,7 @@ TEST_F(MenuLeague, WeekShowsItsTitleAndButtonByKind) {
       EXPECT_TRUE(drawn(T::t("lgw_away")));
     }
     // The button closes the page, and the week is seen.
-    ui->touch(ui->_week_btn_rect().center());
+    ui->touch(ui->league._week_btn_rect().center());
     EXPECT_EQ(ui->_panel, "");
     EXPECT_TRUE(League::ended().empty()) << c.title;
   }
@@ -132,7 +132,7 @@ TEST_F(MenuLeague, ClaimPaysThenShowsTheFrameThenOpensTheChest) {
   EXPECT_TRUE(drawn("+220"));
   EXPECT_TRUE(drawn(T::t("chest_silver")));
   EXPECT_TRUE(drawn(T::f("lgw_frame_item", T::t("sty_f_week"))));
-  ui->touch(ui->_week_btn_rect().center());
+  ui->touch(ui->league._week_btn_rect().center());
   EXPECT_TRUE(ui->_sprize.on);
   EXPECT_EQ(ui->_sprize.id, "f_week");
   EXPECT_EQ(ui->_panel, "chest");
@@ -149,7 +149,7 @@ TEST_F(MenuLeague, ClaimPaysThenShowsTheFrameThenOpensTheChest) {
   Profile::data["chests"] = Json::array();
   ui->_open("week");
   run(0.8);
-  ui->touch(ui->_week_btn_rect().center());
+  ui->touch(ui->league._week_btn_rect().center());
   EXPECT_FALSE(ui->_sprize.on);
   EXPECT_EQ(ui->_panel, "chest");
   const int64_t chest_coins = [&] {
@@ -221,13 +221,13 @@ TEST_F(MenuLeague, NewLeagueShowNamesTheLeagueAndCrownsTheTopThree) {
   EXPECT_TRUE(drawn(T::t("lg_platinum")));
   EXPECT_TRUE(drawn(T::f("lg_reached", 600)));
   EXPECT_TRUE(drawn("1500"));  // the ladder's last start
-  ui->touch(ui->_league_ok_rect().center());
+  ui->touch(ui->league._league_ok_rect().center());
   EXPECT_EQ(ui->_panel, "");
   // The crown's three jewels from platinum on.
   for (const auto& lg : Profile::LEAGUES) {
     ci.clear();
-    ui->_crest(ci, {640, 360}, 100, lg.id);
-    EXPECT_EQ(circles_of(MenuUi::CROWN_JEWEL), lg.at >= 600 ? 3 : 0) << lg.id;
+    ui->league._crest(ci, {640, 360}, 100, lg.id);
+    EXPECT_EQ(circles_of(qv::MenuLeague::CROWN_JEWEL), lg.at >= 600 ? 3 : 0) << lg.id;
   }
 }
 
@@ -238,7 +238,7 @@ TEST_F(MenuLeague, StreakDaysAroundTheNextMilestone) {
       {200, {100, 150, 200, 250, 300, 350}}, {300, {200, 250, 300, 350, 400, 450}},
       {1050, {950, 1000, 1050, 1100, 1150, 1200}},
   };
-  for (const auto& [next, days] : cases) EXPECT_EQ(MenuUi::_streak_days(next), days) << next;
+  for (const auto& [next, days] : cases) EXPECT_EQ(qv::MenuLeague::_streak_days(next), days) << next;
   // As the page shows them for a streak of 120 and of 260.
   for (auto [n, next, first, last] : {std::tuple{120, 150, "100", "350"}, std::tuple{260, 300, "200", "450"}}) {
     SetUp();
@@ -269,7 +269,7 @@ TEST_F(MenuLeague, StreakStatesAndGuards) {
     EXPECT_TRUE(shown(state)) << c.n;
     EXPECT_TRUE(drawn(std::to_string(c.n))) << c.n;
     // Token k is lit while k < the guards held.
-    EXPECT_EQ(circles_of(MenuUi::GUARD_TEAL), c.guards) << c.n;
+    EXPECT_EQ(circles_of(qv::MenuLeague::GUARD_TEAL), c.guards) << c.n;
   }
   // A missed day that a guard will cover says so.
   SetUp();
@@ -279,7 +279,7 @@ TEST_F(MenuLeague, StreakStatesAndGuards) {
   ui->_open("streak");
   run(0.6);
   EXPECT_TRUE(shown(T::t("sk_spend")));
-  EXPECT_EQ(circles_of(MenuUi::GUARD_TEAL), 1);
+  EXPECT_EQ(circles_of(qv::MenuLeague::GUARD_TEAL), 1);
 }
 
 // The page keeps what it wrote, but the time left runs on, and a new day
@@ -306,7 +306,7 @@ TEST_F(MenuLeague, StreakClaimPaysAndOpensTheChest) {
   ui->_open("streak");
   run(0.6);
   ASSERT_TRUE(drawn(T::t("claim")));
-  ui->touch(ui->_streak_claim_rect().center());
+  ui->touch(ui->league._streak_claim_rect().center());
   EXPECT_FALSE(Streak::claimable());
   EXPECT_EQ(ui->_panel, "chest");
   int64_t chest_coins = 0;
@@ -318,7 +318,7 @@ TEST_F(MenuLeague, StreakClaimPaysAndOpensTheChest) {
   Streak::fake(3, true, 0);
   ui->_open("streak");
   run(0.6);
-  ui->touch(ui->_streak_claim_rect().center());
+  ui->touch(ui->league._streak_claim_rect().center());
   EXPECT_EQ(ui->_panel, "streak");
   EXPECT_FALSE(Streak::claimable());
   run(1.2);

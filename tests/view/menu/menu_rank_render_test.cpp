@@ -49,7 +49,7 @@ TEST_F(MenuRankRender, RankingTabs) {
       }
       ui._rank_tab = tab;
       ui._open("rank");
-      ui._choose_rank_tab(tab);
+      ui.rank._choose_rank_tab(tab);
     });
   }
 }

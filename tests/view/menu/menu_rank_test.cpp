@@ -35,7 +35,7 @@ class MenuRank : public MenuFixture {
   void show(std::string_view tab) {
     ui->_rank_tab = std::string(tab);
     ui->_open("rank");
-    ui->_choose_rank_tab(ui->_rank_tab);
+    ui->rank._choose_rank_tab(ui->_rank_tab);
     run(0.6);
   }
   bool drawn(std::string_view s) const { return !ci.texts(s).empty(); }
@@ -50,7 +50,7 @@ TEST(MenuRankFit, LeagueRowsFitWithTheirLines) {
   };
   for (const H& c : {H{{0, 1, 2}, 7, 25, 132}, H{{0, 1, 2, 6, 7}, 7, 25, 5 * 44 + 26 + 26},
                      H{{24, 25}, 7, 25, 88 + 26}, H{{6, 7}, 7, -1, 88 + 26}, H{{28, 29}, 0, -1, 88}}) {
-    EXPECT_FLOAT_EQ(MenuUi::_table_height(c.idx, c.up, c.cut, 44, 26), c.h) << c.idx.size() << " rows";
+    EXPECT_FLOAT_EQ(qv::MenuRank::_table_height(c.idx, c.up, c.cut, 44, 26), c.h) << c.idx.size() << " rows";
   }
   struct F {
     int n, me, up, cut;
@@ -60,20 +60,20 @@ TEST(MenuRankFit, LeagueRowsFitWithTheirLines) {
   for (const F& c : {F{30, 14, 7, 25, 514, {0, 1, 2, 13, 14, 15, 6, 7}}, F{30, 0, 7, 25, 514, {0, 1, 2}},
                      F{30, 29, 7, -1, 514, {0, 1, 2, 28, 29}}, F{30, 14, 7, 25, 200, {14}},
                      F{20, 5, 6, 15, 514, {0, 1, 2, 4, 5, 6}}}) {
-    const std::vector<int> got = MenuUi::_league_fit(c.n, c.me, c.up, c.cut, c.area);
+    const std::vector<int> got = qv::MenuRank::_league_fit(c.n, c.me, c.up, c.cut, c.area);
     EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
     EXPECT_EQ(std::set<int>(got.begin(), got.end()).size(), got.size()) << "no row twice";
-    EXPECT_LE(MenuUi::_table_height(got, c.up, c.cut, 44, 26), c.area) << "never more rows than fit";
+    EXPECT_LE(qv::MenuRank::_table_height(got, c.up, c.cut, 44, 26), c.area) << "never more rows than fit";
     for (int m : c.must) EXPECT_NE(std::find(got.begin(), got.end(), m), got.end()) << "row " << m << " of me " << c.me;
     EXPECT_TRUE(std::all_of(got.begin(), got.end(), [&](int i) { return i >= 0 && i < c.n; }));
   }
 }
 
 TEST(MenuRankFit, RankTexts) {
-  EXPECT_EQ(MenuUi::_rank_text(0), "—");
-  EXPECT_EQ(MenuUi::_rank_text(-3), "—");
-  EXPECT_EQ(MenuUi::_rank_text(99), "") << "a medal";
-  EXPECT_EQ(MenuUi::_rank_text(48000), "#48\u00A0000");
+  EXPECT_EQ(qv::MenuRank::_rank_text(0), "—");
+  EXPECT_EQ(qv::MenuRank::_rank_text(-3), "—");
+  EXPECT_EQ(qv::MenuRank::_rank_text(99), "") << "a medal";
+  EXPECT_EQ(qv::MenuRank::_rank_text(48000), "#48\u00A0000");
 }
 
 TEST_F(MenuRank, TheLeagueTableDrawsItsLines) {
@@ -109,7 +109,7 @@ TEST_F(MenuRank, TabsFollowTheLeague) {
   for (const Case c : {Case{"tribes", "tribes"}, Case{"world", "players"}, Case{"friends", "players"}}) {
     ui->_scroll = -100;
     ui->_lg_at = 5;
-    ui->_choose_rank_tab(c.tab);
+    ui->rank._choose_rank_tab(c.tab);
     EXPECT_EQ(ui->rank.board, c.kind) << c.tab;
     EXPECT_EQ(ui->_scroll, 0) << c.tab;
     EXPECT_EQ(ui->_lg_at < 0, c.tab == "friends") << c.tab;

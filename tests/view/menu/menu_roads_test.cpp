@@ -79,17 +79,17 @@ TEST(RoadNumbers, FillFollowsTheMarks) {
   };
   for (const Case c : {Case{0, 0}, Case{5, 0}, Case{10, 0.5f}, Case{20, 1.0f}, Case{30, 1.5f}, Case{220, 5.5f},
                        Case{260, 6.0f}, Case{300, 6.0f}, Case{5000, 6.0f}}) {
-    EXPECT_NEAR(MenuUi::_road_fill(c.have, first, 8), c.u, 1e-4) << c.have;
+    EXPECT_NEAR(MenuRoads::_road_fill(c.have, first, 8), c.u, 1e-4) << c.have;
   }
   // Below the first mark nothing fills; past the last the fill stays at it.
   const M later[] = {{-0.5f, 400}, {0.5f, 500}, {1.5f, 600}};
-  EXPECT_EQ(MenuUi::_road_fill(300, later, 3), 0);
-  EXPECT_NEAR(MenuUi::_road_fill(900, later, 3), 1.5f, 1e-4);
+  EXPECT_EQ(MenuRoads::_road_fill(300, later, 3), 0);
+  EXPECT_NEAR(MenuRoads::_road_fill(900, later, 3), 1.5f, 1e-4);
   // Two marks at one count: the first pair that holds it wins, and a span
   // of nothing counts as one.
   const M same[] = {{-0.5f, 0}, {0.5f, 10}, {1.5f, 10}, {2.5f, 20}};
-  EXPECT_NEAR(MenuUi::_road_fill(10, same, 4), 0.5f, 1e-4);
-  EXPECT_NEAR(MenuUi::_road_fill(15, same, 4), 2.0f, 1e-4);
+  EXPECT_NEAR(MenuRoads::_road_fill(10, same, 4), 0.5f, 1e-4);
+  EXPECT_NEAR(MenuRoads::_road_fill(15, same, 4), 2.0f, 1e-4);
 }
 
 TEST(RoadNumbers, SeasonRoadGrowsBySixPastItsThirty) {
@@ -98,9 +98,9 @@ TEST(RoadNumbers, SeasonRoadGrowsBySixPastItsThirty) {
   };
   for (const Case c : {Case{0, 36, 0}, Case{29, 36, 4}, Case{31, 36, 5}, Case{35, 36, 5}, Case{36, 42, 6},
                        Case{41, 42, 6}, Case{42, 48, 7}}) {
-    const int n = MenuUi::_season_length(c.claimed);
+    const int n = MenuRoads::_season_length(c.claimed);
     EXPECT_EQ(n, c.length) << c.claimed;
-    EXPECT_EQ(MenuUi::_road_first_page(std::min(c.claimed, n - 1), n), c.page) << c.claimed;
+    EXPECT_EQ(MenuRoads::_road_first_page(std::min(c.claimed, n - 1), n), c.page) << c.claimed;
   }
 }
 
@@ -177,9 +177,9 @@ TEST_F(RoadsTest, CardStatesAndTheirFeet) {
   EXPECT_EQ(ci.texts(T::t("road_reached")).size(), 2u);
   EXPECT_TRUE(drew(T::f("road_left", road[5].at - road[4].at)));
   // Only the next card is pressable, and it is the panel's coach point.
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(hit_at(ui->_road_foot(k).center()), k == 2) << k;
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(hit_at(ui->roads._road_foot(k).center()), k == 2) << k;
   ASSERT_TRUE(ui->_coach_at.has_value());
-  EXPECT_EQ(*ui->_coach_at, ui->_road_foot(2).center() + Vec2(40, 14));
+  EXPECT_EQ(*ui->_coach_at, ui->roads._road_foot(2).center() + Vec2(40, 14));
 }
 
 TEST_F(RoadsTest, ClaimingARoadStep) {
@@ -198,7 +198,7 @@ TEST_F(RoadsTest, ClaimingARoadStep) {
   open("road");
   const int k = coins_at % 6;
   const size_t fx = ui->_fx.items.size();
-  tap(ui->_road_foot(k).center());
+  tap(ui->roads._road_foot(k).center());
   EXPECT_EQ(json_int(Profile::data, "road_claimed"), coins_at + 1);
   EXPECT_EQ(json_int(Profile::data, "coins"), coins + road[size_t(coins_at)].n);
   ASSERT_TRUE(ui->_toast.has_value());
@@ -214,7 +214,7 @@ TEST_F(RoadsTest, ClaimingARoadStep) {
   ui->_close();
   run(0.3);
   open("road");
-  tap(ui->_road_foot(chest_at % 6).center());
+  tap(ui->roads._road_foot(chest_at % 6).center());
   EXPECT_EQ(ui->_panel, "chest");
   EXPECT_EQ(int(ui->chest.cards.size()), road[size_t(chest_at)].n);
   // A claim the save no longer allows does nothing.
@@ -226,7 +226,7 @@ TEST_F(RoadsTest, ClaimingARoadStep) {
   Profile::data["trophies"] = 0;
   const Json before = Profile::data;
   ui->_toast.reset();
-  ui->_road_claim(0);
+  ui->roads._road_claim(0);
   EXPECT_EQ(Profile::data, before);
   EXPECT_FALSE(ui->_toast.has_value());
 }
@@ -240,13 +240,13 @@ TEST_F(RoadsTest, ArrowsDotsAndCardsMirrorInArabic) {
     const bool ar = T::arabic();
     open("road");
     ASSERT_EQ(ui->roads.page, 1);
-    const Rect next = ui->_road_arrow(1), prev = ui->_road_arrow(-1);
+    const Rect next = ui->roads._road_arrow(1), prev = ui->roads._road_arrow(-1);
     EXPECT_EQ(next.x < prev.x, ar) << "the next page's arrow stands on the left in Arabic";
-    EXPECT_EQ(ui->_road_card(0).x > ui->_road_card(5).x, ar);
+    EXPECT_EQ(ui->roads._road_card(0).x > ui->roads._road_card(5).x, ar);
     // The fill grows from the start side: its far end is the content's edge.
-    const Rect area = ui->_road_area();
+    const Rect area = ui->roads._road_area();
     const float start = ar ? area.right() : area.x;
-    EXPECT_FLOAT_EQ(ui->_road_slot_x(0), start);
+    EXPECT_FLOAT_EQ(ui->roads._road_slot_x(0), start);
     // The gold page dot: second from the start side.
     float gold_x = -1;
     int dots = 0;
@@ -263,7 +263,7 @@ TEST_F(RoadsTest, ArrowsDotsAndCardsMirrorInArabic) {
     tap(prev.center());
     EXPECT_EQ(ui->roads.page, 0);
     frame();
-    EXPECT_FALSE(hit_at(ui->_road_arrow(-1).center())) << "no page before the first";
+    EXPECT_FALSE(hit_at(ui->roads._road_arrow(-1).center())) << "no page before the first";
     ui->_close();
     run(0.3);
   }
@@ -307,7 +307,7 @@ TEST_F(RoadsTest, TabsAndTheirChoiceOnOpening) {
   season(SeasonRules::step(13).at, 13);
   open("road");
   ASSERT_EQ(ui->roads.tab, "trophy");
-  const Rect st = ui->_road_tab_rect(true);
+  const Rect st = ui->roads._road_tab_rect(true);
   auto dot_on = [&](const Rect& tab) {
     for (const DrawItem* it : ci.of(DrawItem::Kind::Circle))
       if (std::abs(it->radius - 13) < 0.01f && tab.grown(20).contains(it->bounds.center())) return true;
@@ -319,9 +319,9 @@ TEST_F(RoadsTest, TabsAndTheirChoiceOnOpening) {
   EXPECT_EQ(ui->roads.tab, "season");
   EXPECT_NEAR(ui->_panel_t, 0.16f + 0.05f, 1e-4);
   EXPECT_EQ(ui->roads.season_page, 2);
-  EXPECT_TRUE(dot_on(ui->_road_tab_rect(false)));
+  EXPECT_TRUE(dot_on(ui->roads._road_tab_rect(false)));
   ui->roads.season_page = 0;
-  tap(ui->_road_tab_rect(false).center());
+  tap(ui->roads._road_tab_rect(false).center());
   EXPECT_EQ(ui->roads.page, 3);
   tap(st.center());
   EXPECT_EQ(ui->roads.season_page, 0);
@@ -331,7 +331,7 @@ TEST_F(RoadsTest, TabsAndTheirChoiceOnOpening) {
   EXPECT_EQ(ui->roads.page, 0);
   // Arabic: the tabs swap places.
   T::set_lang("ar");
-  EXPECT_LT(ui->_road_tab_rect(true).x, ui->_road_tab_rect(false).x);
+  EXPECT_LT(ui->roads._road_tab_rect(true).x, ui->roads._road_tab_rect(false).x);
 }
 
 TEST_F(RoadsTest, SeasonRoadLengthAndPageFollowTheClaims) {
@@ -371,7 +371,7 @@ TEST_F(RoadsTest, ASwappedItemPaysCoinsAndAFreshOneShowsThePrize) {
   EXPECT_TRUE(drew("+" + std::to_string(SeasonRules::OWNED_COINS)));
   const int64_t coins = json_int(Profile::data, "coins");
   const size_t fx = ui->_fx.items.size();
-  tap(ui->_road_foot(1).center());
+  tap(ui->roads._road_foot(1).center());
   EXPECT_EQ(json_int(Profile::data, "coins"), coins + SeasonRules::OWNED_COINS);
   ASSERT_TRUE(ui->_toast.has_value());
   EXPECT_EQ(ui->_toast->text, T::f("ssn_owned", T::count(SeasonRules::OWNED_COINS, "n_coin")));
@@ -392,7 +392,7 @@ TEST_F(RoadsTest, ASwappedItemPaysCoinsAndAFreshOneShowsThePrize) {
   run(0.1);
   EXPECT_FALSE(ui->roads.season.cards[4].swapped);
   const int64_t before = json_int(Profile::data, "coins");
-  tap(ui->_road_foot(4).center());
+  tap(ui->roads._road_foot(4).center());
   EXPECT_TRUE(ui->_sprize.on);
   EXPECT_EQ(ui->_sprize.id, fresh);
   EXPECT_EQ(json_int(Profile::data, "coins"), before);
@@ -433,17 +433,17 @@ TEST_F(RoadsTest, AnEndedSeasonIsCheeredOnce) {
 TEST_F(RoadsTest, QuestClaimsAndTheBonusChest) {
   quests({{"play", 2}, {"chests", 10}, {"powers", 3}});
   open("quests");
-  const Vec2 bonus = ui->_quest_bonus_btn().center();
+  const Vec2 bonus = ui->quests._quest_bonus_btn().center();
   EXPECT_FALSE(hit_at(bonus));
-  EXPECT_FALSE(hit_at(ui->_quest_btn(2).center())) << "a quest short of its goal";
+  EXPECT_FALSE(hit_at(ui->quests._quest_btn(2).center())) << "a quest short of its goal";
   ASSERT_TRUE(ui->_coach_at.has_value());
-  EXPECT_EQ(*ui->_coach_at, ui->_quest_btn(0).center() + Vec2(40, 14));
+  EXPECT_EQ(*ui->_coach_at, ui->quests._quest_btn(0).center() + Vec2(40, 14));
   EXPECT_TRUE(drew("2/2"));
   EXPECT_TRUE(drew("3/15"));
   const int coins = Profile::quest_row("play")->coins;
   for (int i = 0; i < 2; ++i) {
     const int64_t c0 = json_int(Profile::data, "coins"), p0 = json_int(Profile::data, "pearls");
-    tap(ui->_quest_btn(i).center());
+    tap(ui->quests._quest_btn(i).center());
     EXPECT_EQ(json_int(Profile::data, "coins"), c0 + coins);
     EXPECT_EQ(json_int(Profile::data, "pearls"), p0 + SkinRules::EARN_QUEST);
     ASSERT_TRUE(ui->_toast.has_value());
@@ -453,10 +453,10 @@ TEST_F(RoadsTest, QuestClaimsAndTheBonusChest) {
   }
   // The coach point moves to the first row still open; the bonus waits for it.
   ASSERT_TRUE(ui->_coach_at.has_value());
-  EXPECT_EQ(*ui->_coach_at, ui->_quest_btn(2).center() + Vec2(40, 14));
+  EXPECT_EQ(*ui->_coach_at, ui->quests._quest_btn(2).center() + Vec2(40, 14));
   Profile::data["quests"]["list"][2]["progress"] = 15;
   run(0.1);
-  tap(ui->_quest_btn(2).center());
+  tap(ui->quests._quest_btn(2).center());
   EXPECT_TRUE(Profile::quests_all_claimed());
   ASSERT_TRUE(hit_at(bonus));
   const int64_t p0 = json_int(Profile::data, "pearls");
@@ -472,7 +472,7 @@ TEST_F(RoadsTest, QuestRowsKeepTheirEndInArabic) {
   for (const char* lang : {"en", "ar"}) {
     T::set_lang(lang);
     open("quests");
-    const Rect row = ui->_quest_row(0), b = ui->_quest_btn(0);
+    const Rect row = ui->quests._quest_row(0), b = ui->quests._quest_btn(0);
     EXPECT_FLOAT_EQ(b.right(), row.right() - 18) << lang;
     const auto line = ci.texts(Profile::quest_text(Profile::data["quests"]["list"][0]));
     ASSERT_EQ(line.size(), 1u) << lang;
@@ -487,7 +487,7 @@ TEST_F(RoadsTest, QuestRowsKeepTheirEndInArabic) {
 TEST_F(RoadsTest, RibbonOnTheHomeRoadTile) {
   const SeasonRules::Theme* th = Profile::season_theme();
   ASSERT_NE(th, nullptr);
-  const std::string text = std::string(T::t("ssn_th_" + std::string(th->id))) + "  •  " + MenuUi::_season_left_text();
+  const std::string text = std::string(T::t("ssn_th_" + std::string(th->id))) + "  •  " + MenuRoads::_season_left_text();
   struct Case {
     bool guided;
     int played;
@@ -515,7 +515,7 @@ TEST(SeasonLeft, WholeDaysThenTheClock) {
                         Case{feb - 86399, T::f("time_hm", 23, 59)}, Case{feb - 7200, T::f("time_hm", 2, 0)},
                         Case{feb - 65, "1:05"}}) {
     clock::FakeClock fake(c.now);
-    EXPECT_EQ(MenuUi::_season_left_text(), c.text) << c.now;
+    EXPECT_EQ(MenuRoads::_season_left_text(), c.text) << c.now;
   }
   Profile::data = Json();
 }
