@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/geom/types.hpp"
 #include "platform/gfx/texture.hpp"
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 
 struct MenuParty {
+  MenuUi& ui;
   explicit MenuParty(MenuUi& ui);  // hangs the panel
 
   // What the strip and the panel show, gathered at most once a second and
@@ -38,6 +41,14 @@ struct MenuParty {
     std::vector<Friend> friends;
   };
   Cache cache;
+
+  void _draw_party_strip(Canvas& ci);  // home step 17
+  void _open_room();                   // the social panel's room view, making the room
+  void _open_party();                  // asks for the live friends again, opens "party"
+  Rect _party_strip_rect() const;      // above the battle chip: a pill alone, the chip's width in a party
+  void _draw_party(Canvas& ci);
+  void _party_invite(int i);  // row i of the friends column
+  void _party_cache();
 };
 
 }  // namespace qv
