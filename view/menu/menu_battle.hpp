@@ -1,7 +1,7 @@
 #pragma once
-// The battle chip's, the picker's and the search overlay's state
-// (menu_battle.cpp): the picker's pictures, the overlay's cancel button and
-// what they write.
+// The battle chip over PLAY, the battle picker, the search overlay and the
+// invite banner (menu_battle.cpp): their drawing, what PLAY starts, the
+// picker's pictures, the overlay's cancel button and what they write.
 #include <array>
 #include <string>
 #include <string_view>
@@ -61,7 +61,7 @@ struct MenuBattle {
 
   void _play();  // PLAY: the chosen battle, alone or for the party
   Rect _chip_rect() const;
-  void _draw_battle_chip(Canvas& ci);  // home step 17
+  void _draw_battle_chip(Canvas& ci);  // drawn by the home screen, over PLAY
   static constexpr std::array<Color, 3> BATTLE_COL = {Color::rgb(0x2B5FB8), Color::rgb(0x1F8A7A),
                                                       Color::rgb(0xB8322A)};  // a missing picture's fill
   static int _battle_index(std::string_view kind);  // -1 outside BATTLES

@@ -261,7 +261,7 @@ void MenuParty::_draw_party(Canvas& ci) {
       ci.circle_line(fc, 24, Color(1, 1, 1, 0.35f), 3);
       Ui::mark(ci, fc, 9, "+", Color(1, 1, 1, 0.5f));
       ui._line(ci, {lead_x(row, 84, row.w - 100), row.y, row.w - 100, row.h}, T::t("pt_slot"), 20,
-            MenuUi::CREAM.with_alpha(0.75f));
+               MenuUi::CREAM.with_alpha(0.75f));
       continue;
     }
     ci.round_box(row, 18, s.me ? kMeRow : s.asked ? kAskedRow : MenuUi::CREAM, MenuUi::INK, 3);

@@ -1,6 +1,6 @@
 #pragma once
-// The party strip's and the party panel's state (menu_party.cpp): what they
-// write about the seats, the battle and the friends to invite.
+// The party strip and the party panel (menu_party.cpp): their drawing, the
+// invites and what they write about the seats, the battle and the friends.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -42,7 +42,7 @@ struct MenuParty {
   };
   Cache cache;
 
-  void _draw_party_strip(Canvas& ci);  // home step 17
+  void _draw_party_strip(Canvas& ci);  // drawn by the home screen, over the chip
   void _open_room();                   // the social panel's room view, making the room
   void _open_party();                  // asks for the live friends again, opens "party"
   Rect _party_strip_rect() const;      // above the battle chip: a pill alone, the chip's width in a party

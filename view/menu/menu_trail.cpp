@@ -94,7 +94,7 @@ void MenuTrail::_start_trail(bool daily, int revenge) {
     if (empty_record(cfg)) {
       const std::string& w = TrailNet::why;
       ui._say(T::t(w == "tries" ? "tr_why_tries" : w == "locked" ? "tr_why_locked" : w == "busy" ? "tr_why_busy"
-                                                                                              : "tr_why_offline"));
+                                                                                                 : "tr_why_offline"));
       return;
     }
     if (ui.menu) ui.menu->trail.emit(cfg);
@@ -371,8 +371,8 @@ void MenuTrail::_trail_info_btn(Canvas& ci, Vec2 c, const char* key) {
   });
 }
 
-void MenuTrail::_trail_flat_btn(Canvas& ci, const Rect& r, std::string_view text, Color colour, bool enabled, Action a,
-                             int px) {
+void MenuTrail::_trail_flat_btn(Canvas& ci, const Rect& r, std::string_view text, Color colour, bool enabled,
+                                Action a, int px) {
   const Color face = enabled ? colour : MenuUi::GREY;
   ci.round_box({r.x, r.y + 4, r.w, r.h - 4}, 14, face.darkened(0.35f), MenuUi::INK, 4);
   ci.round_box({r.x, r.y, r.w, r.h - 6}, 14, face, MenuUi::INK, 4);
@@ -625,8 +625,8 @@ void MenuTrail::_draw_trail_day(Canvas& ci, const Rect& r, const Json& state) {
   const MenuTrail::Cache& k = cache;
   const bool ar = T::arabic();
   ci.round_box(r, 16, Color::rgb(0x24143A), kDayFrame, 4);
-  ui._line(ci, {ar ? r.x + 52 : r.x + 16, r.y + 8, r.w - 68, 34}, k.day_title, k.title_px, kDayFrame.lightened(0.35f),
-        800, 4);
+  ui._line(ci, {ar ? r.x + 52 : r.x + 16, r.y + 8, r.w - 68, 34}, k.day_title, k.title_px,
+           kDayFrame.lightened(0.35f), 800, 4);
   _trail_info_btn(ci, {ar ? r.x + 26 : r.right() - 26, r.y + 25}, "day");
   FontPtr f = Ui::font(800);
   {

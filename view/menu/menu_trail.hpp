@@ -1,6 +1,6 @@
 #pragma once
-// The menu's trail page's state (menu_trail.cpp): a start under way, the side
-// column's list, the risk card and what the page writes.
+// The menu's trail page (menu_trail.cpp): its drawing and actions, a start
+// under way, the side column's list, the risk card and what the page writes.
 #include <array>
 #include <cstdint>
 #include <functional>
