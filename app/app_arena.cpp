@@ -43,7 +43,7 @@ ArenaView* App::_arena() const { return dynamic_cast<ArenaView*>(_screen.get());
 
 std::string App::_arena_url(const std::string& mode) const {
   const std::string kind = mode == "duo" ? std::string("last") : mode;
-  const int i = MenuUi::_battle_index(kind);
+  const int i = MenuBattle::_battle_index(kind);
   if (i < 0 || !lobby::BATTLE_ONLINE[size_t(i)]) return "";
   if (_has("--autoplay") || !_online_match()) return "";
   return Online::url;

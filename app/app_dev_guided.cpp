@@ -174,13 +174,13 @@ Task trail_flow(App& app, Harness& h) {
   app._show_menu();
   co_await h._frames(20);
   const int64_t before = coins_now();
-  if (MenuUi* ui = app._lobby_ui()) h._tap(centre(ui->_chip_rect()));
+  if (MenuUi* ui = app._lobby_ui()) h._tap(centre(ui->battle._chip_rect()));
   co_await h._frames(30);
-  if (MenuUi* ui = app._lobby_ui()) h._tap(centre(ui->_battle_row_rect(0)));
+  if (MenuUi* ui = app._lobby_ui()) h._tap(centre(ui->battle._battle_row_rect(0)));
   co_await h._frames(30);
   MenuUi* ui = app._lobby_ui();
   h._check(ui && ui->_panel == "trail", "the battle picker's first row opens the trail page");
-  if (ui) ui->_start_trail(false);
+  if (ui) ui->trail._start_trail(false);
   for (int i = 0; i < 200 && !trail_of(app._battle()); ++i) co_await h._frames(1);
   MatchView* mv = app._battle();
   Trail* tr = trail_of(mv);

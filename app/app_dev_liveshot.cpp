@@ -362,7 +362,7 @@ Task run_liveshot(App& app, Harness& h) {
     ui = app._lobby_ui();
     if (ui) {
       show_social(*ui, "friends", "list");
-      ui->_open_room();
+      ui->party._open_room();
     } else {
       Social::open_room();
     }

@@ -477,7 +477,7 @@ Task run_lobbyshot(App& app, Harness& h) {
   }
   if (app._has("--coach")) MenuUi::coach_test = true;
   if (const std::string b = app._arg_value("--battle"); !b.empty()) {
-    if (MenuUi::_battle_index(b) >= 0)
+    if (MenuBattle::_battle_index(b) >= 0)
       Settings::all()["battle"] = b;  // the player's pick, in memory only
     else
       h.line("lobbyshot: --battle names no battle: \"" + cut(b) + "\"");
@@ -548,7 +548,7 @@ Task run_lobbyshot(App& app, Harness& h) {
       d["matches"] = std::max<int64_t>(json_int(d, "matches"), 40);
       std::string kind = "squad";
       if (const std::string b = app._arg_value("--pbattle"); !b.empty()) {
-        if (MenuUi::_battle_index(b) >= 0) {
+        if (MenuBattle::_battle_index(b) >= 0) {
           kind = b;
           Settings::all()["battle"] = kind;  // the player's pick, in memory only
         } else {
@@ -691,7 +691,7 @@ Task run_lobbyshot(App& app, Harness& h) {
     ui->_choose_social_tab("friends");
     if (view == "dm") ui->_open_dm(name_of(FRIENDS[0], english));
     if (view == "room" || view == "play") {
-      ui->_open_room();
+      ui->party._open_room();
       if (view == "room") {
         Social::room["map"] = "ruins";
         Social::room["mod"] = "gem_rush";

@@ -719,28 +719,28 @@ Task uitest_arena(App& app, Harness& h) {
   Settings::change("battle", std::string("squad"));
   Settings::change("battle_duo", false);
   MenuUi* ui = app._lobby_ui();
-  h._check(ui && ui->_battle() == "squad" && lobby::BATTLES[0] == "squad",
+  h._check(ui && ui->battle._battle() == "squad" && lobby::BATTLES[0] == "squad",
            "a new player's battle is the squad battle, the picker's first card");
   // 41.
   co_await h._frames(20);
-  if ((ui = app._lobby_ui())) h._tap(mid(ui->_chip_rect()));
+  if ((ui = app._lobby_ui())) h._tap(mid(ui->battle._chip_rect()));
   co_await h._frames(24);
   ui = app._lobby_ui();
   h._check(ui && ui->_panel == "battle", "the chip over PLAY opens the battle picker");
   // 42.
-  if (ui) h._tap(mid(ui->_battle_card_rect(MenuUi::_battle_index("gems"))));
+  if (ui) h._tap(mid(ui->battle._battle_card_rect(MenuBattle::_battle_index("gems"))));
   co_await h._frames(4);
   ui = app._lobby_ui();
-  h._check(ui && ui->_panel.empty() && json_str(Settings::all(), "battle") == "gems" && ui->_battle() == "gems",
+  h._check(ui && ui->_panel.empty() && json_str(Settings::all(), "battle") == "gems" && ui->battle._battle() == "gems",
            "picking the Gem Mine card closes the picker and makes it the battle");
   // 43.
   {
-    const int g = MenuUi::_battle_index("gems"), l = MenuUi::_battle_index("last");
-    const std::string pays = MenuUi::_battle_pays("gems");
+    const int g = MenuBattle::_battle_index("gems"), l = MenuBattle::_battle_index("last");
+    const std::string pays = MenuBattle::_battle_pays("gems");
     const std::string_view trophies = T::t("bt_p_trophies");
     const bool ok = g >= 0 && l >= 0 && lobby::BATTLE_ONLINE[size_t(g)] && lobby::BATTLE_PAYS[size_t(g)] &&
                     lobby::BATTLE_PAYS[size_t(l)] && pays.compare(0, trophies.size(), trophies) == 0 &&
-                    MenuUi::_battle_pays("last") == MenuUi::_battle_pays("squad");
+                    MenuBattle::_battle_pays("last") == MenuBattle::_battle_pays("squad");
     h._check(ok, qv::format("the Gem Mine and Last Knight cards say Online, and their foot that they pay as a squad "
                             "battle does: %s",
                             pays));
@@ -796,15 +796,15 @@ Task uitest_arena(App& app, Harness& h) {
   app._show_menu();
   co_await h._wait(1.6);
   ui = app._lobby_ui();
-  h._check(ui && ui->_battle() == "gems", "back in the lobby the Gem Mine is still the battle");
+  h._check(ui && ui->battle._battle() == "gems", "back in the lobby the Gem Mine is still the battle");
   // 48.
   co_await h._frames(20);
-  if ((ui = app._lobby_ui())) h._tap(mid(ui->_chip_rect()));
+  if ((ui = app._lobby_ui())) h._tap(mid(ui->battle._chip_rect()));
   co_await h._frames(24);
-  if ((ui = app._lobby_ui())) h._tap(mid(ui->_battle_duo_rect(1)));
+  if ((ui = app._lobby_ui())) h._tap(mid(ui->battle._battle_duo_rect(1)));
   co_await h._frames(4);
   ui = app._lobby_ui();
-  h._check(ui && ui->_panel == "battle" && ui->_battle() == "last" && json_bool(Settings::all(), "battle_duo", false),
+  h._check(ui && ui->_panel == "battle" && ui->battle._battle() == "last" && json_bool(Settings::all(), "battle_duo", false),
            "the Last Knight's duo switch picks that battle in pairs and leaves the picker open");
   // 49.
   if (ui) ui->_close();
@@ -829,18 +829,18 @@ Task uitest_party_trail(App& app, Harness& h) {
   Settings::change("battle", std::string("last"));
   co_await h._frames(20);
   MenuUi* ui = app._lobby_ui();
-  if (ui) h._tap(mid(ui->_party_strip_rect()));
+  if (ui) h._tap(mid(ui->party._party_strip_rect()));
   co_await h._frames(24);
   ui = app._lobby_ui();
   const bool party = ui && ui->_panel == "party";
   if (ui) ui->_close();
   co_await h._frames(20);
-  if ((ui = app._lobby_ui())) h._tap(mid(ui->_chip_rect()));
+  if ((ui = app._lobby_ui())) h._tap(mid(ui->battle._chip_rect()));
   co_await h._frames(24);
-  if ((ui = app._lobby_ui())) h._tap(mid(ui->_battle_duo_rect(1)));
+  if ((ui = app._lobby_ui())) h._tap(mid(ui->battle._battle_duo_rect(1)));
   co_await h._frames(4);
   ui = app._lobby_ui();
-  h._check(party && ui && ui->_panel == "battle" && !ui->_battle_duo() && ui->_party_choice() == "last",
+  h._check(party && ui && ui->_panel == "battle" && !ui->battle._battle_duo() && ui->battle._party_choice() == "last",
            "a party of three opens its page, and the picker keeps it out of pairs");
   // 51.
   if (ui) ui->_close();
@@ -849,7 +849,7 @@ Task uitest_party_trail(App& app, Harness& h) {
   Settings::change("battle", std::string("squad"));
   co_await h._frames(4);
   ui = app._lobby_ui();
-  const std::string shown = ui ? ui->_battle() : std::string();
+  const std::string shown = ui ? ui->battle._battle() : std::string();
   if (ui) h._tap(mid(ui->_play_rect()));
   co_await h._wait(1.0);
   h._check(shown == "gems" && app._lobby_ui() && !app._mm && !app._mm_going,
@@ -925,9 +925,9 @@ Task uitest_party_trail(App& app, Harness& h) {
   bool first_two = false, guided = false;
   if (ui) {
     Profile::data["matches"] = 1;
-    const bool one = !ui->_unlocked("battle") && ui->_battle() == "squad";
+    const bool one = !ui->_unlocked("battle") && ui->battle._battle() == "squad";
     Profile::data["matches"] = 2;
-    const bool two = ui->_unlocked("battle") && ui->_battle() == "last" && !ui->_unlocked("trail");
+    const bool two = ui->_unlocked("battle") && ui->battle._battle() == "last" && !ui->_unlocked("trail");
     first_two = one && two;
     const bool tip0 = Profile::tip_seen("guided_match");
     Profile::data["matches"] = 0;

@@ -172,11 +172,11 @@ TEST(AppArena, WithTheStartUpsKindsEveryArenaEntryReachesTheScreen) {
     r.start();
     ASSERT_NE(r.ui(), nullptr);
     r.ui()->played_test = 10;  // past the guided player's feature gates
-    for (const char* kind : {"gems", "last"}) EXPECT_TRUE(r.ui()->_battle_open(kind)) << kind << " card";
+    for (const char* kind : {"gems", "last"}) EXPECT_TRUE(r.ui()->battle._battle_open(kind)) << kind << " card";
     if (std::string_view(c.want_mode) == "gems") {
       Settings::all()["battle"] = "gems";
       Settings::all()["battle_duo"] = false;
-      r.ui()->_play();
+      r.ui()->battle._play();
     } else {
       auto rec = [](int n) {
         return Json{{"id", "p1"},

@@ -1,9 +1,10 @@
 #pragma once
-// The battle chip's, the picker's and the search overlay's state
-// (menu_battle.cpp): the picker's pictures, the overlay's cancel button and
-// what they write.
+// The battle chip over PLAY, the battle picker, the search overlay and the
+// invite banner (menu_battle.cpp): their drawing, what PLAY starts, the
+// picker's pictures, the overlay's cancel button and what they write.
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,10 +14,12 @@
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 class NetClient;
 
 struct MenuBattle {
+  MenuUi& ui;
   explicit MenuBattle(MenuUi& ui);  // hangs the picker
 
   // The picker's pictures, by MenuUi::BATTLES, asked for once.
@@ -55,6 +58,34 @@ struct MenuBattle {
     int head_px = 44, first_px = 32, second_px = 22;
   };
   Search search;
+
+  void _play();  // PLAY: the chosen battle, alone or for the party
+  Rect _chip_rect() const;
+  void _draw_battle_chip(Canvas& ci);  // drawn by the home screen, over PLAY
+  static constexpr std::array<Color, 3> BATTLE_COL = {Color::rgb(0x2B5FB8), Color::rgb(0x1F8A7A),
+                                                      Color::rgb(0xB8322A)};  // a missing picture's fill
+  static int _battle_index(std::string_view kind);  // -1 outside BATTLES
+  std::string _battle() const;                      // what PLAY starts now
+  bool _battle_open(std::string_view kind) const;
+  bool _battle_duo() const;
+  std::string _party_choice() const;  // "duo" or "last" for Last Knight
+  bool _party_member() const;         // in a party of two or more, not its leader
+  void _choose_battle(std::string_view kind);
+  void _pick_battle(std::string_view kind);
+  void _set_duo(bool duo);  // the Solo/Duo switch
+  Rect _battle_area() const;
+  Rect _battle_card_rect(int i) const;  // the card of BATTLES[i], where it rests
+  Rect _battle_row_rect(int i) const;   // 0 the trail, 1 the party
+  Rect _battle_duo_rect(int i) const;   // 0 Solo, 1 Duo
+  void _battle_pic(Canvas& ci, std::string_view kind, const Rect& r);
+  static std::vector<std::string> _battle_facts(std::string_view kind, bool duo);
+  static std::string _battle_pays(std::string_view kind);
+  bool _trail_waiting() const;
+  void _draw_battle(Canvas& ci);
+  void _draw_invite(Canvas& ci);
+  void _draw_search(Canvas& ci);
+  SearchText _search_text() const;  // the overlay's heading and lines
+  void _battle_cache();
 };
 
 }  // namespace qv

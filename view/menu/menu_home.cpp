@@ -232,7 +232,7 @@ Rect MenuUi::_spot_target(std::string_view k) const {
   if (k == "social") return _social_rect();
   if (k == "league") return _league_rect();
   if (k == "daily") return {8, size_.y - 304, 152, 130};
-  return _chip_rect();  // "battle" and "trail"
+  return battle._chip_rect();  // "battle" and "trail"
 }
 
 void MenuUi::_draw_new_tile(Canvas& ci) {
@@ -712,13 +712,13 @@ void MenuUi::_draw_home(Canvas& ci) {
     }
     _hit(p, [this] {
       _press["play"] = 0;
-      _play();
+      battle._play();
     });
   }
   // 17
-  _draw_battle_chip(ci);
+  battle._draw_battle_chip(ci);
   _tf(ci, Affine::identity());
-  _draw_party_strip(ci);
+  party._draw_party_strip(ci);
   _tf(ci, Affine::identity());
   // 18-20
   if (_panel.empty()) _draw_trail_info(ci);

@@ -1,18 +1,21 @@
 #pragma once
-// The party strip's and the party panel's state (menu_party.cpp): what they
-// write about the seats, the battle and the friends to invite.
+// The party strip and the party panel (menu_party.cpp): their drawing, the
+// invites and what they write about the seats, the battle and the friends.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/geom/types.hpp"
 #include "platform/gfx/texture.hpp"
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 
 struct MenuParty {
+  MenuUi& ui;
   explicit MenuParty(MenuUi& ui);  // hangs the panel
 
   // What the strip and the panel show, gathered at most once a second and
@@ -38,6 +41,14 @@ struct MenuParty {
     std::vector<Friend> friends;
   };
   Cache cache;
+
+  void _draw_party_strip(Canvas& ci);  // drawn by the home screen, over the chip
+  void _open_room();                   // the social panel's room view, making the room
+  void _open_party();                  // asks for the live friends again, opens "party"
+  Rect _party_strip_rect() const;      // above the battle chip: a pill alone, the chip's width in a party
+  void _draw_party(Canvas& ci);
+  void _party_invite(int i);  // row i of the friends column
+  void _party_cache();
 };
 
 }  // namespace qv

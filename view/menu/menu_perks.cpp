@@ -54,7 +54,7 @@ void check(Canvas& ci, Vec2 c, float r) {
 void MenuUi::_trail_to_captive() {
   if (!TrailNet::state.is_object() || TrailNet::state.empty()) (void)TrailNet::trail();  // builds the state
   const int open = int(std::clamp<int64_t>(json_int(TrailNet::state, "open", 1), 1, TrailRules::CHAPTERS));
-  _open_trail_page();
+  trail._open_trail_page();
   _trail_ch = std::clamp(Profile::trail_map_of(_fighter_id), 1, open);
 }
 

@@ -170,7 +170,7 @@ void MenuUi::_card_cache() {
       else r.fill = place == 1 ? GOLD : place <= 3 ? kPaleBlue : place <= 8 ? kTan : kLow;
       r.text = num(place);
       r.mode_dot = mode != "squad";
-      r.dot = MenuUi::BATTLE_COL[r.gem ? 1 : 2];
+      r.dot = MenuBattle::BATTLE_COL[r.gem ? 1 : 2];
       const int64_t ch = json_int(h, "trophies");
       r.change = ch >= 0 ? qv::format("+%d", ch) : num(ch);
       r.change_col = ch >= 0 ? Color::rgb(0x2E8B4E) : Color::rgb(0xC8483A);

@@ -441,7 +441,7 @@ void MenuUi::_draw_friend_list(Canvas& ci, const Rect& body) {
   ci.pop_clip();
   // Side column: the custom game, requests, suggestions.
   const Rect cg{side.x, side.y, side.w, 74};
-  _btn(ci, cg, T::t("custom_game"), Ui::GOLD, true, [this] { _open_room(); }, 28);
+  _btn(ci, cg, T::t("custom_game"), Ui::GOLD, true, [this] { party._open_room(); }, 28);
   _coach_at = Vec2{cg.center().x, cg.center().y + 10};
   float y = cg.bottom() + 12;
   const Color head = Color::rgb(0x3E7FB8);

@@ -1,18 +1,24 @@
 #pragma once
-// The menu's trail page's state (menu_trail.cpp): a start under way, the side
-// column's list, the risk card and what the page writes.
+// The menu's trail page (menu_trail.cpp): its drawing and actions, a start
+// under way, the side column's list, the risk card and what the page writes.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/json.hpp"
 #include "platform/geom/types.hpp"
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 
 struct MenuTrail {
+  using Action = std::function<void()>;
+  MenuUi& ui;
   explicit MenuTrail(MenuUi& ui);  // hangs the page
 
   // Risk grade (0 fair, 1 hard, 2 dangerous) → its colour.
@@ -51,6 +57,28 @@ struct MenuTrail {
     std::string warn_goal, warn_have;
   };
   Cache cache;
+
+  void _open_trail_page();
+  void _start_trail(bool daily, int revenge = -1);
+  void _draw_trail(Canvas& ci);
+  void _draw_trail_day(Canvas& ci, const Rect& r, const Json& state);
+  void _draw_trail_warn(Canvas& ci);
+  bool _trail_pass_ready() const;
+  void _map_sign(Canvas& ci, Vec2 c, float s);
+  void _trail_chapters(Canvas& ci, const Rect& col);
+  void _trail_captive(Canvas& ci, const Rect& r);
+  void _trail_side(Canvas& ci, const Rect& col);
+  void _trail_pass_card(Canvas& ci, const Rect& r);
+  void _trail_raid_list(Canvas& ci, const Rect& r);
+  void _trail_strip(Canvas& ci, const Rect& r);
+  void _trail_info_btn(Canvas& ci, Vec2 c, const char* key);  // key: a literal
+  void _trail_flat_btn(Canvas& ci, const Rect& r, std::string_view text, Color colour, bool enabled, Action a,
+                       int px = 24);
+  void _trail_pick(int ch);
+  void _trail_claim_pass();
+  void _trail_claim_held();
+  static uint64_t _trail_stamp();
+  void _trail_cache();
 };
 
 }  // namespace qv

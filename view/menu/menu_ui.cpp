@@ -433,7 +433,7 @@ void MenuUi::_draw_panel(Canvas& ci, const std::string& name) {
   }
   if (name == _panel) _panel_guidance(ci, name);
   _tf(ci, Affine::identity());
-  _draw_trail_warn(ci);
+  trail._draw_trail_warn(ci);
   _tf(ci, Affine::identity());
   _draw_trail_info(ci);
 }
@@ -464,7 +464,7 @@ void MenuUi::draw(Canvas& ci) {
   }
   _tf(ci, Affine::identity());
   // 4
-  _draw_search(ci);
+  battle._draw_search(ci);
   _tf(ci, Affine::identity());
   // 5
   _draw_cheer(ci);
@@ -691,7 +691,7 @@ void MenuUi::key(int k, bool repeat) {
     return;
   }
   if ((k == key::Return || k == key::Space) && _panel.empty() && !_chat_edit.focused() && !_name_edit.focused())
-    _play();
+    battle._play();
 }
 
 // ---- the transient layers: toast and cheer

@@ -276,71 +276,9 @@ class MenuUi : public MenuFrame {
   void _draw_unlock_sheet(Canvas& ci);
 
   // ---- battle chip and picker, search overlay, invite banner (menu_battle.hpp)
-  void _play();  // PLAY: the chosen battle, alone or for the party
-  Rect _chip_rect() const {
-    const Rect p = _play_rect();
-    return {p.x + 4, p.y - 14 - 84, p.w - 8, 84};
-  }
-  void _draw_battle_chip(Canvas& ci);  // home step 17
   static constexpr const auto& BATTLES = lobby::BATTLES;  // the picker's order
   static constexpr const auto& BATTLE_ONLINE = lobby::BATTLE_ONLINE;
   static constexpr const auto& BATTLE_PAYS = lobby::BATTLE_PAYS;
-  static constexpr std::array<Color, 3> BATTLE_COL = {Color::rgb(0x2B5FB8), Color::rgb(0x1F8A7A),
-                                                      Color::rgb(0xB8322A)};  // a missing picture's fill
-  static int _battle_index(std::string_view kind);  // -1 outside BATTLES
-  std::string _battle() const;                      // what PLAY starts now
-  bool _battle_open(std::string_view kind) const;
-  bool _battle_duo() const;
-  std::string _party_choice() const;  // "duo" or "last" for Last Knight
-  bool _party_member() const;         // in a party of two or more, not its leader
-  void _choose_battle(std::string_view kind);
-  void _pick_battle(std::string_view kind);
-  void _set_duo(bool duo);  // the Solo/Duo switch
-  Rect _battle_area() const;
-  Rect _battle_card_rect(int i) const;  // the card of BATTLES[i], where it rests
-  Rect _battle_row_rect(int i) const;   // 0 the trail, 1 the party
-  Rect _battle_duo_rect(int i) const;   // 0 Solo, 1 Duo
-  void _battle_pic(Canvas& ci, std::string_view kind, const Rect& r);
-  static std::vector<std::string> _battle_facts(std::string_view kind, bool duo);
-  static std::string _battle_pays(std::string_view kind);
-  bool _trail_waiting() const;
-  void _draw_battle(Canvas& ci);
-  void _draw_invite(Canvas& ci);
-  void _draw_search(Canvas& ci);
-  MenuBattle::SearchText _search_text() const;  // the overlay's heading and lines
-  void _battle_cache();
-
-  // ---- party strip and party panel (menu_party.hpp)
-  void _draw_party_strip(Canvas& ci);  // home step 17
-  void _open_room();                   // the social panel's room view, making the room
-  void _open_party();                  // asks for the live friends again, opens "party"
-  Rect _party_strip_rect() const;      // above the battle chip: a pill alone, the chip's width in a party
-  void _draw_party(Canvas& ci);
-  void _party_invite(int i);  // row i of the friends column
-  void _party_cache();
-
-  // ---- trail page (menu_trail.hpp)
-  void _open_trail_page();
-  void _start_trail(bool daily, int revenge = -1);
-  void _draw_trail(Canvas& ci);
-  void _draw_trail_day(Canvas& ci, const Rect& r, const Json& state);
-  void _draw_trail_warn(Canvas& ci);
-  bool _trail_pass_ready() const;
-  void _map_sign(Canvas& ci, Vec2 c, float s);
-  void _trail_chapters(Canvas& ci, const Rect& col);
-  void _trail_captive(Canvas& ci, const Rect& r);
-  void _trail_side(Canvas& ci, const Rect& col);
-  void _trail_pass_card(Canvas& ci, const Rect& r);
-  void _trail_raid_list(Canvas& ci, const Rect& r);
-  void _trail_strip(Canvas& ci, const Rect& r);
-  void _trail_info_btn(Canvas& ci, Vec2 c, const char* key);  // key: a literal
-  void _trail_flat_btn(Canvas& ci, const Rect& r, std::string_view text, Color colour, bool enabled, Action a,
-                       int px = 24);
-  void _trail_pick(int ch);
-  void _trail_claim_pass();
-  void _trail_claim_held();
-  static uint64_t _trail_stamp();
-  void _trail_cache();
 
   // ---- the Majlis: chat, friends and direct messages (menu_social.hpp)
   void _draw_social(Canvas& ci);
@@ -589,7 +527,6 @@ class MenuUi : public MenuFrame {
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy
   int played_test = -1;                   // >= 0 replaces the matches played
-  char buf_[64] = {};
 
  private:
   void _hit_list_touch(Vec2 p);

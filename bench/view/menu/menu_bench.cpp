@@ -308,7 +308,7 @@ void BM_MenuParty(benchmark::State& state) {
   }
   if (what == 0) Party::fake_friends.push_back(Json{{"id", "f1"}, {"n", "Nouf"}, {"f", "rammah"}});
   Lobby l;
-  if (what == 2) l.ui._open_party();
+  if (what == 2) l.ui.party._open_party();
   menu_frames(state, l.ui, [] {}, 240);
   static constexpr const char* NAMES[] = {"strip alone", "strip in a party", "panel"};
   state.SetLabel(std::string(NAMES[what]) + (state.range(1) ? ", ar" : ", en"));
@@ -417,7 +417,7 @@ void BM_MenuCustomRoom(benchmark::State& state) {
   Social::room["invited"][0]["wait"] = 0.0;
   Social::room["invited"][1]["wait"] = 1e6;  // joining for the whole run
   Lobby l;
-  l.ui._open_room();
+  l.ui.party._open_room();
   const bool frozen = state.range(1) != 0;
   menu_frames(state, l.ui, [&] {
     Social::pending.clear();

@@ -109,13 +109,13 @@ TEST_F(MenuBattle, TheKindFallsBackToSquadWithoutTouchingTheSetting) {
     Settings::all()["battle"] = c.stored;
     MenuUi::coach_test = c.played >= 0;
     ui->played_test = c.played;
-    EXPECT_EQ(ui->_battle(), c.kind);
-    EXPECT_EQ(ui->_battle_open("gems"), c.screen && c.played != 1);
+    EXPECT_EQ(ui->battle._battle(), c.kind);
+    EXPECT_EQ(ui->battle._battle_open("gems"), c.screen && c.played != 1);
     EXPECT_EQ(stored(), c.stored);
   }
   // A setting that is not text at all reads as never chosen.
   Settings::all()["battle"] = 7;
-  EXPECT_EQ(ui->_battle(), "squad");
+  EXPECT_EQ(ui->battle._battle(), "squad");
 }
 
 TEST_F(MenuBattle, PlayStartsTheChosenBattle) {
@@ -132,7 +132,7 @@ TEST_F(MenuBattle, PlayStartsTheChosenBattle) {
     Settings::all()["battle"] = c.kind;
     Settings::all()["battle_duo"] = c.duo;
     told = Told{};
-    ui->_play();
+    ui->battle._play();
     EXPECT_EQ(told.last(), c.told);
   }
   // Return on the home screen is PLAY too.
@@ -144,21 +144,21 @@ TEST_F(MenuBattle, PlayStartsTheChosenBattle) {
 TEST_F(MenuBattle, AStoredArenaChoiceSurvivesANewLobbyAndWaitsForItsScreen) {
   arena_screen(true);
   frame();
-  tap(ui->_chip_rect());
+  tap(ui->battle._chip_rect());
   ASSERT_EQ(ui->_panel, "battle");
   run(0.6);
-  tap(ui->_battle_card_rect(1));
+  tap(ui->battle._battle_card_rect(1));
   EXPECT_EQ(stored(), "gems");
   EXPECT_EQ(ui->_panel, "") << "picking closes the picker";
 
   arena_screen(false);
   open();
-  ui->_play();
+  ui->battle._play();
   EXPECT_EQ(told.last(), "start") << "no arena screen: the squad battle";
   EXPECT_EQ(stored(), "gems");
   arena_screen(true);
   told = Told{};
-  ui->_play();
+  ui->battle._play();
   EXPECT_EQ(told.last(), "arena(gems)");
 }
 
@@ -167,19 +167,19 @@ TEST_F(MenuBattle, ThePickersTaps) {
   ui->_open("battle");
   run(0.6);
   // Duo chooses Last Knight in pairs and keeps the picker open.
-  tap(ui->_battle_duo_rect(1));
+  tap(ui->battle._battle_duo_rect(1));
   EXPECT_EQ(stored(), "last");
   EXPECT_TRUE(json_bool(Settings::all(), "battle_duo"));
   EXPECT_EQ(ui->_panel, "battle");
-  ui->_play();
+  ui->battle._play();
   EXPECT_EQ(told.last(), "arena(duo)");
-  tap(ui->_battle_duo_rect(0));
-  EXPECT_FALSE(ui->_battle_duo());
+  tap(ui->battle._battle_duo_rect(0));
+  EXPECT_FALSE(ui->battle._battle_duo());
   // An unknown kind is ignored.
-  ui->_choose_battle("arena");
+  ui->battle._choose_battle("arena");
   EXPECT_EQ(stored(), "last");
   // The Squad card picks and closes.
-  tap(ui->_battle_card_rect(0));
+  tap(ui->battle._battle_card_rect(0));
   EXPECT_EQ(stored(), "squad");
   EXPECT_EQ(ui->_panel, "");
 
@@ -187,14 +187,14 @@ TEST_F(MenuBattle, ThePickersTaps) {
   arena_screen(false);
   ui->_open("battle");
   run(0.6);
-  tap(ui->_battle_card_rect(2));
+  tap(ui->battle._battle_card_rect(2));
   EXPECT_EQ(toast(), T::t("perk_soon"));
   EXPECT_EQ(stored(), "squad");
   EXPECT_EQ(ui->_panel, "battle");
   // Guided and one match short, the lock counts the matches.
   arena_screen(true);
   guided(1);
-  tap(ui->_battle_card_rect(1));
+  tap(ui->battle._battle_card_rect(1));
   EXPECT_EQ(toast(), T::t("opens_1"));
   EXPECT_EQ(stored(), "squad");
 }
@@ -203,12 +203,12 @@ TEST_F(MenuBattle, TheChipShowsAfterTwoMatchesAndOpensThePicker) {
   guided(1);
   frame();
   EXPECT_TRUE(ci.texts(T::t("bt_squad")).empty());
-  ui->touch(ui->_chip_rect().center());
+  ui->touch(ui->battle._chip_rect().center());
   EXPECT_EQ(ui->_panel, "");
   guided(4);
   frame();
   EXPECT_FALSE(ci.texts(T::t("bt_squad")).empty());
-  tap(ui->_chip_rect());
+  tap(ui->battle._chip_rect());
   EXPECT_EQ(ui->_panel, "battle");
   EXPECT_TRUE(Profile::tip_seen("trail_pointed")) << "the trail is open: the chip has pointed at it";
 }
@@ -225,18 +225,18 @@ TEST_F(MenuBattle, APartyMemberFollowsTheLeader) {
                        Case{"bogus", "squad", false}}) {
     SCOPED_TRACE(c.party);
     Party::fake(2, false, c.party);
-    EXPECT_EQ(ui->_battle(), c.kind);
-    EXPECT_EQ(ui->_battle_duo(), c.duo);
+    EXPECT_EQ(ui->battle._battle(), c.kind);
+    EXPECT_EQ(ui->battle._battle_duo(), c.duo);
   }
   Party::fake(2, false, "gems");
   told = Told{};
-  ui->_play();
+  ui->battle._play();
   EXPECT_EQ(toast(), T::t("pt_wait_leader"));
   EXPECT_EQ(told.start + told.arena.size(), 0u);
   ui->_open("battle");
   run(0.6);
   EXPECT_FALSE(ci.texts(T::t("pt_picks_sub")).empty());
-  for (const Rect& r : {ui->_battle_card_rect(0), ui->_battle_duo_rect(1), ui->_battle_duo_rect(0)}) {
+  for (const Rect& r : {ui->battle._battle_card_rect(0), ui->battle._battle_duo_rect(1), ui->battle._battle_duo_rect(0)}) {
     ui->_toast.reset();
     tap(r);
     EXPECT_EQ(toast(), T::t("pt_leader_picks"));
@@ -249,15 +249,15 @@ TEST_F(MenuBattle, ALeaderPicksForTheParty) {
   arena_screen(true);
   // Two: the choice goes to the party, Duo included; PLAY is the party's launch.
   Party::fake(2, true, "squad");
-  ui->_choose_battle("gems");
+  ui->battle._choose_battle("gems");
   EXPECT_EQ(json_str(Party::state, "battle"), "gems");
-  ui->_set_duo(true);
+  ui->battle._set_duo(true);
   EXPECT_EQ(json_str(Party::state, "battle"), "duo");
   told = Told{};
-  ui->_play();
+  ui->battle._play();
   EXPECT_EQ(told.start + told.arena.size(), 0u) << "the root starts the search when the launch comes back";
   Party::busy = "go";
-  ui->_play();
+  ui->battle._play();
   EXPECT_EQ(told.start + told.arena.size(), 0u);
   Party::busy.clear();
 
@@ -267,21 +267,21 @@ TEST_F(MenuBattle, ALeaderPicksForTheParty) {
   run(0.6);
   EXPECT_FALSE(ci.texts(T::t("pt_duo_three")).empty()) << "the card's footer";
   ui->_toast.reset();
-  tap(ui->_battle_duo_rect(1));
+  tap(ui->battle._battle_duo_rect(1));
   EXPECT_EQ(toast(), T::t("pt_duo_three"));
   EXPECT_TRUE(json_bool(Settings::all(), "battle_duo")) << "the setting stays for a party of two";
-  EXPECT_FALSE(ui->_battle_duo());
-  EXPECT_EQ(ui->_party_choice(), "last");
+  EXPECT_FALSE(ui->battle._battle_duo());
+  EXPECT_EQ(ui->battle._party_choice(), "last");
 }
 
 TEST_F(MenuBattle, FactsAndPays) {
-  EXPECT_EQ(MenuUi::_battle_facts("squad", false), (std::vector<std::string>{"10 squads", "3 min"}));
-  EXPECT_EQ(MenuUi::_battle_facts("gems", false), (std::vector<std::string>{"3 v 3", "3 min"}))
+  EXPECT_EQ(qv::MenuBattle::_battle_facts("squad", false), (std::vector<std::string>{"10 squads", "3 min"}));
+  EXPECT_EQ(qv::MenuBattle::_battle_facts("gems", false), (std::vector<std::string>{"3 v 3", "3 min"}))
       << "150 s rounds half away from zero";
-  EXPECT_EQ(MenuUi::_battle_facts("last", false), (std::vector<std::string>{"16 knights"}));
-  EXPECT_EQ(MenuUi::_battle_facts("last", true), (std::vector<std::string>{"8 pairs"}));
-  EXPECT_TRUE(MenuUi::_battle_facts("nope", false).empty());
-  const std::string pays = MenuUi::_battle_pays("gems");
+  EXPECT_EQ(qv::MenuBattle::_battle_facts("last", false), (std::vector<std::string>{"16 knights"}));
+  EXPECT_EQ(qv::MenuBattle::_battle_facts("last", true), (std::vector<std::string>{"8 pairs"}));
+  EXPECT_TRUE(qv::MenuBattle::_battle_facts("nope", false).empty());
+  const std::string pays = qv::MenuBattle::_battle_pays("gems");
   EXPECT_EQ(pays.rfind("Trophies", 0), 0u) << pays;
   EXPECT_NE(pays.find("Quests · Season"), std::string::npos) << pays;
 }
@@ -309,7 +309,7 @@ TEST_F(MenuBattle, TheOverlaysLinesFollowTheConnection) {
   ui->searching = &l.c;
   auto says = [&](const char* head, const std::string& first, const std::string& second) {
     frame();
-    const qv::MenuBattle::SearchText t = ui->_search_text();
+    const qv::MenuBattle::SearchText t = ui->battle._search_text();
     EXPECT_EQ(t.head, head);
     EXPECT_EQ(t.first, first);
     EXPECT_EQ(t.second, second);
@@ -371,7 +371,7 @@ TEST_F(MenuBattle, OnlyCancelAnswersWhileTheOverlayIsUp) {
   EXPECT_EQ(cancel.w, 220.0f);
   EXPECT_EQ(cancel.h, 66.0f);
   const std::string panel = ui->_panel;
-  for (const Rect& r : {ui->_play_rect(), ui->_chip_rect(), ui->_road_rect(), Rect{0, 0, 40, 40}}) {
+  for (const Rect& r : {ui->_play_rect(), ui->battle._chip_rect(), ui->_road_rect(), Rect{0, 0, 40, 40}}) {
     ui->touch(r.center());
     frame();
   }

@@ -90,21 +90,21 @@ TEST_F(MenuPartyRender, HomeWithTheStrip) {
 TEST_F(MenuPartyRender, ThePartyPanel) {
   shoot_party("party_panel_chief", [](MenuUi& ui) {
     party_of_three(true, "squad", true);
-    ui._open_party();
+    ui.party._open_party();
   });
   shoot_party("party_panel_member", [](MenuUi& ui) {
     party_of_three(false, "gems");
-    ui._open_party();
+    ui.party._open_party();
   });
   shoot_party("party_panel_alone", [](MenuUi& ui) {
     Party::forget();
     Party::faked = true;
     Party::fake_friends.push_back(Json{{"id", "f1"}, {"n", name("نوف", "Nouf")}, {"f", "rammah"}});
-    ui._open_party();
+    ui.party._open_party();
   });
   shoot_party("party_panel_offline", [](MenuUi& ui) {
     Party::forget();
-    ui._open_party();
+    ui.party._open_party();
   });
 }
 

@@ -87,12 +87,12 @@ class MenuParty : public MenuFixture {
     frame();
   }
   void open_panel() {
-    ui->_open_party();
+    ui->party._open_party();
     run(1.0);
     frame();
   }
   bool strip_drawn() const {
-    const Rect s = ui->_party_strip_rect();
+    const Rect s = ui->party._party_strip_rect();
     for (const auto& h : ui->_hits)
       if (h.rect.x == s.x && h.rect.y == s.y && h.rect.w == s.w && h.rect.h == s.h) return true;
     return false;
@@ -121,7 +121,7 @@ class MenuParty : public MenuFixture {
   }
   // Circles of the strip's faces (their fills), left to right.
   std::vector<const DrawItem*> strip_faces() const {
-    const Rect s = ui->_party_strip_rect();
+    const Rect s = ui->party._party_strip_rect();
     std::vector<const DrawItem*> out;
     for (const DrawItem* c : ci.of(DrawItem::Kind::Circle))
       if (s.contains(c->points[0]) && std::abs(c->radius - 17) < 0.01f &&
@@ -131,7 +131,7 @@ class MenuParty : public MenuFixture {
     return out;
   }
   int in_strip(DrawItem::Kind k, Color col) const {
-    const Rect s = ui->_party_strip_rect();
+    const Rect s = ui->party._party_strip_rect();
     int n = 0;
     for (const DrawItem* c : ci.of(k))
       if (s.contains(c->bounds.center()) && c->color == col) ++n;
@@ -174,7 +174,7 @@ TEST_F(MenuParty, TheStripNeedsBattleAndSocialOpenAndAReachableService) {
   ui->played_test = 3;
   settle();
   ASSERT_TRUE(strip_drawn());
-  ui->touch(ui->_party_strip_rect().center());
+  ui->touch(ui->party._party_strip_rect().center());
   EXPECT_EQ(ui->_panel, "party");
   EXPECT_EQ(live.refreshed, std::vector<std::string>{"friends"});
 }
@@ -202,7 +202,7 @@ TEST_F(MenuParty, APillAloneAndTheChipsWidthWithFacesInAParty) {
       if (!c.record.is_null()) Party::take(c.record);
       settle();
       ASSERT_TRUE(strip_drawn());
-      const Rect chip = ui->_chip_rect(), s = ui->_party_strip_rect();
+      const Rect chip = ui->battle._chip_rect(), s = ui->party._party_strip_rect();
       EXPECT_FLOAT_EQ(s.bottom(), chip.y - 10);
       if (c.record.is_null()) {
         EXPECT_FLOAT_EQ(s.w, 190);
@@ -424,7 +424,7 @@ TEST_F(MenuParty, LeaveOnlyInAPartyWithNoCallRunning) {
       // The strip is the pill again.
       run(0.5);
       frame();
-      EXPECT_FLOAT_EQ(ui->_party_strip_rect().w, 190);
+      EXPECT_FLOAT_EQ(ui->party._party_strip_rect().w, 190);
       EXPECT_TRUE(strip_drawn());
     }
     Social::set_live(nullptr);
@@ -462,7 +462,7 @@ TEST_F(MenuParty, PrivateRoomOpensTheFriendsRoomViewWithOneRoom) {
   Social::room["squads"] = 5;
   ui->_friends_view = "list";
   ui->_close();
-  ui->_open_room();
+  ui->party._open_room();
   EXPECT_EQ(ui->_friends_view, "room");
   EXPECT_EQ(json_int(Social::room, "squads"), 5);
   // Behind the social lock the room button is not live.

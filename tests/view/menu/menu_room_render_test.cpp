@@ -67,9 +67,9 @@ void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup) {
 
 TEST_F(MenuRoomRender, TheHostsRoomWithFriendsWaitingAndReady) {
   clock::FakeClock fake;  // the made-up friends' presence follows the wall clock
-  shoot("room_host", [](MenuUi& ui) { ui._open_room(); });
+  shoot("room_host", [](MenuUi& ui) { ui.party._open_room(); });
   shoot("room_event", [](MenuUi& ui) {
-    ui._open_room();
+    ui.party._open_room();
     Social::room["map"] = "souq";
     Social::room["mod"] = "chest_rush";
     Social::room["squads"] = 6;

@@ -86,7 +86,7 @@ class MenuRoom : public MenuFixture {
     return got;
   }
   void open_room() {
-    ui->_open_room();
+    ui->party._open_room();
     run(0.6);
     frame();
   }

@@ -33,7 +33,7 @@ class MenuTrail : public MenuFixture {
   }
   // The page open and settled, as the player sees it.
   void open_page() {
-    ui->_open_trail_page();
+    ui->trail._open_trail_page();
     run(1.0);
   }
   // Taps the middle of the first drawn text that reads `s`.
@@ -66,13 +66,13 @@ TEST_F(MenuTrail, AStartAsksTheServiceOnceAndHandsItsRunToTheRoot) {
   FakeBackend fb;
   TrailNet::state = state_with([](Json& s) { s["open"] = 3; });
   ui->_trail_ch = 2;
-  ui->_start_trail(false);
+  ui->trail._start_trail(false);
   ASSERT_EQ(fb.waiting(), 1u);
   EXPECT_TRUE(ui->trail.starting);
   // While the answer is out, every other start is ignored.
-  ui->_start_trail(false);
-  ui->_start_trail(true);
-  ui->_start_trail(false, 0);
+  ui->trail._start_trail(false);
+  ui->trail._start_trail(true);
+  ui->trail._start_trail(false, 0);
   EXPECT_EQ(fb.waiting(), 1u);
   EXPECT_EQ(fb.calls.back().body, (Json{{"do", "trail_start"}, {"chapter", 2}, {"daily", false}}));
   ASSERT_TRUE(fb.reply(answer(Json{{"run", "r-7"}, {"captive", "faris"}, {"daily", ""}})));
@@ -91,7 +91,7 @@ TEST_F(MenuTrail, AStartAsksTheServiceOnceAndHandsItsRunToTheRoot) {
   for (const Case& c : {Case{true, -1, Json{{"do", "trail_start"}, {"chapter", 1}, {"daily", true}}},
                         Case{false, 2, Json{{"do", "trail_start"}, {"chapter", 3}, {"daily", false}, {"revenge", 2}}}}) {
     ui->_trail_ch = 3;
-    ui->_start_trail(c.daily, c.revenge);
+    ui->trail._start_trail(c.daily, c.revenge);
     ASSERT_EQ(fb.waiting(), 1u);
     EXPECT_EQ(fb.calls.back().body, c.body);
     fb.reply(answer(Json{{"run", "r-8"}, {"daily", c.daily ? "swarm" : ""}}));
@@ -115,7 +115,7 @@ TEST_F(MenuTrail, RefusalsAreToldAndAnUnreachableBackendGivesAPracticeRun) {
     FakeBackend fb;
     TrailNet::state = state_with([](Json& s) { s["open"] = 2; });
     ui->_trail_ch = 2;
-    ui->_start_trail(true);
+    ui->trail._start_trail(true);
     ASSERT_TRUE(fb.reply(refusal(c.why)));
     EXPECT_FALSE(ui->trail.starting);
     EXPECT_EQ(toast(), T::t(c.toast));
@@ -134,7 +134,7 @@ TEST_F(MenuTrail, RefusalsAreToldAndAnUnreachableBackendGivesAPracticeRun) {
   FakeBackend fb;
   fb.set_state("connecting");
   ui->_trail_ch = 1;
-  ui->_start_trail(false);
+  ui->trail._start_trail(false);
   EXPECT_EQ(toast(), T::t("tr_net_practice"));
   ASSERT_EQ(started.size(), 1u);
   EXPECT_TRUE(json_bool(started[0], "practice"));
@@ -143,16 +143,16 @@ TEST_F(MenuTrail, RefusalsAreToldAndAnUnreachableBackendGivesAPracticeRun) {
 TEST_F(MenuTrail, OnTheDeviceTheSaveRefusesAShutChapterAndSpentTries) {
   // No backend: the progress is the device's own and the run counts.
   ui->_trail_ch = 3;
-  ui->_start_trail(false);
+  ui->trail._start_trail(false);
   EXPECT_EQ(toast(), T::t("tr_why_locked"));
   EXPECT_TRUE(started.empty());
   Profile::trail()["day"] = Profile::trail_day();
   Profile::trail()["day_tries"] = Profile::TRAIL_DAILY_TRIES;
-  ui->_start_trail(true);
+  ui->trail._start_trail(true);
   EXPECT_EQ(toast(), T::t("tr_why_tries"));
   EXPECT_TRUE(started.empty());
   ui->_trail_ch = 1;
-  ui->_start_trail(false);
+  ui->trail._start_trail(false);
   ASSERT_EQ(started.size(), 1u);
   EXPECT_FALSE(json_bool(started[0], "practice"));
   EXPECT_FALSE(ui->trail.starting);
@@ -374,14 +374,14 @@ TEST_F(MenuTrail, TheCaptiveShowsItsPiecesOrThatEveryoneIsFree) {
 
 TEST_F(MenuTrail, ThePassClaimsAStepOnceItsPointsAreReached) {
   Profile::trail()["pass"] = 12;
-  EXPECT_TRUE(ui->_trail_pass_ready());
+  EXPECT_TRUE(ui->trail._trail_pass_ready());
   const int64_t coins = json_int(Profile::data, "coins");
   open_page();
   EXPECT_TRUE(drawn("10 / 10"));
   ASSERT_TRUE(tap_text(T::t("news_take")));
   EXPECT_EQ(json_int(Profile::data, "coins"), coins + Profile::TRAIL_PASS[0].n);
   EXPECT_EQ(json_int(Profile::trail(), "pass_claimed"), 1);
-  EXPECT_FALSE(ui->_trail_pass_ready());
+  EXPECT_FALSE(ui->trail._trail_pass_ready());
   run(1.1);
   EXPECT_TRUE(drawn("12 / 25"));
   // Not enough points: the button is grey and takes nothing.
@@ -391,7 +391,7 @@ TEST_F(MenuTrail, ThePassClaimsAStepOnceItsPointsAreReached) {
   TrailNet::refresh();
   run(1.1);
   EXPECT_TRUE(drawn(T::t("tr_pass_done")));
-  EXPECT_FALSE(ui->_trail_pass_ready());
+  EXPECT_FALSE(ui->trail._trail_pass_ready());
 }
 
 }  // namespace
