@@ -366,7 +366,7 @@ Task run_trainingtest(App& app, Harness& h) {
   }
   app._show_menu();
   co_await h._frames(10);
-  if (MenuUi* ui = app._lobby_ui()) ui->_open_fighter(id);
+  if (MenuUi* ui = app._lobby_ui()) ui->fighters._open_fighter(id);
   co_await h._wait(0.9);
   co_await h._save("training_page.png");
   app._open_training(locked);

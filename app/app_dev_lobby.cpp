@@ -312,18 +312,18 @@ std::string lobby_words(App& app, Harness& h, MenuUi& ui, bool english, double& 
     } else if (flag == "--fighter") {
       if (!fighter_ok(flag, v)) continue;
       const bool skins = present(app, "--skins");
-      ui._open_fighter(v, skins ? 1 : 0);
+      ui.fighters._open_fighter(v, skins ? 1 : 0);
       if (skins) ui._skin_pick = app._arg_value("--skins");
       if (present(app, "--perks")) {
         int64_t step = 1;
         if (const std::string k = app._arg_value("--perks"); !k.empty() && !parse_int(k, step)) step = 1;
         // Counted from 1 here, from 0 on the perk road.
-        ui.fighters.info =
+        ui.fighter_page.info =
             "perk" + std::to_string(std::clamp<int64_t>(step, 1, int64_t(Defs::PERK_LEVELS.size())) - 1);
       } else if (app._has("--power")) {
-        ui.fighters.info = "power";
+        ui.fighter_page.info = "power";
       } else if (app._has("--trait")) {
-        ui.fighters.info = "trait";
+        ui.fighter_page.info = "trait";
       }
       picture = "00_fighter_" + v + ".png";
       wait = 3.0;

@@ -581,7 +581,7 @@ Task uitest_cards(App& app, Harness& h) {
   ui = app._lobby_ui();
   h._check(ui && ui->_voice_t < 0.2f, "the speaker button makes the fighter speak");
   // 31.
-  if (!reached.empty() && !MenuUi::_owned(reached)) {
+  if (!reached.empty() && !MenuFighters::_owned(reached)) {
     Profile::data["pearls"] = 0;
     if (ui) h._tap(find(ui, {250, 66}));
     co_await h._wait(0.4);
@@ -590,7 +590,7 @@ Task uitest_cards(App& app, Harness& h) {
     if (ui) h._tap(first_choice(*ui));
     co_await h._frames(3);
     ui = app._lobby_ui();
-    h._check(sheet && ui && ui->_sheet.empty() && !MenuUi::_owned(reached) && pearls() == 0,
+    h._check(sheet && ui && ui->_sheet.empty() && !MenuFighters::_owned(reached) && pearls() == 0,
              qv::format("a locked fighter's Unlock now asks first, and choosing the Trail spends nothing (%s)", reached));
   }
   // 32.
@@ -610,7 +610,7 @@ Task uitest_cards(App& app, Harness& h) {
   co_await h._frames(3);
   {
     const std::string avatar = json_str(Profile::data, "avatar");
-    h._check(!avatar.empty() && avatar != avatar0 && MenuUi::_owned(avatar),
+    h._check(!avatar.empty() && avatar != avatar0 && MenuFighters::_owned(avatar),
              "the portrait arrow changes the avatar to another fighter the player has");
   }
   // 34.

@@ -147,7 +147,7 @@ const std::vector<Panel>& panels() {
              const int64_t pearls = json_int(Profile::data, "pearls");
              h.action();
              if (!ui._sheet.empty()) return "the first choice left the sheet open";
-             if (json_int(Profile::data, "pearls") != pearls || MenuUi::_owned("faris"))
+             if (json_int(Profile::data, "pearls") != pearls || MenuFighters::_owned("faris"))
                return "the first choice spent pearls";
              return "";
            }

@@ -39,21 +39,20 @@ const Json& trail_now() {
 
 }  // namespace
 
-MenuFighters::MenuFighters(MenuUi& ui) {
-  ui.panels["fighters"] = [&ui](Canvas& ci) { ui._draw_fighters(ci); };
-  ui.panels["fighter"] = [&ui](Canvas& ci) { ui._draw_fighter(ci); };
+MenuFighters::MenuFighters(MenuUi& ui) : ui(ui) {
+  ui.panels["fighters"] = [this](Canvas& ci) { _draw_fighters(ci); };
 }
 
-bool MenuUi::_owned(std::string_view id) { return json_bool(fighter_json(id), "unlocked"); }
-int MenuUi::_level_of(std::string_view id) {
+bool MenuFighters::_owned(std::string_view id) { return json_bool(fighter_json(id), "unlocked"); }
+int MenuFighters::_level_of(std::string_view id) {
   return int(std::clamp<int64_t>(json_int(fighter_json(id), "level", 1), 1, Defs::MAX_LEVEL));
 }
-int MenuUi::_copies(std::string_view id) { return int(std::max<int64_t>(0, json_int(fighter_json(id), "copies"))); }
-int MenuUi::_pieces(std::string_view id) {
+int MenuFighters::_copies(std::string_view id) { return int(std::max<int64_t>(0, json_int(fighter_json(id), "copies"))); }
+int MenuFighters::_pieces(std::string_view id) {
   return int(std::max<int64_t>(0, json_int(json_obj(trail_now(), "pieces"), id)));
 }
 
-uint64_t MenuUi::_fighters_stamp(std::string_view only) {
+uint64_t MenuFighters::_fighters_stamp(std::string_view only) {
   uint64_t h = menu_stamp::START;
   mix(h, T::arabic());
   mix(h, json_int(Profile::data, "coins"));
@@ -69,11 +68,11 @@ uint64_t MenuUi::_fighters_stamp(std::string_view only) {
   return h;
 }
 
-void MenuUi::_fighters_cache() {
-  MenuFighters::Cache& c = fighters.cache;
+void MenuFighters::_fighters_cache() {
+  MenuFighters::Cache& c = cache;
   const uint64_t stamp = _fighters_stamp();
-  if (c.at >= 0 && _clock - c.at < 1.0f && _clock >= c.at && stamp == c.stamp) return;
-  c.at = _clock;
+  if (c.at >= 0 && ui._clock - c.at < 1.0f && ui._clock >= c.at && stamp == c.stamp) return;
+  c.at = ui._clock;
   c.stamp = stamp;
   const Json& pieces = json_obj(trail_now(), "pieces");
   const auto& ids = Profile::unit_ids();
@@ -98,75 +97,75 @@ void MenuUi::_fighters_cache() {
     k.coins = cost.is_array() && cost.size() == 2 ? cost[1].get<int>() : 0;
     k.have = _copies(id);
     k.green = Profile::can_upgrade(id);
-    std::snprintf(buf_, sizeof buf_, "%d", k.coins);
-    k.coin_w = f ? text_width(*f, buf_, 20) : 30;
+    std::snprintf(ui.buf_, sizeof ui.buf_, "%d", k.coins);
+    k.coin_w = f ? text_width(*f, ui.buf_, 20) : 30;
   }
 }
 
-void MenuUi::_show_fighter(std::string_view id) {
-  _fighter_id = std::string(id);
-  _fighter_tab = 0;
-  _skin_pick.clear();
-  fighters.info.clear();
-  _open("fighter");
+void MenuFighters::_show_fighter(std::string_view id) {
+  ui._fighter_id = std::string(id);
+  ui._fighter_tab = 0;
+  ui._skin_pick.clear();
+  ui.fighter_page.info.clear();
+  ui._open("fighter");
   _speak();
 }
 
-void MenuUi::_open_fighter(std::string_view id, int tab) {
-  _fighter_id = std::string(id);
-  _fighter_tab = tab == 1 ? 1 : 0;
-  fighters.info.clear();
-  _open("fighter");
+void MenuFighters::_open_fighter(std::string_view id, int tab) {
+  ui._fighter_id = std::string(id);
+  ui._fighter_tab = tab == 1 ? 1 : 0;
+  ui.fighter_page.info.clear();
+  ui._open("fighter");
 }
 
-void MenuUi::_speak() {
-  if (_fighter_id.empty()) return;
-  Sfx::say(Voice::pick("unit_" + _fighter_id), 0.25);
-  _voice_t = 0;
+void MenuFighters::_speak() {
+  if (ui._fighter_id.empty()) return;
+  Sfx::say(Voice::pick("unit_" + ui._fighter_id), 0.25);
+  ui._voice_t = 0;
 }
 
-void MenuUi::_upgrade_fighter(std::string_view id_v) {
+void MenuFighters::_upgrade_fighter(std::string_view id_v) {
   const std::string id(id_v);
   const int old = _level_of(id);
   // The save may have changed since the button was drawn: a refusal shows nothing.
   if (!Profile::upgrade(id)) return;
-  _bumps["f_" + id] = 0;
-  _level_up(id, old);
+  ui._bumps["f_" + id] = 0;
+  ui._level_up(id, old);
 }
 
-void MenuUi::_step_fighter(int by) {
+void MenuFighters::_step_fighter(int by) {
   const auto& ids = Profile::unit_ids();
   if (ids.empty()) return;
-  const auto at = std::find(ids.begin(), ids.end(), _fighter_id);
+  const auto at = std::find(ids.begin(), ids.end(), ui._fighter_id);
   const int n = int(ids.size());
   const int i = at == ids.end() ? 0 : int(at - ids.begin());
-  _fighter_id = ids[size_t(((i + by) % n + n) % n)];
-  fighters.info.clear();
-  _panel_t = 0.16f;
-  _bumps["f_" + _fighter_id] = 0;
+  ui._fighter_id = ids[size_t(((i + by) % n + n) % n)];
+  ui.fighter_page.info.clear();
+  ui._panel_t = 0.16f;
+  ui._bumps["f_" + ui._fighter_id] = 0;
   Settings::feel("card");
   Sfx::play("card", -4);
   _speak();
 }
 
-void MenuUi::_draw_fighters(Canvas& ci) {
-  const Rect c = _frame(ci, T::t("fighters"));
+void MenuFighters::_draw_fighters(Canvas& ci) {
+  const Rect c = ui._frame(ci, T::t("fighters"));
   _fighters_cache();
   const auto& ids = Profile::unit_ids();
   constexpr int kCols = 6;
   const float gap = 12, cw = (c.w - gap * (kCols - 1)) / kCols, ch = (c.h - gap) / 2;
   const bool ar = T::arabic();
   char num[48];
-  for (size_t i = 0; i < ids.size() && i < fighters.cache.cards.size(); ++i) {
+  for (size_t i = 0; i < ids.size() && i < cache.cards.size(); ++i) {
     const std::string& id = ids[i];
     const UnitDef* d = Defs::UNITS.find(id);
     if (!d) continue;
-    MenuFighters::Card& k = fighters.cache.cards[i];
+    MenuFighters::Card& k = cache.cards[i];
     const int col = int(i) % kCols, row = int(i) / kCols;
     const float x = ar ? c.right() - cw - col * (cw + gap) : c.x + col * (cw + gap);
     const Rect r{x, c.y + row * (ch + gap), cw, ch};
     std::snprintf(num, sizeof num, "f_%s", id.c_str());
-    _stagger(ci, int(i), r.center(), num);
+    ui._stagger(ci, int(i), r.center(), num);
     const Color rare = Ui::RARITY[size_t(std::clamp(d->rarity, 0, 2))];
     const bool owned = k.owned;
     const int lv = k.lv;
@@ -174,9 +173,9 @@ void MenuUi::_draw_fighters(Canvas& ci) {
     const Rect foot{r.x + 12, r.bottom() - 84, r.w - 24, 72};
     if (k.fit_w != r.w) {
       k.fit_w = r.w;
-      k.name_px = _fit_px(name, 26, 15, r.w - 16);
-      k.foot_px = !owned                   ? _fit_px(k.foot, 20, 12, foot.w - 12)
-                  : lv >= Defs::MAX_LEVEL ? _fit_px(T::t("max"), 20, 12, foot.w - 12)
+      k.name_px = ui._fit_px(name, 26, 15, r.w - 16);
+      k.foot_px = !owned                   ? ui._fit_px(k.foot, 20, 12, foot.w - 12)
+                  : lv >= Defs::MAX_LEVEL ? ui._fit_px(T::t("max"), 20, 12, foot.w - 12)
                                           : 0;
     }
     Ui::shadow(ci, r, 18, 7, 0.4f);
@@ -184,30 +183,30 @@ void MenuUi::_draw_fighters(Canvas& ci) {
     // A tap anywhere on the card opens the page; the green button, registered
     // later, wins over it. The actions hold the list's index, small enough
     // to stay inside the std::function.
-    _hit(r, [this, i] {
+    ui._hit(r, [this, i] {
       if (i < Profile::unit_ids().size()) _show_fighter(Profile::unit_ids()[i]);
     });
     const Rect art{r.x + 11, r.y + 11, r.w - 22, std::max(20.0f, r.h - 148)};
     ci.fill_round_rect(art, 12, rare.lightened(0.55f));
-    _big_art(ci, id, art, owned ? Color::white() : Color(0.25f, 0.22f, 0.2f, 0.85f));
-    if (!owned) _lock(ci, art.center(), 34);
-    Ui::put(ci, {r.x + 8, art.bottom() + 4, r.w - 16, 30}, name, k.name_px, INK);
+    ui._big_art(ci, id, art, owned ? Color::white() : Color(0.25f, 0.22f, 0.2f, 0.85f));
+    if (!owned) ui._lock(ci, art.center(), 34);
+    Ui::put(ci, {r.x + 8, art.bottom() + 4, r.w - 16, 30}, name, k.name_px, MenuUi::INK);
     if (owned) Ui::put(ci, {r.x + 8, art.bottom() + 34, r.w - 16, 20}, k.level, 15, kLevelBlue);
     if (!owned) {
       const Rect pill{foot.x, foot.y + 20, foot.w, 36};
-      ci.round_box(pill, 18, GREY, INK, 3);
+      ci.round_box(pill, 18, MenuUi::GREY, MenuUi::INK, 3);
       Ui::put(ci, pill, k.foot, k.foot_px, Color::white(), 3);
       continue;
     }
     if (lv >= Defs::MAX_LEVEL) {
       const Rect bar{foot.x, foot.y + 20, foot.w, 36};
-      ci.round_box(bar, 18, kMaxPurple, INK, 3);
+      ci.round_box(bar, 18, kMaxPurple, MenuUi::INK, 3);
       Ui::put(ci, bar, T::t("max"), k.foot_px, Color::white(), 3);
       continue;
     }
     const int need = k.need, coins = k.coins, have = k.have;
     std::snprintf(num, sizeof num, "%d/%d", have, need);
-    _card_bar(ci, {foot.x, foot.y, foot.w, 28}, need > 0 ? float(have) / float(need) : 0.0f, num);
+    ui._card_bar(ci, {foot.x, foot.y, foot.w, 28}, need > 0 ? float(have) / float(need) : 0.0f, num);
     // 102x42 under the bar's middle (the developer modes find it by that size).
     const Rect btn{foot.center().x - 51, foot.y + 33, 102, 42};
     const bool green = k.green;
@@ -220,7 +219,7 @@ void MenuUi::_draw_fighters(Canvas& ci) {
     Ui::coin(ci, {ar ? x0 + total - icon / 2 : x0 + icon / 2, face.center().y}, icon / 2);
     Ui::put(ci, {ar ? x0 : x0 + icon + 6, face.y, tw, face.h}, num, 20, ink, 3);
     if (green)
-      _hit(btn, [this, i] {
+      ui._hit(btn, [this, i] {
         if (i < Profile::unit_ids().size()) _upgrade_fighter(Profile::unit_ids()[i]);
       });
   }

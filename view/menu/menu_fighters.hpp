@@ -1,30 +1,26 @@
 #pragma once
-// The fighters list's and the fighter page's state (menu_fighters.cpp,
-// menu_fighter_page.cpp, menu_perks.cpp): the info bubble open and what the
-// list and the page write.
+// The fighters list (menu_fighters.cpp): twelve cards in table order, the
+// page's opening, the voice and the upgrade action the list shares with the
+// page's strip, and the fighter's save record as the list and the page read it.
 #include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
 #include "platform/geom/types.hpp"
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 
 struct MenuFighters {
-  explicit MenuFighters(MenuUi& ui);  // hangs the list and the page
+  MenuUi& ui;
+  explicit MenuFighters(MenuUi& ui);  // hangs the list
 
-  // The levels of the perk road's seven steps.
-  static constexpr std::array<int, 7> PERK_ROAD = {3, 6, 9, 12, 15, 18, 20};
-  static constexpr float ATTACK_HASTE = 1.18f;
-  std::string info;  // the open bubble: "", "power", "trait" or "perk" + step
-  // What the list and the page write and look up, gathered at most once a
-  // second and whenever the language or the save's fighters, coins or pieces
-  // change, so a steady frame allocates nothing.
-  using Chips = std::vector<std::pair<std::string, Color>>;
+  // What the list writes and looks up, gathered at most once a second and
+  // whenever the language or the save's fighters, coins or pieces change, so
+  // a steady frame allocates nothing.
   struct Card {
     bool owned = false, green = false;
     int lv = 1, need = 0, coins = 0, have = 0, name_px = 15, foot_px = 12;
@@ -36,21 +32,21 @@ struct MenuFighters {
     uint64_t stamp = 0;
     std::array<Card, 12> cards;
   };
-  struct PageCache {
-    float at = -1;
-    uint64_t stamp = 0;
-    std::string id, bump, say, level, next_level, cards, note, where, pieces;
-    Chips role_chips, power_chips, trait_chips, gain_chips;
-    std::array<std::string, 4> stats;
-    std::array<std::string, 2> sign;
-    std::array<std::string, 7> step_level, step_num;
-    int need = 0, coins = 0, have = 0, price = 0;
-    float piece_frac = 0;
-    bool can = false;
-    int64_t purse = 0;
-  };
-  Cache cache;     // the list
-  PageCache page;  // the page
+  Cache cache;  // the list
+
+  void _open_fighter(std::string_view id, int tab = 0);  // the fighter page; tab 1: skins
+  void _draw_fighters(Canvas& ci);
+  void _show_fighter(std::string_view id);
+  void _speak();
+  void _upgrade_fighter(std::string_view id);  // the list's and the strip's upgrade action
+  void _step_fighter(int by);                  // the stage's arrows
+  // The fighter's save record, read as the page shows it.
+  static bool _owned(std::string_view id);
+  static int _level_of(std::string_view id);
+  static int _copies(std::string_view id);
+  static int _pieces(std::string_view id);  // rescue pieces held on the trail
+  static uint64_t _fighters_stamp(std::string_view only = {});
+  void _fighters_cache();
 };
 
 }  // namespace qv

@@ -49,20 +49,22 @@ void check(Canvas& ci, Vec2 c, float r) {
 
 }  // namespace
 
+MenuPerks::MenuPerks(MenuUi& ui) : ui(ui) {}
+
 // The trail page opens on the chapter that holds the captive, as far as the
 // trail is open.
-void MenuUi::_trail_to_captive() {
+void MenuPerks::_trail_to_captive() {
   if (!TrailNet::state.is_object() || TrailNet::state.empty()) (void)TrailNet::trail();  // builds the state
   const int open = int(std::clamp<int64_t>(json_int(TrailNet::state, "open", 1), 1, TrailRules::CHAPTERS));
-  trail._open_trail_page();
-  _trail_ch = std::clamp(Profile::trail_map_of(_fighter_id), 1, open);
+  ui.trail._open_trail_page();
+  ui._trail_ch = std::clamp(Profile::trail_map_of(ui._fighter_id), 1, open);
 }
 
-float MenuUi::_perk_here(int lv) {
+float MenuPerks::_perk_here(int lv) {
   float at = -kTrackLead;
   int from = 1;
-  for (int n = 0; n < int(MenuFighters::PERK_ROAD.size()); ++n) {
-    const int to = MenuFighters::PERK_ROAD[size_t(n)];
+  for (int n = 0; n < int(PERK_ROAD.size()); ++n) {
+    const int to = PERK_ROAD[size_t(n)];
     if (lv >= to) {
       at = float(n);
       from = to;
@@ -74,7 +76,7 @@ float MenuUi::_perk_here(int lv) {
   return at;
 }
 
-std::string MenuUi::_perk_num(std::string_view num, bool arabic) {
+std::string MenuPerks::_perk_num(std::string_view num, bool arabic) {
   // The signed number is isolated left to right inside the right-to-left
   // line, so its sign stays on its left and the seconds letter follows it.
   const bool secs = arabic && num.find('s') != std::string_view::npos;
@@ -86,7 +88,7 @@ std::string MenuUi::_perk_num(std::string_view num, bool arabic) {
   return out;
 }
 
-std::array<int, 2> MenuUi::_level_gains(std::string_view id, int lv) {
+std::array<int, 2> MenuPerks::_level_gains(std::string_view id, int lv) {
   const UnitDef* d = Defs::UNITS.find(id);
   if (!d) return {0, 0};
   const double hp = d->hp * (Defs::hp_mult(id, lv + 1) - Defs::hp_mult(id, lv));
@@ -94,25 +96,25 @@ std::array<int, 2> MenuUi::_level_gains(std::string_view id, int lv) {
   return {int(std::lround(hp)), int(std::lround(dmg))};
 }
 
-void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
-  _fighter_page_cache(id);
-  const MenuFighters::PageCache& pc = fighters.page;
-  _hero_card(ci, r, 4);
-  const bool ar = T::arabic(), owned = _owned(id);
-  const int lv = _level_of(id), n_open = Defs::perks_open(lv);
+void MenuPerks::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
+  ui.fighter_page._fighter_page_cache(id);
+  const MenuFighterPage::Cache& pc = ui.fighter_page.cache;
+  ui.fighter_page._hero_card(ci, r, 4);
+  const bool ar = T::arabic(), owned = MenuFighters::_owned(id);
+  const int lv = MenuFighters::_level_of(id), n_open = Defs::perks_open(lv);
   const auto rows = Defs::perks_of(id);
   const float tw = (r.w - 24) / 7, rad = std::min(25.0f, 0.3f * tw);
   const float top = r.y + (r.h - 152) / 2, line_y = top + 70;
   auto step_x = [&](float n) { return ar ? r.right() - 12 - tw * (n + 0.5f) : r.x + 12 + tw * (n + 0.5f); };
-  _tf(ci, _pm);
+  ui._tf(ci, ui._pm);
   const Vec2 a{step_x(-kTrackLead), line_y}, b{step_x(6), line_y};
-  ci.line(a, b, INK, 16);
+  ci.line(a, b, MenuUi::INK, 16);
   ci.line(a, b, Color::rgb(0xB9A88E), 10);
   const float here = _perk_here(lv);
   if (owned) {
-    const float grow = Ui::cubic((_panel_t - 0.2f) / 0.6f);
+    const float grow = Ui::cubic((ui._panel_t - 0.2f) / 0.6f);
     const Vec2 end{a.x + (step_x(here) - a.x) * grow, line_y};
-    if (std::abs(end.x - a.x) > 1) ci.line(a, end, GOLD, 10);
+    if (std::abs(end.x - a.x) > 1) ci.line(a, end, MenuUi::GOLD, 10);
     // The level flag over the line's moving end.
     const std::string& lt = pc.level;
     FontPtr f = Ui::font(800);
@@ -121,13 +123,13 @@ void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
     const Rect flag{fx, line_y - rad - 44, fw, 26};
     const Vec2 tip_ink[] = {{end.x - 9, flag.bottom() - 2}, {end.x + 9, flag.bottom() - 2}, {end.x, flag.bottom() + 11}};
     const Vec2 tip[] = {{end.x - 6, flag.bottom() - 3}, {end.x + 6, flag.bottom() - 3}, {end.x, flag.bottom() + 7}};
-    ci.polygon(tip_ink, INK);
-    ci.round_box(flag, 13, kFlag, INK, 3);
+    ci.polygon(tip_ink, MenuUi::INK);
+    ci.round_box(flag, 13, kFlag, MenuUi::INK, 3);
     ci.polygon(tip, kFlag);
     const Vec2 pc{ar ? flag.right() - 13 : flag.x + 13, flag.center().y};
-    ci.circle(pc, 15, INK);
+    ci.circle(pc, 15, MenuUi::INK);
     ci.circle(pc, 13, Color::white());
-    _portrait(ci, id, {pc.x - 15, pc.y - 17, 30, 30});
+    ui._portrait(ci, id, {pc.x - 15, pc.y - 17, 30, 30});
     Ui::put(ci, {ar ? flag.x + 4 : flag.x + 30, flag.y, flag.w - 34, flag.h}, lt, 14, Color::white(), 2);
   }
   const FighterPower& pw = Defs::power_of(id, lv);
@@ -137,16 +139,16 @@ void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
     const float x = step_x(float(n));
     const Vec2 c{x, line_y};
     std::snprintf(key, sizeof key, "perk%d", n);
-    _stagger(ci, 4 + n, c, key);
+    ui._stagger(ci, 4 + n, c, key);
     const bool open = n < n_open;
-    const bool next = owned && n == n_open && lv < MenuFighters::PERK_ROAD[size_t(n)];
-    const bool shown = fighters.info == key;
-    if (shown || (fighters.info.empty() && next)) {
-      const float p = 0.5f + 0.5f * std::sin(5 * _clock);
-      ci.circle(c, rad + 9 + 3 * p, GOLD.with_alpha(0.35f + 0.3f * p));
+    const bool next = owned && n == n_open && lv < PERK_ROAD[size_t(n)];
+    const bool shown = ui.fighter_page.info == key;
+    if (shown || (ui.fighter_page.info.empty() && next)) {
+      const float p = 0.5f + 0.5f * std::sin(5 * ui._clock);
+      ci.circle(c, rad + 9 + 3 * p, MenuUi::GOLD.with_alpha(0.35f + 0.3f * p));
     }
     const Color col = open ? step_colour(n) : kShut;
-    ci.circle(c, rad + 3, INK);
+    ci.circle(c, rad + 3, MenuUi::INK);
     ci.circle(c, rad, col.darkened(0.2f));
     ci.circle(c, rad - 3, col);
     const Color pict = open ? Color::white() : Color(1, 1, 1, 0.45f);
@@ -158,34 +160,34 @@ void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
     if (open) {
       check(ci, bc, 9);
     } else {
-      ci.circle(bc, 11, INK);
+      ci.circle(bc, 11, MenuUi::INK);
       ci.circle(bc, 9, Color::rgb(0x5A5048));
-      _lock(ci, {bc.x, bc.y + 1}, 11);
+      ui._lock(ci, {bc.x, bc.y + 1}, 11);
     }
     const std::string& lt = pc.step_level[size_t(n)];
     const Color lc = open ? Color::rgb(0x2E8B4E) : next ? Color::rgb(0xB26A00) : Color::rgb(0x7A6A5A);
-    Ui::put(ci, {x - tw / 2, line_y + rad + 6, tw, 20}, lt, _fit_px(lt, 14, 10, tw), lc);
+    Ui::put(ci, {x - tw / 2, line_y + rad + 6, tw, 20}, lt, ui._fit_px(lt, 14, 10, tw), lc);
     const std::string& num = pc.step_num[size_t(n)];
-    Ui::put(ci, {x - tw / 2, line_y + rad + 28, tw, 26}, num, _fit_px(num, 21, 13, tw - 6),
+    Ui::put(ci, {x - tw / 2, line_y + rad + 28, tw, 26}, num, ui._fit_px(num, 21, 13, tw - 6),
             open ? Color::rgb(0x2E9E55) : Color::rgb(0x9A8A78), 0, false, Ui::display());
-    _hit({x - tw / 2, r.y, tw, r.h}, [this, n] {
+    ui._hit({x - tw / 2, r.y, tw, r.h}, [this, n] {
       char k[8];
       std::snprintf(k, sizeof k, "perk%d", n);
-      fighters.info = fighters.info == k ? std::string() : std::string(k);
-      _bumps[k] = 0;
+      ui.fighter_page.info = ui.fighter_page.info == k ? std::string() : std::string(k);
+      ui._bumps[k] = 0;
       Profile::mark_tip("perk_tap");
       Settings::feel("tap");
       Sfx::play("tap", -4);
     });
   }
-  _tf(ci, _pm);
+  ui._tf(ci, ui._pm);
   // The open step's bubble, over everything on the road.
   int shown = -1;
-  if (fighters.info.size() == 5 && fighters.info.starts_with("perk")) shown = fighters.info[4] - '0';
+  if (ui.fighter_page.info.size() == 5 && ui.fighter_page.info.starts_with("perk")) shown = ui.fighter_page.info[4] - '0';
   if (shown >= 0 && shown < 7) {
     const bool open = shown < n_open;
     const PerkRow* row = size_t(shown) < rows.size() ? &rows[size_t(shown)] : nullptr;
-    std::string title = T::f("level", MenuFighters::PERK_ROAD[size_t(shown)]);
+    std::string title = T::f("level", PERK_ROAD[size_t(shown)]);
     if (row) title += " · " + std::string(ar ? row->tag_ar : row->tag_en);
     const std::string body = row ? std::string(ar ? row->ar : row->en) : std::string(T::t("perk_soon"));
     FontPtr disp = Ui::display(), body_f = Ui::font(800);
@@ -195,42 +197,42 @@ void MenuUi::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
     const Rect bub{std::clamp(sx - bw / 2, r.x + 10, r.right() - 10 - bw), std::max(r.y + 2, line_y - rad - 18 - 74), bw,
                    74};
     std::snprintf(key, sizeof key, "perk%d", shown);
-    _stagger(ci, 0, bub.center(), key);
-    const Color rim = open ? GOLD : Color::rgb(0x9A8A78);
+    ui._stagger(ci, 0, bub.center(), key);
+    const Color rim = open ? MenuUi::GOLD : Color::rgb(0x9A8A78);
     const Vec2 ptr_ink[] = {{sx - 13, bub.bottom() - 2}, {sx + 13, bub.bottom() - 2}, {sx, bub.bottom() + 14}};
     const Vec2 ptr[] = {{sx - 9, bub.bottom() - 3}, {sx + 9, bub.bottom() - 3}, {sx, bub.bottom() + 9}};
     ci.polygon(ptr_ink, rim);
     ci.round_box(bub, 16, kBubble, rim, 3);
     ci.polygon(ptr, kBubble);
-    Ui::put(ci, {bub.x + 10, bub.y + 6, bub.w - 20, 30}, title, _fit_px(title, 20, 14, bub.w - 20),
-            open ? GOLD : Color::rgb(0xD9C29A), 0, false, disp);
-    Ui::put(ci, {bub.x + 10, bub.y + 38, bub.w - 20, 28}, body, _fit_px(body, 18, 12, bub.w - 20), CREAM);
-    _hit(bub, [this, shown] {
+    Ui::put(ci, {bub.x + 10, bub.y + 6, bub.w - 20, 30}, title, ui._fit_px(title, 20, 14, bub.w - 20),
+            open ? MenuUi::GOLD : Color::rgb(0xD9C29A), 0, false, disp);
+    Ui::put(ci, {bub.x + 10, bub.y + 38, bub.w - 20, 28}, body, ui._fit_px(body, 18, 12, bub.w - 20), MenuUi::CREAM);
+    ui._hit(bub, [this, shown] {
       char k[8];
       std::snprintf(k, sizeof k, "perk%d", shown);
-      if (fighters.info == k) fighters.info.clear();
+      if (ui.fighter_page.info == k) ui.fighter_page.info.clear();
     });
   } else if (owned && !Profile::tip_seen("perk_tap")) {
     const float hx = step_x(float(std::min(n_open, 6)));
-    _tf(ci, Affine::identity());
-    Ui::hand(ci, _pm.apply({hx, line_y + 6}), _clock, 0.55f);
-    _tf(ci, _pm);
+    ui._tf(ci, Affine::identity());
+    Ui::hand(ci, ui._pm.apply({hx, line_y + 6}), ui._clock, 0.55f);
+    ui._tf(ci, ui._pm);
   }
 }
 
-void MenuUi::_hero_upgrade(Canvas& ci, const Rect& r, std::string_view id, int i) {
-  _fighter_page_cache(id);
-  const MenuFighters::PageCache& pc = fighters.page;
-  _stagger(ci, i, r.center());
+void MenuPerks::_hero_upgrade(Canvas& ci, const Rect& r, std::string_view id, int i) {
+  ui.fighter_page._fighter_page_cache(id);
+  const MenuFighterPage::Cache& pc = ui.fighter_page.cache;
+  ui._stagger(ci, i, r.center());
   Ui::plate(ci, r);
-  if (!_owned(id)) {
+  if (!MenuFighters::_owned(id)) {
     _hero_locked(ci, r, id);
     return;
   }
-  const int lv = _level_of(id);
+  const int lv = MenuFighters::_level_of(id);
   if (lv >= Defs::MAX_LEVEL) {
     const Rect bar{r.x + 60, r.center().y - 18, r.w - 120, 36};
-    ci.round_box(bar, 18, Color::rgb(0xB45CF0), INK, 3);
+    ci.round_box(bar, 18, Color::rgb(0xB45CF0), MenuUi::INK, 3);
     Ui::put(ci, bar, T::t("max"), 22, Color::white(), 3);
     return;
   }
@@ -242,16 +244,16 @@ void MenuUi::_hero_upgrade(Canvas& ci, const Rect& r, std::string_view id, int i
   const Rect bl = Ui::flip({r.w - 15 - 214, 15, 214, r.h - 30}, r.w);
   const Rect btn{r.x + bl.x, r.y + bl.y, bl.w, bl.h};
   {
-    const Affine keep = _cur_tf;
-    if (can) _tf(ci, keep * Ui::mat(btn.center(), 1 + 0.02f * std::sin(4 * _clock)));
+    const Affine keep = ui._cur_tf;
+    if (can) ui._tf(ci, keep * Ui::mat(btn.center(), 1 + 0.02f * std::sin(4 * ui._clock)));
     Ui::nine(ci, can ? "btn_green" : "btn_grey", btn);
     const std::string_view up = T::t("upgrade");
     char both[64];
     std::snprintf(both, sizeof both, "%.*s  %d", int(up.size()), up.data(), coins);
     const Rect face = Ui::face(btn);
-    _priced(ci, face, up, coins, _fit_px(both, 27, 16, face.w - 40));
-    _tf(ci, keep);
-    if (can) _hit(btn, [this] { _upgrade_fighter(_fighter_id); });  // the strip shows the page's fighter
+    ui._priced(ci, face, up, coins, ui._fit_px(both, 27, 16, face.w - 40));
+    ui._tf(ci, keep);
+    if (can) ui._hit(btn, [this] { ui.fighters._upgrade_fighter(ui._fighter_id); });  // the strip shows the page's fighter
   }
   // Level pair at the leading end.
   const Rect sl = Ui::flip({18, 0, 226, r.h}, r.w);
@@ -259,22 +261,22 @@ void MenuUi::_hero_upgrade(Canvas& ci, const Rect& r, std::string_view id, int i
   const float cx = seg.center().x, dir = ar ? -1.0f : 1.0f;
   const Rect from{cx - dir * 62 - 46, r.y + 14, 92, 32}, to{cx + dir * 62 - 46, r.y + 14, 92, 32};
   const std::string &l0 = pc.level, &l1 = pc.next_level;
-  ci.round_box(from, 16, kFlag, INK, 3);
-  Ui::put(ci, from, l0, _fit_px(l0, 17, 11, from.w - 10), Color::white(), 2);
-  ci.round_box(to, 16, kOpenGreen, INK, 3);
-  Ui::put(ci, to, l1, _fit_px(l1, 17, 11, to.w - 10), Color::white(), 2);
+  ci.round_box(from, 16, kFlag, MenuUi::INK, 3);
+  Ui::put(ci, from, l0, ui._fit_px(l0, 17, 11, from.w - 10), Color::white(), 2);
+  ci.round_box(to, 16, kOpenGreen, MenuUi::INK, 3);
+  Ui::put(ci, to, l1, ui._fit_px(l1, 17, 11, to.w - 10), Color::white(), 2);
   const Vec2 ac{cx, from.center().y};
   const Vec2 arrow[] = {{ac.x + dir * 9, ac.y}, {ac.x - dir * 5, ac.y - 9}, {ac.x - dir * 5, ac.y + 9}};
-  ci.polygon(arrow, GOLD);
-  _chips(ci, {cx, r.y + 68}, pc.gain_chips, 15);
+  ci.polygon(arrow, MenuUi::GOLD);
+  ui._chips(ci, {cx, r.y + 68}, pc.gain_chips, 15);
   // Card bar between the pair and the button.
   const float bx0 = ar ? btn.right() + 18 : seg.right() + 18, bx1 = ar ? seg.x - 18 : btn.x - 18;
   const bool coins_short = have >= need && purse < coins;
   const Rect bar{bx0, coins_short ? r.y + 15 : r.center().y - 16, std::max(40.0f, bx1 - bx0), 32};
-  ci.round_box(bar, 16, kBarDark, INK, 3);
+  ci.round_box(bar, 16, kBarDark, MenuUi::INK, 3);
   const float frac = need > 0 ? std::clamp(float(have) / float(need), 0.0f, 1.0f) : 0.0f;
   if (frac > 0) {
-    const float w = std::max(26.0f, (bar.w - 6) * frac * Ui::cubic((_panel_t - 0.15f) / 0.5f));
+    const float w = std::max(26.0f, (bar.w - 6) * frac * Ui::cubic((ui._panel_t - 0.15f) / 0.5f));
     const Rect fill{ar ? bar.right() - 3 - w : bar.x + 3, bar.y + 3, w, bar.h - 6};
     ci.fill_round_rect(fill, fill.h / 2, Ui::GREEN);
   }
@@ -286,13 +288,13 @@ void MenuUi::_hero_upgrade(Canvas& ci, const Rect& r, std::string_view id, int i
   if (coins_short) {
     const std::string& note = pc.note;
     const Rect nr{bar.x, bar.bottom() + 4, bar.w, 30};
-    Ui::put(ci, nr, note, _fit_px(note, 17, 12, nr.w), CREAM, 3);
+    Ui::put(ci, nr, note, ui._fit_px(note, 17, 12, nr.w), MenuUi::CREAM, 3);
   }
 }
 
-void MenuUi::_hero_locked(Canvas& ci, const Rect& r, std::string_view id) {
-  _fighter_page_cache(id);
-  const MenuFighters::PageCache& pc = fighters.page;
+void MenuPerks::_hero_locked(Canvas& ci, const Rect& r, std::string_view id) {
+  ui.fighter_page._fighter_page_cache(id);
+  const MenuFighterPage::Cache& pc = ui.fighter_page.cache;
   const bool ar = T::arabic();
   const int price = pc.price;
   // Laid out from the left as in English, then mirrored in Arabic.
@@ -305,27 +307,27 @@ void MenuUi::_hero_locked(Canvas& ci, const Rect& r, std::string_view id) {
     const std::string_view t = T::t("unlock_now");
     char both[64];
     std::snprintf(both, sizeof both, "%.*s  %d", int(t.size()), t.data(), price);
-    const int px = _fit_px(both, 24, 14, face.w - 50);
+    const int px = ui._fit_px(both, 24, 14, face.w - 50);
     FontPtr f = Ui::font_for(px);
     const float w = (f ? text_width(*f, both, px) : 120) + 8 + px * 1.1f;
     const float x0 = face.center().x - w / 2;
     const float icon_x = ar ? x0 + px * 0.55f : x0 + w - px * 0.55f;
     Ui::put(ci, {ar ? x0 + px * 1.1f + 8 : x0, face.y, w - px * 1.1f - 8, face.h}, both, px, Color::white(), 3);
     Ui::icon(ci, "pearl", {icon_x, face.center().y}, px * 1.3f);
-    _hit(unlock, [this] {
+    ui._hit(unlock, [this] {
       Settings::feel("tap");
-      _sheet_open("unlock");
+      ui._sheet_open("unlock");
     });
   }
   const Rect tl = Ui::flip({trail_x, 15, 190, r.h - 30}, r.w);
   const Rect to_trail{r.x + tl.x, r.y + tl.y, tl.w, tl.h};
-  _btn(ci, to_trail, T::t("unl_to_trail"), Ui::GREEN, _unlocked("trail"), [this] { _trail_to_captive(); }, 22);
+  ui._btn(ci, to_trail, T::t("unl_to_trail"), Ui::GREEN, ui._unlocked("trail"), [this] { _trail_to_captive(); }, 22);
   // The rest: where the captive is held and how many pieces are gathered.
   const Rect rl = Ui::flip({18, 0, trail_x - 18 - 18, r.h}, r.w);
   const Rect rest{r.x + rl.x, r.y, rl.w, r.h};
   const std::string& where = pc.where;
-  Ui::put(ci, {rest.x, r.y + 10, rest.w, 36}, where, _fit_px(where, 24, 14, rest.w), CREAM, 3);
-  _progress(ci, {rest.x + 6, r.y + 52, rest.w - 12, 32}, pc.piece_frac, pc.pieces, Color::rgb(0xE9A23B));
+  Ui::put(ci, {rest.x, r.y + 10, rest.w, 36}, where, ui._fit_px(where, 24, 14, rest.w), MenuUi::CREAM, 3);
+  ui._progress(ci, {rest.x + 6, r.y + 52, rest.w - 12, 32}, pc.piece_frac, pc.pieces, Color::rgb(0xE9A23B));
 }
 
 }  // namespace qv

@@ -254,7 +254,7 @@ void MenuUi::_tick_shows(float dt) {
         _show_perk(id, p);
       } else if (!skin.empty()) {
         _skin_pick = skin;
-        _open_fighter(id, 1);
+        fighters._open_fighter(id, 1);
         _skin_pick = skin;
         const SkinData::Skin* s = SkinData::find(id, skin);
         _say(T::f("skin_unlocked", s ? (T::arabic() ? s->ar : s->en) : skin));
@@ -465,7 +465,7 @@ void MenuUi::_perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, int 
                                         : Color::rgb(0x1D7F76);
   const auto rows = Defs::perks_of(id);
   // Seconds read as the Arabic rows write them ("-1 ث"), as on the fighter page.
-  const std::string num = idx >= 0 && idx < int(rows.size()) ? _perk_num(rows[size_t(idx)].num, T::arabic()) : "";
+  const std::string num = idx >= 0 && idx < int(rows.size()) ? MenuPerks::_perk_num(rows[size_t(idx)].num, T::arabic()) : "";
   FontPtr f = Ui::font(800);
   const float bw = std::max(1.1f * r, (f ? text_width(*f, num, int(0.3f * r) + 1) : 0) + 0.3f * r);
   const Rect br{c.x - bw / 2, c.y + 0.42f * r, bw, 0.42f * r};

@@ -119,31 +119,33 @@ void pearl_label(Canvas& ci, const Rect& face, std::string_view text, int px, Co
 
 }  // namespace
 
-void MenuUi::_rewalk(const std::string& id) {
-  if (skins.rewalk_test) skins.rewalk_test(id);
-  else if (auto* yard = dynamic_cast<Menu*>(menu)) yard->rewalk(id);
+MenuSkins::MenuSkins(MenuUi& ui) : ui(ui) {}
+
+void MenuSkins::_rewalk(const std::string& id) {
+  if (rewalk_test) rewalk_test(id);
+  else if (auto* yard = dynamic_cast<Menu*>(ui.menu)) yard->rewalk(id);
 }
 
-void MenuUi::_skin_rest_unless_shown() {
-  if (skins.stage && !(_panel == "fighter" && _fighter_tab == 1)) skins.stage->rest();
+void MenuSkins::_skin_rest_unless_shown() {
+  if (stage && !(ui._panel == "fighter" && ui._fighter_tab == 1)) stage->rest();
 }
 
-void MenuUi::_draw_skins_tab(Canvas& ci, const Rect& area) {
-  const std::string& id = _fighter_id;
+void MenuSkins::_draw_skins_tab(Canvas& ci, const Rect& area) {
+  const std::string& id = ui._fighter_id;
   const SkinData::Fighter* fs = skins_of(id);
   const int n = 1 + (fs ? int(fs->skins.size()) : 0);
   // A pick left over from another fighter (the arrows) falls back to the default look.
-  bool known = _skin_pick.empty();
-  for (int i = 1; i < n && !known; ++i) known = key_at(fs, i) == _skin_pick;
-  if (!known) _skin_pick.clear();
-  const SkinData::Skin* picked = _skin_pick.empty() ? nullptr : SkinData::find(id, _skin_pick);
+  bool known = ui._skin_pick.empty();
+  for (int i = 1; i < n && !known; ++i) known = key_at(fs, i) == ui._skin_pick;
+  if (!known) ui._skin_pick.clear();
+  const SkinData::Skin* picked = ui._skin_pick.empty() ? nullptr : SkinData::find(id, ui._skin_pick);
   const int rarity = picked ? picked->rarity : 0;
-  const bool hidden = picked && !Profile::skin_open(id, _skin_pick);
+  const bool hidden = picked && !Profile::skin_open(id, ui._skin_pick);
   const bool rtl = T::arabic();
 
   // 2: the preview column
   const Rect prev = rtl ? Rect{area.right() - PREVIEW_W, area.y, PREVIEW_W, area.h} : Rect{area.x, area.y, PREVIEW_W, area.h};
-  _skin_preview(ci, prev, id, _skin_pick, rarity, hidden);
+  _skin_preview(ci, prev, id, ui._skin_pick, rarity, hidden);
 
   // 3: the grid, two columns from the reading start, above the action bar
   const float gw = area.w - PREVIEW_W - 18, gx = rtl ? area.x : area.x + PREVIEW_W + 18;
@@ -151,7 +153,7 @@ void MenuUi::_draw_skins_tab(Canvas& ci, const Rect& area) {
   const int rows = (n + 1) / 2;
   const float cw = (gw - GAP) / 2, ch = (grid.h - GAP * float(rows - 1)) / float(rows);
   const std::string worn = Profile::skin_on(id);
-  skins.cards.resize(size_t(n));
+  cards.resize(size_t(n));
   for (int i = 0; i < n; ++i) {
     const std::string_view key = key_at(fs, i);
     const SkinData::Skin* s = i == 0 ? nullptr : &fs->skins[size_t(i - 1)];
@@ -162,61 +164,61 @@ void MenuUi::_draw_skins_tab(Canvas& ci, const Rect& area) {
     const bool mine = i == 0 || Profile::skin_owned(id, key);
     TexturePtr pic;
     if (i == 0) {
-      if (auto it = splash.find(id); it != splash.end()) pic = it->second;
+      if (auto it = ui.splash.find(id); it != ui.splash.end()) pic = it->second;
     } else {
-      pic = _skin_tex(id, key);
+      pic = ui._skin_tex(id, key);
     }
-    std::snprintf(buf_, sizeof buf_, "skin_%.*s", int(key.size()), key.data());
-    _stagger(ci, i, r.center(), buf_);
-    _skin_card(ci, r, id, key, s ? s->rarity : 0, look_name(s), open, mine, key == _skin_pick, key == worn, pic, rtl, i);
-    skins.cards[size_t(i)] = {std::string(key), r};
-    _hit(r, [this, i] {
-      const SkinData::Fighter* f = skins_of(_fighter_id);
+    std::snprintf(ui.buf_, sizeof ui.buf_, "skin_%.*s", int(key.size()), key.data());
+    ui._stagger(ci, i, r.center(), ui.buf_);
+    _skin_card(ci, r, id, key, s ? s->rarity : 0, look_name(s), open, mine, key == ui._skin_pick, key == worn, pic, rtl, i);
+    cards[size_t(i)] = {std::string(key), r};
+    ui._hit(r, [this, i] {
+      const SkinData::Fighter* f = skins_of(ui._fighter_id);
       const std::string_view k = key_at(f, i);
-      if (k == _skin_pick) return;
-      _skin_pick = std::string(k);
-      _bumps["skin_" + _skin_pick] = 0;
+      if (k == ui._skin_pick) return;
+      ui._skin_pick = std::string(k);
+      ui._bumps["skin_" + ui._skin_pick] = 0;
       feel_card();
-      Analytics::log_event("skin_view", Json{{"fighter", _fighter_id}, {"skin", _skin_pick}});
+      Analytics::log_event("skin_view", Json{{"fighter", ui._fighter_id}, {"skin", ui._skin_pick}});
     });
   }
-  _tf(ci, _pm);
+  ui._tf(ci, ui._pm);
 
   // 4: the action bar
-  _skin_bar(ci, {gx, area.bottom() - BAR_H, gw, BAR_H}, id, _skin_pick);
+  _skin_bar(ci, {gx, area.bottom() - BAR_H, gw, BAR_H}, id, ui._skin_pick);
 }
 
-void MenuUi::_skin_preview(Canvas& ci, const Rect& box, std::string_view id, std::string_view pick, int rarity,
+void MenuSkins::_skin_preview(Canvas& ci, const Rect& box, std::string_view id, std::string_view pick, int rarity,
                            bool hidden) {
-  _tf(ci, _pm);
+  ui._tf(ci, ui._pm);
   const Color tone = rarity_col(rarity).darkened(0.2f);
   Ui::shadow(ci, box, 22, 8, 0.4f);
-  ci.round_box(box, 22, tone, INK, 4);
+  ci.round_box(box, 22, tone, MenuUi::INK, 4);
   const Rect in = box.grown(-8);
-  if (!skins.stage) {
-    skins.stage = std::make_shared<SkinStage>();
+  if (!stage) {
+    stage = std::make_shared<SkinStage>();
     // The lobby renders it with the rest of its scene; without one it is drawn here.
-    if (auto* yard = dynamic_cast<Menu*>(menu)) yard->add_child_deferred(skins.stage->view);
+    if (auto* yard = dynamic_cast<Menu*>(ui.menu)) yard->add_child_deferred(stage->view);
   }
-  if (!_skin_up) {
-    skins.turn = [this](float dx) {
-      if (skins.stage) skins.stage->turn(dx);
+  if (!ui._skin_up) {
+    turn = [this](float dx) {
+      if (stage) stage->turn(dx);
     };
-    _skin_up = true;
+    ui._skin_up = true;
   }
-  skins.stage->show_skin(id, pick, hidden);
+  stage->show_skin(id, pick, hidden);
   // A press on the preview zeroes the menu's idle clock; the stage follows it.
-  if (skins.idle < skins.stage->idle) skins.stage->idle = skins.idle;
-  skins.stage->tick(_dt);
-  skins.idle = skins.stage->idle;
+  if (idle < stage->idle) stage->idle = idle;
+  stage->tick(ui._dt);
+  idle = stage->idle;
   // Rendered on the next frame only: a tab that stops being drawn stops the stage.
-  skins.stage->view->update = Viewport3D::Update::Once;
-  if (!skins.stage->view->parent() && gl::has_context()) skins.stage->view->render();
-  skins.rect = in;
+  stage->view->update = Viewport3D::Update::Once;
+  if (!stage->view->parent() && gl::has_context()) stage->view->render();
+  rect = in;
 
   ci.push_clip(in);
   ci.fill_rect_vertical(in, tone.lightened(0.15f), tone.darkened(0.35f));
-  if (TexturePtr t = skins.stage->view->texture(); t && t->width() > 0 && t->height() > 0) {
+  if (TexturePtr t = stage->view->texture(); t && t->width() > 0 && t->height() > 0) {
     const float W = float(t->width()), H = float(t->height());
     const float k = std::max(in.w / W, in.h / H);
     const float rw = in.w / k, rh = in.h / k;
@@ -224,30 +226,30 @@ void MenuUi::_skin_preview(Canvas& ci, const Rect& box, std::string_view id, std
     ci.image(t, in, Color::white(), {(W - rw) / 2, ry, rw, rh});
   }
   ci.pop_clip();
-  if (hidden) _lock(ci, {in.center().x, in.y + in.h * 0.55f}, 110);
+  if (hidden) ui._lock(ci, {in.center().x, in.y + in.h * 0.55f}, 110);
 
   // The title: the look's name, and a tier chip for a skin.
   const SkinData::Skin* s = pick.empty() ? nullptr : SkinData::find(id, pick);
   const std::string_view name = look_name(s);
-  const int px = _fit_px(name, 30, 18, in.w - 24);
+  const int px = ui._fit_px(name, 30, 18, in.w - 24);
   Ui::put(ci, {in.x + 12, in.y + 10, in.w - 24, 40}, name, px, Color::white(), 5, true, Ui::display());
   if (s) {
-    std::snprintf(buf_, sizeof buf_, "skin_tier%d", std::clamp(s->rarity, 1, 3));
-    const std::string_view tier = T::t(buf_);
+    std::snprintf(ui.buf_, sizeof ui.buf_, "skin_tier%d", std::clamp(s->rarity, 1, 3));
+    const std::string_view tier = T::t(ui.buf_);
     FontPtr f = Ui::font(800);
     const float tw = (f ? text_width(*f, tier, 16) : 80) + 28;
     const Rect chip{in.center().x - tw / 2, in.y + 54, tw, 28};
-    ci.round_box(chip, 14, rarity_col(s->rarity), INK, 3);
+    ci.round_box(chip, 14, rarity_col(s->rarity), MenuUi::INK, 3);
     Ui::put(ci, chip, tier, 16, Color::white(), 3);
   }
   // Left alone it turns by itself: the hint that it can be turned by hand.
-  if (skins.stage->idle > SkinStage::IDLE_AFTER) {
-    const float a = 0.55f + 0.45f * std::sin(4 * _clock);
+  if (stage->idle > SkinStage::IDLE_AFTER) {
+    const float a = 0.55f + 0.45f * std::sin(4 * ui._clock);
     const Vec2 c{in.center().x, in.bottom() - 34};
     for (int side : {-1, 1}) {
       const Vec2 o{c.x + side * 62.0f, c.y};
       const float a0 = side < 0 ? kPi * 0.15f : kPi * 0.85f, a1 = side < 0 ? kPi * 1.55f : -kPi * 0.55f;
-      ci.arc(o, 17, std::min(a0, a1), std::max(a0, a1), INK.with_alpha(a), 8);
+      ci.arc(o, 17, std::min(a0, a1), std::max(a0, a1), MenuUi::INK.with_alpha(a), 8);
       ci.arc(o, 17, std::min(a0, a1), std::max(a0, a1), Color(1, 1, 1, a), 4);
       const float e = a1;
       const Vec2 tip = o + Vec2(std::cos(e), std::sin(e)) * 17.0f;
@@ -259,14 +261,14 @@ void MenuUi::_skin_preview(Canvas& ci, const Rect& box, std::string_view id, std
   }
 }
 
-void MenuUi::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::string_view sk, int rarity,
+void MenuSkins::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::string_view sk, int rarity,
                         std::string_view name, bool open, bool mine, bool on, bool worn, const TexturePtr& pic, bool rtl,
                         int i) {
   const int rr = std::clamp(rarity, 0, 3);
   const Color col = open ? rarity_col(rr) : SHUT;
   // 1: the frame and the gradient body
   Ui::shadow(ci, r, 22, 6, 0.35f);
-  ci.fill_round_rect(r, 22, INK);
+  ci.fill_round_rect(r, 22, MenuUi::INK);
   const Rect inner = r.grown(-4);
   ci.fill_round_rect(inner, 19, open ? col.lightened(0.1f) : Color::rgb(0x4A4452));
   const Rect body = r.grown(-9);
@@ -287,7 +289,7 @@ void MenuUi::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::str
   // 3: turning wedges and a halo behind an open look
   if (open) {
     static constexpr std::array<float, 4> WEDGE = {0.08f, 0.14f, 0.17f, 0.22f}, HALO = {0.14f, 0.3f, 0.32f, 0.38f};
-    const float turn = _clock * (rr == 3 ? 0.45f : 0.25f) + 0.7f * float(i);
+    const float turn = ui._clock * (rr == 3 ? 0.45f : 0.25f) + 0.7f * float(i);
     const float reach = std::max(r.w, r.h);
     for (int k = 0; k < 10; ++k) {
       const float a = turn + float(k) * 2 * kPi / 10;
@@ -316,19 +318,19 @@ void MenuUi::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::str
   }
   // 5: the shine band and the sparkles of the rarer looks
   if (open && rr >= 1) {
-    const float ph5 = std::fmod(_clock / 5.0f + 0.27f * float(i), 1.0f);
+    const float ph5 = std::fmod(ui._clock / 5.0f + 0.27f * float(i), 1.0f);
     const float x = r.x - r.w * 0.4f + ph5 * r.w * 2.2f;
     const std::array<Vec2, 4> band = {Vec2{x, r.y}, Vec2{x + 46, r.y}, Vec2{x + 46 - r.h * 0.5f, r.bottom()},
                                       Vec2{x - r.h * 0.5f, r.bottom()}};
     fill_clipped(ci, band, shape, Color(1, 1, 1, 0.16f));
-    if (rr == 3) Ui::sparkles(ci, r.center(), {r.w / 2 - 14, r.h / 2 - 14}, _clock + float(i), 7, Color(1, 1, 1, 0.9f));
-    else if (rr == 2) Ui::sparkles(ci, pc, {pw / 2 - 6, ph / 2 - 10}, _clock + float(i), 3, Color(1, 1, 1, 0.9f));
+    if (rr == 3) Ui::sparkles(ci, r.center(), {r.w / 2 - 14, r.h / 2 - 14}, ui._clock + float(i), 7, Color(1, 1, 1, 0.9f));
+    else if (rr == 2) Ui::sparkles(ci, pc, {pw / 2 - 6, ph / 2 - 10}, ui._clock + float(i), 3, Color(1, 1, 1, 0.9f));
   }
   // 6: the name, on two lines when one line would be too small
   FontPtr df = Ui::display();
   const float foot_h = 44;
   const Rect name_r{ta.x, ta.y + 4, ta.w, ta.h - foot_h - 34};
-  int px = _fit_px(name, 26, 15, ta.w);
+  int px = ui._fit_px(name, 26, 15, ta.w);
   size_t split = std::string_view::npos;
   if (px < 19) {
     std::vector<size_t> spaces;
@@ -348,7 +350,7 @@ void MenuUi::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::str
       line(name, px, name_r.y + name_r.h * 0.5f + df->ascent(px) * 0.36f);
     } else {
       const std::string_view a = name.substr(0, split), b = name.substr(split + 1);
-      const int p2 = std::min(_fit_px(a, 24, 15, ta.w), _fit_px(b, 24, 15, ta.w));
+      const int p2 = std::min(ui._fit_px(a, 24, 15, ta.w), ui._fit_px(b, 24, 15, ta.w));
       const float mid = name_r.y + name_r.h * 0.5f;
       line(a, p2, mid - 2);
       line(b, p2, mid + p2 + 2);
@@ -356,33 +358,33 @@ void MenuUi::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::str
   }
   // 7: stars and the tier name
   if (rr >= 1) {
-    std::snprintf(buf_, sizeof buf_, "skin_tier%d", rr);
-    const std::string_view tier = T::t(buf_);
+    std::snprintf(ui.buf_, sizeof ui.buf_, "skin_tier%d", rr);
+    const std::string_view tier = T::t(ui.buf_);
     const float y = name_r.bottom() + 14;
-    const Color star = open ? GOLD : Color::rgb(0x8A8494);
+    const Color star = open ? MenuUi::GOLD : Color::rgb(0x8A8494);
     for (int k = 0; k < rr; ++k) {
       const float sx = rtl ? ta.right() - 9 - 19 * float(k) : ta.x + 9 + 19 * float(k);
       Ui::star(ci, {sx, y}, 8, star);
     }
     const float tx = rtl ? ta.x : ta.x + 19 * float(rr) + 6;
-    _line(ci, {tx, y - 10, ta.w - 19 * float(rr) - 6, 20}, tier, 14, Color(1, 1, 1, 0.85f), 800, 3);
+    ui._line(ci, {tx, y - 10, ta.w - 19 * float(rr) - 6, 20}, tier, 14, Color(1, 1, 1, 0.85f), 800, 3);
   }
   // 8: the foot shows the state only; the card's one target is the pick
   const Rect ft{ta.x, r.bottom() - 10 - foot_h, ta.w, foot_h};
   if (!open) {
-    ci.round_box(ft, foot_h / 2, Color(0.08f, 0.06f, 0.1f, 0.85f), INK, 3);
+    ci.round_box(ft, foot_h / 2, Color(0.08f, 0.06f, 0.1f, 0.85f), MenuUi::INK, 3);
     const int t = std::max(0, SkinRules::tier(id, sk));
     const std::string lv = T::f("skin_at_level", SkinRules::LEVEL[size_t(t)]);
     FontPtr f = Ui::font(800);
     const float tw = f ? text_width(*f, lv, 19) : 80, total = 22 + 8 + tw, x0 = ft.center().x - total / 2;
-    _lock(ci, {rtl ? x0 + total - 11 : x0 + 11, ft.center().y}, 20);
-    Ui::put(ci, {rtl ? x0 : x0 + 30, ft.y, tw, ft.h}, lv, 19, GOLD, 3);
-    _lock(ci, {pc.x, pc.y}, 44);
+    ui._lock(ci, {rtl ? x0 + total - 11 : x0 + 11, ft.center().y}, 20);
+    Ui::put(ci, {rtl ? x0 : x0 + 30, ft.y, tw, ft.h}, lv, 19, MenuUi::GOLD, 3);
+    ui._lock(ci, {pc.x, pc.y}, 44);
   } else if (worn) {
-    ci.round_box(ft, 12, Ui::GREEN.darkened(0.15f), INK, 3);
+    ci.round_box(ft, 12, Ui::GREEN.darkened(0.15f), MenuUi::INK, 3);
     // The tick is drawn: not every font carries "✓".
     const std::string_view t = T::t("skin_in_use");
-    const int tp = _fit_px(t, 20, 12, ft.w - 40);
+    const int tp = ui._fit_px(t, 20, 12, ft.w - 40);
     FontPtr f = Ui::font_for(tp);
     const float tw = f ? text_width(*f, t, tp) : 80, total = 16 + 10 + tw, x0 = ft.center().x - total / 2;
     Ui::mark(ci, {rtl ? x0 + total - 8 : x0 + 8, ft.center().y}, 8, "✓", Color::white());
@@ -393,18 +395,18 @@ void MenuUi::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::str
     Ui::nine(ci, Ui::button_art(Ui::GREEN), ft);
     pearl_label(ci, Ui::face(ft), std::to_string(Profile::skin_price(id, sk)), 24, Color::white());
     if (Profile::skin_offer_left(id, sk) > 0) {
-      std::snprintf(buf_, sizeof buf_, "-%d%%", int(std::lround(SkinRules::UNLOCK_OFF * 100)));
+      std::snprintf(ui.buf_, sizeof ui.buf_, "-%d%%", int(std::lround(SkinRules::UNLOCK_OFF * 100)));
       const Rect tag{rtl ? r.x + 14 : r.right() - 14 - 66, r.y - 12, 66, 28};
-      ci.round_box(tag, 10, RED, INK, 3);
-      Ui::put(ci, tag, buf_, 18, Color::white(), 3);
+      ci.round_box(tag, 10, MenuUi::RED, MenuUi::INK, 3);
+      Ui::put(ci, tag, ui.buf_, 18, Color::white(), 3);
     }
   }
   // 9: the picked card's pulsing gold edge
-  if (on) ci.round_box(r.grown(3), 24, Color::clear(), GOLD.with_alpha(0.65f + 0.35f * std::sin(4 * _clock)), 5);
+  if (on) ci.round_box(r.grown(3), 24, Color::clear(), MenuUi::GOLD.with_alpha(0.65f + 0.35f * std::sin(4 * ui._clock)), 5);
 }
 
-void MenuUi::_skin_bar(Canvas& ci, const Rect& bar, std::string_view id, std::string_view pick) {
-  _tf(ci, _pm);
+void MenuSkins::_skin_bar(Canvas& ci, const Rect& bar, std::string_view id, std::string_view pick) {
+  ui._tf(ci, ui._pm);
   Ui::shadow(ci, bar, 18, 6, 0.35f);
   Ui::nine(ci, "card", bar);
   const bool rtl = T::arabic();
@@ -412,23 +414,23 @@ void MenuUi::_skin_bar(Canvas& ci, const Rect& bar, std::string_view id, std::st
   const Rect btn = rtl ? Rect{bar.x + 12, by, 250, 56} : Rect{bar.right() - 12 - 250, by, 250, 56};
   const Rect note = rtl ? Rect{btn.right() + 14, bar.y, bar.right() - 18 - btn.right() - 14, bar.h}
                         : Rect{bar.x + 18, bar.y, btn.x - 14 - bar.x - 18, bar.h};
-  skins.btn = btn;
-  skins.try_btn = {};
-  auto note_text = [&](std::string_view s) { _line(ci, note, s, _fit_px(s, 17, 11, note.w), NOTE, 800); };
+  this->btn = btn;
+  try_btn = {};
+  auto note_text = [&](std::string_view s) { ui._line(ci, note, s, ui._fit_px(s, 17, 11, note.w), NOTE, 800); };
   const std::string worn = Profile::skin_on(id);
   const bool owned = pick.empty() || Profile::skin_owned(id, pick);
   const SkinData::Skin* s = pick.empty() ? nullptr : SkinData::find(id, pick);
   // 1: a locked fighter wears nothing yet
   if (!fighter_unlocked(id)) {
     note_text(T::t("skin_need_fighter"));
-    _btn(ci, btn, T::t("locked"), GREY, false, {});
+    ui._btn(ci, btn, T::t("locked"), MenuUi::GREY, false, {});
     return;
   }
   // 2: a skin its level has not opened
   if (!pick.empty() && !Profile::skin_open(id, pick)) {
     const int t = std::max(0, SkinRules::tier(id, pick));
     note_text(look_name(s));
-    _btn(ci, btn, T::f("skin_at_level", SkinRules::LEVEL[size_t(t)]), GREY, false, {});
+    ui._btn(ci, btn, T::f("skin_at_level", SkinRules::LEVEL[size_t(t)]), MenuUi::GREY, false, {});
     return;
   }
   // 3, 4: owned looks are worn or in use
@@ -438,10 +440,10 @@ void MenuUi::_skin_bar(Canvas& ci, const Rect& bar, std::string_view id, std::st
       face_only(ci, btn, T::t("skin_in_use"), Ui::GREEN);
       return;
     }
-    _btn(ci, btn, T::t("skin_wear"), Ui::BLUE, true, [this] {
-      if (!Profile::wear_skin(_fighter_id, _skin_pick)) return;
+    ui._btn(ci, btn, T::t("skin_wear"), Ui::BLUE, true, [this] {
+      if (!Profile::wear_skin(ui._fighter_id, ui._skin_pick)) return;
       menu_feel("card");
-      _rewalk(_fighter_id);
+      _rewalk(ui._fighter_id);
     });
     return;
   }
@@ -451,56 +453,56 @@ void MenuUi::_skin_bar(Canvas& ci, const Rect& bar, std::string_view id, std::st
   const int64_t have = json_int(Profile::data, "pearls");
   const Rect buy = rtl ? Rect{bar.x + 12, by, 210, 56} : Rect{bar.right() - 12 - 210, by, 210, 56};
   const Rect tr = rtl ? Rect{buy.right() + 10, by, 92, 56} : Rect{buy.x - 10 - 92, by, 92, 56};
-  skins.btn = buy;
-  skins.try_btn = tr;
+  this->btn = buy;
+  try_btn = tr;
   const bool afford = have >= price;
   Ui::nine(ci, afford ? Ui::button_art(Ui::GREEN) : "btn_grey", buy);
-  std::snprintf(buf_, sizeof buf_, "%.*s  %d", int(T::t("skin_buy").size()), T::t("skin_buy").data(), price);
-  pearl_label(ci, Ui::face(buy), buf_, _fit_px(buf_, 24, 14, buy.w - 60), afford ? Color::white() : Color(1, 1, 1, 0.7f));
+  std::snprintf(ui.buf_, sizeof ui.buf_, "%.*s  %d", int(T::t("skin_buy").size()), T::t("skin_buy").data(), price);
+  pearl_label(ci, Ui::face(buy), ui.buf_, ui._fit_px(ui.buf_, 24, 14, buy.w - 60), afford ? Color::white() : Color(1, 1, 1, 0.7f));
   // A grey Buy still acts: it leads to the shop.
-  _hit(buy, [this] { _skin_buy(_fighter_id, _skin_pick); });
-  _btn(ci, tr, T::t("skin_try"), Ui::BLUE, true, [this] { _skin_try(_fighter_id, _skin_pick); }, 22);
+  ui._hit(buy, [this] { _skin_buy(ui._fighter_id, ui._skin_pick); });
+  ui._btn(ci, tr, T::t("skin_try"), Ui::BLUE, true, [this] { _skin_try(ui._fighter_id, ui._skin_pick); }, 22);
   const float x0 = rtl ? tr.right() + 14 : bar.x + 18, x1 = rtl ? bar.right() - 18 : tr.x - 14;
   std::string_view head;
   std::string head_s;
   if (left > 0) {
-    head_s = T::f("skin_offer", _time_left(left));
+    head_s = T::f("skin_offer", ui._time_left(left));
     head = head_s;
   } else if (Profile::skin_featured() == std::string(id) + "/" + std::string(pick)) {
     head = T::t("skin_day");
   }
   const float bh = 26;
   const float y = head.empty() ? bar.center().y - bh / 2 : bar.y + 40;
-  if (!head.empty()) _line(ci, {x0, bar.y + 8, x1 - x0, 26}, head, _fit_px(head, 18, 11, x1 - x0), HEAD_RED, 800);
-  std::snprintf(buf_, sizeof buf_, "%lld/%d", static_cast<long long>(std::min<int64_t>(have, price)), price);
+  if (!head.empty()) ui._line(ci, {x0, bar.y + 8, x1 - x0, 26}, head, ui._fit_px(head, 18, 11, x1 - x0), HEAD_RED, 800);
+  std::snprintf(ui.buf_, sizeof ui.buf_, "%lld/%d", static_cast<long long>(std::min<int64_t>(have, price)), price);
   const float frac = price > 0 ? std::min(1.0f, float(have) / float(price)) : 1.0f;
-  _progress(ci, {x0, y, std::max(20.0f, x1 - x0), bh}, frac, buf_, PEARL_BAR);
+  ui._progress(ci, {x0, y, std::max(20.0f, x1 - x0), bh}, frac, ui.buf_, PEARL_BAR);
 }
 
-void MenuUi::_skin_try(const std::string& id, const std::string& skin) {
+void MenuSkins::_skin_try(const std::string& id, const std::string& skin) {
   Profile::skin_trial = id + "/" + skin;
   Analytics::log_event("skin_try", Json{{"fighter", id}, {"skin", skin}});
   feel_card();
-  if (menu) menu->training.emit(id);
+  if (ui.menu) ui.menu->training.emit(id);
 }
 
-void MenuUi::_skin_buy(const std::string& id, const std::string& skin) {
+void MenuSkins::_skin_buy(const std::string& id, const std::string& skin) {
   const std::string answer = Profile::buy_skin(id, skin);
   if (answer.empty()) {
     const SkinData::Skin* s = SkinData::find(id, skin);
     menu_feel("reward");
-    _flash = 0.5f;
-    _fx.burst(skins.rect.center(), 40, {GOLD, Color::white(), rarity_col(s ? s->rarity : 0)}, 760, 15);
-    _say(T::f("skin_bought", std::string(look_name(s))));
+    ui._flash = 0.5f;
+    ui._fx.burst(rect.center(), 40, {MenuUi::GOLD, Color::white(), rarity_col(s ? s->rarity : 0)}, 760, 15);
+    ui._say(T::f("skin_bought", std::string(look_name(s))));
     _rewalk(id);
     return;
   }
   Sfx::play("tick");
   if (answer == "pearls") {
-    _open("shop");
-    _say(T::t("skin_no_pearls"));
+    ui._open("shop");
+    ui._say(T::t("skin_no_pearls"));
   } else {
-    _say(T::t("shop_soon"));
+    ui._say(T::t("shop_soon"));
   }
 }
 

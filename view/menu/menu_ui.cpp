@@ -46,7 +46,7 @@ MenuUi::MenuUi(MenuYardApi* yard) : menu(yard) {
   _hits.reserve(256);
   home.gates.reserve(16);
   panels["chest"] = [this](Canvas& ci) { _draw_chest(ci); };
-  sheets["unlock"] = [this](Canvas& ci) { _draw_unlock_sheet(ci); };
+  sheets["unlock"] = [this](Canvas& ci) { unlock._draw_unlock_sheet(ci); };
 }
 
 MenuUi::~MenuUi() = default;
@@ -126,7 +126,7 @@ void MenuUi::update(double dt_d) {
   // 1
   _dt = dt;
   _clock += dt;
-  _skin_rest_unless_shown();
+  skins._skin_rest_unless_shown();
   // 2
   if (!LiveBackend::name_taken.empty()) {
     const std::string n = LiveBackend::name_taken;

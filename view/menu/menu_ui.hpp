@@ -34,12 +34,14 @@
 #include "view/menu/menu_chest.hpp"
 #include "view/menu/menu_contact.hpp"
 #include "view/menu/menu_daily.hpp"
+#include "view/menu/menu_fighter_page.hpp"
 #include "view/menu/menu_fighters.hpp"
 #include "view/menu/menu_home.hpp"
 #include "view/menu/menu_kit.hpp"
 #include "view/menu/menu_league.hpp"
 #include "view/menu/menu_news.hpp"
 #include "view/menu/menu_party.hpp"
+#include "view/menu/menu_perks.hpp"
 #include "view/menu/menu_player.hpp"
 #include "view/menu/menu_quests.hpp"
 #include "view/menu/menu_rank.hpp"
@@ -217,63 +219,6 @@ class MenuUi : public MenuFrame {
   static std::string _perk_teaser(std::string_view id, int idx);
   void _perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, int idx, float lit, float t);
   void _people(Canvas& ci, Vec2 c, float r, Color fill, Color ink);
-
-  // ---- fighters list, fighter page, perk road and upgrade strip (menu_fighters.hpp)
-  void _open_fighter(std::string_view id, int tab = 0);  // the fighter page; tab 1: skins
-  void _draw_fighters(Canvas& ci);
-  void _show_fighter(std::string_view id);
-  void _speak();
-  void _upgrade_fighter(std::string_view id);  // the list's and the strip's upgrade action
-  void _step_fighter(int by);                  // the stage's arrows
-  void _draw_fighter(Canvas& ci);
-  void _hero_card(Canvas& ci, const Rect& r, int i);
-  void _hero_stage(Canvas& ci, const Rect& r, std::string_view id, bool boxed);
-  void _hero_sign(Canvas& ci, const Rect& stage, std::string_view id);
-  void _hero_small(Canvas& ci, const Rect& r, int i, const char* key, std::string_view head, Color col,
-                   std::string_view title, const std::vector<std::pair<std::string, Color>>& chips,
-                   const std::function<void(Vec2, float)>& draw_icon);
-  void _hero_rows(Canvas& ci, const Rect& r, std::string_view id);
-  void _hero_bubble(Canvas& ci, const Rect& card, std::string_view words);
-  void _hero_perks(Canvas& ci, const Rect& r, std::string_view id);
-  void _hero_upgrade(Canvas& ci, const Rect& r, std::string_view id, int i);
-  void _hero_locked(Canvas& ci, const Rect& r, std::string_view id);
-  void _trail_to_captive();  // the locked strip's trail button
-  // What the page writes, apart from the drawing.
-  static std::string _trait_chip(std::string_view id, int lv);  // "" without a chip
-  static std::vector<std::pair<std::string, Color>> _power_chips(std::string_view id, int lv);
-  static std::array<std::string, 4> _hero_stats(std::string_view id, int lv);
-  static std::string _hero_words(std::string_view id, std::string_view info);
-  // Where the level stands on the perk road, in steps: -0.42 the track's
-  // start, 0..6 the steps.
-  static float _perk_here(int lv);
-  static std::string _perk_num(std::string_view num, bool arabic);  // "-1s" reads "-1 ث" in Arabic
-  // [health, damage] gained from lv to lv + 1.
-  static std::array<int, 2> _level_gains(std::string_view id, int lv);
-  // The fighter's save record, read as the page shows it.
-  static bool _owned(std::string_view id);
-  static int _level_of(std::string_view id);
-  static int _copies(std::string_view id);
-  static int _pieces(std::string_view id);  // rescue pieces held on the trail
-  static uint64_t _fighters_stamp(std::string_view only = {});
-  void _fighters_cache();
-  void _fighter_page_cache(std::string_view id);
-
-  // ---- the fighter page's skins tab (menu_skins.hpp)
-  void _draw_skins_tab(Canvas& ci, const Rect& area);
-  // One look of the grid: sk "" is the fighter's own look (rarity 0).
-  void _skin_card(Canvas& ci, const Rect& r, std::string_view id, std::string_view sk, int rarity,
-                  std::string_view name, bool open, bool mine, bool on, bool worn, const TexturePtr& pic, bool rtl,
-                  int i);
-  void _skin_bar(Canvas& ci, const Rect& bar, std::string_view id, std::string_view pick);
-  void _skin_preview(Canvas& ci, const Rect& box, std::string_view id, std::string_view pick, int rarity, bool hidden);
-  void _skin_buy(const std::string& id, const std::string& skin);
-  void _skin_try(const std::string& id, const std::string& skin);
-  void _rewalk(const std::string& id);
-  // Before the frame's 3D pass: the preview stops unless its tab is on.
-  void _skin_rest_unless_shown();
-
-  // ---- unlock sheet (menu_unlock.hpp)
-  void _draw_unlock_sheet(Canvas& ci);
 
   // ---- battle chip and picker, search overlay, invite banner (menu_battle.hpp)
   static constexpr const auto& BATTLES = lobby::BATTLES;  // the picker's order
@@ -501,7 +446,9 @@ class MenuUi : public MenuFrame {
   // ---- the panels' state, one struct each in the header beside its drawing;
   // made after `panels` and `sheets`, which the constructors hang drawers in
   MenuFighters fighters{*this};
-  MenuSkins skins;
+  MenuFighterPage fighter_page{*this};
+  MenuPerks perks{*this};
+  MenuSkins skins{*this};
   MenuBattle battle{*this};
   MenuParty party{*this};
   MenuTrail trail{*this};
@@ -519,7 +466,7 @@ class MenuUi : public MenuFrame {
   MenuNews news{*this};
   MenuDaily daily{*this};
   MenuContact contact;
-  MenuUnlock unlock;
+  MenuUnlock unlock{*this};
   MenuHome home;
   MenuChest chest;
   MenuShows shows;
@@ -527,6 +474,7 @@ class MenuUi : public MenuFrame {
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy
   int played_test = -1;                   // >= 0 replaces the matches played
+
 
  private:
   void _hit_list_touch(Vec2 p);

@@ -173,7 +173,7 @@ void BM_MenuFightersList(benchmark::State& state) {
 BENCHMARK(BM_MenuFightersList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_MenuFighterPage(benchmark::State& state) {
-  fighters_frame(state, [](MenuUi& ui) { ui._show_fighter("sayyaf"); });
+  fighters_frame(state, [](MenuUi& ui) { ui.fighters._show_fighter("sayyaf"); });
 }
 BENCHMARK(BM_MenuFighterPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -187,7 +187,7 @@ void BM_MenuSkinsTab(benchmark::State& state) {
   Profile::data["fighters"]["sayyaf"]["level"] = 15;
   Lobby l;
   MenuUi& ui = l.ui;
-  ui._open_fighter("sayyaf", 1);
+  ui.fighters._open_fighter("sayyaf", 1);
   ui._skin_pick = "scorpion";
   Node scene("scene");
   bool staged = false;

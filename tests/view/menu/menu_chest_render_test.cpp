@@ -110,7 +110,7 @@ TEST_F(MenuChestRender, EachShowJustAfterItsBoom) {
   shoot("show_perk", [](MenuUi& ui) { ui._show_perk("sayyaf", 2); }, 2.6, {}, [](MenuUi&, const RecordingCanvas& rec) {
     const std::string raw(Defs::perks_of("sayyaf")[2].num);
     ASSERT_NE(raw.find('s'), std::string::npos) << "a perk counted in seconds";
-    const std::string shown = T::arabic() ? MenuUi::_perk_num(raw, true) : raw;
+    const std::string shown = T::arabic() ? MenuPerks::_perk_num(raw, true) : raw;
     EXPECT_FALSE(rec.texts(shown).empty()) << shown;
     if (T::arabic()) {
       EXPECT_TRUE(rec.texts(raw).empty()) << raw;

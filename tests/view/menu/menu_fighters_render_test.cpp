@@ -65,22 +65,22 @@ TEST_F(FightersRender, FightersList) {
 }
 
 TEST_F(FightersRender, FighterPage) {
-  shoot("fighter_locked", true, [](MenuUi& ui) { ui._show_fighter("saqqar"); });
+  shoot("fighter_locked", true, [](MenuUi& ui) { ui.fighters._show_fighter("saqqar"); });
   shoot("fighter_level4", true, [](MenuUi& ui) {
     Profile::data["fighters"]["tajir"]["level"] = 4;
-    ui._show_fighter("tajir");
+    ui.fighters._show_fighter("tajir");
   });
   shoot("fighter_level20", true, [](MenuUi& ui) {
     Profile::mark_tip("perk_tap");
-    ui._show_fighter("sayyaf");
+    ui.fighters._show_fighter("sayyaf");
   });
   shoot("fighter_power_info", true, [](MenuUi& ui) {
-    ui._show_fighter("rami");
-    ui.fighters.info = "power";
+    ui.fighters._show_fighter("rami");
+    ui.fighter_page.info = "power";
   });
   shoot("perk_bubble", true, [](MenuUi& ui) {
-    ui._show_fighter("kashshaf");
-    ui.fighters.info = "perk3";
+    ui.fighters._show_fighter("kashshaf");
+    ui.fighter_page.info = "perk3";
   });
 }
 

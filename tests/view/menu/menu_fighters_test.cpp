@@ -86,13 +86,13 @@ TEST(FighterNumbers, TraitChipFollowsOpenPerks) {
   for (const Case& c : {Case{"faris", 1, "20% less damage taken"}, Case{"faris", 19, "20% less damage taken"},
                         Case{"faris", 20, "25% less damage taken"}, Case{"sayyaf", 1, ""}}) {
     SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.lv));
-    EXPECT_EQ(MenuUi::_trait_chip(c.id, c.lv), c.chip);
+    EXPECT_EQ(MenuFighterPage::_trait_chip(c.id, c.lv), c.chip);
   }
   // Every chip is filled in: no format left over for any fighter at any level.
   const std::regex spec("%[-+.0-9]*[dfs]");
   for (const auto& id : Profile::unit_ids())
     for (int lv : {1, 20}) {
-      const std::string chip = MenuUi::_trait_chip(id, lv);
+      const std::string chip = MenuFighterPage::_trait_chip(id, lv);
       EXPECT_FALSE(std::regex_search(chip, spec)) << id << " " << chip;
     }
 }
@@ -114,7 +114,7 @@ TEST(FighterNumbers, StatsStrip) {
                         Case{"en", "rami", 1, {"", "", "", "5.6"}}, Case{"ar", "sayyaf", 1, {"", "", "1.3/ث", "قتال قريب"}}}) {
     SCOPED_TRACE(std::string(c.lang) + " " + c.id + " " + std::to_string(c.lv));
     T::set_lang(c.lang);
-    const auto got = MenuUi::_hero_stats(c.id, c.lv);
+    const auto got = MenuFighterPage::_hero_stats(c.id, c.lv);
     for (size_t k = 0; k < 4; ++k)
       if (!c.stats[k].empty()) {
         EXPECT_EQ(got[k], c.stats[k]) << k;
@@ -126,7 +126,7 @@ TEST(FighterNumbers, StatsStrip) {
 TEST(FighterNumbers, PowerChipsInOrder) {
   T::set_lang("en");
   for (const auto& id : Profile::unit_ids()) {
-    const auto chips = MenuUi::_power_chips(id, 1);
+    const auto chips = MenuFighterPage::_power_chips(id, 1);
     ASSERT_FALSE(chips.empty()) << id;
     EXPECT_EQ(chips.front().first, T::f("pw_cd", std::lround(Defs::power_of(id, 1).cd))) << id;
     const std::regex spec("%[-+.0-9]*[dfs]");
@@ -139,12 +139,12 @@ TEST(FighterNumbers, PowerChipsInOrder) {
     }
   }
   auto has = [](std::string_view id, std::string_view t) {
-    const auto chips = MenuUi::_power_chips(id, 1);
+    const auto chips = MenuFighterPage::_power_chips(id, 1);
     return std::any_of(chips.begin(), chips.end(), [&](const auto& c) { return c.first == t; });
   };
   EXPECT_TRUE(has("tajir", "Half price"));  // the trader's discount
   EXPECT_TRUE(has("rammah", "Lasts 4s"));   // the spear wall's 4.0 s
-  EXPECT_TRUE(MenuUi::_power_chips("nobody", 1).empty());
+  EXPECT_TRUE(MenuFighterPage::_power_chips("nobody", 1).empty());
 }
 
 TEST(FighterNumbers, PerkRoadPlaceAndBadges) {
@@ -154,21 +154,21 @@ TEST(FighterNumbers, PerkRoadPlaceAndBadges) {
   };
   for (const Here& h : {Here{1, -0.42f}, Here{2, -0.21f}, Here{3, 0}, Here{4, 1.0f / 3}, Here{5, 2.0f / 3}, Here{6, 1},
                         Here{19, 5.5f}, Here{20, 6}, Here{0, -0.42f}}) {
-    EXPECT_NEAR(MenuUi::_perk_here(h.lv), h.at, 1e-5) << h.lv;
+    EXPECT_NEAR(MenuPerks::_perk_here(h.lv), h.at, 1e-5) << h.lv;
   }
   // Seconds in Arabic: the seconds letter after the number, which is
   // isolated left to right so its sign stays on its left.
-  EXPECT_EQ(MenuUi::_perk_num("-1s", true), "\u2066-1\u2069 ث");
-  EXPECT_EQ(MenuUi::_perk_num("-1s", false), "-1s");
-  EXPECT_EQ(MenuUi::_perk_num("+15%", true), "+15%");
-  EXPECT_EQ(MenuUi::_perk_num("-0.5s", true), "\u2066-0.5\u2069 ث");
+  EXPECT_EQ(MenuPerks::_perk_num("-1s", true), "\u2066-1\u2069 ث");
+  EXPECT_EQ(MenuPerks::_perk_num("-1s", false), "-1s");
+  EXPECT_EQ(MenuPerks::_perk_num("+15%", true), "+15%");
+  EXPECT_EQ(MenuPerks::_perk_num("-0.5s", true), "\u2066-0.5\u2069 ث");
 }
 
 TEST(FighterNumbers, LevelGainsMatchTheMultipliers) {
   for (const auto& id : Profile::unit_ids()) {
     const UnitDef* d = Defs::UNITS.find(id);
     for (int lv : {1, 10, 19}) {
-      const auto g = MenuUi::_level_gains(id, lv);
+      const auto g = MenuPerks::_level_gains(id, lv);
       EXPECT_EQ(g[0], std::lround(d->hp * (Defs::hp_mult(id, lv + 1) - Defs::hp_mult(id, lv)))) << id << lv;
       EXPECT_EQ(g[1], std::lround(d->dmg * (Defs::dmg_mult(id, lv + 1) - Defs::dmg_mult(id, lv)))) << id << lv;
       EXPECT_GT(g[0], 0) << id << lv;
@@ -269,13 +269,13 @@ TEST_F(FightersTest, ArrowsWrapInBothLanguages) {
                         Case{"ar", "sayyaf", 1, "faris"}}) {
     SCOPED_TRACE(std::string(c.lang) + " " + c.from + " " + std::to_string(c.side));
     T::set_lang(c.lang);
-    ui->_show_fighter(c.from);
+    ui->fighters._show_fighter(c.from);
     ui->_fighter_tab = 0;
-    ui->fighters.info = "power";
+    ui->fighter_page.info = "power";
     settle();
     tap(arrow(c.side));
     EXPECT_EQ(ui->_fighter_id, c.to);
-    EXPECT_EQ(ui->fighters.info, "");
+    EXPECT_EQ(ui->fighter_page.info, "");
     EXPECT_EQ(ui->_fighter_tab, 0);
     EXPECT_EQ(ui->_bumps.count(std::string("f_") + c.to), 1u);
   }
@@ -291,7 +291,7 @@ TEST_F(FightersTest, TabsAreReversedInArabic) {
   for (const Case& c : {Case{"en", right, 1}, Case{"en", left, 0}, Case{"ar", left, 1}, Case{"ar", right, 0}}) {
     SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.x));
     T::set_lang(c.lang);
-    ui->_show_fighter("sayyaf");
+    ui->fighters._show_fighter("sayyaf");
     ui->_fighter_tab = 1 - c.tab;
     settle();
     tap({c.x, tab_y});
@@ -306,11 +306,11 @@ TEST_F(FightersTest, TrainingButtonOnlyForUnlockedFighters) {
     trained.clear();
     const Rect s = stage();
     const Vec2 at{T::arabic() ? s.right() - 61 : s.x + 61, s.bottom() - 142 + 27};
-    ui->_show_fighter("faris");  // locked for a new player
+    ui->fighters._show_fighter("faris");  // locked for a new player
     settle();
     tap(at);
     EXPECT_TRUE(trained.empty());
-    ui->_show_fighter("sayyaf");
+    ui->fighters._show_fighter("sayyaf");
     settle();
     tap(at);
     EXPECT_EQ(trained, std::vector<std::string>{"sayyaf"});
@@ -326,7 +326,7 @@ TEST_F(FightersTest, SignatureRowsLightAtTenAndTwenty) {
   for (const Case& c : {Case{9, dim, dim}, Case{10, lit, dim}, Case{20, lit, lit}}) {
     SCOPED_TRACE(c.lv);
     fighter("sayyaf")["level"] = c.lv;
-    ui->_show_fighter("sayyaf");
+    ui->fighters._show_fighter("sayyaf");
     settle();
     EXPECT_EQ(colour_of("Level 10"), c.ten);
     const auto twenties = ci.texts("Level 20");
@@ -337,7 +337,7 @@ TEST_F(FightersTest, SignatureRowsLightAtTenAndTwenty) {
 
 TEST_F(FightersTest, PerkStepsOpenAndCloseTheirBubble) {
   fighter("sayyaf")["level"] = 4;
-  ui->_show_fighter("sayyaf");
+  ui->fighters._show_fighter("sayyaf");
   settle();
   EXPECT_FALSE(Profile::tip_seen("perk_tap"));
   // The road's steps, in English left to right across the perk card.
@@ -349,19 +349,19 @@ TEST_F(FightersTest, PerkStepsOpenAndCloseTheirBubble) {
   EXPECT_EQ(colour_of("Level 3"), Color::rgb(0x2E8B4E));
   EXPECT_EQ(colour_of("Level 6"), Color::rgb(0xB26A00));
   tap(step2);
-  EXPECT_EQ(ui->fighters.info, "perk2");
+  EXPECT_EQ(ui->fighter_page.info, "perk2");
   EXPECT_TRUE(Profile::tip_seen("perk_tap"));
   const auto rows = Defs::perks_of("sayyaf");
   EXPECT_TRUE(drew("Level 9 · " + std::string(rows[2].tag_en)));
   tap(step2);
-  EXPECT_EQ(ui->fighters.info, "");
+  EXPECT_EQ(ui->fighter_page.info, "");
 }
 
 TEST_F(FightersTest, StripTellsWhatIsMissing) {
   fighter("sayyaf")["level"] = 2;
   fighter("sayyaf")["copies"] = 10;
   Profile::data["coins"] = 40;
-  ui->_show_fighter("sayyaf");
+  ui->fighters._show_fighter("sayyaf");
   settle();
   EXPECT_TRUE(drew("40 more coins needed"));
   EXPECT_TRUE(drew("Cards  10/8"));
@@ -387,7 +387,7 @@ TEST_F(FightersTest, LockedCaptiveStrip) {
     ui->played_test = 0;
     Profile::trail()["pieces"]["saqqar"] = 3;
     TrailNet::state = Json::object();
-    ui->_show_fighter("saqqar");
+    ui->fighters._show_fighter("saqqar");
     settle();
     EXPECT_TRUE(drew(T::f("unlock_trail", T::t("map_trail2"))));
     EXPECT_TRUE(drew(T::f("unlock_pieces", 3, 6)));
@@ -417,7 +417,7 @@ TEST_F(FightersTest, LockedCaptiveStrip) {
       Profile::trail()["cleared"] = c.cleared;
       TrailNet::state = Json::object();
       ui->_trail_ch = 0;
-      ui->_show_fighter(c.id);
+      ui->fighters._show_fighter(c.id);
       settle();
       tap(trail_btn);
       EXPECT_EQ(ui->_panel, "trail");

@@ -44,7 +44,7 @@ void page(MenuUi& ui, Canvas& ci) {
     const float x = ar ? body.right() - tw * float(t + 1) - 10 * float(t) : body.x + (tw + 10) * float(t);
     ui._tab(ci, {x, body.y, tw, 56}, T::t(t == 0 ? "tab_fighter" : "tab_skins"), ui._fighter_tab == t, [] {});
   }
-  if (ui._fighter_tab == 1) ui._draw_skins_tab(ci, {body.x, body.y + 70, body.w, body.h - 70});
+  if (ui._fighter_tab == 1) ui.skins._draw_skins_tab(ci, {body.x, body.y + 70, body.w, body.h - 70});
 }
 
 void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup,
@@ -70,7 +70,7 @@ void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup,
 }
 
 void skins(MenuUi& ui, const std::string& id, const std::string& pick) {
-  ui._open_fighter(id, 1);
+  ui.fighters._open_fighter(id, 1);
   ui._skin_pick = pick;
 }
 
@@ -104,7 +104,7 @@ TEST_F(SkinsRender, UnlockSheet) {
   for (int pearls : {900, 120}) {
     shoot(pearls >= 900 ? "unlock_sheet" : "unlock_sheet_short", [pearls](MenuUi& ui) {
       Profile::data["pearls"] = pearls;
-      ui._open_fighter("faris", 0);
+      ui.fighters._open_fighter("faris", 0);
       ui._sheet_open("unlock");
     });
   }

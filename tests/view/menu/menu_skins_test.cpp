@@ -43,7 +43,7 @@ class SkinsTab : public MenuFixture {
     ui->skins.rewalk_test = [this](const std::string& id) { rewalked.push_back(id); };
     ui->panels["fighter"] = [this](Canvas& c) {
       const Rect body = ui->_frame(c, "page");
-      if (ui->_fighter_tab == 1) ui->_draw_skins_tab(c, {body.x, body.y + 70, body.w, body.h - 70});
+      if (ui->_fighter_tab == 1) ui->skins._draw_skins_tab(c, {body.x, body.y + 70, body.w, body.h - 70});
     };
     yard.training.connect([this](std::string id) { trained.push_back(id); });
   }
@@ -57,7 +57,7 @@ class SkinsTab : public MenuFixture {
     Profile::data["fighters"][id]["level"] = lv;
   }
   void open(const std::string& id, const std::string& pick = "") {
-    ui->_open_fighter(id, 1);
+    ui->fighters._open_fighter(id, 1);
     ui->_skin_pick = pick;
     for (int i = 0; i < 30; ++i) frame(0.05);  // the panel has settled
   }
@@ -327,7 +327,7 @@ TEST_F(UnlockSheet, ExactPriceUnlocksAndShortOpensTheShop) {
     SetUp();
     Profile::data["pearls"] = c.pearls;
     Profile::data["trail"]["pieces"]["faris"] = 3;
-    ui->_open_fighter("faris", 0);
+    ui->fighters._open_fighter("faris", 0);
     ui->_sheet_open("unlock");
     for (int i = 0; i < 20; ++i) frame(0.05);
     const auto have = ci.texts(T::f("unl_have", c.pearls));
@@ -349,14 +349,14 @@ TEST_F(UnlockSheet, ExactPriceUnlocksAndShortOpensTheShop) {
 }
 
 TEST_F(UnlockSheet, KeepClosesAndAnUnlockedFighterClosesItself) {
-  ui->_open_fighter("faris", 0);
+  ui->fighters._open_fighter("faris", 0);
   ui->_sheet_open("unlock");
   for (int i = 0; i < 20; ++i) frame(0.05);
   press(ui->unlock.keep);
   EXPECT_EQ(ui->_sheet, "");
   EXPECT_FALSE(json_bool(Profile::data["fighters"]["faris"], "unlocked"));
   for (const char* id : {"sayyaf", "nobody"}) {
-    ui->_open_fighter(id, 0);
+    ui->fighters._open_fighter(id, 0);
     ui->_sheet_open("unlock");
     frame();
     EXPECT_EQ(ui->_sheet, "") << id;
