@@ -762,6 +762,7 @@ class MenuUi {
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy
   int played_test = -1;                   // >= 0 replaces the matches played
+  char buf_[64] = {};
 
  private:
   void _hit_list_touch(Vec2 p);
@@ -774,7 +775,6 @@ class MenuUi {
   float kb_px_ = 0;  // the on-screen keyboard's height as the input last told it
   Vec2 last_touch_;
   bool held_ = false;
-  char buf_[64] = {};
 };
 
 }  // namespace qv
