@@ -52,7 +52,7 @@ void ad_probe(App& app, bool daily) {
       if (daily && ui) {
         std::printf("ADS test: the lobby's own button for one more try\n");
         std::fflush(stdout);
-        ui->_daily_ad();
+        ui->daily._daily_ad();
       } else if (!daily) {
         std::printf("ADS test: showing\n");
         std::fflush(stdout);

@@ -339,7 +339,7 @@ Task uitest_shelf(App& app, Harness& h) {
     // to move. A leftward drag scrolls on in English and back in Arabic.
     const float reach = ui->shop.len;
     ui->shop.x = std::string_view(l) == "ar" ? std::min(300.0f, reach) : std::min(300.0f, std::max(0.0f, reach - 100));
-    const float x0 = ui->_st_rect(900, 100).x;
+    const float x0 = ui->shop._st_rect(900, 100).x;
     const Vec2 c{ui->size().x / 2, ui->size().y / 2};
     h._touch(0, c, true);
     co_await h._frames(2);
@@ -348,7 +348,7 @@ Task uitest_shelf(App& app, Harness& h) {
       co_await h._frames(1);
     }
     ui = app._lobby_ui();
-    const float moved = ui ? x0 - ui->_st_rect(900, 100).x : 0;
+    const float moved = ui ? x0 - ui->shop._st_rect(900, 100).x : 0;
     h._touch(0, {c.x - 100, c.y}, false);
     co_await h._frames(2);
     if ((ui = app._lobby_ui())) ui->shop.v = 0;

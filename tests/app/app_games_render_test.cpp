@@ -101,7 +101,7 @@ TEST(AppGames, DailyPlayARoundByMouseAndFingerAgainAndBack) {
     step(10);
     const std::string game = MiniDaily::game();
     ASSERT_TRUE(MiniGames::has_script(game)) << game;
-    ui->_daily_play();
+    ui->daily._daily_play();
     MiniGame* g = nullptr;
     for (int i = 0; i < 120 && !g; ++i) {
       step();

@@ -97,7 +97,7 @@ std::string one_line(const Font* f, std::string_view text, int px, float width) 
 
 }  // namespace
 
-std::string MenuUi::_news_date(int64_t unix_time) {
+std::string MenuContact::_news_date(int64_t unix_time) {
   const int64_t t = unix_time + int64_t(Profile::DAY_OFFSET_HOURS) * 3600;
   const int64_t days = t >= 0 ? t / 86400 : (t - 86399) / 86400;
   const auto [d, m] = day_month(days);
@@ -106,7 +106,7 @@ std::string MenuUi::_news_date(int64_t unix_time) {
 
 // ---- what the tab writes
 
-uint64_t MenuUi::_contact_stamp(const Json* open, float width) const {
+uint64_t MenuContact::_contact_stamp(const Json* open, float width) const {
   using menu_stamp::mix;
   using menu_stamp::mix_text;
   uint64_t h = menu_stamp::START;
@@ -135,8 +135,8 @@ uint64_t MenuUi::_contact_stamp(const Json* open, float width) const {
   return h;
 }
 
-void MenuUi::_contact_gather(const Json* open, const Rect& a) {
-  MenuContact::Cache& c = contact.cache;
+void MenuContact::_contact_gather(const Json* open, const Rect& a) {
+  MenuContact::Cache& c = cache;
   const FontPtr f = Ui::font(700), fb = Ui::font(800);
   c.rows.clear();
   for (const Json& t : Contact::messages) {
@@ -185,20 +185,20 @@ void MenuUi::_contact_gather(const Json* open, const Rect& a) {
 
 // ---- overview
 
-void MenuUi::_draw_contact(Canvas& ci, const Rect& card) {
+void MenuContact::_draw_contact(Canvas& ci, const Rect& card) {
   const Rect a = inner_of(card);
   // Opening the tab reads the answers at once and marks them seen.
   if (Contact::unread > 0 && !Contact::busy) Contact::refresh(true, true);
   const Json* open = nullptr;
-  if (contact.open != 0) {
+  if (this->open != 0) {
     for (const Json& t : Contact::messages)
-      if (json_int(t, "id", -1) == contact.open) open = &t;
-    if (!open) contact.open = 0;
+      if (json_int(t, "id", -1) == this->open) open = &t;
+    if (!open) this->open = 0;
   }
   const uint64_t stamp = _contact_stamp(open, a.w);
-  if (!contact.cache.made || stamp != contact.cache.stamp) {
+  if (!cache.made || stamp != cache.stamp) {
     _contact_gather(open, a);
-    contact.cache.stamp = stamp;
+    cache.stamp = stamp;
   }
   if (open) {
     _draw_contact_thread(ci, a, *open);
@@ -209,74 +209,74 @@ void MenuUi::_draw_contact(Canvas& ci, const Rect& card) {
   // Kind row, from the reading side: the label, then one tab per kind.
   const std::string_view about = T::t("contact_about");
   const float lw = std::max(80.0f, (fb ? text_width(*fb, about, 24) : 80.0f) + 16);
-  _line(ci, ar ? Rect{a.right() - lw, a.y, lw, kKindH} : Rect{a.x, a.y, lw, kKindH}, about, 24, CREAM, 800, 4);
+  ui._line(ci, ar ? Rect{a.right() - lw, a.y, lw, kKindH} : Rect{a.x, a.y, lw, kKindH}, about, 24, ui.CREAM, 800, 4);
   constexpr size_t n = std::size(Contact::KINDS);
   const float tw = (a.w - lw - 10 - 10.0f * float(n - 1)) / float(n);
   for (size_t i = 0; i < n; ++i) {
     const float off = lw + 10 + float(i) * (tw + 10);
     const Rect r = ar ? Rect{a.right() - off - tw, a.y, tw, kKindH} : Rect{a.x + off, a.y, tw, kKindH};
-    _tab(ci, r, T::t(kind_key(Contact::KINDS[i])), Contact::KINDS[i] == contact.kind,
-         [this, i] { contact.kind.assign(Contact::KINDS[i]); });
+    ui._tab(ci, r, T::t(kind_key(Contact::KINDS[i])), Contact::KINDS[i] == kind,
+            [this, i] { kind.assign(Contact::KINDS[i]); });
   }
   // Field row.
   Rect send, field;
   field_row({a.x, a.y + kFieldTop, a.w, kFieldH}, ar, send, field);
-  _btn(ci, send, T::t("contact_send"), Ui::GREEN, !Contact::busy, [this] { _send_contact(); });
-  _chat_field_at(ci, field, T::t("contact_hint"));
+  ui._btn(ci, send, T::t("contact_send"), Ui::GREEN, !Contact::busy, [this] { _send_contact(); });
+  ui._chat_field_at(ci, field, T::t("contact_hint"));
   // The player's threads.
   const float head_y = a.y + kFieldTop + 80;
-  _line(ci, {a.x + 4, head_y, a.w - 8, 32}, T::t("contact_mine"), 24, GOLD, 800, 4);
+  ui._line(ci, {a.x + 4, head_y, a.w - 8, 32}, T::t("contact_mine"), 24, ui.GOLD, 800, 4);
   ci.line({a.x, head_y + 40}, {a.right(), head_y + 40}, Color(1.0f, 0.96f, 0.86f, 0.35f), 2);
-  const auto& rows = contact.cache.rows;
+  const auto& rows = cache.rows;
   if (rows.empty()) {
-    Ui::put(ci, {a.x, head_y + 52, a.w, 60}, T::t("contact_none"), 22, CREAM, 3);
+    Ui::put(ci, {a.x, head_y + 52, a.w, 60}, T::t("contact_none"), 22, ui.CREAM, 3);
     return;
   }
   for (size_t i = 0; i < rows.size(); ++i) {
     const Rect r{a.x, head_y + 52 + float(i) * kRowGap, a.w, kRowH};
     if (a.bottom() - r.y < kRowLeast) break;
     const MenuContact::Row& row = rows[i];
-    _stagger(ci, int(i), r.center());
-    ci.round_box(r, 16, row.state == 0 ? kFreshRow : CREAM, row.state == 0 ? Color::rgb(0x2E7D32) : INK, 3);
+    ui._stagger(ci, int(i), r.center());
+    ci.round_box(r, 16, row.state == 0 ? kFreshRow : ui.CREAM, row.state == 0 ? Color::rgb(0x2E7D32) : ui.INK, 3);
     const Rect pill = ar ? Rect{r.x + 16, r.center().y - 18, row.pill_w, 36}
                          : Rect{r.right() - 16 - row.pill_w, r.center().y - 18, row.pill_w, 36};
-    ci.round_box(pill, 18, row.state == 0 ? Ui::GREEN : row.state == 1 ? kAnswered : kAmber, INK, 3);
+    ci.round_box(pill, 18, row.state == 0 ? Ui::GREEN : row.state == 1 ? kAnswered : kAmber, ui.INK, 3);
     Ui::put(ci, pill, T::t(row.state == 0 ? "contact_new_answer" : row.state == 1 ? "contact_answered" : "contact_waiting"),
             kTagPx, Color::white(), 3);
     const float tx = ar ? pill.right() + 16 : r.x + 20;
     const float tww = r.w - 40 - row.pill_w - 16;
-    _line(ci, {tx, r.y + 8, tww, 30}, row.tag, kTagPx, kBrown, 800);
-    _line(ci, {tx, r.y + 38, tww, 36}, row.last, kLastPx, row.team ? kTeamInk : INK, 700);
+    ui._line(ci, {tx, r.y + 8, tww, 30}, row.tag, kTagPx, kBrown, 800);
+    ui._line(ci, {tx, r.y + 38, tww, 36}, row.last, kLastPx, row.team ? kTeamInk : ui.INK, 700);
     const int64_t id = row.id;
-    _hit(r, [this, id] {
-      contact.open = id;
-      _scroll = 0;
+    ui._hit(r, [this, id] {
+      this->open = id;
+      ui._scroll = 0;
       menu_feel("tap");
     });
-    _tf(ci, _pm);
+    ui._tf(ci, ui._pm);
   }
 }
 
 // ---- one thread
 
-void MenuUi::_draw_contact_thread(Canvas& ci, const Rect& a, const Json& /*thread*/) {
+void MenuContact::_draw_contact_thread(Canvas& ci, const Rect& a, const Json& /*thread*/) {
   const bool ar = T::arabic();
-  const MenuContact::Cache& c = contact.cache;
+  const MenuContact::Cache& c = cache;
   const Rect back = ar ? Rect{a.right() - kBackW, a.y, kBackW, kBackH} : Rect{a.x, a.y, kBackW, kBackH};
-  _btn(ci, back, T::t("back"), Ui::BLUE, true, [this] {
-    contact.open = 0;
-    _scroll = 0;
+  ui._btn(ci, back, T::t("back"), Ui::BLUE, true, [this] {
+    open = 0;
+    ui._scroll = 0;
     menu_feel("tap");
   });
-  _line(ci, ar ? Rect{a.x, a.y, a.w - kBackW - 20, kBackH} : Rect{a.x + kBackW + 20, a.y, a.w - kBackW - 20, kBackH},
-        c.title, 28, GOLD, 800, 4);
+  ui._line(ci, ar ? Rect{a.x, a.y, a.w - kBackW - 20, kBackH} : Rect{a.x + kBackW + 20, a.y, a.w - kBackW - 20, kBackH},
+           c.title, 28, ui.GOLD, 800, 4);
   // The messages, newest at the bottom.
   const Rect well = well_of(a);
-  ci.round_box(well, 16, kWell, INK, 3);
+  ci.round_box(well, 16, kWell, ui.INK, 3);
   const Rect area = bubbles_of(well);
   const int n = int(c.bubbles.size());
-  _scroll = std::clamp(_scroll, 0.0f, float(std::max(0, n - 1)) * kSkipPx);
-  const int skip = std::min(n, int(_scroll / kSkipPx));
+  ui._scroll = std::clamp(ui._scroll, 0.0f, float(std::max(0, n - 1)) * kSkipPx);
+  const int skip = std::min(n, int(ui._scroll / kSkipPx));
   const FontPtr f = Ui::font(700), fb = Ui::font(800);
   ci.push_clip(well);
   float bottom = area.bottom();
@@ -291,11 +291,11 @@ void MenuUi::_draw_contact_thread(Canvas& ci, const Rect& a, const Json& /*threa
     }
     const bool start = b.team != ar;  // support at the reading side
     const Rect r{start ? area.x : area.right() - b.w, bottom - b.h, b.w, b.h};
-    ci.round_box(r, 16, b.team ? kTeamBubble : CREAM, INK, 3);
+    ci.round_box(r, 16, b.team ? kTeamBubble : ui.CREAM, ui.INK, 3);
     const Align al = ar ? Align::Right : Align::Left;
     if (fb) ci.text(*fb, kHeadPx, b.head, {r.x + 14, r.y + 24}, menu_style(b.team ? kTeamInk : kBrown, al, r.w - 28));
     if (f) {
-      const TextStyle st = menu_style(INK, al, r.w - 28);
+      const TextStyle st = menu_style(ui.INK, al, r.w - 28);
       float y = r.y + 34 + 0.95f * kTextPx;
       for (const std::string& line : b.lines) {
         ci.text(*f, kTextPx, line, {r.x + 14, y}, st);
@@ -307,56 +307,56 @@ void MenuUi::_draw_contact_thread(Canvas& ci, const Rect& a, const Json& /*threa
   ci.pop_clip();
   if (cut) {
     const Rect mark{well.center().x - 30, well.y + 4, 60, 26};
-    ci.round_box(mark, 13, Color::rgb(0x4A362B), INK, 2);
-    Ui::put(ci, mark, "…", 22, GOLD, 0);
+    ci.round_box(mark, 13, Color::rgb(0x4A362B), ui.INK, 2);
+    Ui::put(ci, mark, "…", 22, ui.GOLD, 0);
   }
   if (skip > 0) {
     const Rect mark{well.center().x - 26, well.bottom() - 16, 52, 24};
-    ci.round_box(mark, 12, Color::rgb(0x4A362B), INK, 2);
-    Ui::put(ci, mark, "▼", 18, GOLD, 0);
+    ci.round_box(mark, 12, Color::rgb(0x4A362B), ui.INK, 2);
+    Ui::put(ci, mark, "▼", 18, ui.GOLD, 0);
   }
   // The reply row.
   Rect send, field;
   field_row({a.x, a.bottom() - kFieldH, a.w, kFieldH}, ar, send, field);
-  _btn(ci, send, T::t("contact_send"), Ui::GREEN, !Contact::busy, [this] { _send_contact(); });
-  _chat_field_at(ci, field, T::t("contact_hint"));
+  ui._btn(ci, send, T::t("contact_send"), Ui::GREEN, !Contact::busy, [this] { _send_contact(); });
+  ui._chat_field_at(ci, field, T::t("contact_hint"));
 }
 
 // ---- sending
 
-void MenuUi::_send_contact() {
+void MenuContact::_send_contact() {
   // The words may still be parked if the field has not come up in this mode yet.
   std::string text;
-  if (_edit_mode == "contact") {
-    text = _chat_edit.text();
-  } else if (auto it = _edit_texts.find("contact"); it != _edit_texts.end()) {
+  if (ui._edit_mode == "contact") {
+    text = ui._chat_edit.text();
+  } else if (auto it = ui._edit_texts.find("contact"); it != ui._edit_texts.end()) {
     text = it->second;
   }
   bool reply = false;
-  if (contact.open != 0)
-    for (const Json& t : Contact::messages) reply = reply || json_int(t, "id", -1) == contact.open;
-  std::weak_ptr<int> alive = _life;
+  if (open != 0)
+    for (const Json& t : Contact::messages) reply = reply || json_int(t, "id", -1) == open;
+  std::weak_ptr<int> alive = ui._life;
   auto done = [this, alive, text](const std::string& why) {
     if (alive.expired()) return;  // the lobby was rebuilt while the message was on its way
     if (!why.empty()) {
       menu_feel("tick");
-      _say(T::t(why == "short" ? "contact_short" : why == "too_many" ? "contact_too_many" : "contact_offline"));
+      ui._say(T::t(why == "short" ? "contact_short" : why == "too_many" ? "contact_too_many" : "contact_offline"));
       return;
     }
     // Words typed while the message was on its way stay.
-    if (_edit_mode == "contact") {
-      if (_chat_edit.text() == text) _chat_edit.clear();
-      _edit_texts.erase("contact");
-      _chat_edit.unfocus();
-    } else if (auto it = _edit_texts.find("contact"); it != _edit_texts.end() && it->second == text) {
+    if (ui._edit_mode == "contact") {
+      if (ui._chat_edit.text() == text) ui._chat_edit.clear();
+      ui._edit_texts.erase("contact");
+      ui._chat_edit.unfocus();
+    } else if (auto it = ui._edit_texts.find("contact"); it != ui._edit_texts.end() && it->second == text) {
       it->second.clear();
     }
-    _scroll = 0;
+    ui._scroll = 0;
     menu_feel("reward");
-    _say(T::t("contact_sent"));
+    ui._say(T::t("contact_sent"));
   };
-  if (reply) Contact::reply(contact.open, text, std::move(done));
-  else Contact::send(contact.kind, text, std::move(done));
+  if (reply) Contact::reply(open, text, std::move(done));
+  else Contact::send(kind, text, std::move(done));
 }
 
 }  // namespace qv

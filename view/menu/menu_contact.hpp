@@ -5,9 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "core/json.hpp"
+#include "platform/geom/types.hpp"
+
 namespace qv {
 
+class Canvas;
+class MenuUi;
+
 struct MenuContact {
+  MenuUi& ui;
+  explicit MenuContact(MenuUi& ui) : ui(ui) {}
   int64_t open = 0;           // the open support thread; 0: the overview
   std::string kind = "idea";  // the kind of a new thread (one of Contact::KINDS)
   // What the tab writes and wraps, gathered only when the threads, the open
@@ -36,6 +44,14 @@ struct MenuContact {
     float line_h = 22;
   };
   Cache cache;
+
+  // The day and month of a Unix time on the server's day (UTC+3), "%d/%d".
+  static std::string _news_date(int64_t unix_time);
+  void _draw_contact(Canvas& ci, const Rect& card);
+  void _draw_contact_thread(Canvas& ci, const Rect& inner, const Json& thread);
+  void _send_contact();  // the field's text as a new thread, or as a reply to the open one
+  uint64_t _contact_stamp(const Json* open, float width) const;
+  void _contact_gather(const Json* open, const Rect& inner);
 };
 
 }  // namespace qv

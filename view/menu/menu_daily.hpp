@@ -4,14 +4,17 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/geom/types.hpp"
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 
 struct MenuDaily {
+  MenuUi& ui;
   explicit MenuDaily(MenuUi& ui);  // hangs the panel
 
   float ad_t = 0;  // the test advert card's seconds left; 0: no card
@@ -37,6 +40,22 @@ struct MenuDaily {
     std::array<Prize, 8> prizes;
   };
   Cache cache;
+
+  void _draw_daily(Canvas& ci);
+  void _daily_play();
+  void _daily_ad();
+  void _daily_ad_done(const std::string& ticket = "");
+  // Today's game has a screen to open (no try is taken without one).
+  static bool _daily_can_play(std::string_view game);
+  // One more try can be asked for: an advert service, else the test card
+  // only where an untested try cannot reach a backend that owns progress.
+  static bool _daily_ad_offered();
+  static constexpr Color DAILY_TRY = Color::rgb(0x4CC96A), DAILY_SPENT = Color::rgb(0x7C736B);
+  void _daily_gather();
+  void _daily_card(Canvas& ci, const Rect& r);
+  void _daily_board(Canvas& ci, const Rect& r);
+  void _daily_rewards(Canvas& ci, const Rect& r);
+  void _daily_overlay(Canvas& ci);
 };
 
 }  // namespace qv

@@ -89,34 +89,34 @@ void up_arrow(Canvas& ci, Vec2 c, float s, Color col) {
 
 }  // namespace
 
-MenuNews::MenuNews(MenuUi& ui) {
-  ui.panels["news"] = [&ui](Canvas& ci) { ui._draw_news(ci); };
-  ui.panels["update"] = [&ui](Canvas& ci) { ui._draw_update(ci); };
+MenuNews::MenuNews(MenuUi& ui) : ui(ui) {
+  ui.panels["news"] = [this](Canvas& ci) { _draw_news(ci); };
+  ui.panels["update"] = [this](Canvas& ci) { _draw_update(ci); };
 }
 
-std::string MenuUi::_update_link() { return UPDATE_LINK.empty() ? Menu::site_page("download") : UPDATE_LINK; }
+std::string MenuNews::_update_link() { return UPDATE_LINK.empty() ? Menu::site_page("download") : UPDATE_LINK; }
 
-void MenuUi::_news_gather(const Rect& page) {
-  MenuNews::Cache& k = news.cache;
-  k.at = _clock;
+void MenuNews::_news_gather(const Rect& page) {
+  MenuNews::Cache& k = cache;
+  k.at = ui._clock;
   k.arabic = T::arabic();
   k.loaded = News::loaded;
   k.posts = News::posts.size();
   k.taken = News::taken.size();
   k.width = page.w;
   // A post that is gone gives way to the newest.
-  const Json* cur = post_of(news.id);
+  const Json* cur = post_of(id);
   if (!cur && !News::posts.empty()) {
     cur = &News::posts[0];
-    news.id = json_int(*cur, "id", -1);
+    id = json_int(*cur, "id", -1);
   }
   k.rows.clear();
   for (const auto& p : News::posts) {
     MenuNews::Row row;
     row.id = json_int(p, "id", -1);
     row.title = News::title(p);
-    row.date = _news_date(json_int(p, "at"));
-    row.title_px = _fit_px(row.title, 22, 15, LIST_W - 96);
+    row.date = MenuContact::_news_date(json_int(p, "at"));
+    row.title_px = ui._fit_px(row.title, 22, 15, LIST_W - 96);
     if (p.contains("gift") && p["gift"].is_object()) row.gift = gift_icon(p["gift"]);
     k.rows.push_back(std::move(row));
   }
@@ -124,15 +124,15 @@ void MenuUi::_news_gather(const Rect& page) {
     k.id = -1;
     return;
   }
-  const bool changed = k.id != news.id;
-  k.id = news.id;
+  const bool changed = k.id != id;
+  k.id = id;
   k.title = News::title(*cur);
   k.body = News::body(*cur);
   k.link = News::link(*cur);
   k.img = json_bool(*cur, "img");
   k.gift = cur->contains("gift") && (*cur)["gift"].is_object();
   k.gift_rec = k.gift ? (*cur)["gift"] : Json::object();
-  k.title_px = _fit_px(k.title, 32, 20, page.w - 40);
+  k.title_px = ui._fit_px(k.title, 32, 20, page.w - 40);
   if (changed) {
     k.image.reset();
     k.pic.reset();
@@ -157,16 +157,16 @@ void MenuUi::_news_gather(const Rect& page) {
   k.skin_pic.reset();
   if (k.gift) {
     const Json& gf = k.gift_rec;
-    if (const int64_t n = json_int(gf, "coins"); n > 0) k.parts.push_back({'m', _thousands(n)});
+    if (const int64_t n = json_int(gf, "coins"); n > 0) k.parts.push_back({'m', ui._thousands(n)});
     if (const int64_t n = json_int(gf, "chest"); n > 0) k.parts.push_back({'c', T::f("news_chest", n)});
-    if (const int64_t n = json_int(gf, "pearls"); n > 0) k.parts.push_back({'p', _thousands(n)});
+    if (const int64_t n = json_int(gf, "pearls"); n > 0) k.parts.push_back({'p', ui._thousands(n)});
     if (const std::string skin = json_str(gf, "skin"); !skin.empty()) {
       std::string fighter, look;
       if (!Profile::skin_key_parts(skin, fighter, look)) fighter = skin;
       const SkinData::Skin* s = SkinData::find(fighter, look);
       std::string name = s ? (k.arabic ? s->ar : s->en) : std::string(T::unit_name(fighter));
       k.parts.push_back({'s', std::move(name)});
-      k.skin_pic = _skin_tex(fighter, look);
+      k.skin_pic = ui._skin_tex(fighter, look);
     }
     FontPtr f = Ui::font(800), word = Ui::font_for(26);
     k.gift_w = word ? text_width(*word, T::t("news_gift"), 26) : 60;
@@ -175,7 +175,7 @@ void MenuUi::_news_gather(const Rect& page) {
       if (part.kind == 's') {
         // The name takes what is left before the button.
         const float room = std::max(40.0f, g.gift.w - 14 - 200 - 12 - used - 58);
-        k.skin_px = _fit_px(part.text, 20, 12, room);
+        k.skin_px = ui._fit_px(part.text, 20, 12, room);
         part.w = std::min(room, f ? text_width(*f, part.text, k.skin_px) : room);
       } else {
         part.w = f ? text_width(*f, part.text, 22) : 40;
@@ -185,21 +185,21 @@ void MenuUi::_news_gather(const Rect& page) {
   }
 }
 
-void MenuUi::_draw_news(Canvas& ci) {
-  const Rect c = _frame(ci, T::t("news_title"));
+void MenuNews::_draw_news(Canvas& ci) {
+  const Rect c = ui._frame(ci, T::t("news_title"));
   const bool rtl = T::arabic();
   if (News::posts.empty()) {
     const std::string_view line = T::t(News::loaded ? "news_empty" : News::busy ? "news_loading" : "news_offline");
     scroll_icon(ci, {c.center().x, c.center().y - 50}, 70, 0.45f);
-    Ui::put(ci, {c.x + 40, c.center().y + 40, c.w - 80, 50}, line, _fit_px(line, 30, 18, c.w - 80), CREAM, 4);
-    _tf(ci, Affine::identity());
+    Ui::put(ci, {c.x + 40, c.center().y + 40, c.w - 80, 50}, line, ui._fit_px(line, 30, 18, c.w - 80), ui.CREAM, 4);
+    ui._tf(ci, Affine::identity());
     return;
   }
   const Rect list{rtl ? c.right() - LIST_W : c.x, c.y, LIST_W, c.h};
   const Rect page{rtl ? c.x : list.right() + PAGE_GAP, c.y, c.w - LIST_W - PAGE_GAP, c.h};
-  MenuNews::Cache& k = news.cache;
-  if (k.at < 0 || _clock - k.at >= 1 || k.arabic != rtl || k.loaded != News::loaded ||
-      k.posts != News::posts.size() || k.taken != News::taken.size() || k.id != news.id || k.width != page.w)
+  MenuNews::Cache& k = cache;
+  if (k.at < 0 || ui._clock - k.at >= 1 || k.arabic != rtl || k.loaded != News::loaded ||
+      k.posts != News::posts.size() || k.taken != News::taken.size() || k.id != this->id || k.width != page.w)
     _news_gather(page);
   if (k.id < 0) return;
   News::mark_seen(k.id);
@@ -210,49 +210,49 @@ void MenuUi::_draw_news(Canvas& ci) {
   for (int i = 0; i < std::min<int>(fit, int(k.rows.size())); ++i) {
     const MenuNews::Row& row = k.rows[size_t(i)];
     const Rect r{list.x, list.y + ROW_GAP * float(i), list.w, ROW_H};
-    _stagger(ci, i, r.center());
+    ui._stagger(ci, i, r.center());
     if (row.id == k.id) {
-      Ui::box(ci, r, INDIGO, 16, INK, 4);
+      Ui::box(ci, r, INDIGO, 16, ui.INK, 4);
     } else {
       Ui::nine(ci, "tile_wood", r);
     }
     const Rect text{rtl ? r.x + 82 : r.x + 14, r.y + 6, r.w - 96, 36};
-    _line(ci, text, row.title, row.title_px, Color::white(), 800, 3);
-    _line(ci, {text.x, r.y + 44, text.w, 24}, row.date, 16, CREAM.with_alpha(0.8f), 700, 2);
+    ui._line(ci, text, row.title, row.title_px, Color::white(), 800, 3);
+    ui._line(ci, {text.x, r.y + 44, text.w, 24}, row.date, 16, ui.CREAM.with_alpha(0.8f), 700, 2);
     const Vec2 mark{rtl ? r.x + 40 : r.right() - 40, r.center().y};
     if (row.gift && !claimed(row.id)) {
-      if (row.gift == 'c') _chest_icon(ci, {mark.x, mark.y + 4}, 21);
+      if (row.gift == 'c') ui._chest_icon(ci, {mark.x, mark.y + 4}, 21);
       else if (row.gift == 'p') Ui::gem(ci, mark, 16);
       else Ui::coin(ci, mark, 16);
     } else if (!News::is_seen(row.id)) {
-      _dot(ci, {mark.x, mark.y - 10});
+      ui._dot(ci, {mark.x, mark.y - 10});
     }
     const int64_t id = row.id;
-    _hit(r, [this, id] {
-      if (news.id == id) return;
-      news.id = id;
-      news.cache.at = -1;
+    ui._hit(r, [this, id] {
+      if (this->id == id) return;
+      this->id = id;
+      cache.at = -1;
       menu_feel("tap");
     });
   }
 
   // The page.
-  _tf(ci, _pm);
+  ui._tf(ci, ui._pm);
   const PageGeom g = page_geom(page, k.img, !k.body.empty(), k.gift, !k.link.empty(), rtl);
   Ui::shadow(ci, page, 20, 6, 0.35f);
   Ui::nine(ci, "card", page);
-  Ui::put(ci, g.title, k.title, k.title_px, INK, 0, false, Ui::display());
+  Ui::put(ci, g.title, k.title, k.title_px, ui.INK, 0, false, Ui::display());
   // The ornament: a line with a diamond in its middle.
   const float oy = g.title.bottom() + 8;
-  ci.line({page.x + 60, oy}, {page.right() - 60, oy}, GOLD.darkened(0.2f), 3);
+  ci.line({page.x + 60, oy}, {page.right() - 60, oy}, ui.GOLD.darkened(0.2f), 3);
   const Vec2 dia[] = {{page.center().x, oy - 8}, {page.center().x + 8, oy}, {page.center().x, oy + 8},
                       {page.center().x - 8, oy}};
-  ci.polygon(dia, GOLD.darkened(0.2f));
+  ci.polygon(dia, ui.GOLD.darkened(0.2f));
 
   if (k.img) {
-    if (!k.pic && (k.pic_at < 0 || _clock - k.pic_at >= 0.2f)) {
+    if (!k.pic && (k.pic_at < 0 || ui._clock - k.pic_at >= 0.2f)) {
       // Asked a few times a second until the service has it.
-      k.pic_at = _clock;
+      k.pic_at = ui._clock;
       if (const Json* p = post_of(k.id)) {
         k.image = News::image(*p);
         if (k.image) k.pic = Texture::from_image(*k.image);
@@ -262,10 +262,10 @@ void MenuUi::_draw_news(Canvas& ci) {
       const float s = std::min(g.slot.w / float(k.pic->width()), g.slot.h / float(k.pic->height()));
       const float w = float(k.pic->width()) * s, h = float(k.pic->height()) * s;
       const Rect at{g.slot.center().x - w / 2, g.slot.center().y - h / 2, w, h};
-      ci.fill_round_rect({at.x - 4, at.y - 4, at.w + 8, at.h + 8}, 6, INK);
+      ci.fill_round_rect({at.x - 4, at.y - 4, at.w + 8, at.h + 8}, 6, ui.INK);
       ci.image(k.pic, at);
     } else {
-      ci.round_box(g.slot, 10, Color::rgb(0xF3E6C8), INK.with_alpha(0.35f), 3);
+      ci.round_box(g.slot, 10, Color::rgb(0xF3E6C8), ui.INK.with_alpha(0.35f), 3);
       Ui::put(ci, g.slot, T::t("news_loading"), 22, PAPER);
     }
   }
@@ -284,20 +284,20 @@ void MenuUi::_draw_news(Canvas& ci) {
     if (!k.img && free > g.text.h * 0.5f) scroll_icon(ci, {g.text.center().x, y + free / 2}, std::min(70.0f, free / 4), 0.12f);
   }
   if (!k.link.empty()) {
-    _btn(ci, g.link, T::t("news_more"), Ui::BLUE, true, [this] {
-      const Json* p = post_of(news.id);
+    ui._btn(ci, g.link, T::t("news_more"), Ui::BLUE, true, [this] {
+      const Json* p = post_of(this->id);
       if (!p) return;
       menu_feel("tap");
-      Analytics::log_event("news_more", Json{{"id", news.id}});
-      _open_web(News::link(*p));
+      Analytics::log_event("news_more", Json{{"id", this->id}});
+      MenuUi::_open_web(News::link(*p));
     }, 24);
   }
   if (k.gift) {
-    ci.round_box(g.gift, 14, Color::rgb(0xF6E2B3), INK, 3);
+    ci.round_box(g.gift, 14, Color::rgb(0xF6E2B3), ui.INK, 3);
     // From the reading side: the word, then the parts.
     auto at = [&](float d, float w) { return rtl ? Rect{g.gift.right() - d - w, g.gift.y, w, g.gift.h} : Rect{g.gift.x + d, g.gift.y, w, g.gift.h}; };
     float d = 18;
-    Ui::put(ci, at(d, k.gift_w), T::t("news_gift"), 26, GOLD, 4);
+    Ui::put(ci, at(d, k.gift_w), T::t("news_gift"), 26, ui.GOLD, 4);
     d += k.gift_w + 18;
     const float cy = g.gift.center().y;
     for (const MenuNews::GiftPart& part : k.parts) {
@@ -307,104 +307,105 @@ void MenuUi::_draw_news(Canvas& ci) {
       if (part.kind == 'm') {
         Ui::coin(ci, ic, 17);
       } else if (part.kind == 'c') {
-        _chest_icon(ci, {ic.x, ic.y + 4}, 17);
+        ui._chest_icon(ci, {ic.x, ic.y + 4}, 17);
       } else if (part.kind == 'p') {
         Ui::gem(ci, ic, 17);
       } else {
         const Rect fr{ic.x - 26, cy - 26, 52, 52};
-        ci.round_box(fr, 8, Color::rgb(0x2C2440), GOLD, 3);
+        ci.round_box(fr, 8, Color::rgb(0x2C2440), ui.GOLD, 3);
         if (k.skin_pic && k.skin_pic->valid()) ci.image(k.skin_pic, {fr.x + 3, fr.y + 3, fr.w - 6, fr.h - 6});
       }
       d += icon;
       const Rect tr = at(d, part.w);
-      Ui::put(ci, tr, part.text, part.kind == 's' ? k.skin_px : 22, INK);
+      Ui::put(ci, tr, part.text, part.kind == 's' ? k.skin_px : 22, ui.INK);
       d += part.w + 20;
     }
     if (claimed(k.id)) {
-      _btn(ci, g.claim, T::t("news_taken"), GREY, false, {}, 24);
+      ui._btn(ci, g.claim, T::t("news_taken"), ui.GREY, false, {}, 24);
     } else {
-      const float s = 1 + 0.03f * std::sin(5 * _clock);
-      _tf(ci, _pm * Ui::mat(g.claim.center(), s));
+      const float s = 1 + 0.03f * std::sin(5 * ui._clock);
+      ui._tf(ci, ui._pm * Ui::mat(g.claim.center(), s));
       const int64_t id = k.id;
-      _btn(ci, g.claim, T::t("news_take"), Ui::GREEN, !News::busy, [this, id] {
+      ui._btn(ci, g.claim, T::t("news_take"), Ui::GREEN, !News::busy, [this, id] {
         if (const Json* p = post_of(id); p && p->contains("gift")) _take_gift(id, (*p)["gift"]);
       }, 26);
-      _tf(ci, _pm);
+      ui._tf(ci, ui._pm);
     }
   }
-  _tf(ci, Affine::identity());
+  ui._tf(ci, Affine::identity());
 }
 
-void MenuUi::_take_gift(int64_t id, const Json& gift) {
+void MenuNews::_take_gift(int64_t id, const Json& gift) {
   if (News::busy) return;
   const bool coins = json_int(gift, "coins") > 0, pearls = json_int(gift, "pearls") > 0,
              chest = json_int(gift, "chest") > 0;
-  std::weak_ptr<int> life = _life;
+  std::weak_ptr<int> life = ui._life;
   News::take(id, [this, life, coins, pearls, chest](const std::string& why) {
     if (life.expired()) return;
-    news.cache.at = -1;
+    cache.at = -1;
     if (!why.empty()) {
       log::f("MENU", "news gift not claimed: %s", why);
-      _say(T::t(why == "taken" ? "news_taken" : "news_fail"));
+      ui._say(T::t(why == "taken" ? "news_taken" : "news_fail"));
       // Claimed on another device: the claims are asked again so the button turns.
       if (why == "taken") News::refresh(true);
       return;
     }
     menu_feel("reward");
-    if (coins) _bumps["coins"] = 0;
-    if (pearls) _bumps["pearls"] = 0;
-    _say(T::t("news_got"));
-    if (chest && !json_list(Profile::data, "chests").empty() && _panel == "news") _close();
+    if (coins) ui._bumps["coins"] = 0;
+    if (pearls) ui._bumps["pearls"] = 0;
+    ui._say(T::t("news_got"));
+    if (chest && !json_list(Profile::data, "chests").empty() && ui._panel == "news") ui._close();
   });
 }
 
-void MenuUi::_draw_update(Canvas& ci) {
-  const Vec2 sc = _stage(ci, UPDATE_GREEN);
-  const float t = _panel.empty() ? 9.0f : _panel_t;
+void MenuNews::_draw_update(Canvas& ci) {
+  const Vec2 sc = ui._stage(ci, UPDATE_GREEN);
+  const float t = ui._panel.empty() ? 9.0f : ui._panel_t;
   const Vec2 c{sc.x, sc.y - 20};
   // The emblem: a ring, a turning burst and a disc with arrows rising.
-  _tf(ci, _pm);
-  _shockwave(ci, c, 90, Color::white(), 0.3f);
+  ui._tf(ci, ui._pm);
+  ui._shockwave(ci, c, 90, Color::white(), 0.3f);
   const float pop = std::max(0.001f, Ui::back((t - 0.1f) / 0.4f));
-  _tf(ci, _pm * Ui::mat(c, pop, 0.06f * std::sin(2.4f * _clock)));
-  _burst(ci, c, 118, GOLD, 0.35f * _clock);
-  ci.circle(c, 88, INK);
+  ui._tf(ci, ui._pm * Ui::mat(c, pop, 0.06f * std::sin(2.4f * ui._clock)));
+  ui._burst(ci, c, 118, ui.GOLD, 0.35f * ui._clock);
+  ci.circle(c, 88, ui.INK);
   ci.circle(c, 82, UPDATE_GREEN.darkened(0.15f));
   ci.circle(c, 70, UPDATE_GREEN);
   ci.arc(c, 60, -2.6f, -1.3f, Color(1, 1, 1, 0.35f), 8);
   for (int k = 0; k < 2; ++k) {
-    const float ph = std::fmod(_clock / 1.1f + 0.5f * float(k), 1.0f);
+    const float ph = std::fmod(ui._clock / 1.1f + 0.5f * float(k), 1.0f);
     const float a = std::sin(kPi * ph) * (k == 0 ? 1.0f : 0.4f);
     up_arrow(ci, {c.x, c.y + 34 - 64 * ph}, 52, Color(1, 1, 1, a));
   }
   // The ribbon with the title, the words under it.
   const float rib_s = std::max(0.001f, Ui::back((t - 0.4f) / 0.35f));
   const Rect rib{sc.x - 300, c.y + 136, 600, 72};
-  _tf(ci, _pm * Ui::mat(rib.center(), rib_s));
-  _ribbon(ci, rib, UPDATE_GREEN.darkened(0.3f));
+  ui._tf(ci, ui._pm * Ui::mat(rib.center(), rib_s));
+  ui._ribbon(ci, rib, UPDATE_GREEN.darkened(0.3f));
   const std::string_view title = T::t("upd_title");
-  Ui::put(ci, {rib.x + 20, rib.y, rib.w - 40, rib.h - 6}, title, _fit_px(title, 44, 24, rib.w - 40), Color::white(), 5);
-  _tf(ci, _pm);
-  _para(ci, {sc.x - 380, rib.bottom() + 18, 760, 70}, T::t("upd_text"), 26, CREAM);
+  Ui::put(ci, {rib.x + 20, rib.y, rib.w - 40, rib.h - 6}, title, ui._fit_px(title, 44, 24, rib.w - 40), Color::white(),
+          5);
+  ui._tf(ci, ui._pm);
+  ui._para(ci, {sc.x - 380, rib.bottom() + 18, 760, 70}, T::t("upd_text"), 26, ui.CREAM);
   if (Device::get().os_name() == "iOS") {
     const std::string_view line = T::t("upd_ios");
-    Ui::put(ci, {sc.x - 460, size_.y - 100, 920, 50}, line, _fit_px(line, 28, 16, 920), GOLD, 4);
+    Ui::put(ci, {sc.x - 460, ui.size().y - 100, 920, 50}, line, ui._fit_px(line, 28, 16, 920), ui.GOLD, 4);
   } else {
-    const Rect b{sc.x - 200, size_.y - 84 - 36, 400, 84};
+    const Rect b{sc.x - 200, ui.size().y - 84 - 36, 400, 84};
     const float in = (t - 0.7f) / 0.3f;
-    const float s = in < 1 ? std::max(0.001f, Ui::back(in)) : 1 + 0.03f * std::sin(5 * _clock);
-    _tf(ci, _pm * Ui::mat(b.center(), s));
-    _btn(ci, b, T::t("upd_btn"), Ui::GREEN, true, [] {
+    const float s = in < 1 ? std::max(0.001f, Ui::back(in)) : 1 + 0.03f * std::sin(5 * ui._clock);
+    ui._tf(ci, ui._pm * Ui::mat(b.center(), s));
+    ui._btn(ci, b, T::t("upd_btn"), Ui::GREEN, true, [] {
       menu_feel("tap");
       if (Device::get().is_web()) {
         // The reloaded page brings the new version.
         if (!Device::get().reload_page()) log::line("MENU", "the page did not reload");
       } else {
-        _open_web(_update_link());
+        MenuUi::_open_web(_update_link());
       }
     }, 32);
   }
-  _tf(ci, Affine::identity());
+  ui._tf(ci, Affine::identity());
 }
 
 }  // namespace qv

@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "platform/geom/types.hpp"
 #include "platform/gfx/texture.hpp"
 #include "platform/image/image.hpp"
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 
 struct MenuNews {
+  MenuUi& ui;
   explicit MenuNews(MenuUi& ui);  // hangs the news and update panels
 
   int64_t id = -1;  // the post on show; -1 the newest
@@ -49,6 +52,14 @@ struct MenuNews {
     TexturePtr pic, skin_pic;
   };
   Cache cache;
+
+  void _draw_news(Canvas& ci);
+  void _draw_update(Canvas& ci);
+  void _take_gift(int64_t id, const Json& gift);
+  // Where the update button leads outside the web build; "" the website's download page.
+  static inline std::string UPDATE_LINK;
+  static std::string _update_link();
+  void _news_gather(const Rect& page);
 };
 
 }  // namespace qv

@@ -10,9 +10,11 @@
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 
 struct MenuSettings {
+  MenuUi& ui;
   explicit MenuSettings(MenuUi& ui);  // hangs the panel and the delete and rules sheets
 
   // A choice button of a setting: its label (a text key unless `literal`) and
@@ -47,6 +49,21 @@ struct MenuSettings {
     std::string wait;
   };
   Cache cache;
+
+  // The card under the tabs that holds a tab's rows (the contact tab draws inside it).
+  Rect _set_card(const Rect& content) const { return {content.x + 40, content.y + 70, content.w - 80, content.h - 70}; }
+  void _draw_settings(Canvas& ci);
+  void _draw_delete_sheet(Canvas& ci);
+  void _draw_rules_sheet(Canvas& ci);
+  Rect _set_row(Canvas& ci, const Rect& card, int i, std::string_view label, std::string_view note = {});
+  void _set_slider(Canvas& ci, const Rect& area, std::string_view key);
+  void _set_switch(Canvas& ci, const Rect& area, std::string_view key);
+  void _set_choice(Canvas& ci, const Rect& area, const MenuSettings::Option* options, int n);
+  void _set_sound_tab(Canvas& ci, const Rect& card);
+  void _set_play_tab(Canvas& ci, const Rect& card);
+  void _set_account_tab(Canvas& ci, const Rect& card);
+  void _delete_account();
+  void _settings_cache();
 };
 
 }  // namespace qv

@@ -61,46 +61,46 @@ void wait_dots(Canvas& ci, Vec2 c, float clock) {
 
 }  // namespace
 
-MenuShop::MenuShop(MenuUi& ui) {
-  ui.panels["shop"] = [&ui](Canvas& ci) { ui._draw_store(ci); };
-  ui.sheets["odds"] = [&ui](Canvas& ci) { ui._draw_odds_sheet(ci); };
+MenuShop::MenuShop(MenuUi& ui) : ui(ui) {
+  ui.panels["shop"] = [this](Canvas& ci) { _draw_store(ci); };
+  ui.sheets["odds"] = [this](Canvas& ci) { _draw_odds_sheet(ci); };
 }
 
 // ---- timing and geometry
 
-int64_t MenuUi::_deals_left() {
+int64_t MenuShop::_deals_left() {
   const int64_t now = clock::unix_now();
   const int64_t at = Profile::server_owned() ? now + int64_t(Profile::DAY_OFFSET_HOURS) * 3600 : now + clock::local_offset();
   return 86400 - ((at % 86400) + 86400) % 86400;
 }
 
-Rect MenuUi::_st_rect(float x, float w) const {
-  const float top = STORE_TOP + 46, h = size_.y - STORE_FOOT - 14 - top;
-  const float from_start = x - shop.x;
-  return {T::arabic() ? size_.x - from_start - w : from_start, top, w, h};
+Rect MenuShop::_st_rect(float x, float w) const {
+  const float top = STORE_TOP + 46, h = ui.size().y - STORE_FOOT - 14 - top;
+  const float from_start = x - this->x;
+  return {T::arabic() ? ui.size().x - from_start - w : from_start, top, w, h};
 }
 
-bool MenuUi::_st_seen(const Rect& r) const { return r.right() > -40 && r.x < size_.x + 40; }
+bool MenuShop::_st_seen(const Rect& r) const { return r.right() > -40 && r.x < ui.size().x + 40; }
 
-void MenuUi::_st_hit(const Rect& r, Action a) {
-  const Rect in = r.intersect({0, STORE_TOP, size_.x, size_.y - STORE_FOOT - STORE_TOP});
-  if (in.w > 8 && in.h > 8) _hit(in, std::move(a));
+void MenuShop::_st_hit(const Rect& r, Action a) {
+  const Rect in = r.intersect({0, STORE_TOP, ui.size().x, ui.size().y - STORE_FOOT - STORE_TOP});
+  if (in.w > 8 && in.h > 8) ui._hit(in, std::move(a));
 }
 
-void MenuUi::_store_goto(std::string_view key) {
-  for (const auto& [k, pos] : shop.marks) {
+void MenuShop::_store_goto(std::string_view key) {
+  for (const auto& [k, pos] : marks) {
     if (k != key) continue;
-    shop.to = std::clamp(pos - kShelfStart, 0.0f, shop.len);
-    shop.v = 0;
+    to = std::clamp(pos - kShelfStart, 0.0f, len);
+    v = 0;
     return;
   }
 }
 
-int MenuUi::_st_fit(std::string_view text, int px, float width) { return _fit_px(text, px, 12, width); }
+int MenuShop::_st_fit(std::string_view text, int px, float width) { return MenuUi::_fit_px(text, px, 12, width); }
 
 // ---- what the shelf shows
 
-uint64_t MenuUi::_shop_stamp() const {
+uint64_t MenuShop::_shop_stamp() const {
   const Json& shop = json_obj(Profile::data, "shop");
   using menu_stamp::mix;
   uint64_t h = menu_stamp::START;
@@ -112,13 +112,13 @@ uint64_t MenuUi::_shop_stamp() const {
   for (const Json& d : deals_list()) mix(h, d.is_object() && json_bool(d, "bought") ? 13 : 17);
   mix(h, int64_t(deals_list().size()));
   mix(h, T::arabic() ? 19 : 23);
-  mix(h, int64_t(size_.x));
+  mix(h, int64_t(ui.size().x));
   return h;
 }
 
-void MenuUi::_shop_gather() {
-  MenuShop::Cache& c = shop.cache;
-  c.at = _clock;
+void MenuShop::_shop_gather() {
+  MenuShop::Cache& c = cache;
+  c.at = ui._clock;
   c.stamp = _shop_stamp();
   const Json& shop = json_obj(Profile::data, "shop");
   c.waiting = json_bool(shop, "waiting");
@@ -145,18 +145,18 @@ void MenuUi::_shop_gather() {
     k.sub_px = _st_fit(k.sub, 16, w - 30);
     const int full = SkinRules::PEARLS[size_t(k.tier - 1)];
     const int price = Profile::skin_price(f, s, now);
-    k.price = _thousands(price);
+    k.price = ui._thousands(price);
     k.cut = price < full;
     if (k.cut) {
-      k.was = _thousands(full);
+      k.was = ui._thousands(full);
       char b[16];
       std::snprintf(b, sizeof b, "-%d%%", int(std::lround((1.0 - double(price) / full) * 100)));
       k.note = b;
       const int64_t left = Profile::skin_offer_left(f, s, now);
-      if (left > 0) k.note += "  •  " + _time_left(left);
+      if (left > 0) k.note += "  •  " + ui._time_left(left);
     }
     if (!tag.empty()) k.tag_w = std::max(96.0f, text_w(T::t(tag), 14) + 28);
-    k.pic = _skin_tex(f, s);
+    k.pic = ui._skin_tex(f, s);
     return k;
   };
 
@@ -213,7 +213,7 @@ void MenuUi::_shop_gather() {
     k.rarity = Ui::RARITY[size_t(r)];
     k.price = Profile::DEAL_PRICE[size_t(r)];
     k.name = std::string(T::unit_name(k.id));
-    k.name_px = _fit_px(k.name, 26, 14, kDealW - 26);
+    k.name_px = ui._fit_px(k.name, 26, 14, kDealW - 26);
     const Json need = Profile::upgrade_cost(k.id);
     k.top = !need.is_array() || need.empty();
     if (!k.top) {
@@ -262,21 +262,21 @@ void MenuUi::_shop_gather() {
 
   // The footer's tabs share the width.
   const float n = float(c.nheads);
-  const float tab_w = std::min(190.0f, (size_.x - 80 - 10 * (n - 1)) / n);
+  const float tab_w = std::min(190.0f, (ui.size().x - 80 - 10 * (n - 1)) / n);
   for (int h = 0; h < c.nheads; ++h) c.heads[size_t(h)].tab_px = _st_fit(T::t(c.heads[size_t(h)].key), 22, tab_w - 20);
 }
 
 // ---- painters
 
-void MenuUi::_st_head(Canvas& ci, int i, std::string_view sub, Color sub_col) {
-  const MenuShop::Head& h = shop.cache.heads[size_t(i)];
+void MenuShop::_st_head(Canvas& ci, int i, std::string_view sub, Color sub_col) {
+  const MenuShop::Head& h = cache.heads[size_t(i)];
   if (!_st_seen(_st_rect(h.x, std::max(h.w, h.title_w + h.sub_w + 20)))) return;
   const bool ar = T::arabic();
   const Rect title = _st_rect(h.x, h.title_w + 8);
   FontPtr f = Ui::display();
   if (!f) return;
   const float base = STORE_TOP + 2 + f->ascent(30);
-  ci.text(*f, 30, T::t(h.key), {title.x, base}, menu_style(CREAM, ar ? Align::Right : Align::Left, title.w, 4));
+  ci.text(*f, 30, T::t(h.key), {title.x, base}, menu_style(ui.CREAM, ar ? Align::Right : Align::Left, title.w, 4));
   if (sub.empty()) return;
   const float pw = h.sub_w;
   const float px = ar ? title.x - 12 - pw : title.right() + 12;
@@ -285,28 +285,28 @@ void MenuUi::_st_head(Canvas& ci, int i, std::string_view sub, Color sub_col) {
   Ui::put(ci, pill, sub, 15, sub_col, 0);
 }
 
-Rect MenuUi::_st_card(Canvas& ci, const Rect& r, Color colour, Color edge, float art_h) {
+Rect MenuShop::_st_card(Canvas& ci, const Rect& r, Color colour, Color edge, float art_h) {
   ci.fill_round_rect(r.moved({0, 7}), 24, Color(0, 0, 0, 0.35f));
-  ci.round_box(r, 24, colour.darkened(0.35f), edge, edge == INK ? 4.0f : 5.0f);
+  ci.round_box(r, 24, colour.darkened(0.35f), edge, edge == ui.INK ? 4.0f : 5.0f);
   const Rect art{r.x + 9, r.y + 9, r.w - 18, art_h};
   ci.fill_round_rect(art, 17, colour.lightened(0.22f));
   return art;
 }
 
-void MenuUi::_st_tag(Canvas& ci, const Rect& r, std::string_view text, float w) {
+void MenuShop::_st_tag(Canvas& ci, const Rect& r, std::string_view text, float w) {
   const Rect pill{r.center().x - w / 2, r.y - 10, w, 28};  // clear of the section title above
-  ci.round_box(pill, 14, RED, INK, 3);
+  ci.round_box(pill, 14, ui.RED, ui.INK, 3);
   Ui::put(ci, pill, text, 14, Color::white(), 2);
 }
 
-void MenuUi::_shop_button(Canvas& ci, const Rect& r, int price, bool bought, Action buy) {
-  if (shop.cache.waiting) {
-    ci.round_box(r, r.h / 2, GREY, INK, 3);
-    wait_dots(ci, r.center(), _clock);
+void MenuShop::_shop_button(Canvas& ci, const Rect& r, int price, bool bought, Action buy) {
+  if (cache.waiting) {
+    ci.round_box(r, r.h / 2, ui.GREY, ui.INK, 3);
+    wait_dots(ci, r.center(), ui._clock);
     return;
   }
   if (bought) {
-    ci.round_box(r, r.h / 2, kGreen.darkened(0.15f), INK, 3);
+    ci.round_box(r, r.h / 2, kGreen.darkened(0.15f), ui.INK, 3);
     const float tw = text_w(T::t("sold"), 20);
     const float x0 = r.center().x - (tw + 30) / 2;
     Ui::mark(ci, {x0 + 10, r.center().y}, 9, "✓", Color::white());
@@ -319,33 +319,33 @@ void MenuUi::_shop_button(Canvas& ci, const Rect& r, int price, bool bought, Act
   char b[24];
   std::snprintf(b, sizeof b, "%d", price);
   price_face(ci, face, false, b, 24, can ? Color::white() : kShort);
-  if (can) _hit(r, std::move(buy));
+  if (can) ui._hit(r, std::move(buy));
 }
 
-void MenuUi::_odds_plate(Canvas& ci, const Rect& r) {
+void MenuShop::_odds_plate(Canvas& ci, const Rect& r) {
   ci.round_box(r, r.h / 2, Color(0.08f, 0.04f, 0.12f, 0.85f), kPale, 2);
-  Ui::put(ci, r, shop.cache.odds, _st_fit(shop.cache.odds, 15, r.w - 12), kPale, 0);
-  _hit(r.grown(8), [this] { _sheet_open("odds"); });
+  Ui::put(ci, r, cache.odds, _st_fit(cache.odds, 15, r.w - 12), kPale, 0);
+  ui._hit(r.grown(8), [this] { ui._sheet_open("odds"); });
 }
 
-void MenuUi::_st_skin(Canvas& ci, const Rect& r, int i, bool special) {
-  const auto& list = special ? shop.cache.special : shop.cache.skins;
+void MenuShop::_st_skin(Canvas& ci, const Rect& r, int i, bool special) {
+  const auto& list = special ? cache.special : cache.skins;
   const MenuShop::Skin& k = list[size_t(i)];
   const Color col = tier_col(k.tier);
-  const Rect art = _st_card(ci, r, col, k.tag.empty() ? INK : GOLD, r.h - 168);
+  const Rect art = _st_card(ci, r, col, k.tag.empty() ? ui.INK : ui.GOLD, r.h - 168);
   const Vec2 ac = art.center();
-  Ui::halo(ci, ac, art.w * 0.42f, col.lightened(0.4f).with_alpha(0.55f), 0.4f * _clock + r.x * 0.01f);
+  Ui::halo(ci, ac, art.w * 0.42f, col.lightened(0.4f).with_alpha(0.55f), 0.4f * ui._clock + r.x * 0.01f);
   if (k.pic && k.pic->width() > 0 && k.pic->height() > 0) {
     const float s = std::min(art.w * 1.22f / float(k.pic->width()), art.h * 1.04f / float(k.pic->height()));
     const float w = k.pic->width() * s, h = k.pic->height() * s;
-    const float bob = 2 * std::sin(2.2f * _clock + r.x * 0.013f);
+    const float bob = 2 * std::sin(2.2f * ui._clock + r.x * 0.013f);
     ci.image(k.pic, {ac.x - w / 2, art.bottom() + 6 - h + bob, w, h});
   }
   if (!k.tag.empty()) _st_tag(ci, r, T::t(k.tag), k.tag_w);
   float y = art.bottom() + 12;
   Ui::put(ci, {r.x + 15, y, r.w - 30, 30}, k.name, k.name_px, Color::white(), 3);
   y += 32;
-  Ui::put(ci, {r.x + 15, y, r.w - 30, 20}, k.sub, k.sub_px, CREAM.with_alpha(0.8f), 0);
+  Ui::put(ci, {r.x + 15, y, r.w - 30, 20}, k.sub, k.sub_px, ui.CREAM.with_alpha(0.8f), 0);
   y += 24;
   if (k.cut) {
     const float ww = text_w(k.was, 16), nw = text_w(k.note, 15);
@@ -361,50 +361,50 @@ void MenuUi::_st_skin(Canvas& ci, const Rect& r, int i, bool special) {
   Ui::nine(ci, "btn_green", btn);
   price_face(ci, Ui::face(btn), true, k.price, 24, Color::white());
   _st_hit(r, [this, i, special] {
-    const auto& l = special ? shop.cache.special : shop.cache.skins;
+    const auto& l = special ? cache.special : cache.skins;
     if (size_t(i) >= l.size()) return;
-    _fighter_id = l[size_t(i)].fighter;
+    ui._fighter_id = l[size_t(i)].fighter;
     const std::string skin = l[size_t(i)].skin;
-    _open("fighter");
-    _fighter_tab = 1;
-    _skin_pick = skin;
+    ui._open("fighter");
+    ui._fighter_tab = 1;
+    ui._skin_pick = skin;
   });
 }
 
-void MenuUi::_st_chest(Canvas& ci, const Rect& r) {
-  const MenuShop::Cache& c = shop.cache;
-  const Rect art = _st_card(ci, r, kViolet, GOLD, r.h - 168);
+void MenuShop::_st_chest(Canvas& ci, const Rect& r) {
+  const MenuShop::Cache& c = cache;
+  const Rect art = _st_card(ci, r, kViolet, ui.GOLD, r.h - 168);
   const std::string_view kind = Profile::chest_type(Profile::SHOP_CHEST_CARDS);
   const Vec2 ac{art.center().x, art.center().y - 14};
   if (!c.chest_sold) {
-    Ui::halo(ci, ac, art.w * 0.4f, chest_glow(kind).with_alpha(0.6f), 0.5f * _clock);
-    Ui::sparkles(ci, ac, {art.w * 0.4f, art.h * 0.32f}, _clock, 8, Color(1, 1, 1, 0.9f));
+    Ui::halo(ci, ac, art.w * 0.4f, ui.chest_glow(kind).with_alpha(0.6f), 0.5f * ui._clock);
+    Ui::sparkles(ci, ac, {art.w * 0.4f, art.h * 0.32f}, ui._clock, 8, Color(1, 1, 1, 0.9f));
   }
-  const float bob = c.chest_sold ? 0 : 4 * std::sin(2.4f * _clock);
-  _chest_icon(ci, {ac.x, ac.y + bob}, std::min(56.0f, art.h * 0.2f), false, kind);
+  const float bob = c.chest_sold ? 0 : 4 * std::sin(2.4f * ui._clock);
+  ui._chest_icon(ci, {ac.x, ac.y + bob}, std::min(56.0f, art.h * 0.2f), false, kind);
   _st_tag(ci, r, T::t("shop_chest"), c.chest_tag_w);
   _odds_plate(ci, {art.center().x - 80, art.bottom() - 44, 160, 34});
   float y = art.bottom() + 12;
   Ui::put(ci, {r.x + 15, y, r.w - 30, 30}, c.chest_name, c.chest_px, Color::white(), 3);
   y += 34;
-  Ui::put(ci, {r.x + 15, y, r.w - 30, 20}, c.prizes, 17, CREAM.with_alpha(0.85f), 0);
+  Ui::put(ci, {r.x + 15, y, r.w - 30, 20}, c.prizes, 17, ui.CREAM.with_alpha(0.85f), 0);
   _shop_button(ci, {r.x + 18, r.bottom() - 70, r.w - 36, 58}, Profile::SHOP_CHEST_PRICE, c.chest_sold, [this] {
     if (Profile::buy_chest()) {
-      shop.cache.at = -1;
-      _next_chest();
+      cache.at = -1;
+      ui._next_chest();
     }
   });
 }
 
-void MenuUi::_st_deal(Canvas& ci, const Rect& r, int i) {
-  const MenuShop::Deal& k = shop.cache.deals[size_t(i)];
-  const Rect art = _st_card(ci, r, k.rarity.darkened(0.2f), INK, r.h - 168);
+void MenuShop::_st_deal(Canvas& ci, const Rect& r, int i) {
+  const MenuShop::Deal& k = cache.deals[size_t(i)];
+  const Rect art = _st_card(ci, r, k.rarity.darkened(0.2f), ui.INK, r.h - 168);
   Ui::card(ci, art.grown(-4), k.rarity);
-  _big_art(ci, k.id, art.grown(-12), Color(1, 1, 1, k.bought ? 0.55f : 1.0f));
+  ui._big_art(ci, k.id, art.grown(-12), Color(1, 1, 1, k.bought ? 0.55f : 1.0f));
   // The copies it brings.
   const Rect pill{art.x + 10, art.y + 10, 78, 32};
   const Rect pl = T::arabic() ? Rect{art.right() - 10 - pill.w, pill.y, pill.w, pill.h} : pill;
-  ci.round_box(pl, 16, kBlue, INK, 3);
+  ci.round_box(pl, 16, kBlue, ui.INK, 3);
   Ui::card_icon(ci, {pl.x + 20, pl.center().y}, 22);
   char b[16];
   std::snprintf(b, sizeof b, "+%d", Profile::DEAL_COPIES);
@@ -413,42 +413,42 @@ void MenuUi::_st_deal(Canvas& ci, const Rect& r, int i) {
   Ui::put(ci, {r.x + 13, y, r.w - 26, 32}, k.name, k.name_px, Color::white(), 3);
   y += 40;
   const Rect bar{r.x + 20, y, r.w - 40, 26};
-  if (k.top) _progress(ci, bar, 1, T::t("max"), kViolet);
-  else _card_bar(ci, bar, k.frac, k.bar);
+  if (k.top) ui._progress(ci, bar, 1, T::t("max"), kViolet);
+  else ui._card_bar(ci, bar, k.frac, k.bar);
   const Rect btn{r.x + 18, r.bottom() - 70, r.w - 36, 58};
   _shop_button(ci, btn, k.price, k.bought, [this, i] {
-    if (size_t(i) >= shop.cache.deals.size() || !Profile::buy_deal(i)) return;
-    const MenuShop::Deal& d = shop.cache.deals[size_t(i)];
+    if (size_t(i) >= cache.deals.size() || !Profile::buy_deal(i)) return;
+    const MenuShop::Deal& d = cache.deals[size_t(i)];
     Sfx::play("coin");
     const Rect where = _st_rect(d.x, kDealW);
-    _fx.burst(where.center(), 22, {GOLD, Color::white(), kGreen}, 480, 13);
+    ui._fx.burst(where.center(), 22, {ui.GOLD, Color::white(), kGreen}, 480, 13);
     char t[96];
     std::snprintf(t, sizeof t, "+%d %s", Profile::DEAL_COPIES, d.name.c_str());
-    _say(t);
-    shop.cache.at = -1;
+    ui._say(t);
+    cache.at = -1;
   });
 }
 
-void MenuUi::_st_refresh(Canvas& ci, const Rect& r) {
-  const MenuShop::Cache& c = shop.cache;
+void MenuShop::_st_refresh(Canvas& ci, const Rect& r) {
+  const MenuShop::Cache& c = cache;
   const bool can = json_int(Profile::data, "coins") >= c.refresh_cost && !c.waiting;
   ci.fill_round_rect(r.moved({0, 7}), 24, Color(0, 0, 0, 0.2f));
   ci.round_box(r, 24, Color(1, 1, 1, 0.08f), Color(1, 1, 1, 0.28f), 3);
   // A circular arrow, turning.
   const Vec2 ac{r.center().x, r.y + r.h * 0.32f};
-  const float a0 = 0.6f * _clock;
+  const float a0 = 0.6f * ui._clock;
   ci.arc(ac, 34, a0, a0 + 1.6f * kPi, Color(1, 1, 1, 0.85f), 9);
   const float ae = a0 + 1.6f * kPi;
   const Vec2 tip = ac + Vec2(std::cos(ae), std::sin(ae)) * 34;
   const Vec2 along{-std::sin(ae), std::cos(ae)}, out{std::cos(ae), std::sin(ae)};
   const std::array<Vec2, 3> head = {tip + along * 16, tip + out * 14, tip - out * 14};
   ci.polygon(head, Color(1, 1, 1, 0.85f));
-  Ui::put(ci, {r.x + 10, r.y + r.h * 0.52f, r.w - 20, 40}, c.refresh_line, c.refresh_px, CREAM, 3);
+  Ui::put(ci, {r.x + 10, r.y + r.h * 0.52f, r.w - 20, 40}, c.refresh_line, c.refresh_px, ui.CREAM, 3);
   const Rect btn{r.x + 12, r.bottom() - 70, r.w - 24, 58};
   Ui::nine(ci, can ? "btn_blue" : "btn_grey", btn);
   const Rect face = Ui::face(btn);
   if (c.waiting) {
-    wait_dots(ci, face.center(), _clock);
+    wait_dots(ci, face.center(), ui._clock);
   } else {
     char b[16];
     std::snprintf(b, sizeof b, "%d", c.refresh_cost);
@@ -459,22 +459,22 @@ void MenuUi::_st_refresh(Canvas& ci, const Rect& r) {
     const int cost = Profile::refresh_cost();
     if (Profile::refresh_shop()) {
       Sfx::play("coin");
-      shop.cache.at = -1;
+      cache.at = -1;
     } else {
-      _say(T::f("need_coins", cost));
+      ui._say(T::f("need_coins", cost));
     }
   });
 }
 
-void MenuUi::_st_info(Canvas& ci, const Rect& r) {
-  const MenuShop::Cache& c = shop.cache;
-  const Rect art = _st_card(ci, r, Color::rgb(0x3A2A5A), INK, r.h * 0.46f);
+void MenuShop::_st_info(Canvas& ci, const Rect& r) {
+  const MenuShop::Cache& c = cache;
+  const Rect art = _st_card(ci, r, Color::rgb(0x3A2A5A), ui.INK, r.h * 0.46f);
   const bool ar = T::arabic();
   for (int t = 1; t <= 3; ++t) {
     const int slot = ar ? 3 - t : t - 1;
     const Vec2 cc{art.x + art.w * (0.2f + 0.3f * slot), art.center().y - 12};
     const Color col = tier_col(t);
-    ci.circle(cc, 42, INK);
+    ci.circle(cc, 42, ui.INK);
     ci.circle(cc, 38, col);
     ci.circle(cc, 30, col.darkened(0.3f));
     char b[16];
@@ -483,48 +483,49 @@ void MenuUi::_st_info(Canvas& ci, const Rect& r) {
     const std::string& name = c.tiers[size_t(t - 1)];
     Ui::put(ci, {cc.x - 62, cc.y + 46, 124, 24}, name, _st_fit(name, 18, 124), Color::white(), 3);
   }
-  _para(ci, {r.x + 20, art.bottom() + 14, r.w - 40, 64}, c.info_line, c.info_px, CREAM, 800);
+  ui._para(ci, {r.x + 20, art.bottom() + 14, r.w - 40, 64}, c.info_line, c.info_px, ui.CREAM, 800);
   const Rect btn{r.center().x - 110, r.bottom() - 76, 220, 62};
   Ui::nine(ci, "btn_blue", btn);
   Ui::put(ci, Ui::face(btn), c.fighters, 24, Color::white(), 4);
-  _st_hit(r, [this] { _open("fighters"); });
+  _st_hit(r, [this] { ui._open("fighters"); });
 }
 
 // ---- the shop
 
-void MenuUi::_draw_store(Canvas& ci) {
-  const bool open = _panel == "shop";
-  const float fade = open ? std::clamp(_panel_t / 0.22f, 0.0f, 1.0f) : 1 - std::clamp(_close_t / CLOSE_FADE, 0.0f, 1.0f);
-  const float W = size_.x, H = size_.y;
+void MenuShop::_draw_store(Canvas& ci) {
+  const bool open = ui._panel == "shop";
+  const float fade =
+      open ? std::clamp(ui._panel_t / 0.22f, 0.0f, 1.0f) : 1 - std::clamp(ui._close_t / ui.CLOSE_FADE, 0.0f, 1.0f);
+  const float W = ui.size().x, H = ui.size().y;
   const bool ar = T::arabic();
-  _tf(ci, Affine::identity());
+  ui._tf(ci, Affine::identity());
   // 1
   ci.fill_rect_vertical({0, 0, W, H}, kVioletTop.with_alpha(fade), kVioletLow.with_alpha(fade));
-  _hit({0, 0, W, H}, [] {});
+  ui._hit({0, 0, W, H}, [] {});
 
-  MenuShop::Cache& c = shop.cache;
-  if (c.at < 0 || _clock - c.at >= 1.0f || _clock < c.at || c.stamp != _shop_stamp()) _shop_gather();
-  shop.len = std::max(0.0f, c.end - W);
-  shop.marks.clear();
-  for (int h = 0; h < c.nheads; ++h) shop.marks.emplace_back(c.heads[size_t(h)].key, c.heads[size_t(h)].x);
+  MenuShop::Cache& c = cache;
+  if (c.at < 0 || ui._clock - c.at >= 1.0f || ui._clock < c.at || c.stamp != _shop_stamp()) _shop_gather();
+  len = std::max(0.0f, c.end - W);
+  marks.clear();
+  for (int h = 0; h < c.nheads; ++h) marks.emplace_back(c.heads[size_t(h)].key, c.heads[size_t(h)].x);
 
   // The shelf moves while no finger holds it.
-  if (open && !shop.press) {
-    const float dt = _dt;
-    if (shop.to >= 0) {
-      shop.x += (shop.to - shop.x) * std::min(1.0f, 9 * dt);
-      if (std::abs(shop.x - shop.to) < 2) {
-        shop.x = shop.to;
-        shop.to = -1;
+  if (open && !press) {
+    const float dt = ui._dt;
+    if (to >= 0) {
+      x += (to - x) * std::min(1.0f, 9 * dt);
+      if (std::abs(x - to) < 2) {
+        x = to;
+        to = -1;
       }
     } else {
-      shop.x += shop.v * dt;
-      shop.v *= std::max(0.0f, 1 - 4 * dt);
-      if (shop.x < 0 || shop.x > shop.len) {
-        const float end = shop.x < 0 ? 0.0f : shop.len;
-        shop.x += (end - shop.x) * std::min(1.0f, 12 * dt);
-        shop.v = 0;
-        if (std::abs(shop.x - end) < 0.5f) shop.x = end;
+      x += v * dt;
+      v *= std::max(0.0f, 1 - 4 * dt);
+      if (x < 0 || x > len) {
+        const float end = x < 0 ? 0.0f : len;
+        x += (end - x) * std::min(1.0f, 12 * dt);
+        v = 0;
+        if (std::abs(x - end) < 0.5f) x = end;
       }
     }
   }
@@ -569,56 +570,56 @@ void MenuUi::_draw_store(Canvas& ci) {
                                            : std::array<Color, 4>{clear, solid, solid, clear};
     ci.polygon(q, cols);
   };
-  if (shop.x > 4) shade(!ar);
-  if (shop.x < shop.len - 4) shade(ar);
+  if (x > 4) shade(!ar);
+  if (x < len - 4) shade(ar);
 
   // 7: the top bar
   ci.fill_rect({0, 0, W, STORE_TOP - 8}, kBar.with_alpha(0.96f * fade));
   Ui::sadu(ci, {0, STORE_TOP - 20, W, 12});
   {
     const Rect back{ar ? W - 20 - 64 : 20, 14, 64, 58};
-    Ui::box(ci, back, RED, 16, INK, 4);
+    Ui::box(ci, back, ui.RED, 16, ui.INK, 4);
     const Vec2 bc = back.center();
     const float d = ar ? -1.0f : 1.0f;
     const std::array<Vec2, 3> chev = {Vec2{bc.x + 7 * d, bc.y - 14}, {bc.x - 8 * d, bc.y}, {bc.x + 7 * d, bc.y + 14}};
-    ci.polyline(chev, INK, 10);
+    ci.polyline(chev, ui.INK, 10);
     ci.polyline(chev, Color::white(), 6);
-    _hit(back, [this] { _close(); });
+    ui._hit(back, [this] { ui._close(); });
     if (FontPtr f = Ui::display()) {
       const float tx = ar ? 0.0f : 104.0f, tw = W - 104 - 420;
       ci.text(*f, 44, T::t("shop"), Vec2{ar ? W - 104 - tw : tx, 62.0f},
-              menu_style(GOLD, ar ? Align::Right : Align::Left, tw, 5));
+              menu_style(ui.GOLD, ar ? Align::Right : Align::Left, tw, 5));
     }
     // Balances: the coins plate outermost.
     const int64_t coins = json_int(Profile::data, "coins"), pearls = json_int(Profile::data, "pearls");
     auto rolled = [&](std::string_view key, int64_t target) -> int64_t {
       // The home screen under the shop rolls the same counters this frame.
-      if (auto it = _numbers.find(key); it != _numbers.end()) return std::lround(it->second);
-      return _roll(key, double(target));
+      if (auto it = ui._numbers.find(key); it != ui._numbers.end()) return std::lround(it->second);
+      return ui._roll(key, double(target));
     };
     const int64_t cs = rolled("coins", coins), ps = rolled("pearls", pearls);
     if (cs != c.coins_shown) {
-      if (c.coins_shown >= 0) _bumps["shop_coins"] = 0;
+      if (c.coins_shown >= 0) ui._bumps["shop_coins"] = 0;
       c.coins_shown = cs;
-      c.coins_text = _thousands(cs);
+      c.coins_text = ui._thousands(cs);
     }
     if (ps != c.pearls_shown) {
-      if (c.pearls_shown >= 0) _bumps["shop_pearls"] = 0;
+      if (c.pearls_shown >= 0) ui._bumps["shop_pearls"] = 0;
       c.pearls_shown = ps;
-      c.pearls_text = _thousands(ps);
+      c.pearls_text = ui._thousands(ps);
     }
     const float outer = ar ? 20.0f : W - 20 - 184;
     const float inner = ar ? outer + 196 : outer - 196;
     auto plate = [&](const Rect& r, bool coin, const std::string& text, std::string_view bump) {
       float s = 1;
-      if (auto it = _bumps.find(bump); it != _bumps.end()) s = Ui::bump(it->second);
-      _tf(ci, Ui::mat(r.center(), s));
+      if (auto it = ui._bumps.find(bump); it != ui._bumps.end()) s = Ui::bump(it->second);
+      ui._tf(ci, Ui::mat(r.center(), s));
       Ui::plate(ci, r);
       const Vec2 ic{r.x + 28, r.center().y};
       if (coin) Ui::coin(ci, ic, 19);
       else Ui::gem(ci, ic, 19);
       Ui::put(ci, {r.x + 52, r.y, r.w - 62, r.h}, text, 26, Color::white(), 4);
-      _tf(ci, Affine::identity());
+      ui._tf(ci, Affine::identity());
     };
     plate({outer, 17, 184, 52}, true, c.coins_text, "shop_coins");
     plate({inner, 17, 184, 52}, false, c.pearls_text, "shop_pearls");
@@ -626,13 +627,13 @@ void MenuUi::_draw_store(Canvas& ci) {
 
   // 8: the footer
   ci.fill_rect({0, H - STORE_FOOT, W, STORE_FOOT}, kBar.with_alpha(0.96f * fade));
-  ci.fill_rect({0, H - STORE_FOOT, W, 3}, GOLD.with_alpha(0.35f * fade));
+  ci.fill_rect({0, H - STORE_FOOT, W, 3}, ui.GOLD.with_alpha(0.35f * fade));
   const int n = c.nheads;
   if (n > 0) {
     int cur = 0;
     for (int h = 0; h < n; ++h)
-      if (c.heads[size_t(h)].x - 200 <= shop.x) cur = h;
-    if (shop.x >= shop.len - 4) cur = n - 1;
+      if (c.heads[size_t(h)].x - 200 <= x) cur = h;
+    if (x >= len - 4) cur = n - 1;
     const float tw = std::min(190.0f, (W - 80 - 10 * float(n - 1)) / float(n));
     const float total = tw * float(n) + 10 * float(n - 1);
     for (int h = 0; h < n; ++h) {
@@ -644,11 +645,11 @@ void MenuUi::_draw_store(Canvas& ci) {
         Ui::nine(ci, "btn_gold", r);
         Ui::put(ci, Ui::face(r, true), T::t(hd.key), hd.tab_px, Color::white(), 4);
       } else {
-        ci.round_box(r, 16, kViolet.darkened(0.2f), INK, 3);
+        ci.round_box(r, 16, kViolet.darkened(0.2f), ui.INK, 3);
         Ui::put(ci, r, T::t(hd.key), hd.tab_px, Color(1, 1, 1, 0.8f), 3);
       }
-      _hit(r, [this, h] {
-        if (h < shop.cache.nheads) _store_goto(shop.cache.heads[size_t(h)].key);
+      ui._hit(r, [this, h] {
+        if (h < cache.nheads) _store_goto(cache.heads[size_t(h)].key);
       });
     }
   }
@@ -656,12 +657,12 @@ void MenuUi::_draw_store(Canvas& ci) {
 
 // ---- the odds sheet
 
-void MenuUi::_draw_odds_sheet(Canvas& ci) {
-  const Rect box = _sheet_box(ci, 780, 548, T::t("odds_title"), CREAM.darkened(0.7f));
+void MenuShop::_draw_odds_sheet(Canvas& ci) {
+  const Rect box = ui._sheet_box(ci, 780, 548, T::t("odds_title"), ui.CREAM.darkened(0.7f));
   const bool ar = T::arabic();
   FontPtr f = Ui::font(800);
   if (!f) return;
-  _para(ci, {box.x + 40, box.y + 70, box.w - 80, 34}, T::t("odds_lead"), 19, INK, 700);
+  ui._para(ci, {box.x + 40, box.y + 70, box.w - 80, 34}, T::t("odds_lead"), 19, ui.INK, 700);
   const Rect table{box.x + 36, box.y + 112, box.w - 72, 46 * 5};
   constexpr std::array<float, 4> cols = {0.34f, 0.20f, 0.23f, 0.23f};
   auto cell = [&](int row, int col) {
@@ -676,7 +677,7 @@ void MenuUi::_draw_odds_sheet(Canvas& ci) {
     const Rect r = cell(0, k + 1);
     Ui::put(ci, r.grown(-4), head[size_t(k)], _st_fit(head[size_t(k)], 19, r.w - 8), Color::rgb(0x6B4A36), 0);
   }
-  ci.fill_rect({table.x, table.y + 44, table.w, 2}, INK.with_alpha(0.25f));
+  ci.fill_rect({table.x, table.y + 44, table.w, 2}, ui.INK.with_alpha(0.25f));
   // The chest roll's own chance, shown as whole percents.
   char cards_pct[8], coins_pct[8];
   std::snprintf(coins_pct, sizeof coins_pct, "%d%%", int(std::lround(Profile::PRIZE_COINS * 100)));
@@ -684,27 +685,27 @@ void MenuUi::_draw_odds_sheet(Canvas& ci) {
   for (int i = 0; i < int(Profile::CHESTS.size()); ++i) {
     const auto& kind = Profile::CHESTS[size_t(i)];
     const int row = i + 1;
-    if (i % 2 == 0) ci.fill_round_rect({table.x, table.y + 46.0f * row + 2, table.w, 42}, 10, INK.with_alpha(0.08f));
+    if (i % 2 == 0) ci.fill_round_rect({table.x, table.y + 46.0f * row + 2, table.w, 42}, 10, ui.INK.with_alpha(0.08f));
     const Rect name = cell(row, 0);
     const Vec2 ic{ar ? name.right() - 26 : name.x + 26, name.center().y};
-    _chest_icon(ci, ic, 14, false, kind.kind);
+    ui._chest_icon(ci, ic, 14, false, kind.kind);
     char key[24];
     std::snprintf(key, sizeof key, "chest_%.*s", int(kind.kind.size()), kind.kind.data());
     const std::string_view label = T::t(key);
     const Rect lr{ar ? name.x + 4 : name.x + 52, name.y, name.w - 56, name.h};
-    TextStyle st = menu_style(INK, ar ? Align::Right : Align::Left, lr.w);
+    TextStyle st = menu_style(ui.INK, ar ? Align::Right : Align::Left, lr.w);
     ci.text(*f, _st_fit(label, 20, lr.w), label, {lr.x, lr.center().y + f->ascent(20) * 0.36f}, st);
     // The shop's wooden chest holds three even though the kind starts at none.
     char b[16];
     std::snprintf(b, sizeof b, "%d", std::max(kind.least, Profile::SHOP_CHEST_CARDS));
-    Ui::put(ci, cell(row, 1), b, 22, INK, 0);
+    Ui::put(ci, cell(row, 1), b, 22, ui.INK, 0);
     Ui::put(ci, cell(row, 2), cards_pct, 22, Color::rgb(0x2F6FD0), 0);
     Ui::put(ci, cell(row, 3), coins_pct, 22, Color::rgb(0xB07A10), 0);
   }
-  _para(ci, {box.x + 40, table.bottom() + 4, box.w - 80, 70}, T::t("odds_what"), 17, Color::rgb(0x6B4A36), 700);
-  _para(ci, {box.x + 40, table.bottom() + 78, box.w - 80, 24}, T::t("odds_note"), 15, Color::rgb(0x8A6A52), 700);
+  ui._para(ci, {box.x + 40, table.bottom() + 4, box.w - 80, 70}, T::t("odds_what"), 17, Color::rgb(0x6B4A36), 700);
+  ui._para(ci, {box.x + 40, table.bottom() + 78, box.w - 80, 24}, T::t("odds_note"), 15, Color::rgb(0x8A6A52), 700);
   const Rect back{box.center().x - 110, box.bottom() - 84, 220, 62};
-  _btn(ci, back, T::t("back"), GREY, true, [this] { _sheet.clear(); });
+  ui._btn(ci, back, T::t("back"), ui.GREY, true, [this] { ui._sheet.clear(); });
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 // skins, where its sections start and what its cards write.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +16,12 @@
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 
 struct MenuShop {
+  using Action = std::function<void()>;
+  MenuUi& ui;
   explicit MenuShop(MenuUi& ui);  // hangs the shop and the odds sheet
 
   // The shelf's scroll: where it stands, its fling speed, how far it goes and
@@ -65,6 +69,28 @@ struct MenuShop {
     std::string coins_text, pearls_text;
   };
   Cache cache;
+
+  void _draw_store(Canvas& ci);
+  void _draw_odds_sheet(Canvas& ci);
+  static constexpr float STORE_TOP = 96, STORE_FOOT = 78, STORE_GAP = 14;
+  void _store_goto(std::string_view key);
+  static int64_t _deals_left();  // seconds until the deals renew
+  Rect _st_rect(float x, float w) const;
+  bool _st_seen(const Rect& r) const;
+  void _st_hit(const Rect& r, Action a);
+  void _st_head(Canvas& ci, int i, std::string_view sub = {}, Color sub_col = Color::rgb(0xFFE9A0));
+  Rect _st_card(Canvas& ci, const Rect& r, Color colour, Color edge, float art_h);
+  void _st_tag(Canvas& ci, const Rect& r, std::string_view text, float w);
+  static int _st_fit(std::string_view text, int px, float width);
+  void _st_skin(Canvas& ci, const Rect& r, int i, bool special);
+  void _st_chest(Canvas& ci, const Rect& r);
+  void _st_deal(Canvas& ci, const Rect& r, int i);
+  void _st_refresh(Canvas& ci, const Rect& r);
+  void _st_info(Canvas& ci, const Rect& r);
+  void _shop_button(Canvas& ci, const Rect& r, int price, bool bought, Action buy);
+  void _odds_plate(Canvas& ci, const Rect& r);
+  uint64_t _shop_stamp() const;
+  void _shop_gather();
 };
 
 }  // namespace qv

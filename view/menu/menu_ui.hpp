@@ -295,80 +295,6 @@ class MenuUi : public MenuFrame {
   static std::string _style_month();
   void _style_mark();
 
-  // ---- shop and the odds sheet (menu_shop.hpp)
-  void _draw_store(Canvas& ci);
-  void _draw_odds_sheet(Canvas& ci);
-  static constexpr float STORE_TOP = 96, STORE_FOOT = 78, STORE_GAP = 14;
-  void _store_goto(std::string_view key);
-  static int64_t _deals_left();  // seconds until the deals renew
-  Rect _st_rect(float x, float w) const;
-  bool _st_seen(const Rect& r) const;
-  void _st_hit(const Rect& r, Action a);
-  void _st_head(Canvas& ci, int i, std::string_view sub = {}, Color sub_col = Color::rgb(0xFFE9A0));
-  Rect _st_card(Canvas& ci, const Rect& r, Color colour, Color edge, float art_h);
-  void _st_tag(Canvas& ci, const Rect& r, std::string_view text, float w);
-  static int _st_fit(std::string_view text, int px, float width);
-  void _st_skin(Canvas& ci, const Rect& r, int i, bool special);
-  void _st_chest(Canvas& ci, const Rect& r);
-  void _st_deal(Canvas& ci, const Rect& r, int i);
-  void _st_refresh(Canvas& ci, const Rect& r);
-  void _st_info(Canvas& ci, const Rect& r);
-  void _shop_button(Canvas& ci, const Rect& r, int price, bool bought, Action buy);
-  void _odds_plate(Canvas& ci, const Rect& r);
-  uint64_t _shop_stamp() const;
-  void _shop_gather();
-
-  // ---- settings panel, delete and rules sheets (menu_settings.hpp)
-  // The card under the tabs that holds a tab's rows (the contact tab draws inside it).
-  Rect _set_card(const Rect& content) const { return {content.x + 40, content.y + 70, content.w - 80, content.h - 70}; }
-  void _draw_settings(Canvas& ci);
-  void _draw_delete_sheet(Canvas& ci);
-  void _draw_rules_sheet(Canvas& ci);
-  Rect _set_row(Canvas& ci, const Rect& card, int i, std::string_view label, std::string_view note = {});
-  void _set_slider(Canvas& ci, const Rect& area, std::string_view key);
-  void _set_switch(Canvas& ci, const Rect& area, std::string_view key);
-  void _set_choice(Canvas& ci, const Rect& area, const MenuSettings::Option* options, int n);
-  void _set_sound_tab(Canvas& ci, const Rect& card);
-  void _set_play_tab(Canvas& ci, const Rect& card);
-  void _set_account_tab(Canvas& ci, const Rect& card);
-  void _delete_account();
-  void _settings_cache();
-
-  // ---- news and update panels (menu_news.hpp)
-  void _draw_news(Canvas& ci);
-  void _draw_update(Canvas& ci);
-  void _take_gift(int64_t id, const Json& gift);
-  // Where the update button leads outside the web build; "" the website's download page.
-  static inline std::string UPDATE_LINK;
-  static std::string _update_link();
-  void _news_gather(const Rect& page);
-
-  // ---- today's minigame panel (menu_daily.hpp)
-  void _draw_daily(Canvas& ci);
-  void _daily_play();
-  void _daily_ad();
-  void _daily_ad_done(const std::string& ticket = "");
-  // Today's game has a screen to open (no try is taken without one).
-  static bool _daily_can_play(std::string_view game);
-  // One more try can be asked for: an advert service, else the test card
-  // only where an untested try cannot reach a backend that owns progress.
-  static bool _daily_ad_offered();
-  static constexpr Color DAILY_TRY = Color::rgb(0x4CC96A), DAILY_SPENT = Color::rgb(0x7C736B);
-  void _daily_gather();
-  void _daily_card(Canvas& ci, const Rect& r);
-  void _daily_board(Canvas& ci, const Rect& r);
-  void _daily_rewards(Canvas& ci, const Rect& r);
-  void _daily_overlay(Canvas& ci);
-
-  // ---- the settings' support contact tab (menu_contact.hpp)
-  // The day and month of a Unix time on the server's day (UTC+3), "%d/%d".
-  static std::string _news_date(int64_t unix_time);
-  void _draw_contact(Canvas& ci, const Rect& card);
-  void _draw_contact_thread(Canvas& ci, const Rect& inner, const Json& thread);
-  void _send_contact();  // the field's text as a new thread, or as a reply to the open one
-  uint64_t _contact_stamp(const Json* open, float width) const;
-  void _contact_gather(const Json* open, const Rect& inner);
-
   // ---- shared state (read by the frame, by more than one panel and by the harness)
   // Lives as long as the menu: a service's answer that arrives after the lobby was rebuilt sees it expired.
   std::shared_ptr<int> _life = std::make_shared<int>(0);
@@ -465,7 +391,7 @@ class MenuUi : public MenuFrame {
   MenuSettings settings{*this};
   MenuNews news{*this};
   MenuDaily daily{*this};
-  MenuContact contact;
+  MenuContact contact{*this};
   MenuUnlock unlock{*this};
   MenuHome home;
   MenuChest chest;
@@ -474,7 +400,6 @@ class MenuUi : public MenuFrame {
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy
   int played_test = -1;                   // >= 0 replaces the matches played
-
 
  private:
   void _hit_list_touch(Vec2 p);

@@ -595,7 +595,7 @@ void BM_MenuNewsPost(benchmark::State& state) {
         hold();
         l.ui._clock += 1.0f / 60;
         l.ui._hits.clear();
-        l.ui._draw_news(c);
+        l.ui.news._draw_news(c);
       }, 240);
     }
   } else {
@@ -679,7 +679,7 @@ void BM_MenuShopSliding(benchmark::State& state) {
   if (!sliding) l.ui.shop.x = 900;
   menu_frames(state, l.ui, [&] {
     // A glide to the far end, then back, again and again; or the shelf at rest.
-    if (sliding && l.ui.shop.to < 0) l.ui._store_goto((n++ % 2) ? "daily_deals" : "tab_skins");
+    if (sliding && l.ui.shop.to < 0) l.ui.shop._store_goto((n++ % 2) ? "daily_deals" : "tab_skins");
     if (frozen && l.ui.shop.cache.at >= 0) l.ui.shop.cache.at = l.ui._clock;
     // The home screen under the shop gathers too.
     if (frozen && l.ui.home.cache.at >= 0) l.ui.home.cache.at = l.ui._clock;

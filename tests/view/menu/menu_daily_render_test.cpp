@@ -87,7 +87,7 @@ TEST_F(MenuDailyRender, TestAdvertCard) {
   shoot("daily_ad", [] {
     MiniDaily::state = Json{{"game", "tajir"}, {"tries_left", 0}, {"ads_left", 3}, {"top", Json::array()},
                             {"me", 0}, {"best", 0}, {"players", 3}};
-  }, [](MenuUi& ui) { ui._daily_ad(); }, 1.6);
+  }, [](MenuUi& ui) { ui.daily._daily_ad(); }, 1.6);
 }
 
 TEST_F(MenuDailyRender, PaidCard) {

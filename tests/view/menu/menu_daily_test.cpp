@@ -84,7 +84,7 @@ class MenuDaily : public MenuFixture {
   std::string toast() const { return ui->_toast ? ui->_toast->text : ""; }
   // Plays the test advert to its end.
   void watch_test_ad() {
-    ui->_daily_ad();
+    ui->daily._daily_ad();
     run(3.2);
     redraw();
   }
@@ -111,20 +111,20 @@ TEST_F(MenuDaily, TriesAndTheCardsButtonThroughADay) {
   };
   const Step steps[] = {
       {"a new day", [] {}, 3, 0, "play"},
-      {"one play", [this] { ui->_daily_play(); }, 2, 1, "play"},
+      {"one play", [this] { ui->daily._daily_play(); }, 2, 1, "play"},
       {"three plays",
        [this] {
-         ui->_daily_play();
-         ui->_daily_play();
+         ui->daily._daily_play();
+         ui->daily._daily_play();
        },
        0, 3, "dg_ad"},
       {"an advert", [this] { watch_test_ad(); }, 1, 3, "play"},
-      {"its try played", [this] { ui->_daily_play(); }, 0, 4, "dg_ad"},
+      {"its try played", [this] { ui->daily._daily_play(); }, 0, 4, "dg_ad"},
       {"three adverts played",
        [this] {
          for (int i = 0; i < 2; ++i) {
            watch_test_ad();
-           ui->_daily_play();
+           ui->daily._daily_play();
          }
        },
        0, 6, "dg_tomorrow"},
@@ -132,8 +132,8 @@ TEST_F(MenuDaily, TriesAndTheCardsButtonThroughADay) {
   for (const Step& s : steps) {
     s.act();
     redraw();
-    EXPECT_EQ(dots(MenuUi::DAILY_TRY).size(), s.lit) << s.what;
-    EXPECT_EQ(dots(MenuUi::DAILY_SPENT).size(), s.spent) << s.what;
+    EXPECT_EQ(dots(qv::MenuDaily::DAILY_TRY).size(), s.lit) << s.what;
+    EXPECT_EQ(dots(qv::MenuDaily::DAILY_SPENT).size(), s.spent) << s.what;
     EXPECT_TRUE(shown(s.button)) << s.what;
     for (const char* other : {"play", "dg_ad", "dg_tomorrow"})
       if (std::string_view(other) != s.button) {
@@ -146,11 +146,11 @@ TEST_F(MenuDaily, TriesAndTheCardsButtonThroughADay) {
 
 TEST_F(MenuDaily, TheTriesLeftLeadFromTheReadingSide) {
   with_screen();
-  ui->_daily_play();
+  ui->daily._daily_play();
   for (const char* lang : {"en", "ar"}) {
     T::set_lang(lang);
     redraw();
-    const auto lit = dots(MenuUi::DAILY_TRY), spent = dots(MenuUi::DAILY_SPENT);
+    const auto lit = dots(qv::MenuDaily::DAILY_TRY), spent = dots(qv::MenuDaily::DAILY_SPENT);
     ASSERT_EQ(lit.size(), 2u) << lang;
     ASSERT_EQ(spent.size(), 1u) << lang;
     const bool ar = std::string_view(lang) == "ar";
@@ -163,7 +163,7 @@ TEST_F(MenuDaily, PlayIsDisabledWithoutAMinigameScreenAndTakesNoTry) {
   ASSERT_TRUE(shown("play"));
   EXPECT_LT(play_btn()->color.a, 1.0f) << "drawn disabled";
   ui->touch(play_btn()->bounds.center());
-  ui->_daily_play();
+  ui->daily._daily_play();
   redraw();
   EXPECT_EQ(MiniDaily::tries_left(), 3);
   EXPECT_TRUE(started.empty());
@@ -197,7 +197,7 @@ TEST_F(MenuDaily, ARefusedStartSaysWhy) {
     MiniDaily::refresh();
     ASSERT_TRUE(MiniDaily::live());
     ui->_toast.reset();
-    ui->_daily_play();
+    ui->daily._daily_play();
     EXPECT_EQ(toast(), T::t(c.toast)) << c.toast;
     EXPECT_TRUE(started.empty()) << c.toast;
   }
@@ -207,7 +207,7 @@ TEST_F(MenuDaily, TheTestAdvertCardCountsDownThenAsks) {
   with_screen();
   std::vector<std::string> lines;
   log::set_sink([&lines](std::string_view l) { lines.emplace_back(l); });
-  for (int i = 0; i < 3; ++i) ui->_daily_play();
+  for (int i = 0; i < 3; ++i) ui->daily._daily_play();
   redraw();
   tap_text(T::t("dg_ad"));
   EXPECT_FLOAT_EQ(ui->daily.ad_t, 3);
@@ -217,7 +217,7 @@ TEST_F(MenuDaily, TheTestAdvertCardCountsDownThenAsks) {
     if (!shown("dg_ad_title")) continue;
     for (const DrawItem* it : ci.of(DrawItem::Kind::Text))
       if (it->px == 64 && (counted.empty() || counted.back() != it->text)) counted.push_back(it->text);
-    ui->_daily_ad();  // a second ask while the card runs does nothing
+    ui->daily._daily_ad();  // a second ask while the card runs does nothing
   }
   EXPECT_EQ(counted, (std::vector<std::string>{"3", "2", "1"}));
   EXPECT_EQ(MiniDaily::tries_left(), 1);
@@ -226,7 +226,7 @@ TEST_F(MenuDaily, TheTestAdvertCardCountsDownThenAsks) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), given), 1);
   // Asked again while a try is left: refused, only the log says so.
   ui->_toast.reset();
-  ui->_daily_ad_done();
+  ui->daily._daily_ad_done();
   EXPECT_EQ(lines.back(), "ADS daily: watched to the end; one more try not given (tries remain, or the day's ads are used)");
   EXPECT_EQ(MiniDaily::tries_left(), 1);
   EXPECT_FALSE(ui->_toast);
@@ -245,7 +245,7 @@ TEST_F(MenuDaily, ABackendOwningProgressGetsNoUntestedTry) {
     Device::set(std::move(dev));
     redraw();
     EXPECT_EQ(shown("dg_ad"), debug) << debug;
-    ui->_daily_ad();
+    ui->daily._daily_ad();
     EXPECT_EQ(ui->daily.ad_t > 0, debug) << debug;
     ui->daily.ad_t = 0;
   }

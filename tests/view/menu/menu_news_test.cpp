@@ -49,7 +49,7 @@ class MenuNews : public MenuFixture {
     Device::set(nullptr);
     News::reset();
     Online::asset_dir = keep_assets;
-    MenuUi::UPDATE_LINK.clear();
+    qv::MenuNews::UPDATE_LINK.clear();
     MenuFixture::TearDown();
   }
   // Posts as the service keeps them (newest first), then the panel opened.
@@ -287,7 +287,7 @@ TEST_F(MenuNews, UpdateButtonPerBuild) {
   const Case cases[] = {
       {"iOS", false, "", 0, {}},
       {"Linux", true, "", 1, {}},
-      {"Android", false, "", 0, {MenuUi::_update_link()}},
+      {"Android", false, "", 0, {qv::MenuNews::_update_link()}},
       {"Windows", false, "https://qorvane.game/get", 0, {"https://qorvane.game/get"}},
       {"Windows", false, "http://qorvane.game/get", 0, {}},
   };
@@ -296,7 +296,7 @@ TEST_F(MenuNews, UpdateButtonPerBuild) {
     dev->web = c.web;
     dev->reloads = 0;
     dev->opened.clear();
-    MenuUi::UPDATE_LINK = c.link;
+    qv::MenuNews::UPDATE_LINK = c.link;
     ui->_open("update");
     run(1.2);
     const bool ios = std::string_view(c.os) == "iOS";
@@ -310,8 +310,8 @@ TEST_F(MenuNews, UpdateButtonPerBuild) {
     EXPECT_EQ(ui->_panel.empty(), ios) << c.os;
     ui->_close();
   }
-  MenuUi::UPDATE_LINK.clear();
-  EXPECT_EQ(MenuUi::_update_link().rfind("https://", 0), 0u);
+  qv::MenuNews::UPDATE_LINK.clear();
+  EXPECT_EQ(qv::MenuNews::_update_link().rfind("https://", 0), 0u);
 }
 
 }  // namespace

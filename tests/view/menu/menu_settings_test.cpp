@@ -440,7 +440,7 @@ TEST_F(MenuDelete, GoWaitsThreeSecondsThenLocksTheSheetUntilTheAnswer) {
   EXPECT_TRUE(ui->settings.deleting);
   EXPECT_TRUE(shown("Deleting…"));
   EXPECT_FALSE(control_of("Keep my account")) << "no keeping while it runs";
-  ui->_delete_account();
+  ui->settings._delete_account();
   EXPECT_EQ(calls, 1) << "one deletion at a time";
   ui->_close();
   ui->key(key::Escape);

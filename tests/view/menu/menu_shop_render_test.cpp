@@ -60,13 +60,13 @@ void shoot(const std::string& name, const std::function<void(MenuUi&)>& late, bo
 TEST_F(MenuShopRender, ShelfAtItsStartWhileSlidingAndAtItsEnd) {
   shoot("shop_start", [](MenuUi&) {});
   shoot("shop_sliding", [](MenuUi& ui) {
-    ui._shop_gather();
+    ui.shop._shop_gather();
     ui.shop.x = 610;
     ui.shop.press = Vec2{400, 400};  // held: the shelf stays where the finger put it
     ui.shop.dragged = true;
   });
   shoot("shop_end", [](MenuUi& ui) {
-    ui._shop_gather();
+    ui.shop._shop_gather();
     ui.shop.x = std::max(0.0f, ui.shop.cache.end - ui.size().x);
   });
 }
@@ -75,7 +75,7 @@ TEST_F(MenuShopRender, ShelfAtItsStartWhileSlidingAndAtItsEnd) {
 // little further to go before the skins' info card stands whole.
 TEST_F(MenuShopRender, ANewPlayersShelfAtItsEnd) {
   shoot("shop_new_end", [](MenuUi& ui) {
-    ui._shop_gather();
+    ui.shop._shop_gather();
     ui.shop.x = std::max(0.0f, ui.shop.cache.end - ui.size().x);
   }, false, new_shelf_player);
 }

@@ -53,22 +53,22 @@ class MenuShop : public MenuFixture {
   std::vector<Rect> tabs() const {
     std::vector<Rect> out;
     for (const auto& h : ui->_hits)
-      if (h.rect.y >= ui->size().y - MenuUi::STORE_FOOT && h.rect.h == 50) out.push_back(h.rect);
+      if (h.rect.y >= ui->size().y - qv::MenuShop::STORE_FOOT && h.rect.h == 50) out.push_back(h.rect);
     std::sort(out.begin(), out.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
     return out;
   }
   // A card's price button, at the foot of the card.
   Vec2 button_of(float shelf_x, float w) const {
-    const Rect r = ui->_st_rect(shelf_x, w);
+    const Rect r = ui->shop._st_rect(shelf_x, w);
     return {r.center().x, r.bottom() - 40};
   }
   Vec2 chest_button() const { return button_of(ui->shop.cache.chest_x, 250); }
   Vec2 deal_button(int i) const { return button_of(ui->shop.cache.deals[size_t(i)].x, 214); }
   Vec2 odds_plate() const {
-    const Rect r = ui->_st_rect(ui->shop.cache.chest_x, 250);
+    const Rect r = ui->shop._st_rect(ui->shop.cache.chest_x, 250);
     return {r.center().x, r.bottom() - 186};
   }
-  Vec2 refresh_card() const { return ui->_st_rect(ui->shop.cache.refresh_x, 150).center(); }
+  Vec2 refresh_card() const { return ui->shop._st_rect(ui->shop.cache.refresh_x, 150).center(); }
   int64_t coins() const { return json_int(Profile::data, "coins"); }
 };
 
@@ -188,7 +188,7 @@ TEST_F(MenuShop, ASkinNewAndOfTheDayIsShownOnceAtTheLargerCut) {
   EXPECT_NE(c.special[0].note.find("2h 0m"), std::string::npos) << "the offer's time runs beside it";
   for (const auto& k : c.skins) EXPECT_FALSE(k.fighter == "rami" && k.skin == "ranger");
   // The card leads to the fighter's skins tab with that skin picked.
-  press(ui->_st_rect(c.special[0].x, c.special[0].w).center());
+  press(ui->shop._st_rect(c.special[0].x, c.special[0].w).center());
   EXPECT_EQ(ui->_panel, "fighter");
   EXPECT_EQ(ui->_fighter_id, "rami");
   EXPECT_EQ(ui->_fighter_tab, 1);
@@ -211,7 +211,7 @@ TEST_F(MenuShop, WithNoSkinToBuyTheSkinsSectionIsTheInfoCard) {
     ASSERT_GE(ui->shop.cache.info_x, 0);
     ui->shop.x = ui->shop.len;
     frame();
-    press(ui->_st_rect(ui->shop.cache.info_x, 420).center());
+    press(ui->shop._st_rect(ui->shop.cache.info_x, 420).center());
     EXPECT_EQ(ui->_panel, "fighters");
   }
 }
@@ -237,7 +237,7 @@ TEST_F(MenuShop, ThrownToTheFarEndTheShelfStopsWithItsLastCardWhole) {
       ui->event(ev(K::TouchMove, w / 2 + dx, 400.0f));
       ui->event(ev(K::TouchUp, w / 2 + dx, 400.0f));
       run(3.0);
-      const Rect last = ui->_st_rect(ui->shop.cache.info_x, 420);
+      const Rect last = ui->shop._st_rect(ui->shop.cache.info_x, 420);
       const float far_gap = T::arabic() ? last.x : w - last.right();
       if (ui->shop.len > 0) {
         EXPECT_NEAR(ui->shop.x, ui->shop.len, 0.5f);
@@ -272,7 +272,7 @@ TEST_F(MenuShop, DealsRenewAtMidnightOfTheServerDayOrTheLocalOne) {
       fb->set_state("offline");
     }
     ASSERT_EQ(Profile::server_owned(), c.backend);
-    EXPECT_EQ(MenuUi::_deals_left(), c.left);
+    EXPECT_EQ(qv::MenuShop::_deals_left(), c.left);
   }
 }
 

@@ -362,10 +362,10 @@ TEST_F(MenuTest, OnlySecureWebPagesOpen) {
 
 TEST_F(MenuTest, NewsDatesAreTheServersDay) {
   // 2026-01-01 21:30 UTC is already the 2nd at UTC+3.
-  EXPECT_EQ(MenuUi::_news_date(1767225600 + 21 * 3600 + 1800), "2/1");
-  EXPECT_EQ(MenuUi::_news_date(1767225600 + 20 * 3600), "1/1");
-  EXPECT_EQ(MenuUi::_news_date(1709251200 - 3 * 3600 - 1), "29/2");  // 2024-03-01 00:00 UTC+3 less a second
-  EXPECT_EQ(MenuUi::_news_date(0), "1/1");
+  EXPECT_EQ(MenuContact::_news_date(1767225600 + 21 * 3600 + 1800), "2/1");
+  EXPECT_EQ(MenuContact::_news_date(1767225600 + 20 * 3600), "1/1");
+  EXPECT_EQ(MenuContact::_news_date(1709251200 - 3 * 3600 - 1), "29/2");  // 2024-03-01 00:00 UTC+3 less a second
+  EXPECT_EQ(MenuContact::_news_date(0), "1/1");
 }
 
 TEST_F(MenuTest, KitFormatters) {
