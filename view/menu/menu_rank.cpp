@@ -529,7 +529,7 @@ void MenuUi::_draw_board(Canvas& ci, const Rect& body) {
         if (rank.cache.at != at || idx >= rank.cache.rows.size()) return;  // the list was gathered again
         const MenuRank::Row& p = rank.cache.rows[idx];
         menu_feel("tap");
-        _view_player(p.id.empty() ? p.name : p.id, p.name, p.face, p.trophies, p.tribe_id);
+        player._view_player(p.id.empty() ? p.name : p.id, p.name, p.face, p.trophies, p.tribe_id);
       });
     }
   }

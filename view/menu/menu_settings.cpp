@@ -343,7 +343,7 @@ void MenuUi::_draw_rules_sheet(Canvas& ci) {
     Profile::data["chat_ok"] = true;
     Profile::save();
     _sheet.clear();
-    _send_chat();
+    social._send_chat();
   }, 24);
 }
 
