@@ -66,7 +66,7 @@ MenuPlayer::MenuPlayer(MenuUi& ui) : ui(ui) {
 // ---- the card record
 
 void MenuPlayer::_view_player(const std::string& id, const std::string& name, const std::string& face, int64_t trophies,
-                          const std::string& tribe_id) {
+                              const std::string& tribe_id) {
   ask = Json{{"id", id}, {"n", name}, {"f", face}, {"t", trophies}, {"tribe", tribe_id}};
   ui._viewing = Social::profile_of(id, name, face, trophies, tribe_id);
   if (!ui._viewing.is_object() || ui._viewing.empty()) ui._viewing = Json{{"id", id}, {"name", name}, {"loading", true}};
@@ -107,7 +107,7 @@ void MenuPlayer::_card_cache() {
   // A live card arrives loading and fills in when asked again.
   if (!c.own && ui._viewing.contains("loading") && ask.is_object())
     ui._viewing = Social::profile_of(json_str(ask, "id"), json_str(ask, "n"), json_str(ask, "f"),
-                                  json_int(ask, "t", -1), json_str(ask, "tribe", "?"));
+                                     json_int(ask, "t", -1), json_str(ask, "tribe", "?"));
   const Json mine = c.own ? _card() : Json();
   const Json& card = c.own ? mine : ui._viewing;
   const Json& d = json_obj(card, "d");
@@ -243,7 +243,7 @@ void MenuPlayer::_draw_player(Canvas& ci) {
       ui._btn(ci, top, T::t("rep_btn"), kReport, true, [this] { ui._card_view = "report"; }, 24);
       const Rect blk{top.right() + 10, top.y, 170, 56};
       ui._btn(ci, blk, T::t(c.blocked ? "blk_undo" : "blk_btn"), c.blocked ? kUnblock : kBlock, true,
-           [this] { _toggle_block(); }, 24);
+              [this] { _toggle_block(); }, 24);
     }
   } else {
     ui._btn(ci, top, T::t(account ? "acc_card" : "acc_btn"), account ? Ui::BLUE : kTeal, true, [this] {

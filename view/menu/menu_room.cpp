@@ -454,7 +454,7 @@ void MenuRoom::_draw_room(Canvas& ci, const Rect& body) {
 
   ui._btn(ci, g.back, T::t("back"), Ui::BLUE, true, [this] { _room_back(); }, 22);
   ui._btn(ci, g.start, T::t(c.started ? "cg_starting" : "cg_start"), Ui::GOLD, !c.started && c.can_start,
-       [this] { _room_start(); }, c.start_px);
+          [this] { _room_start(); }, c.start_px);
 }
 
 }  // namespace qv

@@ -382,7 +382,7 @@ void MenuSocial::_draw_friends(Canvas& ci, const Rect& body) {
 }
 
 void MenuSocial::_friend_name(Canvas& ci, Vec2 at, std::string_view name, std::string_view status, float width,
-                          bool rtl) {
+                              bool rtl) {
   FontPtr f = Ui::font(700);
   if (f) {
     TextStyle st = menu_style(ui.INK, rtl ? Align::Right : Align::Left, width);

@@ -169,7 +169,7 @@ void MenuStyle::_draw_style_sheet(Canvas& ci) {
     const size_t slot = ar ? 3 - i : i;
     const Rect r{box.x + 30 + float(slot) * (tw + 10), box.y + 76, tw, 54};
     ui._tab(ci, r, T::t(kStyleKeys[i]), ui._style_tab == StyleRules::KINDS[i],
-         [this, i] { _choose_style_tab(StyleRules::KINDS[i]); });
+            [this, i] { _choose_style_tab(StyleRules::KINDS[i]); });
   }
   const Rect body{box.x + 30, box.y + 140, box.w - 60, box.h - 164};
   const Rect prev = Ui::flip_in(body, {body.x, body.y, 290, body.h}, ar);

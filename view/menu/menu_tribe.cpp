@@ -191,7 +191,7 @@ void MenuTribe::_draw_tribe_list(Canvas& ci, const Rect& area) {
   } else {
     ci.round_box(field, 18, ui.CREAM, ui.INK, 4);
     ui._line(ci, {field.x + 18, field.y, field.w - 36, field.h}, T::t("tribe_search_hint"), 22, Color::rgb(0x9A866E),
-          700);
+             700);
   }
   const Rect foot{area.x, area.bottom() - 66, area.w, 66};
   const Rect list{area.x, bar.bottom() + 12, area.w, foot.y - 10 - (bar.bottom() + 12)};
@@ -264,7 +264,7 @@ void MenuTribe::_join_tribe(const std::string& id) {
   ui.social.cache.at = -1;
   const Json t = Social::my_tribe();
   ui._celebrate(T::f("tribe_welcome", Social::tribe_name(t)), "", json_str(t, "badge", "star"),
-             hex_of(json_str(t, "color")));
+                hex_of(json_str(t, "color")));
 }
 
 void MenuTribe::_open_tribe_form() {
@@ -437,7 +437,7 @@ void MenuTribe::_draw_tribe_home(Canvas& ci, const Rect& area, const Json& /*tri
       ui._line(ci, ar ? Rect{nx - nw, r.y, nw, 30} : Rect{nx, r.y, nw, 30}, m.name, 21, ui.INK, 800);
     } else {
       ui._line(ci, ar ? Rect{nx - nw, r.y, nw, r.h} : Rect{nx, r.y, nw, r.h}, m.name, ui._fit_px(m.name, 24, 15, nw), ui.INK,
-            800);
+               800);
     }
     const float end = ar ? r.x : r.right();
     if (m.role == "leader" || m.role == "elder") {
@@ -517,7 +517,7 @@ void MenuTribe::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/)
   if (c.has_req) {
     ui._line(ci, {inner.x, y, inner.w, 32}, c.req_text, ui._fit_px(c.req_text, 22, 14, inner.w), ui.INK, 800);
     ui._progress(ci, {inner.x + 40, y + 40, inner.w - 80, 28}, float(c.req_got) / float(Social::REQUEST_NEED), c.req_count,
-              Ui::GREEN);
+                 Ui::GREEN);
     y += 80;
   } else if (c.can_request) {
     ui._line(ci, {inner.x, y, inner.w, 32}, T::t("req_pick"), 22, ui.INK, 800);
@@ -564,7 +564,7 @@ void MenuTribe::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/)
     const Rect btn = ar ? Rect{r.x + 6, r.y + 4, 150, r.h - 8} : Rect{r.right() - 156, r.y + 4, 150, r.h - 8};
     const float tw = r.w - 60 - 160 - 70;
     ui._line(ci, ar ? Rect{rs - 56 - tw, r.y, tw, r.h} : Rect{rs + 56, r.y, tw, r.h}, a.who, ui._fit_px(a.who, 19, 12, tw),
-          ui.INK, 700);
+             ui.INK, 700);
     if (f) {
       const float cx = ar ? btn.right() + 10 : btn.x - 70;
       ci.text(*f, 18, a.count, {cx, r.center().y + 6}, menu_style(kBrown, Align::Center, 60));
