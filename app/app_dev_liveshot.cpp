@@ -202,7 +202,7 @@ void show_social(MenuUi& ui, const std::string& tab, const std::string& view) {
     ui._open("rank");
   } else {
     if (ui._panel != "social") ui._open("social");
-    ui._choose_social_tab(tab);
+    ui.social._choose_social_tab(tab);
     if (tab == "friends") ui._friends_view = view;
     if (tab == "tribe") ui._tribe_view = view;
   }
@@ -346,7 +346,7 @@ Task run_liveshot(App& app, Harness& h) {
   ui = app._lobby_ui();
   if (ui) {
     ui->_close();
-    ui->_view_player(L->b.user, L->b.name, "tajir", 30, "");
+    ui->player._view_player(L->b.user, L->b.name, "tajir", 30, "");
   }
   co_await h._wait(2.0);
   co_await h._save("live_card.png");
@@ -381,7 +381,7 @@ Task run_liveshot(App& app, Harness& h) {
     }
     ui = app._lobby_ui();
     if (ui)
-      ui->_room_back();
+      ui->room._room_back();
     else
       Social::close_room();
     co_await h._wait(1.0);

@@ -377,14 +377,14 @@ std::string lobby_words(App& app, Harness& h, MenuUi& ui, bool english, double& 
       } else if (app._has("--other") || app._has("--report")) {
         const std::string id = name_of(other, english);
         if (app._has("--blockedone")) Social::block(id, Json{{"id", id}, {"n", id}, {"f", other.face}});
-        ui._view_player(id, id, other.face, other.trophies);
+        ui.player._view_player(id, id, other.face, other.trophies);
         if (app._has("--report")) ui._card_view = "report";
         picture = app._has("--report") ? "00_report.png" : "00_other.png";
       } else {
         ui._open(v);
       }
       if (const std::string tab = app._arg_value("--socialtab"); !tab.empty() && v == "social")
-        ui._choose_social_tab(tab);
+        ui.social._choose_social_tab(tab);
       if (const std::string sheet = app._arg_value("--sheet"); !sheet.empty()) {
         if (!MenuUi::is_sheet(sheet)) {
           h.line("lobbyshot: --sheet names no sheet: \"" + cut(sheet) + "\"");
@@ -688,8 +688,8 @@ Task run_lobbyshot(App& app, Harness& h) {
     }
     sample_friends(english);
     ui->_open("social");
-    ui->_choose_social_tab("friends");
-    if (view == "dm") ui->_open_dm(name_of(FRIENDS[0], english));
+    ui->social._choose_social_tab("friends");
+    if (view == "dm") ui->social._open_dm(name_of(FRIENDS[0], english));
     if (view == "room" || view == "play") {
       ui->party._open_room();
       if (view == "room") {
@@ -704,7 +704,7 @@ Task run_lobbyshot(App& app, Harness& h) {
     co_await h._save("friends_" + view + ".png");
     if (view == "play") {
       co_await h._until([&h, opened] { return h.clock() - opened >= 5.0; });
-      if (MenuUi* u = app._lobby_ui()) u->_room_start();
+      if (MenuUi* u = app._lobby_ui()) u->room._room_start();
       co_await h._until([&app] { return app._battle() != nullptr; }, 10.0);
       MatchView* mv = app._battle();
       if (!mv) {
@@ -733,7 +733,7 @@ Task run_lobbyshot(App& app, Harness& h) {
       co_return;
     }
     ui->_open("social");
-    ui->_choose_social_tab("tribe");
+    ui->social._choose_social_tab("tribe");
     ui->_tribe_view = view;
     co_await h._wait(3.0);
     co_await h._save("tribe_" + view + ".png");
@@ -743,7 +743,7 @@ Task run_lobbyshot(App& app, Harness& h) {
   if (present(app, "--tribes")) {
     const std::string text = app._arg_value("--tribes");
     ui->_open("social");
-    ui->_choose_social_tab("tribe");
+    ui->social._choose_social_tab("tribe");
     ui->_edit_mode = "search";
     ui->_chat_edit.set_text(text);
     ui->tribe.cache.at = -1;
@@ -799,8 +799,8 @@ Task run_lobbyshot(App& app, Harness& h) {
     if (MenuUi* u = app._lobby_ui()) {
       u->_close();
       u->_open("social");
-      u->_choose_social_tab("tribe");
-      if (!tribe.empty()) u->_join_tribe(tribe);
+      u->social._choose_social_tab("tribe");
+      if (!tribe.empty()) u->tribe._join_tribe(tribe);
     }
     if (tribe.empty()) {
       h.line("lobbyshot: no tribe would take the sample player");

@@ -422,7 +422,7 @@ Task run_shots(App& app, Harness& h) {
   co_await h._frames(6);
   co_await h._save("05_chat.png");
   // 7.
-  if ((ui = app._lobby_ui())) ui->_choose_social_tab("tribe");
+  if ((ui = app._lobby_ui())) ui->social._choose_social_tab("tribe");
   co_await h._frames(6);
   co_await h._save("05_tribes.png");
   // 8.
@@ -479,7 +479,7 @@ Task run_shots(App& app, Harness& h) {
     ui->rank.board = "players";
     ui->_rank_tab = "league";
     ui->_open("social");
-    ui->_view_player("p_sample", ar ? "ريم" : "Reem", "rami", 640, "t2");
+    ui->player._view_player("p_sample", ar ? "ريم" : "Reem", "rami", 640, "t2");
     ui->_panel_t = 2.0f;
   }
   co_await h._frames(6);

@@ -80,7 +80,7 @@ const std::vector<Panel>& panels() {
        [](MenuUi& ui) {
          tribe_player();
          ui._open("social");
-         ui._choose_social_tab("tribe");
+         ui.social._choose_social_tab("tribe");
        },
        {{"Join", [](const MenuUi&) { return fixed(180, 54); }}}},
       {"tribe goals",
@@ -88,7 +88,7 @@ const std::vector<Panel>& panels() {
          tribe_player();
          Social::join(join_first());
          ui._open("social");
-         ui._choose_social_tab("tribe");
+         ui.social._choose_social_tab("tribe");
          ui._tribe_view = "goals";
        },
        {{"a goals fighter", [](const MenuUi&) { return fixed(50, 48); }}}},
@@ -114,7 +114,7 @@ const std::vector<Panel>& panels() {
       {"another player's card",
        [](MenuUi& ui) {
          ui._open("social");
-         ui._view_player("u7", "Rami", "rami", 640, "?");
+         ui.player._view_player("u7", "Rami", "rami", 640, "?");
        },
        {{"a portrait arrow", [](const MenuUi&) { return fixed(44, 48); }, true}}},
       {"style sheet",

@@ -222,7 +222,7 @@ void MenuContact::_draw_contact(Canvas& ci, const Rect& card) {
   Rect send, field;
   field_row({a.x, a.y + kFieldTop, a.w, kFieldH}, ar, send, field);
   ui._btn(ci, send, T::t("contact_send"), Ui::GREEN, !Contact::busy, [this] { _send_contact(); });
-  ui._chat_field_at(ci, field, T::t("contact_hint"));
+  ui.social._chat_field_at(ci, field, T::t("contact_hint"));
   // The player's threads.
   const float head_y = a.y + kFieldTop + 80;
   ui._line(ci, {a.x + 4, head_y, a.w - 8, 32}, T::t("contact_mine"), 24, ui.GOLD, 800, 4);
@@ -319,7 +319,7 @@ void MenuContact::_draw_contact_thread(Canvas& ci, const Rect& a, const Json& /*
   Rect send, field;
   field_row({a.x, a.bottom() - kFieldH, a.w, kFieldH}, ar, send, field);
   ui._btn(ci, send, T::t("contact_send"), Ui::GREEN, !Contact::busy, [this] { _send_contact(); });
-  ui._chat_field_at(ci, field, T::t("contact_hint"));
+  ui.social._chat_field_at(ci, field, T::t("contact_hint"));
 }
 
 // ---- sending

@@ -156,7 +156,7 @@ void MenuUi::_draw_typing(Canvas& ci) {
     // The channel's last four lines, newest lowest, so the player sees what
     // they answer while the keyboard covers the chat.
     const std::vector<MenuSocial::ChatRow>& rows = social.cache.lines;
-    const bool ours = social.cache.channel == _chat_channel();
+    const bool ours = social.cache.channel == social._chat_channel();
     int shown = 0;
     for (size_t i = ours ? rows.size() : 0; i-- > 0 && shown < 4;) {
       const MenuSocial::ChatRow& r = rows[i];

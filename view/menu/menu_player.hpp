@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json.hpp"
@@ -11,10 +12,23 @@
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 
 struct MenuPlayer {
+  MenuUi& ui;
   explicit MenuPlayer(MenuUi& ui);  // hangs the card and the blocked sheet
+
+  void _view_player(const std::string& id, const std::string& name, const std::string& face, int64_t trophies = -1,
+                    const std::string& tribe_id = "?");
+  Json _card() const;
+  void _draw_player(Canvas& ci);
+  void _draw_report(Canvas& ci);
+  void _send_report(std::string_view reason);
+  void _draw_blocked_sheet(Canvas& ci);
+  void _toggle_block();
+  void _card_cache();
+
 
   Json ask;  // what the viewed card was asked with, to ask again while it loads
   struct RecentChip {

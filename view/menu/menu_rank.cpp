@@ -529,7 +529,7 @@ void MenuRank::_draw_board(Canvas& ci, const Rect& body) {
         if (cache.at != at || idx >= cache.rows.size()) return;  // the list was gathered again
         const MenuRank::Row& p = cache.rows[idx];
         menu_feel("tap");
-        ui._view_player(p.id.empty() ? p.name : p.id, p.name, p.face, p.trophies, p.tribe_id);
+        ui.player._view_player(p.id.empty() ? p.name : p.id, p.name, p.face, p.trophies, p.tribe_id);
       });
     }
   }

@@ -83,9 +83,11 @@ void say(Canvas& ci, const Rect& r, std::string_view text, int px, Color colour,
 
 }  // namespace
 
-const std::array<std::string_view, 6> MenuUi::ROOM_MAPS =
+MenuRoom::MenuRoom(MenuUi& ui) : ui(ui) {}
+
+const std::array<std::string_view, 6> MenuRoom::ROOM_MAPS =
     joined<6>("random", "", MapData::LAYOUTS, MapData::EXTRA);
-const std::array<std::string_view, 5> MenuUi::ROOM_MODS = joined<5>("random", "none", Defs::MODS, {});
+const std::array<std::string_view, 5> MenuRoom::ROOM_MODS = joined<5>("random", "none", Defs::MODS, {});
 
 // ---- where things rest
 
@@ -105,14 +107,14 @@ Rect MenuRoom::Geom::row_invite(int i) const {
 
 bool MenuRoom::Geom::row_fits(int i) const { return row(i).bottom() <= back.y - 8; }
 
-MenuRoom::Geom MenuUi::_room_geom() const {
+MenuRoom::Geom MenuRoom::_room_geom() const {
   // The social panel's body below its tabs, as _draw_social lays it out.
-  const Rect p = _panel_rect();
+  const Rect p = ui._panel_rect();
   const Rect b{p.x + 24, p.y + 86, p.w - 48, p.h - 108};
   return _room_geom({b.x, b.y + 64, b.w, b.h - 64});
 }
 
-MenuRoom::Geom MenuUi::_room_geom(const Rect& body) const {
+MenuRoom::Geom MenuRoom::_room_geom(const Rect& body) const {
   MenuRoom::Geom g;
   g.body = body;
   g.rtl = T::arabic();
@@ -156,12 +158,12 @@ MenuRoom::Geom MenuUi::_room_geom(const Rect& body) const {
 
 // ---- what it shows
 
-uint64_t MenuUi::_room_stamp() const {
+uint64_t MenuRoom::_room_stamp() const {
   uint64_t h = menu_stamp::START;
   mix(h, T::arabic());
-  mix(h, int64_t(size_.x));
+  mix(h, int64_t(ui.size().x));
   mix(h, Social::live());
-  mix(h, int64_t(social.cache.gen));  // the friends and their presence, gathered by the Majlis
+  mix(h, int64_t(ui.social.cache.gen));  // the friends and their presence, gathered by the Majlis
   const Json& room = Social::room;
   if (!room.is_object()) return h;
   mix_text(h, room, "map");
@@ -181,11 +183,11 @@ uint64_t MenuUi::_room_stamp() const {
   return h;
 }
 
-void MenuUi::_room_cache(const MenuRoom::Geom& g) {
-  MenuRoom::Cache& c = room.cache;
+void MenuRoom::_room_cache(const MenuRoom::Geom& g) {
+  MenuRoom::Cache& c = cache;
   const uint64_t h = _room_stamp();
-  if (c.at >= 0 && _clock >= c.at && _clock - c.at < 1.0f && h == c.stamp) return;
-  c.at = _clock;
+  if (c.at >= 0 && ui._clock >= c.at && ui._clock - c.at < 1.0f && h == c.stamp) return;
+  c.at = ui._clock;
   c.stamp = h;
   ++c.gen;
   c.arabic = T::arabic();
@@ -216,7 +218,7 @@ void MenuUi::_room_cache(const MenuRoom::Geom& g) {
     c.map_names[i].assign(i == 0 ? T::t("cg_random") : T::t("map_" + std::string(key)));
     c.map_names2[i].clear();
     const float room = g.maps[i].w - 6;
-    c.map_px[i] = _fit_px(c.map_names[i], 19, 11, room);
+    c.map_px[i] = ui._fit_px(c.map_names[i], 19, 11, room);
     if (c.map_px[i] < 15) {
       // Two lines read better than one squeezed: split at the space that
       // lets the larger size fit both halves.
@@ -224,8 +226,8 @@ void MenuUi::_room_cache(const MenuRoom::Geom& g) {
       int best = c.map_px[i];
       size_t cut = std::string::npos;
       for (size_t sp = whole.find(' '); sp != std::string::npos; sp = whole.find(' ', sp + 1)) {
-        const int px = std::min(_fit_px(std::string_view(whole).substr(0, sp), 16, 11, room),
-                                _fit_px(std::string_view(whole).substr(sp + 1), 16, 11, room));
+        const int px = std::min(ui._fit_px(std::string_view(whole).substr(0, sp), 16, 11, room),
+                                ui._fit_px(std::string_view(whole).substr(sp + 1), 16, 11, room));
         if (px > best) best = px, cut = sp;
       }
       if (cut != std::string::npos) {
@@ -246,7 +248,7 @@ void MenuUi::_room_cache(const MenuRoom::Geom& g) {
   for (size_t i = 0; i < ROOM_MODS.size(); ++i) {
     const std::string_view key = ROOM_MODS[i];
     c.mod_names[i].assign(i == 0 ? T::t("cg_random") : i == 1 ? T::t("cg_none") : T::t("mod_" + std::string(key)));
-    c.mod_px[i] = _fit_px(c.mod_names[i], 19, 15, g.mods[i].w - 12) < 19 ? 15 : 19;
+    c.mod_px[i] = ui._fit_px(c.mod_names[i], 19, 15, g.mods[i].w - 12) < 19 ? 15 : 19;
   }
   c.desc.clear();
   if (c.mod >= 2) c.desc.assign(T::t("modd_" + std::string(ROOM_MODS[size_t(c.mod)])));
@@ -259,7 +261,7 @@ void MenuUi::_room_cache(const MenuRoom::Geom& g) {
   me.name = Profile::display_name();
   me.face = json_str(Profile::data, "avatar", "sayyaf");
   if (me.face.empty()) me.face = "sayyaf";
-  me.name_px = _fit_px(me.name, 21, 13, name_w);
+  me.name_px = ui._fit_px(me.name, 21, 13, name_w);
   c.rows.push_back(std::move(me));
   int invited = 0;
   for (const auto& r : json_list(room, "invited")) {
@@ -272,11 +274,11 @@ void MenuUi::_room_cache(const MenuRoom::Geom& g) {
     row.face = json_str(r, "f", "sayyaf");
     if (row.face.empty()) row.face = "sayyaf";
     row.ready = ready_row(r);
-    row.name_px = _fit_px(row.name, 21, 13, name_w);
+    row.name_px = ui._fit_px(row.name, 21, 13, name_w);
     c.rows.push_back(std::move(row));
     ++invited;
   }
-  for (const MenuSocial::FriendRow& f : social.cache.friends) {
+  for (const MenuSocial::FriendRow& f : ui.social.cache.friends) {
     if (int(c.rows.size()) >= ROOM_ROWS_OFFERED) break;
     if (f.status != "online" || !Social::invited(f.id).empty()) continue;
     MenuRoom::Row row;
@@ -284,111 +286,111 @@ void MenuUi::_room_cache(const MenuRoom::Geom& g) {
     row.id = f.id;
     row.name = f.name;
     row.face = f.face;
-    row.name_px = _fit_px(row.name, 21, 13, name_w);
+    row.name_px = ui._fit_px(row.name, 21, 13, name_w);
     c.rows.push_back(std::move(row));
   }
   c.people = 1 + invited;
   c.full = invited >= Social::room_max(room);
-  c.no_friends = invited == 0 && social.cache.friends.empty();
+  c.no_friends = invited == 0 && ui.social.cache.friends.empty();
   c.heading = qv::format("%s  %d/%d", T::t("cg_players"), int64_t(c.people), int64_t(c.squads));
-  c.start_px = _fit_px(T::t(c.started ? "cg_starting" : "cg_start"), 26, 14, g.start.w - 16);
+  c.start_px = ui._fit_px(T::t(c.started ? "cg_starting" : "cg_start"), 26, 14, g.start.w - 16);
 }
 
 // ---- what it does
 
-void MenuUi::_room_set(std::string_view field, Json value) {
+void MenuRoom::_room_set(std::string_view field, Json value) {
   if (Social::room.empty() || json_bool(Social::room, "started")) return;
   Social::room[std::string(field)] = std::move(value);
-  room.cache.at = -1;
+  cache.at = -1;
 }
 
-void MenuUi::_room_invite(int row) {
-  if (row < 0 || row >= int(room.cache.rows.size())) return;
-  const MenuRoom::Row& r = room.cache.rows[size_t(row)];
+void MenuRoom::_room_invite(int row) {
+  if (row < 0 || row >= int(cache.rows.size())) return;
+  const MenuRoom::Row& r = cache.rows[size_t(row)];
   if (r.kind != MenuRoom::Row::Kind::Offer || json_bool(Social::room, "started")) return;
   // The facade refuses a full room, a friend gone offline and a second invite.
-  if (Social::invite(r.id)) room.cache.at = -1;
+  if (Social::invite(r.id)) cache.at = -1;
 }
 
-void MenuUi::_room_uninvite(int row) {
-  if (row < 0 || row >= int(room.cache.rows.size())) return;
-  const MenuRoom::Row& r = room.cache.rows[size_t(row)];
+void MenuRoom::_room_uninvite(int row) {
+  if (row < 0 || row >= int(cache.rows.size())) return;
+  const MenuRoom::Row& r = cache.rows[size_t(row)];
   if (r.kind != MenuRoom::Row::Kind::Invited || json_bool(Social::room, "started")) return;
   Social::uninvite(r.id);
-  room.cache.at = -1;
+  cache.at = -1;
 }
 
-void MenuUi::_room_start() {
+void MenuRoom::_room_start() {
   if (Social::room.empty() || json_bool(Social::room, "started")) return;
   if (Social::live() && (!live_room_glue() || json_str(Social::room, "code").empty())) return;
   Social::start_room();
-  room.cache.at = -1;
+  cache.at = -1;
   if (Social::live()) return;  // the root's room glue sends the start order
   // Offline the facade has left the start record; the root starts a local
   // friendly match from it.
-  _friends_view = "list";
-  _scroll = 0;
-  social.cache.at = -1;
-  if (menu) menu->start.emit();
+  ui._friends_view = "list";
+  ui._scroll = 0;
+  ui.social.cache.at = -1;
+  if (ui.menu) ui.menu->start.emit();
 }
 
-void MenuUi::_room_back() {
+void MenuRoom::_room_back() {
   Social::close_room();
-  _friends_view = "list";
-  _scroll = 0;
-  social.cache.at = -1;
+  ui._friends_view = "list";
+  ui._scroll = 0;
+  ui.social.cache.at = -1;
 }
 
 // ---- drawing
 
-void MenuUi::_draw_room(Canvas& ci, const Rect& body) {
+void MenuRoom::_draw_room(Canvas& ci, const Rect& body) {
   if (Social::room.empty()) {
-    _friends_view = "list";
-    _draw_friend_list(ci, body);
+    ui._friends_view = "list";
+    ui.social._draw_friend_list(ci, body);
     return;
   }
   const MenuRoom::Geom g = _room_geom(body);
   _room_cache(g);
-  const MenuRoom::Cache& c = room.cache;
+  const MenuRoom::Cache& c = cache;
   const bool rtl = g.rtl, open = !c.started;  // a started room takes no more choices
   const uint32_t gen = c.gen;
 
   // Settings side.
-  _side_card(ci, g.set, {});
-  say(ci, g.head_map, T::t("cg_map"), 20, GOLD, rtl, 800, 3);
+  ui._side_card(ci, g.set, {});
+  say(ci, g.head_map, T::t("cg_map"), 20, ui.GOLD, rtl, 800, 3);
   for (size_t i = 0; i < g.maps.size(); ++i) {
     const Rect& r = g.maps[i];
     const bool on = int(i) == c.map;
-    ci.round_box(r, 12, on ? Color::rgb(0xFFE7A8) : CREAM, INK, 3);
+    ci.round_box(r, 12, on ? Color::rgb(0xFFE7A8) : ui.CREAM, ui.INK, 3);
     const Rect pic{r.x + 5, r.y + 5, r.w - 10, kPicH};
     if (c.map_pic[i] && c.map_region[i].w > 0) {
       ci.image(c.map_pic[i], pic, Color::white(), c.map_region[i]);
-      ci.round_box(pic, 6, Color::clear(), INK, 2);
+      ci.round_box(pic, 6, Color::clear(), ui.INK, 2);
     } else {
-      ci.round_box(pic, 8, kPurple, INK, 2);
+      ci.round_box(pic, 8, kPurple, ui.INK, 2);
       Ui::put(ci, pic, "?", 44, Color::white(), 4);
     }
     const Rect band{r.x + 3, pic.bottom() + 2, r.w - 6, r.bottom() - pic.bottom() - 4};
     if (c.map_names2[i].empty()) {
-      Ui::put(ci, band, c.map_names[i], c.map_px[i], INK, 0, false, Ui::font(800));
+      Ui::put(ci, band, c.map_names[i], c.map_px[i], ui.INK, 0, false, Ui::font(800));
     } else {
       const float half = band.h * 0.5f;
-      Ui::put(ci, {band.x, band.y + 1, band.w, half}, c.map_names[i], c.map_px[i], INK, 0, false, Ui::font(800));
-      Ui::put(ci, {band.x, band.y + half - 1, band.w, half}, c.map_names2[i], c.map_px[i], INK, 0, false,
+      Ui::put(ci, {band.x, band.y + 1, band.w, half}, c.map_names[i], c.map_px[i], ui.INK, 0, false, Ui::font(800));
+      Ui::put(ci, {band.x, band.y + half - 1, band.w, half}, c.map_names2[i], c.map_px[i], ui.INK, 0, false,
               Ui::font(800));
     }
-    if (on) ci.round_box({r.x - 4, r.y - 4, r.w + 8, r.h + 8}, 15, Color::clear(), GOLD, 5);
-    if (open) _hit(r, [this, i] { _room_set("map", std::string(ROOM_MAPS[i])); });
+    if (on) ci.round_box({r.x - 4, r.y - 4, r.w + 8, r.h + 8}, 15, Color::clear(), ui.GOLD, 5);
+    if (open) ui._hit(r, [this, i] { _room_set("map", std::string(ROOM_MAPS[i])); });
   }
-  say(ci, g.head_mod, T::t("cg_mod"), 20, GOLD, rtl, 800, 3);
+  say(ci, g.head_mod, T::t("cg_mod"), 20, ui.GOLD, rtl, 800, 3);
   for (size_t i = 0; i < g.mods.size(); ++i) {
     const Rect& r = g.mods[i];
     const bool on = int(i) == c.mod;
-    Ui::box(ci, r, on ? kChosen : kWood, 12, on ? GOLD : INK, on ? 4 : 3);
-    Ui::put(ci, r, c.mod_names[i], c.mod_px[i], on ? Color::white() : CREAM, 3, false, Ui::font(800));
-    if (open) _hit(r, [this, i] { _room_set("mod", std::string(ROOM_MODS[i])); });
+    Ui::box(ci, r, on ? kChosen : kWood, 12, on ? ui.GOLD : ui.INK, on ? 4 : 3);
+    Ui::put(ci, r, c.mod_names[i], c.mod_px[i], on ? Color::white() : ui.CREAM, 3, false, Ui::font(800));
+    if (open) ui._hit(r, [this, i] { _room_set("mod", std::string(ROOM_MODS[i])); });
   }
-  say(ci, g.head_squads, T::t("cg_squads"), 19, CREAM, rtl, 800, 3);
+  say(ci, g.head_squads, T::t("cg_squads"), 19, ui.CREAM, rtl, 800, 3);
   for (size_t i = 0; i < g.squads.size(); ++i) {
     const Rect& r = g.squads[i];
     const int n = ROOM_SQUADS[i];
@@ -396,63 +398,63 @@ void MenuUi::_draw_room(Canvas& ci, const Rect& body) {
     // Fewer squads than the people already in the room would leave someone out.
     const bool can = open && n >= c.people;
     const char* digits[] = {"5", "6", "8", "10"};
-    Ui::box(ci, r, on ? kChosen : can ? kWood : GREY, 12, on ? GOLD : INK, on ? 4 : 3);
+    Ui::box(ci, r, on ? kChosen : can ? kWood : ui.GREY, 12, on ? ui.GOLD : ui.INK, on ? 4 : 3);
     Ui::put(ci, r, digits[i], 24, can || on ? Color::white() : Color(1, 1, 1, 0.5f), 3);
-    if (can) _hit(r, [this, n] { _room_set("squads", n); });
+    if (can) ui._hit(r, [this, n] { _room_set("squads", n); });
   }
-  say(ci, g.head_size, T::t("cg_size"), 19, CREAM, rtl, 800, 3);
+  say(ci, g.head_size, T::t("cg_size"), 19, ui.CREAM, rtl, 800, 3);
   for (size_t i = 0; i < g.sizes.size(); ++i) {
     const Rect& r = g.sizes[i];
     const bool wide = i == 1, on = wide == c.big;
     const std::string_view text = T::t(wide ? "cg_size_big" : "cg_size_normal");
-    Ui::box(ci, r, on ? kChosen : kWood, 12, on ? GOLD : INK, on ? 4 : 3);
-    Ui::put(ci, r, text, 19, on ? Color::white() : CREAM, 3, false, Ui::font(800));
-    if (open) _hit(r, [this, wide] { _room_set("big", wide); });
+    Ui::box(ci, r, on ? kChosen : kWood, 12, on ? ui.GOLD : ui.INK, on ? 4 : 3);
+    Ui::put(ci, r, text, 19, on ? Color::white() : ui.CREAM, 3, false, Ui::font(800));
+    if (open) ui._hit(r, [this, wide] { _room_set("big", wide); });
   }
   if (!c.desc.empty()) {
     ci.round_box(g.desc, 14, Color(0.36f, 0.18f, 0.55f, 0.6f), kChosen.lightened(0.3f), 2);
-    _para(ci, {g.desc.x + 12, g.desc.y + 4, g.desc.w - 24, g.desc.h - 8}, c.desc, 20, CREAM);
+    ui._para(ci, {g.desc.x + 12, g.desc.y + 4, g.desc.w - 24, g.desc.h - 8}, c.desc, 20, ui.CREAM);
   }
 
   // Players side.
-  _side_card(ci, g.players, {});
-  say(ci, {g.players.x + kPad + 2, g.players.y + 8, g.players.w - 2 * kPad - 4, 30}, c.heading, 20, GOLD, rtl, 800,
+  ui._side_card(ci, g.players, {});
+  say(ci, {g.players.x + kPad + 2, g.players.y + 8, g.players.w - 2 * kPad - 4, 30}, c.heading, 20, ui.GOLD, rtl, 800,
       3);
   for (size_t i = 0; i < c.rows.size() && g.row_fits(int(i)); ++i) {
     const MenuRoom::Row& row = c.rows[i];
     const Rect r = g.row(int(i));
     const bool me = row.kind == MenuRoom::Row::Kind::Me, asked = row.kind == MenuRoom::Row::Kind::Invited;
-    ci.round_box(r, 14, me ? kMeRow : asked ? CREAM : kOfferRow, INK, 2);
+    ci.round_box(r, 14, me ? kMeRow : asked ? ui.CREAM : kOfferRow, ui.INK, 2);
     const Vec2 fc{rtl ? r.right() - 28 : r.x + 28, r.center().y};
-    _face_disc(ci, fc, 18, row.face, me ? kMeFace : kOtherFace);
+    ui._face_disc(ci, fc, 18, row.face, me ? kMeFace : kOtherFace);
     const float nw = r.w - 54 - 12 - 172;
-    say(ci, {rtl ? r.right() - 54 - nw : r.x + 54, r.y, nw, r.h}, row.name, row.name_px, INK, rtl, 700);
+    say(ci, {rtl ? r.right() - 54 - nw : r.x + 54, r.y, nw, r.h}, row.name, row.name_px, ui.INK, rtl, 700);
     // The end of the row: the player's tag, a friend's state and ✕, or Invite.
     const int at = int(i);
     if (me) {
       const Rect tag{rtl ? r.x + 10 : r.right() - 100, r.y + 10, 90, r.h - 20};
-      ci.round_box(tag, tag.h / 2, Color::rgb(0x3F7FE0), INK, 2);
+      ci.round_box(tag, tag.h / 2, Color::rgb(0x3F7FE0), ui.INK, 2);
       Ui::put(ci, tag, T::t("you"), 17, Color::white(), 3, false, Ui::font(800));
     } else if (asked) {
       const Rect x = g.row_x(at);
       const Rect st{rtl ? x.right() + 8 : x.x - 8 - 124, r.y, 124, r.h};
       say(ci, st, T::t(row.ready ? "cg_ready" : "cg_joining"), 18, row.ready ? kReady : kJoining, !rtl, 800);
-      Ui::box(ci, x, open ? RED : GREY, 9, INK, 3);
+      Ui::box(ci, x, open ? ui.RED : ui.GREY, 9, ui.INK, 3);
       Ui::mark(ci, x.center(), 8, "x", Color::white());
-      if (open) _hit(x, [this, at, gen] {
-        if (gen == room.cache.gen) _room_uninvite(at);
+      if (open) ui._hit(x, [this, at, gen] {
+        if (gen == cache.gen) _room_uninvite(at);
       });
     } else {
-      _btn(ci, g.row_invite(at), T::t("cg_invite"), Ui::GREEN, open && !c.full, [this, at, gen] {
-        if (gen == room.cache.gen) _room_invite(at);
+      ui._btn(ci, g.row_invite(at), T::t("cg_invite"), Ui::GREEN, open && !c.full, [this, at, gen] {
+        if (gen == cache.gen) _room_invite(at);
       }, 19);
     }
   }
-  if (c.no_friends) _para(ci, {g.players.x + 24, g.row(1).y + 8, g.players.w - 48, 110}, T::t("cg_nofriends"), 21, CREAM);
+  if (c.no_friends) ui._para(ci, {g.players.x + 24, g.row(1).y + 8, g.players.w - 48, 110}, T::t("cg_nofriends"), 21, ui.CREAM);
 
-  _btn(ci, g.back, T::t("back"), Ui::BLUE, true, [this] { _room_back(); }, 22);
-  _btn(ci, g.start, T::t(c.started ? "cg_starting" : "cg_start"), Ui::GOLD, !c.started && c.can_start,
-       [this] { _room_start(); }, c.start_px);
+  ui._btn(ci, g.back, T::t("back"), Ui::BLUE, true, [this] { _room_back(); }, 22);
+  ui._btn(ci, g.start, T::t(c.started ? "cg_starting" : "cg_start"), Ui::GOLD, !c.started && c.can_start,
+          [this] { _room_start(); }, c.start_px);
 }
 
 }  // namespace qv

@@ -4,14 +4,22 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/json.hpp"
 #include "platform/geom/types.hpp"
 #include "platform/gfx/texture.hpp"
 
 namespace qv {
 
+class Canvas;
+class MenuUi;
+
 struct MenuRoom {
+  MenuUi& ui;
+  explicit MenuRoom(MenuUi& ui);
+
   // Where the room's pieces rest, from the menu's size and language.
   struct Geom {
     Rect body, set, players, desc, back, start;
@@ -53,6 +61,24 @@ struct MenuRoom {
     std::vector<Row> rows;
   };
   Cache cache;
+
+  void _draw_room(Canvas& ci, const Rect& body);
+  // The choices offered: maps ("random", the layouts, the extra maps), match
+  // events ("random", "none", the events) and squad counts.
+  static const std::array<std::string_view, 6> ROOM_MAPS;
+  static const std::array<std::string_view, 5> ROOM_MODS;
+  static constexpr std::array<int, 4> ROOM_SQUADS = {5, 6, 8, 10};
+  static constexpr int ROOM_ROWS_OFFERED = 6;  // rows, the player's own included, before invites stop
+  // Where the room's pieces rest, from the menu's size and language.
+  MenuRoom::Geom _room_geom() const;                  // the room view of the social panel at rest
+  MenuRoom::Geom _room_geom(const Rect& body) const;  // in the friends tab's body
+  uint64_t _room_stamp() const;
+  void _room_cache(const MenuRoom::Geom& g);
+  void _room_set(std::string_view field, Json value);  // a choice, written to the room record
+  void _room_invite(int row);
+  void _room_uninvite(int row);
+  void _room_start();
+  void _room_back();
 };
 
 }  // namespace qv

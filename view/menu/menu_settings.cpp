@@ -347,7 +347,7 @@ void MenuSettings::_draw_rules_sheet(Canvas& ci) {
     Profile::data["chat_ok"] = true;
     Profile::save();
     ui._sheet.clear();
-    ui._send_chat();
+    ui.social._send_chat();
   }, 24);
 }
 

@@ -68,35 +68,35 @@ MenuSocial::FriendRow row_of(const Json& r) {
 
 }  // namespace
 
-MenuSocial::MenuSocial(MenuUi& ui) {
-  ui.panels["social"] = [&ui](Canvas& ci) { ui._draw_social(ci); };
+MenuSocial::MenuSocial(MenuUi& ui) : ui(ui) {
+  ui.panels["social"] = [this](Canvas& ci) { _draw_social(ci); };
 }
 
 // ---- what the panel shows
 
-std::string_view MenuUi::_chat_channel() {
-  social.channel_buf.clear();
-  if (_social_tab == "friends") {
-    if (_friends_view == "dm" && !social.dm_with.empty()) {
-      social.channel_buf.append("dm:");
-      social.channel_buf.append(social.dm_with);
+std::string_view MenuSocial::_chat_channel() {
+  channel_buf.clear();
+  if (ui._social_tab == "friends") {
+    if (ui._friends_view == "dm" && !dm_with.empty()) {
+      channel_buf.append("dm:");
+      channel_buf.append(dm_with);
     }
   } else {
-    social.channel_buf.append(_social_tab);
+    channel_buf.append(ui._social_tab);
   }
-  return social.channel_buf;
+  return channel_buf;
 }
 
-void MenuUi::_social_cache() {
-  MenuSocial::Cache& c = social.cache;
+void MenuSocial::_social_cache() {
+  MenuSocial::Cache& c = cache;
   const std::string_view channel = _chat_channel();
-  const bool same = c.arabic == T::arabic() && c.channel == channel && c.key == _social_tab;
-  if (same && c.at >= 0 && _clock < c.at + 1.0f) return;
-  c.at = _clock;
+  const bool same = c.arabic == T::arabic() && c.channel == channel && c.key == ui._social_tab;
+  if (same && c.at >= 0 && ui._clock < c.at + 1.0f) return;
+  c.at = ui._clock;
   ++c.gen;
   c.arabic = T::arabic();
   c.channel.assign(channel);
-  c.key = _social_tab;
+  c.key = ui._social_tab;
   c.tribe_id = Social::my_tribe_id();
   c.waiting = Social::friends_waiting();
   c.can_add = Social::can_add_friend();
@@ -132,7 +132,7 @@ void MenuUi::_social_cache() {
   c.requests.clear();
   c.suggestions.clear();
   c.sent.clear();
-  if (_social_tab == "friends") {
+  if (ui._social_tab == "friends") {
     for (const auto& r : Social::friends()) {
       MenuSocial::FriendRow f = row_of(r);
       f.status = Social::status_of(f.id);
@@ -157,140 +157,140 @@ void MenuUi::_social_cache() {
 
 // ---- the chat field
 
-void MenuUi::_chat_field_at(Canvas& ci, const Rect& field, std::string_view hint) {
-  _chat_field = field;
-  if (_chat_edit.visible && !_typing) {
-    _chat_edit.draw(ci);
+void MenuSocial::_chat_field_at(Canvas& ci, const Rect& field, std::string_view hint) {
+  ui._chat_field = field;
+  if (ui._chat_edit.visible && !ui._typing) {
+    ui._chat_edit.draw(ci);
     return;
   }
-  ci.round_box(field, 18, CREAM, INK, 4);
-  _line(ci, {field.x + 18, field.y, field.w - 36, field.h}, hint, 22, Color::rgb(0x9A866E), 700);
+  ci.round_box(field, 18, ui.CREAM, ui.INK, 4);
+  ui._line(ci, {field.x + 18, field.y, field.w - 36, field.h}, hint, 22, Color::rgb(0x9A866E), 700);
 }
 
-void MenuUi::_place_chat_field() {
-  const bool majlis = _panel == "social";
-  const bool contact = _panel == "settings" && _set_tab == 3;
+void MenuSocial::_place_chat_field() {
+  const bool majlis = ui._panel == "social";
+  const bool contact = ui._panel == "settings" && ui._set_tab == 3;
   // The gathered lists are refreshed only by the drawing, so a tap always
   // meets the rows it was drawn with.
   std::string_view mode = "chat";
   if (contact) mode = "contact";
-  else if (majlis && _tribe_form) mode = "form";
-  else if (majlis && _social_tab == "tribe" && social.cache.tribe_id.empty()) mode = "search";
+  else if (majlis && ui._tribe_form) mode = "form";
+  else if (majlis && ui._social_tab == "tribe" && cache.tribe_id.empty()) mode = "search";
   const FieldMode& fm = mode_of(mode);
-  if (_edit_mode != mode) {
+  if (ui._edit_mode != mode) {
     // Each mode keeps its own unsent words.
-    _edit_texts[_edit_mode] = _chat_edit.text();
-    _edit_mode = std::string(mode);
-    _chat_edit.limit = fm.limit;
-    _chat_edit.placeholder.assign(T::t(fm.hint));
-    _chat_edit.clear_btn = mode == "search";
-    auto it = _edit_texts.find(mode);
-    _chat_edit.set_text(it == _edit_texts.end() ? std::string_view() : std::string_view(it->second));
+    ui._edit_texts[ui._edit_mode] = ui._chat_edit.text();
+    ui._edit_mode = std::string(mode);
+    ui._chat_edit.limit = fm.limit;
+    ui._chat_edit.placeholder.assign(T::t(fm.hint));
+    ui._chat_edit.clear_btn = mode == "search";
+    auto it = ui._edit_texts.find(mode);
+    ui._chat_edit.set_text(it == ui._edit_texts.end() ? std::string_view() : std::string_view(it->second));
   }
-  const bool wanted = (majlis || contact) && _panel_t > 0.32f && _chat_field.w > 0 && _chat_field.h > 0 &&
-                      _sheet.empty();
+  const bool wanted = (majlis || contact) && ui._panel_t > 0.32f && ui._chat_field.w > 0 && ui._chat_field.h > 0 &&
+                      ui._sheet.empty();
   if (wanted) {
-    _chat_edit.rect = _chat_field;
-    _chat_edit.limit = fm.limit;
+    ui._chat_edit.rect = ui._chat_field;
+    ui._chat_edit.limit = fm.limit;
     const std::string_view hint = T::t(fm.hint);
-    if (_chat_edit.placeholder != hint) _chat_edit.placeholder.assign(hint);
-    _chat_edit.clear_btn = mode == "search";
-    _chat_edit.show();
-  } else if (_chat_edit.visible) {
-    _chat_edit.unfocus(false);
-    _chat_edit.hide();
+    if (ui._chat_edit.placeholder != hint) ui._chat_edit.placeholder.assign(hint);
+    ui._chat_edit.clear_btn = mode == "search";
+    ui._chat_edit.show();
+  } else if (ui._chat_edit.visible) {
+    ui._chat_edit.unfocus(false);
+    ui._chat_edit.hide();
   }
-  _chat_field = {};
+  ui._chat_field = {};
   // What is on screen, for the facade's unread counts and polling.
   Social::watching.clear();
-  if (majlis && !_tribe_form) {
-    if (_social_tab == "global") {
+  if (majlis && !ui._tribe_form) {
+    if (ui._social_tab == "global") {
       Social::watching.assign("global");
-    } else if (_social_tab == "tribe" && !social.cache.tribe_id.empty() && _tribe_view == "chat") {
+    } else if (ui._social_tab == "tribe" && !cache.tribe_id.empty() && ui._tribe_view == "chat") {
       Social::watching.assign("tribe");
-    } else if (_social_tab == "friends" && _friends_view == "dm" && !social.dm_with.empty()) {
+    } else if (ui._social_tab == "friends" && ui._friends_view == "dm" && !dm_with.empty()) {
       Social::watching.assign("dm:");
-      Social::watching.append(social.dm_with);
-      Social::dm_seen(social.dm_with);
+      Social::watching.append(dm_with);
+      Social::dm_seen(dm_with);
     }
     if (Social::watching == "global" || Social::watching == "tribe") Social::seen();
   }
-  if (_panel == "rank") {
-    Social::panel_open = _rank_tab == "world" || _rank_tab == "tribes";
+  if (ui._panel == "rank") {
+    Social::panel_open = ui._rank_tab == "world" || ui._rank_tab == "tribes";
     Social::tab.assign("rank");
   } else {
     Social::panel_open = majlis;
-    Social::tab.assign(_social_tab);
+    Social::tab.assign(ui._social_tab);
   }
 }
 
-void MenuUi::_send_chat() {
-  if (_edit_mode != "chat") {
-    _chat_edit.unfocus();
+void MenuSocial::_send_chat() {
+  if (ui._edit_mode != "chat") {
+    ui._chat_edit.unfocus();
     return;
   }
-  const std::string& text = _chat_edit.text();
+  const std::string& text = ui._chat_edit.text();
   const bool blank = std::all_of(text.begin(), text.end(), [](char ch) { return ch == ' ' || ch == '\t'; });
   if (!blank && !json_bool(Profile::data, "chat_ok", false)) {
-    _sheet_open("rules");
+    ui._sheet_open("rules");
     return;
   }
   const std::string channel(_chat_channel());
   if (!Social::send(channel, text)) return;
-  _chat_edit.clear();
-  _scroll = 0;
-  social.cache.at = -1;
+  ui._chat_edit.clear();
+  ui._scroll = 0;
+  cache.at = -1;
   menu_feel("tap");
 }
 
 // ---- panel and tabs
 
-void MenuUi::_choose_social_tab(std::string_view tab) {
+void MenuSocial::_choose_social_tab(std::string_view tab) {
   if (tab == "rank") {
-    _rank_tab = League::on() ? "league" : "world";
-    _rank_back = true;
-    _open("rank");
+    ui._rank_tab = League::on() ? "league" : "world";
+    ui._rank_back = true;
+    ui._open("rank");
     return;
   }
-  _social_tab = std::string(tab);
-  _tribe_form = false;
-  _scroll = 0;
-  social.cache.at = -1;
+  ui._social_tab = std::string(tab);
+  ui._tribe_form = false;
+  ui._scroll = 0;
+  cache.at = -1;
 }
 
-void MenuUi::_draw_social(Canvas& ci) {
-  _chat_field = {};
+void MenuSocial::_draw_social(Canvas& ci) {
+  ui._chat_field = {};
   _social_cache();
-  const Rect body = _frame(ci, T::t("social"));
-  const Rect p = _panel_rect();
+  const Rect body = ui._frame(ci, T::t("social"));
+  const Rect p = ui._panel_rect();
   const bool ar = T::arabic();
   constexpr float tw = 232, th = 54, gap = 10;
   const float x0 = p.center().x - (4 * tw + 3 * gap) / 2;
   for (size_t i = 0; i < kTabs.size(); ++i) {
     const size_t slot = ar ? kTabs.size() - 1 - i : i;
     const Rect r{x0 + float(slot) * (tw + gap), body.y, tw, th};
-    social.tab_rects[i] = {kTabs[i], r};
+    tab_rects[i] = {kTabs[i], r};
     const std::string_view tab = kTabs[i];
-    _tab(ci, r, T::t(kTabKeys[i]), tab == _social_tab, [this, i] { _choose_social_tab(kTabs[i]); });
-    if (tab == "friends" && social.cache.waiting > 0) _dot(ci, {ar ? r.x + 10 : r.right() - 10, r.y + 4});
+    ui._tab(ci, r, T::t(kTabKeys[i]), tab == ui._social_tab, [this, i] { _choose_social_tab(kTabs[i]); });
+    if (tab == "friends" && cache.waiting > 0) ui._dot(ci, {ar ? r.x + 10 : r.right() - 10, r.y + 4});
   }
   const Rect area{body.x, body.y + th + 10, body.w, body.bottom() - (body.y + th + 10)};
-  if (_social_tab == "friends") _draw_friends(ci, area);
-  else if (_social_tab == "tribe") _draw_tribe(ci, area);
+  if (ui._social_tab == "friends") _draw_friends(ci, area);
+  else if (ui._social_tab == "tribe") ui.tribe._draw_tribe(ci, area);
   else _draw_chat(ci, area, "global");
 }
 
 // ---- chat view
 
-void MenuUi::_draw_chat(Canvas& ci, const Rect& area, std::string_view channel) {
+void MenuSocial::_draw_chat(Canvas& ci, const Rect& area, std::string_view channel) {
   const bool ar = T::arabic();
   const Rect box{area.x, area.y, area.w, area.h - kInput - 8};
-  ci.round_box(box, 16, Color(0.12f, 0.08f, 0.06f, 0.9f), INK, 3);
+  ci.round_box(box, 16, Color(0.12f, 0.08f, 0.06f, 0.9f), ui.INK, 3);
   const Rect inner{box.x + 12, box.y + 6, box.w - 24, box.h - 12};
-  const auto& lines = social.cache.lines;
-  const bool ours = social.cache.channel == channel;
+  const auto& lines = cache.lines;
+  const bool ours = cache.channel == channel;
   const int count = ours ? int(lines.size()) : 0;
-  const auto [first, shown] = _window(inner, kRow, count, true);
+  const auto [first, shown] = ui._window(inner, kRow, count, true);
   // The newest line rests on the bottom edge.
   const float top = inner.bottom() - float(shown) * kRow;
   ci.push_clip(box);
@@ -299,38 +299,38 @@ void MenuUi::_draw_chat(Canvas& ci, const Rect& area, std::string_view channel) 
     const MenuSocial::ChatRow& l = lines[size_t(first + k)];
     const float y = top + float(k) * kRow;
     if (l.note) {
-      Ui::put(ci, {inner.x, y, inner.w, kRow}, l.text, _fit_px(l.text, 19, 12, inner.w), kNote);
+      Ui::put(ci, {inner.x, y, inner.w, kRow}, l.text, ui._fit_px(l.text, 19, 12, inner.w), kNote);
       continue;
     }
     // Own lines on the right edge, others on the left, in both languages.
     const bool right = l.mine;
     const Vec2 fc{right ? inner.right() - 26 : inner.x + 26, y + 32};
-    _face_disc(ci, fc, 22, l.face, right ? kOwnFace : kOtherFace);
+    ui._face_disc(ci, fc, 22, l.face, right ? kOwnFace : kOtherFace);
     if (!l.mine) {
       const Rect tap{fc.x - 30, fc.y - 30, 60, 60};
       const int at = first + k;
-      const uint32_t gen = social.cache.gen;
-      _hit(tap, [this, at, gen] {
+      const uint32_t gen = cache.gen;
+      ui._hit(tap, [this, at, gen] {
         // The list changed under the finger.
-        if (gen != social.cache.gen || at >= int(social.cache.lines.size())) return;
-        const MenuSocial::ChatRow& row = social.cache.lines[size_t(at)];
+        if (gen != cache.gen || at >= int(cache.lines.size())) return;
+        const MenuSocial::ChatRow& row = cache.lines[size_t(at)];
         const std::string id = row.u.empty() ? row.name : row.u, name = row.name, face = row.face;
-        if (social.cache.channel != "tribe") {
-          _view_player(id, name, face);
+        if (cache.channel != "tribe") {
+          ui.player._view_player(id, name, face);
           return;
         }
         int64_t t = -1;
         for (const auto& m : Social::members())
           if (json_str(m, "id") == id) t = json_int(m, "trophies", -1);
-        _view_player(id, name, face, t, Social::my_tribe_id());
+        ui.player._view_player(id, name, face, t, Social::my_tribe_id());
       });
     }
     const float w = std::min(l.bubble_w, inner.w - 330) + 34;
     const Rect bub{right ? fc.x - 34 - w : fc.x + 34, y + 16, w, 36};
-    ci.round_box(bub, 14, l.mine ? kOwnBubble : CREAM, INK, 2);
+    ci.round_box(bub, 14, l.mine ? kOwnBubble : ui.CREAM, ui.INK, 2);
     if (f) {
-      TextStyle st = menu_style(INK, Align::Left, 0);
-      const int px = l.bubble_w > inner.w - 330 ? _fit_px(l.text, 21, 13, bub.w - 34) : 21;
+      TextStyle st = menu_style(ui.INK, Align::Left, 0);
+      const int px = l.bubble_w > inner.w - 330 ? ui._fit_px(l.text, 21, 13, bub.w - 34) : 21;
       st.align = ar ? Align::Right : Align::Left;
       st.width = bub.w - 34;
       ci.text(*f, px, l.text, {bub.x + 17, bub.center().y + f->ascent(px) * 0.36f}, st);
@@ -348,48 +348,48 @@ void MenuUi::_draw_chat(Canvas& ci, const Rect& area, std::string_view channel) 
   const float sy = row.y + (row.h - 56) / 2;
   const Rect send = ar ? Rect{row.x, sy, 132, 56} : Rect{row.right() - 132, sy, 132, 56};
   const Rect field = ar ? Rect{row.x + 142, row.y + 4, row.w - 142, row.h - 8} : Rect{row.x, row.y + 4, row.w - 142, row.h - 8};
-  _btn(ci, send, T::t("send"), Ui::GREEN, true, [this] { _send_chat(); });
+  ui._btn(ci, send, T::t("send"), Ui::GREEN, true, [this] { _send_chat(); });
   _chat_field_at(ci, field, T::t("chat_hint"));
 }
 
 // ---- friends tab
 
-void MenuUi::_open_dm(const std::string& id) {
-  _social_tab = "friends";
-  _friends_view = "dm";
-  social.dm_with = id;
-  _scroll = 0;
-  social.cache.at = -1;
+void MenuSocial::_open_dm(const std::string& id) {
+  ui._social_tab = "friends";
+  ui._friends_view = "dm";
+  dm_with = id;
+  ui._scroll = 0;
+  cache.at = -1;
 }
 
-void MenuUi::_draw_friends(Canvas& ci, const Rect& body) {
-  if (_friends_view == "dm") {
+void MenuSocial::_draw_friends(Canvas& ci, const Rect& body) {
+  if (ui._friends_view == "dm") {
     bool still = false;
-    for (const auto& f : social.cache.friends) still = still || f.id == social.dm_with;
+    for (const auto& f : cache.friends) still = still || f.id == dm_with;
     if (!still) {
-      _friends_view = "list";
-      _scroll = 0;
-      social.cache.at = -1;
+      ui._friends_view = "list";
+      ui._scroll = 0;
+      cache.at = -1;
     }
   }
-  if (_friends_view == "dm") {
+  if (ui._friends_view == "dm") {
     _draw_dm(ci, body);
-  } else if (_friends_view == "room") {
-    _draw_room(ci, body);
+  } else if (ui._friends_view == "room") {
+    ui.room._draw_room(ci, body);
   } else {
     _draw_friend_list(ci, body);
   }
 }
 
-void MenuUi::_friend_name(Canvas& ci, Vec2 at, std::string_view name, std::string_view status, float width,
-                          bool rtl) {
+void MenuSocial::_friend_name(Canvas& ci, Vec2 at, std::string_view name, std::string_view status, float width,
+                              bool rtl) {
   FontPtr f = Ui::font(700);
   if (f) {
-    TextStyle st = menu_style(INK, rtl ? Align::Right : Align::Left, width);
-    ci.text(*f, _fit_px(name, 22, 14, width), name, {at.x, at.y + 20}, st);
+    TextStyle st = menu_style(ui.INK, rtl ? Align::Right : Align::Left, width);
+    ci.text(*f, ui._fit_px(name, 22, 14, width), name, {at.x, at.y + 20}, st);
   }
   const float dx = rtl ? at.x + width - 7 : at.x + 7;
-  ci.circle({dx, at.y + 36}, 6, INK);
+  ci.circle({dx, at.y + 36}, 6, ui.INK);
   ci.circle({dx, at.y + 36}, 4.5f, status_col(status));
   if (FontPtr g = Ui::font(800)) {
     TextStyle st = menu_style(kBrown, rtl ? Align::Right : Align::Left, width - 20);
@@ -397,38 +397,38 @@ void MenuUi::_friend_name(Canvas& ci, Vec2 at, std::string_view name, std::strin
   }
 }
 
-void MenuUi::_draw_friend_list(Canvas& ci, const Rect& body) {
+void MenuSocial::_draw_friend_list(Canvas& ci, const Rect& body) {
   const bool ar = T::arabic();
   const Rect main = ar ? Rect{body.x + kSide + 12, body.y, body.w - kSide - 12, body.h}
                        : Rect{body.x, body.y, body.w - kSide - 12, body.h};
   const Rect side = ar ? Rect{body.x, body.y, kSide, body.h} : Rect{body.right() - kSide, body.y, kSide, body.h};
-  _side_card(ci, main, social.cache.heading);
-  const auto& fr = social.cache.friends;
+  ui._side_card(ci, main, cache.heading);
+  const auto& fr = cache.friends;
   const Rect list{main.x + 12, main.y + 46, main.w - 24, main.h - 56};
   if (fr.empty()) {
-    _para(ci, {list.x + 20, list.y + 40, list.w - 40, 120}, T::t("friends_none"), 22, CREAM);
+    ui._para(ci, {list.x + 20, list.y + 40, list.w - 40, 120}, T::t("friends_none"), 22, ui.CREAM);
   }
-  const auto [first, shown] = _window(list, kFriendRow, int(fr.size()), false);
+  const auto [first, shown] = ui._window(list, kFriendRow, int(fr.size()), false);
   ci.push_clip(list);
   for (int k = 0; k < shown; ++k) {
     const MenuSocial::FriendRow& f = fr[size_t(first + k)];
     const Rect r{list.x, list.y + float(k) * kFriendRow, list.w, 62};
-    ci.round_box(r, 14, CREAM, INK, 2);
+    ci.round_box(r, 14, ui.CREAM, ui.INK, 2);
     const Vec2 fc{ar ? r.right() - 38 : r.x + 38, r.center().y};
-    _face_disc(ci, fc, 23, f.face, kOtherFace, f.frame);
+    ui._face_disc(ci, fc, 23, f.face, kOtherFace, f.frame);
     const int at = first + k;
-    const uint32_t gen = social.cache.gen;
-    _hit({fc.x - 30, fc.y - 30, 60, 60}, [this, at, gen] {
-      if (gen != social.cache.gen || at >= int(social.cache.friends.size())) return;
-      const MenuSocial::FriendRow f = social.cache.friends[size_t(at)];
-      _view_player(f.id, f.name, f.face, f.t);
+    const uint32_t gen = cache.gen;
+    ui._hit({fc.x - 30, fc.y - 30, 60, 60}, [this, at, gen] {
+      if (gen != cache.gen || at >= int(cache.friends.size())) return;
+      const MenuSocial::FriendRow f = cache.friends[size_t(at)];
+      ui.player._view_player(f.id, f.name, f.face, f.t);
     });
     const Rect msg = ar ? Rect{r.x + 8, r.y + 9, 116, 44} : Rect{r.right() - 124, r.y + 9, 116, 44};
-    _btn(ci, msg, T::t("fr_write"), kTeal, true, [this, at, gen] {
-      if (gen != social.cache.gen || at >= int(social.cache.friends.size())) return;
-      _open_dm(std::string(social.cache.friends[size_t(at)].id));
+    ui._btn(ci, msg, T::t("fr_write"), kTeal, true, [this, at, gen] {
+      if (gen != cache.gen || at >= int(cache.friends.size())) return;
+      _open_dm(std::string(cache.friends[size_t(at)].id));
     }, 20);
-    if (f.unread) _dot(ci, {ar ? msg.x + 6 : msg.right() - 6, msg.y + 4});
+    if (f.unread) ui._dot(ci, {ar ? msg.x + 6 : msg.right() - 6, msg.y + 4});
     // Trophies between the name and the button.
     const float tx = ar ? msg.right() + 16 : msg.x - 116;
     Ui::trophy(ci, {ar ? tx + 90 : tx + 16, r.center().y}, 15);
@@ -441,98 +441,98 @@ void MenuUi::_draw_friend_list(Canvas& ci, const Rect& body) {
   ci.pop_clip();
   // Side column: the custom game, requests, suggestions.
   const Rect cg{side.x, side.y, side.w, 74};
-  _btn(ci, cg, T::t("custom_game"), Ui::GOLD, true, [this] { party._open_room(); }, 28);
-  _coach_at = Vec2{cg.center().x, cg.center().y + 10};
+  ui._btn(ci, cg, T::t("custom_game"), Ui::GOLD, true, [this] { ui.party._open_room(); }, 28);
+  ui._coach_at = Vec2{cg.center().x, cg.center().y + 10};
   float y = cg.bottom() + 12;
   const Color head = Color::rgb(0x3E7FB8);
-  if (!social.cache.requests.empty()) {
-    _head(ci, {side.x, y + 21, side.w, 0}, T::t("fr_requests"), head);
+  if (!cache.requests.empty()) {
+    ui._head(ci, {side.x, y + 21, side.w, 0}, T::t("fr_requests"), head);
     y += 28;
-    for (size_t i = 0; i < social.cache.requests.size(); ++i) {
-      const MenuSocial::FriendRow& q = social.cache.requests[i];
+    for (size_t i = 0; i < cache.requests.size(); ++i) {
+      const MenuSocial::FriendRow& q = cache.requests[i];
       const Rect r{side.x, y, side.w, 60};
-      ci.round_box(r, 14, kRequest, INK, 2);
+      ci.round_box(r, 14, kRequest, ui.INK, 2);
       const Vec2 fc{ar ? r.right() - 34 : r.x + 34, r.center().y};
-      _face_disc(ci, fc, 21, q.face, kOtherFace);
+      ui._face_disc(ci, fc, 21, q.face, kOtherFace);
       const Rect yes = ar ? Rect{r.x + 62, r.y + 8, 48, 44} : Rect{r.right() - 110, r.y + 8, 48, 44};
       const Rect no = ar ? Rect{r.x + 8, r.y + 8, 48, 44} : Rect{r.right() - 56, r.y + 8, 48, 44};
       const int idx = int(i);
-      Ui::box(ci, yes, Ui::GREEN, 12, INK, 3);
+      Ui::box(ci, yes, Ui::GREEN, 12, ui.INK, 3);
       Ui::mark(ci, yes.center(), 11, "✓", Color::white());
-      _hit(yes, [this, idx] {
+      ui._hit(yes, [this, idx] {
         Social::answer_request(idx, true);
-        social.cache.at = -1;
+        cache.at = -1;
       });
-      Ui::box(ci, no, RED, 12, INK, 3);
+      Ui::box(ci, no, ui.RED, 12, ui.INK, 3);
       Ui::mark(ci, no.center(), 10, "x", Color::white());
-      _hit(no, [this, idx] {
+      ui._hit(no, [this, idx] {
         Social::answer_request(idx, false);
-        social.cache.at = -1;
+        cache.at = -1;
       });
       const float nw = r.w - 68 - 124;
-      _line(ci, {ar ? fc.x - 30 - nw : fc.x + 30, r.y, nw, r.h}, q.name, 21, INK, 700);
+      ui._line(ci, {ar ? fc.x - 30 - nw : fc.x + 30, r.y, nw, r.h}, q.name, 21, ui.INK, 700);
       y += 66;
     }
   }
-  _head(ci, {side.x, y + 21, side.w, 0}, T::t("fr_suggest"), head);
+  ui._head(ci, {side.x, y + 21, side.w, 0}, T::t("fr_suggest"), head);
   y += 28;
-  for (size_t i = 0; i < social.cache.suggestions.size() && y + 54 <= side.bottom(); ++i) {
-    const MenuSocial::FriendRow& s = social.cache.suggestions[i];
+  for (size_t i = 0; i < cache.suggestions.size() && y + 54 <= side.bottom(); ++i) {
+    const MenuSocial::FriendRow& s = cache.suggestions[i];
     const Rect r{side.x, y, side.w, 54};
-    ci.round_box(r, 14, CREAM, INK, 2);
+    ci.round_box(r, 14, ui.CREAM, ui.INK, 2);
     const Vec2 fc{ar ? r.right() - 32 : r.x + 32, r.center().y};
-    _face_disc(ci, fc, 20, s.face, kOtherFace);
+    ui._face_disc(ci, fc, 20, s.face, kOtherFace);
     const int at = int(i);
-    const uint32_t gen = social.cache.gen;
-    _hit({fc.x - 30, fc.y - 27, 60, 54}, [this, at, gen] {
-      if (gen != social.cache.gen || at >= int(social.cache.suggestions.size())) return;
-      const MenuSocial::FriendRow f = social.cache.suggestions[size_t(at)];
-      _view_player(f.id, f.name, f.face, f.t);
+    const uint32_t gen = cache.gen;
+    ui._hit({fc.x - 30, fc.y - 27, 60, 54}, [this, at, gen] {
+      if (gen != cache.gen || at >= int(cache.suggestions.size())) return;
+      const MenuSocial::FriendRow f = cache.suggestions[size_t(at)];
+      ui.player._view_player(f.id, f.name, f.face, f.t);
     });
     const Rect b = ar ? Rect{r.x + 6, r.y + 6, 150, 42} : Rect{r.right() - 156, r.y + 6, 150, 42};
-    if (social.cache.sent[i]) {
-      _line(ci, {b.x, b.y, b.w, b.h}, T::t("fr_sent"), 18, kBrown, 800, 0, true);
+    if (cache.sent[i]) {
+      ui._line(ci, {b.x, b.y, b.w, b.h}, T::t("fr_sent"), 18, kBrown, 800, 0, true);
     } else {
-      _btn(ci, b, T::t("fr_add"), Ui::GREEN, social.cache.can_add, [this, at, gen] {
-        if (gen != social.cache.gen || at >= int(social.cache.suggestions.size())) return;
-        const MenuSocial::FriendRow& f = social.cache.suggestions[size_t(at)];
+      ui._btn(ci, b, T::t("fr_add"), Ui::GREEN, cache.can_add, [this, at, gen] {
+        if (gen != cache.gen || at >= int(cache.suggestions.size())) return;
+        const MenuSocial::FriendRow& f = cache.suggestions[size_t(at)];
         Social::add_friend(f.id, f.name, f.face, f.t);
-        social.cache.at = -1;
+        cache.at = -1;
       }, 19);
     }
     const float nw = r.w - 64 - 164;
-    _line(ci, {ar ? fc.x - 28 - nw : fc.x + 28, r.y, nw, r.h}, s.name, 20, INK, 700);
+    ui._line(ci, {ar ? fc.x - 28 - nw : fc.x + 28, r.y, nw, r.h}, s.name, 20, ui.INK, 700);
     y += 60;
   }
 }
 
 // ---- direct messages
 
-void MenuUi::_draw_dm(Canvas& ci, const Rect& body) {
+void MenuSocial::_draw_dm(Canvas& ci, const Rect& body) {
   const bool ar = T::arabic();
   const MenuSocial::FriendRow* f = nullptr;
-  for (const auto& r : social.cache.friends)
-    if (r.id == social.dm_with) f = &r;
+  for (const auto& r : cache.friends)
+    if (r.id == dm_with) f = &r;
   if (!f) return;
   const Rect bar{body.x, body.y, body.w, 54};
-  ci.round_box(bar, 14, CREAM, INK, 3);
+  ci.round_box(bar, 14, ui.CREAM, ui.INK, 3);
   const Rect back = ar ? Rect{bar.right() - 116, bar.y + 6, 110, 42} : Rect{bar.x + 6, bar.y + 6, 110, 42};
-  _btn(ci, back, T::t("back"), Ui::BLUE, true, [this] {
-    _friends_view = "list";
-    _scroll = 0;
+  ui._btn(ci, back, T::t("back"), Ui::BLUE, true, [this] {
+    ui._friends_view = "list";
+    ui._scroll = 0;
   }, 20);
   const Rect rm = ar ? Rect{bar.x + 6, bar.y + 6, 130, 42} : Rect{bar.right() - 136, bar.y + 6, 130, 42};
-  _btn(ci, rm, T::t("fr_remove"), kRemove, true, [this] {
-    Social::remove_friend(std::string(social.dm_with));
-    _friends_view = "list";
-    _scroll = 0;
-    social.cache.at = -1;
+  ui._btn(ci, rm, T::t("fr_remove"), kRemove, true, [this] {
+    Social::remove_friend(std::string(dm_with));
+    ui._friends_view = "list";
+    ui._scroll = 0;
+    cache.at = -1;
   }, 20);
   const Vec2 fc{ar ? back.x - 34 : back.right() + 34, bar.center().y};
-  _face_disc(ci, fc, 21, f->face, kOtherFace, f->frame);
+  ui._face_disc(ci, fc, 21, f->face, kOtherFace, f->frame);
   const float nw = 360;
   _friend_name(ci, {ar ? fc.x - 30 - nw : fc.x + 30, bar.y + 2}, f->name, f->status, nw, ar);
-  _draw_chat(ci, {body.x, body.y + 62, body.w, body.h - 62}, social.cache.channel);
+  _draw_chat(ci, {body.x, body.y + 62, body.w, body.h - 62}, cache.channel);
 }
 
 }  // namespace qv

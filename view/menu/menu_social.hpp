@@ -12,10 +12,28 @@
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 
 struct MenuSocial {
+  MenuUi& ui;
   explicit MenuSocial(MenuUi& ui);  // hangs the panel
+
+  void _draw_social(Canvas& ci);
+  void _draw_chat(Canvas& ci, const Rect& area, std::string_view channel);
+  void _send_chat();
+  std::string_view _chat_channel();
+  void _place_chat_field();
+  // Puts the text field at `field` for this frame; until it comes up (or while the typing bar holds it) its place shows the hint.
+  void _chat_field_at(Canvas& ci, const Rect& field, std::string_view hint);
+  void _choose_social_tab(std::string_view tab);
+  void _draw_friends(Canvas& ci, const Rect& body);
+  void _draw_friend_list(Canvas& ci, const Rect& body);
+  void _draw_dm(Canvas& ci, const Rect& body);
+  void _friend_name(Canvas& ci, Vec2 at, std::string_view name, std::string_view status, float width, bool rtl);
+  void _open_dm(const std::string& id);
+  void _social_cache();
+
 
   std::array<std::pair<std::string_view, Rect>, 4> tab_rects{};  // global, tribe, friends, rank
   std::string dm_with;  // the friend whose direct messages are open

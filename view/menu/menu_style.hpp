@@ -9,10 +9,23 @@
 
 namespace qv {
 
+class Canvas;
 class MenuUi;
 
 struct MenuStyle {
+  MenuUi& ui;
   explicit MenuStyle(MenuUi& ui);  // hangs the sheet
+
+  void _style_gather();
+  void _draw_style_sheet(Canvas& ci);
+  void _choose_style_tab(std::string_view kind);
+  void _style_preview(Canvas& ci, const Rect& r, std::string_view look);
+  void _style_card(Canvas& ci, const Rect& r, std::string_view id, bool worn, std::string_view look);
+  std::string _style_how(std::string_view id) const;
+  std::string _style_season_text(std::string_view id) const;
+  static std::string _style_month();
+  void _style_mark();
+
 
   std::optional<std::string> marked;  // the tab whose new items were marked seen
   std::vector<std::string> fresh;     // the items new when it was marked

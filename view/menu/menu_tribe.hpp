@@ -3,6 +3,7 @@
 // choices and what the tribe, its members, goals and the search list write.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json.hpp"
@@ -10,7 +11,25 @@
 
 namespace qv {
 
+class Canvas;
+class MenuUi;
+
 struct MenuTribe {
+  MenuUi& ui;
+  explicit MenuTribe(MenuUi& ui);
+
+  void _draw_tribe(Canvas& ci, const Rect& body);
+  bool _tribe_search_shown() const;
+  void _draw_tribe_list(Canvas& ci, const Rect& area);
+  void _tribe_row(Canvas& ci, const Rect& r, int index, const Json& tribe);
+  void _draw_tribe_form(Canvas& ci, const Rect& area);
+  void _draw_tribe_home(Canvas& ci, const Rect& area, const Json& tribe);
+  void _draw_goals(Canvas& ci, const Rect& body, const Json& tribe);
+  void _join_tribe(const std::string& id);
+  void _found_tribe();
+  void _open_tribe_form();
+  void _tribe_cache();
+
   int form_badge = 0, form_color = 0;  // the new-tribe form's badge and colour
   // What the tribe tab writes, gathered at most once a second and at once
   // after the player's own actions or a new query.

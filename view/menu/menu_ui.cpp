@@ -90,7 +90,7 @@ void MenuUi::enter() {
   _chat_edit.border = INK;
   _chat_edit.radius = 18;
   _chat_edit.limit = 60;
-  _chat_edit.submitted.connect([this] { _send_chat(); });
+  _chat_edit.submitted.connect([this] { social._send_chat(); });
   Social::setup();
   if (_needs_name()) {
     _open("name");
@@ -142,7 +142,7 @@ void MenuUi::update(double dt_d) {
   // 4
   _fx.update(dt);
   Social::tick(dt);
-  _place_chat_field();
+  social._place_chat_field();
   _place_typing_bar();
   for (Show* s : {&_reveal, &_sprize, &_perk_show, &_levelup})
     if (s->on) s->age += dt;

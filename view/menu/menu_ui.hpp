@@ -225,75 +225,6 @@ class MenuUi : public MenuFrame {
   static constexpr const auto& BATTLE_ONLINE = lobby::BATTLE_ONLINE;
   static constexpr const auto& BATTLE_PAYS = lobby::BATTLE_PAYS;
 
-  // ---- the Majlis: chat, friends and direct messages (menu_social.hpp)
-  void _draw_social(Canvas& ci);
-  void _draw_chat(Canvas& ci, const Rect& area, std::string_view channel);
-  void _send_chat();
-  std::string_view _chat_channel();
-  void _place_chat_field();
-  // Puts the text field at `field` for this frame; until it comes up (or while the typing bar holds it) its place shows the hint.
-  void _chat_field_at(Canvas& ci, const Rect& field, std::string_view hint);
-  void _choose_social_tab(std::string_view tab);
-  void _draw_friends(Canvas& ci, const Rect& body);
-  void _draw_friend_list(Canvas& ci, const Rect& body);
-  void _draw_dm(Canvas& ci, const Rect& body);
-  void _friend_name(Canvas& ci, Vec2 at, std::string_view name, std::string_view status, float width, bool rtl);
-  void _open_dm(const std::string& id);
-  void _social_cache();
-
-  // ---- player card, report overlay and blocked sheet (menu_player.hpp)
-  void _view_player(const std::string& id, const std::string& name, const std::string& face, int64_t trophies = -1,
-                    const std::string& tribe_id = "?");
-  Json _card() const;
-  void _draw_player(Canvas& ci);
-  void _draw_report(Canvas& ci);
-  void _send_report(std::string_view reason);
-  void _draw_blocked_sheet(Canvas& ci);
-  void _toggle_block();
-  void _card_cache();
-
-  // ---- the friends tab's custom game room (menu_room.hpp)
-  void _draw_room(Canvas& ci, const Rect& body);
-  // The choices offered: maps ("random", the layouts, the extra maps), match
-  // events ("random", "none", the events) and squad counts.
-  static const std::array<std::string_view, 6> ROOM_MAPS;
-  static const std::array<std::string_view, 5> ROOM_MODS;
-  static constexpr std::array<int, 4> ROOM_SQUADS = {5, 6, 8, 10};
-  static constexpr int ROOM_ROWS_OFFERED = 6;  // rows, the player's own included, before invites stop
-  // Where the room's pieces rest, from the menu's size and language.
-  MenuRoom::Geom _room_geom() const;                  // the room view of the social panel at rest
-  MenuRoom::Geom _room_geom(const Rect& body) const;  // in the friends tab's body
-  uint64_t _room_stamp() const;
-  void _room_cache(const MenuRoom::Geom& g);
-  void _room_set(std::string_view field, Json value);  // a choice, written to the room record
-  void _room_invite(int row);
-  void _room_uninvite(int row);
-  void _room_start();
-  void _room_back();
-
-  // ---- the Majlis's tribe tab (menu_tribe.hpp)
-  void _draw_tribe(Canvas& ci, const Rect& body);
-  bool _tribe_search_shown() const;
-  void _draw_tribe_list(Canvas& ci, const Rect& area);
-  void _tribe_row(Canvas& ci, const Rect& r, int index, const Json& tribe);
-  void _draw_tribe_form(Canvas& ci, const Rect& area);
-  void _draw_tribe_home(Canvas& ci, const Rect& area, const Json& tribe);
-  void _draw_goals(Canvas& ci, const Rect& body, const Json& tribe);
-  void _join_tribe(const std::string& id);
-  void _found_tribe();
-  void _open_tribe_form();
-  void _tribe_cache();
-
-  // ---- style sheet over the player's own card (menu_style.hpp)
-  void _style_gather();
-  void _draw_style_sheet(Canvas& ci);
-  void _choose_style_tab(std::string_view kind);
-  void _style_preview(Canvas& ci, const Rect& r, std::string_view look);
-  void _style_card(Canvas& ci, const Rect& r, std::string_view id, bool worn, std::string_view look);
-  std::string _style_how(std::string_view id) const;
-  std::string _style_season_text(std::string_view id) const;
-  static std::string _style_month();
-  void _style_mark();
 
   // ---- shared state (read by the frame, by more than one panel and by the harness)
   // Lives as long as the menu: a service's answer that arrives after the lobby was rebuilt sees it expired.
@@ -382,8 +313,8 @@ class MenuUi : public MenuFrame {
   MenuQuests quests{*this};
   MenuSocial social{*this};
   MenuPlayer player{*this};
-  MenuRoom room;
-  MenuTribe tribe;
+  MenuRoom room{*this};
+  MenuTribe tribe{*this};
   MenuLeague league{*this};
   MenuRank rank{*this};
   MenuStyle style{*this};
@@ -400,6 +331,7 @@ class MenuUi : public MenuFrame {
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy
   int played_test = -1;                   // >= 0 replaces the matches played
+
 
  private:
   void _hit_list_touch(Vec2 p);

@@ -378,7 +378,7 @@ void BM_MenuSocialPanel(benchmark::State& state) {
   for (const char* n : {"Nasser", "Mona"}) Social::store()["freq_in"].push_back(Json{{"n", n}, {"f", "sayyaf"}, {"t", 300}});
   Lobby l;
   l.ui._open("social");
-  l.ui._choose_social_tab(state.range(0) ? "friends" : "global");
+  l.ui.social._choose_social_tab(state.range(0) ? "friends" : "global");
   const bool frozen = state.range(2) != 0;
   menu_frames(state, l.ui, [&] {
     Social::pending.clear();  // no replies arriving mid-run
@@ -724,7 +724,7 @@ void BM_MenuTribeList(benchmark::State& state) {
   Social::set_live(&live);
   Lobby l;
   l.ui._open("social");
-  l.ui._choose_social_tab("tribe");
+  l.ui.social._choose_social_tab("tribe");
   menu_frames(state, l.ui, [] { Social::pending.clear(); }, 240);
   state.counters["tribes"] = double(l.ui.tribe.cache.rows.size());
   state.SetLabel(state.range(0) ? "ar" : "en");
@@ -761,7 +761,7 @@ void BM_MenuStyleSheet(benchmark::State& state) {
   l.ui._viewing = Json();
   l.ui._open("player");
   l.ui._sheet_open("style");
-  l.ui._choose_style_tab(tab);
+  l.ui.style._choose_style_tab(tab);
   l.ui._style_look = look;
   menu_frames(state, l.ui, [] {}, 240);
   state.SetLabel(tab + (state.range(1) ? ", ar" : ", en"));

@@ -54,7 +54,7 @@ void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup, d
 
 void view_other(MenuUi& ui) {
   ui._open("social");
-  ui._view_player("Rashid", T::arabic() ? "راشد" : "Rashid", "rami", 780);
+  ui.player._view_player("Rashid", T::arabic() ? "راشد" : "Rashid", "rami", 780);
 }
 
 TEST_F(MenuPlayerRender, OwnCardAnothersTheReportAndTheBlockedSheet) {

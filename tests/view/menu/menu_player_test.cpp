@@ -124,12 +124,12 @@ TEST_F(MenuPlayer, ReportAndBlockWaitForTheCardAndBlockingFlips) {
   other_card(Profile::defaults());
   EXPECT_TRUE(drawn(T::t("rep_btn")));
   EXPECT_TRUE(drawn(T::t("blk_btn")));
-  ui->_toggle_block();
+  ui->player._toggle_block();
   ASSERT_TRUE(Social::is_blocked("u7"));
   EXPECT_EQ(ui->_toast->text, T::f("blk_done", "Rami"));
   frame();
   EXPECT_TRUE(drawn(T::t("blk_undo")));
-  ui->_toggle_block();
+  ui->player._toggle_block();
   EXPECT_FALSE(Social::is_blocked("u7"));
   EXPECT_EQ(ui->_toast->text, T::f("blk_undone", "Rami"));
   frame();
@@ -160,7 +160,7 @@ TEST_F(MenuPlayer, AReportTurnsBackToTheCardWithItsOutcome) {
   for (const Case& c : {Case{false, "rep_fail"}, Case{true, "rep_done"}}) {
     Contact::fake = c.fake;
     ui->_card_view = "report";
-    ui->_send_report("chat");
+    ui->player._send_report("chat");
     EXPECT_EQ(ui->_card_view, "card");
     ASSERT_TRUE(ui->_toast);
     EXPECT_EQ(ui->_toast->text, T::t(c.toast));
@@ -178,7 +178,7 @@ TEST_F(MenuPlayer, AReportAnsweredAfterTheMenuIsGoneIsDropped) {
   while (backend.reply_ok(Json::object())) {
   }
   ASSERT_FALSE(Contact::busy);
-  ui->_send_report("chat");
+  ui->player._send_report("chat");
   ASSERT_EQ(backend.waiting(), 1u);
   open_menu();
   ui->enter();
@@ -211,7 +211,7 @@ TEST_F(MenuPlayer, ACardGoesBackWhereItWasOpenedFrom) {
   for (const Case& c : {Case{"rank", "rank"}, Case{"social", "social"}, Case{"", ""}}) {
     if (!c.from.empty()) ui->_open(c.from);
     if (c.from.empty()) own_card();
-    else ui->_view_player("u9", "Huda", "sayyaf", 300);
+    else ui->player._view_player("u9", "Huda", "sayyaf", 300);
     ASSERT_EQ(ui->_panel, "player");
     ui->_close();
     EXPECT_EQ(ui->_panel, c.back) << "opened from " << c.from;
@@ -220,7 +220,7 @@ TEST_F(MenuPlayer, ACardGoesBackWhereItWasOpenedFrom) {
     run(0.3);
   }
   // The own card right after another's shows the player, not the other.
-  ui->_view_player("u9", "Huda", "sayyaf", 300);
+  ui->player._view_player("u9", "Huda", "sayyaf", 300);
   frame();
   ui->_close();
   ui->_open("player");

@@ -157,7 +157,7 @@ TEST_F(MenuRank, WaysBack) {
   EXPECT_EQ(ui->_panel, "");
   // From the Majlis: back to it.
   ui->_open("social");
-  ui->_choose_social_tab("rank");
+  ui->social._choose_social_tab("rank");
   EXPECT_EQ(ui->_panel, "rank");
   EXPECT_EQ(ui->_rank_tab, "league");
   ui->_close();

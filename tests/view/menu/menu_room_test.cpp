@@ -95,7 +95,7 @@ class MenuRoom : public MenuFixture {
     ui->social.cache.at = -1;
     frame();
   }
-  qv::MenuRoom::Geom geom() const { return ui->_room_geom(); }
+  qv::MenuRoom::Geom geom() const { return ui->room._room_geom(); }
   // A control answers at `r` with its own rectangle, not the panel's behind it.
   bool live_at(const Rect& r) const {
     for (size_t i = ui->_hits.size(); i-- > 0;)
@@ -145,16 +145,16 @@ TEST_F(MenuRoom, ANewRoomHasTheDefaultsAndEveryTapWritesItsChoice) {
     EXPECT_EQ(g.maps[0].x < g.maps[5].x, !T::arabic());
     for (size_t i = 0; i < g.maps.size(); ++i) {
       tap(g.maps[i]);
-      EXPECT_EQ(json_str(Social::room, "map"), MenuUi::ROOM_MAPS[i]);
+      EXPECT_EQ(json_str(Social::room, "map"), qv::MenuRoom::ROOM_MAPS[i]);
       EXPECT_EQ(ui->room.cache.map, int(i)) << "the chosen card follows the record";
     }
     for (size_t i = 0; i < g.mods.size(); ++i) {
       tap(g.mods[i]);
-      EXPECT_EQ(json_str(Social::room, "mod"), MenuUi::ROOM_MODS[i]);
+      EXPECT_EQ(json_str(Social::room, "mod"), qv::MenuRoom::ROOM_MODS[i]);
     }
     for (size_t i = 0; i < g.squads.size(); ++i) {
       tap(g.squads[i]);
-      EXPECT_EQ(json_int(Social::room, "squads"), MenuUi::ROOM_SQUADS[i]);
+      EXPECT_EQ(json_int(Social::room, "squads"), qv::MenuRoom::ROOM_SQUADS[i]);
     }
     tap(g.sizes[1]);
     EXPECT_TRUE(json_bool(Social::room, "big"));
@@ -162,8 +162,8 @@ TEST_F(MenuRoom, ANewRoomHasTheDefaultsAndEveryTapWritesItsChoice) {
     EXPECT_FALSE(json_bool(Social::room, "big"));
   }
   // What is offered comes from the battle tables.
-  EXPECT_EQ(MenuUi::ROOM_MAPS, (std::array<std::string_view, 6>{"random", "oasis", "ruins", "souq", "deera", "wadi"}));
-  EXPECT_EQ(MenuUi::ROOM_MODS, (std::array<std::string_view, 5>{"random", "none", "gem_rush", "bargain", "chest_rush"}));
+  EXPECT_EQ(qv::MenuRoom::ROOM_MAPS, (std::array<std::string_view, 6>{"random", "oasis", "ruins", "souq", "deera", "wadi"}));
+  EXPECT_EQ(qv::MenuRoom::ROOM_MODS, (std::array<std::string_view, 5>{"random", "none", "gem_rush", "bargain", "chest_rush"}));
 }
 
 // A map's name too long for its card at a readable size goes on two lines,
@@ -177,7 +177,7 @@ TEST_F(MenuRoom, LongMapNamesTakeTwoLinesRatherThanShrink) {
     const auto& c = ui->room.cache;
     int split = 0;
     for (size_t i = 0; i < c.map_names.size(); ++i) {
-      const std::string whole(i == 0 ? T::t("cg_random") : T::t("map_" + std::string(MenuUi::ROOM_MAPS[i])));
+      const std::string whole(i == 0 ? T::t("cg_random") : T::t("map_" + std::string(qv::MenuRoom::ROOM_MAPS[i])));
       SCOPED_TRACE(whole);
       EXPECT_EQ(c.map_names2[i].empty() ? c.map_names[i] : c.map_names[i] + " " + c.map_names2[i], whole);
       EXPECT_GE(c.map_px[i], 14);
@@ -230,12 +230,12 @@ TEST_F(MenuRoom, InvitesGoToOnlineFriendsOnlyEachOnceUpToTheRoomsMax) {
   const int fifth = row_named(on[4]);
   ASSERT_GE(fifth, 0);
   EXPECT_FALSE(live_at(g.row_invite(fifth)));
-  ui->_room_invite(fifth);
+  ui->room._room_invite(fifth);
   EXPECT_EQ(invited(), 4u);
   EXPECT_EQ(ui->room.cache.heading, std::string(T::t("cg_players")) + "  5/5");
   // A squad count that would leave someone out is off; the rest still answer.
   for (size_t i = 0; i < g.squads.size(); ++i)
-    EXPECT_EQ(live_at(g.squads[i]), MenuUi::ROOM_SQUADS[i] >= 5) << MenuUi::ROOM_SQUADS[i];
+    EXPECT_EQ(live_at(g.squads[i]), qv::MenuRoom::ROOM_SQUADS[i] >= 5) << qv::MenuRoom::ROOM_SQUADS[i];
   // ✕ takes an invite back, and that friend is offered again.
   const int first = row_named(on[0]);
   tap(g.row_x(first));
@@ -335,7 +335,7 @@ TEST_F(MenuRoom, TheLiveRoomKeepsItsCodeAndStartsOnce) {
   open_room();
   EXPECT_EQ(json_str(Social::room, "code"), "");
   EXPECT_FALSE(live_at(g.start));
-  ui->_room_start();
+  ui->room._room_start();
   EXPECT_FALSE(json_bool(Social::room, "started"));
 }
 

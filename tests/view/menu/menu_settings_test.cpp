@@ -526,7 +526,7 @@ TEST_F(MenuSettings, TheFirstChatLineWaitsForTheRulesAndThenGoesOut) {
   Profile::data["matches"] = 40;
   Profile::data["chat_ok"] = false;
   ui->_open("social");
-  ui->_choose_social_tab("global");
+  ui->social._choose_social_tab("global");
   run(0.5);
   // The channel may be full (it keeps its newest lines), so count the player's own line.
   const auto mine = [] {
@@ -535,7 +535,7 @@ TEST_F(MenuSettings, TheFirstChatLineWaitsForTheRulesAndThenGoesOut) {
     return n;
   };
   ui->_chat_edit.set_text("salaam all");
-  ui->_send_chat();
+  ui->social._send_chat();
   ASSERT_EQ(ui->_sheet, "rules");
   run(0.4);
   EXPECT_TRUE(shown(T::t("rules_1")));

@@ -101,11 +101,11 @@ TEST_F(MenuSocialLines, TribeChatNamesInTheOtherScript) {
   };
   shot.setup = [](MenuUi& ui) {
     ui._open("social");
-    ui._choose_social_tab("tribe");
+    ui.social._choose_social_tab("tribe");
     ui._tribe_view = "chat";
   };
   shot.late = [](MenuUi& ui) {
-    ui._social_cache();  // the rows the next frame draws
+    ui.social._social_cache();  // the rows the next frame draws
     int notes = 0;
     for (const MenuSocial::ChatRow& r : ui.social.cache.lines) {
       if (!r.note || r.text.find(other_name()) == std::string::npos) continue;

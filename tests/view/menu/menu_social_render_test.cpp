@@ -68,25 +68,25 @@ void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup, d
 TEST_F(MenuSocialRender, EachMajlisTabAndAThread) {
   shoot("social_global", [](MenuUi& ui) {
     ui._open("social");
-    ui._choose_social_tab("global");
+    ui.social._choose_social_tab("global");
   });
   shoot("social_tribe", [](MenuUi& ui) {
     ui._open("social");
-    ui._choose_social_tab("tribe");
+    ui.social._choose_social_tab("tribe");
   });
   shoot("social_friends", [](MenuUi& ui) {
     ui._open("social");
-    ui._choose_social_tab("friends");
+    ui.social._choose_social_tab("friends");
   });
   shoot("social_dm", [](MenuUi& ui) {
     ui._open("social");
-    ui._open_dm(T::arabic() ? "لينا" : "Lina");
+    ui.social._open_dm(T::arabic() ? "لينا" : "Lina");
   });
   shoot("social_friends_none", [](MenuUi& ui) {
     for (const auto& f : Social::friends()) Social::remove_friend(json_str(f, "id"));
     Social::store()["freq_in"] = Json::array();
     ui._open("social");
-    ui._choose_social_tab("friends");
+    ui.social._choose_social_tab("friends");
   });
 }
 

@@ -37,7 +37,7 @@ class MenuSocial : public MenuFixture {
   // The social panel open and past its opening, on `tab`.
   void open_social(std::string_view tab = "global") {
     ui->_open("social");
-    ui->_choose_social_tab(tab);
+    ui->social._choose_social_tab(tab);
     run(0.5);
   }
   size_t lines(const std::string& channel) { return Social::chat_list(channel).size(); }
@@ -65,7 +65,7 @@ TEST_F(MenuSocial, EachFieldModeKeepsItsWordsLimitAndHint) {
     bool clear;
   };
   const Case cases[] = {
-      {[&] { ui->_choose_social_tab("tribe"); }, "search", "tribe_search_hint", 24, true},
+      {[&] { ui->social._choose_social_tab("tribe"); }, "search", "tribe_search_hint", 24, true},
       {[&] { ui->_tribe_form = true; }, "form", "tribe_name_hint", 16, false},
       {[&] {
          ui->_tribe_form = false;
@@ -75,7 +75,7 @@ TEST_F(MenuSocial, EachFieldModeKeepsItsWordsLimitAndHint) {
        "contact", "contact_hint", 500, false},
       {[&] {
          ui->_open("social");
-         ui->_choose_social_tab("global");
+         ui->social._choose_social_tab("global");
        },
        "chat", "chat_hint", 60, false},
   };
@@ -116,7 +116,7 @@ TEST_F(MenuSocial, TheFieldComesUpLateAndNeverUnderASheet) {
   ui->_close();  // the sheet
   run(0.2);
   EXPECT_TRUE(ui->_chat_edit.visible);
-  ui->_choose_social_tab("friends");  // no field in the list
+  ui->social._choose_social_tab("friends");  // no field in the list
   run(0.2);
   EXPECT_FALSE(ui->_chat_edit.visible);
   ui->_close();
@@ -137,20 +137,20 @@ TEST_F(MenuSocial, SendingAsksForTheRulesFirstKeepsRefusedWordsAndEmptiesOnSucce
   Profile::data["chat_ok"] = true;
   ui->_close();
   ui->_scroll = 120;
-  ui->_send_chat();
+  ui->social._send_chat();
   EXPECT_EQ(lines("global"), before + 1);
   EXPECT_EQ(ui->_chat_edit.text(), "");
   EXPECT_EQ(ui->_scroll, 0) << "back to the newest line";
   // Refusals keep the words: a blank line, a message to a stranger.
   ui->_chat_edit.set_text("   ");
-  ui->_send_chat();
+  ui->social._send_chat();
   EXPECT_EQ(lines("global"), before + 1);
   EXPECT_EQ(ui->_chat_edit.text(), "   ");
   ui->_social_tab = "friends";
   ui->_friends_view = "dm";
   ui->social.dm_with = "Nobody";
   ui->_chat_edit.set_text("hi stranger");
-  ui->_send_chat();
+  ui->social._send_chat();
   EXPECT_EQ(ui->_chat_edit.text(), "hi stranger");
   EXPECT_TRUE(Social::chat_list("dm:Nobody").empty());
 }
@@ -232,7 +232,7 @@ TEST_F(MenuSocial, AFaceOpensThatPlayersCardAndBlockingHidesTheirLines) {
   EXPECT_EQ(json_str(ui->_viewing, "name"), "Rami");
   run(0.5);
   ASSERT_TRUE(text(T::t("blk_btn")));
-  ui->_toggle_block();
+  ui->player._toggle_block();
   EXPECT_TRUE(Social::is_blocked("Rami"));
   frame();
   EXPECT_TRUE(text(T::t("blk_undo"))) << "a blocked player's card offers Unblock";
@@ -275,13 +275,13 @@ TEST_F(MenuSocial, MessagesOpenTheThreadAndRemoveActsAtOnce) {
   Social::store()["dm_unread"]["Lina"] = 2;
   open_social("friends");
   EXPECT_GT(ui->social.cache.waiting, 0) << "the tab's dot";
-  ui->_open_dm("Lina");
+  ui->social._open_dm("Lina");
   frame();
   ASSERT_EQ(ui->_friends_view, "dm");
   EXPECT_EQ(Social::watching, "dm:Lina");
   EXPECT_EQ(Social::dm_unread("Lina"), 0) << "an open thread is read";
   ui->_chat_edit.set_text("see you in the arena");
-  ui->_send_chat();
+  ui->social._send_chat();
   EXPECT_EQ(Social::chat_list("dm:Lina").size(), 1u);
   frame();
   const DrawItem* rm = text(T::t("fr_remove"));
@@ -291,7 +291,7 @@ TEST_F(MenuSocial, MessagesOpenTheThreadAndRemoveActsAtOnce) {
   EXPECT_EQ(ui->_friends_view, "list");
   // A friend removed elsewhere while the thread is open: back to the list.
   Social::_befriend("Lina", "sayyaf", 420);
-  ui->_open_dm("Lina");
+  ui->social._open_dm("Lina");
   frame();
   Social::remove_friend("Lina");
   run(1.1);
@@ -306,12 +306,12 @@ TEST_F(MenuSocial, TheFacadeIsToldWhatIsOnScreen) {
   EXPECT_EQ(Social::unread, 0);
   EXPECT_TRUE(Social::panel_open);
   EXPECT_EQ(Social::tab, "global");
-  ui->_choose_social_tab("friends");
+  ui->social._choose_social_tab("friends");
   frame();
   EXPECT_EQ(Social::watching, "");
   EXPECT_EQ(Social::tab, "friends");
   // The ranking tab keeps the Majlis tab and leaves a way back.
-  ui->_choose_social_tab("rank");
+  ui->social._choose_social_tab("rank");
   EXPECT_EQ(ui->_panel, "rank");
   EXPECT_TRUE(ui->_rank_back);
   EXPECT_EQ(ui->_social_tab, "friends");

@@ -35,7 +35,7 @@ class MenuStyle : public MenuFixture {
     ui->_style_look.clear();
     ui->_scroll = 0;
     ui->_sheet_open("style");
-    if (tab != "title") ui->_choose_style_tab(tab);
+    if (tab != "title") ui->style._choose_style_tab(tab);
     run(0.5);
   }
   size_t count(std::string_view s) const { return ci.texts(s).size(); }
@@ -55,11 +55,11 @@ TEST_F(MenuStyle, NoTitleWornShowsTheNoneCardInUse) {
 
 TEST_F(MenuStyle, ALockedSeasonItemTellsWhenItsSeasonComes) {
   Profile::today_override = "2027-03-10";
-  const std::string month = MenuUi::_style_month();
+  const std::string month = qv::MenuStyle::_style_month();
   const std::string_view now_theme = StyleRules::theme_of_month(month);
   for (const auto& it : StyleRules::order("title")) {
     if (it.earn != "season" || it.theme == "any" || Profile::style_owned(it.id)) continue;
-    const std::string how = ui->_style_how(it.id);
+    const std::string how = ui->style._style_how(it.id);
     const int m = StyleRules::months_until(month, it.theme);
     if (it.theme == now_theme) {
       EXPECT_EQ(m, 0);
@@ -71,10 +71,10 @@ TEST_F(MenuStyle, ALockedSeasonItemTellsWhenItsSeasonComes) {
   sheet();
   ui->_style_look = "t_cv_guard";
   run(0.1);
-  EXPECT_GE(count(ui->_style_how("t_cv_guard")), 1u) << "the preview's line";
-  EXPECT_EQ(ui->_style_how("f_palm"), T::t("sty_season_any"));
-  EXPECT_EQ(ui->_style_how("f_week"), T::t("sty_how_league"));
-  EXPECT_EQ(ui->_style_how("t_field"), T::f("sty_how_matches", 100));
+  EXPECT_GE(count(ui->style._style_how("t_cv_guard")), 1u) << "the preview's line";
+  EXPECT_EQ(ui->style._style_how("f_palm"), T::t("sty_season_any"));
+  EXPECT_EQ(ui->style._style_how("f_week"), T::t("sty_how_league"));
+  EXPECT_EQ(ui->style._style_how("t_field"), T::f("sty_how_matches", 100));
 }
 
 TEST_F(MenuStyle, WearingAFrameAndRefusals) {
@@ -109,9 +109,9 @@ TEST_F(MenuStyle, NewItemsAreBadgedOnceAndMarkedSeen) {
   sheet();
   EXPECT_EQ(count(T::t("sty_new")), 1u);
   // Another kind and back: a new showing with nothing new.
-  ui->_choose_style_tab("frame");
+  ui->style._choose_style_tab("frame");
   run(0.1);
-  ui->_choose_style_tab("title");
+  ui->style._choose_style_tab("title");
   run(0.1);
   EXPECT_EQ(count(T::t("sty_new")), 0u);
 }
@@ -133,7 +133,7 @@ TEST_F(MenuStyle, TheSheetFollowsChangesAtOnce) {
   ui->_style_look = "f_crown";
   frame();
   EXPECT_EQ(count(T::t("sty_f_crown")), 2u) << "the previewed item's name";
-  EXPECT_EQ(count(ui->_style_how("f_crown")), 2u) << "and how it is earned, on its card and in the preview";
+  EXPECT_EQ(count(ui->style._style_how("f_crown")), 2u) << "and how it is earned, on its card and in the preview";
   T::set_lang("ar");
   frame();
   EXPECT_EQ(count(T::t("sty_worn")), 1u) << "in Arabic";

@@ -52,7 +52,7 @@ void shoot(const std::string& name, bool member, const std::function<void(MenuUi
   shot.player = [member] { tribe_player(member); };
   shot.setup = [setup](MenuUi& ui) {
     ui._open("social");
-    ui._choose_social_tab("tribe");
+    ui.social._choose_social_tab("tribe");
     setup(ui);
   };
   shot.seconds = 1.2;

@@ -63,7 +63,7 @@ class MenuTribe : public MenuFixture {
   }
   void open_tribe() {
     ui->_open("social");
-    ui->_choose_social_tab("tribe");
+    ui->social._choose_social_tab("tribe");
     run(0.5);
   }
   void redraw() {
@@ -111,7 +111,7 @@ TEST_F(MenuTribe, TabShowsHomeElseFormElseSearch) {
     redraw();
     EXPECT_TRUE(shows(T::t(c.shown)));
     EXPECT_EQ(ui->_edit_mode, c.mode);
-    EXPECT_EQ(ui->_tribe_search_shown(), !c.tribe && !c.form);
+    EXPECT_EQ(ui->tribe._tribe_search_shown(), !c.tribe && !c.form);
   }
 }
 
