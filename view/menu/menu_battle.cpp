@@ -103,7 +103,7 @@ bool MenuUi::_battle_open(std::string_view kind) const {
   if (kind == "squad") return true;
   // The arena kinds need the feature and a screen to play them on.
   if (_battle_index(kind) < 0) return false;
-  return _unlocked("arena") && ScreenKinds::exists("arena");
+  return home._unlocked("arena") && ScreenKinds::exists("arena");
 }
 
 std::string MenuUi::_battle() const {
@@ -112,7 +112,7 @@ std::string MenuUi::_battle() const {
     kind = Party::battle();
     if (kind == "duo") kind = "last";
   }
-  if (_battle_index(kind) < 0 || !_unlocked("battle") || !_battle_open(kind)) return "squad";
+  if (_battle_index(kind) < 0 || !home._unlocked("battle") || !_battle_open(kind)) return "squad";
   return kind;
 }
 
@@ -218,9 +218,9 @@ void MenuUi::_battle_cache() {
   const int size = party_count();
   const std::string kind = _battle();  // a short kind: no allocation
   if (c.at < 0 || _clock - c.at >= 1.0f) {
-    c.waiting = _unlocked("trail") && _trail_waiting();
+    c.waiting = home._unlocked("trail") && _trail_waiting();
     if (c.at >= 0 && c.arabic == ar && c.member == member && c.duo == duo && c.party_size == size &&
-        c.kind == kind && c.trail_open == _unlocked("trail") && c.social_open == _unlocked("social")) {
+        c.kind == kind && c.trail_open == home._unlocked("trail") && c.social_open == home._unlocked("social")) {
       c.at = _clock;
       return;
     }
@@ -228,8 +228,8 @@ void MenuUi::_battle_cache() {
     return;
   }
   c.at = _clock;
-  c.trail_open = _unlocked("trail");
-  c.social_open = _unlocked("social");
+  c.trail_open = home._unlocked("trail");
+  c.social_open = home._unlocked("social");
   c.arabic = ar;
   c.member = member;
   c.duo = duo;
@@ -264,8 +264,8 @@ void MenuUi::_battle_cache() {
   c.trail_row = T::t("tr_title");
   c.party_row = size >= 1 ? T::f("pt_row_in", size) : std::string(T::t("pt_row"));
   const float row_w = _battle_row_rect(0).w - 118 - 16;
-  c.row_px = std::min(_fit_px(c.trail_row, 26, 16, row_w - (_unlocked("trail") ? 0 : 124)),
-                      _fit_px(c.party_row, 26, 16, row_w - (_unlocked("social") ? 0 : 124)));
+  c.row_px = std::min(_fit_px(c.trail_row, 26, 16, row_w - (home._unlocked("trail") ? 0 : 124)),
+                      _fit_px(c.party_row, 26, 16, row_w - (home._unlocked("social") ? 0 : 124)));
   c.faces.clear();
   if (Party::active()) {
     auto it = Party::state.find("members");
@@ -294,7 +294,7 @@ void MenuUi::_battle_pic(Canvas& ci, std::string_view kind, const Rect& r) {
     const float s = std::min(r.w, r.h) * 0.22f;
     const Color ink = Color(1, 1, 1, 0.32f);
     if (kind == "squad") {
-      _people(ci, c, s, ink, Color(0, 0, 0, 0.15f));
+      shows._people(ci, c, s, ink, Color(0, 0, 0, 0.15f));
     } else if (kind == "gems") {
       const Vec2 gem[] = {{c.x, c.y - s}, {c.x + 0.8f * s, c.y - 0.2f * s}, {c.x, c.y + s}, {c.x - 0.8f * s, c.y - 0.2f * s}};
       ci.polygon(gem, ink);
@@ -320,7 +320,7 @@ void MenuUi::_battle_pic(Canvas& ci, std::string_view kind, const Rect& r) {
 // ---- the chip over PLAY ----------------------------------------------------------------------
 
 void MenuUi::_draw_battle_chip(Canvas& ci) {
-  if (!_unlocked("battle")) return;
+  if (!home._unlocked("battle")) return;
   _battle_cache();
   const MenuBattle::Cache& c = battle.cache;
   const Rect r = _chip_rect();
@@ -343,7 +343,7 @@ void MenuUi::_draw_battle_chip(Canvas& ci) {
   _tf(ci, Affine::identity());
   _hit(r, [this] {
     _press["chip"] = 0;
-    if (_guided() && _unlocked("trail")) Profile::mark_tip("trail_pointed");
+    if (home._guided() && home._unlocked("trail")) Profile::mark_tip("trail_pointed");
     _open("battle");
   });
 }
@@ -421,8 +421,8 @@ void MenuUi::_draw_battle(Canvas& ci) {
       ci.fill_round_rect(r, 20, Color(0.07f, 0.04f, 0.1f, 0.55f));
       const Vec2 lc = pic.center();
       _lock(ci, lc, 54);
-      const int left = unlock_need("arena") - _played();
-      const bool by_matches = !_unlocked("arena");
+      const int left = unlock_need("arena") - home._played();
+      const bool by_matches = !home._unlocked("arena");
       std::string many;  // only while locked by matches, a short-lived state
       std::string_view cap = T::t("perk_soon");
       if (by_matches) {
@@ -436,7 +436,7 @@ void MenuUi::_draw_battle(Canvas& ci) {
         ci.text_centered(*f, px, cap, {lc.x - cw / 2, lc.y + 40, cw, 30}, menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 3));
       }
       _hit(r, [this, by_matches] {
-        const int n = unlock_need("arena") - _played();
+        const int n = unlock_need("arena") - home._played();
         if (!by_matches) _say(T::t("perk_soon"));
         else if (n <= 1) _say(T::t("opens_1"));
         else if (n == 2) _say(T::t("opens_2"));
@@ -464,7 +464,7 @@ void MenuUi::_draw_battle(Canvas& ci) {
     _stagger(ci, 3 + i, r.center());
     const bool trail = i == 0;
     const std::string_view key = trail ? "trail" : "social";
-    const bool open = _unlocked(key);
+    const bool open = home._unlocked(key);
     Ui::box(ci, r, trail ? kTrail : kParty, 20, INK, 4);
     const Vec2 ic{ar ? r.right() - 62 : r.x + 62, r.center().y};
     if (trail) {
@@ -476,23 +476,23 @@ void MenuUi::_draw_battle(Canvas& ci) {
         _face_disc(ci, {ic.x + off, ic.y}, 18, c.faces[k], CREAM);
       }
     } else {
-      _people(ci, {ic.x, ic.y - 4}, 30, CREAM, INK);
+      shows._people(ci, {ic.x, ic.y - 4}, 30, CREAM, INK);
     }
     const float tw = r.w - 118 - 16 - (open ? 0 : 124);
     const float tx = ar ? r.right() - 118 - tw : r.x + 118;
     _line(ci, {tx, r.y, tw, r.h}, trail ? c.trail_row : c.party_row, c.row_px, Color::white(), 800, 4);
     if (trail && open && c.waiting) _dot(ci, {ar ? r.x + 10 : r.right() - 10, r.y + 6});
-    if (trail && open && _guided() && !Profile::tip_seen("open_trail")) {
+    if (trail && open && home._guided() && !Profile::tip_seen("open_trail")) {
       const float pulse = 1 + 0.08f * std::sin(6 * _clock);
       const Vec2 bc{ar ? r.x + 34 : r.right() - 34, r.y - 4};
       const Rect badge{bc.x - 34 * pulse, bc.y - 15 * pulse, 68 * pulse, 30 * pulse};
       ci.round_box(badge, 15 * pulse, RED, INK, 3);
       Ui::put(ci, badge, T::t("new_badge"), _fit_px(T::t("new_badge"), 17, 11, badge.w - 8), Color::white(), 3);
     }
-    if (trail) _gate(ci, key, r, [this] { _open_trail_page(); }, 20);
-    else _gate(ci, key, r, [this] { _open_party(); }, 20);
+    if (trail) home._gate(ci, key, r, [this] { _open_trail_page(); }, 20);
+    else home._gate(ci, key, r, [this] { _open_party(); }, 20);
   }
-  _draw_gates(ci);
+  home._draw_gates(ci);
   _tf(ci, Affine::identity());
 }
 

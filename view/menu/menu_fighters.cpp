@@ -131,7 +131,7 @@ void MenuUi::_upgrade_fighter(std::string_view id_v) {
   // The save may have changed since the button was drawn: a refusal shows nothing.
   if (!Profile::upgrade(id)) return;
   _bumps["f_" + id] = 0;
-  _level_up(id, old);
+  shows._level_up(id, old);
 }
 
 void MenuUi::_step_fighter(int by) {

@@ -316,11 +316,11 @@ void MenuUi::_week_claim() {
   }
   menu_feel("reward");
   const int64_t coins = json_int(got, "coins");
-  if (coins > 0) _coins_fly({size_.x / 2, size_.y - 120}, int(std::min<int64_t>(coins, 1 << 20)));
+  if (coins > 0) home._coins_fly({size_.x / 2, size_.y - 120}, int(std::min<int64_t>(coins, 1 << 20)));
   _close();
   const std::string item = json_str(got, "item");
-  if (!item.empty()) _show_prize(item);
-  _next_chest();
+  if (!item.empty()) shows._show_prize(item);
+  chest._next_chest();
 }
 
 // ---- the streak page
@@ -462,10 +462,10 @@ void MenuUi::_streak_claim() {
   home.cache.at = -1;
   menu_feel("reward");
   const int64_t coins = json_int(got, "coins");
-  if (coins > 0) _coins_fly(_streak_claim_rect().center(), int(std::min<int64_t>(coins, 1 << 20)));
+  if (coins > 0) home._coins_fly(_streak_claim_rect().center(), int(std::min<int64_t>(coins, 1 << 20)));
   if (json_int(got, "chests") > 0) {
     _close();
-    _next_chest();
+    chest._next_chest();
   }
 }
 

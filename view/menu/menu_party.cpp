@@ -97,8 +97,8 @@ void MenuUi::_party_cache() {
   mix(h, Backend::me && Backend::me->ready());
   mix(h, uint64_t(size_.x));
   mix(h, uint64_t(json_int(Profile::data, "trophies")));
-  mix(h, _unlocked("battle"));
-  mix(h, _unlocked("arena"));
+  mix(h, home._unlocked("battle"));
+  mix(h, home._unlocked("arena"));
   mix_json(h, Party::state);
   const Json& set = json_obj(Profile::data, "settings");
   for (auto it = set.begin(); it != set.end(); ++it)
@@ -198,7 +198,7 @@ void MenuUi::_party_cache() {
 }
 
 void MenuUi::_draw_party_strip(Canvas& ci) {
-  if (!_unlocked("battle") || !_unlocked("social")) return;
+  if (!home._unlocked("battle") || !home._unlocked("social")) return;
   _party_cache();
   const MenuParty::Cache& c = party.cache;
   if (!c.reach) return;
@@ -366,7 +366,7 @@ void MenuUi::_draw_party(Canvas& ci) {
   Rect room{R.x + 12, R.bottom() - 14 - kButtonH, bw, kButtonH};
   Rect leave{room.right() + 12, room.y, bw, kButtonH};
   if (ar) std::swap(room.x, leave.x);
-  _btn(ci, room, T::t("pt_room"), Ui::BLUE, _unlocked("social"), [this] { _open_room(); }, 22);
+  _btn(ci, room, T::t("pt_room"), Ui::BLUE, home._unlocked("social"), [this] { _open_room(); }, 22);
   _btn(ci, leave, T::t("pt_leave"), RED, c.active && !calling, [this] {
     Party::leave();
     _close();

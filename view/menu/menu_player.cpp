@@ -330,7 +330,7 @@ void MenuUi::_draw_player(Canvas& ci) {
           _say(T::f("rename_wait", T::count(days, "n_day")));
           menu_feel("tick");
         } else {
-          _edit_name(player.cache.plate);
+          names._edit_name(player.cache.plate);
         }
       });
     }
@@ -376,7 +376,7 @@ void MenuUi::_draw_player(Canvas& ci) {
       const std::string& w = c.emotes[size_t(i)];
       Ui::put(ci, chip, w, _fit_px(w, 20, 11, chip.w - 12), INK);
       player.cache.chips[size_t(i)] = chip;
-      _hit(chip, [this, i] { _edit_emote(i, player.cache.chips[size_t(i)]); });
+      _hit(chip, [this, i] { names._edit_emote(i, player.cache.chips[size_t(i)]); });
     }
   } else if (c.loaded) {
     const Rect fb{col.x + 24, col.bottom() - 74, col.w - 48, 58};
@@ -403,7 +403,7 @@ void MenuUi::_draw_player(Canvas& ci) {
   // Right area.
   const Rect right = ar ? Rect{b.x, b.y, b.w - 316, b.h} : Rect{b.x + 316, b.y, b.w - 316, b.h};
   if (account) {
-    _draw_account(ci, right);
+    names._draw_account(ci, right);
     return;
   }
   const float cw = (right.w - 36) / 4;

@@ -193,7 +193,7 @@ void MenuUi::_quest_claim(int i) {
   _bumps[std::string(kRowKey[size_t(i) % 3])] = 0;
   _bumps[std::string(kDoneKey[size_t(i) % 3])] = 0;
   menu_feel("tick");
-  _coins_fly(_quest_btn(i).center(), coins);
+  home._coins_fly(_quest_btn(i).center(), coins);
   _bumps["pearls"] = 0;
   _say(qv::format("+%d   +%d %s", coins, SkinRules::EARN_QUEST, T::t("pearls")));
   roads.quests.at = -1;
@@ -204,7 +204,7 @@ void MenuUi::_quest_bonus() {
   if (!Profile::claim_quest_bonus()) return;
   roads.quests.at = -1;
   home.cache.at = -1;
-  _next_chest();
+  chest._next_chest();
 }
 
 }  // namespace qv

@@ -346,7 +346,7 @@ std::string MenuUi::_season_left_text() {
 // ---- the panel
 
 void MenuUi::_draw_road(Canvas& ci) {
-  const bool tabs = _unlocked("season");
+  const bool tabs = home._unlocked("season");
   const bool season = tabs && roads.tab == "season";
   if (tabs) _frame_side = 408;
   const Rect area = _frame(ci, T::t(season ? "ssn_road" : "road"));
@@ -559,12 +559,12 @@ void MenuUi::_road_claim(int k) {
   const std::string kind = json_str(step, "kind");
   const int n = int(json_int(step, "n"));
   if (kind == "coins") {
-    _coins_fly(card.center(), n);
+    home._coins_fly(card.center(), n);
     _say(qv::format("+%d", n));
   } else if (kind == "chest") {
-    _next_chest();
+    chest._next_chest();
   } else if (kind == "unlock") {
-    _reveal_fighter(json_str(step, "id"));
+    shows._reveal_fighter(json_str(step, "id"));
   }
 }
 
@@ -582,14 +582,14 @@ void MenuUi::_season_got(const Json& grant, const Rect& card, int i) {
   const std::string kind = json_str(grant, "kind");
   const int n = int(json_int(grant, "n"));
   if (kind == "coins") {
-    _coins_fly(card.center(), n);
+    home._coins_fly(card.center(), n);
   } else if (kind == "chest") {
-    _next_chest();
+    chest._next_chest();
   } else if (kind == "item" && json_bool(grant, "swapped")) {
-    _coins_fly(card.center(), n);
+    home._coins_fly(card.center(), n);
     _say(T::f("ssn_owned", T::count(n, "n_coin")));
   } else if (kind == "item") {
-    _show_prize(json_str(grant, "id"));
+    shows._show_prize(json_str(grant, "id"));
   }
 }
 
@@ -638,7 +638,7 @@ void MenuUi::_season_ribbon(Canvas& ci, const Rect& tile) {
       rb.fill = hex_colour(th->col, kSeasonCol).darkened(0.15f);
     }
   }
-  if (!rb.on || !_unlocked("season") || !_unlocked("road")) return;
+  if (!rb.on || !home._unlocked("season") || !home._unlocked("road")) return;
   constexpr float h = 28, notch = 9;
   const float top = tile.y - 22, x1 = tile.right() - 40, x0 = x1 - (rb.w + 2 * notch + 26);
   const Vec2 ink[] = {{x0 - 3, top - 3},         {x1 + 3, top - 3}, {x1 + 3 - notch, top + h / 2},

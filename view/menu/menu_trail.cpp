@@ -361,7 +361,7 @@ void MenuUi::_map_sign(Canvas& ci, Vec2 c, float s) {
 }
 
 void MenuUi::_trail_info_btn(Canvas& ci, Vec2 c, const char* key) {
-  _info(ci, c, key);
+  home._info(ci, c, key);
   for (const auto& [panel, info] : INFO_PANELS)
     if (info == key) return;  // _info registered it
   _hit({c.x - 22, c.y - 22, 44, 44}, [this, key] {

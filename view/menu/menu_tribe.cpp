@@ -578,7 +578,7 @@ void MenuUi::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/) {
         if (gen != tribe.cache.gen || !Social::donate(at)) return;
         menu_feel("coin");
         tribe.cache.at = -1;
-        _coins_fly(btn.center(), Social::DONATE_COINS);
+        home._coins_fly(btn.center(), Social::DONATE_COINS);
       });
     } else {
       _btn(ci, btn, T::t("give_none"), GREY, false, [] {}, 15);
