@@ -614,7 +614,7 @@ Task run_lobbyshot(App& app, Harness& h) {
     co_await h._save("00_ask_typed.png");
     if (app._has("--askconfirm")) {
       co_await h._frames(2);
-      if (MenuUi* u = app._lobby_ui()) u->_confirm_name();
+      if (MenuUi* u = app._lobby_ui()) u->names._confirm_name();
       co_await h._save("00_ask_confirmed.png");
     }
     h.quit(0);
@@ -667,7 +667,7 @@ Task run_lobbyshot(App& app, Harness& h) {
       kb = float(px);
       MenuUi::kb_test = kb;
       if (app._has("--typename")) {
-        ui->_edit_name({ui->size().x / 2 - 200, 200, 400, 60});
+        ui->names._edit_name({ui->size().x / 2 - 200, 200, 400, 60});
       } else if (ui->_panel.empty()) {
         ui->_open("social");
         stem = "00_social";
@@ -783,7 +783,7 @@ Task run_lobbyshot(App& app, Harness& h) {
     ui->_login_offered = true;
     ui->_open("login");
     co_await h._wait(0.8);
-    if (MenuUi* u = app._lobby_ui()) u->_claim_login();
+    if (MenuUi* u = app._lobby_ui()) u->login._claim_login();
     co_await h._wait(1.0);
     if (MenuUi* u = app._lobby_ui()) {
       u->_close();
@@ -817,7 +817,7 @@ Task run_lobbyshot(App& app, Harness& h) {
     placeholder_backend(h, offline ? "offline" : "signing_in");
     Profile::rng.seed(12);
     Profile::queue_chest(5);
-    ui->_next_chest();
+    ui->chest._next_chest();
     co_await h._wait(1.8);
     co_await h._save(offline ? "chest_wait_offline.png" : "chest_wait.png");
     h.quit(0);
@@ -832,7 +832,7 @@ Task run_lobbyshot(App& app, Harness& h) {
     }
     Profile::rng.seed(12);
     Profile::queue_chest(int(cards));
-    ui->_next_chest();
+    ui->chest._next_chest();
     if (app._has("--land")) {
       co_await h._wait(0.4);
       co_await h._save(qv::format("chest_fall_%d.png", int(cards)));
@@ -872,7 +872,7 @@ Task run_lobbyshot(App& app, Harness& h) {
     if (s.prefix == "perk") {
       int64_t idx = 0;
       if (p.size() > 1 && !(parse_int(p[1], idx) && idx >= 0 && idx < int64_t(Defs::PERK_LEVELS.size()))) idx = 0;
-      ui->_show_perk(id, int(idx));
+      ui->shows._show_perk(id, int(idx));
       show = &MenuUi::_perk_show;
     } else if (s.prefix == "levelup") {
       int64_t level = 4;
@@ -882,11 +882,11 @@ Task run_lobbyshot(App& app, Harness& h) {
       if (!f.is_object()) f = Profile::fighter_record(true);
       f["unlocked"] = true;
       f["level"] = level;
-      ui->_level_up(id, int(level - 1));
+      ui->shows._level_up(id, int(level - 1));
       show = &MenuUi::_levelup;
     } else {
       Profile::unlock(id);
-      ui->_reveal_fighter(id);
+      ui->shows._reveal_fighter(id);
     }
     if (app._has("--clip")) {
       co_await h._wait(s.at.back() + 0.6);

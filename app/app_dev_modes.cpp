@@ -502,7 +502,7 @@ Task run_shots(App& app, Harness& h) {
   Profile::queue_chest(5);
   if ((ui = app._lobby_ui())) {
     ui->_close();
-    ui->_next_chest();
+    ui->chest._next_chest();
     ui->chest.shown = int(ui->chest.cards.size());
   }
   co_await h._frames(20);
@@ -939,7 +939,7 @@ Task run_uxclip(App& app, Harness& h) {
   co_await h._wait(2.0);
   said("the login reward claimed", json_bool(json_obj(Profile::data, "login"), "claimed"));
   // 4. Fighters: the upgrade of one that can be upgraded.
-  if ((ui = app._lobby_ui())) h._tap(centre(ui->_fighters_rect()));
+  if ((ui = app._lobby_ui())) h._tap(centre(ui->home._fighters_rect()));
   co_await h._wait(1.3);
   said("the fighters open", panel_is("fighters"));
   const int64_t was = level();
@@ -958,7 +958,7 @@ Task run_uxclip(App& app, Harness& h) {
   co_await h._wait(0.6);
   said("the fighters closed", panel_is(""));
   // 5. Quests: the completed one's claim.
-  if ((ui = app._lobby_ui())) h._tap(centre(ui->_quests_rect()));
+  if ((ui = app._lobby_ui())) h._tap(centre(ui->home._quests_rect()));
   co_await h._wait(1.2);
   said("the quests open", panel_is("quests"));
   if ((ui = app._lobby_ui())) h._tap(Harness::_find_hit(*ui, {130, 56}));
@@ -970,7 +970,7 @@ Task run_uxclip(App& app, Harness& h) {
   if ((ui = app._lobby_ui())) h._tap(close_point(*ui));
   co_await h._wait(0.6);
   // 6. The road: the first reward to claim, and its chest.
-  if ((ui = app._lobby_ui())) h._tap(centre(ui->_road_rect()));
+  if ((ui = app._lobby_ui())) h._tap(centre(ui->home._road_rect()));
   co_await h._wait(1.3);
   said("the road open", panel_is("road"));
   const int64_t claimed = json_int(Profile::data, "road_claimed");
@@ -985,7 +985,7 @@ Task run_uxclip(App& app, Harness& h) {
   }
   h.line(qv::format("uxclip: the lobby walk: %d of %d taps did what they should", did, taps));
   // 7. PLAY, the middle card, then a bot steering the squad.
-  if ((ui = app._lobby_ui())) h._tap(centre(ui->_play_rect()));
+  if ((ui = app._lobby_ui())) h._tap(centre(ui->home._play_rect()));
   co_await h._wait(2.2);
   if (Hud* hud = hud_of(app._battle())) h._tap(centre(hud->_card_rect(1)));
   co_await h._wait(0.8);

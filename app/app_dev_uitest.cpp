@@ -370,11 +370,11 @@ Task uitest_tiles(App& app, Harness& h) {
     const std::string k = key;
     Rect r{20, 20, 280, 90};
     if (ui) {
-      if (k == "fighters") r = ui->_fighters_rect();
-      else if (k == "quests") r = ui->_quests_rect();
-      else if (k == "shop") r = ui->_shop_rect();
-      else if (k == "social") r = ui->_social_rect();
-      else if (k == "road") r = ui->_road_rect();
+      if (k == "fighters") r = ui->home._fighters_rect();
+      else if (k == "quests") r = ui->home._quests_rect();
+      else if (k == "shop") r = ui->home._shop_rect();
+      else if (k == "social") r = ui->home._social_rect();
+      else if (k == "road") r = ui->home._road_rect();
     }
     h._tap(mid(r));
     co_await h._frames(4);
@@ -401,7 +401,7 @@ Task uitest_social(App& app, Harness& h) {
   const bool ar = T::arabic();
   // 19.
   MenuUi* ui = app._lobby_ui();
-  if (ui) h._tap(mid(ui->_social_rect()));
+  if (ui) h._tap(mid(ui->home._social_rect()));
   co_await h._wait(0.7);
   const std::string hello = ar ? "السلام عليكم!" : "Hello, everyone!";
   if ((ui = app._lobby_ui())) {
@@ -537,13 +537,13 @@ Task uitest_cards(App& app, Harness& h) {
   Streak::fake(4, true, 1);
   co_await h._frames(4);
   MenuUi* ui = app._lobby_ui();
-  if (ui) h._tap(mid(ui->_league_rect()));
+  if (ui) h._tap(mid(ui->home._league_rect()));
   co_await h._frames(3);
   ui = app._lobby_ui();
   bool both = ui && ui->_panel == "rank" && ui->_rank_tab == "league" && !ui->rank.cache.rows.empty();
   if (ui) ui->_close();
   co_await h._frames(4);
-  if ((ui = app._lobby_ui())) h._tap(mid(ui->_streak_rect()));
+  if ((ui = app._lobby_ui())) h._tap(mid(ui->home._streak_rect()));
   co_await h._frames(3);
   ui = app._lobby_ui();
   both = both && ui && ui->_panel == "streak";
@@ -559,7 +559,7 @@ Task uitest_cards(App& app, Harness& h) {
   if (days.is_null()) Profile::data.erase("days");
   else Profile::data["days"] = days;
   // 29.
-  if ((ui = app._lobby_ui())) h._tap(mid(ui->_fighters_rect()));
+  if ((ui = app._lobby_ui())) h._tap(mid(ui->home._fighters_rect()));
   co_await h._wait(0.7);
   // The list's first card, at its reading start: mirrored in Arabic.
   if ((ui = app._lobby_ui())) {
@@ -748,7 +748,7 @@ Task uitest_arena(App& app, Harness& h) {
   // 44. From here on every screen change runs under the iris.
   co_await h._frames(20);
   Transition::enabled = true;
-  if ((ui = app._lobby_ui())) h._tap(mid(ui->_play_rect()));
+  if ((ui = app._lobby_ui())) h._tap(mid(ui->home._play_rect()));
   co_await h._wait(1.6);
   ArenaView* av = app._arena();
   ArenaHud* ah = arena_hud(av);
@@ -809,7 +809,7 @@ Task uitest_arena(App& app, Harness& h) {
   // 49.
   if (ui) ui->_close();
   co_await h._frames(20);
-  if ((ui = app._lobby_ui())) h._tap(mid(ui->_play_rect()));
+  if ((ui = app._lobby_ui())) h._tap(mid(ui->home._play_rect()));
   co_await h._wait(1.6);
   av = app._arena();
   ah = arena_hud(av);
@@ -850,7 +850,7 @@ Task uitest_party_trail(App& app, Harness& h) {
   co_await h._frames(4);
   ui = app._lobby_ui();
   const std::string shown = ui ? ui->battle._battle() : std::string();
-  if (ui) h._tap(mid(ui->_play_rect()));
+  if (ui) h._tap(mid(ui->home._play_rect()));
   co_await h._wait(1.0);
   h._check(shown == "gems" && app._lobby_ui() && !app._mm && !app._mm_going,
            "a party member's chip shows the leader's battle, and PLAY waits for the leader");
@@ -925,16 +925,16 @@ Task uitest_party_trail(App& app, Harness& h) {
   bool first_two = false, guided = false;
   if (ui) {
     Profile::data["matches"] = 1;
-    const bool one = !ui->_unlocked("battle") && ui->battle._battle() == "squad";
+    const bool one = !ui->home._unlocked("battle") && ui->battle._battle() == "squad";
     Profile::data["matches"] = 2;
-    const bool two = ui->_unlocked("battle") && ui->battle._battle() == "last" && !ui->_unlocked("trail");
+    const bool two = ui->home._unlocked("battle") && ui->battle._battle() == "last" && !ui->home._unlocked("trail");
     first_two = one && two;
     const bool tip0 = Profile::tip_seen("guided_match");
     Profile::data["matches"] = 0;
     if (Profile::data["tips"].is_object()) Profile::data["tips"].erase("guided_match");
-    const bool none = !ui->_unlocked("road") && ui->_played() == 0;
+    const bool none = !ui->home._unlocked("road") && ui->home._played() == 0;
     Profile::mark_tip("guided_match");
-    const bool after = ui->_unlocked("road") && ui->_unlocked("fighters") && !ui->_unlocked("quests") && ui->_played() == 1;
+    const bool after = ui->home._unlocked("road") && ui->home._unlocked("fighters") && !ui->home._unlocked("quests") && ui->home._played() == 1;
     guided = none && after;
     if (!tip0 && Profile::data["tips"].is_object()) Profile::data["tips"].erase("guided_match");
   }
@@ -954,7 +954,7 @@ Task uitest_play(App& app, Harness& h) {
   Settings::change("battle_duo", false);
   co_await h._frames(20);
   if (MenuUi* ui = app._lobby_ui()) {
-    const Vec2 p = mid(ui->_play_rect());
+    const Vec2 p = mid(ui->home._play_rect());
     h._touch(0, p, true);
     h._touch(0, p, false);
   }

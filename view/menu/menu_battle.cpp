@@ -103,7 +103,7 @@ bool MenuBattle::_battle_open(std::string_view kind) const {
   if (kind == "squad") return true;
   // The arena kinds need the feature and a screen to play them on.
   if (_battle_index(kind) < 0) return false;
-  return ui._unlocked("arena") && ScreenKinds::exists("arena");
+  return ui.home._unlocked("arena") && ScreenKinds::exists("arena");
 }
 
 std::string MenuBattle::_battle() const {
@@ -112,7 +112,7 @@ std::string MenuBattle::_battle() const {
     kind = Party::battle();
     if (kind == "duo") kind = "last";
   }
-  if (_battle_index(kind) < 0 || !ui._unlocked("battle") || !_battle_open(kind)) return "squad";
+  if (_battle_index(kind) < 0 || !ui.home._unlocked("battle") || !_battle_open(kind)) return "squad";
   return kind;
 }
 
@@ -218,9 +218,9 @@ void MenuBattle::_battle_cache() {
   const int size = party_count();
   const std::string kind = _battle();  // a short kind: no allocation
   if (c.at < 0 || ui._clock - c.at >= 1.0f) {
-    c.waiting = ui._unlocked("trail") && _trail_waiting();
+    c.waiting = ui.home._unlocked("trail") && _trail_waiting();
     if (c.at >= 0 && c.arabic == ar && c.member == member && c.duo == duo && c.party_size == size &&
-        c.kind == kind && c.trail_open == ui._unlocked("trail") && c.social_open == ui._unlocked("social")) {
+        c.kind == kind && c.trail_open == ui.home._unlocked("trail") && c.social_open == ui.home._unlocked("social")) {
       c.at = ui._clock;
       return;
     }
@@ -228,8 +228,8 @@ void MenuBattle::_battle_cache() {
     return;
   }
   c.at = ui._clock;
-  c.trail_open = ui._unlocked("trail");
-  c.social_open = ui._unlocked("social");
+  c.trail_open = ui.home._unlocked("trail");
+  c.social_open = ui.home._unlocked("social");
   c.arabic = ar;
   c.member = member;
   c.duo = duo;
@@ -264,8 +264,8 @@ void MenuBattle::_battle_cache() {
   c.trail_row = T::t("tr_title");
   c.party_row = size >= 1 ? T::f("pt_row_in", size) : std::string(T::t("pt_row"));
   const float row_w = _battle_row_rect(0).w - 118 - 16;
-  c.row_px = std::min(ui._fit_px(c.trail_row, 26, 16, row_w - (ui._unlocked("trail") ? 0 : 124)),
-                      ui._fit_px(c.party_row, 26, 16, row_w - (ui._unlocked("social") ? 0 : 124)));
+  c.row_px = std::min(ui._fit_px(c.trail_row, 26, 16, row_w - (ui.home._unlocked("trail") ? 0 : 124)),
+                      ui._fit_px(c.party_row, 26, 16, row_w - (ui.home._unlocked("social") ? 0 : 124)));
   c.faces.clear();
   if (Party::active()) {
     auto it = Party::state.find("members");
@@ -294,7 +294,7 @@ void MenuBattle::_battle_pic(Canvas& ci, std::string_view kind, const Rect& r) {
     const float s = std::min(r.w, r.h) * 0.22f;
     const Color ink = Color(1, 1, 1, 0.32f);
     if (kind == "squad") {
-      ui._people(ci, c, s, ink, Color(0, 0, 0, 0.15f));
+      ui.shows._people(ci, c, s, ink, Color(0, 0, 0, 0.15f));
     } else if (kind == "gems") {
       const Vec2 gem[] = {{c.x, c.y - s}, {c.x + 0.8f * s, c.y - 0.2f * s}, {c.x, c.y + s}, {c.x - 0.8f * s, c.y - 0.2f * s}};
       ci.polygon(gem, ink);
@@ -320,12 +320,12 @@ void MenuBattle::_battle_pic(Canvas& ci, std::string_view kind, const Rect& r) {
 // ---- the chip over PLAY ----------------------------------------------------------------------
 
 Rect MenuBattle::_chip_rect() const {
-  const Rect p = ui._play_rect();
+  const Rect p = ui.home._play_rect();
   return {p.x + 4, p.y - 14 - 84, p.w - 8, 84};
 }
 
 void MenuBattle::_draw_battle_chip(Canvas& ci) {
-  if (!ui._unlocked("battle")) return;
+  if (!ui.home._unlocked("battle")) return;
   _battle_cache();
   const MenuBattle::Cache& c = cache;
   const Rect r = _chip_rect();
@@ -348,7 +348,7 @@ void MenuBattle::_draw_battle_chip(Canvas& ci) {
   ui._tf(ci, Affine::identity());
   ui._hit(r, [this] {
     ui._press["chip"] = 0;
-    if (ui._guided() && ui._unlocked("trail")) Profile::mark_tip("trail_pointed");
+    if (ui.home._guided() && ui.home._unlocked("trail")) Profile::mark_tip("trail_pointed");
     ui._open("battle");
   });
 }
@@ -426,8 +426,8 @@ void MenuBattle::_draw_battle(Canvas& ci) {
       ci.fill_round_rect(r, 20, Color(0.07f, 0.04f, 0.1f, 0.55f));
       const Vec2 lc = pic.center();
       ui._lock(ci, lc, 54);
-      const int left = MenuUi::unlock_need("arena") - ui._played();
-      const bool by_matches = !ui._unlocked("arena");
+      const int left = MenuUi::unlock_need("arena") - ui.home._played();
+      const bool by_matches = !ui.home._unlocked("arena");
       std::string many;  // only while locked by matches, a short-lived state
       std::string_view cap = T::t("perk_soon");
       if (by_matches) {
@@ -441,7 +441,7 @@ void MenuBattle::_draw_battle(Canvas& ci) {
         ci.text_centered(*f, px, cap, {lc.x - cw / 2, lc.y + 40, cw, 30}, menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 3));
       }
       ui._hit(r, [this, by_matches] {
-        const int n = MenuUi::unlock_need("arena") - ui._played();
+        const int n = MenuUi::unlock_need("arena") - ui.home._played();
         if (!by_matches) ui._say(T::t("perk_soon"));
         else if (n <= 1) ui._say(T::t("opens_1"));
         else if (n == 2) ui._say(T::t("opens_2"));
@@ -469,7 +469,7 @@ void MenuBattle::_draw_battle(Canvas& ci) {
     ui._stagger(ci, 3 + i, r.center());
     const bool trail = i == 0;
     const std::string_view key = trail ? "trail" : "social";
-    const bool open = ui._unlocked(key);
+    const bool open = ui.home._unlocked(key);
     Ui::box(ci, r, trail ? kTrail : kParty, 20, MenuUi::INK, 4);
     const Vec2 ic{ar ? r.right() - 62 : r.x + 62, r.center().y};
     if (trail) {
@@ -481,23 +481,23 @@ void MenuBattle::_draw_battle(Canvas& ci) {
         ui._face_disc(ci, {ic.x + off, ic.y}, 18, c.faces[k], MenuUi::CREAM);
       }
     } else {
-      ui._people(ci, {ic.x, ic.y - 4}, 30, MenuUi::CREAM, MenuUi::INK);
+      ui.shows._people(ci, {ic.x, ic.y - 4}, 30, MenuUi::CREAM, MenuUi::INK);
     }
     const float tw = r.w - 118 - 16 - (open ? 0 : 124);
     const float tx = ar ? r.right() - 118 - tw : r.x + 118;
     ui._line(ci, {tx, r.y, tw, r.h}, trail ? c.trail_row : c.party_row, c.row_px, Color::white(), 800, 4);
     if (trail && open && c.waiting) ui._dot(ci, {ar ? r.x + 10 : r.right() - 10, r.y + 6});
-    if (trail && open && ui._guided() && !Profile::tip_seen("open_trail")) {
+    if (trail && open && ui.home._guided() && !Profile::tip_seen("open_trail")) {
       const float pulse = 1 + 0.08f * std::sin(6 * ui._clock);
       const Vec2 bc{ar ? r.x + 34 : r.right() - 34, r.y - 4};
       const Rect badge{bc.x - 34 * pulse, bc.y - 15 * pulse, 68 * pulse, 30 * pulse};
       ci.round_box(badge, 15 * pulse, MenuUi::RED, MenuUi::INK, 3);
       Ui::put(ci, badge, T::t("new_badge"), ui._fit_px(T::t("new_badge"), 17, 11, badge.w - 8), Color::white(), 3);
     }
-    if (trail) ui._gate(ci, key, r, [this] { ui.trail._open_trail_page(); }, 20);
-    else ui._gate(ci, key, r, [this] { ui.party._open_party(); }, 20);
+    if (trail) ui.home._gate(ci, key, r, [this] { ui.trail._open_trail_page(); }, 20);
+    else ui.home._gate(ci, key, r, [this] { ui.party._open_party(); }, 20);
   }
-  ui._draw_gates(ci);
+  ui.home._draw_gates(ci);
   ui._tf(ci, Affine::identity());
 }
 

@@ -36,102 +36,106 @@ void soft_halo(Canvas& ci, Vec2 c, float r, Color col) {
 
 }  // namespace
 
-void MenuUi::_next_chest() {
-  _chest_waiting = Profile::chest_pending();
-  if (_chest_waiting) {
-    chest.cards = json_list(Profile::data, "chests").front();
+MenuChest::MenuChest(MenuUi& ui) : ui(ui) {
+  ui.panels["chest"] = [this](Canvas& ci) { _draw_chest(ci); };
+}
+
+void MenuChest::_next_chest() {
+  ui._chest_waiting = Profile::chest_pending();
+  if (ui._chest_waiting) {
+    cards = json_list(Profile::data, "chests").front();
   } else {
-    chest.cards = Profile::open_chest();
+    cards = Profile::open_chest();
   }
-  if (!chest.cards.is_array()) chest.cards = Json::array();
-  chest.shown = 0;
-  chest.card_t = chest.t = 0;
-  chest.landed = false;
-  chest.shake = 9;
-  if (chest.cards.empty()) {
-    if (_panel == "chest") _close();
+  if (!cards.is_array()) cards = Json::array();
+  shown = 0;
+  card_t = t = 0;
+  landed = false;
+  shake = 9;
+  if (cards.empty()) {
+    if (ui._panel == "chest") ui._close();
     return;
   }
   // Straight in: no opening step, no whoosh.
-  _sheet.clear();
-  _panel = "chest";
-  _panel_t = 0;
+  ui._sheet.clear();
+  ui._panel = "chest";
+  ui._panel_t = 0;
   menu_feel("chest");
 }
 
-void MenuUi::_fill_waiting_chest() {
-  _chest_waiting = false;
-  chest.cards = Profile::open_chest();
-  if (!chest.cards.is_array()) chest.cards = Json::array();
-  chest.shown = std::min<int>(chest.shown, int(chest.cards.size()));
-  if (chest.cards.empty()) _close();
+void MenuChest::_fill_waiting_chest() {
+  ui._chest_waiting = false;
+  cards = Profile::open_chest();
+  if (!cards.is_array()) cards = Json::array();
+  shown = std::min<int>(shown, int(cards.size()));
+  if (cards.empty()) ui._close();
 }
 
-Rect MenuUi::_card_slot(int i, int n) const {
+Rect MenuChest::_card_slot(int i, int n) const {
   n = std::max(1, n);
-  const float w = std::min(170.0f, (size_.x - 60 - float(n - 1) * kSlotGap) / float(n));
+  const float w = std::min(170.0f, (ui.size().x - 60 - float(n - 1) * kSlotGap) / float(n));
   const float row = float(n) * w + float(n - 1) * kSlotGap;
-  const float x0 = (size_.x - row) / 2;
+  const float x0 = (ui.size().x - row) / 2;
   // The row's foot stays well above the "Tap to continue" pill (47 up).
-  return {x0 + float(i) * (w + kSlotGap), size_.y - kSlotH - 80, w, kSlotH};
+  return {x0 + float(i) * (w + kSlotGap), ui.size().y - kSlotH - 80, w, kSlotH};
 }
 
-void MenuUi::_chest_tap() {
-  const int n = int(chest.cards.size());
+void MenuChest::_chest_tap() {
+  const int n = int(cards.size());
   const bool big = big_kind(Profile::chest_type(n));
-  if (chest.t < (big ? 0.85f : 0.5f) || chest.card_t < 0.3f) return;
-  if (_chest_waiting) {
+  if (t < (big ? 0.85f : 0.5f) || card_t < 0.3f) return;
+  if (ui._chest_waiting) {
     if (reachable(account_state())) return;
     // Given up for now: the chest stays first in the queue.
-    _chest_waiting = false;
-    chest.cards = Json::array();
-    _say(T::t("chest_later"));
-    _close();
+    ui._chest_waiting = false;
+    cards = Json::array();
+    ui._say(T::t("chest_later"));
+    ui._close();
     return;
   }
-  if (chest.shown < n) {
-    const Json& card = chest.cards[size_t(chest.shown)];
-    ++chest.shown;
-    chest.card_t = 0;
-    chest.shake = 0;
-    _fx.burst(chest_centre(size_), 18, {GOLD, Color::white(), Color::rgb(0xFFE680)}, 520, 13);
-    if (json_str(card, "kind") == "unlock") _reveal_fighter(json_str(card, "id"));
+  if (shown < n) {
+    const Json& card = cards[size_t(shown)];
+    ++shown;
+    card_t = 0;
+    shake = 0;
+    ui._fx.burst(chest_centre(ui.size()), 18, {ui.GOLD, Color::white(), Color::rgb(0xFFE680)}, 520, 13);
+    if (json_str(card, "kind") == "unlock") ui.shows._reveal_fighter(json_str(card, "id"));
     else menu_feel("card");
     return;
   }
   _next_chest();
 }
 
-void MenuUi::_tick_chest() {
+void MenuChest::_tick_chest() {
   // A golden or royal chest lands once, on the first frame from 0.55 s.
-  if (_panel != "chest" || chest.landed || chest.cards.empty()) return;
-  const std::string_view kind = Profile::chest_type(int(chest.cards.size()));
-  if (!big_kind(kind) || chest.t < 0.55f) return;
-  chest.landed = true;
+  if (ui._panel != "chest" || landed || cards.empty()) return;
+  const std::string_view kind = Profile::chest_type(int(cards.size()));
+  if (!big_kind(kind) || t < 0.55f) return;
+  landed = true;
   const bool royal = kind == "royal";
-  const Vec2 c0 = chest_centre(size_);
-  _flash = royal ? 0.9f : 0.55f;
+  const Vec2 c0 = chest_centre(ui.size());
+  ui._flash = royal ? 0.9f : 0.55f;
   Sfx::play("blast", -5);
-  _fx.burst({c0.x, c0.y + 40}, royal ? 70 : 40, {chest_glow(kind), Color::white(), GOLD}, 900, 18);
-  if (royal) _fx.confetti(size_.x, 60);
+  ui._fx.burst({c0.x, c0.y + 40}, royal ? 70 : 40, {ui.chest_glow(kind), Color::white(), ui.GOLD}, 900, 18);
+  if (royal) ui._fx.confetti(ui.size().x, 60);
 }
 
-void MenuUi::_draw_chest(Canvas& ci) {
-  const int n = int(chest.cards.size());
+void MenuChest::_draw_chest(Canvas& ci) {
+  const int n = int(cards.size());
   const std::string kind(Profile::chest_type(n));
   const bool big = big_kind(kind);
-  const Color glow = chest_glow(kind);
-  const float t = chest.t;
-  const Vec2 c0 = chest_centre(size_);
-  _tf(ci, Affine::identity());
+  const Color glow = ui.chest_glow(kind);
+  const float t = this->t;
+  const Vec2 c0 = chest_centre(ui.size());
+  ui._tf(ci, Affine::identity());
   // 1
-  ci.fill_rect({0, 0, size_.x, size_.y}, Color(0.08f, 0.05f, 0.03f, 0.86f * Ui::cubic(_panel_t / 0.25f)));
-  _hit({0, 0, size_.x, size_.y}, [this] { _chest_tap(); });
+  ci.fill_rect({0, 0, ui.size().x, ui.size().y}, Color(0.08f, 0.05f, 0.03f, 0.86f * Ui::cubic(ui._panel_t / 0.25f)));
+  ui._hit({0, 0, ui.size().x, ui.size().y}, [this] { _chest_tap(); });
   // 2
   if (FontPtr f = Ui::display()) {
     const float dy = -(1 - Ui::back(t / 0.4f)) * 140;
     ci.text(*f, 54, T::t("chest_" + kind), {0.0f, 96 + dy},
-            menu_style(glow.blend(Color::white(), 0.25f), Align::Center, size_.x, 6));
+            menu_style(glow.blend(Color::white(), 0.25f), Align::Center, ui.size().x, 6));
   }
   // 5: entrance and landing
   Vec2 c = c0;
@@ -158,7 +162,7 @@ void MenuUi::_draw_chest(Canvas& ci) {
   }
   // 3: halo and sparkles
   soft_halo(ci, c0, big ? 240.0f : 190.0f, glow.with_alpha(kind == "wood" ? 0.16f : 0.24f));
-  if (big) Ui::sparkles(ci, c0, {230, 130}, _clock, kind == "gold" ? 18 : 30, glow.lightened(0.3f));
+  if (big) Ui::sparkles(ci, c0, {230, 130}, ui._clock, kind == "gold" ? 18 : 30, glow.lightened(0.3f));
   // 5: shock rings after the landing
   if (big && land >= 0) {
     const int rings = kind == "royal" ? 3 : 2;
@@ -171,31 +175,31 @@ void MenuUi::_draw_chest(Canvas& ci) {
   }
   // 6: wobble
   float rot = 0, wob = 1;
-  if (chest.shake < 0.3f) {
-    rot = std::sin(60 * chest.shake) * 0.12f * (1 - chest.shake / 0.3f);
-    wob = Ui::spring(chest.shake);
-  } else if (chest.shown < n) {
-    rot = std::sin(9 * _clock) * 0.03f;
+  if (shake < 0.3f) {
+    rot = std::sin(60 * shake) * 0.12f * (1 - shake / 0.3f);
+    wob = Ui::spring(shake);
+  } else if (shown < n) {
+    rot = std::sin(9 * ui._clock) * 0.03f;
   }
   // 7: the chest, squashed about its foot
   const Vec2 foot{c.x, c.y + 60};
   const float s = big ? 1.0f : grow;
   Affine m = Affine::translate(foot) * Affine::scale(sx * s * wob, sy * s * wob) * Affine::rotate(rot) *
              Affine::translate({-foot.x, -foot.y});
-  _tf(ci, m);
-  _chest_icon(ci, c, 66, chest.shown > 0, kind);
+  ui._tf(ci, m);
+  ui._chest_icon(ci, c, 66, shown > 0, kind);
   // 8: cards-left badge
-  const int left = n - chest.shown;
+  const int left = n - shown;
   if (left > 0 && (!big || t >= 0.55f)) {
-    const float k = 1 + (chest_size(kind) - 1);
+    const float k = 1 + (ui.chest_size(kind) - 1);
     const Vec2 b{c.x + 80 * k, c.y - 70 * k};
-    _tf(ci, Ui::mat(b, std::max(0.001f, (big ? 1.0f : grow) * Ui::bump(chest.shake))));
-    ci.circle(b, 30, INK);
+    ui._tf(ci, Ui::mat(b, std::max(0.001f, (big ? 1.0f : grow) * Ui::bump(shake))));
+    ci.circle(b, 30, ui.INK);
     ci.circle(b, 26, Color::rgb(0xF0413A));
-    std::snprintf(buf_, sizeof buf_, "%d", left);
-    Ui::put(ci, {b.x - 26, b.y - 26, 52, 52}, buf_, 28, Color::white(), 3);
+    std::snprintf(ui.buf_, sizeof ui.buf_, "%d", left);
+    Ui::put(ci, {b.x - 26, b.y - 26, 52, 52}, ui.buf_, 28, Color::white(), 3);
   }
-  _tf(ci, Affine::identity());
+  ui._tf(ci, Affine::identity());
   // 9: card row, in two passes: the unlock glows first, so no glow lies over
   // a card drawn before it.
   const auto place = [&](int i, float& scale, float& turn) {
@@ -203,56 +207,56 @@ void MenuUi::_draw_chest(Canvas& ci) {
     Vec2 at = slot.center();
     scale = 1;
     turn = 0;
-    if (i == chest.shown - 1 && chest.card_t < 0.45f) {
-      const float f = chest.card_t / 0.45f, e = Ui::cubic(f);
+    if (i == shown - 1 && card_t < 0.45f) {
+      const float f = card_t / 0.45f, e = Ui::cubic(f);
       at = c0 + (slot.center() - c0) * e;
       at.y -= std::sin(kPi * f) * 90;
       scale = 0.15f + 0.85f * Ui::back(f);
       turn = 0.7f * (1 - e);
     } else {
-      at.y += std::sin(2 * _clock + float(i)) * 3;
+      at.y += std::sin(2 * ui._clock + float(i)) * 3;
     }
     return at;
   };
-  for (int i = 0; i < chest.shown && i < n; ++i) {
-    if (json_str(chest.cards[size_t(i)], "kind") != "unlock") continue;
+  for (int i = 0; i < shown && i < n; ++i) {
+    if (json_str(cards[size_t(i)], "kind") != "unlock") continue;
     float scale, turn;
     const Vec2 at = place(i, scale, turn);
-    const float r = 210 * std::min(1.0f, _card_slot(i, n).w / 170) * (1 + 0.05f * std::sin(3 * _clock));
+    const float r = 210 * std::min(1.0f, _card_slot(i, n).w / 170) * (1 + 0.05f * std::sin(3 * ui._clock));
     // Wider than the halo: the card hides its bright middle.
     Ui::glow(ci, at, 1.7f * scale * r, Color(1, 0.82f, 0.25f, 0.95f));
   }
-  for (int i = 0; i < chest.shown && i < n; ++i) {
+  for (int i = 0; i < shown && i < n; ++i) {
     const Rect slot = _card_slot(i, n);
     float scale, turn;
     const Vec2 at = place(i, scale, turn);
-    _tf(ci, Ui::mat(at, std::max(0.001f, scale), turn));
-    _draw_card(ci, chest.cards[size_t(i)], {at.x - slot.w / 2, at.y - slot.h / 2, slot.w, slot.h});
-    _tf(ci, Affine::identity());
+    ui._tf(ci, Ui::mat(at, std::max(0.001f, scale), turn));
+    _draw_card(ci, cards[size_t(i)], {at.x - slot.w / 2, at.y - slot.h / 2, slot.w, slot.h});
+    ui._tf(ci, Affine::identity());
   }
   // 10: footer
   std::string_view foot_key;
-  if (_chest_waiting) {
+  if (ui._chest_waiting) {
     if (t > 1) foot_key = reachable(account_state()) ? "chest_wait" : "chest_later";
   } else if (t > 0.6f) {
     foot_key = "tap";
   }
   if (!foot_key.empty()) {
-    const float a = 0.6f + 0.3f * std::sin(4 * _clock);
+    const float a = 0.6f + 0.3f * std::sin(4 * ui._clock);
     // On a dim pill of its own: with no cards yet the home tiles' labels lie under it.
     const std::string_view foot = T::t(foot_key);
     const float fw = Ui::ink(Ui::font_for(26), foot, 26).w + 48;
-    ci.fill_round_rect({size_.x / 2 - fw / 2, size_.y - 47, fw, 38}, 19, Color(0.08f, 0.05f, 0.03f, 0.72f));
-    Ui::put(ci, {0, size_.y - 46, size_.x, 36}, foot, 26, Color(1, 0.96f, 0.86f, a), 4);
+    ci.fill_round_rect({ui.size().x / 2 - fw / 2, ui.size().y - 47, fw, 38}, 19, Color(0.08f, 0.05f, 0.03f, 0.72f));
+    Ui::put(ci, {0, ui.size().y - 46, ui.size().x, 36}, foot, 26, Color(1, 0.96f, 0.86f, a), 4);
   }
 }
 
-void MenuUi::_draw_card(Canvas& ci, const Json& card, const Rect& r) {
+void MenuChest::_draw_card(Canvas& ci, const Json& card, const Rect& r) {
   const std::string kind = json_str(card, "kind"), id = json_str(card, "id");
   const int64_t n = json_int(card, "n", 0);
   const UnitDef* u = Defs::UNITS.find(id);
   // 1
-  const Color edge = kind == "unlock" ? GOLD : Ui::RARITY[size_t(std::clamp(u ? u->rarity : 0, 0, 2))];
+  const Color edge = kind == "unlock" ? ui.GOLD : Ui::RARITY[size_t(std::clamp(u ? u->rarity : 0, 0, 2))];
   // 2
   Ui::shadow(ci, {r.x, r.y + 8, r.w, r.h}, 18, 0, 0.4f);
   Ui::card(ci, r, edge);
@@ -261,27 +265,27 @@ void MenuUi::_draw_card(Canvas& ci, const Json& card, const Rect& r) {
   if (kind == "coins") {
     // 3
     Ui::icon(ci, "coins", art.center(), 0.78f * art.h);
-    std::snprintf(buf_, sizeof buf_, "+%lld", static_cast<long long>(n));
-    Ui::put(ci, {r.x, art.bottom() + 8, r.w, r.bottom() - art.bottom() - 20}, buf_, 36, Color::rgb(0xC8741A), 3);
+    std::snprintf(ui.buf_, sizeof ui.buf_, "+%lld", static_cast<long long>(n));
+    Ui::put(ci, {r.x, art.bottom() + 8, r.w, r.bottom() - art.bottom() - 20}, ui.buf_, 36, Color::rgb(0xC8741A), 3);
   } else if (kind == "copies" || kind == "unlock") {
     // 4
     ci.push_clip(art);
-    if (!_big_art(ci, id, {art.x - 6, art.y - 14, art.w + 12, art.h + 14}))
-      _portrait(ci, id, {art.center().x - art.w / 2, art.y, art.w, art.w});
+    if (!ui._big_art(ci, id, {art.x - 6, art.y - 14, art.w + 12, art.h + 14}))
+      ui._portrait(ci, id, {art.center().x - art.w / 2, art.y, art.w, art.w});
     ci.pop_clip();
     const std::string name(T::unit_name(id));
-    Ui::put(ci, {r.x + 6, art.bottom() + 4, r.w - 12, 30}, name, _fit_px(name, 22, 12, r.w - 12), INK);
+    Ui::put(ci, {r.x + 6, art.bottom() + 4, r.w - 12, 30}, name, ui._fit_px(name, 22, 12, r.w - 12), ui.INK);
     const Rect low{r.x + 6, art.bottom() + 36, r.w - 12, r.bottom() - art.bottom() - 46};
     if (kind == "copies") {
-      std::snprintf(buf_, sizeof buf_, "+%lld", static_cast<long long>(n));
+      std::snprintf(ui.buf_, sizeof ui.buf_, "+%lld", static_cast<long long>(n));
       FontPtr f = Ui::font(800);
-      const float tw = f ? text_width(*f, buf_, 30) : 40, ih = 30, total = ih * 0.75f + 6 + tw;
+      const float tw = f ? text_width(*f, ui.buf_, 30) : 40, ih = 30, total = ih * 0.75f + 6 + tw;
       const float x0 = low.center().x - total / 2;
       Ui::card_icon(ci, {x0 + ih * 0.375f, low.center().y}, ih);
-      Ui::put(ci, {x0 + ih * 0.75f + 6, low.y, tw, low.h}, buf_, 30, Color::rgb(0x2E9C6E), 3);
+      Ui::put(ci, {x0 + ih * 0.75f + 6, low.y, tw, low.h}, ui.buf_, 30, Color::rgb(0x2E9C6E), 3);
     } else {
       const std::string_view nf = T::t("new_fighter");
-      Ui::put(ci, low, nf, _fit_px(nf, 22, 11, low.w - 24), Color::rgb(0xC8741A), 3);
+      Ui::put(ci, low, nf, ui._fit_px(nf, 22, 11, low.w - 24), Color::rgb(0xC8741A), 3);
     }
   } else {
     // A placeholder the backend has not dealt yet.
@@ -290,9 +294,9 @@ void MenuUi::_draw_card(Canvas& ci, const Json& card, const Rect& r) {
   // 5
   if (json_bool(card, "big", false)) {
     const Vec2 b{r.right() - 10, r.y + 10};
-    Ui::star(ci, b, 30, INK);
-    Ui::star(ci, b, 25, GOLD);
-    Ui::put(ci, {b.x - 22, b.y - 14, 44, 28}, "x2", 20, INK);
+    Ui::star(ci, b, 30, ui.INK);
+    Ui::star(ci, b, 25, ui.GOLD);
+    Ui::put(ci, {b.x - 22, b.y - 14, 44, 28}, "x2", 20, ui.INK);
   }
 }
 

@@ -377,7 +377,7 @@ void MenuDaily::_daily_overlay(Canvas& ci) {
     const int64_t coins = paid[0].is_object() ? json_int(paid[0], "coins") : 0;
     paid.erase(paid.begin());
     menu_feel("reward");
-    if (coins > 0) ui._coins_fly(from, int(std::min<int64_t>(coins, 100000000)));
+    if (coins > 0) ui.home._coins_fly(from, int(std::min<int64_t>(coins, 100000000)));
     cache.at = -1;
   }, 30);
 }

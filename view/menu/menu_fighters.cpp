@@ -130,7 +130,7 @@ void MenuFighters::_upgrade_fighter(std::string_view id_v) {
   // The save may have changed since the button was drawn: a refusal shows nothing.
   if (!Profile::upgrade(id)) return;
   ui._bumps["f_" + id] = 0;
-  ui._level_up(id, old);
+  ui.shows._level_up(id, old);
 }
 
 void MenuFighters::_step_fighter(int by) {

@@ -1,16 +1,65 @@
 #pragma once
-// The home screen's state (menu_home.cpp): the padlocked tiles of this frame
-// and what the top bar, the tiles and the league card write.
+// The home screen (menu_home.cpp): the top bar, the tiles behind guided
+// unlocking, PLAY, the league card, the spotlight and coaches, the info
+// overlay and the homecoming; its padlocked tiles of this frame and what the
+// top bar, the tiles and the league card write.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/geom/types.hpp"
 
 namespace qv {
 
+class Canvas;
+class MenuUi;
+
 struct MenuHome {
+  using Action = std::function<void()>;
+  explicit MenuHome(MenuUi& ui);
+
+  MenuUi& ui;
+
+  Rect _play_rect() const;
+  Rect _road_rect() const;
+  Rect _fighters_rect() const;
+  Rect _quests_rect() const;
+  Rect _shop_rect() const;
+  Rect _social_rect() const;
+  Rect _sound_rect() const;
+  Rect _lang_rect() const;
+  // Tall enough for three rows and the goal line clear of the inner border.
+  Rect _league_rect() const;
+  Rect _streak_rect() const;
+  bool _guided() const;
+  int _played() const;
+  bool _unlocked(std::string_view key) const;
+  void _gate(Canvas& ci, std::string_view key, const Rect& r, Action a, float corner = 24, bool flip = false,
+             const Rect& room = {});
+  void _draw_gates(Canvas& ci);
+  bool _league_shown() const;
+  void _league_refresh();
+  void _info(Canvas& ci, Vec2 c, std::string_view key);
+  void _draw_trail_info(Canvas& ci);
+  void _homecoming();
+  void _draw_home(Canvas& ci);
+  void _draw_talk(Canvas& ci);
+  void _draw_new_tile(Canvas& ci);
+  void _draw_coach_first(Canvas& ci);
+  void _draw_home_league(Canvas& ci);
+  void _draw_home_streak(Canvas& ci);
+  void _panel_guidance(Canvas& ci, const std::string& name);
+  // Which feature the spotlight shows now ("" none), and where.
+  std::string_view _spot_key() const;
+  Rect _spot_target(std::string_view key) const;
+  Vec2 _coin_counter() const;
+  void _coins_fly(Vec2 from, int amount);
+  void _home_cache();
+  void _number_plate(Canvas& ci, const Rect& r, std::string_view icon, int64_t value, int px, std::string_view bump);
+
   // A tile behind guided unlocking, where this frame drew it.
   struct Gate {
     std::string key;

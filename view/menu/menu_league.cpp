@@ -320,11 +320,11 @@ void MenuLeague::_week_claim() {
   }
   menu_feel("reward");
   const int64_t coins = json_int(got, "coins");
-  if (coins > 0) ui._coins_fly({ui.size().x / 2, ui.size().y - 120}, int(std::min<int64_t>(coins, 1 << 20)));
+  if (coins > 0) ui.home._coins_fly({ui.size().x / 2, ui.size().y - 120}, int(std::min<int64_t>(coins, 1 << 20)));
   ui._close();
   const std::string item = json_str(got, "item");
-  if (!item.empty()) ui._show_prize(item);
-  ui._next_chest();
+  if (!item.empty()) ui.shows._show_prize(item);
+  ui.chest._next_chest();
 }
 
 // ---- the streak page
@@ -466,10 +466,10 @@ void MenuLeague::_streak_claim() {
   ui.home.cache.at = -1;
   menu_feel("reward");
   const int64_t coins = json_int(got, "coins");
-  if (coins > 0) ui._coins_fly(_streak_claim_rect().center(), int(std::min<int64_t>(coins, 1 << 20)));
+  if (coins > 0) ui.home._coins_fly(_streak_claim_rect().center(), int(std::min<int64_t>(coins, 1 << 20)));
   if (json_int(got, "chests") > 0) {
     ui._close();
-    ui._next_chest();
+    ui.chest._next_chest();
   }
 }
 

@@ -26,7 +26,9 @@ std::string typed_of(const TextField& f) { return Profile::trim_cut(f.text(), 64
 
 }  // namespace
 
-bool MenuUi::_needs_name() {
+MenuName::MenuName(MenuUi& ui) : ui(ui) {}
+
+bool MenuName::_needs_name() {
   return json_bool(Profile::data, "tutorial_done") && Profile::trim_cut(json_str(Profile::data, "name"), 64).empty();
 }
 
@@ -35,85 +37,85 @@ bool MenuUi::_touch_screen() const {
   return Device::get().is_phone();
 }
 
-void MenuUi::_edit_name(const Rect& r) {
-  _edit_kind = "name";
-  _name_edit.limit = NAME_LONGEST;
-  _name_home = _name_edit.rect = r;
-  _name_edit.set_text(json_str(Profile::data, "name"));
-  _name_edit.placeholder = std::string(T::t("name_hint"));
-  _name_edit.show();
-  _name_edit.focus();
+void MenuName::_edit_name(const Rect& r) {
+  ui._edit_kind = "name";
+  ui._name_edit.limit = ui.NAME_LONGEST;
+  ui._name_home = ui._name_edit.rect = r;
+  ui._name_edit.set_text(json_str(Profile::data, "name"));
+  ui._name_edit.placeholder = std::string(T::t("name_hint"));
+  ui._name_edit.show();
+  ui._name_edit.focus();
 }
 
-void MenuUi::_edit_emote(int i, const Rect& r) {
-  _edit_kind = "e" + std::to_string(i);
-  _name_edit.limit = EMOTE_MAX;
-  _name_home = _name_edit.rect = r;
+void MenuName::_edit_emote(int i, const Rect& r) {
+  ui._edit_kind = "e" + std::to_string(i);
+  ui._name_edit.limit = ui.EMOTE_MAX;
+  ui._name_home = ui._name_edit.rect = r;
   const Json& em = Profile::emotes();
-  _name_edit.set_text(em.is_array() && size_t(i) < em.size() && em[size_t(i)].is_string()
+  ui._name_edit.set_text(em.is_array() && size_t(i) < em.size() && em[size_t(i)].is_string()
                           ? em[size_t(i)].get<std::string>() : "");
-  _name_edit.placeholder = std::string(T::t("emote_hint"));
-  _name_edit.show();
-  _name_edit.focus();
+  ui._name_edit.placeholder = std::string(T::t("emote_hint"));
+  ui._name_edit.show();
+  ui._name_edit.focus();
 }
 
-void MenuUi::_edit_code(const Rect& r) {
-  _edit_kind = "code";
-  _name_edit.limit = CODE_MAX;
-  _name_home = _name_edit.rect = r;
-  _name_edit.clear();
-  _name_edit.placeholder = "XXXX-XXXX-XXXX";
-  _name_edit.show();
-  _name_edit.focus();
+void MenuName::_edit_code(const Rect& r) {
+  ui._edit_kind = "code";
+  ui._name_edit.limit = ui.CODE_MAX;
+  ui._name_home = ui._name_edit.rect = r;
+  ui._name_edit.clear();
+  ui._name_edit.placeholder = "XXXX-XXXX-XXXX";
+  ui._name_edit.show();
+  ui._name_edit.focus();
 }
 
-void MenuUi::_commit_name() {
-  if (!_name_edit.visible) return;
-  if (_edit_kind == "ask") return;  // the ask's field never closes by itself
-  _name_edit.hide();
-  if (_edit_kind == "code") return;  // restored only by an explicit submit
-  const std::string text = Profile::trim_cut(_name_edit.text(), 64);
+void MenuName::_commit_name() {
+  if (!ui._name_edit.visible) return;
+  if (ui._edit_kind == "ask") return;  // the ask's field never closes by itself
+  ui._name_edit.hide();
+  if (ui._edit_kind == "code") return;  // restored only by an explicit submit
+  const std::string text = Profile::trim_cut(ui._name_edit.text(), 64);
   if (!WordFilter::is_clean(text)) {
-    _say(T::t("bad_word"));
+    ui._say(T::t("bad_word"));
     menu_feel("tick");
     return;
   }
-  if (_edit_kind == "name") {
+  if (ui._edit_kind == "name") {
     const std::string before = json_str(Profile::data, "name");
     if (text == Profile::trim_cut(before, 64)) return;
     if (!Profile::rename(text)) {
       const int64_t days = (Profile::rename_wait() + 86399) / 86400;
-      _say(T::f("rename_wait", T::count(std::max<int64_t>(1, days), "n_day")));
+      ui._say(T::f("rename_wait", T::count(std::max<int64_t>(1, days), "n_day")));
       return;
     }
-    _bumps["name"] = 0;
-    _say(T::f("renamed", T::count(Profile::RENAME_DAYS / 30, "n_month")));
+    ui._bumps["name"] = 0;
+    ui._say(T::f("renamed", T::count(Profile::RENAME_DAYS / 30, "n_month")));
     return;
   }
-  if (_edit_kind.size() == 2 && _edit_kind[0] == 'e') {
-    const int i = _edit_kind[1] - '0';
-    if (Profile::set_emote(i, text)) _bumps[_edit_kind] = 0;
+  if (ui._edit_kind.size() == 2 && ui._edit_kind[0] == 'e') {
+    const int i = ui._edit_kind[1] - '0';
+    if (Profile::set_emote(i, text)) ui._bumps[ui._edit_kind] = 0;
   }
 }
 
-void MenuUi::_restore(const std::string& entered) {
+void MenuName::_restore(const std::string& entered) {
   auto* live = dynamic_cast<LiveBackend*>(Backend::me);
   if (!live || !Backend::configured()) {
-    _say(T::t("acc_off"));
+    ui._say(T::t("acc_off"));
     return;
   }
-  next_toast = std::string(T::t("acc_restored"));
+  ui.next_toast = std::string(T::t("acc_restored"));
   // The code itself is never logged.
   // The answer may come to a rebuilt lobby: this menu is then gone.
-  std::weak_ptr<int> life = _life;
+  std::weak_ptr<int> life = ui._life;
   live->restore(entered, [this, life](const std::string& why) {
     if (why.empty()) {
       menu_feel("reward");
       return;
     }
-    next_toast.clear();
+    ui.next_toast.clear();
     if (life.expired()) return;
-    _say(T::t(why == "bad_code" ? "acc_bad_code" : "acc_no_net"));
+    ui._say(T::t(why == "bad_code" ? "acc_bad_code" : "acc_no_net"));
     menu_feel("tick");
   });
 }
@@ -151,7 +153,7 @@ void MenuUi::_draw_typing(Canvas& ci) {
   const bool chat = _typing == &_chat_edit;
   if (!chat && _edit_kind == "ask" && _ask_mode == "name") {
     _line(ci, {64, _bar.y - 58, size_.x - 128, 28}, T::t("ask_seen"), 19, CREAM);
-    _battle_tag(ci, {size_.x / 2, _bar.y - 82}, typed_of(_name_edit));
+    names._battle_tag(ci, {size_.x / 2, _bar.y - 82}, typed_of(_name_edit));
   } else if (chat && _edit_mode == "chat") {
     // The channel's last four lines, newest lowest, so the player sees what
     // they answer while the keyboard covers the chat.
@@ -207,7 +209,7 @@ bool MenuUi::_typing_touch(Vec2 p) {
     return true;
   }
   if (_edit_kind == "ask") {
-    if (on_btn) _confirm_name();
+    if (on_btn) names._confirm_name();
     else _name_edit.unfocus(false);
     return true;
   }
@@ -217,7 +219,7 @@ bool MenuUi::_typing_touch(Vec2 p) {
     return true;
   }
   if (_edit_kind == "code") _name_edit.hide();
-  else _commit_name();
+  else names._commit_name();
   return true;
 }
 
@@ -233,7 +235,7 @@ void MenuUi::_ask_field() {
   _name_edit.limit = code ? CODE_MAX : NAME_LONGEST;
 }
 
-void MenuUi::_battle_tag(Canvas& ci, Vec2 c, std::string_view name) {
+void MenuName::_battle_tag(Canvas& ci, Vec2 c, std::string_view name) {
   FontPtr f = Ui::display();
   if (!f) return;
   const bool empty = name.empty();
@@ -245,102 +247,102 @@ void MenuUi::_battle_tag(Canvas& ci, Vec2 c, std::string_view name) {
   Ui::gem(ci, {gx, c.y - px * 0.35f}, 11);
   Ui::put(ci, {gx + 12, c.y - px, 18, px * 1.2f}, "0", 20, Color::white(), 3);
   ci.text_centered(*f, px, shown, {c.x - tw / 2, c.y - px, tw, px * 1.2f}, menu_style(col, Align::Center, 0, 4));
-  ci.round_box({c.x - 34, c.y + 8, 68, 13}, 5, RED, INK, 2);
+  ci.round_box({c.x - 34, c.y + 8, 68, 13}, 5, ui.RED, ui.INK, 2);
 }
 
-void MenuUi::_draw_name_ask(Canvas& ci) {
-  const float W = size_.x;
+void MenuName::_draw_name_ask(Canvas& ci) {
+  const float W = ui.size().x;
   const bool ar = T::arabic();
-  const bool code = _ask_mode == "code";
-  _tf(ci, Affine::identity());
-  ci.fill_rect({0, 0, W, size_.y}, Color(0.1f, 0.06f, 0.03f, 0.78f * Ui::cubic(_panel_t / 0.25f)));
-  _hit({0, 0, W, size_.y}, [this] { _name_edit.unfocus(false); });
+  const bool code = ui._ask_mode == "code";
+  ui._tf(ci, Affine::identity());
+  ci.fill_rect({0, 0, W, ui.size().y}, Color(0.1f, 0.06f, 0.03f, 0.78f * Ui::cubic(ui._panel_t / 0.25f)));
+  ui._hit({0, 0, W, ui.size().y}, [this] { ui._name_edit.unfocus(false); });
   const Rect p{W / 2 - 470, 12, 940, 352};
-  _pm = Ui::mat(p.center(), 0.8f + 0.2f * Ui::back(_panel_t / 0.32f));
-  _tf(ci, _pm);
+  ui._pm = Ui::mat(p.center(), 0.8f + 0.2f * Ui::back(ui._panel_t / 0.32f));
+  ui._tf(ci, ui._pm);
   Ui::shadow(ci, p, 30, 10, 0.45f);
   Ui::nine(ci, "panel_wood", p);
-  _hit(p, [this] { _name_edit.unfocus(false); });
-  const std::string typed = _name_edit.visible && _edit_kind == "ask" ? typed_of(_name_edit) : std::string();
-  if (typed != _ask_seen) {
-    _ask_seen = typed;
-    _bumps["ask_tag"] = 0;
-    _ask_error.clear();
+  ui._hit(p, [this] { ui._name_edit.unfocus(false); });
+  const std::string typed = ui._name_edit.visible && ui._edit_kind == "ask" ? typed_of(ui._name_edit) : std::string();
+  if (typed != ui._ask_seen) {
+    ui._ask_seen = typed;
+    ui._bumps["ask_tag"] = 0;
+    ui._ask_error.clear();
   }
   // The hero zone and the form zone, mirrored in Arabic.
   const Rect hero = ar ? Rect{p.x + 20, p.y + 20, 320, p.h - 40} : Rect{p.right() - 340, p.y + 20, 320, p.h - 40};
   const Rect form = ar ? Rect{hero.right() + 20, p.y + 28, p.w - 380, p.h - 56}
                        : Rect{p.x + 40, p.y + 28, p.w - 380, p.h - 56};
-  Ui::halo(ci, {hero.center().x, hero.bottom() - 120}, 130, GOLD.with_alpha(0.35f), _clock * 0.3f);
+  Ui::halo(ci, {hero.center().x, hero.bottom() - 120}, 130, ui.GOLD.with_alpha(0.35f), ui._clock * 0.3f);
   // The ground shadow under the feet, flattened and inside the panel.
   ci.push_transform(Affine::translate({hero.center().x, hero.bottom() - 24}) * Affine::scale(1.0f, 0.3f));
   ci.circle({0, 0}, 70, Color(0, 0, 0, 0.25f));
   ci.pop_transform();
   const std::string avatar = json_str(Profile::data, "avatar", "sayyaf");
   const Color tint = code ? Color(0.55f, 0.55f, 0.6f) : Color::white();
-  const Affine keep = _cur_tf;
-  _tf(ci, keep * Affine::translate({0.0f, std::sin(2 * _clock) * 3}));
-  if (!_big_art(ci, avatar, {hero.x + 20, hero.y + 60, hero.w - 40, hero.h - 70}, tint))
-    _face_disc(ci, {hero.center().x, hero.bottom() - 110}, 80, avatar, Color::rgb(0x3F8F8A));
-  _tf(ci, keep);
+  const Affine keep = ui._cur_tf;
+  ui._tf(ci, keep * Affine::translate({0.0f, std::sin(2 * ui._clock) * 3}));
+  if (!ui._big_art(ci, avatar, {hero.x + 20, hero.y + 60, hero.w - 40, hero.h - 70}, tint))
+    ui._face_disc(ci, {hero.center().x, hero.bottom() - 110}, 80, avatar, Color::rgb(0x3F8F8A));
+  ui._tf(ci, keep);
   if (!code) {
     float s = 1;
-    if (auto it = _bumps.find("ask_tag"); it != _bumps.end()) s = Ui::bump(it->second);
-    _tf(ci, keep * Ui::mat({hero.center().x, hero.y + 40}, s));
+    if (auto it = ui._bumps.find("ask_tag"); it != ui._bumps.end()) s = Ui::bump(it->second);
+    ui._tf(ci, keep * Ui::mat({hero.center().x, hero.y + 40}, s));
     _battle_tag(ci, {hero.center().x, hero.y + 40}, typed);
-    _tf(ci, keep);
+    ui._tf(ci, keep);
   }
   if (FontPtr f = Ui::display())
-    ci.text_centered(*f, _fit_px(T::t(code ? "ask_code_title" : "ask_name"), 42, 24, form.w), T::t(code ? "ask_code_title" : "ask_name"),
-                     {form.x, form.y, form.w, 56}, menu_style(GOLD, Align::Center, 0, 5));
+    ci.text_centered(*f, ui._fit_px(T::t(code ? "ask_code_title" : "ask_name"), 42, 24, form.w), T::t(code ? "ask_code_title" : "ask_name"),
+                     {form.x, form.y, form.w, 56}, menu_style(ui.GOLD, Align::Center, 0, 5));
   const float bw = code ? form.w : form.w - 66;
   float shake = 0;
-  if (auto it = _bumps.find("ask_shake"); it != _bumps.end() && it->second < 0.35f)
+  if (auto it = ui._bumps.find("ask_shake"); it != ui._bumps.end() && it->second < 0.35f)
     shake = std::sin(60 * it->second) * 7 * (1 - it->second / 0.35f);
   const Rect box{(ar ? form.right() - bw : form.x) + shake, form.y + 96, bw, 64};
-  ci.round_box(box.grown(3), 18, Color(0, 0, 0, 0), _ask_error.empty() ? Color(0, 0, 0, 0) : Color::rgb(0xC0392B), 4);
-  if (_panel_t >= 0.34f) {
-    _ask_field();
-    _name_home = box;
-    if (!_typing) _name_edit.rect = box;
+  ci.round_box(box.grown(3), 18, Color(0, 0, 0, 0), ui._ask_error.empty() ? Color(0, 0, 0, 0) : Color::rgb(0xC0392B), 4);
+  if (ui._panel_t >= 0.34f) {
+    ui._ask_field();
+    ui._name_home = box;
+    if (!ui._typing) ui._name_edit.rect = box;
   } else {
-    ci.round_box(box, 16, CREAM, GOLD, 4);
+    ci.round_box(box, 16, ui.CREAM, ui.GOLD, 4);
   }
-  _name_edit.draw(ci);
+  ui._name_edit.draw(ci);
   if (!code) {
     const Rect die = ar ? Rect{box.x - 66, box.y, 60, 64} : Rect{box.right() + 6, box.y, 60, 64};
     float spin = 0;
-    if (auto it = _bumps.find("ask_die"); it != _bumps.end() && it->second < 0.35f) spin = it->second / 0.35f * 6.283f;
+    if (auto it = ui._bumps.find("ask_die"); it != ui._bumps.end() && it->second < 0.35f) spin = it->second / 0.35f * 6.283f;
     Ui::nine(ci, "btn_blue", die);
-    _tf(ci, keep * Ui::mat(Ui::face(die).center(), 1, spin));
+    ui._tf(ci, keep * Ui::mat(Ui::face(die).center(), 1, spin));
     const Vec2 dc = Ui::face(die).center();
-    ci.round_box({dc.x - 15, dc.y - 15, 30, 30}, 6, Color::white(), INK, 2.5f);
-    for (Vec2 d : {Vec2{-7, -7}, Vec2{0, 0}, Vec2{7, 7}}) ci.circle(dc + d, 3, INK);
-    _tf(ci, keep);
-    _hit(die, [this] {
-      _ask_field();
-      _name_edit.set_text(Profile::random_name());
-      _bumps["ask_die"] = 0;
+    ci.round_box({dc.x - 15, dc.y - 15, 30, 30}, 6, Color::white(), ui.INK, 2.5f);
+    for (Vec2 d : {Vec2{-7, -7}, Vec2{0, 0}, Vec2{7, 7}}) ci.circle(dc + d, 3, ui.INK);
+    ui._tf(ci, keep);
+    ui._hit(die, [this] {
+      ui._ask_field();
+      ui._name_edit.set_text(Profile::random_name());
+      ui._bumps["ask_die"] = 0;
       Sfx::play("tick");
     });
     std::vector<size_t> starts;
     TextField::letter_starts(typed, starts);
-    std::snprintf(buf_, sizeof buf_, "%d/%d", int(starts.size()), NAME_LONGEST);
-    _line(ci, {box.x, box.bottom() + 6, box.w, 24}, buf_, 17, Color::rgb(0xFFE9A8), 800, 0, true);
-    const std::string rule = _ask_error.empty() ? T::f("ask_rule_short", T::count(Profile::RENAME_DAYS / 30, "n_month"))
-                                                : _ask_error;
-    _line(ci, {box.x, box.bottom() + 6, box.w - 70, 24}, rule, 17,
-          _ask_error.empty() ? Color::rgb(0xFFE9A8) : Color::rgb(0xFF8A7A));
+    std::snprintf(ui.buf_, sizeof ui.buf_, "%d/%d", int(starts.size()), ui.NAME_LONGEST);
+    ui._line(ci, {box.x, box.bottom() + 6, box.w, 24}, ui.buf_, 17, Color::rgb(0xFFE9A8), 800, 0, true);
+    const std::string rule = ui._ask_error.empty() ? T::f("ask_rule_short", T::count(Profile::RENAME_DAYS / 30, "n_month"))
+                                                : ui._ask_error;
+    ui._line(ci, {box.x, box.bottom() + 6, box.w - 70, 24}, rule, 17,
+          ui._ask_error.empty() ? Color::rgb(0xFFE9A8) : Color::rgb(0xFF8A7A));
   }
   bool ready = false;
   if (code) ready = LiveBackend::clean_code(typed).size() == 14;
   else {
     std::vector<size_t> st;
     TextField::letter_starts(typed, st);
-    ready = int(st.size()) >= NAME_MIN;
+    ready = int(st.size()) >= ui.NAME_MIN;
   }
   const Rect ok{form.center().x - 160, form.y + 198, 320, 72};
-  _btn(ci, ok, T::t(code ? "ask_code_ok" : "ask_ok"), Ui::GREEN, ready, [this] { _confirm_name(); }, 30);
+  ui._btn(ci, ok, T::t(code ? "ask_code_ok" : "ask_ok"), Ui::GREEN, ready, [this] { _confirm_name(); }, 30);
   if (!Backend::url.empty()) {
     const std::string_view link = T::t(code ? "back" : "ask_have_link");
     FontPtr f = Ui::font(800);
@@ -348,45 +350,59 @@ void MenuUi::_draw_name_ask(Canvas& ci) {
     const Rect lr{form.center().x - lw / 2, ok.bottom() + 14, lw, 26};
     ci.text_centered(*f, 19, link, lr, menu_style(Color::rgb(0x7FE3D8)));
     ci.fill_rect({lr.x, lr.bottom() - 1, lr.w, 2}, Color::rgb(0x7FE3D8));
-    _hit(lr.grown(10), [this] {
-      _ask_mode = _ask_mode == "code" ? "name" : "code";
-      _ask_error.clear();
-      _name_edit.clear();
-      _ask_field();
+    ui._hit(lr.grown(10), [this] {
+      ui._ask_mode = ui._ask_mode == "code" ? "name" : "code";
+      ui._ask_error.clear();
+      ui._name_edit.clear();
+      ui._ask_field();
     });
   }
-  _tf(ci, Affine::identity());
+  ui._tf(ci, Affine::identity());
 }
 
-void MenuUi::_confirm_name() {
-  const std::string typed = typed_of(_name_edit);
-  if (_panel == "name" && _ask_mode == "code") {
+void MenuName::_confirm_name() {
+  const std::string typed = typed_of(ui._name_edit);
+  if (ui._panel == "name" && ui._ask_mode == "code") {
     if (LiveBackend::clean_code(typed).size() == 14) _restore(typed);
     return;
   }
   std::vector<size_t> st;
   TextField::letter_starts(typed, st);
-  if (_panel != "name" || int(st.size()) < NAME_MIN) return;
+  if (ui._panel != "name" || int(st.size()) < ui.NAME_MIN) return;
   if (!WordFilter::is_clean(typed) || !Profile::rename(typed)) {
-    _ask_error = std::string(T::t("ask_bad"));
-    _bumps["ask_shake"] = 0;
+    ui._ask_error = std::string(T::t("ask_bad"));
+    ui._bumps["ask_shake"] = 0;
     menu_feel("tick");
     return;
   }
-  _edit_kind = "name";
-  _name_edit.hide();
-  _panel.clear();  // home at once, no fade
-  _toast.reset();
-  _celebrate(T::f("ask_welcome", Profile::display_name()), json_str(Profile::data, "avatar", "sayyaf"));
-  _after_name = 0;
+  ui._edit_kind = "name";
+  ui._name_edit.hide();
+  ui._panel.clear();  // home at once, no fade
+  ui._toast.reset();
+  ui._celebrate(T::f("ask_welcome", Profile::display_name()), json_str(Profile::data, "avatar", "sayyaf"));
+  ui._after_name = 0;
 }
 
-void MenuUi::_draw_account(Canvas& ci, const Rect& r) {
-  _stagger(ci, 2, r.center());
+void MenuName::_name_taken(const std::string& name) {
+  menu_feel("tick");
+  const std::string text = T::f("ask_taken", name);
+  const bool up = ui._panel.empty() || ui._panel == "name" || ui._panel == "login";
+  if (_needs_name() && up) {
+    ui._ask_mode = "name";
+    if (ui._panel != "name") ui._open("name");
+    ui._ask_error = text;
+    ui._bumps["ask_shake"] = 0;
+  } else {
+    ui._say(text);
+  }
+}
+
+void MenuName::_draw_account(Canvas& ci, const Rect& r) {
+  ui._stagger(ci, 2, r.center());
   Ui::shadow(ci, r, 18, 6, 0.35f);
   Ui::nine(ci, "card", r);
   const bool ar = T::arabic();
-  if (FontPtr f = Ui::display()) ci.text_centered(*f, 30, T::t("acc_title"), {r.x, r.y + 10, r.w, 40}, menu_style(INK));
+  if (FontPtr f = Ui::display()) ci.text_centered(*f, 30, T::t("acc_title"), {r.x, r.y + 10, r.w, 40}, menu_style(ui.INK));
   const std::string state = Backend::me ? Backend::me->state() : "off";
   std::string_view key = "acc_off";
   Color dot = Color::rgb(0x8A7F74);
@@ -398,39 +414,39 @@ void MenuUi::_draw_account(Canvas& ci, const Rect& r) {
   const float tw = f ? text_width(*f, st, 20) : 200;
   const float sx = r.center().x - (tw + 26) / 2;
   const Vec2 dc{ar ? sx + tw + 18 : sx + 8, r.y + 70};
-  ci.circle(dc, 10, INK);
+  ci.circle(dc, 10, ui.INK);
   ci.circle(dc, 8, dot);
-  if (f) ci.text_centered(*f, 20, st, {ar ? sx : sx + 26, r.y + 58, tw, 24}, menu_style(INK));
+  if (f) ci.text_centered(*f, 20, st, {ar ? sx : sx + 26, r.y + 58, tw, 24}, menu_style(ui.INK));
   const std::string code = LiveBackend::code;
   if (state == "off" || code.empty()) return;
-  _line(ci, {r.x + 24, r.y + 96, r.w - 48, 24}, T::t("acc_code"), 18, Color::rgb(0x6B4A36));
+  ui._line(ci, {r.x + 24, r.y + 96, r.w - 48, 24}, T::t("acc_code"), 18, Color::rgb(0x6B4A36));
   const float total = 370 + 12 + 122;
   const float x0 = r.center().x - total / 2;
   const Rect plate = ar ? Rect{x0 + 134, r.y + 126, 370, 70} : Rect{x0, r.y + 126, 370, 70};
   const Rect copy = ar ? Rect{x0, r.y + 130, 122, 62} : Rect{plate.right() + 12, r.y + 130, 122, 62};
-  ci.round_box(plate, 14, Color(0.17f, 0.11f, 0.08f), INK, 3);
+  ci.round_box(plate, 14, Color(0.17f, 0.11f, 0.08f), ui.INK, 3);
   if (FontPtr d = Ui::display()) {
     TextStyle s = menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 4);
     s.shadow = true;
     ci.text_centered(*d, 37, code, plate, s);
   }
-  _btn(ci, copy, T::t("acc_copy"), Ui::BLUE, true, [this] {
+  ui._btn(ci, copy, T::t("acc_copy"), Ui::BLUE, true, [this] {
     Device::get().set_clipboard(LiveBackend::code);
-    _say(T::t("acc_copied"));
+    ui._say(T::t("acc_copied"));
   });
-  _para(ci, {r.x + 24, plate.bottom() + 6, r.w - 48, 46}, T::t("acc_code_why"), 19, Color::rgb(0x6B4A36));
+  ui._para(ci, {r.x + 24, plate.bottom() + 6, r.w - 48, 46}, T::t("acc_code_why"), 19, Color::rgb(0x6B4A36));
   const float by = r.bottom() - 112;
-  ci.fill_rect({r.x + 30, by - 8, r.w - 60, 2}, INK.with_alpha(0.25f));
+  ci.fill_rect({r.x + 30, by - 8, r.w - 60, 2}, ui.INK.with_alpha(0.25f));
   const Rect slot{r.center().x - 160, by, 320, 52};
-  if (_name_edit.visible && _edit_kind == "code") {
+  if (ui._name_edit.visible && ui._edit_kind == "code") {
     ci.round_box(slot.grown(4), 18, Color(0.17f, 0.11f, 0.08f, 0.5f));
-    _name_edit.draw(ci);
+    ui._name_edit.draw(ci);
   } else {
     const Rect b{r.center().x - 140, by, 280, 52};
     const std::string_view t = T::t("acc_enter");
-    _btn(ci, b, t, Ui::GREEN, state == "ready", [this, slot] { _edit_code(slot); }, _fit_px(t, 22, 14, 260));
+    ui._btn(ci, b, t, Ui::GREEN, state == "ready", [this, slot] { _edit_code(slot); }, ui._fit_px(t, 22, 14, 260));
   }
-  _line(ci, {r.x + 24, by + 60, r.w - 48, 22}, T::t("acc_switch_note"), 15, Color::rgb(0x6B4A36));
+  ui._line(ci, {r.x + 24, by + 60, r.w - 48, 22}, T::t("acc_switch_note"), 15, Color::rgb(0x6B4A36));
 }
 
 }  // namespace qv

@@ -97,8 +97,8 @@ void MenuParty::_party_cache() {
   mix(h, Backend::me && Backend::me->ready());
   mix(h, uint64_t(ui.size().x));
   mix(h, uint64_t(json_int(Profile::data, "trophies")));
-  mix(h, ui._unlocked("battle"));
-  mix(h, ui._unlocked("arena"));
+  mix(h, ui.home._unlocked("battle"));
+  mix(h, ui.home._unlocked("arena"));
   mix_json(h, Party::state);
   const Json& set = json_obj(Profile::data, "settings");
   for (auto it = set.begin(); it != set.end(); ++it)
@@ -198,7 +198,7 @@ void MenuParty::_party_cache() {
 }
 
 void MenuParty::_draw_party_strip(Canvas& ci) {
-  if (!ui._unlocked("battle") || !ui._unlocked("social")) return;
+  if (!ui.home._unlocked("battle") || !ui.home._unlocked("social")) return;
   _party_cache();
   const MenuParty::Cache& c = cache;
   if (!c.reach) return;
@@ -366,7 +366,7 @@ void MenuParty::_draw_party(Canvas& ci) {
   Rect room{R.x + 12, R.bottom() - 14 - kButtonH, bw, kButtonH};
   Rect leave{room.right() + 12, room.y, bw, kButtonH};
   if (ar) std::swap(room.x, leave.x);
-  ui._btn(ci, room, T::t("pt_room"), Ui::BLUE, ui._unlocked("social"), [this] { _open_room(); }, 22);
+  ui._btn(ci, room, T::t("pt_room"), Ui::BLUE, ui.home._unlocked("social"), [this] { _open_room(); }, 22);
   ui._btn(ci, leave, T::t("pt_leave"), MenuUi::RED, c.active && !calling, [this] {
     Party::leave();
     ui._close();

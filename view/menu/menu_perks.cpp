@@ -321,7 +321,7 @@ void MenuPerks::_hero_locked(Canvas& ci, const Rect& r, std::string_view id) {
   }
   const Rect tl = Ui::flip({trail_x, 15, 190, r.h - 30}, r.w);
   const Rect to_trail{r.x + tl.x, r.y + tl.y, tl.w, tl.h};
-  ui._btn(ci, to_trail, T::t("unl_to_trail"), Ui::GREEN, ui._unlocked("trail"), [this] { _trail_to_captive(); }, 22);
+  ui._btn(ci, to_trail, T::t("unl_to_trail"), Ui::GREEN, ui.home._unlocked("trail"), [this] { _trail_to_captive(); }, 22);
   // The rest: where the captive is held and how many pieces are gathered.
   const Rect rl = Ui::flip({18, 0, trail_x - 18 - 18, r.h}, r.w);
   const Rect rest{r.x + rl.x, r.y, rl.w, r.h};

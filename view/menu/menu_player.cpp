@@ -331,7 +331,7 @@ void MenuPlayer::_draw_player(Canvas& ci) {
           ui._say(T::f("rename_wait", T::count(days, "n_day")));
           menu_feel("tick");
         } else {
-          ui._edit_name(cache.plate);
+          ui.names._edit_name(cache.plate);
         }
       });
     }
@@ -377,7 +377,7 @@ void MenuPlayer::_draw_player(Canvas& ci) {
       const std::string& w = c.emotes[size_t(i)];
       Ui::put(ci, chip, w, ui._fit_px(w, 20, 11, chip.w - 12), ui.INK);
       cache.chips[size_t(i)] = chip;
-      ui._hit(chip, [this, i] { ui._edit_emote(i, cache.chips[size_t(i)]); });
+      ui._hit(chip, [this, i] { ui.names._edit_emote(i, cache.chips[size_t(i)]); });
     }
   } else if (c.loaded) {
     const Rect fb{col.x + 24, col.bottom() - 74, col.w - 48, 58};
@@ -404,7 +404,7 @@ void MenuPlayer::_draw_player(Canvas& ci) {
   // Right area.
   const Rect right = ar ? Rect{b.x, b.y, b.w - 316, b.h} : Rect{b.x + 316, b.y, b.w - 316, b.h};
   if (account) {
-    ui._draw_account(ci, right);
+    ui.names._draw_account(ci, right);
     return;
   }
   const float cw = (right.w - 36) / 4;

@@ -197,7 +197,7 @@ void MenuQuests::_quest_claim(int i) {
   ui._bumps[std::string(kRowKey[size_t(i) % 3])] = 0;
   ui._bumps[std::string(kDoneKey[size_t(i) % 3])] = 0;
   menu_feel("tick");
-  ui._coins_fly(_quest_btn(i).center(), coins);
+  ui.home._coins_fly(_quest_btn(i).center(), coins);
   ui._bumps["pearls"] = 0;
   ui._say(qv::format("+%d   +%d %s", coins, SkinRules::EARN_QUEST, T::t("pearls")));
   cache.at = -1;
@@ -208,7 +208,7 @@ void MenuQuests::_quest_bonus() {
   if (!Profile::claim_quest_bonus()) return;
   cache.at = -1;
   ui.home.cache.at = -1;
-  ui._next_chest();
+  ui.chest._next_chest();
 }
 
 }  // namespace qv

@@ -345,7 +345,7 @@ std::string MenuRoads::_season_left_text() {
 // ---- the panel
 
 void MenuRoads::_draw_road(Canvas& ci) {
-  const bool tabs = ui._unlocked("season");
+  const bool tabs = ui.home._unlocked("season");
   const bool season = tabs && tab == "season";
   if (tabs) ui._frame_side = 408;
   const Rect area = ui._frame(ci, T::t(season ? "ssn_road" : "road"));
@@ -558,12 +558,12 @@ void MenuRoads::_road_claim(int k) {
   const std::string kind = json_str(step, "kind");
   const int n = int(json_int(step, "n"));
   if (kind == "coins") {
-    ui._coins_fly(card.center(), n);
+    ui.home._coins_fly(card.center(), n);
     ui._say(qv::format("+%d", n));
   } else if (kind == "chest") {
-    ui._next_chest();
+    ui.chest._next_chest();
   } else if (kind == "unlock") {
-    ui._reveal_fighter(json_str(step, "id"));
+    ui.shows._reveal_fighter(json_str(step, "id"));
   }
 }
 
@@ -581,14 +581,14 @@ void MenuRoads::_season_got(const Json& grant, const Rect& card, int i) {
   const std::string kind = json_str(grant, "kind");
   const int n = int(json_int(grant, "n"));
   if (kind == "coins") {
-    ui._coins_fly(card.center(), n);
+    ui.home._coins_fly(card.center(), n);
   } else if (kind == "chest") {
-    ui._next_chest();
+    ui.chest._next_chest();
   } else if (kind == "item" && json_bool(grant, "swapped")) {
-    ui._coins_fly(card.center(), n);
+    ui.home._coins_fly(card.center(), n);
     ui._say(T::f("ssn_owned", T::count(n, "n_coin")));
   } else if (kind == "item") {
-    ui._show_prize(json_str(grant, "id"));
+    ui.shows._show_prize(json_str(grant, "id"));
   }
 }
 
@@ -637,7 +637,7 @@ void MenuRoads::_season_ribbon(Canvas& ci, const Rect& tile) {
       rb.fill = hex_colour(th->col, kSeasonCol).darkened(0.15f);
     }
   }
-  if (!rb.on || !ui._unlocked("season") || !ui._unlocked("road")) return;
+  if (!rb.on || !ui.home._unlocked("season") || !ui.home._unlocked("road")) return;
   constexpr float h = 28, notch = 9;
   const float top = tile.y - 22, x1 = tile.right() - 40, x0 = x1 - (rb.w + 2 * notch + 26);
   const Vec2 ink[] = {{x0 - 3, top - 3},         {x1 + 3, top - 3}, {x1 + 3 - notch, top + h / 2},

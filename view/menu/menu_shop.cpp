@@ -391,7 +391,7 @@ void MenuShop::_st_chest(Canvas& ci, const Rect& r) {
   _shop_button(ci, {r.x + 18, r.bottom() - 70, r.w - 36, 58}, Profile::SHOP_CHEST_PRICE, c.chest_sold, [this] {
     if (Profile::buy_chest()) {
       cache.at = -1;
-      ui._next_chest();
+      ui.chest._next_chest();
     }
   });
 }

@@ -361,7 +361,7 @@ void MenuTrail::_map_sign(Canvas& ci, Vec2 c, float s) {
 }
 
 void MenuTrail::_trail_info_btn(Canvas& ci, Vec2 c, const char* key) {
-  ui._info(ci, c, key);
+  ui.home._info(ci, c, key);
   for (const auto& [panel, info] : MenuUi::INFO_PANELS)
     if (info == key) return;  // _info registered it
   ui._hit({c.x - 22, c.y - 22, 44, 44}, [this, key] {

@@ -580,7 +580,7 @@ void MenuTribe::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/)
         if (gen != cache.gen || !Social::donate(at)) return;
         menu_feel("coin");
         cache.at = -1;
-        ui._coins_fly(btn.center(), Social::DONATE_COINS);
+        ui.home._coins_fly(btn.center(), Social::DONATE_COINS);
       });
     } else {
       ui._btn(ci, btn, T::t("give_none"), ui.GREY, false, [] {}, 15);

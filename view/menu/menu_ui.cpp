@@ -45,7 +45,7 @@ bool MenuUi::is_sheet(std::string_view k) {
 MenuUi::MenuUi(MenuYardApi* yard) : menu(yard) {
   _hits.reserve(256);
   home.gates.reserve(16);
-  panels["chest"] = [this](Canvas& ci) { _draw_chest(ci); };
+  panels["chest"] = [this](Canvas& ci) { chest._draw_chest(ci); };
   sheets["unlock"] = [this](Canvas& ci) { unlock._draw_unlock_sheet(ci); };
 }
 
@@ -73,16 +73,16 @@ void MenuUi::enter() {
   _name_edit.limit = NAME_LONGEST;
   _name_edit.submitted.connect([this] {
     // Enter restores a code only here, on an explicit submit.
-    if (_edit_kind == "ask") _confirm_name();
+    if (_edit_kind == "ask") names._confirm_name();
     else if (_edit_kind == "code") {
       const std::string typed = Profile::trim_cut(_name_edit.text(), CODE_MAX);
       _name_edit.hide();
-      if (!typed.empty()) _restore(typed);
+      if (!typed.empty()) names._restore(typed);
     } else {
-      _commit_name();
+      names._commit_name();
     }
   });
-  _name_edit.focus_lost.connect([this] { _commit_name(); });
+  _name_edit.focus_lost.connect([this] { names._commit_name(); });
   _chat_edit = TextField{};
   _chat_edit.display_font = false;
   _chat_edit.px = 22;
@@ -92,33 +92,19 @@ void MenuUi::enter() {
   _chat_edit.limit = 60;
   _chat_edit.submitted.connect([this] { social._send_chat(); });
   Social::setup();
-  if (_needs_name()) {
+  if (names._needs_name()) {
     _open("name");
   } else if (login_unclaimed()) {
     _open("login");
     _login_offered = true;
   } else {
-    _next_chest();
+    chest._next_chest();
   }
 }
 
 void MenuUi::_common_ok(bool& ok) const {
-  ok = _panel.empty() && _after_name < 0 && !login_unclaimed() && !_needs_name() && _age > 1.0f && !searching &&
+  ok = _panel.empty() && _after_name < 0 && !login_unclaimed() && !names._needs_name() && _age > 1.0f && !searching &&
        !chest_queued() && json_bool(Profile::data, "tutorial_done");
-}
-
-void MenuUi::_name_taken(const std::string& name) {
-  menu_feel("tick");
-  const std::string text = T::f("ask_taken", name);
-  const bool up = _panel.empty() || _panel == "name" || _panel == "login";
-  if (_needs_name() && up) {
-    _ask_mode = "name";
-    if (_panel != "name") _open("name");
-    _ask_error = text;
-    _bumps["ask_shake"] = 0;
-  } else {
-    _say(text);
-  }
 }
 
 void MenuUi::update(double dt_d) {
@@ -131,7 +117,7 @@ void MenuUi::update(double dt_d) {
   if (!LiveBackend::name_taken.empty()) {
     const std::string n = LiveBackend::name_taken;
     LiveBackend::name_taken.clear();
-    _name_taken(n);
+    names._name_taken(n);
   }
   // 3
   for (float* c : {&_voice_t, &_age, &_panel_t, &_sheet_t, &_close_t, &chest.card_t, &chest.t, &chest.shake}) *c += dt;
@@ -146,16 +132,16 @@ void MenuUi::update(double dt_d) {
   _place_typing_bar();
   for (Show* s : {&_reveal, &_sprize, &_perk_show, &_levelup})
     if (s->on) s->age += dt;
-  _tick_chest();
-  _tick_shows(dt);
-  _homecoming();
+  chest._tick_chest();
+  shows._tick_shows(dt);
+  home._homecoming();
   // 5
   if (_cheer && (_cheer->age += dt) > CHEER_LIFE) _cheer.reset();
   // 6
   if (_login_done >= 0 && (_login_done += dt) >= 0.85f) {
     _login_done = -1;
     _close();
-    _next_chest();
+    chest._next_chest();
   }
   // 7
   if (_after_name >= 0 && (_after_name += dt) >= 1.6f) {
@@ -164,11 +150,11 @@ void MenuUi::update(double dt_d) {
       _open("login");
       _login_offered = true;
     } else {
-      _next_chest();
+      chest._next_chest();
     }
   }
   // 8
-  if (_panel == "chest" && _chest_waiting && !Profile::chest_pending()) _fill_waiting_chest();
+  if (_panel == "chest" && _chest_waiting && !Profile::chest_pending()) chest._fill_waiting_chest();
   // 9
   News::refresh();
   Contact::refresh();
@@ -192,13 +178,13 @@ void MenuUi::update(double dt_d) {
     }
   }
   // 11
-  _league_refresh();
+  home._league_refresh();
   // 12
   // The week and news records are copied out of their services, so they are
   // asked twice a second rather than every frame.
   const bool poll = _clock >= poll_at_;
   if (poll) poll_at_ = _clock + 0.5f;
-  if (poll && common && League::on() && _unlocked("league") && !_week_offered) {
+  if (poll && common && League::on() && home._unlocked("league") && !_week_offered) {
     const Json ended = League::ended();
     if (!ended.empty() && !ended.is_null()) {
       _week_offered = true;
@@ -213,7 +199,7 @@ void MenuUi::update(double dt_d) {
     }
   }
   // 13
-  if (poll && _panel.empty() && _after_name < 0 && !_news_offered && !login_unclaimed() && !_needs_name() &&
+  if (poll && _panel.empty() && _after_name < 0 && !_news_offered && !login_unclaimed() && !names._needs_name() &&
       _age > 1.2f && !searching && !chest_queued()) {
     const Json post = News::to_pop();
     if (post.is_object() && !post.empty()) {
@@ -223,7 +209,7 @@ void MenuUi::update(double dt_d) {
     }
   }
   // 14
-  if (_panel.empty() && _after_name < 0 && !_login_offered && login_unclaimed() && !_needs_name()) {
+  if (_panel.empty() && _after_name < 0 && !_login_offered && login_unclaimed() && !names._needs_name()) {
     _open("login");
     _login_offered = true;
   }
@@ -253,11 +239,11 @@ void MenuUi::_open(std::string_view name_v) {
   }
   if (name == "road") {
     roads.page = roads.season_page = -1;
-    if (!_unlocked("season") || Profile::road_claimable()) roads.tab = "trophy";
+    if (!home._unlocked("season") || Profile::road_claimable()) roads.tab = "trophy";
     else if (Profile::season_claimable()) roads.tab = "season";
     const Json& last = json_obj(Profile::season(), "last");
     const std::string id = json_str(last, "id");
-    if (_unlocked("season") && !id.empty() && json_int(last, "steps") > 0 && !Profile::tip_seen("ssn_last_" + id)) {
+    if (home._unlocked("season") && !id.empty() && json_int(last, "steps") > 0 && !Profile::tip_seen("ssn_last_" + id)) {
       Profile::mark_tip("ssn_last_" + id);
       roads.tab = "season";
       const std::string theme = json_str(last, "theme", "caravan");
@@ -281,7 +267,7 @@ void MenuUi::_open(std::string_view name_v) {
   settings.slide = -1;
   _coach.clear();
   _sheet.clear();
-  if (unlock_need(name) > 0 && _guided()) Profile::mark_tip("open_" + name);
+  if (unlock_need(name) > 0 && home._guided()) Profile::mark_tip("open_" + name);
   _press[name] = 0;
   _panel = name;
   _panel_t = 0;
@@ -298,7 +284,7 @@ void MenuUi::_close() {
   if (_name_edit.visible && _edit_kind != "ask") {
     // Closing only ends the edit: a code is restored on an explicit submit.
     if (_edit_kind == "code") _name_edit.hide();
-    else _commit_name();
+    else names._commit_name();
   }
   if (_panel == "trail") {
     TrailNet::given = Json::object();
@@ -423,19 +409,19 @@ Vec2 MenuUi::_stage(Canvas& ci, Color colour) {
 
 void MenuUi::_draw_panel(Canvas& ci, const std::string& name) {
   _coach_at.reset();
-  if (name == "name") _draw_name_ask(ci);
-  else if (name == "login") _draw_login(ci);
+  if (name == "name") names._draw_name_ask(ci);
+  else if (name == "login") login._draw_login(ci);
   else if (auto it = panels.find(name); it != panels.end() && it->second) it->second(ci);
   if (!_sheet.empty() && name == _panel) {
     const Affine keep = _cur_tf;
     _draw_sheet(ci);
     _tf(ci, keep);
   }
-  if (name == _panel) _panel_guidance(ci, name);
+  if (name == _panel) home._panel_guidance(ci, name);
   _tf(ci, Affine::identity());
   trail._draw_trail_warn(ci);
   _tf(ci, Affine::identity());
-  _draw_trail_info(ci);
+  home._draw_trail_info(ci);
 }
 
 void MenuUi::_draw_sheet(Canvas& ci) {
@@ -453,7 +439,7 @@ void MenuUi::draw(Canvas& ci) {
   _cur_tf = Affine::identity();
   _pm = Affine::identity();
   // 2
-  _draw_home(ci);
+  home._draw_home(ci);
   // 3
   if (!_panel.empty()) {
     _draw_panel(ci, _panel);
@@ -470,7 +456,7 @@ void MenuUi::draw(Canvas& ci) {
   _draw_cheer(ci);
   _tf(ci, Affine::identity());
   // 6
-  _draw_shows(ci);
+  shows._draw_shows(ci);
   _tf(ci, Affine::identity());
   // 7
   _fx.draw(ci);
@@ -664,7 +650,7 @@ void MenuUi::touch(Vec2 p) {
     } else {
       // A touch away ends the edit; a code is only restored on a submit.
       if (_edit_kind == "code") _name_edit.hide();
-      else _commit_name();
+      else names._commit_name();
       return;
     }
   }

@@ -39,6 +39,8 @@
 #include "view/menu/menu_home.hpp"
 #include "view/menu/menu_kit.hpp"
 #include "view/menu/menu_league.hpp"
+#include "view/menu/menu_login.hpp"
+#include "view/menu/menu_name.hpp"
 #include "view/menu/menu_news.hpp"
 #include "view/menu/menu_party.hpp"
 #include "view/menu/menu_perks.hpp"
@@ -107,6 +109,13 @@ class MenuUi : public MenuFrame {
   MenuUi(const MenuUi&) = delete;
   MenuUi& operator=(const MenuUi&) = delete;
 
+  // ---- what the root and the shell reach by name
+  void _next_chest() { chest._next_chest(); }
+  void _level_up(std::string_view id, int old_level) { shows._level_up(id, old_level); }
+  void _reveal_fighter(std::string_view id) { shows._reveal_fighter(id); }
+  void _show_perk(std::string_view id, int idx) { shows._show_perk(id, idx); }
+  void _show_prize(std::string_view id) { shows._show_prize(id); }
+
   MenuYardApi* menu = nullptr;
 
   // ---- lifecycle
@@ -136,89 +145,13 @@ class MenuUi : public MenuFrame {
   // Panels drawn by later menu pieces hang here, by panel or sheet key.
   std::map<std::string, std::function<void(Canvas&)>, std::less<>> panels, sheets;
 
-  // ---- text fields, typing bar, name ask, account card (menu_name.cpp)
-  void _edit_name(const Rect& r);
-  void _edit_emote(int i, const Rect& r);
-  void _edit_code(const Rect& r);
-  void _commit_name();
-  void _restore(const std::string& entered);
-  void _draw_account(Canvas& ci, const Rect& r);
-  static bool _needs_name();
-  void _draw_name_ask(Canvas& ci);
-  void _confirm_name();
-  void _battle_tag(Canvas& ci, Vec2 c, std::string_view name);
+  // ---- text fields and typing bar (menu_name.cpp)
   float _keyboard_height() const;
   void _place_typing_bar();
   void _draw_typing(Canvas& ci);
   bool _typing_touch(Vec2 p);
   void _ask_field();
   bool _touch_screen() const;
-  void _name_taken(const std::string& name);
-
-  // ---- home screen (menu_home.hpp)
-  Rect _play_rect() const { return {size_.x - 330, size_.y - 150, 306, 126}; }
-  Rect _road_rect() const { return {24, size_.y - 136, 330, 112}; }
-  Rect _fighters_rect() const { return {366, size_.y - 136, 134, 112}; }
-  Rect _quests_rect() const { return {508, size_.y - 136, 134, 112}; }
-  Rect _shop_rect() const { return {650, size_.y - 136, 134, 112}; }
-  Rect _social_rect() const { return {792, size_.y - 136, 134, 112}; }
-  Rect _sound_rect() const { return {size_.x - 186, 22, 76, 62}; }
-  Rect _lang_rect() const { return {size_.x - 100, 22, 76, 62}; }
-  // Tall enough for three rows and the goal line clear of the inner border.
-  Rect _league_rect() const { return {18, 130, 286, 162}; }
-  Rect _streak_rect() const { return {330, 40, 92, 50}; }
-  bool _guided() const;
-  int _played() const;
-  bool _unlocked(std::string_view key) const;
-  void _gate(Canvas& ci, std::string_view key, const Rect& r, Action a, float corner = 24, bool flip = false,
-             const Rect& room = {});
-  void _draw_gates(Canvas& ci);
-  bool _league_shown() const;
-  void _league_refresh();
-  void _info(Canvas& ci, Vec2 c, std::string_view key);
-  void _draw_trail_info(Canvas& ci);
-  void _homecoming();
-  void _draw_home(Canvas& ci);
-  void _draw_talk(Canvas& ci);
-  void _draw_new_tile(Canvas& ci);
-  void _draw_coach_first(Canvas& ci);
-  void _draw_home_league(Canvas& ci);
-  void _draw_home_streak(Canvas& ci);
-  void _panel_guidance(Canvas& ci, const std::string& name);
-  // Which feature the spotlight shows now ("" none), and where.
-  std::string_view _spot_key() const;
-  Rect _spot_target(std::string_view key) const;
-  Vec2 _coin_counter() const { return {size_.x - 384, 62.0f}; }
-  void _coins_fly(Vec2 from, int amount);
-  void _home_cache();
-
-  // ---- chest opening and login reward (menu_chest.hpp)
-  void _next_chest();
-  void _fill_waiting_chest();
-  void _draw_chest(Canvas& ci);
-  void _draw_card(Canvas& ci, const Json& card, const Rect& r);
-  void _chest_tap();
-  void _tick_chest();  // the landing, in the frame step
-  Rect _card_slot(int i, int n) const;  // slot i of a row of n cards
-  void _draw_login(Canvas& ci);
-  void _claim_login();
-
-  // ---- reward shows: their starts, per-frame step and painters (menu_shows.hpp)
-  void _draw_shows(Canvas& ci);
-  void _level_up(std::string_view id, int old_level);  // the level-up show (and its chain)
-  void _reveal_fighter(std::string_view id);
-  void _show_perk(std::string_view id, int idx);
-  void _show_prize(std::string_view id);
-  void _tick_shows(float dt);
-  void _draw_reveal(Canvas& ci);
-  void _draw_prize(Canvas& ci);
-  void _draw_levelup(Canvas& ci);
-  void _draw_perk_show(Canvas& ci);
-  static int _perk_opened(std::string_view id, int was, int now);
-  static Color _perk_col(std::string_view id, int idx);
-  static std::string _perk_teaser(std::string_view id, int idx);
-  void _perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, int idx, float lit, float t);
-  void _people(Canvas& ci, Vec2 c, float r, Color fill, Color ink);
 
   // ---- battle chip and picker, search overlay, invite banner (menu_battle.hpp)
   static constexpr const auto& BATTLES = lobby::BATTLES;  // the picker's order
@@ -245,12 +178,6 @@ class MenuUi : public MenuFrame {
   std::optional<Toast> _toast;
   std::optional<Cheer> _cheer;
   NetClient* searching = nullptr;
-  // The login cards' words, in the language they were made in.
-  struct LoginWords {
-    std::string day, reward, prizes;
-  };
-  std::array<LoginWords, 7> _login_words;
-  std::string_view _login_lang;
   float _login_done = -1, _after_name = -1;
   bool _login_offered = false, _news_offered = false, _week_offered = false;
   bool _chest_waiting = false;
@@ -324,20 +251,20 @@ class MenuUi : public MenuFrame {
   MenuDaily daily{*this};
   MenuContact contact{*this};
   MenuUnlock unlock{*this};
-  MenuHome home;
-  MenuChest chest;
-  MenuShows shows;
+  MenuHome home{*this};
+  MenuChest chest{*this};
+  MenuLogin login{*this};
+  MenuShows shows{*this};
+  MenuName names{*this};
 
   // ---- developer and test seams
   std::function<bool()> transition_busy;  // null: Transition::busy
   int played_test = -1;                   // >= 0 replaces the matches played
 
-
  private:
   void _hit_list_touch(Vec2 p);
   void _drag(Vec2 p, Vec2 delta, bool release);
   void _common_ok(bool& ok) const;
-  void _number_plate(Canvas& ci, const Rect& r, std::string_view icon, int64_t value, int px, std::string_view bump);
   float poll_at_ = 0;
   float kb_px_ = 0;  // the on-screen keyboard's height as the input last told it
   Vec2 last_touch_;

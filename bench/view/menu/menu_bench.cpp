@@ -107,7 +107,7 @@ void BM_MenuChestShow(benchmark::State& state) {
   Profile::data["chests"] = Json::array({chest});
   Lobby l;
   MenuUi& ui = l.ui;
-  ui._next_chest();
+  ui.chest._next_chest();
   menu_frames(state, ui, [&] {
     ui.chest.t = 1.2f;
     ui.chest.landed = true;
@@ -139,10 +139,10 @@ void BM_MenuRewardShow(benchmark::State& state) {
   const int show = int(state.range(0));
   MenuUi::Show* s = nullptr;
   float age = 0;
-  if (show == 0) ui._reveal_fighter("sayyaf"), s = &ui._reveal, age = 2.2f;
-  if (show == 1) ui._show_perk("sayyaf", 2), s = &ui._perk_show, age = 2.6f;
-  if (show == 2) ui._level_up("sayyaf", 2), s = &ui._levelup, age = 1.6f;
-  if (show == 3) ui._show_prize(item), s = &ui._sprize, age = 1.0f;
+  if (show == 0) ui.shows._reveal_fighter("sayyaf"), s = &ui._reveal, age = 2.2f;
+  if (show == 1) ui.shows._show_perk("sayyaf", 2), s = &ui._perk_show, age = 2.6f;
+  if (show == 2) ui.shows._level_up("sayyaf", 2), s = &ui._levelup, age = 1.6f;
+  if (show == 3) ui.shows._show_prize(item), s = &ui._sprize, age = 1.0f;
   menu_frames(state, ui, [&] {
     s->age = age;
     ui._fx.clear();

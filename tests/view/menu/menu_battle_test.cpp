@@ -371,7 +371,7 @@ TEST_F(MenuBattle, OnlyCancelAnswersWhileTheOverlayIsUp) {
   EXPECT_EQ(cancel.w, 220.0f);
   EXPECT_EQ(cancel.h, 66.0f);
   const std::string panel = ui->_panel;
-  for (const Rect& r : {ui->_play_rect(), ui->battle._chip_rect(), ui->_road_rect(), Rect{0, 0, 40, 40}}) {
+  for (const Rect& r : {ui->home._play_rect(), ui->battle._chip_rect(), ui->home._road_rect(), Rect{0, 0, 40, 40}}) {
     ui->touch(r.center());
     frame();
   }

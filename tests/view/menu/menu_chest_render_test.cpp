@@ -59,7 +59,7 @@ Json chest_cards(int n) {
 void turn_all(MenuUi& ui) {
   while (ui.chest.shown < int(ui.chest.cards.size())) {
     for (int k = 0; k < 7; ++k) ui.update(0.05);
-    ui._chest_tap();
+    ui.chest._chest_tap();
     // An unlock's reveal is let go at once for the picture of the row.
     if (ui._reveal.on) ui._reveal = MenuUi::Show{};
   }
@@ -70,7 +70,7 @@ TEST_F(MenuChestRender, ChestsFallingLandedAndWithAllCards) {
   for (auto [kind, n] : {std::pair{"wood", 3}, std::pair{"silver", 4}, std::pair{"gold", 5}, std::pair{"royal", 8}}) {
     auto open = [n = n](MenuUi& ui) {
       Profile::data["chests"].push_back(chest_cards(n));
-      ui._next_chest();
+      ui.chest._next_chest();
     };
     const bool big = n >= 5;
     shoot(std::string("chest_") + kind + "_falling", open, big ? 0.35 : 0.2);
@@ -79,14 +79,14 @@ TEST_F(MenuChestRender, ChestsFallingLandedAndWithAllCards) {
     shoot(std::string("chest_") + kind + "_cards", open, 1.0, turn_all, [n = n](MenuUi& ui, const RecordingCanvas& rec) {
       const auto tap = rec.texts(T::t("tap"));
       ASSERT_EQ(tap.size(), 1u);
-      for (int i = 0; i < n; ++i) EXPECT_GT(tap[0]->bounds.y - ui._card_slot(i, n).bottom(), 30) << "card " << i;
+      for (int i = 0; i < n; ++i) EXPECT_GT(tap[0]->bounds.y - ui.chest._card_slot(i, n).bottom(), 30) << "card " << i;
     });
   }
   FakeBackend fb;
   fb.set_state("signing_in");
   shoot("chest_waiting", [](MenuUi& ui) {
     Profile::queue_chest(4);
-    ui._next_chest();
+    ui.chest._next_chest();
   }, 1.4);
 }
 
@@ -98,16 +98,16 @@ TEST_F(MenuChestRender, LoginDaysBeforeAndAfterClaim) {
     };
     shoot("login_day" + std::to_string(day), open, 1.0);
     shoot("login_day" + std::to_string(day) + "_claimed", open, 1.0, [](MenuUi& ui) {
-      ui._claim_login();
+      ui.login._claim_login();
       for (int k = 0; k < 10; ++k) ui.update(0.05);
     });
   }
 }
 
 TEST_F(MenuChestRender, EachShowJustAfterItsBoom) {
-  shoot("show_reveal", [](MenuUi& ui) { ui._reveal_fighter("sayyaf"); }, 3.0);
+  shoot("show_reveal", [](MenuUi& ui) { ui.shows._reveal_fighter("sayyaf"); }, 3.0);
   // Its badge's seconds read in the picture's language.
-  shoot("show_perk", [](MenuUi& ui) { ui._show_perk("sayyaf", 2); }, 2.6, {}, [](MenuUi&, const RecordingCanvas& rec) {
+  shoot("show_perk", [](MenuUi& ui) { ui.shows._show_perk("sayyaf", 2); }, 2.6, {}, [](MenuUi&, const RecordingCanvas& rec) {
     const std::string raw(Defs::perks_of("sayyaf")[2].num);
     ASSERT_NE(raw.find('s'), std::string::npos) << "a perk counted in seconds";
     const std::string shown = T::arabic() ? MenuPerks::_perk_num(raw, true) : raw;
@@ -135,11 +135,11 @@ TEST_F(MenuChestRender, EachShowJustAfterItsBoom) {
   });
   shoot("show_levelup", [](MenuUi& ui) {
     Profile::data["fighters"]["sayyaf"]["level"] = 8;
-    ui._level_up("sayyaf", 7);
+    ui.shows._level_up("sayyaf", 7);
   }, 0.6);
   shoot("show_levelup_perk", [](MenuUi& ui) {
     Profile::data["fighters"]["sayyaf"]["level"] = 3;
-    ui._level_up("sayyaf", 2);
+    ui.shows._level_up("sayyaf", 2);
   }, 1.5);
 }
 
@@ -154,7 +154,7 @@ TEST_F(MenuChestRender, PrizeShowForATitleAFrameAndAnEffect) {
     ASSERT_FALSE(item.empty()) << kind;
     shoot(std::string("prize_") + kind, [item](MenuUi& ui) {
       Profile::style_give(item);
-      ui._show_prize(item);
+      ui.shows._show_prize(item);
     }, 0.8);
   }
 }

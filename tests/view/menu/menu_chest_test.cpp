@@ -39,15 +39,15 @@ class MenuChest : public MenuFixture {
 TEST_F(MenuChest, AChestIsGrantedAndSavedWhenItComesOnScreen) {
   const int64_t before = coins_now();
   queue(chest_of(3, 25));
-  ui->_next_chest();
+  ui->chest._next_chest();
   EXPECT_EQ(ui->_panel, "chest");
   EXPECT_EQ(ui->chest.cards.size(), 3u);
   EXPECT_EQ(coins_now(), before + 75) << "granted before the first card turns";
   EXPECT_TRUE(json_list(Profile::data, "chests").empty());
   // With nothing queued an open chest panel closes, and nothing else opens.
-  ui->_next_chest();
+  ui->chest._next_chest();
   EXPECT_EQ(ui->_panel, "");
-  ui->_next_chest();
+  ui->chest._next_chest();
   EXPECT_EQ(ui->_panel, "");
 }
 
@@ -62,7 +62,7 @@ TEST_F(MenuChest, TapsWaitForTheChestToSettleAndForTheLastCard) {
                        Case{5, 0.9, 1}, Case{8, 0.8, 0}, Case{8, 0.9, 1}}) {
     SetUp();
     queue(chest_of(c.cards));
-    ui->_next_chest();
+    ui->chest._next_chest();
     run(c.first_tap);
     tap();
     EXPECT_EQ(ui->chest.shown, c.shown) << c.cards << " cards tapped at " << c.first_tap;
@@ -70,7 +70,7 @@ TEST_F(MenuChest, TapsWaitForTheChestToSettleAndForTheLastCard) {
   // Two taps less than 0.3 s apart turn one card; the third, later, another.
   SetUp();
   queue(chest_of(3));
-  ui->_next_chest();
+  ui->chest._next_chest();
   run(0.6);
   tap();
   run(0.2);
@@ -90,7 +90,7 @@ TEST_F(MenuChest, GoldAndRoyalLandOnceAtTheFirstFrameFromHalfASecond) {
   for (const Case c : {Case{5, 0.55f, 40}, Case{8, 0.9f, 70 + 60}}) {
     SetUp();
     queue(chest_of(c.cards));
-    ui->_next_chest();
+    ui->chest._next_chest();
     size_t before = 0;
     int landings = 0;
     for (int i = 0; i < 40; ++i) {
@@ -110,7 +110,7 @@ TEST_F(MenuChest, GoldAndRoyalLandOnceAtTheFirstFrameFromHalfASecond) {
   // A wooden chest has no landing.
   SetUp();
   queue(chest_of(3));
-  ui->_next_chest();
+  ui->chest._next_chest();
   run(1.0);
   EXPECT_FALSE(ui->chest.landed);
   EXPECT_FLOAT_EQ(ui->_flash, 0);
@@ -121,7 +121,7 @@ TEST_F(MenuChest, TheHaloAndTheNewFighterGlowAreSoftAndLieUnderEveryCard) {
   Json c = chest_of(5);
   c[2] = Json{{"kind", "unlock"}, {"id", Profile::unit_ids().back()}, {"n", 1}};
   queue(c);
-  ui->_next_chest();
+  ui->chest._next_chest();
   run(1.0);
   for (int i = 0; i < 5; ++i) {
     tap();
@@ -168,11 +168,11 @@ TEST_F(MenuChest, CardSlotsShareTheWidthLeftToRightInBothLanguages) {
       ui->set_size({c.width, 720.0f});
       float row_left = 1e9f, row_right = -1e9f;
       for (int i = 0; i < c.n; ++i) {
-        const Rect r = ui->_card_slot(i, c.n);
+        const Rect r = ui->chest._card_slot(i, c.n);
         EXPECT_FLOAT_EQ(r.w, c.slot) << c.n << " at " << c.width;
         EXPECT_FLOAT_EQ(r.h, 250);
         if (i > 0) {
-          EXPECT_FLOAT_EQ(r.x - ui->_card_slot(i - 1, c.n).right(), 16) << lang;
+          EXPECT_FLOAT_EQ(r.x - ui->chest._card_slot(i - 1, c.n).right(), 16) << lang;
         }
         row_left = std::min(row_left, r.x);
         row_right = std::max(row_right, r.right());
@@ -190,7 +190,7 @@ TEST_F(MenuChest, AWaitingChestWaitsWhileSigningInAndGivesUpOffline) {
     ASSERT_TRUE(Profile::server_owned());
     Profile::queue_chest(3);
     ASSERT_TRUE(Profile::chest_pending());
-    ui->_next_chest();
+    ui->chest._next_chest();
     EXPECT_EQ(ui->_panel, "chest");
     EXPECT_TRUE(ui->_chest_waiting);
     EXPECT_EQ(ui->chest.cards.size(), 3u) << "the kind comes from the placeholders";
@@ -207,7 +207,7 @@ TEST_F(MenuChest, AWaitingChestWaitsWhileSigningInAndGivesUpOffline) {
       EXPECT_EQ(ui->_panel, "");
       EXPECT_EQ(ui->_toast ? ui->_toast->text : "", T::t("chest_later"));
       ASSERT_EQ(json_list(Profile::data, "chests").size(), 1u) << "kept for later";
-      ui->_next_chest();
+      ui->chest._next_chest();
       EXPECT_EQ(ui->_panel, "chest") << "shown again by the next call";
       EXPECT_TRUE(ui->_chest_waiting);
     }
@@ -218,7 +218,7 @@ TEST_F(MenuChest, AWaitingChestIsFilledWithoutRestartingItsClocks) {
   FakeBackend fb;
   fb.set_state("signing_in");
   Profile::queue_chest(5);
-  ui->_next_chest();
+  ui->chest._next_chest();
   run(0.7);
   ASSERT_TRUE(ui->_chest_waiting);
   const bool landed = ui->chest.landed;
@@ -240,7 +240,7 @@ TEST_F(MenuChest, AWaitingChestIsFilledWithoutRestartingItsClocks) {
 TEST_F(MenuChest, AnUnlockCardsRevealTakesTheTapsUntilItEnds) {
   const std::string id = Profile::unit_ids().back();
   queue(Json::array({Json{{"kind", "unlock"}, {"id", id}, {"n", 1}}, coins(10)}));
-  ui->_next_chest();
+  ui->chest._next_chest();
   run(0.6);
   tap();
   ASSERT_EQ(ui->chest.shown, 1);
@@ -260,7 +260,7 @@ TEST_F(MenuChest, AnUnlockCardsRevealTakesTheTapsUntilItEnds) {
 TEST_F(MenuChest, TheTapAfterTheLastCardBringsTheNextChestThenCloses) {
   queue(chest_of(3));
   queue(chest_of(5));
-  ui->_next_chest();
+  ui->chest._next_chest();
   for (int i = 0; i < 3; ++i) {
     run(0.6);
     tap();

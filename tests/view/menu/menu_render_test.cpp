@@ -142,7 +142,7 @@ TEST_F(MenuRender, HomeScreens) {
     ASSERT_FALSE(goal.empty());
     const auto g = rec.texts(goal);
     ASSERT_EQ(g.size(), 1u);
-    const Rect box = ui._league_rect();
+    const Rect box = ui.home._league_rect();
     EXPECT_LT(g[0]->bounds.bottom(), box.grown(-6).bottom() - 3) << "the gold line 6 px in";
     float rows = 0;
     for (const DrawItem& it : rec.items())
@@ -182,7 +182,7 @@ TEST_F(MenuRender, NameAskTypingAndAccount) {
   });
   shoot("typing_bar", true, [](MenuUi& ui) {
     MenuUi::kb_test = 300;
-    ui._edit_name({500, 300, 300, 60});
+    ui.names._edit_name({500, 300, 300, 60});
   }, 1.0, [](MenuUi& ui) { ui._name_edit.set_text(T::arabic() ? "نجم" : "Star"); });
   for (const char* state : {"ready", "offline"}) {
     FakeBackend fb;
@@ -191,7 +191,7 @@ TEST_F(MenuRender, NameAskTypingAndAccount) {
     shoot(std::string("account_") + state, true, [](MenuUi& ui) {
       ui.panels["player"] = [&ui](Canvas& ci) {
         const Rect c = ui._frame(ci, T::t("acc_title"));
-        ui._draw_account(ci, {c.center().x - 330, c.y + 20, 660, 500});
+        ui.names._draw_account(ci, {c.center().x - 330, c.y + 20, 660, 500});
       };
       ui._open("player");
     }, 1.0);

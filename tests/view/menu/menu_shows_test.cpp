@@ -60,10 +60,10 @@ TEST_F(MenuShows, EachShowTakesATapOnlyFromItsTimeAndThenFades) {
     SetUp();
     const std::string show = c.show;
     MenuUi::Show* s = nullptr;
-    if (show == "reveal") ui->_reveal_fighter("sayyaf"), s = &ui->_reveal;
-    if (show == "perk") ui->_show_perk("sayyaf", 1), s = &ui->_perk_show;
-    if (show == "levelup") set_level("sayyaf", 2), ui->_level_up("sayyaf", 1), s = &ui->_levelup;
-    if (show == "prize") ui->_show_prize(style_item("title")), s = &ui->_sprize;
+    if (show == "reveal") ui->shows._reveal_fighter("sayyaf"), s = &ui->_reveal;
+    if (show == "perk") ui->shows._show_perk("sayyaf", 1), s = &ui->_perk_show;
+    if (show == "levelup") set_level("sayyaf", 2), ui->shows._level_up("sayyaf", 1), s = &ui->_levelup;
+    if (show == "prize") ui->shows._show_prize(style_item("title")), s = &ui->_sprize;
     run(c.tap_at);
     ui->touch({10, 10});
     EXPECT_EQ(s->leaving, c.leaves) << show << " at " << c.tap_at;
@@ -77,10 +77,10 @@ TEST_F(MenuShows, EachShowTakesATapOnlyFromItsTimeAndThenFades) {
 
 TEST_F(MenuShows, TheFirstShowOnScreenTakesThePressActingOrNot) {
   Profile::data["chests"] = Json::array({Json::array({Json{{"kind", "coins"}, {"id", ""}, {"n", 5}}})});
-  ui->_next_chest();
-  ui->_show_prize(style_item("title"));
+  ui->chest._next_chest();
+  ui->shows._show_prize(style_item("title"));
   run(1.0);
-  ui->_reveal_fighter("sayyaf");  // young: it takes the press without acting
+  ui->shows._reveal_fighter("sayyaf");  // young: it takes the press without acting
   frame();
   ui->touch({640, 360});
   EXPECT_FALSE(ui->_reveal.leaving);
@@ -111,9 +111,9 @@ TEST_F(MenuShows, EachBoomFiresOnceAtItsTime) {
     SetUp();
     const std::string show = c.show;
     MenuUi::Show* s = nullptr;
-    if (show == "reveal") ui->_reveal_fighter("sayyaf"), s = &ui->_reveal;
-    if (show == "perk") ui->_show_perk("sayyaf", 0), s = &ui->_perk_show;
-    if (show == "levelup") set_level("sayyaf", 2), ui->_level_up("sayyaf", 1), s = &ui->_levelup;
+    if (show == "reveal") ui->shows._reveal_fighter("sayyaf"), s = &ui->_reveal;
+    if (show == "perk") ui->shows._show_perk("sayyaf", 0), s = &ui->_perk_show;
+    if (show == "levelup") set_level("sayyaf", 2), ui->shows._level_up("sayyaf", 1), s = &ui->_levelup;
     int booms = 0;
     for (int i = 0; i < 60; ++i) {
       const size_t before = ui->_fx.items.size();
@@ -132,7 +132,7 @@ TEST_F(MenuShows, EachBoomFiresOnceAtItsTime) {
   // The prize has its boom as it starts, and marks the item seen.
   SetUp();
   const std::string item = style_item("frame");
-  ui->_show_prize(item);
+  ui->shows._show_prize(item);
   EXPECT_FLOAT_EQ(ui->_flash, 0.8f);
   EXPECT_EQ(ui->_fx.items.size(), size_t(60 + 30 + 90));
   const auto unseen = Profile::style_unseen();
@@ -140,13 +140,13 @@ TEST_F(MenuShows, EachBoomFiresOnceAtItsTime) {
 }
 
 TEST_F(MenuShows, TheVoiceLinesComeAtTheirAges) {
-  ui->_reveal_fighter("sayyaf");
+  ui->shows._reveal_fighter("sayyaf");
   run(2.75);
   EXPECT_FALSE(ui->shows.reveal.spoke);
   run(0.1);
   EXPECT_TRUE(ui->shows.reveal.spoke);
   EXPECT_LT(ui->_voice_t, 0.1f);
-  ui->_show_perk("sayyaf", 0);
+  ui->shows._show_perk("sayyaf", 0);
   run(1.7);
   EXPECT_FALSE(ui->shows.perk.spoke);
   run(0.1);
@@ -168,7 +168,7 @@ TEST_F(MenuShows, TheLevelUpLeavesByItselfAndChainsOn) {
     SetUp();
     set_level(id, c.now);
     Profile::skin_opened = c.skin;
-    ui->_level_up(id, c.was);
+    ui->shows._level_up(id, c.was);
     EXPECT_TRUE(Profile::skin_opened.empty()) << "taken into the show";
     run(3.35);
     EXPECT_FALSE(ui->_levelup.leaving);
@@ -201,7 +201,7 @@ TEST_F(MenuShows, TheLevelUpCountsHealthFromTheOldLevelToTheNew) {
   const UnitDef* u = Defs::UNITS.find(id);
   ASSERT_TRUE(u);
   set_level(id, 3);
-  ui->_level_up(id, 2);
+  ui->shows._level_up(id, 2);
   auto value = [&](int level) { return std::to_string(std::llround(u->hp * Defs::hp_mult(id, level))); };
   ASSERT_NE(value(2), value(3));
   run(0.3);
@@ -218,10 +218,10 @@ TEST_F(MenuShows, ThePerkShowTeasesTheNextRowOrSaysAllAreOpen) {
   const std::string id = "sayyaf";
   const auto rows = Defs::perks_of(id);
   ASSERT_EQ(rows.size(), 7u);
-  ui->_show_perk(id, 6);
+  ui->shows._show_perk(id, 6);
   run(2.5);
   EXPECT_TRUE(drawn(std::string(T::t("perk_all_open"))));
-  ui->_show_perk(id, 2);
+  ui->shows._show_perk(id, 2);
   run(2.5);
   EXPECT_TRUE(drawn(T::f("perk_upcoming", 12, std::string(rows[3].tag_en))));
   EXPECT_FALSE(drawn(std::string(T::t("perk_all_open"))));
@@ -242,7 +242,7 @@ TEST_F(MenuShows, ThePrizesUseWearsAnOwnedItemOnlyFromItsTapTime) {
     if (c.worn_before) {
       ASSERT_TRUE(Profile::wear_style("title", item));
     }
-    ui->_show_prize(item);
+    ui->shows._show_prize(item);
     run(c.at);
     const Rect use = ui->_sprize.use;
     EXPECT_EQ(use.w > 0, !c.worn_before) << "no Use for an item already worn";

@@ -225,10 +225,10 @@ TEST_F(MenuTest, ShowsSwallowTouchesUntilTheyMayLeave) {
   frame();
   ui->_reveal.on = true;
   ui->_reveal.age = 2.4f;
-  ui->touch(ui->_play_rect().center());
+  ui->touch(ui->home._play_rect().center());
   EXPECT_FALSE(ui->_reveal.leaving);
   ui->_reveal.age = 2.6f;
-  ui->touch(ui->_play_rect().center());
+  ui->touch(ui->home._play_rect().center());
   EXPECT_TRUE(ui->_reveal.leaving);
 }
 
@@ -272,11 +272,11 @@ TEST_F(MenuTest, GatesTellHowManyMatchesAreLeft) {
     const char* toast;
   };
   const std::string n3 = T::f("opens_n", 3);
-  const Case none[] = {{ui->_road_rect(), "opens_1"},
-                       {ui->_fighters_rect(), "opens_1"},
-                       {ui->_quests_rect(), "opens_2"},
-                       {ui->_shop_rect(), "opens_2"},
-                       {ui->_social_rect(), nullptr}};
+  const Case none[] = {{ui->home._road_rect(), "opens_1"},
+                       {ui->home._fighters_rect(), "opens_1"},
+                       {ui->home._quests_rect(), "opens_2"},
+                       {ui->home._shop_rect(), "opens_2"},
+                       {ui->home._social_rect(), nullptr}};
   for (const Case& c : none) {
     ui->_toast.reset();
     ui->touch(c.r.center());
@@ -286,12 +286,12 @@ TEST_F(MenuTest, GatesTellHowManyMatchesAreLeft) {
   // The guided match counts as one: road and fighters open, quests stay shut.
   Profile::mark_tip("guided_match");
   frame();
-  ui->touch(ui->_fighters_rect().center());
+  ui->touch(ui->home._fighters_rect().center());
   EXPECT_EQ(ui->_panel, "fighters");
   ui->_panel.clear();
   ui->_toast.reset();
   frame();
-  ui->touch(ui->_quests_rect().center());
+  ui->touch(ui->home._quests_rect().center());
   EXPECT_EQ(ui->_panel, "");
   EXPECT_EQ(toast(), T::t("opens_1"));
 }
@@ -301,21 +301,21 @@ TEST_F(MenuTest, SpotlightShowsOneFeatureAndOnlyTheBattleChipLate) {
   ui->enter();
   ui->played_test = 3;
   frame(1.5);
-  EXPECT_EQ(ui->_spot_key(), "fighters");
+  EXPECT_EQ(ui->home._spot_key(), "fighters");
   ui->_open("fighters");  // opening marks it seen
   ui->_close();
   frame(0.2);  // the fade is over: the next one shows
-  EXPECT_EQ(ui->_spot_key(), "road");
+  EXPECT_EQ(ui->home._spot_key(), "road");
   ui->played_test = 11;
-  EXPECT_EQ(ui->_spot_key(), "battle");
+  EXPECT_EQ(ui->home._spot_key(), "battle");
   Profile::mark_tip("open_battle");
-  EXPECT_EQ(ui->_spot_key(), "");
+  EXPECT_EQ(ui->home._spot_key(), "");
   // Hidden during a closing fade.
   ui->played_test = 3;
   ui->_open("road");
   ui->_close();
   frame(0.05);
-  EXPECT_EQ(ui->_spot_key(), "");
+  EXPECT_EQ(ui->home._spot_key(), "");
 }
 
 TEST_F(MenuTest, HomecomingFliesClampedCounts) {
@@ -505,21 +505,21 @@ TEST_F(MenuTest, NameEditsCommitAndCodesRestoreOnlyOnSubmit) {
   frame();
   // A touch away from the player card's name field saves the name.
   Profile::data["name_at"] = 0;
-  ui->_edit_name({200, 200, 300, 60});
+  ui->names._edit_name({200, 200, 300, 60});
   ui->_name_edit.set_text("  Samir  ");
   ui->touch({900, 600});
   EXPECT_FALSE(ui->_name_edit.visible);
   EXPECT_EQ(json_str(Profile::data, "name"), "Samir");
   // A code typed on the account card is not restored by a stray tap.
   Backend::me = nullptr;
-  ui->_edit_code({200, 200, 300, 60});
+  ui->names._edit_code({200, 200, 300, 60});
   ui->_name_edit.set_text("abcd-efgh-jkmn");
   ui->_toast.reset();
   ui->touch({900, 600});
   EXPECT_FALSE(ui->_name_edit.visible);
   EXPECT_EQ(toast(), "");
   // Enter does restore (here: no backend, so the offline answer).
-  ui->_edit_code({200, 200, 300, 60});
+  ui->names._edit_code({200, 200, 300, 60});
   ui->_name_edit.set_text("abcd-efgh-jkmn");
   InputEvent k;
   k.kind = InputEvent::Kind::KeyDown;
@@ -529,7 +529,7 @@ TEST_F(MenuTest, NameEditsCommitAndCodesRestoreOnlyOnSubmit) {
   // _close also just closes the code field.
   ui->_toast.reset();
   ui->_open("player");
-  ui->_edit_code({200, 200, 300, 60});
+  ui->names._edit_code({200, 200, 300, 60});
   ui->_name_edit.set_text("abcd-efgh-jkmn");
   ui->_close();
   EXPECT_FALSE(ui->_name_edit.visible);
@@ -538,7 +538,7 @@ TEST_F(MenuTest, NameEditsCommitAndCodesRestoreOnlyOnSubmit) {
 
 TEST_F(MenuTest, TypingBarNeedsAKeyboardOfFortyPixels) {
   ui->enter();
-  ui->_edit_name({200, 200, 300, 60});
+  ui->names._edit_name({200, 200, 300, 60});
   MenuUi::kb_test = 39;
   frame();
   EXPECT_EQ(ui->_typing, nullptr);
@@ -570,7 +570,7 @@ TEST_F(MenuTest, NameAskFocusesOnlyWithoutATouchScreen) {
     ui->touch({5, 700});
     EXPECT_TRUE(ui->_name_edit.visible);
     EXPECT_EQ(ui->_name_edit.text(), "Zed");
-    ui->_confirm_name();
+    ui->names._confirm_name();
     EXPECT_EQ(ui->_panel, "");
     EXPECT_EQ(json_str(Profile::data, "name"), "Zed");
     EXPECT_FLOAT_EQ(ui->_after_name, 0);
