@@ -13,6 +13,7 @@
 
 #include "core/format.hpp"
 #include "game/profile.hpp"
+#include "game/style_rules.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/image/image.hpp"
 #include "text/text.hpp"
@@ -439,7 +440,7 @@ TEST(ArenaHudLayout, TheGemsVersusLinesStandUnderTheTopBar) {
         ASSERT_NE(name, nullptr) << map_name;
         float cards_top = 1e9f;
         for (const DrawItem& it : f.c.items())
-          if (it.kind == K::RoundBox && std::abs(it.bounds.w - 150.0f) < 0.5f && std::abs(it.bounds.h - 187.5f) < 0.5f)
+          if (it.kind == K::RoundBox && it.bounds.w >= 150.0f && std::abs(it.bounds.h - 1.25f * it.bounds.w) < 0.2f)
             cards_top = std::min(cards_top, it.bounds.y);
         ASSERT_LT(cards_top, sz.y) << "the cards";
         for (const DrawItem& it : f.c.items())
@@ -461,6 +462,102 @@ TEST(ArenaHudLayout, TheGemsVersusLinesStandUnderTheTopBar) {
           EXPECT_LT(inked(*rule).y + inked(*rule).h, cards_top);
         }
       }
+  T::set_lang("en");
+}
+
+// The versus grid is laid out for the screen it is on: on a wide phone its
+// cards and title tags grow, in screen pixels, past the usual window's scaled
+// to the height, none meets another, and Arabic reads it from the right.
+struct VersusGrid {
+  std::vector<Rect> cards;
+  std::vector<Rect> tags;  // the tags' plates
+  std::vector<std::pair<std::string, int>> tag_px;  // their words and sizes, in content units
+  Rect mine;  // the player's card
+  float span = 0.0f;  // from the first card's left to the last's right
+};
+
+VersusGrid versus_grid(const char* mode, const char* ground, Vec2 sz, const char* lang) {
+  T::set_lang(lang);
+  Layout f(mode, ground, sz);
+  VersusGrid g;
+  if (!f.h.run_to_phase("intro", 2000)) return g;
+  f.h.av->phase_t = 1.6;
+  f.hud->size = sz;
+  f.c.clear();
+  f.hud->_draw_versus(f.c, f.b());
+  std::vector<std::string> words;
+  for (const Json& st : f.h.av->styles) {
+    const std::string id = st.is_object() ? st.value("title", std::string()) : std::string();
+    if (!id.empty() && StyleRules::kind_of(id) == "title") words.emplace_back(T::t("sty_" + id));
+  }
+  float lo = 1e9f, hi = -1e9f;
+  for (const DrawItem& it : f.c.items()) {
+    if (it.kind == K::RoundBox && it.bounds.w > 80.0f && std::abs(it.bounds.h - 1.25f * it.bounds.w) < 0.2f &&
+        std::find(g.cards.begin(), g.cards.end(), it.bounds) == g.cards.end()) {
+      g.cards.push_back(it.bounds);
+      if (it.border == Ui::GOLD && it.width > 4.5f) g.mine = it.bounds;
+      lo = std::min(lo, it.bounds.x);
+      hi = std::max(hi, it.bounds.right());
+    }
+    if (it.kind == K::Polygon && it.points.size() == 6) g.tags.push_back(it.bounds);
+    if (it.kind == K::Text && std::find(words.begin(), words.end(), it.text) != words.end())
+      g.tag_px.emplace_back(it.text, it.px);
+  }
+  g.span = hi - lo;
+  return g;
+}
+
+TEST(ArenaHudLayout, TheVersusGridFillsAWideScreenWithReadableTags) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    const char* ground;
+    std::size_t cards;
+  };
+  const Case cases[] = {{"last", "last", "oasis+big", 16}, {"duo", "duo", "arena_town", 16},
+                        {"gems", "gems", "arena_ford", 6}};
+  // Content units to screen pixels: 1280x720 shows 1:1, 2400x1080 lays out as 1600x720.
+  const float to_screen[2] = {1.0f, 1080.0f / 720.0f};
+  for (const Case& k : cases)
+    for (const char* lang : LANGS) {
+      SCOPED_TRACE(std::string(k.name) + " in " + lang);
+      VersusGrid grid[2];
+      for (int s = 0; s < 2; ++s) {
+        const Vec2 sz = SIZES[s];
+        grid[s] = versus_grid(k.mode, k.ground, sz, lang);
+        const VersusGrid& v = grid[s];
+        SCOPED_TRACE(qv::format("at %.0f", double(sz.x)));
+        ASSERT_EQ(v.cards.size(), k.cards);
+        ASSERT_FALSE(v.tags.empty()) << "no title tag";
+        ASSERT_EQ(v.tag_px.size(), v.tags.size());
+        for (std::size_t i = 0; i < v.cards.size(); ++i) {
+          const Rect& a = v.cards[i];
+          EXPECT_TRUE(a.x >= 0.0f && a.right() <= sz.x && a.y >= 0.0f && a.bottom() <= sz.y) << where(a);
+          for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(meets(a, v.cards[j])) << "cards " << where(a) << " and " << where(v.cards[j]);
+          for (const Rect& t : v.tags) EXPECT_FALSE(meets(a, t)) << "card " << where(a) << " and tag " << where(t);
+        }
+        for (std::size_t i = 0; i < v.tags.size(); ++i) {
+          EXPECT_LE(v.tags[i].bottom(), sz.y) << where(v.tags[i]);
+          for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(meets(v.tags[i], v.tags[j])) << "tags " << where(v.tags[i]) << " and " << where(v.tags[j]);
+        }
+        // Arabic puts the player first on the right; the gems teams keep the top bar's sides.
+        const bool right = v.mine.center().x > sz.x * 0.5f;
+        EXPECT_EQ(right, std::string(lang) == "ar" && std::string(k.mode) != "gems") << "the player's card " << where(v.mine);
+      }
+      // The wide screen's tags: at least the usual window's scaled to the
+      // height (the same words compared).
+      for (const auto& [word, px] : grid[1].tag_px)
+        for (const auto& [word0, px0] : grid[0].tag_px)
+          if (word == word0) {
+            EXPECT_GE(float(px) * to_screen[1], float(px0) * to_screen[0] * 1080.0f / 720.0f)
+                << word << ": " << px << " px wide, " << px0 << " at 1280";
+          }
+      // The grid takes much the same share of the wide screen's width.
+      EXPECT_GE(grid[1].span / SIZES[1].x, 0.85f * grid[0].span / SIZES[0].x)
+          << "span " << grid[1].span << " of " << SIZES[1].x << ", " << grid[0].span << " of " << SIZES[0].x;
+    }
   T::set_lang("en");
 }
 
