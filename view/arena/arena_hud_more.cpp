@@ -189,20 +189,23 @@ Vec2 ArenaHud::_slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> pa
   if (clear(at)) return at;
   Vec2 best = at;
   float best_d = 1e9f;
-  // Along one edge the parts meet a button over one span; its ends are the candidates.
-  auto along = [&](bool vertical) {
+  // Along one edge the parts meet a button over one span; its ends are the
+  // candidates. `from` is where the slide starts on that edge, `base` how far
+  // the pointer has already come round the frame to get there.
+  auto along = [&](Vec2 from, bool vertical, float base) {
     const float lo = vertical ? frame.y : frame.x, hi = vertical ? frame.bottom() : frame.right();
-    const float s0 = vertical ? at.y : at.x;
+    const float s0 = vertical ? from.y : from.x;
     auto try_at = [&](float s) {
-      if (s < lo || s > hi || std::abs(s - s0) >= best_d) return;
-      const Vec2 p = vertical ? Vec2{at.x, s} : Vec2{s, at.y};
+      if (s < lo || s > hi || base + std::abs(s - s0) >= best_d) return;
+      const Vec2 p = vertical ? Vec2{from.x, s} : Vec2{s, from.y};
       if (!clear(p)) return;
       best = p;
-      best_d = std::abs(s - s0);
+      best_d = base + std::abs(s - s0);
     };
+    try_at(s0);
     for (const Disc& k : buttons)
       for (const Disc& q : parts) {
-        const float perp = vertical ? at.x + q.c.x - k.c.x : at.y + q.c.y - k.c.y;
+        const float perp = vertical ? from.x + q.c.x - k.c.x : from.y + q.c.y - k.c.y;
         const float r = k.r + q.r + POINTER_GAP + 0.01f;
         if (std::abs(perp) >= r) continue;
         const float half = std::sqrt(r * r - perp * perp);
@@ -214,7 +217,7 @@ Vec2 ArenaHud::_slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> pa
       if (!used(box)) continue;
       for (const Disc& q : parts) {
         const float r = q.r + POINTER_GAP + 0.01f;
-        const float perp = vertical ? at.x + q.c.x : at.y + q.c.y;
+        const float perp = vertical ? from.x + q.c.x : from.y + q.c.y;
         const float p_lo = vertical ? box.x : box.y, p_hi = vertical ? box.right() : box.bottom();
         if (perp <= p_lo - r || perp >= p_hi + r) continue;
         const float a_lo = vertical ? box.y - q.c.y : box.x - q.c.x;
@@ -224,8 +227,18 @@ Vec2 ArenaHud::_slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> pa
       }
     }
   };
-  if (std::abs(at.x - frame.x) < 0.5f || std::abs(at.x - frame.right()) < 0.5f) along(true);
-  if (std::abs(at.y - frame.y) < 0.5f || std::abs(at.y - frame.bottom()) < 0.5f) along(false);
+  const bool side = std::abs(at.x - frame.x) < 0.5f || std::abs(at.x - frame.right()) < 0.5f;
+  const bool end = std::abs(at.y - frame.y) < 0.5f || std::abs(at.y - frame.bottom()) < 0.5f;
+  if (side) along(at, true, 0.0f);
+  if (end) along(at, false, 0.0f);
+  // An edge full by the buttons (the side lane between the feed and the
+  // stick, the bottom by the power button): round a corner onto the next edge.
+  if (best_d >= 1e9f) {
+    if (side)
+      for (const float y : {frame.y, frame.bottom()}) along({at.x, y}, false, std::abs(at.y - y));
+    if (end)
+      for (const float x : {frame.x, frame.right()}) along({x, at.y}, true, std::abs(at.x - x));
+  }
   return best;
 }
 

@@ -669,17 +669,98 @@ TEST(ArenaHudLayout, KnightPointersKeepOffEachOtherTheMinimapAndTheFeed) {
         // Ones that came by them and were moved off.
         near_map += meets(Rect{map.x - 40.0f, map.y - 40.0f, map.w + 80.0f, map.h + 80.0f}, at[i], 19.0f);
         near_feed += meets(Rect{feed.x - 40.0f, feed.y - 40.0f, feed.w + 80.0f, feed.h + 80.0f}, at[i], 19.0f);
-        // In the upper half the edges have room for all three; by the
-        // buttons below a crowd may find no free place and stays.
+        // Anywhere round the frame, by the buttons below as well: an edge
+        // without room sends a pointer round the corner.
         for (std::size_t j = 0; j < i; ++j)
-          if (at[i].y < sz.y * 0.5f && at[j].y < sz.y * 0.5f) {
-            EXPECT_GE((at[i] - at[j]).length(), 2.0f * 19.0f) << "two pointers meet for " << deg;
-          }
+          EXPECT_GE((at[i] - at[j]).length(), 2.0f * 19.0f)
+              << "two pointers meet for " << deg << " at " << at[i].x << ", " << at[i].y << " and " << at[j].x << ", "
+              << at[j].y;
       }
     }
   }
   EXPECT_GT(near_map, 0) << "no pointer came by the minimap";
   EXPECT_GT(near_feed, 0) << "no pointer came by the feed";
+}
+
+// Several knights off the screen's lower part at once: their pointers are
+// pushed along the bottom and side edges by the stick, the spell and power
+// buttons, and still keep off each other (their discs and gem counts) and
+// off the buttons.
+TEST(ArenaHudLayout, KnightPointersCrowdedByTheLowerButtonsKeepOffEachOther) {
+  struct Case {
+    const char* name;
+    bool (*off)(Vec2 q, Vec2 sz);  // where a target stands, on the screen's plane
+    std::size_t n;
+    bool crowd = true;  // side by side in the region's middle, or spread through it
+  };
+  const Case cases[] = {
+      {"below, left", [](Vec2 q, Vec2 sz) { return q.y > sz.y + 10.0f && q.x > 0.02f * sz.x && q.x < 0.3f * sz.x; }, 3},
+      {"below, right", [](Vec2 q, Vec2 sz) { return q.y > sz.y + 10.0f && q.x > 0.65f * sz.x && q.x < 0.98f * sz.x; }, 3},
+      {"below, all along", [](Vec2 q, Vec2 sz) { return q.y > sz.y + 10.0f && q.x > 0.05f * sz.x && q.x < 0.95f * sz.x; }, 4, false},
+      {"right, low", [](Vec2 q, Vec2 sz) { return q.x > sz.x + 10.0f && q.y > 0.6f * sz.y && q.y < 1.1f * sz.y; }, 3},
+      {"left, low", [](Vec2 q, Vec2 sz) { return q.x < -10.0f && q.y > 0.6f * sz.y && q.y < 1.1f * sz.y; }, 3},
+  };
+  for (const Case& k : cases)
+    for (const Vec2 sz : SIZES)
+      for (const char* lang : LANGS) {
+        const Trace tr(k.name, sz, lang);
+        SCOPED_TRACE(tr.s);
+        T::set_lang(lang);
+        Layout f("last", "", sz);
+        ASSERT_TRUE(f.h.run_into_play(60));
+        Brawl& b = f.b();
+        Brawl::Hero& me = f.me();
+        std::vector<Brawl::Hero*> foes;
+        for (auto& x : b.heroes)
+          if (x->is_knight() && x->alive && x->team != me.team && foes.size() < k.n) foes.push_back(x.get());
+        ASSERT_EQ(foes.size(), k.n);
+        for (auto& x : b.heroes)
+          if (x->is_knight() && x->idx != me.idx && std::find(foes.begin(), foes.end(), x.get()) == foes.end())
+            x->alive = false;
+        b.sight = MapData::INF;
+        f.hud->size = sz;
+        // Two falls in the feed, standing at the top right: the right edge has less room.
+        f.hud->fell(foes[0]->idx, foes[1]->idx, true);
+        f.hud->fell(foes[1]->idx, foes[2]->idx, true);
+        // Places near the player that land in the case's region, in order round the player.
+        std::vector<std::pair<float, Vec2>> below;
+        for (int deg = 0; deg < 360; ++deg) {
+          const float a = float(deg) * 3.14159265f / 180.0f;
+          const Vec2 p = me.unit->pos + Vec2{std::cos(a), std::sin(a)} * 26.0f;
+          const auto q = f.hud->_screen_any(p, 1.2f);
+          if (q && k.off(*q, sz)) below.emplace_back(std::atan2(q->y - sz.y * 0.5f, q->x - sz.x * 0.5f), p);
+        }
+        ASSERT_GE(below.size(), k.n) << "no place in the region";
+        std::sort(below.begin(), below.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (std::size_t i = 0; i < k.n; ++i) {
+          const std::size_t j = k.crowd ? (below.size() - k.n) / 2 + i : (below.size() - 1) * i / (k.n - 1);
+          foes[i]->unit->pos = below[j].second;
+          foes[i]->reveal = 5.0;
+          foes[i]->gems = 2;
+        }
+        f.c.clear();
+        f.hud->_draw_arrows(f.c, b, &me, f.hud->_top_lines(b));
+        std::vector<Vec2> at;
+        for (const DrawItem* it : f.c.of(K::Circle))
+          if (std::abs(it->radius - 19.0f) < 0.01f && it->color == Ui::INK) at.push_back(it->bounds.center());
+        ASSERT_EQ(at.size(), k.n) << "a pointer is missing";
+        std::array<ArenaHud::Disc, ArenaHud::BUTTONS> buttons{};
+        const std::size_t nb = f.hud->_button_discs(b, &me, buttons);
+        // Each pointer's disc and its gem count under it.
+        auto parts = [](Vec2 p) { return std::array<ArenaHud::Disc, 2>{{{p, 19.0f}, {p + Vec2{0.0f, 30.0f}, 20.0f}}}; };
+        for (std::size_t i = 0; i < at.size(); ++i) {
+          for (const ArenaHud::Disc& q : parts(at[i])) {
+            for (std::size_t j = 0; j < i; ++j)
+              for (const ArenaHud::Disc& o : parts(at[j]))
+                EXPECT_GE((q.c - o.c).length(), q.r + o.r)
+                    << "pointers at " << where({at[i].x, at[i].y, 0, 0}) << " and " << where({at[j].x, at[j].y, 0, 0});
+            for (std::size_t j = 0; j < nb; ++j)
+              EXPECT_GE((q.c - buttons[j].c).length(), q.r + buttons[j].r)
+                  << "pointer at " << where({at[i].x, at[i].y, 0, 0}) << " meets button " << j;
+          }
+        }
+      }
+  T::set_lang("en");
 }
 
 // Under the top bar of a last-knight battle the storm line, the flood line,
