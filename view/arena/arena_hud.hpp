@@ -383,7 +383,8 @@ class ArenaHud : public ArenaHudApi {
   // Edge pointers keep clear of the round buttons painted over them: a
   // pointer that would meet one slides along its edge of the frame to the
   // nearest place where each of its parts (discs about the pointer's place)
-  // stands POINTER_GAP clear of every button; with no such place it stays.
+  // stands POINTER_GAP clear of every button; with no such place on its edge
+  // it rounds a corner onto the next one, and only then stays.
   struct Disc {
     Vec2 c;
     float r = 0.0f;

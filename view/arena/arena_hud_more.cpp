@@ -189,20 +189,23 @@ Vec2 ArenaHud::_slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> pa
   if (clear(at)) return at;
   Vec2 best = at;
   float best_d = 1e9f;
-  // Along one edge the parts meet a button over one span; its ends are the candidates.
-  auto along = [&](bool vertical) {
+  // Along one edge the parts meet a button over one span; its ends are the
+  // candidates. `from` is where the slide starts on that edge, `base` how far
+  // the pointer has already come round the frame to get there.
+  auto along = [&](Vec2 from, bool vertical, float base) {
     const float lo = vertical ? frame.y : frame.x, hi = vertical ? frame.bottom() : frame.right();
-    const float s0 = vertical ? at.y : at.x;
+    const float s0 = vertical ? from.y : from.x;
     auto try_at = [&](float s) {
-      if (s < lo || s > hi || std::abs(s - s0) >= best_d) return;
-      const Vec2 p = vertical ? Vec2{at.x, s} : Vec2{s, at.y};
+      if (s < lo || s > hi || base + std::abs(s - s0) >= best_d) return;
+      const Vec2 p = vertical ? Vec2{from.x, s} : Vec2{s, from.y};
       if (!clear(p)) return;
       best = p;
-      best_d = std::abs(s - s0);
+      best_d = base + std::abs(s - s0);
     };
+    try_at(s0);
     for (const Disc& k : buttons)
       for (const Disc& q : parts) {
-        const float perp = vertical ? at.x + q.c.x - k.c.x : at.y + q.c.y - k.c.y;
+        const float perp = vertical ? from.x + q.c.x - k.c.x : from.y + q.c.y - k.c.y;
         const float r = k.r + q.r + POINTER_GAP + 0.01f;
         if (std::abs(perp) >= r) continue;
         const float half = std::sqrt(r * r - perp * perp);
@@ -214,7 +217,7 @@ Vec2 ArenaHud::_slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> pa
       if (!used(box)) continue;
       for (const Disc& q : parts) {
         const float r = q.r + POINTER_GAP + 0.01f;
-        const float perp = vertical ? at.x + q.c.x : at.y + q.c.y;
+        const float perp = vertical ? from.x + q.c.x : from.y + q.c.y;
         const float p_lo = vertical ? box.x : box.y, p_hi = vertical ? box.right() : box.bottom();
         if (perp <= p_lo - r || perp >= p_hi + r) continue;
         const float a_lo = vertical ? box.y - q.c.y : box.x - q.c.x;
@@ -224,8 +227,18 @@ Vec2 ArenaHud::_slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> pa
       }
     }
   };
-  if (std::abs(at.x - frame.x) < 0.5f || std::abs(at.x - frame.right()) < 0.5f) along(true);
-  if (std::abs(at.y - frame.y) < 0.5f || std::abs(at.y - frame.bottom()) < 0.5f) along(false);
+  const bool side = std::abs(at.x - frame.x) < 0.5f || std::abs(at.x - frame.right()) < 0.5f;
+  const bool end = std::abs(at.y - frame.y) < 0.5f || std::abs(at.y - frame.bottom()) < 0.5f;
+  if (side) along(at, true, 0.0f);
+  if (end) along(at, false, 0.0f);
+  // An edge full by the buttons (the side lane between the feed and the
+  // stick, the bottom by the power button): round a corner onto the next edge.
+  if (best_d >= 1e9f) {
+    if (side)
+      for (const float y : {frame.y, frame.bottom()}) along({at.x, y}, false, std::abs(at.y - y));
+    if (end)
+      for (const float x : {frame.x, frame.right()}) along({x, at.y}, true, std::abs(at.x - x));
+  }
   return best;
 }
 
@@ -644,6 +657,38 @@ void ArenaHud::_draw_yard_map(Canvas& c, const Brawl& b, const Brawl::Hero* me) 
 
 // ---- versus plate ---------------------------------------------------------------------
 
+namespace {
+
+// How much the versus grid grows on a screen wider than 1280: two rows of
+// cards with their words fill a 720-tall layer at 1.15.
+float versus_grow(Vec2 size) { return std::clamp(std::min(size.x / 1280.0f, size.y / 626.0f), 1.0f, 1.15f); }
+
+// Where the versus grid puts card `i` (of knight `idx`) at rest, before
+// Arabic's mirror: its middle, its width and its column's pitch.
+struct Versus {
+  float x = 0.0f, y = 0.0f, side = 0.0f, pitch = 0.0f;
+};
+
+Versus versus_at(Vec2 size, const Brawl& b, int i, int idx, bool mine_left, float gems_drop) {
+  const float g = versus_grow(size);
+  if (b.last_mode()) {
+    const int col = i % 8;
+    // The first row stands lower as the grid grows, clear of the lines above it.
+    const float y = size.y * 0.5f - 22.0f + 62.5f * (g - 1.0f) + float(i / 8) * 196.0f * g;
+    if (b.duo)
+      return {size.x * 0.5f + ((float(col) - 3.5f) * 118.0f + (float(col / 2) - 1.5f) * 34.0f) * g, y, 96.0f * g,
+              118.0f * g};
+    return {size.x * 0.5f + (float(col) - 3.5f) * 134.0f * g, y, 100.0f * g, 134.0f * g};
+  }
+  const int k = i % 3;
+  const bool left = (idx < 3) == mine_left;
+  const float x = left ? size.x * 0.5f - (150.0f + float(2 - k) * 172.0f) * g
+                       : size.x * 0.5f + (150.0f + float(k) * 172.0f) * g;
+  return {x, size.y * 0.5f + 30.0f + gems_drop, 150.0f * g, 172.0f * g};
+}
+
+}  // namespace
+
 void ArenaHud::_draw_versus(Canvas& c, const Brawl& b) {
   if (!view) return;
   const bool last = b.last_mode();
@@ -690,60 +735,63 @@ void ArenaHud::_draw_versus(Canvas& c, const Brawl& b) {
       Ui::put(c, {0.0f, rule_y, size.x, 26.0f}, T::t(_rule_key), 19, A(Color::rgb(0xE9D2FF)), 4.0f, false,
               Ui::font(700));
   }
-  // The cards.
-  // The knights in battle order (crates and guards never get a card).
+  // The cards, in battle order (crates and guards never get a card). The
+  // grid grows with a wide screen, up to what the rows' height allows.
   const int n = int(std::min<size_t>(b.knights.size(), last ? 16 : 6));
-  const bool left0 = view->my_team == 0;
+  const float g = versus_grow(size);
+  // Arabic reads the knights' grid from the right; the gems teams keep the
+  // sides the top bar gives them.
+  const bool rtl = last && T::arabic();
+  auto flip = [&](float x) { return rtl ? size.x - x : x; };
   for (int i = 0; i < n; ++i) {
     if (!b.knights[size_t(i)]) continue;
     const Brawl::Hero& h = *b.knights[size_t(i)];
     const float w = last ? 0.045f * float(i) : 0.1f * float(i % 3);
     const float s = 1.0f - Ui::cubic(std::clamp((t - 0.15f - w) * 3.0f, 0.0f, 1.0f));
-    float side = 100.0f, x = 0.0f, y = 0.0f;
-    if (last) {
-      side = b.duo ? 96.0f : 100.0f;
-      const int col = i % 8;
-      x = b.duo ? size.x * 0.5f + (float(col) - 3.5f) * 118.0f + (float(col / 2) - 1.5f) * 34.0f
-                : size.x * 0.5f + (float(col) - 3.5f) * 134.0f;
-      y = size.y * 0.5f - 22.0f + float(i / 8) * 196.0f + 600.0f * s;
-    } else {
-      side = 150.0f;
-      const int k = i % 3;
-      const bool left = (h.idx < 3) == left0;
-      x = left ? size.x * 0.5f - (150.0f + float(2 - k) * 172.0f + 900.0f * s)
-               : size.x * 0.5f + (150.0f + float(k) * 172.0f + 900.0f * s);
-      y = size.y * 0.5f + 30.0f + dy;
-    }
+    const Versus at = versus_at(size, b, i, h.idx, view->my_team == 0, GEMS_VS_DROP);
+    const float slide = last ? 0.0f : (at.x < size.x * 0.5f ? -900.0f : 900.0f) * s;
+    const float x = flip(at.x + slide);
+    const float y = at.y + (last ? 600.0f * s : 0.0f);
+    const float side = at.side;
     const Rect card{x - side * 0.5f, y - side * 0.625f, side, side * 1.25f};
     const Color col = view->team_col(h.team);
-    if (last && b.duo && i % 2 == 0 && f > 0.3f)
-      c.round_box({card.x - 6.0f, card.y - 6.0f, 226.0f, card.h + 12.0f}, 20.0f,
-                  col.darkened(0.7f).with_alpha(0.6f * f), col.lightened(0.2f).with_alpha(0.7f * f), 2.0f);
+    if (last && b.duo && i % 2 == 0 && f > 0.3f) {
+      // The pair's plate runs over both cards, whichever side the partner is.
+      const float px = flip(versus_at(size, b, i + 1, 0, true, 0.0f).x);
+      const float l = std::min(x, px) - side * 0.5f - 6.0f * g, r = std::max(x, px) + side * 0.5f + 6.0f * g;
+      c.round_box({l, card.y - 6.0f * g, r - l, card.h + 12.0f * g}, 20.0f * g, col.darkened(0.7f).with_alpha(0.6f * f),
+                  col.lightened(0.2f).with_alpha(0.7f * f), 2.0f);
+    }
     const bool mine = h.idx == view->player;
-    c.round_box(card, 18.0f, A(col.darkened(0.45f)), mine ? A(Ui::GOLD) : A(Ui::INK), mine ? 5.0f : 4.0f);
-    _art_crop(c, h.def_id, {card.x + 5.0f, card.y + 5.0f, card.w - 10.0f, card.h - 45.0f}, Color(1, 1, 1, f));
+    const float round = 18.0f * g, pad = 5.0f * g;
+    c.round_box(card, round, A(col.darkened(0.45f)), mine ? A(Ui::GOLD) : A(Ui::INK), mine ? 5.0f : 4.0f);
+    _art_crop(c, h.def_id, {card.x + pad, card.y + pad, card.w - 2.0f * pad, card.h - 45.0f * g}, Color(1, 1, 1, f));
     const Json* st = h.idx >= 0 && size_t(h.idx) < view->styles.size() ? &view->styles[size_t(h.idx)] : nullptr;
     if (st && f > 0.5f) {
       const std::string_view frame = str_of(*st, "frame");
       if (!frame.empty() && CardFrame::look_of(frame)) {
-        CardFrame::rect(c, card, frame, t, 18.0f);
-        if (mine) c.round_box({card.x + 1.0f, card.y + 1.0f, card.w - 2.0f, card.h - 2.0f}, 17.0f, Color::clear(),
+        CardFrame::rect(c, card, frame, t, round);
+        if (mine) c.round_box({card.x + 1.0f, card.y + 1.0f, card.w - 2.0f, card.h - 2.0f}, round - 1.0f, Color::clear(),
                               Ui::GOLD, 3.0f);
       }
     }
-    Ui::put(c, {card.x, card.bottom() - 38.0f, card.w, 30.0f}, h.name, last ? 16 : 19, A(Ui::CREAM), 4.0f, false,
-            Ui::font());
-    Ui::put(c, {card.x - 20.0f, card.bottom() + 4.0f, card.w + 40.0f, 24.0f}, T::unit_name(h.def_id), 16,
+    auto px = [&](int base) { return int(std::lround(float(base) * g)); };
+    Ui::put(c, {card.x, card.bottom() - 38.0f * g, card.w, 30.0f * g}, h.name, px(last ? 16 : 19), A(Ui::CREAM), 4.0f,
+            false, Ui::font());
+    // The words under a card may take its whole column, not only the card's width.
+    const float under = std::max(card.w + 12.0f * g, at.pitch - 8.0f * g);
+    Ui::put(c, {x - under * 0.5f, card.bottom() + 4.0f * g, under, 24.0f * g}, T::unit_name(h.def_id), px(16),
             A(col.lightened(0.45f)), 3.0f, false, Ui::font());
     if (st && f > 0.5f) {
       const std::string_view title = str_of(*st, "title");
-      if (!title.empty()) CardFrame::title(c, {card.x - 6.0f, card.bottom() + 33.0f, card.w + 12.0f, 19.0f}, title, 13);
+      if (!title.empty())
+        CardFrame::title(c, {x - under * 0.5f, card.bottom() + 33.0f * g, under, 19.0f * g}, title, px(13));
     }
   }
   if (!last) {
     const float k = t < 0.75f ? 0.0f : Ui::spring(1.5f * (t - 0.75f));
     if (k > 0.0f) {
-      const Scaled sc(c, {size.x * 0.5f, size.y * 0.5f + 30.0f + dy}, k);
+      const Scaled sc(c, {size.x * 0.5f, size.y * 0.5f + 30.0f + dy}, k * g);
       Ui::put(c, {size.x * 0.5f - 100.0f, size.y * 0.5f - 20.0f + dy, 200.0f, 100.0f}, T::t("ar_vs"), 84, A(Ui::GOLD), 13.0f,
               true);
     }

@@ -2,6 +2,7 @@
 // the top bar with its plates and ranking, the short shows (banner, feed,
 // knock-out plate, fused show) and the minimap with its big map.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -132,14 +133,46 @@ void Hud::_draw_world(Canvas& c) {
   if (me && me->alive && price_tag) {
     const bool can = sim.can_open(*me);
     const std::vector<Rect> top = _top_plates();
+    // The round buttons painted over the world (the stick, turbo, powers and spells with their captions).
+    struct Round {
+      Vec2 c;
+      float r;
+    };
+    std::array<Round, 6> rounds{};
+    std::size_t n_rounds = 0;
+    if (_has("joy")) rounds[n_rounds++] = {_joy_touch != -1 ? joy_origin : _joy_home(), JOY_R + 7};
+    if (_has("turbo")) rounds[n_rounds++] = {_turbo_centre(), 74};
+    if (_has("power")) {
+      if (!sim.power_def(*me, 0).empty()) rounds[n_rounds++] = {_power_centre(), 84};
+      if (!sim.power_def(*me, 1).empty()) rounds[n_rounds++] = {_power2_centre(), 64};
+    }
+    if (_has("spell")) {
+      rounds[n_rounds++] = {_spell_centre(), 66};
+      if (!me->spell2.empty()) rounds[n_rounds++] = {_spell2_centre(), 50};
+    }
+    auto meets_round = [](const Rect& a, const Round& o) {
+      const Vec2 n{std::clamp(o.c.x, a.x, a.right()), std::clamp(o.c.y, a.y, a.bottom())};
+      return (n - o.c).length() < o.r;
+    };
     for (const auto& ch : sim.chests) {
       if (!ch.ready) continue;
       bool behind = false;
       const Vec2 p = _screen({ch.pos.x, 2.1f, ch.pos.y}, &behind);
       if (behind || !_on_screen(p)) continue;
       const float lift = can ? std::abs(std::sin(4 * float(clock))) * 6 : 0.0f;
-      const Rect r(p.x - 60, p.y - 28 - lift, 120, 54);
-      const Rect whole(r.x - 6, p.y - 28 - 6 - 6, 132, 54 + 12);  // at its highest lift, and a gap
+      Rect r(p.x - 60, p.y - 28 - lift, 120, 54);
+      Rect whole(r.x - 6, p.y - 28 - 6 - 6, 132, 54 + 12);  // at its highest lift, and a gap
+      // A tag by a round button slides sideways off it, toward the middle; one that still meets a button stays hidden.
+      for (std::size_t i = 0; i < n_rounds; ++i) {
+        const Round& o = rounds[i];
+        if (!meets_round(whole, o)) continue;
+        const float dx = o.c.x > whole.center().x ? (o.c.x - o.r) - whole.right() : (o.c.x + o.r) - whole.x;
+        r.x += dx;
+        whole.x += dx;
+      }
+      if (std::any_of(rounds.begin(), rounds.begin() + std::ptrdiff_t(n_rounds),
+                      [&](const Round& o) { return meets_round(whole, o); }))
+        continue;
       if (std::any_of(top.begin(), top.end(), [&](const Rect& t) { return overlaps(whole, t); })) continue;
       Ui::box(c, r, can ? Color::rgb(0x4CC96A) : Color::rgb(0x6A6058), 16, INK, 4);
       if (me->keys > 0) {

@@ -89,8 +89,37 @@ void MiniGame::MiniHud::entered_tree() {
 
 // ---- effects
 
+namespace {
+
+// In an Arabic line a signed number ("+25", "-2") goes in as one
+// left-to-right isolate (U+2066 ... U+2069), so its sign stays before its
+// digits whichever side of the words it stands; a left-to-right mark put
+// before the sign for the same end is dropped.
+std::string signed_numbers_isolated(std::string_view s) {
+  constexpr std::string_view LRM = "\u200E", LRI = "\u2066", PDI = "\u2069";
+  auto digit = [&](std::size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t k = i;
+    if (s.substr(k, LRM.size()) == LRM) k += LRM.size();
+    if (k < s.size() && (s[k] == '+' || s[k] == '-') && digit(k + 1)) {
+      std::size_t e = k + 1;
+      while (digit(e) || (e + 1 < s.size() && (s[e] == '.' || s[e] == ',') && digit(e + 1))) ++e;
+      out.append(LRI).append(s.substr(k, e - k)).append(PDI);
+      i = e;
+      continue;
+    }
+    out.push_back(s[i]);
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
 void MiniGame::MiniHud::pop(Vec2 at, std::string_view text, bool big, Color col) {
-  _pops.push_back({std::string(text), at, 0.0f, col, big});
+  _pops.push_back({T::arabic() ? signed_numbers_isolated(text) : std::string(text), at, 0.0f, col, big});
   _stack_pops();
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/format.hpp"
 #include "game/profile.hpp"
+#include "game/style_rules.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/image/image.hpp"
 #include "text/text.hpp"
@@ -439,7 +440,7 @@ TEST(ArenaHudLayout, TheGemsVersusLinesStandUnderTheTopBar) {
         ASSERT_NE(name, nullptr) << map_name;
         float cards_top = 1e9f;
         for (const DrawItem& it : f.c.items())
-          if (it.kind == K::RoundBox && std::abs(it.bounds.w - 150.0f) < 0.5f && std::abs(it.bounds.h - 187.5f) < 0.5f)
+          if (it.kind == K::RoundBox && it.bounds.w >= 150.0f && std::abs(it.bounds.h - 1.25f * it.bounds.w) < 0.2f)
             cards_top = std::min(cards_top, it.bounds.y);
         ASSERT_LT(cards_top, sz.y) << "the cards";
         for (const DrawItem& it : f.c.items())
@@ -461,6 +462,102 @@ TEST(ArenaHudLayout, TheGemsVersusLinesStandUnderTheTopBar) {
           EXPECT_LT(inked(*rule).y + inked(*rule).h, cards_top);
         }
       }
+  T::set_lang("en");
+}
+
+// The versus grid is laid out for the screen it is on: on a wide phone its
+// cards and title tags grow, in screen pixels, past the usual window's scaled
+// to the height, none meets another, and Arabic reads it from the right.
+struct VersusGrid {
+  std::vector<Rect> cards;
+  std::vector<Rect> tags;  // the tags' plates
+  std::vector<std::pair<std::string, int>> tag_px;  // their words and sizes, in content units
+  Rect mine;  // the player's card
+  float span = 0.0f;  // from the first card's left to the last's right
+};
+
+VersusGrid versus_grid(const char* mode, const char* ground, Vec2 sz, const char* lang) {
+  T::set_lang(lang);
+  Layout f(mode, ground, sz);
+  VersusGrid g;
+  if (!f.h.run_to_phase("intro", 2000)) return g;
+  f.h.av->phase_t = 1.6;
+  f.hud->size = sz;
+  f.c.clear();
+  f.hud->_draw_versus(f.c, f.b());
+  std::vector<std::string> words;
+  for (const Json& st : f.h.av->styles) {
+    const std::string id = st.is_object() ? st.value("title", std::string()) : std::string();
+    if (!id.empty() && StyleRules::kind_of(id) == "title") words.emplace_back(T::t("sty_" + id));
+  }
+  float lo = 1e9f, hi = -1e9f;
+  for (const DrawItem& it : f.c.items()) {
+    if (it.kind == K::RoundBox && it.bounds.w > 80.0f && std::abs(it.bounds.h - 1.25f * it.bounds.w) < 0.2f &&
+        std::find(g.cards.begin(), g.cards.end(), it.bounds) == g.cards.end()) {
+      g.cards.push_back(it.bounds);
+      if (it.border == Ui::GOLD && it.width > 4.5f) g.mine = it.bounds;
+      lo = std::min(lo, it.bounds.x);
+      hi = std::max(hi, it.bounds.right());
+    }
+    if (it.kind == K::Polygon && it.points.size() == 6) g.tags.push_back(it.bounds);
+    if (it.kind == K::Text && std::find(words.begin(), words.end(), it.text) != words.end())
+      g.tag_px.emplace_back(it.text, it.px);
+  }
+  g.span = hi - lo;
+  return g;
+}
+
+TEST(ArenaHudLayout, TheVersusGridFillsAWideScreenWithReadableTags) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    const char* ground;
+    std::size_t cards;
+  };
+  const Case cases[] = {{"last", "last", "oasis+big", 16}, {"duo", "duo", "arena_town", 16},
+                        {"gems", "gems", "arena_ford", 6}};
+  // Content units to screen pixels: 1280x720 shows 1:1, 2400x1080 lays out as 1600x720.
+  const float to_screen[2] = {1.0f, 1080.0f / 720.0f};
+  for (const Case& k : cases)
+    for (const char* lang : LANGS) {
+      SCOPED_TRACE(std::string(k.name) + " in " + lang);
+      VersusGrid grid[2];
+      for (int s = 0; s < 2; ++s) {
+        const Vec2 sz = SIZES[s];
+        grid[s] = versus_grid(k.mode, k.ground, sz, lang);
+        const VersusGrid& v = grid[s];
+        SCOPED_TRACE(qv::format("at %.0f", double(sz.x)));
+        ASSERT_EQ(v.cards.size(), k.cards);
+        ASSERT_FALSE(v.tags.empty()) << "no title tag";
+        ASSERT_EQ(v.tag_px.size(), v.tags.size());
+        for (std::size_t i = 0; i < v.cards.size(); ++i) {
+          const Rect& a = v.cards[i];
+          EXPECT_TRUE(a.x >= 0.0f && a.right() <= sz.x && a.y >= 0.0f && a.bottom() <= sz.y) << where(a);
+          for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(meets(a, v.cards[j])) << "cards " << where(a) << " and " << where(v.cards[j]);
+          for (const Rect& t : v.tags) EXPECT_FALSE(meets(a, t)) << "card " << where(a) << " and tag " << where(t);
+        }
+        for (std::size_t i = 0; i < v.tags.size(); ++i) {
+          EXPECT_LE(v.tags[i].bottom(), sz.y) << where(v.tags[i]);
+          for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(meets(v.tags[i], v.tags[j])) << "tags " << where(v.tags[i]) << " and " << where(v.tags[j]);
+        }
+        // Arabic puts the player first on the right; the gems teams keep the top bar's sides.
+        const bool right = v.mine.center().x > sz.x * 0.5f;
+        EXPECT_EQ(right, std::string(lang) == "ar" && std::string(k.mode) != "gems") << "the player's card " << where(v.mine);
+      }
+      // The wide screen's tags: at least the usual window's scaled to the
+      // height (the same words compared).
+      for (const auto& [word, px] : grid[1].tag_px)
+        for (const auto& [word0, px0] : grid[0].tag_px)
+          if (word == word0) {
+            EXPECT_GE(float(px) * to_screen[1], float(px0) * to_screen[0] * 1080.0f / 720.0f)
+                << word << ": " << px << " px wide, " << px0 << " at 1280";
+          }
+      // The grid takes much the same share of the wide screen's width.
+      EXPECT_GE(grid[1].span / SIZES[1].x, 0.85f * grid[0].span / SIZES[0].x)
+          << "span " << grid[1].span << " of " << SIZES[1].x << ", " << grid[0].span << " of " << SIZES[0].x;
+    }
   T::set_lang("en");
 }
 
@@ -572,17 +669,98 @@ TEST(ArenaHudLayout, KnightPointersKeepOffEachOtherTheMinimapAndTheFeed) {
         // Ones that came by them and were moved off.
         near_map += meets(Rect{map.x - 40.0f, map.y - 40.0f, map.w + 80.0f, map.h + 80.0f}, at[i], 19.0f);
         near_feed += meets(Rect{feed.x - 40.0f, feed.y - 40.0f, feed.w + 80.0f, feed.h + 80.0f}, at[i], 19.0f);
-        // In the upper half the edges have room for all three; by the
-        // buttons below a crowd may find no free place and stays.
+        // Anywhere round the frame, by the buttons below as well: an edge
+        // without room sends a pointer round the corner.
         for (std::size_t j = 0; j < i; ++j)
-          if (at[i].y < sz.y * 0.5f && at[j].y < sz.y * 0.5f) {
-            EXPECT_GE((at[i] - at[j]).length(), 2.0f * 19.0f) << "two pointers meet for " << deg;
-          }
+          EXPECT_GE((at[i] - at[j]).length(), 2.0f * 19.0f)
+              << "two pointers meet for " << deg << " at " << at[i].x << ", " << at[i].y << " and " << at[j].x << ", "
+              << at[j].y;
       }
     }
   }
   EXPECT_GT(near_map, 0) << "no pointer came by the minimap";
   EXPECT_GT(near_feed, 0) << "no pointer came by the feed";
+}
+
+// Several knights off the screen's lower part at once: their pointers are
+// pushed along the bottom and side edges by the stick, the spell and power
+// buttons, and still keep off each other (their discs and gem counts) and
+// off the buttons.
+TEST(ArenaHudLayout, KnightPointersCrowdedByTheLowerButtonsKeepOffEachOther) {
+  struct Case {
+    const char* name;
+    bool (*off)(Vec2 q, Vec2 sz);  // where a target stands, on the screen's plane
+    std::size_t n;
+    bool crowd = true;  // side by side in the region's middle, or spread through it
+  };
+  const Case cases[] = {
+      {"below, left", [](Vec2 q, Vec2 sz) { return q.y > sz.y + 10.0f && q.x > 0.02f * sz.x && q.x < 0.3f * sz.x; }, 3},
+      {"below, right", [](Vec2 q, Vec2 sz) { return q.y > sz.y + 10.0f && q.x > 0.65f * sz.x && q.x < 0.98f * sz.x; }, 3},
+      {"below, all along", [](Vec2 q, Vec2 sz) { return q.y > sz.y + 10.0f && q.x > 0.05f * sz.x && q.x < 0.95f * sz.x; }, 4, false},
+      {"right, low", [](Vec2 q, Vec2 sz) { return q.x > sz.x + 10.0f && q.y > 0.6f * sz.y && q.y < 1.1f * sz.y; }, 3},
+      {"left, low", [](Vec2 q, Vec2 sz) { return q.x < -10.0f && q.y > 0.6f * sz.y && q.y < 1.1f * sz.y; }, 3},
+  };
+  for (const Case& k : cases)
+    for (const Vec2 sz : SIZES)
+      for (const char* lang : LANGS) {
+        const Trace tr(k.name, sz, lang);
+        SCOPED_TRACE(tr.s);
+        T::set_lang(lang);
+        Layout f("last", "", sz);
+        ASSERT_TRUE(f.h.run_into_play(60));
+        Brawl& b = f.b();
+        Brawl::Hero& me = f.me();
+        std::vector<Brawl::Hero*> foes;
+        for (auto& x : b.heroes)
+          if (x->is_knight() && x->alive && x->team != me.team && foes.size() < k.n) foes.push_back(x.get());
+        ASSERT_EQ(foes.size(), k.n);
+        for (auto& x : b.heroes)
+          if (x->is_knight() && x->idx != me.idx && std::find(foes.begin(), foes.end(), x.get()) == foes.end())
+            x->alive = false;
+        b.sight = MapData::INF;
+        f.hud->size = sz;
+        // Two falls in the feed, standing at the top right: the right edge has less room.
+        f.hud->fell(foes[0]->idx, foes[1]->idx, true);
+        f.hud->fell(foes[1]->idx, foes[2]->idx, true);
+        // Places near the player that land in the case's region, in order round the player.
+        std::vector<std::pair<float, Vec2>> below;
+        for (int deg = 0; deg < 360; ++deg) {
+          const float a = float(deg) * 3.14159265f / 180.0f;
+          const Vec2 p = me.unit->pos + Vec2{std::cos(a), std::sin(a)} * 26.0f;
+          const auto q = f.hud->_screen_any(p, 1.2f);
+          if (q && k.off(*q, sz)) below.emplace_back(std::atan2(q->y - sz.y * 0.5f, q->x - sz.x * 0.5f), p);
+        }
+        ASSERT_GE(below.size(), k.n) << "no place in the region";
+        std::sort(below.begin(), below.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (std::size_t i = 0; i < k.n; ++i) {
+          const std::size_t j = k.crowd ? (below.size() - k.n) / 2 + i : (below.size() - 1) * i / (k.n - 1);
+          foes[i]->unit->pos = below[j].second;
+          foes[i]->reveal = 5.0;
+          foes[i]->gems = 2;
+        }
+        f.c.clear();
+        f.hud->_draw_arrows(f.c, b, &me, f.hud->_top_lines(b));
+        std::vector<Vec2> at;
+        for (const DrawItem* it : f.c.of(K::Circle))
+          if (std::abs(it->radius - 19.0f) < 0.01f && it->color == Ui::INK) at.push_back(it->bounds.center());
+        ASSERT_EQ(at.size(), k.n) << "a pointer is missing";
+        std::array<ArenaHud::Disc, ArenaHud::BUTTONS> buttons{};
+        const std::size_t nb = f.hud->_button_discs(b, &me, buttons);
+        // Each pointer's disc and its gem count under it.
+        auto parts = [](Vec2 p) { return std::array<ArenaHud::Disc, 2>{{{p, 19.0f}, {p + Vec2{0.0f, 30.0f}, 20.0f}}}; };
+        for (std::size_t i = 0; i < at.size(); ++i) {
+          for (const ArenaHud::Disc& q : parts(at[i])) {
+            for (std::size_t j = 0; j < i; ++j)
+              for (const ArenaHud::Disc& o : parts(at[j]))
+                EXPECT_GE((q.c - o.c).length(), q.r + o.r)
+                    << "pointers at " << where({at[i].x, at[i].y, 0, 0}) << " and " << where({at[j].x, at[j].y, 0, 0});
+            for (std::size_t j = 0; j < nb; ++j)
+              EXPECT_GE((q.c - buttons[j].c).length(), q.r + buttons[j].r)
+                  << "pointer at " << where({at[i].x, at[i].y, 0, 0}) << " meets button " << j;
+          }
+        }
+      }
+  T::set_lang("en");
 }
 
 // Under the top bar of a last-knight battle the storm line, the flood line,

@@ -87,6 +87,32 @@ TEST_F(ArenaSignsRender, Scenes) {
            s.b().zones[1].half = 5.0;
          }
        }},
+      {"edge_pointers_crowd", "last", "oasis+big",
+       [](Shot& s) {
+         // Three knights off the lower right, side by side: the right edge
+         // between the feed and the buttons has no room for all three.
+         std::vector<Brawl::Hero*> foes;
+         for (const auto& x : s.b().knights)
+           if (x->idx != s.h.av->player && x->alive && foes.size() < 3) foes.push_back(x.get());
+         if (foes.size() < 3) return;
+         s.b().sight = MapData::INF;
+         s.hud->size = s.scr.content;
+         s.hud->fell(foes[0]->idx, foes[1]->idx, true);
+         s.hud->fell(foes[1]->idx, foes[2]->idx, true);
+         const Vec2 sz = s.scr.content;
+         std::vector<Vec2> low_right;
+         for (int deg = 0; deg < 360; ++deg) {
+           const float a = float(deg) * 3.14159265f / 180.0f;
+           const Vec2 p = s.me().unit->pos + Vec2{std::cos(a), std::sin(a)} * 24.0f;
+           const auto q = s.hud->_screen_any(p, 1.2f);
+           if (q && q->x > sz.x + 10.0f && q->y > 0.7f * sz.y && q->y < sz.y) low_right.push_back(p);
+         }
+         for (std::size_t i = 0; i < foes.size() && i < low_right.size(); ++i) {
+           foes[i]->unit->pos = low_right[(low_right.size() - std::min<std::size_t>(low_right.size(), 3)) / 2 + i];
+           foes[i]->reveal = 5.0;
+           foes[i]->gems = 2;
+         }
+       }},
   };
   for (const Scene& sc : scenes) {
     for (const auto& scr : render_test::SCREENS) {

@@ -629,5 +629,70 @@ TEST(Hud, TheEventLineHasAPlateThePointersKeepOff) {
   T::set_lang("en");
 }
 
+
+// A chest's price tag by a round button (the spell by the right edge, the
+// power, turbo and the stick) never stands half behind it: it slides off
+// toward the middle, and is still shown.
+TEST(Hud, ChestPriceTagsKeepClearOfTheRoundButtons) {
+  for (const Vec2 size : {Vec2{1280, 720}, Vec2{1600, 720}})
+    for (const char* lang : {"en", "ar"}) {
+      SCOPED_TRACE(std::string(lang) + (size.x > 1300 ? " wide" : ""));
+      T::set_lang(lang);
+      HudBattle b;
+      b.to_play();
+      b.hud->set_size(size);
+      Sim& sim = *b.h.mv->sim;
+      b.me().coins = 999;
+      b.hud->banner_now.reset();
+      for (auto& ch : sim.chests) ch.ready = false;
+      ASSERT_FALSE(sim.chests.empty());
+      struct Round {
+        const char* name;
+        Vec2 c;
+        float r;  // as painted
+        bool room;  // a tag by it has room to slide to (turbo's corner is closed by the power and the spell)
+      };
+      const Round rounds[] = {{"spell", b.hud->_spell_centre(), 58, true},
+                              {"power", b.hud->_power_centre(), 74, true},
+                              {"turbo", b.hud->_turbo_centre(), 74, false},
+                              {"stick", b.hud->_joy_home(), Hud::JOY_R + 7, true}};
+      for (const Round& o : rounds) {
+        SCOPED_TRACE(o.name);
+        // The tag's middle a little in from the button's top corner: half of it would lie on the button.
+        const float in = o.c.x > size.x * 0.5f ? -1.0f : 1.0f;
+        const Vec2 want = o.c + Vec2(in * 40.0f, -o.r + 10.0f);
+        // The ground point nearest to it, on a fine grid round the squad.
+        glm::vec3 at{};
+        float best = 1e9f;
+        for (float x = -40; x <= 40; x += 0.25f)
+          for (float z = -40; z <= 40; z += 0.25f) {
+            const glm::vec3 p(b.me().pos.x + x, 2.1f, b.me().pos.y + z);
+            bool behind = false;
+            const float d = (b.hud->_screen(p, &behind) - want).length();
+            if (!behind && d < best) best = d, at = p;
+          }
+        ASSERT_LT(best, 10.0f) << "no ground under the place";
+        sim.chests.front().ready = true;
+        sim.chests.front().pos = {at.x, at.z};
+        RecordingCanvas c;
+        b.hud->draw(c, size);
+        int tags = 0;
+        for (const DrawItem& it : c.items())
+          if (it.kind == DrawItem::Kind::RoundBox && it.bounds.w == 120 && it.bounds.h == 54) {
+            ++tags;
+            for (const Round& k : rounds) {
+              const Vec2 n{std::clamp(k.c.x, it.bounds.x, it.bounds.right()), std::clamp(k.c.y, it.bounds.y, it.bounds.bottom())};
+              EXPECT_GE((n - k.c).length(), k.r) << "the tag at " << it.bounds.x << ", " << it.bounds.y << " meets the "
+                                                  << k.name;
+            }
+          }
+        if (o.room) {
+          EXPECT_EQ(tags, 1) << "the tag is hidden";
+        }
+        sim.chests.front().ready = false;
+      }
+    }
+  T::set_lang("en");
+}
 }  // namespace
 }  // namespace qv

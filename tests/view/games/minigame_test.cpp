@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/mini_games.hpp"
+#include "platform/text/font.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/minigames.hpp"
 #include "view/screen_kinds.hpp"
@@ -122,6 +123,47 @@ TEST_F(Frame, ComboClimbsToFiveHoldsThenDropsAtOnceAndAMissBreaksIt) {
   g->good(1, {0, 0});
   EXPECT_EQ(g->hud->_pops.back().text, "+3");
   EXPECT_TRUE(g->hud->_pops.back().big);
+}
+
+// An Arabic pop reads its signed number as a number: the sign stands left of
+// the digits as shaped, with the words to either side ("+25" after a word, a
+// time cost "-2" before the seconds' letter).
+TEST_F(Frame, ArabicPopsKeepTheSignBeforeItsNumber) {
+  T::set_lang("ar");
+  auto g = fresh();
+  to_play(*g);
+  g->good(25, {0, 0}, "\u062C\u064A\u062F");  // "good"
+  const std::string good = g->hud->_pops.back().text;
+  g->hud->pop({0, 0}, "-2 " + std::string(T::t("mg_seconds")));
+  const std::string cost = g->hud->_pops.back().text;
+  g->hud->pop({0, 0}, "+3 " + std::string(T::t("mg_seconds")));
+  const std::string plus = g->hud->_pops.back().text;
+  const FontPtr font = Fonts::body(800);
+  ASSERT_TRUE(font);
+  for (const std::string& text : {good, cost, plus}) {
+    SCOPED_TRACE(text);
+    // The code point index of the sign and of the digit after it.
+    int cp = 0, sign = -1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const unsigned char ch = static_cast<unsigned char>(text[i]);
+      if ((ch & 0xC0) == 0x80) continue;
+      if (sign < 0 && (ch == '+' || ch == '-') && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9')
+        sign = cp;
+      ++cp;
+    }
+    ASSERT_GE(sign, 0);
+    const ShapedLine line = TextShaper::shape_uncached(*font, text, 28);
+    float sign_x = -1e9f, digit_x = -1e9f;
+    for (const ShapedGlyph& gl : line.glyphs) {
+      if (int(gl.cluster) == sign) sign_x = gl.x;
+      if (int(gl.cluster) == sign + 1) digit_x = gl.x;
+    }
+    ASSERT_GT(sign_x, -1e9f);
+    ASSERT_GT(digit_x, -1e9f);
+    EXPECT_LT(sign_x, digit_x) << "the sign is drawn after its number";
+    EXPECT_TRUE(line.rtl) << "the line keeps the sentence's direction";
+  }
+  T::set_lang("en");
 }
 
 TEST_F(Frame, TimeTakenOffInPlayEndsTheRoundThatFrameAndTheEndIsToldOnce) {
