@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "game/analytics.hpp"
+#include "core/rng.hpp"
 #include "game/profile.hpp"
 #include "platform/image/image.hpp"
 #include "platform/text/font.hpp"
@@ -12,7 +13,12 @@
 
 namespace qv {
 
+// The confetti, sparks and shimmer of the shows draw from the process-wide
+// generator, seeded from the OS: the same seed gives the same pictures.
+constexpr uint64_t kLookSeed = 4242;
+
 void quiet_menu_world(const std::filesystem::path& assets) {
+  Rng::unseeded().seed(kLookSeed);
   Ui::set_asset_dir(assets);
   Profile::enabled = false;
   Analytics::enabled = false;
@@ -61,6 +67,7 @@ void shoot(const MenuShot& shot) {
   for (const char* lang : {"ar", "en"}) {
     for (auto [w, h, cw] : {std::tuple{1280, 720, 1280.0f}, std::tuple{2400, 1080, 1600.0f}}) {
       T::set_lang(lang);
+      Rng::unseeded().seed(kLookSeed);  // each picture as if it were the test's only one
       shot.player();
       std::unique_ptr<MenuYardApi> yard = shot.yard ? shot.yard() : nullptr;
       MenuUi ui(yard.get());

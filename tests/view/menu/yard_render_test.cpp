@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/rng.hpp"
 #include "game/profile.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "platform/image/image.hpp"
@@ -65,6 +66,7 @@ class YardRender : public ::testing::Test {
     Ui::set_asset_dir(QV_ASSET_DIR);
     Profile::enabled = false;
     Profile::data = Json();
+    Rng::unseeded().seed(4242);  // the camp fire's embers draw from it
     // The courtyard's own pictures; the menu frame draws over it in its own.
     maker = Menu::ui_maker();
     Menu::ui_maker() = nullptr;
