@@ -2,9 +2,10 @@
 
 #include <tuple>
 
-#include "game/analytics.hpp"
 #include "core/rng.hpp"
+#include "game/analytics.hpp"
 #include "game/profile.hpp"
+#include "game/social.hpp"
 #include "platform/image/image.hpp"
 #include "platform/text/font.hpp"
 #include "platform/window/offscreen.hpp"
@@ -19,6 +20,8 @@ constexpr uint64_t kLookSeed = 4242;
 
 void quiet_menu_world(const std::filesystem::path& assets) {
   Rng::unseeded().seed(kLookSeed);
+  // The made-up chat, tribes and friends of the social panels.
+  Social::seed_test = kLookSeed;
   Ui::set_asset_dir(assets);
   Profile::enabled = false;
   Analytics::enabled = false;
@@ -27,6 +30,7 @@ void quiet_menu_world(const std::filesystem::path& assets) {
 void restore_menu_world() {
   T::set_lang("en");
   Profile::data = Json();
+  Social::seed_test = 0;
   Ui::set_asset_dir("assets");
 }
 
