@@ -20,6 +20,7 @@
 #include "core/format.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
+#include "core/rng.hpp"
 #include "core/clock.hpp"
 #include "game/backend.hpp"
 #include "game/league.hpp"
@@ -410,6 +411,11 @@ std::string lobby_words(App& app, Harness& h, MenuUi& ui, bool english, double& 
 }  // namespace
 
 Task run_lobbyshot(App& app, Harness& h) {
+  // The same pictures on every run: the shows' sparks and the made-up chat
+  // from fixed seeds, and frames of a fixed length.
+  Rng::unseeded().seed(4242);
+  Social::seed_test = 4242;
+  h.fixed_step = 1.0 / 30.0;
   // 1. A test player.
   Profile::enabled = false;
   Profile::reset();

@@ -25,6 +25,7 @@ bool Social::panel_open = false;
 std::string Social::tab = "global";
 int Social::unread = 0;
 Rng Social::rng;
+uint64_t Social::seed_test = 0;
 std::map<std::string, double> Social::pending;
 
 namespace social_world {
@@ -113,7 +114,8 @@ void Social::setup() {
     return;
   }
   if (!set_up) {
-    rng.seed((static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}());
+    rng.seed(seed_test != 0 ? seed_test
+                            : (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}());
     set_up = true;
   }
   _build_tribes();

@@ -130,6 +130,7 @@ class Social {
   static std::string tab;
   static int unread;
   static Rng rng;  // the facade's generator; seeded from entropy on the first setup
+  static uint64_t seed_test;  // != 0: the first setup's seed instead of entropy
 
   // The live side registers itself here at start-up (nullptr: none).
   static void set_live(SocialLive* side);

@@ -58,6 +58,25 @@ TEST_F(SocialWorld, SixtyTribesComeOutTheSameOnEveryStart) {
   EXPECT_TRUE(paired) << ar << " / " << en;
 }
 
+// A test seed gives the made-up public chat the same lines on every start,
+// where entropy would give others (the menu's pictures compare on it).
+TEST_F(SocialWorld, ATestSeedGivesTheSameChatOnEveryStart) {
+  auto first_chat = [](uint64_t seed) {
+    Social::seed_test = seed;
+    Social::reset();
+    Profile::data["social"] = qv::Json();
+    Social::setup();
+    return Social::chat_list("global");
+  };
+  const Json a = first_chat(4242);
+  const Json b = first_chat(4242);
+  const Json c = first_chat(77);
+  Social::seed_test = 0;
+  ASSERT_GE(a.size(), 7u);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+}
+
 TEST_F(SocialWorld, FoldAndSearch) {
   struct Case {
     const char* in;

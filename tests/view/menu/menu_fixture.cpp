@@ -2,8 +2,10 @@
 
 #include <tuple>
 
+#include "core/rng.hpp"
 #include "game/analytics.hpp"
 #include "game/profile.hpp"
+#include "game/social.hpp"
 #include "platform/image/image.hpp"
 #include "platform/text/font.hpp"
 #include "platform/window/offscreen.hpp"
@@ -12,7 +14,14 @@
 
 namespace qv {
 
+// The confetti, sparks and shimmer of the shows draw from the process-wide
+// generator, seeded from the OS: the same seed gives the same pictures.
+constexpr uint64_t kLookSeed = 4242;
+
 void quiet_menu_world(const std::filesystem::path& assets) {
+  Rng::unseeded().seed(kLookSeed);
+  // The made-up chat, tribes and friends of the social panels.
+  Social::seed_test = kLookSeed;
   Ui::set_asset_dir(assets);
   Profile::enabled = false;
   Analytics::enabled = false;
@@ -21,6 +30,7 @@ void quiet_menu_world(const std::filesystem::path& assets) {
 void restore_menu_world() {
   T::set_lang("en");
   Profile::data = Json();
+  Social::seed_test = 0;
   Ui::set_asset_dir("assets");
 }
 
@@ -61,6 +71,7 @@ void shoot(const MenuShot& shot) {
   for (const char* lang : {"ar", "en"}) {
     for (auto [w, h, cw] : {std::tuple{1280, 720, 1280.0f}, std::tuple{2400, 1080, 1600.0f}}) {
       T::set_lang(lang);
+      Rng::unseeded().seed(kLookSeed);  // each picture as if it were the test's only one
       shot.player();
       std::unique_ptr<MenuYardApi> yard = shot.yard ? shot.yard() : nullptr;
       MenuUi ui(yard.get());

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/clock.hpp"
 #include "game/profile.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/input/input.hpp"
@@ -51,6 +52,11 @@ void seasoned_player();
 // and no battle result waiting to be shown, so the lobby is at rest.
 void lobby_player();
 
+// The menu tests' wall clock: Thursday 2026-01-15 at noon UTC, so the shop's
+// deals, the daily offers, the login days and the week's board are the same
+// on every run.
+constexpr int64_t kMenuNoon = 1768478400;
+
 // The menu over a recording canvas. A test's SetUp calls start(), adjusts
 // the save, then open_menu(); its TearDown calls MenuFixture::TearDown().
 class MenuFixture : public ::testing::Test {
@@ -68,6 +74,7 @@ class MenuFixture : public ::testing::Test {
     for (double t = 0; t < seconds - 1e-6; t += dt) frame(dt);
   }
   double frame_dt = 0.05;  // a bare frame()'s step
+  clock::FakeClock wall{kMenuNoon};
   StandInYard yard;        // outlives the menu that may look at it
   std::unique_ptr<MenuUi> ui;
   RecordingCanvas ci;
@@ -81,6 +88,7 @@ class MenuRenderFixture : public ::testing::Test {
     quiet_menu_world(QV_ASSET_DIR);
   }
   void TearDown() override { restore_menu_world(); }
+  clock::FakeClock wall{kMenuNoon};
 };
 
 // One picture of the menu in Arabic and English at 1280×720 and 2400×1080

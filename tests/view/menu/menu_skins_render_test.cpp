@@ -4,10 +4,10 @@
 // rendered for real. Also: the preview renders only while its tab is drawn.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <functional>
 
+#include "core/clock.hpp"
 #include "game/analytics.hpp"
 #include "game/profile.hpp"
 #include "platform/gfx/recording_canvas.hpp"
@@ -89,7 +89,7 @@ TEST_F(SkinsRender, EachStateOfTheActionBar) {
   });
   // An open skin under its offer, too few pearls: a grey Buy, Try and the bar.
   shoot("skins_buy_offer", [](MenuUi& ui) {
-    Profile::data["skin_offers"]["sayyaf/scorpion"] = std::time(nullptr) + 40 * 3600;
+    Profile::data["skin_offers"]["sayyaf/scorpion"] = clock::unix_now() + 40 * 3600;
     skins(ui, "sayyaf", "scorpion");
   });
   // Today's featured skin with pearls enough: a green Buy.

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/clock.hpp"
 #include "game/analytics.hpp"
 #include "game/profile.hpp"
 #include "platform/input/input.hpp"
@@ -88,7 +88,7 @@ class SkinsTab : public MenuFixture {
 };
 
 TEST_F(SkinsTab, ALevelFiveFighterSeesItsFirstSkinPricedAndTheOthersShut) {
-  const int64_t now = std::time(nullptr);
+  const int64_t now = clock::unix_now();
   struct Case {
     const char* what;
     bool offer, featured;

@@ -1,12 +1,15 @@
 // Pictures of the lobby courtyard under Mesa into build/menu/1/: at noon, at
-// 20:00 with its lamps and fire, and with three speech bubbles, in Arabic and
-// English at 1280x720 and 2400x1080.
+// 20:00 with its lamps and fire, and with three speech bubbles (yard_bubbles;
+// "bubbles" is the menu's own), in Arabic and English at 1280x720 and 2400x1080.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "core/clock.hpp"
+#include "core/rng.hpp"
 #include "game/profile.hpp"
+#include "game/social.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "platform/image/image.hpp"
 #include "platform/window/offscreen.hpp"
@@ -65,6 +68,9 @@ class YardRender : public ::testing::Test {
     Ui::set_asset_dir(QV_ASSET_DIR);
     Profile::enabled = false;
     Profile::data = Json();
+    Rng::unseeded().seed(4242);  // the camp fire's embers draw from it
+    // The made-up chat the walkers speak: a talker turns to the camera.
+    Social::seed_test = 4242;
     // The courtyard's own pictures; the menu frame draws over it in its own.
     maker = Menu::ui_maker();
     Menu::ui_maker() = nullptr;
@@ -72,10 +78,12 @@ class YardRender : public ::testing::Test {
   void TearDown() override {
     Menu::ui_maker() = maker;
     Menu::hour_test = -1.0f;
+    Social::seed_test = 0;
     Sfx::reset_for_tests();
     T::set_lang("ar");
   }
   std::function<std::shared_ptr<Node>(Menu&)> maker;
+  clock::FakeClock wall{1768478400};  // the chat's clock: a Thursday noon
 };
 
 struct Size {
@@ -134,7 +142,7 @@ TEST_F(YardRender, ThreeBubblesOverTheirWalkers) {
         if (!Menu::ui_maker()) bubbles(ci, m);
       });
       ASSERT_FALSE(img.empty());
-      ASSERT_TRUE(write_png(out(name("bubbles", lang, s)), img));
+      ASSERT_TRUE(write_png(out(name("yard_bubbles", lang, s)), img));
       // The face's own walker talks, turned toward the camera.
       ASSERT_TRUE(m._walkers[1].say);
       EXPECT_LT(std::fabs(m._walkers[1].yaw), 1.0f);
