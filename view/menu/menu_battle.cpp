@@ -8,6 +8,7 @@
 #include "core/log.hpp"
 #include "game/analytics.hpp"
 #include "game/league.hpp"
+#include "game/lobby_rules.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
 #include "net/net_client.hpp"
@@ -92,8 +93,8 @@ MenuBattle::MenuBattle(MenuUi& ui) : ui(ui) {
 // ---- what PLAY starts ----------------------------------------------------------------------
 
 int MenuBattle::_battle_index(std::string_view kind) {
-  for (size_t i = 0; i < MenuUi::BATTLES.size(); ++i)
-    if (MenuUi::BATTLES[i] == kind) return int(i);
+  for (size_t i = 0; i < lobby::BATTLES.size(); ++i)
+    if (lobby::BATTLES[i] == kind) return int(i);
   return -1;
 }
 
@@ -193,7 +194,7 @@ std::vector<std::string> MenuBattle::_battle_facts(std::string_view kind, bool d
 
 std::string MenuBattle::_battle_pays(std::string_view kind) {
   const int i = _battle_index(kind);
-  if (i < 0 || !MenuUi::BATTLE_PAYS[size_t(i)]) return std::string(T::t("bt_p_none"));
+  if (i < 0 || !lobby::BATTLE_PAYS[size_t(i)]) return std::string(T::t("bt_p_none"));
   std::string s(T::t("bt_p_trophies"));
   if (League::on()) s.append(" · ").append(T::t("bt_p_league"));
   s.append(" · ").append(T::t("bt_p_quests")).append(" · ").append(T::t("bt_p_season"));
@@ -243,9 +244,9 @@ void MenuBattle::_battle_cache() {
   c.chip_sub_px = ui._fit_px(c.chip_sub, 16, 12, text_w);
   const float card_w = _battle_card_rect(0).w;
   FontPtr chip_font = Ui::font(800);
-  for (size_t k = 0; k < MenuUi::BATTLES.size(); ++k) {
+  for (size_t k = 0; k < lobby::BATTLES.size(); ++k) {
     MenuBattle::Card& b = c.cards[k];
-    const std::string_view bk = MenuUi::BATTLES[k];
+    const std::string_view bk = lobby::BATTLES[k];
     b.name = T::t("bt_" + std::string(bk));
     b.desc = T::t(bk == "last" ? (duo ? "bt_duo_d" : "bt_last_d") : "bt_" + std::string(bk) + "_d");
     b.name_px = ui._fit_px(b.name, 30, 18, card_w - 24);
@@ -284,7 +285,7 @@ void MenuBattle::_battle_pic(Canvas& ci, std::string_view kind, const Rect& r) {
     // The kit's named pictures (assets/ui/battle/<kind>.png), shared by every
     // lobby; a missing one is logged once by the kit.
     tex_tried = true;
-    for (size_t k = 0; k < MenuUi::BATTLES.size(); ++k) tex[k] = Ui::tex("battle/" + std::string(MenuUi::BATTLES[k]));
+    for (size_t k = 0; k < lobby::BATTLES.size(); ++k) tex[k] = Ui::tex("battle/" + std::string(lobby::BATTLES[k]));
   }
   const TexturePtr& tex = this->tex[size_t(i)];
   if (!tex || tex->width() <= 0 || tex->height() <= 0) {
@@ -389,7 +390,7 @@ void MenuBattle::_draw_battle(Canvas& ci) {
   if (c.member) Ui::put(ci, {area.x, area.y + 2, area.w, 28}, T::t("pt_picks_sub"), 20, kOrange, 3);
   const std::string_view chosen = c.kind;
   for (int i = 0; i < 3; ++i) {
-    const std::string_view kind = MenuUi::BATTLES[size_t(i)];
+    const std::string_view kind = lobby::BATTLES[size_t(i)];
     const MenuBattle::Card& b = c.cards[size_t(i)];
     const Rect r = _battle_card_rect(i);
     std::snprintf(ui.buf_, sizeof ui.buf_, "bt_%.*s", int(kind.size()), kind.data());
@@ -426,7 +427,7 @@ void MenuBattle::_draw_battle(Canvas& ci) {
       ci.fill_round_rect(r, 20, Color(0.07f, 0.04f, 0.1f, 0.55f));
       const Vec2 lc = pic.center();
       ui._lock(ci, lc, 54);
-      const int left = MenuUi::unlock_need("arena") - ui.home._played();
+      const int left = lobby::unlock_need("arena") - ui.home._played();
       const bool by_matches = !ui.home._unlocked("arena");
       std::string many;  // only while locked by matches, a short-lived state
       std::string_view cap = T::t("perk_soon");
@@ -441,14 +442,14 @@ void MenuBattle::_draw_battle(Canvas& ci) {
         ci.text_centered(*f, px, cap, {lc.x - cw / 2, lc.y + 40, cw, 30}, menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 3));
       }
       ui._hit(r, [this, by_matches] {
-        const int n = MenuUi::unlock_need("arena") - ui.home._played();
+        const int n = lobby::unlock_need("arena") - ui.home._played();
         if (!by_matches) ui._say(T::t("perk_soon"));
         else if (n <= 1) ui._say(T::t("opens_1"));
         else if (n == 2) ui._say(T::t("opens_2"));
         else ui._say(T::f("opens_n", n));
       });
     } else {
-      ui._hit(r, [this, i] { _pick_battle(MenuUi::BATTLES[size_t(i)]); });
+      ui._hit(r, [this, i] { _pick_battle(lobby::BATTLES[size_t(i)]); });
       if (kind == "last") {
         for (int d = 0; d < 2; ++d) {
           const Rect s = _battle_duo_rect(d);

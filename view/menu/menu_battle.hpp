@@ -22,7 +22,7 @@ struct MenuBattle {
   MenuUi& ui;
   explicit MenuBattle(MenuUi& ui);  // hangs the picker
 
-  // The picker's pictures, by MenuUi::BATTLES, asked for once.
+  // The picker's pictures, by lobby::BATTLES, asked for once.
   std::array<TexturePtr, 3> tex;
   bool tex_tried = false;
   Rect cancel;  // the search overlay's cancel button; empty: no overlay

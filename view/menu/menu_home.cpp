@@ -9,6 +9,7 @@
 #include "game/analytics.hpp"
 #include "game/league.hpp"
 #include "game/league_rules.hpp"
+#include "game/lobby_rules.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
 #include "game/streak.hpp"
@@ -56,7 +57,7 @@ int MenuHome::_played() const {
   return n;
 }
 
-bool MenuHome::_unlocked(std::string_view key) const { return !_guided() || _played() >= ui.unlock_need(key); }
+bool MenuHome::_unlocked(std::string_view key) const { return !_guided() || _played() >= lobby::unlock_need(key); }
 
 void MenuHome::_gate(Canvas& ci, std::string_view key, const Rect& r, Action a, float corner, bool flip,
                    const Rect& room) {
@@ -65,7 +66,7 @@ void MenuHome::_gate(Canvas& ci, std::string_view key, const Rect& r, Action a, 
     return;
   }
   gates.push_back({std::string(key), r, corner, ci.transform(), flip, room});
-  const int need = ui.unlock_need(key);
+  const int need = lobby::unlock_need(key);
   ui._hit(r, [this, need] {
     const int left = need - _played();
     if (left <= 1) ui._say(T::t("opens_1"));
@@ -78,7 +79,7 @@ void MenuHome::_draw_gates(Canvas& ci) {
   for (const MenuHome::Gate& g : gates) {
     ci.set_transform(g.tf);
     ci.fill_round_rect(g.rect, g.corner, Color(0.07f, 0.04f, 0.1f, 0.6f));
-    const int left = ui.unlock_need(g.key) - _played();
+    const int left = lobby::unlock_need(g.key) - _played();
     std::string cap = left <= 1 ? std::string(T::t("lock_1")) : left == 2 ? std::string(T::t("lock_2")) : T::f("lock_n", left);
     Vec2 c = g.rect.center() - Vec2(0, 24);
     float tw = g.rect.w - 8, k = 1;

@@ -9,6 +9,7 @@
 #include "core/log.hpp"
 #include "game/analytics.hpp"
 #include "game/league.hpp"
+#include "game/lobby_rules.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
 #include "net/backend.hpp"
@@ -267,7 +268,7 @@ void MenuUi::_open(std::string_view name_v) {
   settings.slide = -1;
   _coach.clear();
   _sheet.clear();
-  if (unlock_need(name) > 0 && home._guided()) Profile::mark_tip("open_" + name);
+  if (lobby::unlock_need(name) > 0 && home._guided()) Profile::mark_tip("open_" + name);
   _press[name] = 0;
   _panel = name;
   _panel_t = 0;

@@ -7,11 +7,14 @@
 // action per live control, where the control rests; a touch runs the action
 // of the last registered rectangle that holds it.
 //
-// Frame, input and automatic openings: menu_ui.cpp; home screen: menu_home.cpp;
-// drawing kit: menu_kit.cpp; fields, typing bar, name ask, account card:
-// menu_name.cpp. Each panel keeps its state in a struct of the header beside
-// its drawing (MenuShop in menu_shop.hpp for menu_shop.cpp); the menu holds
-// one of each, and its methods, a group per panel below, draw from them.
+// MenuUi is that frame (menu_ui.cpp): entering, the frame step, opening and
+// closing panels and sheets, the layers and the input. It is built on
+// MenuFrame (menu_kit.hpp): the frame state, the hit list and the drawing kit
+// every panel draws with. Each panel is a class in its own pair of files
+// (MenuShop in menu_shop.hpp and menu_shop.cpp) holding its state, drawing,
+// caches, hit rectangles and actions, and reaching the frame and the other
+// panels through `ui`. A new panel is one pair of files, one member line
+// below and its key in PANELS (or SHEETS).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -24,7 +27,6 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "game/lobby_rules.hpp"
 #include "platform/geom/types.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "platform/gfx/texture.hpp"
@@ -71,7 +73,6 @@ class Font;
 
 class MenuUi : public MenuFrame {
  public:
-
   // ---- panel and sheet keys
   static constexpr std::array<std::string_view, 21> PANELS = {
       "fighters", "fighter", "quests", "road",  "shop",   "chest", "login", "name",   "player", "social", "daily",
@@ -81,9 +82,6 @@ class MenuUi : public MenuFrame {
   static bool is_sheet(std::string_view k);
 
   // ---- guided unlocking
-  // The rules themselves are the game's (game/lobby_rules.hpp).
-  using Unlock = lobby::Unlock;
-  static constexpr const auto& UNLOCK = lobby::UNLOCK;
   static constexpr std::array<std::string_view, 9> NEW_ORDER = {"fighters", "road",   "quests", "shop", "battle",
                                                                 "daily",    "social", "league", "trail"};
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> INFO_PANELS = {{{"fighters", "p_fighters"},
@@ -92,7 +90,6 @@ class MenuUi : public MenuFrame {
                                                                                                 {"social", "p_social"},
                                                                                                 {"daily", "p_daily"},
                                                                                                 {"trail", "run"}}};
-  static constexpr int unlock_need(std::string_view key) { return lobby::unlock_need(key); }
 
   static constexpr float CLOSE_FADE = 0.14f;
   static constexpr int NAME_MIN = 2, NAME_LONGEST = 14, EMOTE_MAX = 10, CODE_MAX = 16;
@@ -152,11 +149,6 @@ class MenuUi : public MenuFrame {
   bool _typing_touch(Vec2 p);
   void _ask_field();
   bool _touch_screen() const;
-
-  // ---- battle chip and picker, search overlay, invite banner (menu_battle.hpp)
-  static constexpr const auto& BATTLES = lobby::BATTLES;  // the picker's order
-  static constexpr const auto& BATTLE_ONLINE = lobby::BATTLE_ONLINE;
-  static constexpr const auto& BATTLE_PAYS = lobby::BATTLE_PAYS;
 
 
   // ---- shared state (read by the frame, by more than one panel and by the harness)
