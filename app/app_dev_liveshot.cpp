@@ -197,14 +197,14 @@ Task clean_up(Harness& h, Live& L) {
 // The lobby's social panel on a tab and view, lists loaded at once.
 void show_social(MenuUi& ui, const std::string& tab, const std::string& view) {
   if (tab == "rank") {
-    ui._rank_tab = view == "tribes" ? "tribes" : "world";
-    ui._rank_back = true;
+    ui.nav.rank_tab = view == "tribes" ? "tribes" : "world";
+    ui.nav.rank_back = true;
     ui._open("rank");
   } else {
     if (ui._panel != "social") ui._open("social");
     ui.social._choose_social_tab(tab);
-    if (tab == "friends") ui._friends_view = view;
-    if (tab == "tribe") ui._tribe_view = view;
+    if (tab == "friends") ui.nav.friends_view = view;
+    if (tab == "tribe") ui.nav.tribe_view = view;
   }
   ui._scroll = 0;
   for (const char* k : {"tribe", "board", "tribes", "suggest"}) Social::refresh(k);

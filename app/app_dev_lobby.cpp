@@ -223,7 +223,7 @@ void sample_trail(App& app, MenuUi& ui, bool english) {
     s["trail"]["held_coins"] = 90;
   }
   TrailNet::state = s;
-  ui._trail_ch = 2;
+  ui.nav.trail_ch = 2;
   ui.trail.raids = app._has("--raids");
   if (app._has("--warn")) {
     ui.trail.warn = 2;
@@ -303,7 +303,7 @@ std::string lobby_words(App& app, Harness& h, MenuUi& ui, bool english, double& 
         bad(flag, v, "a style kind");
         continue;
       }
-      ui._style_tab = v;
+      ui.nav.style_tab = v;
     } else if (flag == "--own") {
       if (p.size() < 2 || !fighter_ok(flag, p[0])) continue;
       Json& own = d["skins"][p[0]]["own"];
@@ -314,7 +314,7 @@ std::string lobby_words(App& app, Harness& h, MenuUi& ui, bool english, double& 
       if (!fighter_ok(flag, v)) continue;
       const bool skins = present(app, "--skins");
       ui.fighters._open_fighter(v, skins ? 1 : 0);
-      if (skins) ui._skin_pick = app._arg_value("--skins");
+      if (skins) ui.nav.skin_pick = app._arg_value("--skins");
       if (present(app, "--perks")) {
         int64_t step = 1;
         if (const std::string k = app._arg_value("--perks"); !k.empty() && !parse_int(k, step)) step = 1;
@@ -357,7 +357,7 @@ std::string lobby_words(App& app, Harness& h, MenuUi& ui, bool english, double& 
       Profile::trail()["pieces"][p[0]] = count;
       TrailNet::state = Profile::trail_state(clock::unix_now());
     } else if (flag == "--settab") {
-      if (parse_int(v, n) && n >= 0 && n <= 3) ui._set_tab = int(n);
+      if (parse_int(v, n) && n >= 0 && n <= 3) ui.nav.set_tab = int(n);
       else bad(flag, v, "a settings tab from 0 to 3");
     } else if (flag == "--ranktab") {
       ui.rank._choose_rank_tab(v == "tribes" ? "tribes" : v.empty() ? "world" : v);
@@ -373,13 +373,13 @@ std::string lobby_words(App& app, Harness& h, MenuUi& ui, bool english, double& 
       wait = 3.0;
       if (v == "player" && app._has("--account")) {
         ui._open("player");
-        ui._card_view = "account";
+        ui.nav.card_view = "account";
         picture = "00_account.png";
       } else if (app._has("--other") || app._has("--report")) {
         const std::string id = name_of(other, english);
         if (app._has("--blockedone")) Social::block(id, Json{{"id", id}, {"n", id}, {"f", other.face}});
         ui.player._view_player(id, id, other.face, other.trophies);
-        if (app._has("--report")) ui._card_view = "report";
+        if (app._has("--report")) ui.nav.card_view = "report";
         picture = app._has("--report") ? "00_report.png" : "00_other.png";
       } else {
         ui._open(v);
@@ -740,7 +740,7 @@ Task run_lobbyshot(App& app, Harness& h) {
     }
     ui->_open("social");
     ui->social._choose_social_tab("tribe");
-    ui->_tribe_view = view;
+    ui->nav.tribe_view = view;
     co_await h._wait(3.0);
     co_await h._save("tribe_" + view + ".png");
     h.quit(0);

@@ -416,7 +416,7 @@ Task run_shots(App& app, Harness& h) {
   Social::send("global", ar ? "السلام عليكم يا أهل الواحة!" : "Hello, people of the oasis!");
   ui = app._lobby_ui();
   if (ui) {
-    ui->_social_tab = "global";
+    ui->nav.social_tab = "global";
     open_panel(ui, "social");
   }
   co_await h._frames(6);
@@ -427,7 +427,7 @@ Task run_shots(App& app, Harness& h) {
   co_await h._save("05_tribes.png");
   // 8.
   if ((ui = app._lobby_ui())) {
-    ui->_tribe_form = true;
+    ui->nav.tribe_form = true;
     ui->_chat_edit.set_text(ar ? "فرسان الكثبان" : "Dune Riders");
     ui->tribe.form_badge = 2;
     ui->tribe.form_color = 3;
@@ -436,7 +436,7 @@ Task run_shots(App& app, Harness& h) {
   co_await h._save("05_tribe_new.png");
   // 9.
   if ((ui = app._lobby_ui())) {
-    ui->_tribe_form = false;
+    ui->nav.tribe_form = false;
     ui->_chat_edit.set_text("");
   }
   Social::join("t2");
@@ -444,11 +444,11 @@ Task run_shots(App& app, Harness& h) {
   co_await h._frames(6);
   co_await h._save("05_tribe_chat.png");
   // 10.
-  if ((ui = app._lobby_ui())) ui->_tribe_view = "members";
+  if ((ui = app._lobby_ui())) ui->nav.tribe_view = "members";
   co_await h._frames(6);
   co_await h._save("05_tribe_members.png");
   // 11.
-  if ((ui = app._lobby_ui())) ui->_tribe_view = "goals";
+  if ((ui = app._lobby_ui())) ui->nav.tribe_view = "goals";
   set_fighter("sayyaf", 12);
   Social::week()["points"] = 760;
   Social::week()["mine"] = 42;
@@ -477,7 +477,7 @@ Task run_shots(App& app, Harness& h) {
   // 14.
   if ((ui = app._lobby_ui())) {
     ui->rank.board = "players";
-    ui->_rank_tab = "league";
+    ui->nav.rank_tab = "league";
     ui->_open("social");
     ui->player._view_player("p_sample", ar ? "ريم" : "Reem", "rami", 640, "t2");
     ui->_panel_t = 2.0f;
@@ -486,9 +486,9 @@ Task run_shots(App& app, Harness& h) {
   co_await h._save("05_other_player.png");
   // 15.
   if ((ui = app._lobby_ui())) {
-    ui->_viewing = Json();
-    ui->_tribe_view = "chat";
-    ui->_social_tab = "global";
+    ui->nav.viewing = Json();
+    ui->nav.tribe_view = "chat";
+    ui->nav.social_tab = "global";
   }
   Social::leave();
   // 16.

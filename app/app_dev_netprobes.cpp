@@ -458,7 +458,7 @@ Task run_trailnet(App& app, Harness& h) {
     app._show_menu();
     co_await h._frames(20);
     if (MenuUi* ui = app._lobby_ui()) {
-      ui->_trail_ch = chapter;
+      ui->nav.trail_ch = chapter;
       ui->_open("trail");
     }
     co_await h._frames(30);

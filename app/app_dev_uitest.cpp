@@ -436,7 +436,7 @@ Task uitest_social(App& app, Harness& h) {
   h._tap(tab_at("tribe"));
   co_await h._frames(3);
   ui = app._lobby_ui();
-  h._check(ui && ui->_social_tab == "tribe" && ui->_chat_edit.visible && ui->_chat_edit.text().empty() &&
+  h._check(ui && ui->nav.social_tab == "tribe" && ui->_chat_edit.visible && ui->_chat_edit.text().empty() &&
                ui->_chat_edit.placeholder == T::t("tribe_search_hint"),
            "the tribe tab turns the field into an empty tribe search");
   // 21.
@@ -449,8 +449,8 @@ Task uitest_social(App& app, Harness& h) {
     size_t n = 0;
     bool named = true;
     if (ui) {
-      n = ui->_tribe_found.size();
-      for (const Json& t : ui->_tribe_found) {
+      n = ui->nav.tribe_found.size();
+      for (const Json& t : ui->nav.tribe_found) {
         const Json& nm = t.is_object() && t.contains("name") ? t["name"] : Json();
         const std::string arabic =
             nm.is_array() && !nm.empty() && nm[0].is_string() ? nm[0].get<std::string>() : json_str(t, "name");
@@ -464,7 +464,7 @@ Task uitest_social(App& app, Harness& h) {
   if ((ui = app._lobby_ui())) ui->_chat_edit.set_text(ar ? "قنفذطائر" : "Zzxqv");
   co_await h._frames(3);
   ui = app._lobby_ui();
-  h._check(ui && ui->_tribe_found.empty(), "a word that no tribe holds finds none");
+  h._check(ui && ui->nav.tribe_found.empty(), "a word that no tribe holds finds none");
   // 23.
   if ((ui = app._lobby_ui())) ui->_chat_edit.set_text(word);
   co_await h._frames(2);
@@ -487,7 +487,7 @@ Task uitest_social(App& app, Harness& h) {
   h._check(!Social::my_tribe_id().empty() && ui && ui->_chat_edit.visible,
            "Join makes the player a member and opens the tribe's chat");
   // 25.
-  if (ui) ui->_tribe_view = "goals";
+  if (ui) ui->nav.tribe_view = "goals";
   co_await h._frames(3);
   if ((ui = app._lobby_ui())) h._tap(find(ui, {50, 48}));
   co_await h._frames(3);
@@ -501,16 +501,16 @@ Task uitest_social(App& app, Harness& h) {
   h._tap(tab_at("rank"));
   co_await h._frames(3);
   ui = app._lobby_ui();
-  bool noted = ui && ui->_panel == "rank" && ui->_rank_tab == "world";
+  bool noted = ui && ui->_panel == "rank" && ui->nav.rank_tab == "world";
   if (ui) h._tap(find(ui, {ui->_panel_rect().w - 48.0f, 48.0f}));
   co_await h._frames(3);
   ui = app._lobby_ui();
-  noted = noted && ui && ui->_panel == "player" && ui->_viewing.is_object() && !ui->_viewing.empty() &&
+  noted = noted && ui && ui->_panel == "player" && ui->nav.viewing.is_object() && !ui->nav.viewing.empty() &&
           Harness::_find_hit(*ui, {44, 48}).x < 0;
   if (ui) ui->_close();
   co_await h._frames(3);
   ui = app._lobby_ui();
-  h._check(noted && ui && ui->_panel == "rank" && (!ui->_viewing.is_object() || ui->_viewing.empty()),
+  h._check(noted && ui && ui->_panel == "rank" && (!ui->nav.viewing.is_object() || ui->nav.viewing.empty()),
            "a ranking row opens that player's card, without the portrait arrows, and closing it goes back to the ranking");
   if (ui) ui->_close();
   co_await h._frames(3);
@@ -519,8 +519,8 @@ Task uitest_social(App& app, Harness& h) {
   // 27.
   Social::leave();
   if (ui) {
-    ui->_social_tab = "global";
-    ui->_tribe_view = "chat";
+    ui->nav.social_tab = "global";
+    ui->nav.tribe_view = "chat";
     ui->_close();
   }
   co_await h._frames(4);
@@ -540,7 +540,7 @@ Task uitest_cards(App& app, Harness& h) {
   if (ui) h._tap(mid(ui->home._league_rect()));
   co_await h._frames(3);
   ui = app._lobby_ui();
-  bool both = ui && ui->_panel == "rank" && ui->_rank_tab == "league" && !ui->rank.cache.rows.empty();
+  bool both = ui && ui->_panel == "rank" && ui->nav.rank_tab == "league" && !ui->rank.cache.rows.empty();
   if (ui) ui->_close();
   co_await h._frames(4);
   if ((ui = app._lobby_ui())) h._tap(mid(ui->home._streak_rect()));
@@ -617,11 +617,11 @@ Task uitest_cards(App& app, Harness& h) {
   if ((ui = app._lobby_ui())) h._tap(find(ui, {170, 56}));
   co_await h._frames(3);
   ui = app._lobby_ui();
-  const bool account = ui && ui->_card_view == "account";
+  const bool account = ui && ui->nav.card_view == "account";
   if (ui) h._tap(find(ui, {170, 56}));
   co_await h._frames(3);
   ui = app._lobby_ui();
-  h._check(account && ui && ui->_card_view == "card", "the Account button shows the account and, pressed again, the card");
+  h._check(account && ui && ui->nav.card_view == "card", "the Account button shows the account and, pressed again, the card");
   // 35.
   const Vec2 plate = find(ui, {256, 54});
   h._tap(plate);
@@ -677,14 +677,14 @@ Task uitest_cards(App& app, Harness& h) {
   if (ui) h._tap(find(ui, {64, 64}));
   co_await h._frames(20);
   ui = app._lobby_ui();
-  const bool style = ui && ui->_sheet == "style" && ui->_style_tab == "title";
+  const bool style = ui && ui->_sheet == "style" && ui->nav.style_tab == "title";
   if (ui) {
     const float tw = (std::min(1000.0f, ui->size().x - 40) - 90) / 4;
     h._tap(find(ui, {tw, 54.0f}));
   }
   co_await h._frames(3);
   ui = app._lobby_ui();
-  h._check(style && ui && ui->_style_tab == "trail" && ui->_sheet == "style",
+  h._check(style && ui && ui->nav.style_tab == "trail" && ui->_sheet == "style",
            "the style badge opens the style sheet, and its last tab is the trail's");
   if (ui) ui->_close();
   co_await h._frames(2);
@@ -861,7 +861,7 @@ Task uitest_party_trail(App& app, Harness& h) {
   // 52.
   TrailNet::shown = "off";
   if ((ui = app._lobby_ui())) {
-    ui->_trail_ch = 1;
+    ui->nav.trail_ch = 1;
     ui->_open("trail");
   }
   TrailNet::given = Json{{"practice", true}};

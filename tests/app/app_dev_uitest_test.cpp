@@ -58,7 +58,7 @@ const std::vector<Panel>& panels() {
       {"chat",
        [](MenuUi& ui) {
          Social::setup();
-         ui._social_tab = "global";
+         ui.nav.social_tab = "global";
          ui._open("social");
        },
        {{"Send", [](const MenuUi&) { return fixed(132, 56); }}}},
@@ -89,21 +89,21 @@ const std::vector<Panel>& panels() {
          Social::join(join_first());
          ui._open("social");
          ui.social._choose_social_tab("tribe");
-         ui._tribe_view = "goals";
+         ui.nav.tribe_view = "goals";
        },
        {{"a goals fighter", [](const MenuUi&) { return fixed(50, 48); }}}},
       {"world ranking",
        [](MenuUi& ui) {
          Social::setup();
          ui._open("social");
-         ui._rank_back = true;
+         ui.nav.rank_back = true;
          ui._open("rank");
          ui.rank._choose_rank_tab("world");
        },
        {{"a ranking row", [](const MenuUi& ui) { return Vec2{ui._panel_rect().w - 48.0f, 48.0f}; }}}},
       {"own player card",
        [](MenuUi& ui) {
-         ui._viewing = Json();
+         ui.nav.viewing = Json();
          ui._open("player");
        },
        {{"a portrait arrow", [](const MenuUi&) { return fixed(44, 48); }},

@@ -301,7 +301,7 @@ TEST_F(TrailGlue, AFinishedRunIsSettledThenShownOnTheTrailPage) {
     ASSERT_NE(f.lobby(), nullptr);
     f.frames(2);
     EXPECT_EQ(ui()._panel, "trail");
-    EXPECT_EQ(ui()._trail_ch, 3);
+    EXPECT_EQ(ui().nav.trail_ch, 3);
     EXPECT_FALSE(ui()._cheer.has_value());
   }
 }
@@ -336,7 +336,7 @@ TEST_F(TrailGlue, ARunOnTheDeviceIsPaidAndItsFreedFighterCelebrated) {
   EXPECT_EQ(ui()._cheer->text, format(T::t("tr_given_unlocked"), T::unit_name(captive)));
   EXPECT_EQ(ui()._cheer->face, captive);
   EXPECT_EQ(ui()._panel, "trail");
-  EXPECT_EQ(ui()._trail_ch, 1);
+  EXPECT_EQ(ui().nav.trail_ch, 1);
 }
 
 TEST_F(TrailGlue, WithoutTheLobbyWithin120FramesThePageIsSkipped) {

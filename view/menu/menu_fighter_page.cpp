@@ -196,9 +196,9 @@ void MenuFighterPage::_draw_fighter(Canvas& ci) {
       const int tab = ar ? 1 - k : k;
       const Rect tr{x0 + k * (w + gap), c.y - 6, w, 44};
       ui._tf(ci, ui._pm);
-      ui._tab(ci, tr, T::t(tab == 0 ? "tab_fighter" : "tab_skins"), ui._fighter_tab == tab, [this, tab] {
-        if (ui._fighter_tab == tab) return;
-        ui._fighter_tab = tab;
+      ui._tab(ci, tr, T::t(tab == 0 ? "tab_fighter" : "tab_skins"), ui.nav.fighter_tab == tab, [this, tab] {
+        if (ui.nav.fighter_tab == tab) return;
+        ui.nav.fighter_tab = tab;
         Settings::feel("tap");
         Sfx::play("tap");
       });
@@ -206,9 +206,9 @@ void MenuFighterPage::_draw_fighter(Canvas& ci) {
     c.y += 46;
     c.h -= 46;
   } else {
-    ui._fighter_tab = 0;
+    ui.nav.fighter_tab = 0;
   }
-  if (ui._fighter_tab == 1) {
+  if (ui.nav.fighter_tab == 1) {
     const Rect p = ui._panel_rect();
     const Rect chip{p.right() - 74 - 14 - 150, p.y + 20, 150, 44};
     ui._tf(ci, ui._pm);
@@ -221,7 +221,7 @@ void MenuFighterPage::_draw_fighter(Canvas& ci) {
     return;
   }
   // The skin stage renders only while its tab is drawn.
-  ui._skin_up = false;
+  ui.nav.skin_up = false;
   const Rect strip{c.x, c.bottom() - 96, c.w, 96};
   const float body_h = strip.y - 12 - c.y;
   const Rect stage = Ui::flip({0, c.y, 400, body_h}, c.w);

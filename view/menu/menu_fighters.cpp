@@ -104,8 +104,8 @@ void MenuFighters::_fighters_cache() {
 
 void MenuFighters::_show_fighter(std::string_view id) {
   ui._fighter_id = std::string(id);
-  ui._fighter_tab = 0;
-  ui._skin_pick.clear();
+  ui.nav.fighter_tab = 0;
+  ui.nav.skin_pick.clear();
   ui.fighter_page.info.clear();
   ui._open("fighter");
   _speak();
@@ -113,7 +113,7 @@ void MenuFighters::_show_fighter(std::string_view id) {
 
 void MenuFighters::_open_fighter(std::string_view id, int tab) {
   ui._fighter_id = std::string(id);
-  ui._fighter_tab = tab == 1 ? 1 : 0;
+  ui.nav.fighter_tab = tab == 1 ? 1 : 0;
   ui.fighter_page.info.clear();
   ui._open("fighter");
 }

@@ -120,7 +120,7 @@ void MenuHome::_league_refresh() {
   if (ui._lg_at < 0 || g != ui._lg_gain || ui._clock - ui._lg_at >= every) {
     ui._lg_at = ui._clock;
     ui._lg_gain = std::string(g);
-    League::refresh(ui._panel == "rank" && ui._rank_tab == "friends");
+    League::refresh(ui._panel == "rank" && ui.nav.rank_tab == "friends");
   }
 }
 
@@ -429,8 +429,8 @@ void MenuHome::_draw_home_league(Canvas& ci) {
     if (_guided()) Profile::mark_tip("open_league");
     if (League::claimable()) ui._open("week");
     else {
-      ui._rank_tab = "league";
-      ui._rank_back = false;
+      ui.nav.rank_tab = "league";
+      ui.nav.rank_back = false;
       ui._open("rank");
     }
   });
@@ -601,7 +601,7 @@ void MenuHome::_draw_home(Canvas& ci) {
     if (cache.dot_contact) ui._dot(ci, {s.right() - 6, s.y + 4});
     ui._hit(s, [this] {
       ui._press["settings"] = 0;
-      if (Contact::unread > 0) ui._set_tab = 3;
+      if (Contact::unread > 0) ui.nav.set_tab = 3;
       ui._open("settings");
     });
   }

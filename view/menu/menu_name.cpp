@@ -170,13 +170,13 @@ void MenuUi::_draw_typing(Canvas& ci) {
       ++shown;
     }
   } else if (chat && _edit_mode == "search") {
-    const int n = int(_tribe_found.size());
+    const int n = int(nav.tribe_found.size());
     _line(ci, {64, _bar.y - 16 - 32.0f * float(std::min(n, 4) + 1) - 6, size_.x - 128, 34},
           n > 0 ? T::f("tribe_results", T::count(n, "n_tribe")) : std::string(T::t("tribe_none")), 24,
           Color::rgb(0xFFE9A8));
     for (int i = 0; i < std::min(n, 4); ++i)
       _line(ci, {64, _bar.y - 16 - 32.0f * float(std::min(n, 4) - i), size_.x - 128, 32},
-            Social::tribe_name(_tribe_found[size_t(i)]), 22, CREAM, 700);
+            Social::tribe_name(nav.tribe_found[size_t(i)]), 22, CREAM, 700);
   } else {
     std::string_view key = "tribe_name_hint";
     if (chat) key = _edit_mode == "contact" ? "contact_hint" : "tribe_name_hint";

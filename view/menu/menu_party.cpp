@@ -376,10 +376,10 @@ void MenuParty::_draw_party(Canvas& ci) {
 
 void MenuParty::_open_room() {
   ui._open("social");
-  ui._social_tab = "friends";
+  ui.nav.social_tab = "friends";
   // Without a room (no code to be had) the friends list stays, with the toast.
   if (Social::room.empty() && !Social::open_room()) return;
-  ui._friends_view = "room";
+  ui.nav.friends_view = "room";
 }
 
 }  // namespace qv

@@ -57,7 +57,7 @@ void MenuPerks::_trail_to_captive() {
   if (!TrailNet::state.is_object() || TrailNet::state.empty()) (void)TrailNet::trail();  // builds the state
   const int open = int(std::clamp<int64_t>(json_int(TrailNet::state, "open", 1), 1, TrailRules::CHAPTERS));
   ui.trail._open_trail_page();
-  ui._trail_ch = std::clamp(Profile::trail_map_of(ui._fighter_id), 1, open);
+  ui.nav.trail_ch = std::clamp(Profile::trail_map_of(ui._fighter_id), 1, open);
 }
 
 float MenuPerks::_perk_here(int lv) {

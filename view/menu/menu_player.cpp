@@ -57,7 +57,7 @@ void poly(Canvas& ci, std::initializer_list<Vec2> pts, Color c) {
 MenuPlayer::MenuPlayer(MenuUi& ui) : ui(ui) {
   ui.panels["player"] = [this](Canvas& ci) {
     _draw_player(ci);
-    if (this->ui._card_view == "report" && this->ui._viewing.is_object() && !this->ui._viewing.empty())
+    if (this->ui.nav.card_view == "report" && this->ui.nav.viewing.is_object() && !this->ui.nav.viewing.empty())
       _draw_report(ci);
   };
   ui.sheets["blocked"] = [this](Canvas& ci) { _draw_blocked_sheet(ci); };
@@ -68,14 +68,14 @@ MenuPlayer::MenuPlayer(MenuUi& ui) : ui(ui) {
 void MenuPlayer::_view_player(const std::string& id, const std::string& name, const std::string& face, int64_t trophies,
                               const std::string& tribe_id) {
   ask = Json{{"id", id}, {"n", name}, {"f", face}, {"t", trophies}, {"tribe", tribe_id}};
-  ui._viewing = Social::profile_of(id, name, face, trophies, tribe_id);
-  if (!ui._viewing.is_object() || ui._viewing.empty()) ui._viewing = Json{{"id", id}, {"name", name}, {"loading", true}};
+  ui.nav.viewing = Social::profile_of(id, name, face, trophies, tribe_id);
+  if (!ui.nav.viewing.is_object() || ui.nav.viewing.empty()) ui.nav.viewing = Json{{"id", id}, {"name", name}, {"loading", true}};
   cache.at = -1;
   ui._open("player");
 }
 
 Json MenuPlayer::_card() const {
-  if (ui._viewing.is_object() && !ui._viewing.empty()) return ui._viewing;
+  if (ui.nav.viewing.is_object() && !ui.nav.viewing.empty()) return ui.nav.viewing;
   return Json{{"id", ""},
               {"d", Profile::data},
               {"name", Profile::display_name()},
@@ -88,7 +88,7 @@ Json MenuPlayer::_card() const {
 
 void MenuPlayer::_card_cache() {
   MenuPlayer::Cache& c = cache;
-  const bool own = !ui._viewing.is_object() || ui._viewing.empty();
+  const bool own = !ui.nav.viewing.is_object() || ui.nav.viewing.empty();
   if (c.at >= 0 && ui._clock < c.at + 1.0f && (c.own == own || ui._panel != "player")) return;
   c.at = ui._clock;
   // The blocked list (for the sheet) is cheap to keep with the card.
@@ -105,11 +105,11 @@ void MenuPlayer::_card_cache() {
   if (ui._panel != "player") return;
   c.own = own;
   // A live card arrives loading and fills in when asked again.
-  if (!c.own && ui._viewing.contains("loading") && ask.is_object())
-    ui._viewing = Social::profile_of(json_str(ask, "id"), json_str(ask, "n"), json_str(ask, "f"),
+  if (!c.own && ui.nav.viewing.contains("loading") && ask.is_object())
+    ui.nav.viewing = Social::profile_of(json_str(ask, "id"), json_str(ask, "n"), json_str(ask, "f"),
                                      json_int(ask, "t", -1), json_str(ask, "tribe", "?"));
   const Json mine = c.own ? _card() : Json();
-  const Json& card = c.own ? mine : ui._viewing;
+  const Json& card = c.own ? mine : ui.nav.viewing;
   const Json& d = json_obj(card, "d");
   c.loaded = !card.contains("loading");
   c.id = json_str(card, "id");
@@ -220,7 +220,7 @@ void MenuPlayer::_send_report(std::string_view reason) {
   std::weak_ptr<int> life = ui._life;
   Contact::report(id, std::string(reason), [this, life](const std::string& why) {
     if (life.expired()) return;
-    ui._card_view = "card";
+    ui.nav.card_view = "card";
     menu_feel("tap");
     ui._say(T::t(why.empty() ? "rep_done" : "rep_fail"));
   });
@@ -235,19 +235,19 @@ void MenuPlayer::_draw_player(Canvas& ci) {
   const Rect b = ui._frame(ci, T::t("card"));
   const Rect p = ui._panel_rect();
   const bool ar = T::arabic();
-  const bool account = c.own && ui._card_view == "account";
+  const bool account = c.own && ui.nav.card_view == "account";
   // Top buttons, clear of the frame's band.
   const Rect top{p.x + 14, p.y + 14, 170, 56};
   if (!c.own) {
     if (c.loaded && !c.id.empty()) {
-      ui._btn(ci, top, T::t("rep_btn"), kReport, true, [this] { ui._card_view = "report"; }, 24);
+      ui._btn(ci, top, T::t("rep_btn"), kReport, true, [this] { ui.nav.card_view = "report"; }, 24);
       const Rect blk{top.right() + 10, top.y, 170, 56};
       ui._btn(ci, blk, T::t(c.blocked ? "blk_undo" : "blk_btn"), c.blocked ? kUnblock : kBlock, true,
               [this] { _toggle_block(); }, 24);
     }
   } else {
     ui._btn(ci, top, T::t(account ? "acc_card" : "acc_btn"), account ? Ui::BLUE : kTeal, true, [this] {
-      ui._card_view = ui._card_view == "account" ? "card" : "account";
+      ui.nav.card_view = ui.nav.card_view == "account" ? "card" : "account";
       if (ui._name_edit.visible && ui._edit_kind == "code") ui._name_edit.hide();
     }, 24);
     if (c.offline && !account) ui._dot(ci, {top.right() - 8, top.y + 6});
@@ -293,8 +293,8 @@ void MenuPlayer::_draw_player(Canvas& ci) {
     Ui::star5(ci, sc, 14, Color::white());
     // 64x64, a thumb's target around the 58-wide medallion (the developer modes find it by that size).
     ui._hit({sc.x - 32, sc.y - 32, 64, 64}, [this] {
-      ui._style_tab = "title";
-      ui._style_look.clear();
+      ui.nav.style_tab = "title";
+      ui.nav.style_look.clear();
       ui._scroll = 0;
       ui._sheet_open("style");
     });
@@ -384,7 +384,7 @@ void MenuPlayer::_draw_player(Canvas& ci) {
     if (c.friend_state == "friend") {
       ui._btn(ci, fb, T::t("fr_write"), kTeal, true, [this] {
         const std::string id = cache.id.empty() ? cache.name : cache.id;
-        ui._viewing = Json();
+        ui.nav.viewing = Json();
         ui._open("social");
         ui.social._open_dm(id);
       });
@@ -394,7 +394,7 @@ void MenuPlayer::_draw_player(Canvas& ci) {
     } else {
       ui._btn(ci, fb, T::t("fr_add"), Ui::GREEN, c.can_add, [this] {
         const std::string id = cache.id.empty() ? cache.name : cache.id;
-        const Json& d = json_obj(ui._viewing, "d");
+        const Json& d = json_obj(ui.nav.viewing, "d");
         Social::add_friend(id, cache.name, cache.avatar, json_int(d, "trophies"));
         menu_feel("tick");
         cache.at = -1;
@@ -483,7 +483,7 @@ void MenuPlayer::_draw_report(Canvas& ci) {
     y += 74;
   }
   const Rect cancel{box.center().x - 120, box.bottom() - 58 - 18, 240, 58};
-  ui._btn(ci, cancel, T::t("cancel"), ui.GREY, true, [this] { ui._card_view = "card"; }, 24);
+  ui._btn(ci, cancel, T::t("cancel"), ui.GREY, true, [this] { ui.nav.card_view = "card"; }, 24);
 }
 
 void MenuPlayer::_draw_blocked_sheet(Canvas& ci) {

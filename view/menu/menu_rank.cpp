@@ -103,7 +103,7 @@ std::string MenuRank::_rank_text(int rank) {
 // ---- tabs and what they show
 
 void MenuRank::_choose_rank_tab(std::string_view tab) {
-  ui._rank_tab = std::string(tab);
+  ui.nav.rank_tab = std::string(tab);
   ui._scroll = 0;
   board = tab == "tribes" ? "tribes" : "players";
   if (tab == "league" || tab == "friends") ui._lg_at = -1;
@@ -112,18 +112,18 @@ void MenuRank::_choose_rank_tab(std::string_view tab) {
 
 void MenuRank::_rank_cache() {
   MenuRank::Cache& c = cache;
-  const Json& src = ui._rank_tab == "league" ? League::view : League::friends;
-  const bool same_src = c.src == &src && c.src_n == (ui._rank_tab == "league" ? League::rows().size() : src.size());
-  if (c.at >= 0 && ui._clock - c.at < 1.0f && c.arabic == T::arabic() && c.tab == ui._rank_tab && same_src &&
+  const Json& src = ui.nav.rank_tab == "league" ? League::view : League::friends;
+  const bool same_src = c.src == &src && c.src_n == (ui.nav.rank_tab == "league" ? League::rows().size() : src.size());
+  if (c.at >= 0 && ui._clock - c.at < 1.0f && c.arabic == T::arabic() && c.tab == ui.nav.rank_tab && same_src &&
       c.on == League::on())
     return;
   c.at = ui._clock;
   ++c.gen;
   c.arabic = T::arabic();
-  c.tab = ui._rank_tab;
+  c.tab = ui.nav.rank_tab;
   c.on = League::on();
   c.src = &src;
-  c.src_n = ui._rank_tab == "league" ? League::rows().size() : src.size();
+  c.src_n = ui.nav.rank_tab == "league" ? League::rows().size() : src.size();
   c.rows.clear();
   c.me = -1;
   const bool en = !c.arabic;
@@ -143,7 +143,7 @@ void MenuRank::_rank_cache() {
     o.tier = int(std::clamp<int64_t>(json_int(r, "tier", 0), 0, 5));
     return o;
   };
-  if (ui._rank_tab == "league" || ui._rank_tab == "friends") {
+  if (ui.nav.rank_tab == "league" || ui.nav.rank_tab == "friends") {
     c.fetched = League::fetched_at > 0 || League::faked;
     c.tier = League::tier();
     c.up = League::up_places();
@@ -152,10 +152,10 @@ void MenuRank::_rank_cache() {
     c.ends = T::f("lgw_ends", ui._span(League::left()));
     c.up_line = c.tier + 1 < 6 ? T::f("lgw_up_line", c.up, T::t(League::name_key(c.tier + 1))) : "";
     c.down_line = c.tier > 0 ? T::f("lgw_down_line", c.down, T::t(League::name_key(c.tier - 1))) : "";
-    const Json& list = ui._rank_tab == "league" ? League::rows() : League::friends;
+    const Json& list = ui.nav.rank_tab == "league" ? League::rows() : League::friends;
     if (list.is_array())
       for (const Json& r : list) c.rows.push_back(league_row(r));
-    if (ui._rank_tab == "league") {
+    if (ui.nav.rank_tab == "league") {
       const int place = League::place();
       if (place > 0 && place <= int(c.rows.size())) c.me = place - 1;
       const Json& g = League::gain();
@@ -169,7 +169,7 @@ void MenuRank::_rank_cache() {
         c.prize_frame[i] = json_str(prize, "frame");
       }
     }
-  } else if (ui._rank_tab == "world") {
+  } else if (ui.nav.rank_tab == "world") {
     const Json board = Social::board();
     if (board.is_array())
       for (const Json& r : board) {
@@ -232,7 +232,7 @@ void MenuRank::_rank_cache() {
 
 void MenuRank::_draw_rank(Canvas& ci) {
   // The live service reloads the boards only while they can be seen.
-  Social::panel_open = ui._rank_tab == "world" || ui._rank_tab == "tribes";
+  Social::panel_open = ui.nav.rank_tab == "world" || ui.nav.rank_tab == "tribes";
   Social::tab.assign("rank");
   _rank_cache();
   const Rect body = ui._frame(ci, T::t("ranking"));
@@ -242,15 +242,15 @@ void MenuRank::_draw_rank(Canvas& ci) {
   for (size_t i = 0; i < kRankTabs.size(); ++i) {
     const size_t slot = ar ? kRankTabs.size() - 1 - i : i;
     const Rect r{x0 + float(slot) * (tw + gap), body.y, tw, th};
-    ui._tab(ci, r, T::t(kRankKeys[i]), ui._rank_tab == kRankTabs[i], [this, i] {
+    ui._tab(ci, r, T::t(kRankKeys[i]), ui.nav.rank_tab == kRankTabs[i], [this, i] {
       const std::string_view tab = kRankTabs[i];
-      if (ui._rank_tab != tab) menu_feel("tick");
+      if (ui.nav.rank_tab != tab) menu_feel("tick");
       _choose_rank_tab(tab);
     });
   }
   const Rect area{body.x, body.y + 66, body.w, body.h - 66};
-  if (ui._rank_tab == "league") _draw_league_table(ci, area);
-  else if (ui._rank_tab == "friends") _draw_league_friends(ci, area);
+  if (ui.nav.rank_tab == "league") _draw_league_table(ci, area);
+  else if (ui.nav.rank_tab == "friends") _draw_league_friends(ci, area);
   else _draw_board(ci, area);
 }
 
@@ -491,7 +491,7 @@ void MenuRank::_draw_board(Canvas& ci, const Rect& body) {
   const MenuRank::Cache& c = cache;
   const bool ar = T::arabic();
   const int n = int(c.rows.size());
-  if (ui._rank_tab == "tribes") {
+  if (ui.nav.rank_tab == "tribes") {
     const auto [first, shown] = ui._window(body, 60, n, false);
     for (int k = 0; k < shown && first + k < n; ++k) {
       const MenuRank::Row& t = c.rows[size_t(first + k)];

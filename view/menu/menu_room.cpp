@@ -328,7 +328,7 @@ void MenuRoom::_room_start() {
   if (Social::live()) return;  // the root's room glue sends the start order
   // Offline the facade has left the start record; the root starts a local
   // friendly match from it.
-  ui._friends_view = "list";
+  ui.nav.friends_view = "list";
   ui._scroll = 0;
   ui.social.cache.at = -1;
   if (ui.menu) ui.menu->start.emit();
@@ -336,7 +336,7 @@ void MenuRoom::_room_start() {
 
 void MenuRoom::_room_back() {
   Social::close_room();
-  ui._friends_view = "list";
+  ui.nav.friends_view = "list";
   ui._scroll = 0;
   ui.social.cache.at = -1;
 }
@@ -345,7 +345,7 @@ void MenuRoom::_room_back() {
 
 void MenuRoom::_draw_room(Canvas& ci, const Rect& body) {
   if (Social::room.empty()) {
-    ui._friends_view = "list";
+    ui.nav.friends_view = "list";
     ui.social._draw_friend_list(ci, body);
     return;
   }

@@ -81,18 +81,18 @@ void MenuSettings::_draw_settings(Canvas& ci) {
     const int slot = ar ? 3 - i : i;
     const Rect r{x0 + float(slot) * (tw + gap), content.y, tw, th};
     ui._stagger(ci, 0, r.center());
-    ui._tab(ci, r, T::t(kSetTabs[size_t(i)]), ui._set_tab == i, [this, i] {
-      ui._set_tab = i;
+    ui._tab(ci, r, T::t(kSetTabs[size_t(i)]), ui.nav.set_tab == i, [this, i] {
+      ui.nav.set_tab = i;
       slide = -1;
       ui._scroll = 0;
     });
-    if (i == 3 && ui._set_tab != 3 && Contact::unread > 0) ui._dot(ci, {ar ? r.x + 10 : r.right() - 10, r.y + 4});
+    if (i == 3 && ui.nav.set_tab != 3 && Contact::unread > 0) ui._dot(ci, {ar ? r.x + 10 : r.right() - 10, r.y + 4});
   }
   const Rect card = _set_card(content);
   ui._tf(ci, ui._pm);
   Ui::shadow(ci, card, 22, 6, 0.3f);
   Ui::nine(ci, "card", card);
-  switch (ui._set_tab) {
+  switch (ui.nav.set_tab) {
     case 0:
       _set_sound_tab(ci, card);
       break;
@@ -233,9 +233,9 @@ void MenuSettings::_set_account_tab(Canvas& ci, const Rect& card) {
   {
     const Rect b = one(_set_row(ci, card, i++, T::t("set_account")), 200);
     ui._btn(ci, b, T::t("set_open"), Ui::GEM, true, [this] {
-      ui._viewing = Json();
+      ui.nav.viewing = Json();
       ui._open("player");
-      ui._card_view = "account";
+      ui.nav.card_view = "account";
     });
     if (Backend::me && Backend::me->state() == "offline") ui._dot(ci, {T::arabic() ? b.x + 8 : b.right() - 8, b.y + 4});
   }

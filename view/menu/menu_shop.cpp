@@ -366,8 +366,8 @@ void MenuShop::_st_skin(Canvas& ci, const Rect& r, int i, bool special) {
     ui._fighter_id = l[size_t(i)].fighter;
     const std::string skin = l[size_t(i)].skin;
     ui._open("fighter");
-    ui._fighter_tab = 1;
-    ui._skin_pick = skin;
+    ui.nav.fighter_tab = 1;
+    ui.nav.skin_pick = skin;
   });
 }
 

@@ -255,9 +255,9 @@ void MenuShows::_tick_shows(float dt) {
       if (p >= 0) {
         _show_perk(id, p);
       } else if (!skin.empty()) {
-        ui._skin_pick = skin;
+        ui.nav.skin_pick = skin;
         ui.fighters._open_fighter(id, 1);
-        ui._skin_pick = skin;
+        ui.nav.skin_pick = skin;
         const SkinData::Skin* s = SkinData::find(id, skin);
         ui._say(T::f("skin_unlocked", s ? (T::arabic() ? s->ar : s->en) : skin));
       }

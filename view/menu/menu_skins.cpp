@@ -127,7 +127,7 @@ void MenuSkins::_rewalk(const std::string& id) {
 }
 
 void MenuSkins::_skin_rest_unless_shown() {
-  if (stage && !(ui._panel == "fighter" && ui._fighter_tab == 1)) stage->rest();
+  if (stage && !(ui._panel == "fighter" && ui.nav.fighter_tab == 1)) stage->rest();
 }
 
 void MenuSkins::_draw_skins_tab(Canvas& ci, const Rect& area) {
@@ -135,17 +135,17 @@ void MenuSkins::_draw_skins_tab(Canvas& ci, const Rect& area) {
   const SkinData::Fighter* fs = skins_of(id);
   const int n = 1 + (fs ? int(fs->skins.size()) : 0);
   // A pick left over from another fighter (the arrows) falls back to the default look.
-  bool known = ui._skin_pick.empty();
-  for (int i = 1; i < n && !known; ++i) known = key_at(fs, i) == ui._skin_pick;
-  if (!known) ui._skin_pick.clear();
-  const SkinData::Skin* picked = ui._skin_pick.empty() ? nullptr : SkinData::find(id, ui._skin_pick);
+  bool known = ui.nav.skin_pick.empty();
+  for (int i = 1; i < n && !known; ++i) known = key_at(fs, i) == ui.nav.skin_pick;
+  if (!known) ui.nav.skin_pick.clear();
+  const SkinData::Skin* picked = ui.nav.skin_pick.empty() ? nullptr : SkinData::find(id, ui.nav.skin_pick);
   const int rarity = picked ? picked->rarity : 0;
-  const bool hidden = picked && !Profile::skin_open(id, ui._skin_pick);
+  const bool hidden = picked && !Profile::skin_open(id, ui.nav.skin_pick);
   const bool rtl = T::arabic();
 
   // 2: the preview column
   const Rect prev = rtl ? Rect{area.right() - PREVIEW_W, area.y, PREVIEW_W, area.h} : Rect{area.x, area.y, PREVIEW_W, area.h};
-  _skin_preview(ci, prev, id, ui._skin_pick, rarity, hidden);
+  _skin_preview(ci, prev, id, ui.nav.skin_pick, rarity, hidden);
 
   // 3: the grid, two columns from the reading start, above the action bar
   const float gw = area.w - PREVIEW_W - 18, gx = rtl ? area.x : area.x + PREVIEW_W + 18;
@@ -170,22 +170,22 @@ void MenuSkins::_draw_skins_tab(Canvas& ci, const Rect& area) {
     }
     std::snprintf(ui.buf_, sizeof ui.buf_, "skin_%.*s", int(key.size()), key.data());
     ui._stagger(ci, i, r.center(), ui.buf_);
-    _skin_card(ci, r, id, key, s ? s->rarity : 0, look_name(s), open, mine, key == ui._skin_pick, key == worn, pic, rtl, i);
+    _skin_card(ci, r, id, key, s ? s->rarity : 0, look_name(s), open, mine, key == ui.nav.skin_pick, key == worn, pic, rtl, i);
     cards[size_t(i)] = {std::string(key), r};
     ui._hit(r, [this, i] {
       const SkinData::Fighter* f = skins_of(ui._fighter_id);
       const std::string_view k = key_at(f, i);
-      if (k == ui._skin_pick) return;
-      ui._skin_pick = std::string(k);
-      ui._bumps["skin_" + ui._skin_pick] = 0;
+      if (k == ui.nav.skin_pick) return;
+      ui.nav.skin_pick = std::string(k);
+      ui._bumps["skin_" + ui.nav.skin_pick] = 0;
       feel_card();
-      Analytics::log_event("skin_view", Json{{"fighter", ui._fighter_id}, {"skin", ui._skin_pick}});
+      Analytics::log_event("skin_view", Json{{"fighter", ui._fighter_id}, {"skin", ui.nav.skin_pick}});
     });
   }
   ui._tf(ci, ui._pm);
 
   // 4: the action bar
-  _skin_bar(ci, {gx, area.bottom() - BAR_H, gw, BAR_H}, id, ui._skin_pick);
+  _skin_bar(ci, {gx, area.bottom() - BAR_H, gw, BAR_H}, id, ui.nav.skin_pick);
 }
 
 void MenuSkins::_skin_preview(Canvas& ci, const Rect& box, std::string_view id, std::string_view pick, int rarity,
@@ -200,11 +200,11 @@ void MenuSkins::_skin_preview(Canvas& ci, const Rect& box, std::string_view id, 
     // The lobby renders it with the rest of its scene; without one it is drawn here.
     if (auto* yard = dynamic_cast<Menu*>(ui.menu)) yard->add_child_deferred(stage->view);
   }
-  if (!ui._skin_up) {
+  if (!ui.nav.skin_up) {
     turn = [this](float dx) {
       if (stage) stage->turn(dx);
     };
-    ui._skin_up = true;
+    ui.nav.skin_up = true;
   }
   stage->show_skin(id, pick, hidden);
   // A press on the preview zeroes the menu's idle clock; the stage follows it.
@@ -441,7 +441,7 @@ void MenuSkins::_skin_bar(Canvas& ci, const Rect& bar, std::string_view id, std:
       return;
     }
     ui._btn(ci, btn, T::t("skin_wear"), Ui::BLUE, true, [this] {
-      if (!Profile::wear_skin(ui._fighter_id, ui._skin_pick)) return;
+      if (!Profile::wear_skin(ui._fighter_id, ui.nav.skin_pick)) return;
       menu_feel("card");
       _rewalk(ui._fighter_id);
     });
@@ -460,8 +460,8 @@ void MenuSkins::_skin_bar(Canvas& ci, const Rect& bar, std::string_view id, std:
   std::snprintf(ui.buf_, sizeof ui.buf_, "%.*s  %d", int(T::t("skin_buy").size()), T::t("skin_buy").data(), price);
   pearl_label(ci, Ui::face(buy), ui.buf_, ui._fit_px(ui.buf_, 24, 14, buy.w - 60), afford ? Color::white() : Color(1, 1, 1, 0.7f));
   // A grey Buy still acts: it leads to the shop.
-  ui._hit(buy, [this] { _skin_buy(ui._fighter_id, ui._skin_pick); });
-  ui._btn(ci, tr, T::t("skin_try"), Ui::BLUE, true, [this] { _skin_try(ui._fighter_id, ui._skin_pick); }, 22);
+  ui._hit(buy, [this] { _skin_buy(ui._fighter_id, ui.nav.skin_pick); });
+  ui._btn(ci, tr, T::t("skin_try"), Ui::BLUE, true, [this] { _skin_try(ui._fighter_id, ui.nav.skin_pick); }, 22);
   const float x0 = rtl ? tr.right() + 14 : bar.x + 18, x1 = rtl ? bar.right() - 18 : tr.x - 14;
   std::string_view head;
   std::string head_s;

@@ -76,13 +76,13 @@ MenuSocial::MenuSocial(MenuUi& ui) : ui(ui) {
 
 std::string_view MenuSocial::_chat_channel() {
   channel_buf.clear();
-  if (ui._social_tab == "friends") {
-    if (ui._friends_view == "dm" && !dm_with.empty()) {
+  if (ui.nav.social_tab == "friends") {
+    if (ui.nav.friends_view == "dm" && !dm_with.empty()) {
       channel_buf.append("dm:");
       channel_buf.append(dm_with);
     }
   } else {
-    channel_buf.append(ui._social_tab);
+    channel_buf.append(ui.nav.social_tab);
   }
   return channel_buf;
 }
@@ -90,13 +90,13 @@ std::string_view MenuSocial::_chat_channel() {
 void MenuSocial::_social_cache() {
   MenuSocial::Cache& c = cache;
   const std::string_view channel = _chat_channel();
-  const bool same = c.arabic == T::arabic() && c.channel == channel && c.key == ui._social_tab;
+  const bool same = c.arabic == T::arabic() && c.channel == channel && c.key == ui.nav.social_tab;
   if (same && c.at >= 0 && ui._clock < c.at + 1.0f) return;
   c.at = ui._clock;
   ++c.gen;
   c.arabic = T::arabic();
   c.channel.assign(channel);
-  c.key = ui._social_tab;
+  c.key = ui.nav.social_tab;
   c.tribe_id = Social::my_tribe_id();
   c.waiting = Social::friends_waiting();
   c.can_add = Social::can_add_friend();
@@ -132,7 +132,7 @@ void MenuSocial::_social_cache() {
   c.requests.clear();
   c.suggestions.clear();
   c.sent.clear();
-  if (ui._social_tab == "friends") {
+  if (ui.nav.social_tab == "friends") {
     for (const auto& r : Social::friends()) {
       MenuSocial::FriendRow f = row_of(r);
       f.status = Social::status_of(f.id);
@@ -169,13 +169,13 @@ void MenuSocial::_chat_field_at(Canvas& ci, const Rect& field, std::string_view 
 
 void MenuSocial::_place_chat_field() {
   const bool majlis = ui._panel == "social";
-  const bool contact = ui._panel == "settings" && ui._set_tab == 3;
+  const bool contact = ui._panel == "settings" && ui.nav.set_tab == 3;
   // The gathered lists are refreshed only by the drawing, so a tap always
   // meets the rows it was drawn with.
   std::string_view mode = "chat";
   if (contact) mode = "contact";
-  else if (majlis && ui._tribe_form) mode = "form";
-  else if (majlis && ui._social_tab == "tribe" && cache.tribe_id.empty()) mode = "search";
+  else if (majlis && ui.nav.tribe_form) mode = "form";
+  else if (majlis && ui.nav.social_tab == "tribe" && cache.tribe_id.empty()) mode = "search";
   const FieldMode& fm = mode_of(mode);
   if (ui._edit_mode != mode) {
     // Each mode keeps its own unsent words.
@@ -203,12 +203,12 @@ void MenuSocial::_place_chat_field() {
   ui._chat_field = {};
   // What is on screen, for the facade's unread counts and polling.
   Social::watching.clear();
-  if (majlis && !ui._tribe_form) {
-    if (ui._social_tab == "global") {
+  if (majlis && !ui.nav.tribe_form) {
+    if (ui.nav.social_tab == "global") {
       Social::watching.assign("global");
-    } else if (ui._social_tab == "tribe" && !cache.tribe_id.empty() && ui._tribe_view == "chat") {
+    } else if (ui.nav.social_tab == "tribe" && !cache.tribe_id.empty() && ui.nav.tribe_view == "chat") {
       Social::watching.assign("tribe");
-    } else if (ui._social_tab == "friends" && ui._friends_view == "dm" && !dm_with.empty()) {
+    } else if (ui.nav.social_tab == "friends" && ui.nav.friends_view == "dm" && !dm_with.empty()) {
       Social::watching.assign("dm:");
       Social::watching.append(dm_with);
       Social::dm_seen(dm_with);
@@ -216,11 +216,11 @@ void MenuSocial::_place_chat_field() {
     if (Social::watching == "global" || Social::watching == "tribe") Social::seen();
   }
   if (ui._panel == "rank") {
-    Social::panel_open = ui._rank_tab == "world" || ui._rank_tab == "tribes";
+    Social::panel_open = ui.nav.rank_tab == "world" || ui.nav.rank_tab == "tribes";
     Social::tab.assign("rank");
   } else {
     Social::panel_open = majlis;
-    Social::tab.assign(ui._social_tab);
+    Social::tab.assign(ui.nav.social_tab);
   }
 }
 
@@ -247,13 +247,13 @@ void MenuSocial::_send_chat() {
 
 void MenuSocial::_choose_social_tab(std::string_view tab) {
   if (tab == "rank") {
-    ui._rank_tab = League::on() ? "league" : "world";
-    ui._rank_back = true;
+    ui.nav.rank_tab = League::on() ? "league" : "world";
+    ui.nav.rank_back = true;
     ui._open("rank");
     return;
   }
-  ui._social_tab = std::string(tab);
-  ui._tribe_form = false;
+  ui.nav.social_tab = std::string(tab);
+  ui.nav.tribe_form = false;
   ui._scroll = 0;
   cache.at = -1;
 }
@@ -271,12 +271,12 @@ void MenuSocial::_draw_social(Canvas& ci) {
     const Rect r{x0 + float(slot) * (tw + gap), body.y, tw, th};
     tab_rects[i] = {kTabs[i], r};
     const std::string_view tab = kTabs[i];
-    ui._tab(ci, r, T::t(kTabKeys[i]), tab == ui._social_tab, [this, i] { _choose_social_tab(kTabs[i]); });
+    ui._tab(ci, r, T::t(kTabKeys[i]), tab == ui.nav.social_tab, [this, i] { _choose_social_tab(kTabs[i]); });
     if (tab == "friends" && cache.waiting > 0) ui._dot(ci, {ar ? r.x + 10 : r.right() - 10, r.y + 4});
   }
   const Rect area{body.x, body.y + th + 10, body.w, body.bottom() - (body.y + th + 10)};
-  if (ui._social_tab == "friends") _draw_friends(ci, area);
-  else if (ui._social_tab == "tribe") ui.tribe._draw_tribe(ci, area);
+  if (ui.nav.social_tab == "friends") _draw_friends(ci, area);
+  else if (ui.nav.social_tab == "tribe") ui.tribe._draw_tribe(ci, area);
   else _draw_chat(ci, area, "global");
 }
 
@@ -355,26 +355,26 @@ void MenuSocial::_draw_chat(Canvas& ci, const Rect& area, std::string_view chann
 // ---- friends tab
 
 void MenuSocial::_open_dm(const std::string& id) {
-  ui._social_tab = "friends";
-  ui._friends_view = "dm";
+  ui.nav.social_tab = "friends";
+  ui.nav.friends_view = "dm";
   dm_with = id;
   ui._scroll = 0;
   cache.at = -1;
 }
 
 void MenuSocial::_draw_friends(Canvas& ci, const Rect& body) {
-  if (ui._friends_view == "dm") {
+  if (ui.nav.friends_view == "dm") {
     bool still = false;
     for (const auto& f : cache.friends) still = still || f.id == dm_with;
     if (!still) {
-      ui._friends_view = "list";
+      ui.nav.friends_view = "list";
       ui._scroll = 0;
       cache.at = -1;
     }
   }
-  if (ui._friends_view == "dm") {
+  if (ui.nav.friends_view == "dm") {
     _draw_dm(ci, body);
-  } else if (ui._friends_view == "room") {
+  } else if (ui.nav.friends_view == "room") {
     ui.room._draw_room(ci, body);
   } else {
     _draw_friend_list(ci, body);
@@ -518,13 +518,13 @@ void MenuSocial::_draw_dm(Canvas& ci, const Rect& body) {
   ci.round_box(bar, 14, ui.CREAM, ui.INK, 3);
   const Rect back = ar ? Rect{bar.right() - 116, bar.y + 6, 110, 42} : Rect{bar.x + 6, bar.y + 6, 110, 42};
   ui._btn(ci, back, T::t("back"), Ui::BLUE, true, [this] {
-    ui._friends_view = "list";
+    ui.nav.friends_view = "list";
     ui._scroll = 0;
   }, 20);
   const Rect rm = ar ? Rect{bar.x + 6, bar.y + 6, 130, 42} : Rect{bar.right() - 136, bar.y + 6, 130, 42};
   ui._btn(ci, rm, T::t("fr_remove"), kRemove, true, [this] {
     Social::remove_friend(std::string(dm_with));
-    ui._friends_view = "list";
+    ui.nav.friends_view = "list";
     ui._scroll = 0;
     cache.at = -1;
   }, 20);

@@ -77,9 +77,9 @@ std::string MenuStyle::_style_how(std::string_view id) const {
 }
 
 void MenuStyle::_choose_style_tab(std::string_view kind) {
-  if (kind == ui._style_tab) return;
-  ui._style_tab = std::string(kind);
-  ui._style_look.clear();
+  if (kind == ui.nav.style_tab) return;
+  ui.nav.style_tab = std::string(kind);
+  ui.nav.style_look.clear();
   ui._scroll = 0;
   menu_feel("tick");
 }
@@ -91,16 +91,16 @@ void MenuStyle::_style_gather() {
   menu_stamp::mix_json(h, json_obj(Profile::data, "style"));
   menu_stamp::mix_text(h, Profile::data, "avatar");
   menu_stamp::mix_text(h, Profile::data, "name");
-  if (k.at >= 0 && ui._clock - k.at < 1 && k.arabic == T::arabic() && k.stamp == h && k.tab == ui._style_tab &&
-      k.look == ui._style_look)
+  if (k.at >= 0 && ui._clock - k.at < 1 && k.arabic == T::arabic() && k.stamp == h && k.tab == ui.nav.style_tab &&
+      k.look == ui.nav.style_look)
     return;
   k.at = ui._clock;
   k.arabic = T::arabic();
   k.stamp = h;
-  k.tab = ui._style_tab;
-  k.look = ui._style_look;
+  k.tab = ui.nav.style_tab;
+  k.look = ui.nav.style_look;
   k.worn = Profile::style_on(k.tab);
-  k.shown = ui._style_look.empty() ? k.worn : ui._style_look == "none" ? std::string() : ui._style_look;
+  k.shown = ui.nav.style_look.empty() ? k.worn : ui.nav.style_look == "none" ? std::string() : ui.nav.style_look;
   k.face = json_str(Profile::data, "avatar", "sayyaf");
   k.frame = k.tab == "frame" ? k.shown : Profile::style_on("frame");
   k.title = k.tab == "title" ? k.shown : Profile::style_on("title");
@@ -143,19 +143,19 @@ void MenuStyle::_style_gather() {
 // The owned but unseen items of a newly shown kind carry a New badge for
 // this showing and are marked seen at once.
 void MenuStyle::_style_mark() {
-  if (marked && *marked == ui._style_tab) return;
-  marked = ui._style_tab;
+  if (marked && *marked == ui.nav.style_tab) return;
+  marked = ui.nav.style_tab;
   fresh.clear();
   cache.at = -1;
   for (const std::string& id : Profile::style_unseen()) {
-    if (StyleRules::kind_of(id) != ui._style_tab) continue;
+    if (StyleRules::kind_of(id) != ui.nav.style_tab) continue;
     fresh.push_back(id);
     Profile::mark_style_seen(id);
   }
 }
 
 void MenuStyle::_draw_style_sheet(Canvas& ci) {
-  if (!StyleRules::is_kind(ui._style_tab)) ui._style_tab = "title";
+  if (!StyleRules::is_kind(ui.nav.style_tab)) ui.nav.style_tab = "title";
   _style_mark();
   _style_gather();
   const MenuStyle::Cache& sc = cache;
@@ -168,7 +168,7 @@ void MenuStyle::_draw_style_sheet(Canvas& ci) {
   for (size_t i = 0; i < StyleRules::KINDS.size(); ++i) {
     const size_t slot = ar ? 3 - i : i;
     const Rect r{box.x + 30 + float(slot) * (tw + 10), box.y + 76, tw, 54};
-    ui._tab(ci, r, T::t(kStyleKeys[i]), ui._style_tab == StyleRules::KINDS[i],
+    ui._tab(ci, r, T::t(kStyleKeys[i]), ui.nav.style_tab == StyleRules::KINDS[i],
             [this, i] { _choose_style_tab(StyleRules::KINDS[i]); });
   }
   const Rect body{box.x + 30, box.y + 140, box.w - 60, box.h - 164};
@@ -176,7 +176,7 @@ void MenuStyle::_draw_style_sheet(Canvas& ci) {
   const Rect grid = Ui::flip_in(body, {body.x + 308, body.y, body.w - 308, body.h}, ar);
   _style_preview(ci, prev, sc.shown);
   // The grid: the None card, then the kind's items, three to a row.
-  const auto items = StyleRules::order(ui._style_tab);
+  const auto items = StyleRules::order(ui.nav.style_tab);
   const int count = int(items.size()) + 1, rows = (count + 2) / 3;
   const auto [first, shown] = ui._window(grid, kCardH + kCardGap, rows, false);
   const bool bar = rows > shown;
@@ -190,7 +190,7 @@ void MenuStyle::_draw_style_sheet(Canvas& ci) {
       const Rect at{cards.x + float(col) * (cw + kCardGap), cards.y + float(row - first) * (kCardH + kCardGap), cw,
                     kCardH};
       const Rect r = Ui::flip_in(cards, at, ar);
-      _style_card(ci, r, id, id == sc.worn, ui._style_look);
+      _style_card(ci, r, id, id == sc.worn, ui.nav.style_look);
     }
   }
   if (bar) {
@@ -202,23 +202,23 @@ void MenuStyle::_draw_style_sheet(Canvas& ci) {
 }
 
 void MenuStyle::_style_preview(Canvas& ci, const Rect& r, std::string_view look) {
-  if (cache.tab != ui._style_tab || cache.look != ui._style_look) _style_gather();
+  if (cache.tab != ui.nav.style_tab || cache.look != ui.nav.style_look) _style_gather();
   MenuStyle::Cache& k = cache;
   ci.round_box(r, 18, kViolet, ui.INK, 3);
-  const bool face_tab = ui._style_tab == "title" || ui._style_tab == "frame";
+  const bool face_tab = ui.nav.style_tab == "title" || ui.nav.style_tab == "frame";
   if (face_tab) {
     const Vec2 c{r.center().x, r.y + 110};
     Ui::halo(ci, c, 90, ui.GOLD.with_alpha(0.35f), ui._clock);
     ci.circle(c, 72, ui.INK);
     ci.circle(c, 68, ui.GOLD);
     ci.circle(c, 60, kBlue);
-    const std::string_view frame = ui._style_tab == "frame" ? look : std::string_view(k.frame);
+    const std::string_view frame = ui.nav.style_tab == "frame" ? look : std::string_view(k.frame);
     if (!frame.empty()) CardFrame::ring(ci, c, 62, frame, ui._clock);
     ui._portrait(ci, k.face, {c.x - 76, c.y - 87, 152, 152});
     const Rect plate{r.x + 16, c.y + 84, r.w - 32, 44};
     ci.round_box(plate, 14, Color(0.1f, 0.08f, 0.2f), ui.GOLD, 3);
     Ui::put(ci, plate, k.player, fitted(k.player_px, k.player_w, k.player, 26, 16, plate.w - 16), ui.CREAM, 3);
-    const std::string_view title = ui._style_tab == "title" ? look : std::string_view(k.title);
+    const std::string_view title = ui.nav.style_tab == "title" ? look : std::string_view(k.title);
     if (!title.empty()) CardFrame::title(ci, {r.x + 20, plate.bottom() + 8, r.w - 40, 28}, title, 17);
   } else {
     const Rect st{r.x + 14, r.y + 14, r.w - 28, 210};
@@ -247,7 +247,7 @@ void MenuStyle::_style_preview(Canvas& ci, const Rect& r, std::string_view look)
 
 void MenuStyle::_style_card(Canvas& ci, const Rect& r, std::string_view id, bool worn, std::string_view look) {
   const bool ar = T::arabic();
-  if (cache.tab != ui._style_tab || cache.look != ui._style_look) _style_gather();
+  if (cache.tab != ui.nav.style_tab || cache.look != ui.nav.style_look) _style_gather();
   MenuStyle::Card* card = nullptr;
   for (MenuStyle::Card& c : cache.cards) {
     if (c.id == id) card = &c;
@@ -263,16 +263,16 @@ void MenuStyle::_style_card(Canvas& ci, const Rect& r, std::string_view id, bool
   // small enough to stay off the heap.
   const int item = c.item;
   ui._hit(r, [this, item] {
-    const std::string_view pick = card_id(ui._style_tab, item);
-    ui._style_look = pick.empty() ? "none" : std::string(pick);
+    const std::string_view pick = card_id(ui.nav.style_tab, item);
+    ui.nav.style_look = pick.empty() ? "none" : std::string(pick);
     menu_feel("tick");
   });
   // The item itself.
   const Rect top{r.x + 10, r.y + 8, r.w - 20, 60};
-  if (ui._style_tab == "title") {
+  if (ui.nav.style_tab == "title") {
     if (none) Ui::put(ci, top, T::t("sty_none"), 22, ui.INK);
     else CardFrame::title(ci, {top.x, top.y + 14, top.w, 30}, id, 16);
-  } else if (ui._style_tab == "frame") {
+  } else if (ui.nav.style_tab == "frame") {
     const Vec2 c{top.center().x, top.y + 26};
     ci.circle(c, 22, ui.INK);
     ci.circle(c, 20, kBlue);
@@ -288,7 +288,7 @@ void MenuStyle::_style_card(Canvas& ci, const Rect& r, std::string_view id, bool
     }
   }
   if (!owned) ci.round_box(r, 16, Color(1, 1, 1, 0.35f));
-  if (ui._style_tab != "title")
+  if (ui.nav.style_tab != "title")
     Ui::put(ci, {r.x + 8, r.y + 66, r.w - 16, 24}, c.name, fitted(c.name_px, c.name_w, c.name, 18, 15, r.w - 16), ui.INK);
   if (c.fresh) {
     const Rect nb{ar ? r.x - 8 : r.right() - 52, r.y - 10, 60, 24};
@@ -302,9 +302,9 @@ void MenuStyle::_style_card(Canvas& ci, const Rect& r, std::string_view id, bool
   } else if (owned) {
     const Rect b{foot.center().x - 70, foot.y, 140, 38};
     ui._btn(ci, b, T::t("sty_wear"), Color::rgb(0x3FA34D), true, [this, item] {
-      const std::string kind = ui._style_tab;
+      const std::string kind = ui.nav.style_tab;
       if (!Profile::wear_style(kind, card_id(kind, item))) return;
-      ui._style_look.clear();
+      ui.nav.style_look.clear();
       cache.at = -1;
       menu_feel("tap");
     }, 20);

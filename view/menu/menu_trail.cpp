@@ -70,7 +70,7 @@ MenuTrail::MenuTrail(MenuUi& ui) : ui(ui) {
 
 void MenuTrail::_open_trail_page() {
   TrailNet::refresh(true);
-  ui._trail_ch = open_chapter();
+  ui.nav.trail_ch = open_chapter();
   warn = 0;
   ui._open("trail");
 }
@@ -79,7 +79,7 @@ void MenuTrail::_start_trail(bool daily, int revenge) {
   if (starting) return;
   starting = true;
   cache.at = -1;
-  const int chapter = daily ? 1 : std::clamp(ui._trail_ch, 1, kChapters);
+  const int chapter = daily ? 1 : std::clamp(ui.nav.trail_ch, 1, kChapters);
   std::weak_ptr<int> life = ui._life;
   TrailNet::start(chapter, daily, revenge < 0 ? -1 : revenge, [this, life, chapter, daily](const Json& answer) {
     if (life.expired()) return;
@@ -103,7 +103,7 @@ void MenuTrail::_start_trail(bool daily, int revenge) {
 
 void MenuTrail::_trail_pick(int ch) {
   if (ch < 1 || ch > open_chapter()) return;
-  ui._trail_ch = ch;
+  ui.nav.trail_ch = ch;
   cache.at = -1;
   menu_feel("tap");
   if (Profile::trail_risk(ch) > 0) {
@@ -171,7 +171,7 @@ uint64_t MenuTrail::_trail_stamp() {
 void MenuTrail::_trail_cache() {
   MenuTrail::Cache& k = cache;
   uint64_t stamp = _trail_stamp();
-  mix(stamp, ui._trail_ch);
+  mix(stamp, ui.nav.trail_ch);
   mix(stamp, starting);
   mix(stamp, raids);
   mix(stamp, warn);
@@ -182,7 +182,7 @@ void MenuTrail::_trail_cache() {
   const Json& t = trail_rec();
   const bool ar = T::arabic();
   k.open = open_chapter();
-  k.chapter = std::clamp(ui._trail_ch, 1, k.open);
+  k.chapter = std::clamp(ui.nav.trail_ch, 1, k.open);
 
   // What the last run gave.
   const Json& g = TrailNet::given;
@@ -388,7 +388,7 @@ void MenuTrail::_draw_trail(Canvas& ci) {
   const Rect c = ui._frame(ci, T::t("tr_title"));
   _trail_cache();
   const MenuTrail::Cache& k = cache;
-  ui._trail_ch = k.chapter;
+  ui.nav.trail_ch = k.chapter;
   const bool ar = T::arabic();
   ui._tf(ci, ui._pm);
   float top = c.y;

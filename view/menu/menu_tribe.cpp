@@ -52,7 +52,7 @@ Color whiter(Color c, float t) { return Color(c.r + (1 - c.r) * t, c.g + (1 - c.
 MenuTribe::MenuTribe(MenuUi& ui) : ui(ui) {}
 
 bool MenuTribe::_tribe_search_shown() const {
-  return ui._panel == "social" && ui._social_tab == "tribe" && !ui._tribe_form && Social::my_tribe_id().empty();
+  return ui._panel == "social" && ui.nav.social_tab == "tribe" && !ui.nav.tribe_form && Social::my_tribe_id().empty();
 }
 
 void MenuTribe::_tribe_cache() {
@@ -78,9 +78,9 @@ void MenuTribe::_tribe_cache() {
     Json joinable = Json::array(), rest = Json::array();
     for (const auto& t : found) (Social::can_join(t) ? joinable : rest).push_back(t);
     for (auto& t : rest) joinable.push_back(std::move(t));
-    ui._tribe_found = std::move(joinable);
+    ui.nav.tribe_found = std::move(joinable);
     const int64_t mine = json_int(Profile::data, "trophies");
-    for (const auto& t : ui._tribe_found) {
+    for (const auto& t : ui.nav.tribe_found) {
       MenuTribe::Row r;
       r.id = json_str(t, "id");
       r.name = Social::tribe_name(t);
@@ -103,7 +103,7 @@ void MenuTribe::_tribe_cache() {
     }
     return;
   }
-  ui._tribe_found = Json::array();
+  ui.nav.tribe_found = Json::array();
   c.name = Social::tribe_name(c.tribe);
   c.badge = json_str(c.tribe, "badge", "star");
   c.color = hex_of(json_str(c.tribe, "color"));
@@ -169,7 +169,7 @@ void MenuTribe::_draw_tribe(Canvas& ci, const Rect& body) {
   _tribe_cache();
   if (!cache.tribe.empty()) {
     _draw_tribe_home(ci, body, cache.tribe);
-  } else if (ui._tribe_form) {
+  } else if (ui.nav.tribe_form) {
     _draw_tribe_form(ci, body);
   } else {
     _draw_tribe_list(ci, body);
@@ -204,7 +204,7 @@ void MenuTribe::_draw_tribe_list(Canvas& ci, const Rect& area) {
   ci.push_clip(list);
   for (int k = 0; k < shown; ++k) {
     const int i = first + k;
-    _tribe_row(ci, {list.x, list.y + float(k) * kRowGap, list.w, kRowH}, i, ui._tribe_found[size_t(i)]);
+    _tribe_row(ci, {list.x, list.y + float(k) * kRowGap, list.w, kRowH}, i, ui.nav.tribe_found[size_t(i)]);
   }
   ci.pop_clip();
   const Rect create{foot.center().x - 210, foot.y, 420, foot.h};
@@ -259,7 +259,7 @@ void MenuTribe::_join_tribe(const std::string& id) {
   if (!Social::join(id)) return;
   menu_feel("reward");
   ui._scroll = 0;
-  ui._tribe_view = "chat";
+  ui.nav.tribe_view = "chat";
   cache.at = -1;
   ui.social.cache.at = -1;
   const Json t = Social::my_tribe();
@@ -268,7 +268,7 @@ void MenuTribe::_join_tribe(const std::string& id) {
 }
 
 void MenuTribe::_open_tribe_form() {
-  ui._tribe_form = true;
+  ui.nav.tribe_form = true;
   ui._edit_texts["form"].clear();
   if (ui._edit_mode == "form") ui._chat_edit.clear();
   ui._scroll = 0;
@@ -313,7 +313,7 @@ void MenuTribe::_draw_tribe_form(Canvas& ci, const Rect& area) {
   const Rect back = ar ? Rect{card.right() - 240, by, 200, 58} : Rect{card.x + 40, by, 200, 58};
   const Rect make = ar ? Rect{card.x + 40, by, 300, 58} : Rect{card.right() - 340, by, 300, 58};
   ui._btn(ci, back, T::t("back"), ui.GREY, true, [this] {
-    ui._tribe_form = false;
+    ui.nav.tribe_form = false;
     ui._chat_edit.clear();
     ui._edit_texts["form"].clear();
   });
@@ -335,10 +335,10 @@ void MenuTribe::_found_tribe() {
   const std::string badge(Social::BADGES[size_t(form_badge) % Social::BADGES.size()]);
   const std::string color(Social::COLORS[size_t(form_color) % Social::COLORS.size()]);
   if (!Social::create(text, badge, color)) return;
-  ui._tribe_form = false;
+  ui.nav.tribe_form = false;
   ui._chat_edit.clear();
   ui._edit_texts["form"].clear();
-  ui._tribe_view = "chat";
+  ui.nav.tribe_view = "chat";
   ui._scroll = 0;
   ui._bumps["coins"] = 0;
   menu_feel("reward");
@@ -380,7 +380,7 @@ void MenuTribe::_draw_tribe_home(Canvas& ci, const Rect& area, const Json& /*tri
       ui._btn(ci, b, T::t("tribe_leave"), ui.RED, true, [this] {
         Social::leave();
         ui._scroll = 0;
-        ui._tribe_view = "chat";
+        ui.nav.tribe_view = "chat";
         cache.at = -1;
         ui.social.cache.at = -1;
         ui._say(T::t("tribe_left"));
@@ -388,19 +388,19 @@ void MenuTribe::_draw_tribe_home(Canvas& ci, const Rect& area, const Json& /*tri
       continue;
     }
     const std::string_view v = kViews[size_t(i)];
-    ui._tab(ci, b, T::t(kViewKeys[size_t(i)]), ui._tribe_view == v, [this, v] {
-      ui._tribe_view = std::string(v);
+    ui._tab(ci, b, T::t(kViewKeys[size_t(i)]), ui.nav.tribe_view == v, [this, v] {
+      ui.nav.tribe_view = std::string(v);
       ui._scroll = 0;
       cache.at = -1;
     });
-    if (v == "goals" && ui._tribe_view != "goals" && c.goals_dot) ui._dot(ci, {ar ? b.x + 8 : b.right() - 8, b.y + 4});
+    if (v == "goals" && ui.nav.tribe_view != "goals" && c.goals_dot) ui._dot(ci, {ar ? b.x + 8 : b.right() - 8, b.y + 4});
   }
   const Rect body{area.x, head.bottom() + 10, area.w, area.bottom() - head.bottom() - 10};
-  if (ui._tribe_view == "goals") {
+  if (ui.nav.tribe_view == "goals") {
     _draw_goals(ci, body, c.tribe);
     return;
   }
-  if (ui._tribe_view != "members") {
+  if (ui.nav.tribe_view != "members") {
     ui.social._draw_chat(ci, body, "tribe");
     return;
   }

@@ -253,15 +253,15 @@ void MenuUi::_open(std::string_view name_v) {
       if (_cheer) _cheer->face = json_str(Profile::data, "avatar", "sayyaf");
     }
   } else if (name == "player") {
-    _card_view = "card";
-    _view_back = _panel == "rank" ? "rank" : "social";
+    nav.card_view = "card";
+    nav.view_back = _panel == "rank" ? "rank" : "social";
   } else if (name == "week") {
     league.ended = League::ended();
     if (league._week_kind(league.ended) == "up") menu_feel("unlock");
   } else if (name == "rank") {
     _scroll = 0;
     _lg_at = -1;
-    if (_rank_tab == "league" && !League::on()) _rank_tab = "world";
+    if (nav.rank_tab == "league" && !League::on()) nav.rank_tab = "world";
   } else if (name == "news") {
     news.id = -1;
   }
@@ -292,20 +292,20 @@ void MenuUi::_close() {
     _trail_info.clear();
     trail.warn = 0;
   }
-  if (_panel == "social" && _tribe_form) {
-    _tribe_form = false;
+  if (_panel == "social" && nav.tribe_form) {
+    nav.tribe_form = false;
     _chat_edit.clear();
     return;
   }
   if (_panel == "week" && !League::claimable()) League::mark_seen();
   // Sub-views go back where they came from, popping in from part-way.
   std::string back;
-  if (_panel == "rank" && _rank_back) back = "social";
-  else if (_panel == "player" && _viewing.is_object() && !_viewing.empty()) back = _view_back;
+  if (_panel == "rank" && nav.rank_back) back = "social";
+  else if (_panel == "player" && nav.viewing.is_object() && !nav.viewing.empty()) back = nav.view_back;
   else if (_panel == "fighter") back = "fighters";
   if (!back.empty()) {
-    if (_panel == "rank") _rank_back = false;
-    _viewing = Json();
+    if (_panel == "rank") nav.rank_back = false;
+    nav.viewing = Json();
     _panel = back;
     _panel_t = 0.12f;
     menu_feel("tap");
@@ -508,7 +508,7 @@ void MenuUi::event(const InputEvent& e) {
   }
   if (e.kind == K::Wheel) {
     const bool list = _panel == "social" || _panel == "rank" ||
-                      (_panel == "settings" && _set_tab == 3 && contact.open) || _sheet == "style";
+                      (_panel == "settings" && nav.set_tab == 3 && contact.open) || _sheet == "style";
     if (list) _scroll += e.delta.y > 0 ? 60.0f : -60.0f;
     if (_panel == "shop" && _sheet.empty()) shop.v += e.delta.y > 0 ? -900.0f : 900.0f;
     return;
@@ -532,13 +532,13 @@ void MenuUi::event(const InputEvent& e) {
 void MenuUi::_drag(Vec2 p, Vec2 delta, bool release) {
   // 2: the scrolled lists
   const bool list = _panel == "social" || _panel == "rank" ||
-                    (_panel == "settings" && _set_tab == 3 && contact.open) || _sheet == "style";
+                    (_panel == "settings" && nav.set_tab == 3 && contact.open) || _sheet == "style";
   if (list && !release) {
     _scroll += delta.y;
     return;
   }
   // 3: the skin stage
-  if (_panel == "fighter" && _fighter_tab == 1 && _skin_up && skins.drag) {
+  if (_panel == "fighter" && nav.fighter_tab == 1 && nav.skin_up && skins.drag) {
     if (release) skins.drag = false;
     else if (skins.turn) skins.turn(delta.x);
     return;
@@ -580,7 +580,7 @@ void MenuUi::_drag(Vec2 p, Vec2 delta, bool release) {
 void MenuUi::touch(Vec2 p) {
   if (transition_busy ? transition_busy() : Transition::busy) return;
   // 3
-  if (_panel == "fighter" && _fighter_tab == 1 && _skin_up && skins.rect.contains(p)) {
+  if (_panel == "fighter" && nav.fighter_tab == 1 && nav.skin_up && skins.rect.contains(p)) {
     skins.drag = true;
     skins.idle = 0;
     return;

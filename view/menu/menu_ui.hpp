@@ -43,6 +43,7 @@
 #include "view/menu/menu_league.hpp"
 #include "view/menu/menu_login.hpp"
 #include "view/menu/menu_name.hpp"
+#include "view/menu/menu_nav.hpp"
 #include "view/menu/menu_news.hpp"
 #include "view/menu/menu_party.hpp"
 #include "view/menu/menu_perks.hpp"
@@ -197,27 +198,9 @@ class MenuUi : public MenuFrame {
   TextField* _typing = nullptr;
   Rect _chat_field;                                             // this redraw's field; empty: none
   std::map<std::string, std::string, std::less<>> _edit_texts;  // unsent text by field mode
-  // The fighter page's fighter and tab and the skins tab's pick, which the
-  // shop and the shows open; the settings' tab, which the home screen opens.
-  int _fighter_tab = 0;
-  bool _skin_up = false;  // the skins tab's preview is up
-  std::string _fighter_id;
-  std::string _skin_pick;  // the skin picked on the skins tab ("" the worn look)
-  int _set_tab = 0;        // 3: the contact tab
-  // Sub-views the frame opens and returns from (drawn by their panels).
-  std::string _card_view = "card", _view_back = "social", _rank_tab = "world";
-  Json _viewing;        // another player's card; empty: the own card
-  bool _rank_back = false;   // the ranking screen was opened from the Majlis
-  bool _tribe_form = false;  // the Majlis shows the new-tribe form
-  // Views that other panels open or read: the Majlis's tab and friends view
-  // (the party opens the room), the tribe tab's view and search list (the
-  // typing bar lists it), the style sheet's tab and look (the player card
-  // opens it) and the trail page's chapter (a finished run sets it).
-  std::string _social_tab = "global", _friends_view = "list";
-  std::string _tribe_view = "chat";   // "chat", "members" or "goals"
-  Json _tribe_found = Json::array();  // the search list's last rows
-  std::string _style_tab = "title", _style_look;  // look: "" the worn item, "none" no item
-  int _trail_ch = 1;
+  std::string _fighter_id;  // the fighter page's fighter, which the shop and the shows open
+  MenuNav nav;
+  int& _trail_ch = nav.trail_ch;  // the root sets the chapter a finished run reached
 
   // ---- the panels' state, one struct each in the header beside its drawing;
   // made after `panels` and `sheets`, which the constructors hang drawers in

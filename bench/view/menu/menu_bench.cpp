@@ -188,7 +188,7 @@ void BM_MenuSkinsTab(benchmark::State& state) {
   Lobby l;
   MenuUi& ui = l.ui;
   ui.fighters._open_fighter("sayyaf", 1);
-  ui._skin_pick = "scorpion";
+  ui.nav.skin_pick = "scorpion";
   Node scene("scene");
   bool staged = false;
   menu_frames(state, ui, [] {}, 120, [&] {
@@ -247,7 +247,7 @@ void BM_MenuTrailPage(benchmark::State& state) {
   TrailNet::state = s;
   TrailNet::given = Json{{"coins", 240}, {"chest", 5}, {"piece", 2}, {"result", Json::object()}};
   Lobby l;
-  l.ui._trail_ch = 2;
+  l.ui.nav.trail_ch = 2;
   l.ui._open("trail");
   l.ui.trail.raids = state.range(0) != 0;
   menu_frames(state, l.ui, [] {}, 240);
@@ -469,7 +469,7 @@ void BM_MenuRankPanel(benchmark::State& state) {
   League::fake(2, 15);
   Lobby l;
   const std::string tab = state.range(0) ? "world" : "league";
-  l.ui._rank_tab = tab;
+  l.ui.nav.rank_tab = tab;
   l.ui._open("rank");
   l.ui.rank._choose_rank_tab(tab);
   const bool frozen = state.range(2) != 0;
@@ -541,7 +541,7 @@ void BM_MenuContactTab(benchmark::State& state) {
                                         {"msgs", Json::array({msgs[0]})}}});
   Lobby l;
   l.ui._open("settings");
-  l.ui._set_tab = 3;
+  l.ui.nav.set_tab = 3;
   const bool thread = state.range(0) != 0;
   l.ui.contact.open = thread ? 7 : 0;
   menu_frames(state, l.ui, [] {}, 240);
@@ -626,7 +626,7 @@ void BM_MenuSettingsPanel(benchmark::State& state) {
   Social::reset();
   Lobby l;
   l.ui._open("settings");
-  l.ui._set_tab = int(state.range(0));
+  l.ui.nav.set_tab = int(state.range(0));
   const bool frozen = state.range(2) != 0;
   menu_frames(state, l.ui, [&] {
     if (frozen && l.ui.settings.cache.at >= 0) l.ui.settings.cache.at = l.ui._clock;
@@ -758,11 +758,11 @@ void BM_MenuStyleSheet(benchmark::State& state) {
   const std::string look = items.empty() ? std::string() : std::string(items.front().id);
   Profile::style_give(look);
   Lobby l;
-  l.ui._viewing = Json();
+  l.ui.nav.viewing = Json();
   l.ui._open("player");
   l.ui._sheet_open("style");
   l.ui.style._choose_style_tab(tab);
-  l.ui._style_look = look;
+  l.ui.nav.style_look = look;
   menu_frames(state, l.ui, [] {}, 240);
   state.SetLabel(tab + (state.range(1) ? ", ar" : ", en"));
 }

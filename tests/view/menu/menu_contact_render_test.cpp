@@ -88,7 +88,7 @@ void shoot(const std::string& name, void (*player)(), int64_t open, float scroll
   };
   shot.setup = [open](MenuUi& ui) {
     ui._open("settings");
-    ui._set_tab = 3;
+    ui.nav.set_tab = 3;
     ui.contact.open = open;
   };
   shot.late = [scroll](MenuUi& ui) { ui._scroll = scroll; };

@@ -47,7 +47,7 @@ class MenuContact : public MenuFixture {
   }
   void open_tab() {
     ui->_open("settings");
-    ui->_set_tab = 3;
+    ui->nav.set_tab = 3;
     run(0.6);
   }
   bool drawn(std::string_view text) const { return !ci.texts(text).empty(); }
@@ -274,7 +274,7 @@ TEST_F(MenuContact, AnswersAreReadAtOnceOnlyWhileUnreadAndNotBusy) {
   EXPECT_TRUE(drawn(T::t("contact_answered")));
   // Elsewhere in the settings an unread answer waits for the tab.
   Contact::unread = 1;
-  ui->_set_tab = 0;
+  ui->nav.set_tab = 0;
   run(0.3);
   EXPECT_EQ(seen_reads(fb), 1u);
 }

@@ -270,13 +270,13 @@ TEST_F(FightersTest, ArrowsWrapInBothLanguages) {
     SCOPED_TRACE(std::string(c.lang) + " " + c.from + " " + std::to_string(c.side));
     T::set_lang(c.lang);
     ui->fighters._show_fighter(c.from);
-    ui->_fighter_tab = 0;
+    ui->nav.fighter_tab = 0;
     ui->fighter_page.info = "power";
     settle();
     tap(arrow(c.side));
     EXPECT_EQ(ui->_fighter_id, c.to);
     EXPECT_EQ(ui->fighter_page.info, "");
-    EXPECT_EQ(ui->_fighter_tab, 0);
+    EXPECT_EQ(ui->nav.fighter_tab, 0);
     EXPECT_EQ(ui->_bumps.count(std::string("f_") + c.to), 1u);
   }
 }
@@ -292,10 +292,10 @@ TEST_F(FightersTest, TabsAreReversedInArabic) {
     SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.x));
     T::set_lang(c.lang);
     ui->fighters._show_fighter("sayyaf");
-    ui->_fighter_tab = 1 - c.tab;
+    ui->nav.fighter_tab = 1 - c.tab;
     settle();
     tap({c.x, tab_y});
-    EXPECT_EQ(ui->_fighter_tab, c.tab);
+    EXPECT_EQ(ui->nav.fighter_tab, c.tab);
   }
 }
 
@@ -406,7 +406,7 @@ TEST_F(FightersTest, LockedCaptiveStrip) {
     settle();
     tap(trail_btn);
     EXPECT_EQ(ui->_panel, "trail");
-    EXPECT_EQ(ui->_trail_ch, 1);  // the captive's chapter is still shut
+    EXPECT_EQ(ui->nav.trail_ch, 1);  // the captive's chapter is still shut
     // The page opens on the captive's chapter, no further than the trail is open.
     struct Case {
       const char* id;
@@ -416,12 +416,12 @@ TEST_F(FightersTest, LockedCaptiveStrip) {
       SCOPED_TRACE(std::string(c.id) + " cleared " + std::to_string(c.cleared));
       Profile::trail()["cleared"] = c.cleared;
       TrailNet::state = Json::object();
-      ui->_trail_ch = 0;
+      ui->nav.trail_ch = 0;
       ui->fighters._show_fighter(c.id);
       settle();
       tap(trail_btn);
       EXPECT_EQ(ui->_panel, "trail");
-      EXPECT_EQ(ui->_trail_ch, c.chapter);
+      EXPECT_EQ(ui->nav.trail_ch, c.chapter);
     }
   }
 }

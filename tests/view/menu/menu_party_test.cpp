@@ -451,8 +451,8 @@ TEST_F(MenuParty, PrivateRoomOpensTheFriendsRoomViewWithOneRoom) {
   open_panel();
   press("pt_room");
   EXPECT_EQ(ui->_panel, "social");
-  EXPECT_EQ(ui->_social_tab, "friends");
-  EXPECT_EQ(ui->_friends_view, "room");
+  EXPECT_EQ(ui->nav.social_tab, "friends");
+  EXPECT_EQ(ui->nav.friends_view, "room");
   ASSERT_FALSE(Social::room.empty());
   EXPECT_EQ(json_str(Social::room, "map"), "random");
   EXPECT_EQ(json_str(Social::room, "mod"), "random");
@@ -460,10 +460,10 @@ TEST_F(MenuParty, PrivateRoomOpensTheFriendsRoomViewWithOneRoom) {
   EXPECT_FALSE(json_bool(Social::room, "big"));
   // Opening it again shows the same room, not a new one.
   Social::room["squads"] = 5;
-  ui->_friends_view = "list";
+  ui->nav.friends_view = "list";
   ui->_close();
   ui->party._open_room();
-  EXPECT_EQ(ui->_friends_view, "room");
+  EXPECT_EQ(ui->nav.friends_view, "room");
   EXPECT_EQ(json_int(Social::room, "squads"), 5);
   // Behind the social lock the room button is not live.
   MenuUi::coach_test = true;

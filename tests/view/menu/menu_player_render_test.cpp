@@ -62,7 +62,7 @@ TEST_F(MenuPlayerRender, OwnCardAnothersTheReportAndTheBlockedSheet) {
   shoot("card_other", view_other);
   shoot("card_report", [](MenuUi& ui) {
     view_other(ui);
-    ui._card_view = "report";
+    ui.nav.card_view = "report";
   });
   shoot("blocked_sheet", [](MenuUi& ui) {
     const char* ar[] = {"ناصر", "ريم", "خالد", "منى", "سعيد", "جود", "أمل"};

@@ -32,7 +32,7 @@ class MenuPlayer : public MenuFixture {
     MenuFixture::TearDown();
   }
   void own_card() {
-    ui->_viewing = Json();
+    ui->nav.viewing = Json();
     ui->_open("player");
     ui->player.cache.at = -1;
     run(0.5);
@@ -41,8 +41,8 @@ class MenuPlayer : public MenuFixture {
   void other_card(const Json& d, bool loading = false) {
     ui->_open("social");
     ui->_open("player");
-    ui->_viewing = Json{{"id", "u7"}, {"name", "Rami"}, {"d", d}, {"mine", false}, {"style", Json::object()}};
-    if (loading) ui->_viewing["loading"] = true;
+    ui->nav.viewing = Json{{"id", "u7"}, {"name", "Rami"}, {"d", d}, {"mine", false}, {"style", Json::object()}};
+    if (loading) ui->nav.viewing["loading"] = true;
     ui->player.cache.at = -1;
     run(0.5);
   }
@@ -142,7 +142,7 @@ TEST_F(MenuPlayer, ReportAndBlockWaitForTheCardAndBlockingFlips) {
 
 TEST_F(MenuPlayer, AReportTurnsBackToTheCardWithItsOutcome) {
   other_card(Profile::defaults());
-  ui->_card_view = "report";
+  ui->nav.card_view = "report";
   frame();
   EXPECT_TRUE(drawn(T::f("rep_title", "Rami")));
   for (const char* k : {"rep_name", "rep_chat", "rep_cheat", "rep_other"}) EXPECT_TRUE(drawn(T::t(k))) << k;
@@ -151,7 +151,7 @@ TEST_F(MenuPlayer, AReportTurnsBackToTheCardWithItsOutcome) {
   frame();
   const DrawItem* reason = ci.texts(T::t("rep_chat")).back();
   ui->touch(reason->bounds.center());
-  EXPECT_EQ(ui->_card_view, "report");
+  EXPECT_EQ(ui->nav.card_view, "report");
   Contact::busy = false;
   struct Case {
     bool fake;
@@ -159,9 +159,9 @@ TEST_F(MenuPlayer, AReportTurnsBackToTheCardWithItsOutcome) {
   };
   for (const Case& c : {Case{false, "rep_fail"}, Case{true, "rep_done"}}) {
     Contact::fake = c.fake;
-    ui->_card_view = "report";
+    ui->nav.card_view = "report";
     ui->player._send_report("chat");
-    EXPECT_EQ(ui->_card_view, "card");
+    EXPECT_EQ(ui->nav.card_view, "card");
     ASSERT_TRUE(ui->_toast);
     EXPECT_EQ(ui->_toast->text, T::t(c.toast));
   }
@@ -215,7 +215,7 @@ TEST_F(MenuPlayer, ACardGoesBackWhereItWasOpenedFrom) {
     ASSERT_EQ(ui->_panel, "player");
     ui->_close();
     EXPECT_EQ(ui->_panel, c.back) << "opened from " << c.from;
-    EXPECT_TRUE(ui->_viewing.is_null() || ui->_viewing.empty());
+    EXPECT_TRUE(ui->nav.viewing.is_null() || ui->nav.viewing.empty());
     if (!ui->_panel.empty()) ui->_close();
     run(0.3);
   }

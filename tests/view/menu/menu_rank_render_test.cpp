@@ -47,7 +47,7 @@ TEST_F(MenuRankRender, RankingTabs) {
         r["tier"] = int(i / 6);
         League::friends.push_back(r);
       }
-      ui._rank_tab = tab;
+      ui.nav.rank_tab = tab;
       ui._open("rank");
       ui.rank._choose_rank_tab(tab);
     });
@@ -59,9 +59,9 @@ TEST_F(MenuRankRender, StyleSheetTabs) {
     shoot("style_" + tab, [tab](MenuUi& ui) {
       Profile::style_give("f_gold");
       Profile::style_give("k_fire");
-      ui._viewing = Json();
+      ui.nav.viewing = Json();
       ui._open("player");
-      ui._style_tab = tab;
+      ui.nav.style_tab = tab;
       ui._sheet_open("style");
     });
   }

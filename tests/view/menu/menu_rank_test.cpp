@@ -33,9 +33,9 @@ class MenuRank : public MenuFixture {
     MenuFixture::TearDown();
   }
   void show(std::string_view tab) {
-    ui->_rank_tab = std::string(tab);
+    ui->nav.rank_tab = std::string(tab);
     ui->_open("rank");
-    ui->rank._choose_rank_tab(ui->_rank_tab);
+    ui->rank._choose_rank_tab(ui->nav.rank_tab);
     run(0.6);
   }
   bool drawn(std::string_view s) const { return !ci.texts(s).empty(); }
@@ -94,15 +94,15 @@ TEST_F(MenuRank, TheLeagueTableDrawsItsLines) {
 
 TEST_F(MenuRank, TabsFollowTheLeague) {
   // Without the league the league tab falls back to the world board.
-  ui->_rank_tab = "league";
+  ui->nav.rank_tab = "league";
   ui->_open("rank");
-  EXPECT_EQ(ui->_rank_tab, "world");
+  EXPECT_EQ(ui->nav.rank_tab, "world");
   show("league");
-  EXPECT_TRUE(drawn(T::t("lgw_off")) || ui->_rank_tab == "world");
+  EXPECT_TRUE(drawn(T::t("lgw_off")) || ui->nav.rank_tab == "world");
   League::fake(3, 9);
-  ui->_rank_tab = "league";
+  ui->nav.rank_tab = "league";
   ui->_open("rank");
-  EXPECT_EQ(ui->_rank_tab, "league");
+  EXPECT_EQ(ui->nav.rank_tab, "league");
   struct Case {
     std::string_view tab, kind;
   };
@@ -141,8 +141,8 @@ TEST_F(MenuRank, WorldBoardScrollsKeepsTheOwnRowAndOpensCards) {
   const std::string name = rows[first].name;
   ui->touch({640, 168 + 24});
   EXPECT_EQ(ui->_panel, "player");
-  EXPECT_EQ(ui->_view_back, "rank");
-  EXPECT_EQ(json_str(ui->_viewing, "name"), name);
+  EXPECT_EQ(ui->nav.view_back, "rank");
+  EXPECT_EQ(json_str(ui->nav.viewing, "name"), name);
   ui->_close();
   EXPECT_EQ(ui->_panel, "rank");
 }
@@ -150,8 +150,8 @@ TEST_F(MenuRank, WorldBoardScrollsKeepsTheOwnRowAndOpensCards) {
 TEST_F(MenuRank, WaysBack) {
   League::fake(2, 10);
   // From the home widget: closing goes home.
-  ui->_rank_tab = "world";
-  ui->_rank_back = false;
+  ui->nav.rank_tab = "world";
+  ui->nav.rank_back = false;
   ui->_open("rank");
   ui->_close();
   EXPECT_EQ(ui->_panel, "");
@@ -159,10 +159,10 @@ TEST_F(MenuRank, WaysBack) {
   ui->_open("social");
   ui->social._choose_social_tab("rank");
   EXPECT_EQ(ui->_panel, "rank");
-  EXPECT_EQ(ui->_rank_tab, "league");
+  EXPECT_EQ(ui->nav.rank_tab, "league");
   ui->_close();
   EXPECT_EQ(ui->_panel, "social");
-  EXPECT_FALSE(ui->_rank_back);
+  EXPECT_FALSE(ui->nav.rank_back);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(MenuRoom, ANewRoomHasTheDefaultsAndEveryTapWritesItsChoice) {
     T::set_lang(lang);
     Social::close_room();
     open_room();
-    ASSERT_EQ(ui->_friends_view, "room");
+    ASSERT_EQ(ui->nav.friends_view, "room");
     EXPECT_EQ(json_str(Social::room, "map"), "random");
     EXPECT_EQ(json_str(Social::room, "mod"), "random");
     EXPECT_EQ(json_int(Social::room, "squads"), 10);
@@ -294,7 +294,7 @@ TEST_F(MenuRoom, OfflineStartSendsOnlyTheReadyFriendsAndEmitsStart) {
   tap(g.start);
   EXPECT_EQ(starts, 1) << "the menu asks the root at once";
   EXPECT_TRUE(Social::room.empty());
-  EXPECT_EQ(ui->_friends_view, "list");
+  EXPECT_EQ(ui->nav.friends_view, "list");
   EXPECT_EQ(Social::custom, (Json{{"map", "souq"}, {"mod", "gem_rush"}, {"squads", 6}, {"big", true},
                                   {"friends", Json::array({on[0]})}}));
 }
@@ -313,7 +313,7 @@ TEST_F(MenuRoom, TheLiveRoomKeepsItsCodeAndStartsOnce) {
   EXPECT_TRUE(live_at(g.start));
   tap(g.start);
   EXPECT_EQ(starts, 0) << "the root's room glue starts a live room";
-  EXPECT_EQ(ui->_friends_view, "room");
+  EXPECT_EQ(ui->nav.friends_view, "room");
   EXPECT_EQ(json_str(Social::room, "code"), "0a1b2c3d4e");
   EXPECT_TRUE(json_bool(Social::room, "start"));
   EXPECT_TRUE(json_bool(Social::room, "started"));
@@ -329,7 +329,7 @@ TEST_F(MenuRoom, TheLiveRoomKeepsItsCodeAndStartsOnce) {
   // When the room's match begins the root clears the room; the view goes back to the list.
   Social::close_room();
   frame();
-  EXPECT_EQ(ui->_friends_view, "list");
+  EXPECT_EQ(ui->nav.friends_view, "list");
   // A live room without a code could never be found: its start is off.
   live.code.clear();
   open_room();
@@ -344,10 +344,10 @@ TEST_F(MenuRoom, TheLiveRoomKeepsItsCodeAndStartsOnce) {
 TEST_F(MenuRoom, ALiveRoomWithNoCodeStaysShutWithItsToast) {
   online();
   live.code = "";
-  ui->_friends_view = "list";
+  ui->nav.friends_view = "list";
   open_room();
   EXPECT_TRUE(Social::room.empty());
-  EXPECT_NE(ui->_friends_view, "room");
+  EXPECT_NE(ui->nav.friends_view, "room");
   ASSERT_TRUE(ui->_toast.has_value());
   EXPECT_EQ(ui->_toast->text, T::t("cg_room_failed"));
 }
@@ -359,14 +359,14 @@ TEST_F(MenuRoom, BackClosesTheRoomAndTheNextOneIsFresh) {
   tap(g.squads[0]);
   tap(g.back);
   EXPECT_TRUE(Social::room.empty());
-  EXPECT_EQ(ui->_friends_view, "list");
+  EXPECT_EQ(ui->nav.friends_view, "list");
   EXPECT_EQ(starts, 0);
   // The friends list's Custom game makes a new room with the defaults.
   auto t = ci.texts(T::t("custom_game"));
   ASSERT_FALSE(t.empty());
   ui->touch(t.front()->bounds.center());
   frame();
-  EXPECT_EQ(ui->_friends_view, "room");
+  EXPECT_EQ(ui->nav.friends_view, "room");
   EXPECT_EQ(json_str(Social::room, "map"), "random");
   EXPECT_EQ(json_int(Social::room, "squads"), 10);
   // Closing the panel leaves the room; the friends tab shows it again.
@@ -375,7 +375,7 @@ TEST_F(MenuRoom, BackClosesTheRoomAndTheNextOneIsFresh) {
   ui->_open("social");
   run(0.5);
   EXPECT_FALSE(Social::room.empty());
-  EXPECT_EQ(ui->_friends_view, "room");
+  EXPECT_EQ(ui->nav.friends_view, "room");
 }
 
 TEST_F(MenuRoom, WithNoFriendsTheRoomSaysHowToGetSome) {

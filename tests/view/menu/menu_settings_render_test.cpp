@@ -52,7 +52,7 @@ void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup, d
 
 void open_tab(MenuUi& ui, int tab) {
   ui._open("settings");
-  ui._set_tab = tab;
+  ui.nav.set_tab = tab;
 }
 
 TEST_F(MenuSettingsRender, EachTab) {

@@ -92,7 +92,7 @@ class MenuSettings : public MenuFixture {
   }
   void open_tab(int tab) {
     ui->_open("settings");
-    ui->_set_tab = tab;
+    ui->nav.set_tab = tab;
     run(0.6);
     frame();
   }
@@ -217,7 +217,7 @@ TEST_F(MenuSettings, SwitchesCarryOutTheirEffects) {
     }
   }
   // Nature sounds restart the lobby's track at once, either way.
-  ui->_set_tab = 0;
+  ui->nav.set_tab = 0;
   frame();
   for (bool from : {true, false}) {
     Settings::change("nature", from, false);
@@ -272,7 +272,7 @@ TEST_F(MenuSettings, TabsMirrorAndTheContactDotWaitsForAnAnswer) {
     frame();
     EXPECT_EQ(red_dots(), others + 1);
     ASSERT_TRUE(press(T::t("set_tab_contact")));
-    EXPECT_EQ(ui->_set_tab, 3);
+    EXPECT_EQ(ui->nav.set_tab, 3);
     frame();
     EXPECT_EQ(red_dots(), others) << "not on the tab being read";
     ui->_close();
@@ -290,7 +290,7 @@ TEST_F(MenuSettings, ChoicesSetTheirValueAndLanguagesReadInTheirOwnScript) {
   EXPECT_TRUE(shown("English")) << "still in its own script";
   ASSERT_TRUE(press("English"));
   EXPECT_FALSE(T::arabic());
-  ui->_set_tab = 1;
+  ui->nav.set_tab = 1;
   frame();
   ASSERT_TRUE(press(T::t("set_low")));
   EXPECT_EQ(Settings::quality(), 0);
@@ -363,11 +363,11 @@ TEST_F(MenuSettings, BlockedRowCountsAndOpensItsSheet) {
   frame();
   EXPECT_TRUE(ui->_sheet.empty());
   // The account row opens the own card on its account view.
-  ui->_viewing = Json{{"id", "someone"}};
+  ui->nav.viewing = Json{{"id", "someone"}};
   ASSERT_TRUE(press(T::t("set_open")));
   EXPECT_EQ(ui->_panel, "player");
-  EXPECT_EQ(ui->_card_view, "account");
-  EXPECT_TRUE(ui->_viewing.is_null());
+  EXPECT_EQ(ui->nav.card_view, "account");
+  EXPECT_TRUE(ui->nav.viewing.is_null());
 }
 
 // ---- the delete sheet

@@ -191,8 +191,8 @@ TEST_F(MenuShop, ASkinNewAndOfTheDayIsShownOnceAtTheLargerCut) {
   press(ui->shop._st_rect(c.special[0].x, c.special[0].w).center());
   EXPECT_EQ(ui->_panel, "fighter");
   EXPECT_EQ(ui->_fighter_id, "rami");
-  EXPECT_EQ(ui->_fighter_tab, 1);
-  EXPECT_EQ(ui->_skin_pick, "ranger");
+  EXPECT_EQ(ui->nav.fighter_tab, 1);
+  EXPECT_EQ(ui->nav.skin_pick, "ranger");
 }
 
 TEST_F(MenuShop, WithNoSkinToBuyTheSkinsSectionIsTheInfoCard) {

@@ -186,9 +186,9 @@ TEST_F(MenuShows, TheLevelUpLeavesByItselfAndChainsOn) {
     }
     EXPECT_EQ(ui->_panel == "fighter", c.skins_tab) << c.now;
     if (c.skins_tab) {
-      EXPECT_EQ(ui->_fighter_tab, 1);
+      EXPECT_EQ(ui->nav.fighter_tab, 1);
       EXPECT_EQ(ui->_fighter_id, id);
-      EXPECT_EQ(ui->_skin_pick, first_skin);
+      EXPECT_EQ(ui->nav.skin_pick, first_skin);
       const SkinData::Skin* s = SkinData::find(id, first_skin);
       ASSERT_TRUE(s);
       EXPECT_EQ(ui->_toast ? ui->_toast->text : "", T::f("skin_unlocked", s->en));

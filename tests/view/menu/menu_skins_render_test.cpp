@@ -42,9 +42,9 @@ void page(MenuUi& ui, Canvas& ci) {
   const float tw = 210;
   for (int t = 0; t < 2; ++t) {
     const float x = ar ? body.right() - tw * float(t + 1) - 10 * float(t) : body.x + (tw + 10) * float(t);
-    ui._tab(ci, {x, body.y, tw, 56}, T::t(t == 0 ? "tab_fighter" : "tab_skins"), ui._fighter_tab == t, [] {});
+    ui._tab(ci, {x, body.y, tw, 56}, T::t(t == 0 ? "tab_fighter" : "tab_skins"), ui.nav.fighter_tab == t, [] {});
   }
-  if (ui._fighter_tab == 1) ui.skins._draw_skins_tab(ci, {body.x, body.y + 70, body.w, body.h - 70});
+  if (ui.nav.fighter_tab == 1) ui.skins._draw_skins_tab(ci, {body.x, body.y + 70, body.w, body.h - 70});
 }
 
 void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup,
@@ -71,7 +71,7 @@ void shoot(const std::string& name, const std::function<void(MenuUi&)>& setup,
 
 void skins(MenuUi& ui, const std::string& id, const std::string& pick) {
   ui.fighters._open_fighter(id, 1);
-  ui._skin_pick = pick;
+  ui.nav.skin_pick = pick;
 }
 
 TEST_F(SkinsRender, EachStateOfTheActionBar) {
@@ -152,10 +152,10 @@ TEST_F(SkinsRender, PreviewRendersOnlyWhileItsTabIsDrawn) {
   const uint64_t first = ui.skins.stage->view->render_count();
   for (int i = 0; i < 3; ++i) step();
   EXPECT_EQ(ui.skins.stage->view->render_count(), first + 3);
-  ui._fighter_tab = 0;
+  ui.nav.fighter_tab = 0;
   for (int i = 0; i < 3; ++i) step();
   EXPECT_EQ(ui.skins.stage->view->render_count(), first + 3);
-  ui._fighter_tab = 1;
+  ui.nav.fighter_tab = 1;
   step();
   step();
   EXPECT_EQ(ui.skins.stage->view->render_count(), first + 4);

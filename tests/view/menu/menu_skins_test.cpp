@@ -43,7 +43,7 @@ class SkinsTab : public MenuFixture {
     ui->skins.rewalk_test = [this](const std::string& id) { rewalked.push_back(id); };
     ui->panels["fighter"] = [this](Canvas& c) {
       const Rect body = ui->_frame(c, "page");
-      if (ui->_fighter_tab == 1) ui->skins._draw_skins_tab(c, {body.x, body.y + 70, body.w, body.h - 70});
+      if (ui->nav.fighter_tab == 1) ui->skins._draw_skins_tab(c, {body.x, body.y + 70, body.w, body.h - 70});
     };
     yard.training.connect([this](std::string id) { trained.push_back(id); });
   }
@@ -58,7 +58,7 @@ class SkinsTab : public MenuFixture {
   }
   void open(const std::string& id, const std::string& pick = "") {
     ui->fighters._open_fighter(id, 1);
-    ui->_skin_pick = pick;
+    ui->nav.skin_pick = pick;
     for (int i = 0; i < 30; ++i) frame(0.05);  // the panel has settled
   }
   bool drawn(std::string_view text) const { return !ci.texts(text).empty(); }
@@ -119,7 +119,7 @@ TEST_F(SkinsTab, ALevelFiveFighterSeesItsFirstSkinPricedAndTheOthersShut) {
     EXPECT_LT(card("falcon").y, card("scorpion").y);
 
     press(card("falcon"));
-    EXPECT_EQ(ui->_skin_pick, "falcon");
+    EXPECT_EQ(ui->nav.skin_pick, "falcon");
     EXPECT_TRUE(drawn(std::string("Buy  ") + c.price));
     EXPECT_TRUE(drawn(std::string("0/") + c.price));
     if (*c.heading) {
@@ -227,9 +227,9 @@ TEST_F(SkinsTab, TryMarksTheTrialAndAsksForTraining) {
 
 TEST_F(SkinsTab, PickBelongsToThePagesFighterAndLogsOnlyChanges) {
   open("sayyaf", "lion");  // a skin of faris, left from another page
-  EXPECT_EQ(ui->_skin_pick, "");
+  EXPECT_EQ(ui->nav.skin_pick, "");
   press(card("star"));  // shut skins can be previewed too
-  EXPECT_EQ(ui->_skin_pick, "star");
+  EXPECT_EQ(ui->nav.skin_pick, "star");
   EXPECT_TRUE(drawn("Level 20"));
 }
 
@@ -266,10 +266,10 @@ TEST_F(SkinsTab, PreviewTurnsByDragRebuildsOnlyOnLookChangeAndRestsOffTab) {
 
   // The other tab puts it to rest before the next 3D pass; coming back wakes it.
   EXPECT_TRUE(st.rendering());
-  ui->_fighter_tab = 0;
+  ui->nav.fighter_tab = 0;
   frame();
   EXPECT_FALSE(st.rendering());
-  ui->_fighter_tab = 1;
+  ui->nav.fighter_tab = 1;
   frame();
   EXPECT_TRUE(st.rendering());
   EXPECT_EQ(ui->skins.stage.get(), &st);  // one stage for the lobby, kept

@@ -102,7 +102,7 @@ TEST_F(MenuSocialLines, TribeChatNamesInTheOtherScript) {
   shot.setup = [](MenuUi& ui) {
     ui._open("social");
     ui.social._choose_social_tab("tribe");
-    ui._tribe_view = "chat";
+    ui.nav.tribe_view = "chat";
   };
   shot.late = [](MenuUi& ui) {
     ui.social._social_cache();  // the rows the next frame draws

@@ -66,11 +66,11 @@ TEST_F(MenuSocial, EachFieldModeKeepsItsWordsLimitAndHint) {
   };
   const Case cases[] = {
       {[&] { ui->social._choose_social_tab("tribe"); }, "search", "tribe_search_hint", 24, true},
-      {[&] { ui->_tribe_form = true; }, "form", "tribe_name_hint", 16, false},
+      {[&] { ui->nav.tribe_form = true; }, "form", "tribe_name_hint", 16, false},
       {[&] {
-         ui->_tribe_form = false;
+         ui->nav.tribe_form = false;
          ui->_open("settings");
-         ui->_set_tab = 3;
+         ui->nav.set_tab = 3;
        },
        "contact", "contact_hint", 500, false},
       {[&] {
@@ -146,8 +146,8 @@ TEST_F(MenuSocial, SendingAsksForTheRulesFirstKeepsRefusedWordsAndEmptiesOnSucce
   ui->social._send_chat();
   EXPECT_EQ(lines("global"), before + 1);
   EXPECT_EQ(ui->_chat_edit.text(), "   ");
-  ui->_social_tab = "friends";
-  ui->_friends_view = "dm";
+  ui->nav.social_tab = "friends";
+  ui->nav.friends_view = "dm";
   ui->social.dm_with = "Nobody";
   ui->_chat_edit.set_text("hi stranger");
   ui->social._send_chat();
@@ -229,7 +229,7 @@ TEST_F(MenuSocial, AFaceOpensThatPlayersCardAndBlockingHidesTheirLines) {
   const Rect p = ui->_panel_rect();
   tap({p.x + 24 + 12 + 26, line->bounds.center().y});
   ASSERT_EQ(ui->_panel, "player");
-  EXPECT_EQ(json_str(ui->_viewing, "name"), "Rami");
+  EXPECT_EQ(json_str(ui->nav.viewing, "name"), "Rami");
   run(0.5);
   ASSERT_TRUE(text(T::t("blk_btn")));
   ui->player._toggle_block();
@@ -277,7 +277,7 @@ TEST_F(MenuSocial, MessagesOpenTheThreadAndRemoveActsAtOnce) {
   EXPECT_GT(ui->social.cache.waiting, 0) << "the tab's dot";
   ui->social._open_dm("Lina");
   frame();
-  ASSERT_EQ(ui->_friends_view, "dm");
+  ASSERT_EQ(ui->nav.friends_view, "dm");
   EXPECT_EQ(Social::watching, "dm:Lina");
   EXPECT_EQ(Social::dm_unread("Lina"), 0) << "an open thread is read";
   ui->_chat_edit.set_text("see you in the arena");
@@ -288,14 +288,14 @@ TEST_F(MenuSocial, MessagesOpenTheThreadAndRemoveActsAtOnce) {
   ASSERT_TRUE(rm);
   tap(rm->bounds.center());
   EXPECT_EQ(Social::friend_state("Lina"), "none") << "no question first";
-  EXPECT_EQ(ui->_friends_view, "list");
+  EXPECT_EQ(ui->nav.friends_view, "list");
   // A friend removed elsewhere while the thread is open: back to the list.
   Social::_befriend("Lina", "sayyaf", 420);
   ui->social._open_dm("Lina");
   frame();
   Social::remove_friend("Lina");
   run(1.1);
-  EXPECT_EQ(ui->_friends_view, "list");
+  EXPECT_EQ(ui->nav.friends_view, "list");
 }
 
 TEST_F(MenuSocial, TheFacadeIsToldWhatIsOnScreen) {
@@ -313,9 +313,9 @@ TEST_F(MenuSocial, TheFacadeIsToldWhatIsOnScreen) {
   // The ranking tab keeps the Majlis tab and leaves a way back.
   ui->social._choose_social_tab("rank");
   EXPECT_EQ(ui->_panel, "rank");
-  EXPECT_TRUE(ui->_rank_back);
-  EXPECT_EQ(ui->_social_tab, "friends");
-  ui->_rank_tab = "world";
+  EXPECT_TRUE(ui->nav.rank_back);
+  EXPECT_EQ(ui->nav.social_tab, "friends");
+  ui->nav.rank_tab = "world";
   frame();
   EXPECT_EQ(Social::tab, "rank");
   EXPECT_TRUE(Social::panel_open);

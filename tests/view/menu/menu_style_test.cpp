@@ -23,7 +23,7 @@ class MenuStyle : public MenuFixture {
     T::set_lang("en");
     open_menu();
     ui->enter();
-    ui->_viewing = Json();
+    ui->nav.viewing = Json();
     ui->_open("player");
   }
   void TearDown() override {
@@ -31,8 +31,8 @@ class MenuStyle : public MenuFixture {
     MenuFixture::TearDown();
   }
   void sheet(std::string_view tab = "title") {
-    ui->_style_tab = "title";
-    ui->_style_look.clear();
+    ui->nav.style_tab = "title";
+    ui->nav.style_look.clear();
     ui->_scroll = 0;
     ui->_sheet_open("style");
     if (tab != "title") ui->style._choose_style_tab(tab);
@@ -69,7 +69,7 @@ TEST_F(MenuStyle, ALockedSeasonItemTellsWhenItsSeasonComes) {
     }
   }
   sheet();
-  ui->_style_look = "t_cv_guard";
+  ui->nav.style_look = "t_cv_guard";
   run(0.1);
   EXPECT_GE(count(ui->style._style_how("t_cv_guard")), 1u) << "the preview's line";
   EXPECT_EQ(ui->style._style_how("f_palm"), T::t("sty_season_any"));
@@ -80,7 +80,7 @@ TEST_F(MenuStyle, ALockedSeasonItemTellsWhenItsSeasonComes) {
 TEST_F(MenuStyle, WearingAFrameAndRefusals) {
   ASSERT_TRUE(Profile::style_give("f_gold"));
   sheet("frame");
-  ui->_style_look = "f_gold";
+  ui->nav.style_look = "f_gold";
   run(0.1);
   // The owned card's Use button: press every hit until the frame is worn.
   const auto hits = ui->_hits;
@@ -89,7 +89,7 @@ TEST_F(MenuStyle, WearingAFrameAndRefusals) {
     if (h.rect.w == 140 && h.rect.h == 38) h.action();
   }
   EXPECT_EQ(Profile::style_on("frame"), "f_gold");
-  EXPECT_EQ(ui->_style_look, "") << "the preview returns to the worn item";
+  EXPECT_EQ(ui->nav.style_look, "") << "the preview returns to the worn item";
   // Not owned, or of another kind: refused, nothing changes.
   EXPECT_FALSE(Profile::wear_style("frame", "f_crown"));
   EXPECT_FALSE(Profile::wear_style("title", "f_gold"));
@@ -130,7 +130,7 @@ TEST_F(MenuStyle, TheSheetFollowsChangesAtOnce) {
   EXPECT_EQ(uses(), before + 1) << "the worn frame says In use, the None card is offered";
   EXPECT_EQ(count(T::t("sty_worn")), 1u);
   EXPECT_EQ(count(T::t("sty_f_gold")), 2u) << "its card and the preview";
-  ui->_style_look = "f_crown";
+  ui->nav.style_look = "f_crown";
   frame();
   EXPECT_EQ(count(T::t("sty_f_crown")), 2u) << "the previewed item's name";
   EXPECT_EQ(count(ui->style._style_how("f_crown")), 2u) << "and how it is earned, on its card and in the preview";

@@ -100,7 +100,7 @@ void shoot_page(const Page& pg) {
   };
   shot.setup = [pg](MenuUi& ui) {
     if (pg.maps) paint_maps(ui);
-    ui._trail_ch = std::min(pg.cleared + 1, 3);
+    ui.nav.trail_ch = std::min(pg.cleared + 1, 3);
     ui._open("trail");  // as the root opens it after a run, without a fresh read
     if (pg.after) pg.after(ui);
   };

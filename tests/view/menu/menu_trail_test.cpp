@@ -65,7 +65,7 @@ class MenuTrail : public MenuFixture {
 TEST_F(MenuTrail, AStartAsksTheServiceOnceAndHandsItsRunToTheRoot) {
   FakeBackend fb;
   TrailNet::state = state_with([](Json& s) { s["open"] = 3; });
-  ui->_trail_ch = 2;
+  ui->nav.trail_ch = 2;
   ui->trail._start_trail(false);
   ASSERT_EQ(fb.waiting(), 1u);
   EXPECT_TRUE(ui->trail.starting);
@@ -90,7 +90,7 @@ TEST_F(MenuTrail, AStartAsksTheServiceOnceAndHandsItsRunToTheRoot) {
   };
   for (const Case& c : {Case{true, -1, Json{{"do", "trail_start"}, {"chapter", 1}, {"daily", true}}},
                         Case{false, 2, Json{{"do", "trail_start"}, {"chapter", 3}, {"daily", false}, {"revenge", 2}}}}) {
-    ui->_trail_ch = 3;
+    ui->nav.trail_ch = 3;
     ui->trail._start_trail(c.daily, c.revenge);
     ASSERT_EQ(fb.waiting(), 1u);
     EXPECT_EQ(fb.calls.back().body, c.body);
@@ -114,7 +114,7 @@ TEST_F(MenuTrail, RefusalsAreToldAndAnUnreachableBackendGivesAPracticeRun) {
     ui->_toast.reset();
     FakeBackend fb;
     TrailNet::state = state_with([](Json& s) { s["open"] = 2; });
-    ui->_trail_ch = 2;
+    ui->nav.trail_ch = 2;
     ui->trail._start_trail(true);
     ASSERT_TRUE(fb.reply(refusal(c.why)));
     EXPECT_FALSE(ui->trail.starting);
@@ -133,7 +133,7 @@ TEST_F(MenuTrail, RefusalsAreToldAndAnUnreachableBackendGivesAPracticeRun) {
   ui->_toast.reset();
   FakeBackend fb;
   fb.set_state("connecting");
-  ui->_trail_ch = 1;
+  ui->nav.trail_ch = 1;
   ui->trail._start_trail(false);
   EXPECT_EQ(toast(), T::t("tr_net_practice"));
   ASSERT_EQ(started.size(), 1u);
@@ -142,7 +142,7 @@ TEST_F(MenuTrail, RefusalsAreToldAndAnUnreachableBackendGivesAPracticeRun) {
 
 TEST_F(MenuTrail, OnTheDeviceTheSaveRefusesAShutChapterAndSpentTries) {
   // No backend: the progress is the device's own and the run counts.
-  ui->_trail_ch = 3;
+  ui->nav.trail_ch = 3;
   ui->trail._start_trail(false);
   EXPECT_EQ(toast(), T::t("tr_why_locked"));
   EXPECT_TRUE(started.empty());
@@ -151,7 +151,7 @@ TEST_F(MenuTrail, OnTheDeviceTheSaveRefusesAShutChapterAndSpentTries) {
   ui->trail._start_trail(true);
   EXPECT_EQ(toast(), T::t("tr_why_tries"));
   EXPECT_TRUE(started.empty());
-  ui->_trail_ch = 1;
+  ui->nav.trail_ch = 1;
   ui->trail._start_trail(false);
   ASSERT_EQ(started.size(), 1u);
   EXPECT_FALSE(json_bool(started[0], "practice"));
@@ -183,12 +183,12 @@ TEST_F(MenuTrail, TheDailyButtonWaitsForTriesAndForAStartUnderWay) {
 
 TEST_F(MenuTrail, ShutChaptersCantBeChosenAndAHardOneWarnsFirst) {
   open_page();
-  EXPECT_EQ(ui->_trail_ch, 1);
+  EXPECT_EQ(ui->nav.trail_ch, 1);
   const std::string first = std::string(T::t("map_trail1")), second = std::string(T::t("map_trail2"));
   EXPECT_TRUE(drawn(T::f("tr_ch_locked", first)));
   EXPECT_TRUE(drawn(T::f("tr_ch_locked", second)));
   ASSERT_TRUE(tap_text(T::t("map_trail3")));
-  EXPECT_EQ(ui->_trail_ch, 1);
+  EXPECT_EQ(ui->nav.trail_ch, 1);
   EXPECT_EQ(ui->trail.warn, 0);
   // A fair chapter is chosen without the card.
   ASSERT_TRUE(tap_text(first));
@@ -202,7 +202,7 @@ TEST_F(MenuTrail, ShutChaptersCantBeChosenAndAHardOneWarnsFirst) {
   for (size_t i = 0; i < 2; ++i) Profile::data["fighters"][owned[i]]["level"] = 4;
   ui->_close();
   open_page();
-  EXPECT_EQ(ui->_trail_ch, 3) << "the page opens on the open chapter";
+  EXPECT_EQ(ui->nav.trail_ch, 3) << "the page opens on the open chapter";
   struct Case {
     const char* map;
     int chapter;
@@ -213,7 +213,7 @@ TEST_F(MenuTrail, ShutChaptersCantBeChosenAndAHardOneWarnsFirst) {
                         Case{"map_trail3", 3, "tr_warn_t2", T::f("tr_warn_have", 0)}}) {
     SCOPED_TRACE(c.map);
     ASSERT_TRUE(tap_text(T::t(c.map)));
-    EXPECT_EQ(ui->_trail_ch, c.chapter);
+    EXPECT_EQ(ui->nav.trail_ch, c.chapter);
     EXPECT_EQ(ui->trail.warn, c.chapter);
     frame();
     EXPECT_TRUE(drawn(T::t(c.title)));
@@ -232,7 +232,7 @@ TEST_F(MenuTrail, ShutChaptersCantBeChosenAndAHardOneWarnsFirst) {
   run(0.3);
   ASSERT_TRUE(tap_text(T::t("tr_warn_try")));
   EXPECT_EQ(ui->trail.warn, 0);
-  EXPECT_EQ(ui->_trail_ch, 2);
+  EXPECT_EQ(ui->nav.trail_ch, 2);
   ASSERT_TRUE(tap_text(T::t("map_trail2")));
   run(0.3);
   ASSERT_TRUE(tap_text(T::t("tr_warn_up")));

@@ -64,13 +64,13 @@ void shoot(const std::string& name, bool member, const std::function<void(MenuUi
 TEST_F(MenuTribeRender, SearchFormAndHomeViews) {
   shoot("tribe_search", false, [](MenuUi&) {});
   shoot("tribe_form", false, [](MenuUi& ui) {
-    ui._tribe_form = true;
+    ui.nav.tribe_form = true;
     ui.tribe.form_badge = 2;
     ui.tribe.form_color = 1;
   });
-  shoot("tribe_chat", true, [](MenuUi& ui) { ui._tribe_view = "chat"; });
-  shoot("tribe_members", true, [](MenuUi& ui) { ui._tribe_view = "members"; });
-  shoot("tribe_goals", true, [](MenuUi& ui) { ui._tribe_view = "goals"; });
+  shoot("tribe_chat", true, [](MenuUi& ui) { ui.nav.tribe_view = "chat"; });
+  shoot("tribe_members", true, [](MenuUi& ui) { ui.nav.tribe_view = "members"; });
+  shoot("tribe_goals", true, [](MenuUi& ui) { ui.nav.tribe_view = "goals"; });
 }
 
 }  // namespace

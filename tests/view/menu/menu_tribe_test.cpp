@@ -107,7 +107,7 @@ TEST_F(MenuTribe, TabShowsHomeElseFormElseSearch) {
     Social::reset();
     if (c.tribe) join_first();
     open_tribe();
-    ui->_tribe_form = c.form;
+    ui->nav.tribe_form = c.form;
     redraw();
     EXPECT_TRUE(shows(T::t(c.shown)));
     EXPECT_EQ(ui->_edit_mode, c.mode);
@@ -125,11 +125,11 @@ TEST_F(MenuTribe, SearchListsJoinableFirstInFoundOrderAndNarrows) {
   ASSERT_FALSE(rest.empty()) << "the fixture needs full or out-of-reach tribes";
   for (const auto& id : rest) want.push_back(id);
   Json got = Json::array();
-  for (const auto& t : ui->_tribe_found) got.push_back(json_str(t, "id"));
+  for (const auto& t : ui->nav.tribe_found) got.push_back(json_str(t, "id"));
   EXPECT_EQ(got, want);
   // The buttons say why a tribe can't be joined.
   for (size_t i = 0; i < ui->tribe.cache.rows.size(); ++i) {
-    const Json& t = ui->_tribe_found[i];
+    const Json& t = ui->nav.tribe_found[i];
     const auto& row = ui->tribe.cache.rows[i];
     if (json_int(t, "members") >= Social::TRIBE_SIZE) {
       EXPECT_EQ(row.button, T::t("tribe_full")) << "full wins over the trophies";
@@ -144,23 +144,23 @@ TEST_F(MenuTribe, SearchListsJoinableFirstInFoundOrderAndNarrows) {
   const std::string word = name.substr(0, name.find(' '));
   ui->_chat_edit.set_text(word);
   redraw();
-  ASSERT_FALSE(ui->_tribe_found.empty());
-  EXPECT_LT(ui->_tribe_found.size(), found.size());
-  for (const auto& t : ui->_tribe_found)
+  ASSERT_FALSE(ui->nav.tribe_found.empty());
+  EXPECT_LT(ui->nav.tribe_found.size(), found.size());
+  for (const auto& t : ui->nav.tribe_found)
     EXPECT_NE(Social::fold(Social::tribe_name(t)).find(Social::fold(word)), std::string::npos);
   ui->_chat_edit.set_text("zzqx");
   redraw();
-  EXPECT_TRUE(ui->_tribe_found.empty());
+  EXPECT_TRUE(ui->nav.tribe_found.empty());
   EXPECT_TRUE(shows(T::t("tribe_none")));
 }
 
 TEST_F(MenuTribe, JoinMovesToTheChatWithAWelcome) {
   open_tribe();
   redraw();
-  ASSERT_TRUE(Social::can_join(ui->_tribe_found[0]));
+  ASSERT_TRUE(Social::can_join(ui->nav.tribe_found[0]));
   ASSERT_TRUE(tap_text(T::t("tribe_join")));  // the last one drawn; any joinable row will do
   EXPECT_FALSE(Social::my_tribe_id().empty());
-  EXPECT_EQ(ui->_tribe_view, "chat");
+  EXPECT_EQ(ui->nav.tribe_view, "chat");
   ASSERT_TRUE(ui->_cheer);
   EXPECT_EQ(ui->_cheer->text, T::f("tribe_welcome", Social::tribe_name(Social::my_tribe())));
 }
@@ -173,12 +173,12 @@ TEST_F(MenuTribe, CreateAlwaysTappableAndSaysWhatIsShort) {
   for (const Case c : {Case{1000, true}, Case{Social::CREATE_COST - 1, false}}) {
     SCOPED_TRACE(c.coins);
     Profile::data["coins"] = c.coins;
-    ui->_tribe_form = false;
+    ui->nav.tribe_form = false;
     ui->_toast.reset();
     open_tribe();
     redraw();
     ASSERT_TRUE(tap_text(T::t("tribe_create")));
-    EXPECT_EQ(ui->_tribe_form, c.form);
+    EXPECT_EQ(ui->nav.tribe_form, c.form);
     EXPECT_EQ(toast(), c.form ? "" : T::f("need_coins", int64_t(Social::CREATE_COST)));
   }
 }
@@ -217,15 +217,15 @@ TEST_F(MenuTribe, FormFoundsOnlyACleanNonBlankName) {
     EXPECT_EQ(!Social::my_tribe_id().empty(), c.founded);
     EXPECT_EQ(json_int(Profile::data, "coins"), c.founded ? 1000 - Social::CREATE_COST : 1000);
     if (c.founded) {
-      EXPECT_FALSE(ui->_tribe_form);
-      EXPECT_EQ(ui->_tribe_view, "chat");
+      EXPECT_FALSE(ui->nav.tribe_form);
+      EXPECT_EQ(ui->nav.tribe_view, "chat");
       ASSERT_TRUE(ui->_cheer);
       EXPECT_EQ(ui->_cheer->text, c.toast);
       const Json t = Social::my_tribe();
       EXPECT_EQ(json_str(t, "badge"), Social::BADGES[2]);
       EXPECT_EQ(json_str(t, "color"), Social::COLORS[3]);
     } else {
-      EXPECT_TRUE(ui->_tribe_form) << "the form stays open";
+      EXPECT_TRUE(ui->nav.tribe_form) << "the form stays open";
       EXPECT_EQ(toast(), c.toast);
     }
   }
@@ -234,11 +234,11 @@ TEST_F(MenuTribe, FormFoundsOnlyACleanNonBlankName) {
 TEST_F(MenuTribe, LeaveAtOnceBackToTheSearch) {
   join_first();
   open_tribe();
-  ui->_tribe_view = "members";
+  ui->nav.tribe_view = "members";
   redraw();
   ASSERT_TRUE(tap_text(T::t("tribe_leave")));
   EXPECT_TRUE(Social::my_tribe_id().empty());
-  EXPECT_EQ(ui->_tribe_view, "chat");
+  EXPECT_EQ(ui->nav.tribe_view, "chat");
   EXPECT_EQ(toast(), T::t("tribe_left"));
   redraw();
   EXPECT_TRUE(shows(T::t("tribe_create")));
@@ -248,7 +248,7 @@ TEST_F(MenuTribe, WatchingTribeOnlyOnItsChatView) {
   join_first();
   open_tribe();
   for (auto [view, watching] : {std::pair{"chat", "tribe"}, std::pair{"members", ""}, std::pair{"goals", ""}}) {
-    ui->_tribe_view = view;
+    ui->nav.tribe_view = view;
     redraw();
     EXPECT_EQ(Social::watching, watching) << view;
   }
@@ -258,7 +258,7 @@ TEST_F(MenuTribe, KickOnlyWhereAllowed) {
   // The made-up tribes have no kicking.
   join_first();
   open_tribe();
-  ui->_tribe_view = "members";
+  ui->nav.tribe_view = "members";
   redraw();
   auto kicks = [&] {
     int n = 0;
@@ -283,13 +283,13 @@ TEST_F(MenuTribe, KickOnlyWhereAllowed) {
   ui->touch({name.back()->clip.right() - 26, name.back()->bounds.center().y});
   EXPECT_EQ(live.kicked, std::vector<std::string>{"u-2"});
   EXPECT_EQ(toast(), T::f("tribe_put_out", "Rashid"));
-  EXPECT_TRUE(ui->_viewing.empty()) << "the button takes the tap over the row";
+  EXPECT_TRUE(ui->nav.viewing.empty()) << "the button takes the tap over the row";
 }
 
 TEST_F(MenuTribe, WeeklyTiersAndTheClaim) {
   join_first();
   open_tribe();
-  ui->_tribe_view = "goals";
+  ui->nav.tribe_view = "goals";
   Json& w = Social::week();
   struct Case {
     double points;
@@ -331,7 +331,7 @@ TEST_F(MenuTribe, WeeklyTiersAndTheClaim) {
 TEST_F(MenuTribe, RequestShowsProgressThenTheWait) {
   join_first();
   open_tribe();
-  ui->_tribe_view = "goals";
+  ui->nav.tribe_view = "goals";
   redraw();
   ASSERT_TRUE(Social::can_request());
   EXPECT_TRUE(shows(T::t("req_pick")));
@@ -364,7 +364,7 @@ TEST_F(MenuTribe, AtMostThreeAsksShown) {
   asks[1]["gave"] = true;
   Social::store()["asks"] = asks;
   open_tribe();
-  ui->_tribe_view = "goals";
+  ui->nav.tribe_view = "goals";
   redraw();
   const std::string fighter(T::unit_name(unit));
   for (const char* n : {"Amal", "Badr", "Dana"}) EXPECT_TRUE(shows(std::string(n) + ": " + fighter)) << n;

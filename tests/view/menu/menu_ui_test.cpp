@@ -628,17 +628,17 @@ TEST_F(MenuTest, CloseReturnsFromSubViewsOneLayerAtATime) {
   // Another player's card opened from the ranking screen goes back there.
   ui->_open("rank");
   ui->_open("player");
-  EXPECT_EQ(ui->_view_back, "rank");
-  ui->_viewing = Json{{"id", "u9"}};
+  EXPECT_EQ(ui->nav.view_back, "rank");
+  ui->nav.viewing = Json{{"id", "u9"}};
   ui->key(key::Escape);
   EXPECT_EQ(ui->_panel, "rank");
-  EXPECT_TRUE(ui->_viewing.is_null());
+  EXPECT_TRUE(ui->nav.viewing.is_null());
   // The ranking screen opened from the Majlis returns to it.
-  ui->_rank_back = true;
+  ui->nav.rank_back = true;
   ui->key(key::Escape);
   EXPECT_EQ(ui->_panel, "social");
   // The tribe form closes first, emptying the chat field; the panel stays.
-  ui->_tribe_form = true;
+  ui->nav.tribe_form = true;
   ui->_chat_edit.set_text("Falcons");
   ui->_close();
   EXPECT_EQ(ui->_panel, "social");
