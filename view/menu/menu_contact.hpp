@@ -1,6 +1,6 @@
 #pragma once
-// The settings' contact tab's state (menu_contact.cpp): the open support
-// thread, the kind of a new one and what the tab writes and wraps.
+// The settings' contact tab (menu_contact.cpp): its drawing and actions, the
+// open support thread, the kind of a new one and what the tab writes and wraps.
 #include <cstdint>
 #include <string>
 #include <vector>

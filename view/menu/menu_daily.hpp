@@ -1,6 +1,6 @@
 #pragma once
-// Today's minigame panel's state (menu_daily.cpp): the test advert card and
-// what the card, the board and the rewards write.
+// Today's minigame panel (menu_daily.cpp): its drawing and actions, the test
+// advert card and what the card, the board and the rewards write.
 #include <array>
 #include <cstddef>
 #include <string>

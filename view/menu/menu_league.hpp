@@ -1,6 +1,6 @@
 #pragma once
-// The league shows' and the streak page's state (menu_league.cpp): the ended
-// week on show and what the pages write.
+// The league shows and the streak page (menu_league.cpp): their drawing and
+// claims, the ended week on show and what the pages write.
 #include <array>
 #include <cstdint>
 #include <string>

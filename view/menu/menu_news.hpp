@@ -1,6 +1,6 @@
 #pragma once
-// The news panel's state (menu_news.cpp): the post on show and what the list
-// and the post write.
+// The news and update panels (menu_news.cpp): their drawing and actions, the
+// post on show and what the list and the post write.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,7 @@
 #pragma once
-// The player card's state (menu_player.cpp): what the viewed card was asked
-// with and what the card, its report overlay and the blocked sheet write.
+// The player card (menu_player.cpp): its drawing and actions, what the viewed
+// card was asked with and what the card, its report overlay and the blocked
+// sheet write.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
-// The ranking screen's state (menu_rank.cpp): the board's kind, the league
-// rows that fit and what the tables write.
+// The ranking screen (menu_rank.cpp): its drawing and tabs, the board's kind,
+// the league rows that fit and what the tables write.
 #include <array>
 #include <cstddef>
 #include <cstdint>

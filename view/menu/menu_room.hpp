@@ -1,6 +1,6 @@
 #pragma once
-// The custom game room's state (menu_room.cpp): where its pieces rest and
-// what it writes about the choices and the players.
+// The custom game room (menu_room.cpp): its drawing and actions, where its
+// pieces rest and what it writes about the choices and the players.
 #include <array>
 #include <cstdint>
 #include <string>

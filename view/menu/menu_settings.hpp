@@ -1,6 +1,7 @@
 #pragma once
-// The settings panel's state (menu_settings.cpp): its rows, sliders, the
-// account deletion under way and what its rows write.
+// The settings panel and its delete and rules sheets (menu_settings.cpp):
+// their drawing and actions, the rows, sliders, the account deletion under way
+// and what the rows write.
 #include <functional>
 #include <string>
 #include <string_view>

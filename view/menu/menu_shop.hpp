@@ -1,6 +1,7 @@
 #pragma once
-// The shop's state (menu_shop.cpp): the sliding shelf of offers, deals and
-// skins, where its sections start and what its cards write.
+// The shop and the odds sheet (menu_shop.cpp): their drawing and purchases,
+// the sliding shelf of offers, deals and skins, where its sections start and
+// what its cards write.
 #include <array>
 #include <cstdint>
 #include <functional>

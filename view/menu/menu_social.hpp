@@ -1,6 +1,6 @@
 #pragma once
-// The Majlis's state (menu_social.cpp): where its tabs rested, the direct
-// messages open and what its chat and friends lists write.
+// The Majlis (menu_social.cpp): its drawing and actions, where its tabs
+// rested, the direct messages open and what its chat and friends lists write.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
-// The style sheet's state (menu_style.cpp): which tab's new items were last
-// marked seen, the items that were new then, and what the sheet writes.
+// The style sheet (menu_style.cpp): its drawing and actions, which tab's new
+// items were last marked seen, the items that were new then, and what the
+// sheet writes.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
-// The Majlis's tribe tab's state (menu_tribe.cpp): the new-tribe form's
-// choices and what the tribe, its members, goals and the search list write.
+// The Majlis's tribe tab (menu_tribe.cpp): its drawing and actions, the
+// new-tribe form's choices and what the tribe, its members, goals and the
+// search list write.
 #include <cstdint>
 #include <string>
 #include <string_view>
