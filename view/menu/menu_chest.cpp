@@ -128,16 +128,16 @@ void MenuChest::_draw_chest(Canvas& ci) {
   const float t = this->t;
   const Vec2 c0 = chest_centre(ui.size());
   ui._tf(ci, Affine::identity());
-  // 1
+  // The dimmer, whose tap drives the show.
   ci.fill_rect({0, 0, ui.size().x, ui.size().y}, Color(0.08f, 0.05f, 0.03f, 0.86f * Ui::cubic(ui._panel_t / 0.25f)));
   ui._hit({0, 0, ui.size().x, ui.size().y}, [this] { _chest_tap(); });
-  // 2
+  // The chest's name, dropping in.
   if (FontPtr f = Ui::display()) {
     const float dy = -(1 - Ui::back(t / 0.4f)) * 140;
     ci.text(*f, 54, T::t("chest_" + kind), {0.0f, 96 + dy},
             menu_style(glow.blend(Color::white(), 0.25f), Align::Center, ui.size().x, 6));
   }
-  // 5: entrance and landing
+  // Entrance and landing
   Vec2 c = c0;
   float sx = 1, sy = 1, grow = 1;
   const float land = t - 0.55f;
@@ -160,10 +160,10 @@ void MenuChest::_draw_chest(Canvas& ci) {
     c.y -= (1 - Ui::cubic(t / 0.45f)) * 260;
     grow = Ui::back(t / 0.45f);
   }
-  // 3: halo and sparkles
+  // Halo and sparkles
   soft_halo(ci, c0, big ? 240.0f : 190.0f, glow.with_alpha(kind == "wood" ? 0.16f : 0.24f));
   if (big) Ui::sparkles(ci, c0, {230, 130}, ui._clock, kind == "gold" ? 18 : 30, glow.lightened(0.3f));
-  // 5: shock rings after the landing
+  // Shock rings after the landing
   if (big && land >= 0) {
     const int rings = kind == "royal" ? 3 : 2;
     for (int j = 0; j < rings; ++j) {
@@ -173,7 +173,7 @@ void MenuChest::_draw_chest(Canvas& ci) {
       ci.circle_line({c0.x, c0.y + 30}, 50 + 820 * age, glow.lightened(0.3f).with_alpha(0.85f * k), 2 + 9 * k);
     }
   }
-  // 6: wobble
+  // Wobble
   float rot = 0, wob = 1;
   if (shake < 0.3f) {
     rot = std::sin(60 * shake) * 0.12f * (1 - shake / 0.3f);
@@ -181,14 +181,14 @@ void MenuChest::_draw_chest(Canvas& ci) {
   } else if (shown < n) {
     rot = std::sin(9 * ui._clock) * 0.03f;
   }
-  // 7: the chest, squashed about its foot
+  // The chest, squashed about its foot
   const Vec2 foot{c.x, c.y + 60};
   const float s = big ? 1.0f : grow;
   Affine m = Affine::translate(foot) * Affine::scale(sx * s * wob, sy * s * wob) * Affine::rotate(rot) *
              Affine::translate({-foot.x, -foot.y});
   ui._tf(ci, m);
   ui._chest_icon(ci, c, 66, shown > 0, kind);
-  // 8: cards-left badge
+  // Cards-left badge
   const int left = n - shown;
   if (left > 0 && (!big || t >= 0.55f)) {
     const float k = 1 + (ui.chest_size(kind) - 1);
@@ -200,7 +200,7 @@ void MenuChest::_draw_chest(Canvas& ci) {
     Ui::put(ci, {b.x - 26, b.y - 26, 52, 52}, ui.buf_, 28, Color::white(), 3);
   }
   ui._tf(ci, Affine::identity());
-  // 9: card row, in two passes: the unlock glows first, so no glow lies over
+  // Card row, in two passes: the unlock glows first, so no glow lies over
   // a card drawn before it.
   const auto place = [&](int i, float& scale, float& turn) {
     const Rect slot = _card_slot(i, n);
@@ -234,7 +234,7 @@ void MenuChest::_draw_chest(Canvas& ci) {
     _draw_card(ci, cards[size_t(i)], {at.x - slot.w / 2, at.y - slot.h / 2, slot.w, slot.h});
     ui._tf(ci, Affine::identity());
   }
-  // 10: footer
+  // Footer
   std::string_view foot_key;
   if (ui._chest_waiting) {
     if (t > 1) foot_key = reachable(account_state()) ? "chest_wait" : "chest_later";
@@ -255,20 +255,20 @@ void MenuChest::_draw_card(Canvas& ci, const Json& card, const Rect& r) {
   const std::string kind = json_str(card, "kind"), id = json_str(card, "id");
   const int64_t n = json_int(card, "n", 0);
   const UnitDef* u = Defs::UNITS.find(id);
-  // 1
+  // The edge: gold for a new fighter, else the fighter's rarity.
   const Color edge = kind == "unlock" ? ui.GOLD : Ui::RARITY[size_t(std::clamp(u ? u->rarity : 0, 0, 2))];
-  // 2
+  // The card and its picture box.
   Ui::shadow(ci, {r.x, r.y + 8, r.w, r.h}, 18, 0, 0.4f);
   Ui::card(ci, r, edge);
   const Rect art{r.x + 12, r.y + 12, r.w - 24, r.h - 96};
   ci.fill_round_rect(art, 10, edge.blend(Color::white(), 0.55f));
   if (kind == "coins") {
-    // 3
+    // Coins: the pile and the amount.
     Ui::icon(ci, "coins", art.center(), 0.78f * art.h);
     std::snprintf(ui.buf_, sizeof ui.buf_, "+%lld", static_cast<long long>(n));
     Ui::put(ci, {r.x, art.bottom() + 8, r.w, r.bottom() - art.bottom() - 20}, ui.buf_, 36, Color::rgb(0xC8741A), 3);
   } else if (kind == "copies" || kind == "unlock") {
-    // 4
+    // Copies or a new fighter: the portrait, the name and what it gives.
     ci.push_clip(art);
     if (!ui._big_art(ci, id, {art.x - 6, art.y - 14, art.w + 12, art.h + 14}))
       ui._portrait(ci, id, {art.center().x - art.w / 2, art.y, art.w, art.w});
@@ -291,7 +291,7 @@ void MenuChest::_draw_card(Canvas& ci, const Json& card, const Rect& r) {
     // A placeholder the backend has not dealt yet.
     Ui::put(ci, art, "?", 72, Color::white(), 5);
   }
-  // 5
+  // A big reward's star in the corner.
   if (json_bool(card, "big", false)) {
     const Vec2 b{r.right() - 10, r.y + 10};
     Ui::star(ci, b, 30, ui.INK);

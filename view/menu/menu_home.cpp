@@ -515,9 +515,9 @@ void MenuHome::_draw_home(Canvas& ci) {
   _home_cache();
   const float W = ui.size().x, H = ui.size().y;
   const bool ar = T::arabic();
-  // 1
+  // The courtyard's talk bubbles.
   _draw_talk(ci);
-  // 2
+  // The shades at the top and bottom, and the sadu strip.
   ui._tf(ci, Affine::identity());
   for (int i = 0; i < 8; ++i) {
     ci.fill_rect({0, 14.0f * i, W, 14}, Color(0.13f, 0.07f, 0.04f, 0.34f * (1 - i / 8.0f)));
@@ -526,7 +526,7 @@ void MenuHome::_draw_home(Canvas& ci) {
   const float strip = 80 * ui._enter(0, 0.05f);
   ci.fill_rect({0, H - 31 + strip, W, 31}, ui.INK);
   Ui::sadu(ci, {0, H - 27 + strip, W, 23});
-  // 3
+  // The logo.
   if (TexturePtr logo = Ui::tex(ar ? "logo" : "logo_en")) {
     const float lw = 330, lh = lw * logo->height() / std::max(1, logo->width());
     const float s = Ui::back((ui._age - 0.15f) / 0.5f);
@@ -536,7 +536,7 @@ void MenuHome::_draw_home(Canvas& ci) {
     ui._tf(ci, Affine::identity());
   }
   const float top = -190 * ui._enter(0, 0);
-  // 4, 5, 6: name plate, avatar, run of top finishes
+  // Name plate, avatar, run of top finishes
   ui._tf(ci, Affine::translate({0.0f, top}));
   const Rect plate{58, 30, 262, 78};
   Ui::plate(ci, plate);
@@ -572,15 +572,15 @@ void MenuHome::_draw_home(Canvas& ci) {
     ui._tf(ci, Affine::translate({0.0f, top}));
   }
   ui._hit({12, 10, 312, 116}, [this] { ui._open("player"); });
-  // 11: the league shield at the plate's corner
+  // The league shield at the plate's corner
   ui._shield(ci, {plate.right() - 4, plate.y + 4}, 17, cache.league_id);
-  // 7, 8: coins and pearls
+  // Coins and pearls
   const Rect coins{W - 396, 34, 190, 56};
   _number_plate(ci, coins, "coin", ui._roll("coins", double(json_int(Profile::data, "coins"))), 30, "coins");
   const Rect pearls{coins.right() - 150, coins.bottom() + 8, 150, 44};
   _number_plate(ci, pearls, "pearl", ui._roll("pearls", double(json_int(Profile::data, "pearls"))), 24, "pearls");
   ui._hit(pearls, [this] { ui._open("shop"); });
-  // 9, 10: news and settings tiles
+  // News and settings tiles
   {
     const Rect n = _lang_rect();
     ui._tile(ci, n, "news", "tile_wood", top);
@@ -606,10 +606,10 @@ void MenuHome::_draw_home(Canvas& ci) {
     });
   }
   ui._tf(ci, Affine::identity());
-  // 12
+  // The streak and league widgets.
   _draw_home_streak(ci);
   _draw_home_league(ci);
-  // 13: today's minigame
+  // Today's minigame
   const std::string& game = cache.game;
   if (!game.empty()) {
     const Vec2 c{84.0f, H - 238 + 240 * ui._enter(6)};
@@ -630,7 +630,7 @@ void MenuHome::_draw_home(Canvas& ci) {
       ui._open("daily");
     }, 30);
   }
-  // 14: the five tiles (in Arabic they run from the right)
+  // The five tiles (in Arabic they run from the right)
   struct TileDef {
     Rect r;
     std::string_view key, label, piece;
@@ -699,10 +699,10 @@ void MenuHome::_draw_home(Canvas& ci) {
       ui._open(k);
     }, 24, false, room);
   }
-  // 15
+  // The padlocks over the locked tiles.
   _draw_gates(ci);
   ui._tf(ci, Affine::identity());
-  // 16: PLAY (pressable from the first frame)
+  // PLAY (pressable from the first frame)
   {
     const Rect p = _play_rect();
     const float pop = Ui::back((ui._age - 0.5f) / 0.45f);
@@ -730,12 +730,12 @@ void MenuHome::_draw_home(Canvas& ci) {
       ui.battle._play();
     });
   }
-  // 17
+  // The battle chip and the party strip above PLAY.
   ui.battle._draw_battle_chip(ci);
   ui._tf(ci, Affine::identity());
   ui.party._draw_party_strip(ci);
   ui._tf(ci, Affine::identity());
-  // 18-20
+  // The trail's info card, the new tile's call and the first coach.
   if (ui._panel.empty()) _draw_trail_info(ci);
   _draw_new_tile(ci);
   _draw_coach_first(ci);

@@ -61,17 +61,17 @@ void MenuLogin::_draw_login(Canvas& ci) {
   const int d = login_day();
   const bool claimed = claimed_today();
   ui._tf(ci, Affine::identity());
-  // 1
+  // The dimmer, which takes every touch.
   ci.fill_rect({0, 0, ui.size().x, ui.size().y}, Color(0.1f, 0.06f, 0.03f, 0.78f * Ui::cubic(clock / 0.25f)));
   ui._hit({0, 0, ui.size().x, ui.size().y}, [] {});
-  // 2
+  // The panel, growing in.
   const Rect p = login_panel(ui.size());
   ui._pm = Ui::mat(p.center(), 0.8f + 0.2f * Ui::back(clock / 0.32f));
   ui._tf(ci, ui._pm);
   Ui::shadow(ci, p, 30, 10, 0.45f);
   Ui::nine(ci, "panel_wood", p);
   if (FontPtr f = Ui::display()) ci.text(*f, 46, T::t("daily"), {p.x, p.y + 62}, menu_style(ui.GOLD, Align::Center, p.w, 5));
-  // 5: the track under the tiles, drawn first so the tiles sit on it
+  // The track under the tiles, drawn first so the tiles sit on it
   const int reached = std::clamp(d - 1 + (claimed ? 1 : 0), 0, 7);
   const float ty = p.y + 106 + kTileH + 22;
   const Vec2 first{login_tile(ui.size(), 0).center().x, ty}, last{login_tile(ui.size(), 6).center().x, ty};
@@ -83,7 +83,7 @@ void MenuLogin::_draw_login(Canvas& ci) {
     ci.circle(dot, 9, ui.INK);
     ci.circle(dot, 6.5f, col);
   }
-  // 3, 4: the tiles. Their words are the same every frame: made once a language.
+  // The tiles. Their words are the same every frame: made once a language.
   if (_login_lang != T::lang()) {
     _login_lang = T::lang();
     for (size_t i = 0; i < 7; ++i) {
@@ -166,7 +166,7 @@ void MenuLogin::_draw_login(Canvas& ci) {
       Ui::mark(ci, at, 10, "✓", Color::white());
     }
   }
-  // 6: Claim
+  // Claim
   ui._tf(ci, ui._pm);
   const Rect btn{p.center().x - 150, p.bottom() - 100, 300, 72};
   const bool live = clock > 0.3f && ui._login_done < 0;

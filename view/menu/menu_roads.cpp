@@ -399,7 +399,7 @@ void MenuRoads::_road_body(Canvas& ci, const Rect& c, bool season) {
   const bool ar = T::arabic();
   const Color hi = season ? rc.col : ui.GOLD;
   ui._tf(ci, ui._pm);
-  // 1: the count plate: a trophy (a star in the theme colour) and the count
+  // The count plate: a trophy (a star in the theme colour) and the count
   {
     const float w = rc.count_w + 84;
     const Rect plate{c.center().x - w / 2, c.y + 4, w, 52};
@@ -410,7 +410,7 @@ void MenuRoads::_road_body(Canvas& ci, const Rect& c, bool season) {
     const Rect tr{ar ? plate.x + 10 : plate.x + 52, plate.y, plate.w - 62, plate.h};
     Ui::put(ci, tr, rc.count, 28, Color::white(), 4);
   }
-  // 2: page arrows where a neighbouring page exists, and the page dots
+  // Page arrows where a neighbouring page exists, and the page dots
   for (const int dir : {-1, 1}) {
     const int to = rc.page + dir;
     if (to < 0 || to >= rc.pages) continue;
@@ -433,7 +433,7 @@ void MenuRoads::_road_body(Canvas& ci, const Rect& c, bool season) {
       ci.circle(d, 3.5f, Color(1, 0.95f, 0.85f, 0.6f));
     }
   }
-  // 3: the line, its fill and the player's disc at the fill's end
+  // The line, its fill and the player's disc at the fill's end
   const float y = c.bottom() - kTrackLift;
   const float x0 = _road_slot_x(0), x1 = _road_slot_x(float(MenuRoads::PAGE));
   ci.round_box({std::min(x0, x1) - 4, y - 10, std::abs(x1 - x0) + 8, 20}, 10, ui.INK);
@@ -445,7 +445,7 @@ void MenuRoads::_road_body(Canvas& ci, const Rect& c, bool season) {
     ci.fill_round_rect({std::min(x0, xe) + 4, y - 4, std::max(0.0f, std::abs(xe - x0) - 8), 3}, 1.5f,
                        Color(1, 1, 1, 0.4f));
   }
-  // 4: each step's node with its count, the card above it and what it holds
+  // Each step's node with its count, the card above it and what it holds
   for (int k = 0; k < rc.shown; ++k) {
     const MenuRoads::Card& cd = rc.cards[size_t(k)];
     const Rect card = _road_card(k);
@@ -530,7 +530,7 @@ void MenuRoads::_road_body(Canvas& ci, const Rect& c, bool season) {
       Ui::put(ci, {ar ? pill.x + 6 : pill.x + 32, pill.y, pill.w - 38, pill.h}, cd.foot, cd.foot_px, Color::white(), 2);
     }
   }
-  // 5: the player's disc where the fill ends
+  // The player's disc where the fill ends
   ui._tf(ci, ui._pm);
   if (rc.u > 0.03f && rc.u < 5.97f)
     ui._face_disc(ci, {xe, y}, 22, rc.face, season ? rc.col2 : kFace, rc.frame);

@@ -499,7 +499,7 @@ void MenuShop::_draw_store(Canvas& ci) {
   const float W = ui.size().x, H = ui.size().y;
   const bool ar = T::arabic();
   ui._tf(ci, Affine::identity());
-  // 1
+  // The violet backdrop, which takes every touch.
   ci.fill_rect_vertical({0, 0, W, H}, kVioletTop.with_alpha(fade), kVioletLow.with_alpha(fade));
   ui._hit({0, 0, W, H}, [] {});
 
@@ -530,7 +530,7 @@ void MenuShop::_draw_store(Canvas& ci) {
     }
   }
 
-  // 2 - 4: the cards
+  // The cards
   int head = 0;
   for (size_t i = 0; i < c.special.size(); ++i) {
     const Rect r = _st_rect(c.special[i].x, c.special[i].w);
@@ -560,7 +560,7 @@ void MenuShop::_draw_store(Canvas& ci) {
   }
   _st_head(ci, head++);
 
-  // 6: edge shades where more lies
+  // Edge shades where more lies
   const float band_y = STORE_TOP, band_h = H - STORE_FOOT - STORE_TOP;
   auto shade = [&](bool left) {
     const float x0 = left ? 0 : W - 70;
@@ -573,7 +573,7 @@ void MenuShop::_draw_store(Canvas& ci) {
   if (x > 4) shade(!ar);
   if (x < len - 4) shade(ar);
 
-  // 7: the top bar
+  // The top bar
   ci.fill_rect({0, 0, W, STORE_TOP - 8}, kBar.with_alpha(0.96f * fade));
   Ui::sadu(ci, {0, STORE_TOP - 20, W, 12});
   {
@@ -625,7 +625,7 @@ void MenuShop::_draw_store(Canvas& ci) {
     plate({inner, 17, 184, 52}, false, c.pearls_text, "shop_pearls");
   }
 
-  // 8: the footer
+  // The footer
   ci.fill_rect({0, H - STORE_FOOT, W, STORE_FOOT}, kBar.with_alpha(0.96f * fade));
   ci.fill_rect({0, H - STORE_FOOT, W, 3}, ui.GOLD.with_alpha(0.35f * fade));
   const int n = c.nheads;

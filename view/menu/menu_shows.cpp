@@ -410,7 +410,7 @@ void MenuShows::_perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, i
   const std::string_view kind = Defs::perk_kind(id, idx);
   const Color kc = _perk_col(id, idx);
   const Color gold = Color::rgb(0xF2C230);
-  // 1: a 12-pointed star badge
+  // A 12-pointed star badge
   auto star = [&](float a, float b, Color col) {
     Vec2 pts[24];
     for (int i = 0; i < 24; ++i) {
@@ -421,7 +421,7 @@ void MenuShows::_perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, i
   };
   star(1.16f, 0.98f, dim(ui.INK));
   star(1.08f, 0.93f, dim(gold.darkened(0.15f)));
-  // 2: a gold medallion
+  // A gold medallion
   ci.circle(c, 0.92f * r, dim(ui.INK));
   ci.circle(c, 0.86f * r, dim(gold));
   ci.arc(c, 0.8f * r, -2.6f, -1.2f, dim(Color::rgb(0xFFF2A8)), 4);
@@ -429,12 +429,12 @@ void MenuShows::_perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, i
     const float ang = 2 * kPi * float(i) / 12;
     ci.circle({c.x + std::cos(ang) * 0.79f * r, c.y + std::sin(ang) * 0.79f * r}, 0.035f * r + 1, dim(Color::rgb(0x8A5A12)));
   }
-  // 3: the core
+  // The core
   ci.circle(c, 0.72f * r, dim(ui.INK));
   ci.circle(c, 0.68f * r, dim(kc.darkened(0.25f)));
   ci.circle({c.x, c.y - 0.08f * r}, 0.6f * r, dim(kc));
   ci.arc(c, 0.52f * r, -2.5f, -1.4f, Color(1, 1, 1, 0.25f * lit), 3);
-  // 4: the picture
+  // The picture
   std::snprintf(ui.buf_, sizeof ui.buf_, "perks/%.*s_%d", int(id.size()), id.data(), idx);
   const Color mod = Color(lit, lit, lit, 1).blend(Color::white(), 0) ;
   const Color pic = night.blend(Color::white(), lit);
@@ -450,7 +450,7 @@ void MenuShows::_perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, i
     Ui::star5(ci, {c.x, c.y - 0.1f * r}, 0.42f * r, dim(ui.INK));
     Ui::star5(ci, {c.x, c.y - 0.1f * r}, 0.34f * r, dim(ui.GOLD));
   }
-  // 5: a glint across the lit core
+  // A glint across the lit core
   if (lit >= 1) {
     const float cyc = frac(t * 0.45f);
     if (cyc < 0.3f) {
@@ -460,7 +460,7 @@ void MenuShows::_perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, i
       ci.polygon(g, Color(1, 1, 1, 0.35f));
     }
   }
-  // 6: the band with the row's number
+  // The band with the row's number
   const Color band = kind == "power" ? Color::rgb(0xC8321F)
                      : kind == "squad" ? Color::rgb(0x1F5C96)
                      : kind == "master" ? Color::rgb(0x5E2FA8)

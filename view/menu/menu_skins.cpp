@@ -143,11 +143,11 @@ void MenuSkins::_draw_skins_tab(Canvas& ci, const Rect& area) {
   const bool hidden = picked && !Profile::skin_open(id, ui.nav.skin_pick);
   const bool rtl = T::arabic();
 
-  // 2: the preview column
+  // The preview column
   const Rect prev = rtl ? Rect{area.right() - PREVIEW_W, area.y, PREVIEW_W, area.h} : Rect{area.x, area.y, PREVIEW_W, area.h};
   _skin_preview(ci, prev, id, ui.nav.skin_pick, rarity, hidden);
 
-  // 3: the grid, two columns from the reading start, above the action bar
+  // The grid, two columns from the reading start, above the action bar
   const float gw = area.w - PREVIEW_W - 18, gx = rtl ? area.x : area.x + PREVIEW_W + 18;
   const Rect grid{gx, area.y, gw, area.h - BAR_H - GAP};
   const int rows = (n + 1) / 2;
@@ -184,7 +184,7 @@ void MenuSkins::_draw_skins_tab(Canvas& ci, const Rect& area) {
   }
   ui._tf(ci, ui._pm);
 
-  // 4: the action bar
+  // The action bar
   _skin_bar(ci, {gx, area.bottom() - BAR_H, gw, BAR_H}, id, ui.nav.skin_pick);
 }
 
@@ -266,7 +266,7 @@ void MenuSkins::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::
                         int i) {
   const int rr = std::clamp(rarity, 0, 3);
   const Color col = open ? rarity_col(rr) : SHUT;
-  // 1: the frame and the gradient body
+  // The frame and the gradient body
   Ui::shadow(ci, r, 22, 6, 0.35f);
   ci.fill_round_rect(r, 22, MenuUi::INK);
   const Rect inner = r.grown(-4);
@@ -281,12 +281,12 @@ void MenuSkins::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::
     ci.polygon(shape, cs);
     ci.fill_round_rect({body.x + 6, body.y + 4, body.w - 12, body.h / 3 - 4}, 12, Color(1, 1, 1, 0.07f));
   }
-  // 2: the picture at the reading start, the text on the other side
+  // The picture at the reading start, the text on the other side
   const float pw = std::min(r.h - 16, 0.52f * r.w), ph = r.h - 16;
   const Rect pa = rtl ? Rect{r.right() - 8 - pw, r.y + 8, pw, ph} : Rect{r.x + 8, r.y + 8, pw, ph};
   const Rect ta = rtl ? Rect{r.x + 14, r.y + 10, r.w - pw - 30, r.h - 20} : Rect{pa.right() + 8, r.y + 10, r.w - pw - 30, r.h - 20};
   const Vec2 pc = pa.center();
-  // 3: turning wedges and a halo behind an open look
+  // Turning wedges and a halo behind an open look
   if (open) {
     static constexpr std::array<float, 4> WEDGE = {0.08f, 0.14f, 0.17f, 0.22f}, HALO = {0.14f, 0.3f, 0.32f, 0.38f};
     const float turn = ui._clock * (rr == 3 ? 0.45f : 0.25f) + 0.7f * float(i);
@@ -300,7 +300,7 @@ void MenuSkins::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::
     ci.circle(pc, 0.46f * ph, Color(1, 1, 1, HALO[size_t(rr)] * 0.5f));
     ci.circle(pc, 0.3f * ph, Color(1, 1, 1, HALO[size_t(rr)] * 0.5f));
   }
-  // 4: the figure on a flattened shadow, a silhouette while shut
+  // The figure on a flattened shadow, a silhouette while shut
   {
     std::array<Vec2, 18> foot{};
     for (size_t k = 0; k < foot.size(); ++k) {
@@ -316,7 +316,7 @@ void MenuSkins::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::
     const Color tint = open ? Color::white() : Color(0.07f, 0.06f, 0.1f, 0.92f);
     ci.image(pic, {pc.x - dw / 2, pa.bottom() - (ph + 4), dw, ph + 4}, tint, {(W - vis) / 2, 0, vis, H});
   }
-  // 5: the shine band and the sparkles of the rarer looks
+  // The shine band and the sparkles of the rarer looks
   if (open && rr >= 1) {
     const float ph5 = std::fmod(ui._clock / 5.0f + 0.27f * float(i), 1.0f);
     const float x = r.x - r.w * 0.4f + ph5 * r.w * 2.2f;
@@ -326,7 +326,7 @@ void MenuSkins::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::
     if (rr == 3) Ui::sparkles(ci, r.center(), {r.w / 2 - 14, r.h / 2 - 14}, ui._clock + float(i), 7, Color(1, 1, 1, 0.9f));
     else if (rr == 2) Ui::sparkles(ci, pc, {pw / 2 - 6, ph / 2 - 10}, ui._clock + float(i), 3, Color(1, 1, 1, 0.9f));
   }
-  // 6: the name, on two lines when one line would be too small
+  // The name, on two lines when one line would be too small
   FontPtr df = Ui::display();
   const float foot_h = 44;
   const Rect name_r{ta.x, ta.y + 4, ta.w, ta.h - foot_h - 34};
@@ -356,7 +356,7 @@ void MenuSkins::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::
       line(b, p2, mid + p2 + 2);
     }
   }
-  // 7: stars and the tier name
+  // Stars and the tier name
   if (rr >= 1) {
     std::snprintf(ui.buf_, sizeof ui.buf_, "skin_tier%d", rr);
     const std::string_view tier = T::t(ui.buf_);
@@ -369,7 +369,7 @@ void MenuSkins::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::
     const float tx = rtl ? ta.x : ta.x + 19 * float(rr) + 6;
     ui._line(ci, {tx, y - 10, ta.w - 19 * float(rr) - 6, 20}, tier, 14, Color(1, 1, 1, 0.85f), 800, 3);
   }
-  // 8: the foot shows the state only; the card's one target is the pick
+  // The foot shows the state only; the card's one target is the pick
   const Rect ft{ta.x, r.bottom() - 10 - foot_h, ta.w, foot_h};
   if (!open) {
     ci.round_box(ft, foot_h / 2, Color(0.08f, 0.06f, 0.1f, 0.85f), MenuUi::INK, 3);
@@ -401,7 +401,7 @@ void MenuSkins::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::
       Ui::put(ci, tag, ui.buf_, 18, Color::white(), 3);
     }
   }
-  // 9: the picked card's pulsing gold edge
+  // The picked card's pulsing gold edge
   if (on) ci.round_box(r.grown(3), 24, Color::clear(), MenuUi::GOLD.with_alpha(0.65f + 0.35f * std::sin(4 * ui._clock)), 5);
 }
 
@@ -420,20 +420,20 @@ void MenuSkins::_skin_bar(Canvas& ci, const Rect& bar, std::string_view id, std:
   const std::string worn = Profile::skin_on(id);
   const bool owned = pick.empty() || Profile::skin_owned(id, pick);
   const SkinData::Skin* s = pick.empty() ? nullptr : SkinData::find(id, pick);
-  // 1: a locked fighter wears nothing yet
+  // A locked fighter wears nothing yet
   if (!fighter_unlocked(id)) {
     note_text(T::t("skin_need_fighter"));
     ui._btn(ci, btn, T::t("locked"), MenuUi::GREY, false, {});
     return;
   }
-  // 2: a skin its level has not opened
+  // A skin its level has not opened
   if (!pick.empty() && !Profile::skin_open(id, pick)) {
     const int t = std::max(0, SkinRules::tier(id, pick));
     note_text(look_name(s));
     ui._btn(ci, btn, T::f("skin_at_level", SkinRules::LEVEL[size_t(t)]), MenuUi::GREY, false, {});
     return;
   }
-  // 3, 4: owned looks are worn or in use
+  // Owned looks are worn or in use
   if (owned) {
     note_text(look_name(s));
     if (std::string_view(worn) == pick) {
@@ -447,7 +447,7 @@ void MenuSkins::_skin_bar(Canvas& ci, const Rect& bar, std::string_view id, std:
     });
     return;
   }
-  // 5: open, not owned: buy, try, and how far the pearls reach
+  // Open, not owned: buy, try, and how far the pearls reach
   const int price = Profile::skin_price(id, pick);
   const int64_t left = Profile::skin_offer_left(id, pick);
   const int64_t have = json_int(Profile::data, "pearls");

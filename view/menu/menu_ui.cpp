@@ -110,23 +110,23 @@ void MenuUi::_common_ok(bool& ok) const {
 
 void MenuUi::update(double dt_d) {
   const float dt = float(dt_d);
-  // 1
+  // The frame's clocks; the skins preview rests unless its tab shows.
   _dt = dt;
   _clock += dt;
   skins._skin_rest_unless_shown();
-  // 2
+  // A name the backend refused comes back to the name field.
   if (!LiveBackend::name_taken.empty()) {
     const std::string n = LiveBackend::name_taken;
     LiveBackend::name_taken.clear();
     names._name_taken(n);
   }
-  // 3
+  // Every running timer, the presses' bounces and the toast age.
   for (float* c : {&_voice_t, &_age, &_panel_t, &_sheet_t, &_close_t, &chest.card_t, &chest.t, &chest.shake}) *c += dt;
   for (auto& [k, v] : _press) v += dt;
   for (auto& [k, v] : _bumps) v += dt;
   _flash = std::max(0.0f, _flash - 1.8f * dt);
   if (_toast && (_toast->age += dt) > TOAST_LIFE) _toast.reset();
-  // 4
+  // Effects, the made-up chat, the fields' places, the shows and the chest's landing.
   _fx.update(dt);
   Social::tick(dt);
   social._place_chat_field();
@@ -136,15 +136,15 @@ void MenuUi::update(double dt_d) {
   chest._tick_chest();
   shows._tick_shows(dt);
   home._homecoming();
-  // 5
+  // The cheer's life.
   if (_cheer && (_cheer->age += dt) > CHEER_LIFE) _cheer.reset();
-  // 6
+  // A claimed login reward closes itself and brings the next chest.
   if (_login_done >= 0 && (_login_done += dt) >= 0.85f) {
     _login_done = -1;
     _close();
     chest._next_chest();
   }
-  // 7
+  // After the name is chosen: the login reward if unclaimed, else the next chest.
   if (_after_name >= 0 && (_after_name += dt) >= 1.6f) {
     _after_name = -1;
     if (login_unclaimed()) {
@@ -154,14 +154,14 @@ void MenuUi::update(double dt_d) {
       chest._next_chest();
     }
   }
-  // 8
+  // A chest waiting for its contents fills once the save has them.
   if (_panel == "chest" && _chest_waiting && !Profile::chest_pending()) chest._fill_waiting_chest();
-  // 9
+  // The news and support services refresh; may a show open by itself now?
   News::refresh();
   Contact::refresh();
   bool common = false;
   _common_ok(common);
-  // 10
+  // A league reached since the last look is shown once.
   const int reached = Profile::league_reached();
   const int seen = int(json_int(Profile::data, "league_seen", 0));
   if (reached > seen) {
@@ -178,9 +178,9 @@ void MenuUi::update(double dt_d) {
       common = false;
     }
   }
-  // 11
+  // The home card's league standing refreshes.
   home._league_refresh();
-  // 12
+  // An ended week with something to show opens its page.
   // The week and news records are copied out of their services, so they are
   // asked twice a second rather than every frame.
   const bool poll = _clock >= poll_at_;
@@ -199,7 +199,7 @@ void MenuUi::update(double dt_d) {
       }
     }
   }
-  // 13
+  // A news post asking to pop opens once a run.
   if (poll && _panel.empty() && _after_name < 0 && !_news_offered && !login_unclaimed() && !names._needs_name() &&
       _age > 1.2f && !searching && !chest_queued()) {
     const Json post = News::to_pop();
@@ -209,12 +209,12 @@ void MenuUi::update(double dt_d) {
       news.id = json_int(post, "id", -1);
     }
   }
-  // 14
+  // An unclaimed login reward opens once a run.
   if (_panel.empty() && _after_name < 0 && !_login_offered && login_unclaimed() && !names._needs_name()) {
     _open("login");
     _login_offered = true;
   }
-  // 15
+  // One social event a frame becomes a toast or a cheer.
   if (!Social::events.empty() && !_toast) {
     const Json ev = Social::events.front();
     Social::events.erase(Social::events.begin());
@@ -439,9 +439,9 @@ void MenuUi::draw(Canvas& ci) {
   ci.reset_state();
   _cur_tf = Affine::identity();
   _pm = Affine::identity();
-  // 2
+  // The home screen under everything.
   home._draw_home(ci);
-  // 3
+  // The open panel, or the one fading out (drawn, never pressed).
   if (!_panel.empty()) {
     _draw_panel(ci, _panel);
   } else if (!_closing.empty() && _close_t < CLOSE_FADE && _closing != "chest" && _closing != "login") {
@@ -450,23 +450,23 @@ void MenuUi::draw(Canvas& ci) {
     _hits.resize(from);  // a fading panel is drawn, never pressed
   }
   _tf(ci, Affine::identity());
-  // 4
+  // The search overlay.
   battle._draw_search(ci);
   _tf(ci, Affine::identity());
-  // 5
+  // The cheer.
   _draw_cheer(ci);
   _tf(ci, Affine::identity());
-  // 6
+  // The reward shows.
   shows._draw_shows(ci);
   _tf(ci, Affine::identity());
-  // 7
+  // The 2D effects.
   _fx.draw(ci);
   ci.set_transform(Affine::identity());
-  // 8
+  // The screen's flash.
   if (_flash > 0) ci.fill_rect({0, 0, size_.x, size_.y}, Color(1, 0.92f, 0.6f, 0.6f * _flash));
-  // 9
+  // The typing bar.
   _draw_typing(ci);
-  // 10
+  // The toast, over all.
   _draw_toast(ci);
   ci.set_transform(Affine::identity());
   _cur_tf = Affine::identity();
@@ -482,7 +482,7 @@ void MenuUi::input(Input& in) {
 
 void MenuUi::event(const InputEvent& e) {
   using K = InputEvent::Kind;
-  // 1
+  // Nothing answers while a screen transition runs.
   if (transition_busy ? transition_busy() : Transition::busy) return;
   const bool down = e.kind == K::TouchDown || (e.kind == K::MouseDown && e.id == 1);
   const bool move = e.kind == K::TouchMove || (e.kind == K::MouseMove && held_);
@@ -530,20 +530,20 @@ void MenuUi::event(const InputEvent& e) {
 }
 
 void MenuUi::_drag(Vec2 p, Vec2 delta, bool release) {
-  // 2: the scrolled lists
+  // The scrolled lists.
   const bool list = _panel == "social" || _panel == "rank" ||
                     (_panel == "settings" && nav.set_tab == 3 && contact.open) || _sheet == "style";
   if (list && !release) {
     _scroll += delta.y;
     return;
   }
-  // 3: the skin stage
+  // The skin stage.
   if (_panel == "fighter" && nav.fighter_tab == 1 && nav.skin_up && skins.drag) {
     if (release) skins.drag = false;
     else if (skins.turn) skins.turn(delta.x);
     return;
   }
-  // 4: the shop shelf, unless a sheet lies over it
+  // The shop shelf, unless a sheet lies over it.
   if (_panel == "shop" && _sheet.empty()) {
     if (!shop.press) return;
     if (!release) {
@@ -563,7 +563,7 @@ void MenuUi::_drag(Vec2 p, Vec2 delta, bool release) {
     }
     return;
   }
-  // 5: the sliders
+  // The sliders.
   if (_panel == "settings" && settings.slide >= 0 && settings.slide < int(settings.sliders.size())) {
     const MenuSettings::Slider& s = settings.sliders[size_t(settings.slide)];
     const float frac = std::clamp((p.x - s.rect.x) / std::max(1.0f, s.rect.w), 0.0f, 1.0f);
@@ -574,18 +574,18 @@ void MenuUi::_drag(Vec2 p, Vec2 delta, bool release) {
     }
     return;
   }
-  // 6: nothing else drags
+  // Nothing else drags.
 }
 
 void MenuUi::touch(Vec2 p) {
   if (transition_busy ? transition_busy() : Transition::busy) return;
-  // 3
+  // A press on the skins preview turns the model.
   if (_panel == "fighter" && nav.fighter_tab == 1 && nav.skin_up && skins.rect.contains(p)) {
     skins.drag = true;
     skins.idle = 0;
     return;
   }
-  // 4: a sheet over the shop takes the touch as any panel's
+  // The shop shelf, unless a sheet over it takes the touch as any panel's.
   if (_panel == "shop" && _sheet.empty()) {
     shop.press = p;
     shop.dragged = false;
@@ -593,7 +593,7 @@ void MenuUi::touch(Vec2 p) {
     shop.to = -1;
     return;
   }
-  // 5
+  // A press near a settings slider takes it.
   if (_panel == "settings") {
     for (size_t i = 0; i < settings.sliders.size(); ++i) {
       const Rect& r = settings.sliders[i].rect;

@@ -18,7 +18,7 @@ MenuUnlock::MenuUnlock(MenuUi& ui) : ui(ui) {}
 void MenuUnlock::_draw_unlock_sheet(Canvas& ci) {
   const std::string& id = ui._fighter_id;
   const UnitDef* u = Defs::UNITS.find(id);
-  // 1: nothing to unlock
+  // Nothing to unlock
   if (!u || json_bool(json_obj(json_obj(Profile::data, "fighters"), id), "unlocked")) {
     ui._sheet.clear();
     return;
@@ -28,7 +28,7 @@ void MenuUnlock::_draw_unlock_sheet(Canvas& ci) {
   const bool rtl = T::arabic();
   const Color rare = Ui::RARITY[size_t(std::clamp(u->rarity, 0, 2))];
 
-  // 3: the picture at the reading start and how to free him on the trail
+  // The picture at the reading start and how to free him on the trail
   const Rect pic = rtl ? Rect{box.right() - 36 - 170, box.y + 78, 170, 200} : Rect{box.x + 36, box.y + 78, 170, 200};
   ci.round_box(pic, 18, rare.blend(Color::white(), 0.5f), MenuUi::INK, 4);
   ci.push_clip(pic.grown(-4));
@@ -41,14 +41,14 @@ void MenuUnlock::_draw_unlock_sheet(Canvas& ci) {
                       : Rect{pic.right() + 24, pic.y, box.right() - 36 - pic.right() - 24, pic.h};
   ui._para(ci, tr, text, 22, MenuUi::INK, 700);
 
-  // 4: the pearls against the price
+  // The pearls against the price
   const int price = Profile::unlock_price(id);
   const int64_t have = json_int(Profile::data, "pearls");
   const std::string line = T::f("unl_have", have);
   Ui::put(ci, {box.x + 30, pic.bottom() + 14, box.w - 60, 34}, line, 22,
           have >= price ? Color::rgb(0x6B4A36) : Color::rgb(0xC0392B));
 
-  // 5: keep on the left and unlock on the right, mirrored in Arabic
+  // Keep on the left and unlock on the right, mirrored in Arabic
   const float bw = (box.w - 72) / 2 - 8, by = box.bottom() - 30 - 66;
   const Rect left{box.x + 36, by, bw, 66}, right{box.right() - 36 - bw, by, bw, 66};
   keep = rtl ? right : left;
