@@ -92,6 +92,7 @@ class MenuUi : public MenuFrame {
                                                                                                 {"daily", "p_daily"},
                                                                                                 {"trail", "run"}}};
 
+  // ---- a closing panel's fade and the fields' lengths
   static constexpr float CLOSE_FADE = 0.14f;
   static constexpr int NAME_MIN = 2, NAME_LONGEST = 14, EMOTE_MAX = 10, CODE_MAX = 16;
 

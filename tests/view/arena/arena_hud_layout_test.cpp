@@ -624,6 +624,27 @@ TEST(ArenaHudLayout, KnightPointersSlideClearOfTheButtons) {
   EXPECT_GT(bottom, 0) << "no pointer along the bottom";
 }
 
+// The first n living foes stay in the battle alone with the player, seen
+// from anywhere, and two of their falls fill the knock-out feed so it stands
+// at the top right (the right edge then has less room). Fewer than n (or
+// than three) found: the list as found, nothing else changed.
+std::vector<Brawl::Hero*> lone_foes(Layout& f, std::size_t n, Vec2 sz) {
+  Brawl& b = f.b();
+  const Brawl::Hero& me = f.me();
+  std::vector<Brawl::Hero*> foes;
+  for (auto& x : b.heroes)
+    if (x->is_knight() && x->alive && x->team != me.team && foes.size() < n) foes.push_back(x.get());
+  if (foes.size() < n || foes.size() < 3) return foes;
+  for (auto& x : b.heroes)
+    if (x->is_knight() && x->idx != me.idx && std::find(foes.begin(), foes.end(), x.get()) == foes.end())
+      x->alive = false;
+  b.sight = MapData::INF;
+  f.hud->size = sz;
+  f.hud->fell(foes[0]->idx, foes[1]->idx, true);
+  f.hud->fell(foes[1]->idx, foes[2]->idx, true);
+  return foes;
+}
+
 // Several knights off screen the same way get pointers that do not sit on
 // one another, nor under the minimap or the knock-out feed.
 TEST(ArenaHudLayout, KnightPointersKeepOffEachOtherTheMinimapAndTheFeed) {
@@ -635,18 +656,8 @@ TEST(ArenaHudLayout, KnightPointersKeepOffEachOtherTheMinimapAndTheFeed) {
     ASSERT_TRUE(f.h.run_into_play(60));
     Brawl& b = f.b();
     Brawl::Hero& me = f.me();
-    std::vector<Brawl::Hero*> foes;
-    for (auto& x : b.heroes)
-      if (x->is_knight() && x->alive && x->team != me.team && foes.size() < 3) foes.push_back(x.get());
+    const std::vector<Brawl::Hero*> foes = lone_foes(f, 3, sz);
     ASSERT_EQ(foes.size(), 3u);
-    for (auto& x : b.heroes)
-      if (x->is_knight() && x->idx != me.idx && std::find(foes.begin(), foes.end(), x.get()) == foes.end())
-        x->alive = false;
-    b.sight = MapData::INF;
-    f.hud->size = sz;
-    // Two falls in the feed, so it stands at the top right.
-    f.hud->fell(foes[0]->idx, foes[1]->idx, true);
-    f.hud->fell(foes[1]->idx, foes[2]->idx, true);
     const Rect map{14.0f, 82.0f, 164.0f, 164.0f};
     const Rect feed{sz.x - 372.0f, 100.0f, 352.0f, 78.0f};
     for (int deg = 0; deg < 360; deg += 3) {
@@ -710,18 +721,8 @@ TEST(ArenaHudLayout, KnightPointersCrowdedByTheLowerButtonsKeepOffEachOther) {
         ASSERT_TRUE(f.h.run_into_play(60));
         Brawl& b = f.b();
         Brawl::Hero& me = f.me();
-        std::vector<Brawl::Hero*> foes;
-        for (auto& x : b.heroes)
-          if (x->is_knight() && x->alive && x->team != me.team && foes.size() < k.n) foes.push_back(x.get());
+        const std::vector<Brawl::Hero*> foes = lone_foes(f, k.n, sz);
         ASSERT_EQ(foes.size(), k.n);
-        for (auto& x : b.heroes)
-          if (x->is_knight() && x->idx != me.idx && std::find(foes.begin(), foes.end(), x.get()) == foes.end())
-            x->alive = false;
-        b.sight = MapData::INF;
-        f.hud->size = sz;
-        // Two falls in the feed, standing at the top right: the right edge has less room.
-        f.hud->fell(foes[0]->idx, foes[1]->idx, true);
-        f.hud->fell(foes[1]->idx, foes[2]->idx, true);
         // Places near the player that land in the case's region, in order round the player.
         std::vector<std::pair<float, Vec2>> below;
         for (int deg = 0; deg < 360; ++deg) {
