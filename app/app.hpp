@@ -282,7 +282,7 @@ class App : public Node {
   // find the root gone instead of calling into it.
   std::shared_ptr<int> _glue_alive = std::make_shared<int>(0);
 
-  // ---- developer modes (app_dev*.cpp): the running mode's harness; none in a normal start
+  // ---- developer modes (app/dev/): the running mode's harness; none in a normal start
   std::shared_ptr<dev::Harness> _dev;
   bool _analytics_on() const { return _analytics; }
   void _analytics_off() { _analytics = false; }

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "app/app_args.hpp"
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "platform/video/video.hpp"
 #include "core/args.hpp"
 #include "core/clock.hpp"

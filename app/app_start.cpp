@@ -6,7 +6,7 @@
 #include "app/app.hpp"
 #include "game/mini_games.hpp"
 #include "app/app_args.hpp"
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "game/analytics.hpp"
 #include "net/net_client.hpp"
 #include "ui/ads.hpp"

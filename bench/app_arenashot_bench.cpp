@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/app_dev_scenes.hpp"
+#include "app/dev/scenes.hpp"
 #include "bench/alloc_counter.hpp"
 #include "ui/ui.hpp"
 #include "view/arena/arena_harness.hpp"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "bench/alloc_counter.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_dev_netprobes.hpp"
+#include "app/dev/netprobes.hpp"
 #include "bench/alloc_counter.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "text/text.hpp"
 #include "ui/share_card.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 
 namespace qv {
 namespace {

@@ -3,8 +3,8 @@
 // how the secrets file reads.
 #include <gtest/gtest.h>
 
-#include "app/app_dev.hpp"
-#include "app/app_dev_probe.hpp"
+#include "app/dev/dev.hpp"
+#include "app/dev/probe.hpp"
 
 namespace qv::dev {
 namespace {

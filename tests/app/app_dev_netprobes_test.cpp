@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_dev_netprobes.hpp"
+#include "app/dev/netprobes.hpp"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_dev_probe.hpp"
+#include "app/dev/probe.hpp"
 #include "platform/net/coding.hpp"
 #include "platform/net/http.hpp"
 #include "platform/net/server.hpp"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/app_dev_probe.hpp"
+#include "app/dev/probe.hpp"
 #include "view/arena/arena_harness.hpp"
 
 namespace qv {

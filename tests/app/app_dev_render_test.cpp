@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "app/app_run.hpp"
 #include "platform/input/input.hpp"
 

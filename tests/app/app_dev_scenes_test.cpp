@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_dev_scenes.hpp"
+#include "app/dev/scenes.hpp"
 #include "sim/brawl_bot.hpp"
 #include "sim/defs.hpp"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/app_args.hpp"
-#include "app/app_dev.hpp"
-#include "app/app_dev_shots.hpp"
+#include "app/dev/dev.hpp"
+#include "app/dev/shots.hpp"
 #include "core/rng.hpp"
 
 namespace qv {

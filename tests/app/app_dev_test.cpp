@@ -13,7 +13,7 @@
 #include "game/backend.hpp"
 #include "net/online.hpp"
 #include "app_fixture.hpp"
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "game/mini_games.hpp"
 #include "view/screen_kinds.hpp"
 #include "platform/input/input.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "core/json.hpp"
 #include "game/profile.hpp"
 #include "platform/input/input.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "game/analytics.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "app/app_run.hpp"
 #include "app_fixture.hpp"
 #include "sim/sim.hpp"

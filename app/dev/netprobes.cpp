@@ -3,7 +3,7 @@
 // machine and prints what its netcode did. No line carries a key, a token,
 // a ticket or an address's query; the trail probe's throw-away account is
 // deleted on every path once it has a token.
-#include "app/app_dev_netprobes.hpp"
+#include "app/dev/netprobes.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "app/app.hpp"
-#include "app/app_dev.hpp"
-#include "app/app_dev_probe.hpp"
+#include "app/dev/dev.hpp"
+#include "app/dev/probe.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "game/analytics.hpp"

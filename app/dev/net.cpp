@@ -17,7 +17,7 @@
 #include <typeinfo>
 
 #include "app/app.hpp"
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "core/format.hpp"
 #include "game/analytics.hpp"
 #include "game/profile.hpp"

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "app/app.hpp"
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "core/args.hpp"
 #include "core/files.hpp"
 #include "core/json.hpp"

@@ -1,7 +1,7 @@
 // The share card shot and the heads-up layer shots: a card drawn from
 // command-line values, and a real local squad battle written into set-up
 // states, with staged moments and effects filmed frame by frame.
-#include "app/app_dev_shots.hpp"
+#include "app/dev/shots.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/app.hpp"
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "core/args.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
@@ -243,7 +243,7 @@ Sim::Event event(std::string_view kind) { return Sim::Event(kind); }
 
 }  // namespace
 
-// The lobby shots' style wearer (app_dev_modes.cpp).
+// The lobby shots' style wearer (app/dev/modes.cpp).
 void _wear_style(std::string_view ids);
 
 namespace {

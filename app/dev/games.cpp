@@ -6,7 +6,7 @@
 
 #include "app/app.hpp"
 #include "app/app_args.hpp"
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "core/format.hpp"
 #include "game/analytics.hpp"
 #include "game/mini_games.hpp"

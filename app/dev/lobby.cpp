@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "core/args.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"

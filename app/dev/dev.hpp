@@ -4,12 +4,14 @@
 // harness that runs one mode as a routine suspended at every wait and
 // resumed by the frame loop (no thread, no nested loop).
 //
-//   app_dev.cpp        the table, the switches, the harness routines
-//   app_dev_live.cpp   the window behind the harness (events, pictures, film)
-//   app_dev_modes.cpp  the modes built so far
-//   app_dev_lobby.cpp  the lobby shots and their sample states
-//   app_dev_shots.cpp  the share card and heads-up layer shots
-//   app_dev_games.cpp  the minigame shots
+// They live in app/dev/, apart from the game's root in app/, which reaches
+// them through this header only:
+//   dev.cpp     the table, the switches, the harness routines
+//   live.cpp    the window behind the harness (events, pictures, film)
+//   modes.cpp   the modes built so far
+//   lobby.cpp   the lobby shots and their sample states
+//   shots.cpp   the share card and heads-up layer shots
+//   games.cpp   the minigame shots
 // The web toolchain's library (Debian's emscripten) has coroutines only as
 // <experimental/coroutine>: one name for either.
 #if __has_include(<coroutine>)
@@ -305,7 +307,7 @@ std::filesystem::path shot_dir(const std::vector<std::string>& args, const std::
 // The harness's window: events into SDL's queue, pictures of the frame drawn.
 Io window_io(Shell& shell);
 
-// ---- the live backend shots (app_dev_liveshot.cpp) -----------------------------------------
+// ---- the live backend shots (app/dev/liveshot.cpp) -----------------------------------------
 // The secrets file's entries: "key=value" lines (a key of one character at
 // least), both trimmed; other lines are passed over.
 std::map<std::string, std::string> read_env_text(std::string_view text);
@@ -317,7 +319,7 @@ std::string& live_tag();
 void live_keeps_nothing();
 Task run_liveshot(App& app, Harness& h);
 
-// The routines of the modes built here (app_dev_modes.cpp).
+// The routines of the modes built here (app/dev/modes.cpp).
 Task run_titleshot(App& app, Harness& h);
 Task run_cutsceneshot(App& app, Harness& h);
 Task run_cutscenetest(App& app, Harness& h);
@@ -331,20 +333,20 @@ Task run_introshot(App& app, Harness& h);
 Task run_clip(App& app, Harness& h);
 Task run_showcase(App& app, Harness& h);
 Task run_uxclip(App& app, Harness& h);
-// The minigame modes (app_dev_games.cpp).
+// The minigame modes (app/dev/games.cpp).
 Task run_minishot(App& app, Harness& h);
-// The share card and heads-up layer shots (app_dev_shots.cpp).
+// The share card and heads-up layer shots (app/dev/shots.cpp).
 Task run_sharecard(App& app, Harness& h);
 Task run_hudshot(App& app, Harness& h);
-// The online squad battle's probes and shots (app_dev_net.cpp).
+// The online squad battle's probes and shots (app/dev/net.cpp).
 Task run_returnprobe(App& app, Harness& h);
 Task run_netprobe(App& app, Harness& h);
 Task run_netshot(App& app, Harness& h);
 Task run_acctprobe(App& app, Harness& h);
-// The online arena and trail probes (app_dev_netprobes.cpp).
+// The online arena and trail probes (app/dev/netprobes.cpp).
 Task run_arenanet(App& app, Harness& h);
 Task run_trailnet(App& app, Harness& h);
-// ---- the guided-mode self-checks (app_dev_guided.cpp) ----
+// ---- the guided-mode self-checks (app/dev/guided.cpp) ----
 Task run_trailtest(App& app, Harness& h);
 Task run_trainingtest(App& app, Harness& h);
 Task run_tutorialtest(App& app, Harness& h);
@@ -365,14 +367,14 @@ std::string trail_moment(const TrailMoment& m, const std::set<std::string, std::
 // The self-check a verdict line names for these words ("TRAIL FLOW",
 // "TUTORIAL IDLE", ...); "" for none.
 std::string_view guided_name(const std::vector<std::string>& args);
-// The UI self-check (app_dev_uitest.cpp).
+// The UI self-check (app/dev/uitest.cpp).
 Task run_uitest(App& app, Harness& h);
-// ---- the arena shot mode (app_dev_arenashot.cpp)
+// ---- the arena shot mode (app/dev/arenashot.cpp)
 Task run_arenashot(App& app, Harness& h);
 // Waits 1 s, then taps the chest open while the lobby shows one.
 Task _open_chest_in_clip(App& app, Harness& h);
 
-// ---- the arena touch check (app_dev_touch.cpp) ----------------------------------------
+// ---- the arena touch check (app/dev/touch.cpp) ----------------------------------------
 }  // namespace dev
 class ArenaView;
 class Layer2D;
@@ -389,7 +391,7 @@ Task run_touchtest(App& app, Harness& h);
 // --sharetoast's layer over the screen `v` (which owns it once added): the
 // share toast wherever the screen draws none itself, that is while no result
 // is up; in play under the top plate, before play low between the corner
-// buttons (app_dev_arenashot.cpp).
+// buttons (app/dev/arenashot.cpp).
 std::shared_ptr<Layer2D> arena_toast_layer(ArenaView& v);
 
 }  // namespace dev

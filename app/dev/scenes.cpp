@@ -1,5 +1,5 @@
 // The arena shot mode's words and the staged scenes' shared battle rules.
-#include "app/app_dev_scenes.hpp"
+#include "app/dev/scenes.hpp"
 
 #include <algorithm>
 #include <charconv>

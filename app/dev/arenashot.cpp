@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "app/app_dev.hpp"
-#include "app/app_dev_probe.hpp"
-#include "app/app_dev_scenes.hpp"
+#include "app/dev/dev.hpp"
+#include "app/dev/probe.hpp"
+#include "app/dev/scenes.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
@@ -38,7 +38,7 @@
 
 namespace qv::dev {
 
-void _wear_style(std::string_view ids);  // app_dev_lobby.cpp
+void _wear_style(std::string_view ids);  // app/dev/lobby.cpp
 
 namespace {
 

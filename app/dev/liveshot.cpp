@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/app.hpp"
-#include "app/app_dev.hpp"
-#include "app/app_dev_probe.hpp"
+#include "app/dev/dev.hpp"
+#include "app/dev/probe.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/app.hpp"
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "app/app_run.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"

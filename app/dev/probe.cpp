@@ -1,4 +1,4 @@
-#include "app/app_dev_probe.hpp"
+#include "app/dev/probe.hpp"
 
 #include <algorithm>
 #include <cmath>

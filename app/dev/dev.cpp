@@ -1,6 +1,6 @@
 // The table of developer modes, the start-up switches and the harness's
 // routines and waits.
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/app.hpp"
-#include "app/app_dev.hpp"
+#include "app/dev/dev.hpp"
 #include "core/format.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
