@@ -32,9 +32,9 @@
 #include "ui/share_card.hpp"
 #include "view/arena/arena_hud.hpp"
 #include "view/arena/arena_view.hpp"
-#include "view/battle/fx.hpp"
+#include "view/art/fx.hpp"
 #include "view/battle/hud.hpp"
-#include "view/battle/ko_fx.hpp"
+#include "view/art/ko_fx.hpp"
 
 namespace qv::dev {
 

@@ -31,7 +31,7 @@
 #include "platform/scene/visual.hpp"
 #include "ui/settings.hpp"
 #include "ui/transition.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/world/map_view.hpp"
 #include "view/battle/hud.hpp"
 #include "view/battle/match_view.hpp"

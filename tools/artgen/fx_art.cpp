@@ -9,7 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "tools/artgen/shapes.hpp"
-#include "view/battle/fx.hpp"
+#include "view/art/fx.hpp"
 #include "view/battle/net_fx.hpp"
 
 namespace artgen {

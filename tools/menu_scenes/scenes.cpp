@@ -16,7 +16,7 @@
 #include "tools/pictures/figures.hpp"
 #include "tools/pictures/studio.hpp"
 #include "view/art/art.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv::pics {

@@ -8,7 +8,7 @@
 
 #include "ui/settings.hpp"
 #include "view/arena/arena_view.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {

@@ -16,7 +16,7 @@
 #include "view/arena/arena_hud.hpp"
 #include "view/arena/arena_hud_paint.hpp"
 #include "view/arena/arena_view.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 
 namespace qv {
 

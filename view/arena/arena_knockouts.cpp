@@ -11,10 +11,10 @@
 #include "ui/settings.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/art/art.hpp"
+#include "view/art/fx.hpp"
+#include "view/art/ko_fx.hpp"
 #include "view/art/sparks.hpp"
-#include "view/battle/fx.hpp"
-#include "view/battle/ko_fx.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {

@@ -13,8 +13,8 @@
 #include "sim/brawl_bot.hpp"
 #include "text/text.hpp"
 #include "view/arena/arena_view.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/battle/hud.hpp"
-#include "view/battle/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {

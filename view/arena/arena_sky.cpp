@@ -8,7 +8,7 @@
 
 #include "view/arena/arena_view.hpp"
 #include "view/art/art.hpp"
-#include "view/battle/fx.hpp"
+#include "view/art/fx.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "view/arena/arena_view.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {

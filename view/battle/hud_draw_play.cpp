@@ -11,9 +11,9 @@
 #include "sim/defs.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/battle/hud.hpp"
 #include "view/battle/match_view.hpp"
-#include "view/battle/unit_view.hpp"
 
 namespace qv {
 

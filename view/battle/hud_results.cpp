@@ -20,7 +20,7 @@
 #include "view/battle/hud.hpp"
 #include "view/battle/hud_shows_kit.hpp"
 #include "view/battle/match_view.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 
 namespace qv {
 

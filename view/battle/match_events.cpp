@@ -11,10 +11,10 @@
 #include "text/text.hpp"
 #include "ui/settings.hpp"
 #include "view/art/art.hpp"
-#include "view/battle/ko_fx.hpp"
+#include "view/art/ko_fx.hpp"
 #include "view/world/map_view.hpp"
 #include "view/battle/match_view.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 
 namespace qv {
 using namespace prim;

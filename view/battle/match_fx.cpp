@@ -15,9 +15,9 @@
 #include "ui/settings.hpp"
 #include "view/art/art.hpp"
 #include "view/art/sparks.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/battle/match_view.hpp"
 #include "view/battle/net_fx.hpp"
-#include "view/battle/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {

@@ -22,10 +22,10 @@
 #include "ui/voice.hpp"
 #include "view/art/art.hpp"
 #include "view/art/chant.hpp"
-#include "view/battle/fx.hpp"
+#include "view/art/fx.hpp"
 #include "view/world/map_view.hpp"
 #include "view/art/sparks.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 
 namespace qv {
 using namespace prim;

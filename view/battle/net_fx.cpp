@@ -11,7 +11,7 @@
 #include "core/log.hpp"
 #include "core/rng.hpp"
 #include "view/art/art.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 
 namespace qv {
 

@@ -16,7 +16,7 @@
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
-#include "view/battle/ko_fx.hpp"
+#include "view/art/ko_fx.hpp"
 #include "view/menu/menu_stamp.hpp"
 #include "view/menu/menu_ui.hpp"
 

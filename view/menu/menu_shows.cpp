@@ -17,7 +17,7 @@
 #include "ui/voice.hpp"
 #include "ui/wrap_text.hpp"
 #include "view/art/skin_data.hpp"
-#include "view/battle/ko_fx.hpp"
+#include "view/art/ko_fx.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv {

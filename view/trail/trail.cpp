@@ -14,8 +14,8 @@
 #include "sim/trail_ground.hpp"
 #include "text/text.hpp"
 #include "ui/ads.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/battle/match_view.hpp"
-#include "view/battle/unit_view.hpp"
 #include "view/trail/trail_arena.hpp"
 #include "view/world/map_view.hpp"
 

@@ -18,7 +18,7 @@
 #include "sim/brawl_bot.hpp"
 #include "ui/ui.hpp"
 #include "view/arena/arena_harness.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 
 namespace {
 

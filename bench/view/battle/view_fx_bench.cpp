@@ -17,9 +17,9 @@
 #include "sim/battle_driver.hpp"
 #include "ui/settings.hpp"
 #include "ui/ui.hpp"
+#include "view/art/fx.hpp"
 #include "view/art/sparks.hpp"
-#include "view/battle/fx.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
 namespace {

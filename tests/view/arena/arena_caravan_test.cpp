@@ -14,7 +14,7 @@
 #include "text/text.hpp"
 #include "ui/sfx.hpp"
 #include "view/arena/arena_harness.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {

@@ -11,7 +11,7 @@
 #include "view/arena/arena_harness.hpp"
 #include "sim/brawl_bot.hpp"
 #include "game/profile.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {

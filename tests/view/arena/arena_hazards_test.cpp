@@ -14,7 +14,7 @@
 #include "game/profile.hpp"
 #include "sim/brawl_bot.hpp"
 #include "text/text.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {

@@ -1,5 +1,5 @@
 // The arena heads-up layer reads the fighters' face table of ui/ itself.
-#include "view/arena/arena_hud_face.hpp"
+#include "view/arena/arena_hud.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "ui/ui.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "view/arena/arena_harness.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 
 namespace qv {
 namespace {

@@ -11,7 +11,7 @@
 #include "view/arena/arena_harness.hpp"
 #include "view/art/art.hpp"
 #include "view/art/sparks.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {

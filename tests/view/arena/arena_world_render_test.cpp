@@ -17,9 +17,9 @@
 #include "text/text.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
-#include "view/battle/fx.hpp"
+#include "view/art/fx.hpp"
 #include "view/art/sparks.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {

@@ -15,8 +15,8 @@
 #include "net/net_brawl.hpp"
 #include "net/net_client.hpp"
 #include "net/net_socket_fake.hpp"
-#include "view/battle/fx.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/fx.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {

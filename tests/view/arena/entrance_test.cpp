@@ -7,7 +7,7 @@
 
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/entrance.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 
 namespace qv {
 namespace {

@@ -11,11 +11,11 @@
 #include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
 #include "ui/ui.hpp"
+#include "view/art/fx.hpp"
+#include "view/art/ko_fx.hpp"
 #include "view/art/sparks.hpp"
-#include "view/battle/fx.hpp"
-#include "view/battle/ko_fx.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/battle/net_fx.hpp"
-#include "view/battle/unit_view.hpp"
 
 namespace qv {
 namespace {

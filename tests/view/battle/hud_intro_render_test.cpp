@@ -5,8 +5,8 @@
 
 #include "tests/view/battle/hud_shows_fixture.hpp"
 #include "text/text.hpp"
-#include "view/battle/unit_view.hpp"
 #include "ui/ui.hpp"
+#include "view/art/unit_view.hpp"
 
 namespace qv {
 namespace {

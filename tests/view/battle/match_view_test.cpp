@@ -13,7 +13,7 @@
 #include "view/battle/match_harness.hpp"
 #include "view/battle/match_plain_hud.hpp"
 #include "text/text.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "tests/view/art/art_fixture.hpp"
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/gfx/canvas.hpp"
 #include "ui/ui.hpp"
-#include "view/battle/ko_fx.hpp"
+#include "view/art/ko_fx.hpp"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 // Particle layers and the effect recipes: the pool's stepping, waiting,
 // fading and refusals, and what each recipe emits where.
-#include "view/battle/fx.hpp"
+#include "view/art/fx.hpp"
 
 #include <gtest/gtest.h>
 

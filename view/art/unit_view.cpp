@@ -1,4 +1,4 @@
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 
 #include <algorithm>
 #include <cmath>

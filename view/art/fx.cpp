@@ -1,4 +1,4 @@
-#include "view/battle/fx.hpp"
+#include "view/art/fx.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "core/vec2.hpp"
-#include "view/battle/fx.hpp"
+#include "view/art/fx.hpp"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 // The battlefield actor's frame stepping, driven with a hand-made unit and
 // no GL: fades, held states and the ice, attack starts and speeds, cut arcs
 // and trails, see-through, object scale and facing.
-#include "view/battle/unit_view.hpp"
+#include "view/art/unit_view.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "view/battle/ko_fx.hpp"
+#include "view/art/ko_fx.hpp"
 
 #include <algorithm>
 #include <cmath>

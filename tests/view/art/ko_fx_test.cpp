@@ -1,6 +1,6 @@
 // Knock-out bursts and trails: what each style plans, the all-or-nothing
 // emission, the reach, the sprays, and the preview icons.
-#include "view/battle/ko_fx.hpp"
+#include "view/art/ko_fx.hpp"
 
 #include <gtest/gtest.h>
 
