@@ -291,7 +291,8 @@ class Checker {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
       if (e.is_directory(ec)) {
-        if (!skipped_dir(e.path())) collect(e.path());
+        // A linked folder is another folder's files (or a loop), not more tree.
+        if (!e.is_symlink(ec) && !skipped_dir(e.path())) collect(e.path());
       } else if (e.is_regular_file(ec) && kSuffixes.count(e.path().extension().string())) {
         sources_.push_back(e.path().lexically_relative(root_).generic_string());
       }
