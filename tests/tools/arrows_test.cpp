@@ -103,7 +103,7 @@ TEST_F(ArrowsTest, ACleanTreePasses) {
   put("build/core/gen.cpp", "#include \"view/kinds.hpp\"\n");
   std::string out;
   EXPECT_EQ(check(out, {"--window-free=platform:geom"}), arrows::kClean) << out;
-  EXPECT_NE(out.find("10 files keep to ARROWS"), std::string::npos) << out;
+  EXPECT_NE(out.find("13 files keep to ARROWS"), std::string::npos) << out;
 }
 
 TEST_F(ArrowsTest, EachPlantedFaultIsNamedWithFileAndLine) {
