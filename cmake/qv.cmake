@@ -1,6 +1,7 @@
 # qv_library(<name> [DIR <dir>] [SOURCES ...] [DEPS ...])
-# One static library per top folder. Sources are globbed so that parallel work in
-# one folder does not fight over this file; a folder with no sources yet gives an
+# One static library per top folder. Without SOURCES every .cpp under DIR joins
+# it (a folder that is wholly one library); a folder split between libraries or
+# programs names each one's files. A folder with no sources yet gives an
 # interface library so its dependents still link.
 function(qv_library name)
   cmake_parse_arguments(A "" "DIR" "SOURCES;DEPS" ${ARGN})
@@ -22,6 +23,53 @@ function(qv_library name)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${A_DEPS})
+  endif()
+endfunction()
+
+# qv_split_entry(<entry> <head> <tail>): "<head>:<word> <word>..." from a table
+# of programs -> <head> and the list of the words after the colon.
+function(qv_split_entry entry head tail)
+  string(FIND "${entry}" ":" cut)
+  if(cut LESS 1)
+    message(FATAL_ERROR "table entry \"${entry}\" has no <name>: before its list")
+  endif()
+  string(SUBSTRING "${entry}" 0 ${cut} h)
+  math(EXPR cut "${cut} + 1")
+  string(SUBSTRING "${entry}" ${cut} -1 t)
+  separate_arguments(t)
+  set(${head} ${h} PARENT_SCOPE)
+  set(${tail} ${t} PARENT_SCOPE)
+endfunction()
+
+# qv_check_listed(<file>...): every .cpp under this folder is one of the given
+# files (relative to the folder), except in a subfolder with a CMakeLists.txt
+# of its own, which checks itself. A new source forgotten in the lists stops
+# the configure here instead of joining no library.
+function(qv_check_listed)
+  set(listed ${ARGN})
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(missing "")
+  foreach(f ${found})
+    if(f IN_LIST listed)
+      continue()
+    endif()
+    get_filename_component(sub ${f} DIRECTORY)
+    if(sub)
+      string(FIND ${sub} "/" cut)
+      if(cut GREATER 0)
+        string(SUBSTRING ${sub} 0 ${cut} sub)
+      endif()
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
+        continue()
+      endif()
+    endif()
+    list(APPEND missing ${f})
+  endforeach()
+  if(missing)
+    file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    list(JOIN missing ", " names)
+    message(FATAL_ERROR "${here}: ${names} in no list of ${here}/CMakeLists.txt: "
+                        "add each to the library or program it belongs to")
   endif()
 endfunction()
 
