@@ -123,7 +123,8 @@ BENCHMARK(BM_PiecesOrMerged)
     ->ArgsProduct({{16, 64}, {24, 384}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(60);
+    // Its smoke run under ctest only has to draw each case: two frames.
+    ->Iterations(std::getenv("QV_BENCH_SMOKE") ? 2 : 60);
 
 }  // namespace
 }  // namespace qv

@@ -105,8 +105,17 @@ function(qv_tests folder)
       target_compile_definitions(${exe} PRIVATE QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                  QV_BINARY_DIR="${PROJECT_BINARY_DIR}"
                                  QV_ASSET_DIR="${QV_ASSET_DIR}")
+      # A fresh tree's ctest has no times of its own and starts the dearest
+      # tests first: window programs, then the servers', then the unit tests
+      # that fill the run's end.
+      set(cost 0)
+      if(label STREQUAL "render")
+        set(cost 30)
+      elseif(label STREQUAL "net")
+        set(cost 5)
+      endif()
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-                           PROPERTIES LABELS ${label}
+                           PROPERTIES LABELS ${label} COST ${cost}
                            ENVIRONMENT "QORVANE_QUIET=1"
                            WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
     endif()
@@ -123,6 +132,9 @@ function(qv_bench name)
                              QV_ASSET_DIR="${QV_ASSET_DIR}")
   if(QV_BUILD_TESTS)
     add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.001)
-    set_tests_properties(${name}_smoke PROPERTIES LABELS bench ENVIRONMENT "QORVANE_QUIET=1;QV_BENCH_SMOKE=1")
+    # Smoke runs take a minute or more on a software renderer: started early,
+    # they never end a run alone.
+    set_tests_properties(${name}_smoke PROPERTIES LABELS bench COST 60
+                         ENVIRONMENT "QORVANE_QUIET=1;QV_BENCH_SMOKE=1")
   endif()
 endfunction()

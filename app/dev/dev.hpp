@@ -294,6 +294,8 @@ void apply_startup(App& app, const Startup& s);
 void clear_addresses();
 // Sounds and music off and locked, the sound settings applied.
 void sound_off();
+// The lowest graphics quality for a self-check that judges no pixels.
+void lowest_quality();
 // --adtest's probe: once a second for 60 s, the "extra_try" advert.
 void ad_probe(App& app, bool daily);
 // --notifytest: without a service saving, analytics and the backend go; the

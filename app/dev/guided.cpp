@@ -233,6 +233,8 @@ Task run_trailtest(App& app, Harness& h) {
   Rng::unseeded().seed(4242);
   h.fixed_step = 1.0 / 30.0;
   fresh_player();
+  // Its verdict reads the run's record and screens, never pixels.
+  lowest_quality();
   for (const char* id : {"faris", "rammah", "hakeem"}) Profile::unlock(id);
   const int level = std::clamp(int_arg(app, "--level", 4), 1, Defs::MAX_LEVEL);
   for (auto& [id, f] : Profile::data["fighters"].items())
@@ -345,6 +347,7 @@ Task run_trainingtest(App& app, Harness& h) {
   Rng::unseeded().seed(4242);
   h.fixed_step = 1.0 / 30.0;
   fresh_player();
+  lowest_quality();  // it judges the steps, never pixels
   std::string id = app._arg_value("--fighter");
   if (id.empty()) id = "sayyaf";
   if (!Defs::UNITS.has(id)) {
@@ -601,6 +604,9 @@ Task run_tutorialtest(App& app, Harness& h) {
   Rng::unseeded().seed(4242);
   h.fixed_step = 1.0 / 30.0;
   const bool idle = app._has("--idle");
+  // Left alone, the run is judged by its steps; the guided run's cards are
+  // looked at, so they keep the save's quality.
+  if (idle) lowest_quality();
   app._force_tutorial = true;
   app._start_match();
   co_await h._frames(10);

@@ -18,6 +18,7 @@
 #include "platform/input/input.hpp"
 #include "platform/net/crypto.hpp"
 #include "ui/ads.hpp"
+#include "ui/settings.hpp"
 #include "ui/sfx.hpp"
 #include "view/menu/menu_ui.hpp"
 
@@ -34,6 +35,14 @@ void sound_off() {
   Sfx::music_enabled = false;
   Profile::audio_locked = true;
   Sfx::apply_settings();
+}
+
+void lowest_quality() {
+  // No multisampling or shadows and a smaller 3D picture leave a check that
+  // judges no pixels as it is, and give a software renderer's cores back to
+  // the tests running beside it.
+  Settings::forced["quality"] = 0;
+  Settings::fit_render();
 }
 
 void ad_probe(App& app, bool daily) {

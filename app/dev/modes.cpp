@@ -133,6 +133,7 @@ Task run_cutscenetest(App& app, Harness& h) {
   Profile::reset();
   Profile::save();
   Profile::data = Json();
+  lowest_quality();  // the checks read the screens, never pixels
   if (!app._has("--notitle")) app._args.push_back("--notitle");
   app._normal_start();
   co_await h._wait(1.6);
@@ -195,6 +196,7 @@ Task run_guidedtest(App& app, Harness& h) {
   // (the bot's own), and frames of a fixed length.
   Rng::unseeded().seed(4242);
   h.fixed_step = 1.0 / 10.0;
+  lowest_quality();  // the checks read the battle and the screens, never pixels
   app._start_match();
   co_await h._frames(1);
   MatchView* mv = app._battle();
@@ -910,6 +912,8 @@ Task run_uxclip(App& app, Harness& h) {
   d["streak"] = 2;
   d["name"] = T::lang() == "ar" ? "صقر الرمال" : "Sand Falcon";
   set_fighter("sayyaf", 12);
+  // A walk without a film is judged by its taps alone.
+  if (app._arg_value("--movie").empty()) lowest_quality();
   if (Json& list = d["quests"]["list"]; list.is_array() && !list.empty())
     if (const Profile::QuestRow* row = Profile::quest_row(json_str(list[0], "id")))
       list[0]["progress"] = row->goal * std::max(1, row->per);

@@ -288,6 +288,8 @@ Task run_touchtest(App& app, Harness& h) {
   // one number and frames of one length, so no bot or spot differs by load.
   Rng::unseeded().seed(4242);
   h.fixed_step = 1.0 / 15.0;
+  // The check reads the layout and the taps' answers, never pixels.
+  lowest_quality();
   auto av = std::make_shared<ArenaView>();
   if (!app._has("--pick")) {
     const std::string hero = app._arg_value("--hero");

@@ -1011,11 +1011,8 @@ Task run_uitest(App& app, Harness& h) {
   // seeds come from one number, so every machine plays the same ones.
   Rng::unseeded().seed(4242);
   h.fixed_step = 1.0 / 15.0;
-  // Nothing here judges pixels: the lowest graphics quality (no multisampling
-  // or shadows, a smaller 3D picture) leaves the checks as they are and takes
-  // a software renderer's cores back from the tests running beside it.
-  Settings::forced["quality"] = 0;
-  Settings::fit_render();
+  // Nothing here judges pixels.
+  lowest_quality();
   co_await uitest_battle(app, h);
   co_await uitest_tiles(app, h);
   co_await uitest_social(app, h);
