@@ -455,7 +455,7 @@ class SeatedSession : public SessionShell {
   }
   // The seat holding `ticket`, moved to `key` (its live connection leaves
   // first, named in `out.old`); null when the match is over or no seat
-  // holds the ticket. The caller clears its input queue and sends the start.
+  // holds the ticket. `take_back` then hands it to `_rejoined` and sends the start.
   P* _rebind(ConnKey key, const std::string& ticket, SendFn send, TakeBack& out) {
     if (done_ || ticket.empty()) return nullptr;
     P* p = nullptr;
