@@ -49,7 +49,7 @@ std::unique_ptr<NetBrawl> NetBrawl::from_start(const Json& start, SendFn send) {
 }
 
 NetBrawl::NetBrawl(int64_t seed, int, std::vector<std::string> picks, const Json& opts, const Json& start, SendFn send_fn)
-    : Brawl(seed, -1, std::move(picks), Brawl::Options::from_json(opts)), send(std::move(send_fn)) {
+    : Brawl(seed, -1, std::move(picks), Brawl::Options::from_json(opts)), ReplicaLink(std::move(send_fn)) {
   const int nk = int(knights.size());
   you = int(std::clamp<int64_t>(start.contains("you") ? int_of(start["you"], 0) : 0, 0, std::max(0, nk - 1)));
   human = you;
@@ -173,14 +173,9 @@ bool NetBrawl::use_tool(int idx, Vec2 aim) { return idx == you && can_tool(idx) 
 void NetBrawl::_offer(int presses, Vec2 aim) {
   if (over || !send) return;
   const std::array<int, 2> stick = _quiet ? std::array<int, 2>{0, 0} : _want;
-  if (!presses) {
-    if (stick == _sent && _sent_at >= 0.0 && _clock - _sent_at < STICK_EVERY) return;
-    if (_sent_at >= 0.0 && _clock - _sent_at < STICK_GAP) return;
-  }
+  if (!presses && !_stick_due(stick != _sent, 0.0)) return;
   _sent = stick;
-  _sent_at = _clock;
-  _seq = (_seq + 1) & 255;
-  _seq_t[_seq] = _clock;
+  _number_input();
   const auto msg = BP::input_msg(Vec2{float(stick[0] / 127.0), float(stick[1] / 127.0)}, presses, _seq,
                                  int64_t(_clock * 1000.0), aim);
   send(std::span<const uint8_t>(msg.data(), msg.size()));
@@ -204,23 +199,13 @@ void NetBrawl::emote(std::string_view word) {
 }
 
 void NetBrawl::rejoined() {
-  _seq_t.clear();
+  _relink();
   _hist.clear();
   _unechoed.clear();
   _have_pred = false;
   _vis_off = Vec2();
   ack_seq = -1;
   _sent = {9, 9};
-  _sent_at = -1.0;
-}
-
-double NetBrawl::wait_left() const {
-  return std::max(0.0, start_wait - double(last_tick - start_tick) / double(tick_rate) - _since);
-}
-
-double NetBrawl::glide_span() const {
-  if (_gap_avg < 0.0) return snap_interval;
-  return std::clamp(_gap_avg + 2.0 * _gap_dev, snap_interval, 2.5 * snap_interval);
 }
 
 void NetBrawl::apply_stats(const Json& st) { stats_end = st.is_object() ? st : Json::object(); }
@@ -250,8 +235,7 @@ void NetBrawl::apply_over(const Json& o) {
 void NetBrawl::update(double dt) {
   if (!std::isfinite(dt) || dt < 0.0) return;
   _quiet = _since > HOLD_QUIET;
-  _since += dt;
-  _clock += dt;
+  _frame(dt);
   if (!over && wait_left() <= 0.0) time += dt;
   if (sand) {
     const SandAt s = sand_at(time);
@@ -366,8 +350,8 @@ void NetBrawl::_reconcile() {
   Hero& me = *hero(you);
   const Vec2 P = _glide[std::size_t(you)].to;
   double moment = _clock - rtt - snap_interval / 2.0;
-  if (auto it = _seq_t.find(ack_seq); it != _seq_t.end()) {
-    const double c = it->second + ack_age;
+  if (const double sent = _sent_time(ack_seq); sent >= 0.0) {
+    const double c = sent + ack_age;
     if (c <= _clock && c >= _hist.front().first) moment = c;
   }
   Vec2 at = _hist.front().second;
@@ -387,14 +371,12 @@ void NetBrawl::_reconcile() {
   const double len = err.length();
   errs.push_back(len);
   while (errs.size() > ERRS_MAX) errs.pop_front();
-  const bool whole = len > SNAP_JUMP;
-  const Vec2 corr = whole ? err : err * float(SETTLE);
-  if (whole) ++jumps;
-  if (corr.length() >= 0.001) {
-    _pred += corr;
-    for (auto& e : _hist) e.second += corr;
-    corrected += corr.length();
-    _vis_off = whole ? Vec2() : (_vis_off - corr).limit_length(SMOOTH_MAX);
+  const Pull pull = _pull_back(err);
+  if (pull.jumped) ++jumps;
+  if (pull.moves) {
+    _pred += pull.shift;
+    for (auto& e : _hist) e.second += pull.shift;
+    _vis_off = pull.jumped ? Vec2() : (_vis_off - pull.shift).limit_length(SMOOTH_MAX);
   }
   if (me.unit) me.unit->pos = _pred + _vis_off;
 }
@@ -469,16 +451,7 @@ void NetBrawl::apply(std::span<const uint8_t> msg) {
   winner = s.winner;
   side_gems = s.side_gems;
   ++snaps;
-  if (snaps > 1) {
-    const double gap = std::min(_since, 4.0 * snap_interval);
-    if (_gap_avg < 0.0) {
-      _gap_avg = gap;
-    } else {
-      _gap_avg += 0.05 * (gap - _gap_avg);
-      _gap_dev += 0.05 * (std::abs(gap - _gap_avg) - _gap_dev);
-    }
-  }
-  _since = 0.0;
+  _snapshot_in(snaps > 1);
   _quiet = false;  // a snapshot ends the quiet at once, not on the next frame
   if (s.whole) {
     const int own_team = hero(you) ? hero(you)->team : -1;

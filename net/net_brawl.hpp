@@ -20,23 +20,18 @@
 #include "net/brawl_proto.hpp"
 #include "net/brawl_proto_snap.hpp"
 #include "net/net_client.hpp"
+#include "net/net_replica.hpp"
 #include "sim/brawl.hpp"
 
 namespace qv {
 
-class NetBrawl : public Brawl {
+class NetBrawl : public Brawl, public ReplicaLink {
  public:
-  using SendFn = std::function<void(std::span<const uint8_t>)>;
-
   static constexpr double PRED_MAX = 8.0;
-  static constexpr double SETTLE = 0.3;
-  static constexpr double SNAP_JUMP = 2.5;
   static constexpr double SMOOTH = 0.1;
   static constexpr double SMOOTH_MAX = 1.0;
   static constexpr double HOLD_QUIET = 0.5;
   static constexpr double STRIKE_SLACK = 0.8;
-  static constexpr double STICK_EVERY = 0.25;
-  static constexpr double STICK_GAP = 0.033;
   static constexpr std::size_t HIST_MAX = 240;
   static constexpr std::size_t ERRS_MAX = 4000;
 
@@ -56,8 +51,6 @@ class NetBrawl : public Brawl {
   bool sees(int team, int h) const override;
 
   void update(double dt);
-  double glide_span() const;
-  double wait_left() const;
   void rejoined();
   void send_land(Vec2 at, bool ready = false);
   void watch(int idx);
@@ -68,20 +61,11 @@ class NetBrawl : public Brawl {
   void apply_over(const Json& o);
 
   // ---- settings from the start record ----------------------------------------
-  int you = 0;
-  SendFn send;
-  double snap_interval = 2.0 / 30.0;
-  int tick_rate = 30;
-  double start_wait = 0.0;
-  int64_t start_tick = 0;
-  int64_t last_tick = 0;
   std::vector<int> humans;
   std::map<int, Json> skins;
   std::map<int, Vec2> bot_lands;
 
   // ---- kept current ----------------------------------------------------------
-  double rtt = 0.12;
-  bool rtt_measured = false;
   std::array<int, 2> side_gems{};
   bool landed = false;
   int watching = -1;
@@ -90,15 +74,11 @@ class NetBrawl : public Brawl {
   double server_speed = 0.0;
   Json stats_end = Json::object();
   Json board = Json::array();
-  std::vector<int64_t> removed;
-  bool interpolate_on = true;
-  bool predict = true;
 
   // ---- quality counters ---------------------------------------------------------
   int64_t snaps = 0;
   int64_t decode_errors = 0;
   std::deque<double> errs;
-  double corrected = 0.0;
   int64_t jumps = 0;
   std::vector<double> fire_lag;
   std::map<int, int64_t> w_sections;
@@ -114,11 +94,7 @@ class NetBrawl : public Brawl {
   std::unordered_map<int64_t, PickupRef> _picks;
   std::unordered_map<int64_t, ShotRef> _shots;
   std::vector<uint8_t> _late;
-  double _since = 0.0, _clock = 0.0, _gap_avg = -1.0, _gap_dev = 0.0;
   std::array<int, 2> _want{0, 0}, _sent{9, 9};
-  double _sent_at = -1.0;
-  int _seq = 0;
-  std::map<int, double> _seq_t;
   bool _quiet = false;
   bool _have_pred = false;
   Vec2 _pred, _vis_off, _pwalk, _proll_dir, _ppush;

@@ -97,7 +97,7 @@ struct NetSim::Start {
 
 NetSim::NetSim(const Json& start, SendFn send_fn) : NetSim(FromStart{}, Start::of(start), std::move(send_fn)) {}
 
-NetSim::NetSim(FromStart, Start&& st, SendFn send_fn) : Sim(st.seed, st.you, st.opts), send(std::move(send_fn)) {
+NetSim::NetSim(FromStart, Start&& st, SendFn send_fn) : Sim(st.seed, st.you, st.opts), ReplicaLink(std::move(send_fn)) {
   you = st.you;
   if (you >= int(squads.size())) {
     log::f("NET", "start record: \"you\" %d names no squad, 0 used", you);
@@ -124,7 +124,6 @@ NetSim::NetSim(FromStart, Start&& st, SendFn send_fn) : Sim(st.seed, st.you, st.
   projs.clear();
   decltype(events)().swap(events);
   delayed.clear();
-  _seq_t.fill(-1.0);
   _msg.reserve(16);
 }
 
@@ -155,16 +154,6 @@ float NetSim::_f32(ByteReader& r, std::string_view what) {
 
 const std::vector<int>& NetSim::ranking() const { return snaps > 0 ? _ranking : Sim::ranking(); }
 
-double NetSim::glide_span() const {
-  if (_gap_avg < 0.0) return snap_interval;
-  return std::clamp(_gap_avg + 2.0 * _gap_dev, snap_interval, 2.5 * snap_interval);
-}
-
-double NetSim::wait_left() const {
-  const double w = start_wait - double(last_tick - start_tick) / tick_rate - _since;
-  return w > 0.0 ? w : 0.0;
-}
-
 // ---- actions ----------------------------------------------------------------
 
 void NetSim::_send_action(const Json& a) {
@@ -186,16 +175,12 @@ void NetSim::set_move(int idx, Vec2 dir, bool turbo) {
 }
 
 void NetSim::_offer_input() {
-  if (over) return;
-  if (_sent_at >= 0.0 && _clock - _sent_at < 0.033 - EPS) return;
-  if (_want != _sent || _sent_at < 0.0 || _clock - _sent_at >= 0.25 - EPS) _send_input();
+  if (!over && _stick_due(_want != _sent, EPS)) _send_input();
 }
 
 void NetSim::_send_input() {
   _sent = _want;
-  _sent_at = _clock;
-  _seq = (_seq + 1) % 256;
-  _seq_t[std::size_t(_seq)] = _clock;
+  _number_input();
   _pmove = Vec2(float(_want[0] / 127.0), float(_want[1] / 127.0)).limit_length(1.0);
   _pturbo = _want[2] != 0;
   const uint32_t ms = uint32_t(uint64_t(std::llround(_clock * 1000.0)));
@@ -246,8 +231,7 @@ void NetSim::emote(std::string_view word) { _send_action(Json{{"a", "emote"}, {"
 
 void NetSim::update(double dt) {
   if (!std::isfinite(dt) || dt < 0.0) dt = 0.0;
-  _since += dt;
-  _clock += dt;
+  _frame(dt);
   _log_tokens = std::min(10.0, _log_tokens + dt / 5.0);
   if (!map.gates.empty()) map.shut_gates(map.gates_due(remaining()));
   if (interpolate_on) {
@@ -362,21 +346,17 @@ Vec2 NetSim::_hist_at(double t) const {
 void NetSim::_reconcile(Vec2 server) {
   if (!_have_pred || _hist_n == 0) return;
   double t = _clock - rtt - 0.02;
-  if (_ack_seq >= 0 && _seq_t[std::size_t(_ack_seq)] >= 0.0) {
-    const double t2 = _seq_t[std::size_t(_ack_seq)] + _ack_age;
+  if (const double sent = _sent_time(_ack_seq); sent >= 0.0) {
+    const double t2 = sent + _ack_age;
     if (t2 <= _clock && t2 >= _h(0).t) t = t2;
   }
   const Vec2 err = server - _hist_at(t);
   last_err = err;
-  Vec2 shift = err * 0.3f;
-  if (err.length() > 2.5) {
-    shift = err;
-    ++jumps;
-  }
-  if (shift.length() < 0.001) return;
-  _pred = _pred + shift;
-  for (std::size_t i = 0; i < _hist_n; ++i) _h(i).p = _h(i).p + shift;
-  corrected += shift.length();
+  const Pull pull = _pull_back(err);
+  if (pull.jumped) ++jumps;
+  if (!pull.moves) return;
+  _pred = _pred + pull.shift;
+  for (std::size_t i = 0; i < _hist_n; ++i) _h(i).p = _h(i).p + pull.shift;
 }
 
 // ---- snapshots ----------------------------------------------------------------
@@ -763,16 +743,7 @@ void NetSim::apply(std::span<const uint8_t> msg) {
 
   // 14. Reconcile, time the gap, rebuild the grid.
   if (_have_pred && !jump) _reconcile(_squad_glide[std::size_t(you)].to);
-  if (!_first) {
-    const double gap = std::min(_since, 4.0 * snap_interval);
-    if (_gap_avg < 0.0) {
-      _gap_avg = gap;
-    } else {
-      _gap_avg += 0.05 * (gap - _gap_avg);
-      _gap_dev += 0.05 * (std::abs(gap - _gap_avg) - _gap_dev);
-    }
-  }
-  _since = 0.0;
+  _snapshot_in(!_first);
   ++snaps;
   _first = false;
   _rebuild_grid();
@@ -810,11 +781,10 @@ void NetSim::apply_stats(const Json& st) {
 void NetSim::rejoined() {
   _first = true;
   _forget_prediction();
-  _seq_t.fill(-1.0);
+  _relink();
   _ack_seq = -1;
   _ack_age = 0.0;
   _sent = {9, 9, 9};
-  _sent_at = -1.0;
   _stop_at = -100.0;
   _going = false;
 }

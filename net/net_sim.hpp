@@ -17,14 +17,13 @@
 
 #include "core/json.hpp"
 #include "core/vec2.hpp"
+#include "net/net_replica.hpp"
 #include "sim/sim.hpp"
 
 namespace qv {
 
-class NetSim : public Sim {
+class NetSim : public Sim, public ReplicaLink {
  public:
-  using SendFn = std::function<void(std::span<const uint8_t>)>;
-
   struct NetUnit : Sim::Unit {
     Vec2 from, to;
     double face_from = 0.0, face_to = 0.0;
@@ -55,36 +54,19 @@ class NetSim : public Sim {
   void apply(std::span<const uint8_t> msg);
   void apply_stats(const Json& st);
   void rejoined();
-  double glide_span() const;
-  double wait_left() const;
 
-  int you = 0;
   std::map<int, Json> skins;
-  SendFn send;
-  double snap_interval = 1.0 / 15.0;
   std::map<int64_t, NetUnitRef> units_by_id;
-  std::vector<int64_t> removed;
-  bool interpolate_on = true;
-  bool predict = true;
   int snaps = 0;
   int decode_errors = 0;
-  int64_t last_tick = 0;
-  double start_wait = 0.0;
-  int64_t start_tick = 0;
-  int tick_rate = 30;
-  double rtt = 0.12;
-  bool rtt_measured = false;
-  double corrected = 0.0;
   int jumps = 0;
   Vec2 last_err;
 
   // Read by probes and tests.
   Vec2 _centre;
-  double _clock = 0.0;
   double _server_speed = 0.0;
   int _ack_seq = -1;
   double _ack_age = 0.0;
-  int _seq = 0;
   bool predicting() const { return _have_pred; }
   Vec2 predicted() const { return _pred; }
   Vec2 glided() const { return _glided; }
@@ -126,8 +108,6 @@ class NetSim : public Sim {
   Squad& _add_squad();
 
   std::vector<int> _ranking;
-  double _since = 0.0;
-  double _gap_avg = -1.0, _gap_dev = 0.0;
   std::vector<Glide> _squad_glide;
   struct Pick {
     PickupRef p;
@@ -140,14 +120,12 @@ class NetSim : public Sim {
   // which already hold the events still on their way.
   bool _stats_in = false;
   std::array<int, 3> _want{0, 0, 0}, _sent{9, 9, 9};
-  double _sent_at = -1.0;
   int64_t _cap1 = 0, _cap2 = 0;
   Vec2 _pred, _glided, _offset, _pmove;
   bool _have_pred = false, _pturbo = false, _going = false;
   double _stop_at = -100.0;
   std::array<Hist, HIST_MAX> _hist{};
   std::size_t _hist_at0 = 0, _hist_n = 0;
-  std::array<double, 256> _seq_t{};
   std::string _srv_zone;
   uint32_t _snap_no = 0;
   // Units in id order; rebuilt with the squads' lists when a unit comes,

@@ -3,33 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/clock.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
 #include "core/rng.hpp"
 #include "game/profile.hpp"
-#include "platform/net/crypto.hpp"
 #include "sim/defs.hpp"
-#include "text/wordfilter.hpp"
 
 namespace qv {
 namespace {
-
-double num_d(const Json& j, const char* key, double def) {
-  if (!j.is_object() || !j.contains(key) || !j[key].is_number()) return def;
-  const double d = j[key].get<double>();
-  return std::isfinite(d) ? d : def;
-}
 
 int level_clamp(double v) { return int(std::clamp(std::round(v), 1.0, double(Defs::MAX_LEVEL))); }
 
 double round_to(double v, double step) { return std::round(v / step) * step; }
 
 double lerp(double a, double b, double k) { return a + (b - a) * k; }
-
-double us_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-}
 
 template <std::size_t N>
 bool in_list(const std::array<std::string_view, N>& a, std::string_view s) {
@@ -122,10 +109,8 @@ ServerBrawl::ServerBrawl(int64_t match_id, int64_t seed, std::vector<JoinEntry> 
   battle_ = BrawlProto::is_battle(b) ? b : "gems";
   const bool gems = battle_ == "gems";
   const std::string mode = gems ? "gems" : "last";
-  tick_rate = int(std::clamp(num_d(cfg, "tick", 30.0), 1.0, 1000.0));
-  snap_every = int(std::clamp(num_d(cfg, "snap", 2.0), 1.0, 1000.0));
-  aoi = std::max(0.0, num_d(cfg, "aoi", gems ? 0.0 : 40.0));
-  friendly = json_bool(cfg, "friendly");
+  _pace(cfg);
+  aoi = std::max(0.0, _setting(cfg, "aoi", gems ? 0.0 : 40.0));
   const int seats = BrawlProto::seats(battle_);
   if (joins.size() > std::size_t(seats)) {
     log::f("MATCH", "arena match %d: %d joins cut to %d", match_id, int(joins.size()), seats);
@@ -154,15 +139,15 @@ ServerBrawl::ServerBrawl(int64_t match_id, int64_t seed, std::vector<JoinEntry> 
   picks.assign(std::size_t(seats), "");
   for (std::size_t i = 0; i < joins.size(); ++i)
     if (plan[i] >= 0) picks[std::size_t(plan[i])] = _pick_of(joins[i].join);
-  const int bot_level = level_clamp(num_d(cfg, "bot_level", 3.0));
+  const int bot_level = level_clamp(_setting(cfg, "bot_level", 3.0));
   std::vector<int> levels(std::size_t(seats), bot_level);
   for (std::size_t i = 0; i < joins.size(); ++i)
     if (plan[i] >= 0) levels[std::size_t(plan[i])] = level_of(joins[i].join, picks[std::size_t(plan[i])]);
-  const double knight_level = num_d(cfg, "knight_level", 0.0);
+  const double knight_level = _setting(cfg, "knight_level", 0.0);
   if (knight_level > 0.0) std::fill(levels.begin(), levels.end(), level_clamp(knight_level));
   opts = Json{{"mode", mode}, {"map", map}, {"duo", battle_ == "duo"}, {"twist", twist}, {"levels", levels}};
   sim = std::make_unique<Brawl>(seed, -1, picks, Brawl::Options::from_json(opts));
-  const double time_left = num_d(cfg, "time_left", 0.0);
+  const double time_left = _setting(cfg, "time_left", 0.0);
   if (time_left > 0.0) sim->time = std::max(0.0, sim->match_time - time_left);
 
   const std::vector<std::string> names = Defs::match_names(seed, 16, "");
@@ -173,7 +158,7 @@ ServerBrawl::ServerBrawl(int64_t match_id, int64_t seed, std::vector<JoinEntry> 
   seat_knight_.assign(knights, 0);
 
   const double k = double(bot_level - 1) / 19.0;
-  bot_ease = std::clamp(num_d(cfg, "bot_ease", 0.0), 0.0, 1.0);
+  bot_ease = std::clamp(_setting(cfg, "bot_ease", 0.0), 0.0, 1.0);
   bot_skill = (gems ? lerp(0.5, 0.92, k) : lerp(0.25, 0.9, k)) * (1.0 - 0.35 * bot_ease);
 
   std::vector<uint8_t> team_held(2, 0);
@@ -184,14 +169,10 @@ ServerBrawl::ServerBrawl(int64_t match_id, int64_t seed, std::vector<JoinEntry> 
     p->key = joins[i].key;
     p->send = std::move(joins[i].send);
     p->idx = p->hero = plan[i];
-    p->name = j.contains("name") && j["name"].is_string() ? ServerMatch::first_chars(j["name"].get<std::string>(), 14)
+    p->name = j.contains("name") && j["name"].is_string() ? first_chars(j["name"].get<std::string>(), 14)
                                                           : std::string("?");
     p->user = friendly ? std::string() : json_str(j, "user", "");
-    if (auto t = net::random_hex(8)) {
-      p->ticket = *t;
-    } else {
-      log::f("MATCH", "arena match %d: no secure random source, seat %d cannot rejoin", match_id, p->idx);
-    }
+    _draw_ticket(*p, "arena match");
     Brawl::Hero& h = *sim->knights[std::size_t(p->idx)];
     h.is_bot = false;
     h.name = p->name;
@@ -231,12 +212,9 @@ ServerBrawl::ServerBrawl(int64_t match_id, int64_t seed, std::vector<JoinEntry> 
         if (bot_lands.count(int(i)) && bot_lands.count(int(i - 1))) bot_lands[int(i)] = sim->landing_near(bot_lands[int(i - 1)]);
   }
 
-  wait = num_d(cfg, "delay", gems ? BrawlProto::INTRO_GEMS + BrawlProto::COUNT + Defs::START_MARGIN
+  wait = _setting(cfg, "delay", gems ? BrawlProto::INTRO_GEMS + BrawlProto::COUNT + Defs::START_MARGIN
                                    : BrawlProto::INTRO_LAST + BrawlProto::LAND_PICK + Defs::START_MARGIN);
-  for (const char* s : {"bot_us", "sim_us", "net_us", "ticks", "snaps", "events", "events_sent", "bytes_out", "bytes_in",
-                        "msgs_out", "msgs_in", "max_tick_us", "junk", "refused"})
-    stats[s] = 0.0;
-  stats["started_ms"] = double(clock::mono_usec() / 1000);
+  _zero_stats({"junk"});
   out_ = ByteWriter(4096);
   _take_events();
   events.clear();
@@ -272,10 +250,6 @@ Json ServerBrawl::start_record(const Player& p) const {
   return rec;
 }
 
-void ServerBrawl::begin() {
-  for (auto& p : players) _send(*p, NetProto::json_msg(NetProto::S_START, start_record(*p)));
-}
-
 // ---- sending and counting ---------------------------------------------------------------
 
 void ServerBrawl::_take_events() {
@@ -286,12 +260,9 @@ void ServerBrawl::_take_events() {
 // ---- messages -------------------------------------------------------------------------------
 
 void ServerBrawl::on_message(ConnKey key, std::span<const uint8_t> msg, std::optional<double> at) {
-  auto it = by_key.find(key);
-  if (it == by_key.end() || msg.empty()) return;
-  Player& p = *it->second;
-  _count_in(p, msg.size());
-  p.heard = clock_;
-  if (p.silent) _heard_again(p);
+  Player* seat = _heard(key, msg);
+  if (!seat) return;
+  Player& p = *seat;
   bool junk = false;
   switch (msg[0]) {
     case NetProto::C_INPUT:
@@ -332,13 +303,12 @@ void ServerBrawl::_input(Player& p, std::span<const uint8_t> msg, std::optional<
   e.presses = in.presses;
   e.seq = in.seq;
   const double arrived = at && *at > -1e8 ? *at : clock_;
-  e.when = ServerMatch::input_when(p, clock_, in.clock_ms / 1000.0, arrived);
-  p.queue.push_back(e);
-  if (p.queue.size() > INPUTS_MAX) {
-    const Player::In first = p.queue.front();
-    p.queue.pop_front();
-    _apply_input(p, first);
-  }
+  e.when = input_when(p, clock_, in.clock_ms / 1000.0, arrived);
+  _queue_input(p.queue, e, [&](const Player::In& first) { _apply_input(p, first); });
+}
+
+void ServerBrawl::_apply_due(Player& p, double until) {
+  _apply_queue(p.queue, until, [&](const Player::In& in) { _apply_input(p, in); });
 }
 
 void ServerBrawl::_apply_input(Player& p, const Player::In& in) {
@@ -372,17 +342,7 @@ void ServerBrawl::_action(Player& p, const Json& a) {
     stats["junk"] += 1;
   };
   if (what == "emote") {
-    while (!p.emotes.empty() && p.emotes.front() < clock_ - EMOTE_WINDOW) p.emotes.pop_front();
-    if (!p.emotes.empty() && clock_ - p.emotes.back() < EMOTE_GAP) return;
-    if (p.emotes.size() >= EMOTE_MAX_N) return;
-    const std::string w = a.contains("w") && a["w"].is_string() ? a["w"].get<std::string>() : std::string();
-    const std::string masked = WordFilter::mask(ServerMatch::first_chars(w, std::size_t(Profile::EMOTE_MAX)));
-    if (masked.empty()) return;
-    p.emotes.push_back(clock_);
-    BattleEvent e("emote");
-    e.set("hero", p.hero);
-    e.set("word", masked);
-    events.push_back(std::move(e));
+    _emote(p, a, "hero", p.hero);
   } else if (what == "land") {
     if (!last || landed || !a.contains("x") || !a.contains("y") || !a["x"].is_number() || !a["y"].is_number()) return junk();
     const double x = a["x"].get<double>(), y = a["y"].get<double>();
@@ -466,39 +426,19 @@ void ServerBrawl::_drop_bot(int idx) {
   }
 }
 
-void ServerBrawl::_silence() {
-  if (!ServerMatch::hear_check) return;
-  if (wait > 0.0 || sim->over) {
-    for (auto& p : players) p->heard = clock_;
-    return;
-  }
-  for (auto& pp : players) {
-    Player& p = *pp;
-    if (!p.connected) continue;
-    const double q = clock_ - p.heard;
-    if (q > ServerMatch::SILENT_STOP && !p.silent) {
-      p.silent = true;
-      p.queue.clear();
-      sim->set_move(p.hero, Vec2());
-    }
-    if (q > ServerMatch::SILENT_BOT && p.silent && !bot_of.count(p.hero))
-      _bot_for(p.hero, BrawlBot::stand_in_seed(seed_value, p.hero), ALLY_SKILL);
-  }
+void ServerBrawl::_hush(Player& p) {
+  p.queue.clear();
+  sim->set_move(p.hero, Vec2());
 }
 
-void ServerBrawl::_heard_again(Player& p) {
-  p.silent = false;
-  if (done_ || !p.connected) return;
-  _drop_bot(p.hero);
-  _restart_timing(p);
-}
+void ServerBrawl::_stand_in(Player& p) { _bot_for(p.hero, BrawlBot::stand_in_seed(seed_value, p.hero), ALLY_SKILL); }
+
+void ServerBrawl::_play_again(Player& p) { _drop_bot(p.hero); }
 
 void ServerBrawl::leave(ConnKey key, bool for_good) {
-  auto it = by_key.find(key);
-  if (it == by_key.end() || !it->second->connected) return;
-  Player& p = *it->second;
-  p.connected = false;
-  p.gone_at = clock_;
+  Player* seat = _leaving(key);
+  if (!seat) return;
+  Player& p = *seat;
   Brawl::Hero& h = *sim->knights[std::size_t(p.hero)];
   if (for_good) {
     p.ticket.clear();
@@ -517,119 +457,68 @@ void ServerBrawl::leave(ConnKey key, bool for_good) {
     if (h.place > 0) _result_for(p);
   }
   if (!done_) _bot_for(p.hero, BrawlBot::stand_in_seed(seed_value, p.hero), ALLY_SKILL);
-  if (!done_ && !bot_only_ && _everyone_gone()) _abandon();
+  _abandon_if_empty();
 }
 
-void ServerBrawl::_abandon() {
-  abandoned_ = true;
-  _finish();
-  done_ = true;
-}
-
-TakeBack ServerBrawl::take_back(ConnKey key, const std::string& ticket, SendFn send) {
-  TakeBack out;
-  Player* p = _rebind(key, ticket, std::move(send), out);
-  if (!p) return out;
-  p->queue.clear();
-  _drop_bot(p->hero);
-  _send(*p, NetProto::json_msg(NetProto::S_START, start_record(*p)));
-  return out;
+void ServerBrawl::_rejoined(Player& p) {
+  p.queue.clear();
+  _drop_bot(p.hero);
 }
 
 // ---- the tick -------------------------------------------------------------------------------
 
-void ServerBrawl::update(double dt) {
-  if (done_) {
-    linger_ += dt;
-    return;
-  }
-  if (!std::isfinite(dt) || dt <= 0.0) return;
-  if (!bot_only_ && std::all_of(players.begin(), players.end(), [&](const auto& p) {
-        return !p->connected && p->gone_at >= 0.0 && clock_ - p->gone_at > ABANDON;
-      })) {
-    _abandon();
-    return;
-  }
-  const auto t0 = std::chrono::steady_clock::now();
-  _silence();
-  for (auto& pp : players) {
-    Player& p = *pp;
-    while (!p.queue.empty() && p.queue.front().when <= clock_ + dt / 2.0) {
-      const Player::In in = p.queue.front();
-      p.queue.pop_front();
-      _apply_input(p, in);
+void ServerBrawl::_waiting() {
+  if (wait <= 0.0 && battle_ != "gems" && !landed) _commit_landing();
+}
+
+double ServerBrawl::_play(double dt, std::chrono::steady_clock::time_point t0) {
+  const bool gems = battle_ == "gems";
+  bot_turn_.assign(bot_order_.begin(), bot_order_.end());
+  for (int idx : bot_turn_) {
+    auto it = bot_of.find(idx);
+    if (it == bot_of.end()) continue;
+    if (gems) {
+      it->second->update(dt);
+    } else if ((bot_ticks + idx) % 2 == 0) {
+      it->second->update(2.0 * dt);
     }
   }
-  double bot_us = 0.0;
-  if (wait > 0.0) {
-    wait -= dt;
-    if (wait <= 0.0 && battle_ != "gems" && !landed) _commit_landing();
-  } else {
-    const bool gems = battle_ == "gems";
-    bot_turn_.assign(bot_order_.begin(), bot_order_.end());
-    for (int idx : bot_turn_) {
-      auto it = bot_of.find(idx);
-      if (it == bot_of.end()) continue;
-      if (gems) {
-        it->second->update(dt);
-      } else if ((bot_ticks + idx) % 2 == 0) {
-        it->second->update(2.0 * dt);
-      }
-    }
-    ++bot_ticks;
-    bot_us = us_since(t0);
-    sim->step(dt);
-    if (!sim->over)
-      for (auto& p : players)
-        if (p->left_t < 0.0 && (!p->connected || (p->silent && bot_of.count(p->hero)))) p->away += dt;
-    _take_events();
-    if (!sim->over && sim->time > HARD_END) {
-      forced = true;
-      sim->over = true;
-      sim->winner = -1;
-    }
+  ++bot_ticks;
+  // Counted from the tick's start: the silence and input steps go with the bots.
+  const double bot_us = _us_since(t0);
+  sim->step(dt);
+  if (!sim->over) _count_away(dt);
+  _take_events();
+  if (!sim->over && sim->time > HARD_END) {
+    forced = true;
+    sim->over = true;
+    sim->winner = -1;
   }
-  ++tick;
-  clock_ += dt;
-  stats["ticks"] += 1;
-  const double pre = us_since(t0);
-  stats["bot_us"] += bot_us;
-  stats["sim_us"] += pre - bot_us;
-  const auto t1 = std::chrono::steady_clock::now();
-  if (!players.empty() && (tick % snap_every == 0 || sim->over)) {
-    _snapshots();
-  } else if (players.empty()) {
-    events.clear();
+  return bot_us;
+}
+
+Json ServerBrawl::_over_record() const {
+  Json board = Json::array();
+  for (int i : sim->ranking()) {
+    const Brawl::Hero& h = *sim->knights[std::size_t(i)];
+    board.push_back(Json{{"hero", i},
+                         {"name", std::size_t(i) < raw_names.size() ? raw_names[std::size_t(i)] : std::string()},
+                         {"def", h.def_id},
+                         {"team", h.team},
+                         {"kos", h.kos},
+                         {"deaths", h.deaths},
+                         {"dealt", int64_t(std::round(h.dealt))},
+                         {"healed", int64_t(std::round(h.healed))},
+                         {"taken", h.taken},
+                         {"place", h.place},
+                         {"human", _seat_of_knight(i)}});
   }
-  stats["net_us"] += us_since(t1);
-  stats["max_tick_us"] = std::max(stats["max_tick_us"], us_since(t0));
-  if (sim->over && !done_) {
-    _finish();
-    Json board = Json::array();
-    for (int i : sim->ranking()) {
-      const Brawl::Hero& h = *sim->knights[std::size_t(i)];
-      board.push_back(Json{{"hero", i},
-                           {"name", std::size_t(i) < raw_names.size() ? raw_names[std::size_t(i)] : std::string()},
-                           {"def", h.def_id},
-                           {"team", h.team},
-                           {"kos", h.kos},
-                           {"deaths", h.deaths},
-                           {"dealt", int64_t(std::round(h.dealt))},
-                           {"healed", int64_t(std::round(h.healed))},
-                           {"taken", h.taken},
-                           {"place", h.place},
-                           {"human", _seat_of_knight(i)}});
-    }
-    const bool gems = battle_ == "gems";
-    const Json over{{"battle", battle_},
-                    {"winner", forced ? -1 : sim->winner},
-                    {"gems", gems ? Json::array({sim->team_gems(0), sim->team_gems(1)}) : Json::array({0, 0})},
-                    {"board", board},
-                    {"seconds", int64_t(std::max(0.0, sim->time))}};
-    const std::vector<uint8_t> msg = NetProto::json_msg(NetProto::S_OVER, over);
-    for (auto& p : players) _send(*p, msg);
-    done_ = true;
-  }
+  const bool gems = battle_ == "gems";
+  return Json{{"battle", battle_},
+              {"winner", forced ? -1 : sim->winner},
+              {"gems", gems ? Json::array({sim->team_gems(0), sim->team_gems(1)}) : Json::array({0, 0})},
+              {"board", board},
+              {"seconds", int64_t(std::max(0.0, sim->time))}};
 }
 
 // ---- results -----------------------------------------------------------------------------------
@@ -710,17 +599,11 @@ Json ServerBrawl::summary() const {
            {"bots", bot_order_.size()},
            {"map", sim->map.key},
            {"twist", sim->twist},
-           {"game_s", round_to(sim->time, 0.1)},
-           {"ticks", int64_t(st("ticks"))},
-           {"cpu_ms_per_game_s", round_to((st("bot_us") + st("sim_us") + st("net_us")) / 1000.0 / s, 0.01)},
-           {"sim_ms_per_s", round_to(st("sim_us") / 1000.0 / s, 0.01)},
-           {"bots_ms_per_s", round_to(st("bot_us") / 1000.0 / s, 0.01)},
-           {"net_ms_per_s", round_to(st("net_us") / 1000.0 / s, 0.01)},
-           {"max_tick_ms", round_to(st("max_tick_us") / 1000.0, 0.01)},
-           {"events", int64_t(st("events"))},
-           {"junk", int64_t(st("junk"))},
-           {"refused", int64_t(st("refused"))},
-           {"sig", signature()}};
+           {"game_s", round_to(sim->time, 0.1)}};
+  _cost_figures(out, s);
+  out["junk"] = int64_t(st("junk"));
+  out["refused"] = int64_t(st("refused"));
+  out["sig"] = signature();
   _traffic(out, s);
   return out;
 }

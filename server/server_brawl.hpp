@@ -3,10 +3,11 @@
 // last or duo), a seat per joined player and an arena bot on every other
 // knight, the landing pick of the last-knight battles, per-viewer fog-of-war
 // snapshots with world sections (server_brawl_snap.cpp), end stats, result
-// rows and the match summary. It answers the same session interface as the
-// squad match and shares its input timing and silence rules.
+// rows and the match summary. It runs the shell both battles share
+// (server_session.hpp): the same tick, input timing, silence and abandon.
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -21,7 +22,6 @@
 #include "core/json.hpp"
 #include "net/brawl_proto.hpp"
 #include "net/proto_buf.hpp"
-#include "server/server_match.hpp"
 #include "server/server_session.hpp"
 #include "sim/brawl.hpp"
 #include "sim/brawl_bot.hpp"
@@ -55,16 +55,10 @@ struct BrawlSeat : SeatRecord {
 
 class ServerBrawl : public SeatedSession<BrawlSeat> {
  public:
-  static constexpr int POS_EPS = 3;
-  static constexpr double ABANDON = 60.0;
   static constexpr double ALLY_SKILL = 0.72;
   static constexpr double HARD_END = 900.0;
   static constexpr double SHOW_LINGER = 1.6;
   static constexpr double SHOW_LINGER_GRASS = 0.7;
-  static constexpr std::size_t INPUTS_MAX = 16;
-  static constexpr double EMOTE_GAP = 1.2;
-  static constexpr double EMOTE_WINDOW = 20.0;
-  static constexpr std::size_t EMOTE_MAX_N = 6;
   static constexpr double READY_WAIT = 0.5;
   static constexpr double BOT_LATE = 0.6;
 
@@ -94,10 +88,7 @@ class ServerBrawl : public SeatedSession<BrawlSeat> {
   static std::string _pick_of(const Json& join);
 
   // ---- the session interface --------------------------------------------------
-  void begin() override;
   void on_message(ConnKey key, std::span<const uint8_t> msg, std::optional<double> at = {}) override;
-  void update(double dt) override;
-  TakeBack take_back(ConnKey key, const std::string& ticket, SendFn send) override;
   void leave(ConnKey key, bool for_good) override;
   std::string map_key() const override { return sim->map.key; }
   std::string twist_name() const override { return sim->twist; }
@@ -105,10 +96,10 @@ class ServerBrawl : public SeatedSession<BrawlSeat> {
   Json summary() const override;
   std::string signature() const override;
 
-  Json start_record(const Player& p) const;
+  Json start_record(const Player& p) const override;
 
   // ---- snapshots (server_brawl_snap.cpp) ----------------------------------------
-  void _snapshots();
+  void _snapshots() override;
   // The S_BSNAP of one seat; updates its memories. Valid until the next call.
   std::span<const uint8_t> encode_for(Player& p);
   // The knight whose eyes the seat's snapshot follows.
@@ -126,7 +117,7 @@ class ServerBrawl : public SeatedSession<BrawlSeat> {
 
   // ---- results ------------------------------------------------------------------
   void _result_for(Player& p);
-  void _finish();
+  void _finish() override;
 
   // ---- state --------------------------------------------------------------------
   std::unique_ptr<Brawl> sim;
@@ -143,20 +134,31 @@ class ServerBrawl : public SeatedSession<BrawlSeat> {
   int64_t bot_ticks = 0;
   // The bots' order copied for one tick's loop (a bot may leave meanwhile); kept so a tick allocates nothing.
   std::vector<int> bot_turn_;
-  std::vector<BattleEvent> events;
 
  private:
-  void _send(Player& p, std::span<const uint8_t> msg) { _deliver(p, msg); }
+  // A send refused at once stays out of the arena's "refused" figure, which
+  // counts refused presses and landings.
+  void _send(Player& p, std::span<const uint8_t> msg) override { _deliver(p, msg); }
   void _input(Player& p, std::span<const uint8_t> msg, std::optional<double> at);
   void _apply_input(Player& p, const Player::In& in);
   void _action(Player& p, const Json& a);
   void _commit_landing();
-  void _silence();
-  void _heard_again(Player& p);
   void _bot_for(int idx, uint64_t seed, double skill);
   void _drop_bot(int idx);
-  void _abandon();
   void _take_events();
+  // The shell's hooks.
+  bool _takes(double dt) const override { return std::isfinite(dt) && dt > 0.0; }
+  bool _over() const override { return sim->over; }
+  void _apply_due(Player& p, double until) override;
+  void _waiting() override;
+  double _play(double dt, std::chrono::steady_clock::time_point t0) override;
+  Json _over_record() const override;
+  bool _in_play(const Player& p) const override { return p.left_t < 0.0; }
+  bool _stood_in(const Player& p) const override { return bot_of.count(p.hero) > 0; }
+  void _hush(Player& p) override;
+  void _stand_in(Player& p) override;
+  void _play_again(Player& p) override;
+  void _rejoined(Player& p) override;
   bool _all_ready() const;
   bool _seat_of_knight(int idx) const;
 

@@ -90,10 +90,7 @@ void ServerBrawl::_snapshots() {
     Player& p = *pp;
     if (!p.connected) continue;
     const std::span<const uint8_t> msg = encode_for(p);
-    p.snap_bytes += int64_t(msg.size());
-    p.snaps += 1;
-    p.max_snap = std::max<int64_t>(p.max_snap, int64_t(msg.size()));
-    _send(p, msg);
+    _send_snapshot(p, msg);
   }
   stats["snaps"] += 1;
   events.clear();

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/clock.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
 #include "core/rng.hpp"
 #include "game/profile.hpp"
 #include "game/skin_rules.hpp"
-#include "platform/net/crypto.hpp"
-#include "text/wordfilter.hpp"
 
 namespace qv {
 namespace {
@@ -20,12 +17,6 @@ int64_t num_i(const Json& j, const char* key, int64_t def) {
   const double d = j[key].get<double>();
   if (!std::isfinite(d)) return def;
   return static_cast<int64_t>(std::clamp(d, -9.0e15, 9.0e15));
-}
-
-double num_d(const Json& j, const char* key, double def) {
-  if (!j.is_object() || !j.contains(key) || !j[key].is_number()) return def;
-  const double d = j[key].get<double>();
-  return std::isfinite(d) ? d : def;
 }
 
 std::string seat_name(const Json& join) {
@@ -38,17 +29,6 @@ double round_to(double v, double step) { return std::round(v / step) * step; }
 
 }  // namespace
 
-std::string ServerMatch::first_chars(std::string_view s, std::size_t n) {
-  std::size_t i = 0, k = 0;
-  while (i < s.size() && k < n) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t w = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    i = std::min(s.size(), i + w);
-    ++k;
-  }
-  return std::string(s.substr(0, i));
-}
-
 std::map<std::string, double>& ServerMatch::enc_prof() {
   static std::map<std::string, double> p;
   return p;
@@ -59,10 +39,6 @@ std::map<std::string, double>& ServerMatch::enc_bytes() {
   return p;
 }
 
-double ServerMatch::_us_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // ---- making a squad match ------------------------------------------------------
 
 ServerMatch::ServerMatch(int64_t match_id, int64_t seed, std::vector<JoinEntry> joins, const Json& settings) {
@@ -70,12 +46,10 @@ ServerMatch::ServerMatch(int64_t match_id, int64_t seed, std::vector<JoinEntry> 
   id_ = match_id;
   battle_ = "squad";
   const Json& set = settings.is_object() ? settings : Json::object();
-  tick_rate = static_cast<int>(std::clamp<int64_t>(num_i(set, "tick", 30), 1, 1000));
-  snap_every = static_cast<int>(std::clamp<int64_t>(num_i(set, "snap", 2), 1, 1000));
-  aoi = num_d(set, "aoi", 36.0);
-  wait = num_d(set, "delay", DEFAULT_DELAY);
-  friendly = json_bool(set, "friendly");
-  bot_ease = std::clamp(num_d(set, "bot_ease", 0.0), 0.0, 1.0);
+  _pace(set);
+  aoi = _setting(set, "aoi", 36.0);
+  wait = _setting(set, "delay", DEFAULT_DELAY);
+  bot_ease = std::clamp(_setting(set, "bot_ease", 0.0), 0.0, 1.0);
   if (joins.size() > std::size_t(Defs::SQUAD_COUNT)) {
     log::f("MATCH", "match %d: %d joins cut to %d", match_id, int(joins.size()), Defs::SQUAD_COUNT);
     joins.resize(std::size_t(Defs::SQUAD_COUNT));
@@ -126,7 +100,7 @@ ServerMatch::ServerMatch(int64_t match_id, int64_t seed, std::vector<JoinEntry> 
     o.squads = std::clamp(want, std::max<int>(2, int(joins.size())), Defs::SQUAD_COUNT);
     sim = std::make_unique<Sim>(seed, -1, std::move(o));
   }
-  const double time_left = num_d(set, "time_left", 0.0);
+  const double time_left = _setting(set, "time_left", 0.0);
   if (time_left > 0.0) sim->time = std::max(0.0, sim->match_time - time_left);
 
   std::vector<int> people;
@@ -152,11 +126,7 @@ ServerMatch::ServerMatch(int64_t match_id, int64_t seed, std::vector<JoinEntry> 
     } else {
       for (auto m : Defs::OLD_MODS) p->mods.emplace_back(m);
     }
-    if (auto t = net::random_hex(8)) {
-      p->ticket = *t;
-    } else {
-      log::f("MATCH", "match %d: no secure random source, seat %d cannot rejoin", match_id, int(i));
-    }
+    _draw_ticket(*p, "match");
     by_key[p->key] = p.get();
     players.push_back(std::move(p));
   }
@@ -173,10 +143,7 @@ ServerMatch::ServerMatch(int64_t match_id, int64_t seed, std::vector<JoinEntry> 
     }
   }
 
-  for (const char* k : {"bot_us", "sim_us", "net_us", "ticks", "snaps", "events", "events_sent", "bytes_out",
-                        "bytes_in", "msgs_out", "msgs_in", "max_tick_us", "refused"})
-    stats[k] = 0.0;
-  stats["started_ms"] = double(clock::mono_usec() / 1000);
+  _zero_stats();
   chests0 = int(sim->chests.size());
   out_ = ByteWriter(2048);
 }
@@ -201,10 +168,6 @@ Json ServerMatch::_start_record(const Player& p) const {
   return rec;
 }
 
-void ServerMatch::begin() {
-  for (auto& p : players) _send(*p, NetProto::json_msg(NetProto::S_START, start_record(*p)));
-}
-
 // ---- sending -----------------------------------------------------------------
 
 void ServerMatch::_send(Player& p, std::span<const uint8_t> msg) {
@@ -214,11 +177,8 @@ void ServerMatch::_send(Player& p, std::span<const uint8_t> msg) {
 // ---- messages ----------------------------------------------------------------
 
 void ServerMatch::on_message(ConnKey key, std::span<const uint8_t> msg, std::optional<double> at) {
-  Player* p = seat_of(key);
-  if (!p || msg.empty()) return;
-  _count_in(*p, msg.size());
-  p->heard = clock_;
-  if (p->silent) _heard_again(*p);
+  Player* p = _heard(key, msg);
+  if (!p) return;
   switch (msg[0]) {
     case NetProto::C_INPUT:
       if (msg.size() >= 4) _input(*p, msg, at);
@@ -245,12 +205,7 @@ void ServerMatch::_input(Player& p, std::span<const uint8_t> msg, std::optional<
     in.when = input_when(p, clock_, ms / 1000.0, at.value_or(clock_));
   }
   in.seq = msg.size() >= 5 ? msg[4] : p.in_seq;
-  p.inputs.push_back(in);
-  if (p.inputs.size() > INPUTS_MAX) {
-    const Player::Input first = p.inputs.front();
-    p.inputs.pop_front();
-    _apply_input(p, first);
-  }
+  _queue_input(p.inputs, in, [&](const Player::Input& first) { _apply_input(p, first); });
 }
 
 void ServerMatch::_apply_input(Player& p, const Player::Input& in) {
@@ -262,11 +217,7 @@ void ServerMatch::_apply_input(Player& p, const Player::Input& in) {
 }
 
 void ServerMatch::_apply_due(Player& p, double until) {
-  while (!p.inputs.empty() && p.inputs.front().when <= until) {
-    const Player::Input in = p.inputs.front();
-    p.inputs.pop_front();
-    _apply_input(p, in);
-  }
+  _apply_queue(p.inputs, until, [&](const Player::Input& in) { _apply_input(p, in); });
 }
 
 void ServerMatch::_action(Player& p, const Json& a) {
@@ -298,45 +249,8 @@ void ServerMatch::_action(Player& p, const Json& a) {
     sim->use_power(p.idx, Vec2(float(std::clamp(x, -1e6, 1e6)), float(std::clamp(y, -1e6, 1e6))).limit_length(1.0),
                    int(std::clamp(sl, 0.0, 1.0)));
   } else if (what == "emote") {
-    while (!p.emotes.empty() && p.emotes.front() < clock_ - EMOTE_WINDOW) p.emotes.pop_front();
-    if (!p.emotes.empty() && clock_ - p.emotes.back() < EMOTE_GAP) return;
-    if (p.emotes.size() >= EMOTE_MAX_N) return;
-    const std::string w = a.contains("w") && a["w"].is_string() ? a["w"].get<std::string>() : std::string();
-    const std::string masked = WordFilter::mask(first_chars(w, std::size_t(Profile::EMOTE_MAX)));
-    if (masked.empty()) return;
-    p.emotes.push_back(clock_);
-    BattleEvent e("emote");
-    e.set("squad", p.idx);
-    e.set("word", masked);
-    events.push_back(std::move(e));
+    _emote(p, a, "squad", p.idx);
   }
-}
-
-// ---- input timing --------------------------------------------------------------
-
-double ServerMatch::input_when(Player& p, double clock, double sent, double arrived) {
-  const double offset = arrived - sent;
-  while (!p.offs.empty() && p.offs.back().offset >= offset) p.offs.pop_back();
-  p.offs.push_back({clock, offset});
-  while (!p.offs.empty() && p.offs.front().clock < clock - INPUT_WINDOW) p.offs.pop_front();
-  const double least = p.offs.empty() ? offset : p.offs.front().offset;
-  const double lateness = offset - least;
-  p.late += 0.1 * (lateness - p.late);
-  p.late_dev += 0.1 * (std::abs(lateness - p.late) - p.late_dev);
-  const double wanted = least + std::clamp(p.late + 2.0 * p.late_dev, 0.0, INPUT_MARGIN_MAX);
-  if (p.delay < -0.5) {
-    p.delay = wanted;
-  } else if (p.delay - wanted > CLOCK_SLIP) {
-    p.delay = wanted;
-    p.last_when = std::min(p.last_when, sent + p.delay);
-    for (auto& in : p.inputs) in.when = std::min(in.when, p.last_when);
-  } else if (wanted > p.delay) {
-    p.delay = std::min(wanted, p.delay + 0.008);
-  } else {
-    p.delay = std::max(wanted, p.delay - 0.002);
-  }
-  p.last_when = std::max(sent + p.delay, p.last_when);
-  return p.last_when;
 }
 
 // ---- silence, leaving, bots -------------------------------------------------------
@@ -357,136 +271,73 @@ void ServerMatch::_drop_bot(int idx) {
   if (Sim::Squad* s = sim->squad(idx)) s->is_bot = false;
 }
 
-void ServerMatch::_silence() {
-  if (!hear_check) return;
-  if (wait > 0.0 || sim->over) {
-    for (auto& p : players) p->heard = clock_;
-    return;
-  }
-  for (auto& pp : players) {
-    Player& p = *pp;
-    if (!p.connected) continue;
-    const double q = clock_ - p.heard;
-    Sim::Squad* s = sim->squad(p.idx);
-    const bool alive = s && s->alive;
-    if (q > SILENT_STOP && !p.silent) {
-      p.silent = true;
-      p.inputs.clear();
-      if (alive) sim->set_move(p.idx, Vec2(), false);
-    }
-    if (q > SILENT_BOT && p.silent && !driver_->bot(p.idx) && alive) _bot_for(p.idx);
-  }
+bool ServerMatch::_alive(const Player& p) const {
+  const Sim::Squad* s = sim->squad(p.idx);
+  return s && s->alive;
 }
 
-void ServerMatch::_heard_again(Player& p) {
-  p.silent = false;
-  if (done_ || !p.connected) return;
-  Sim::Squad* s = sim->squad(p.idx);
-  if (s && s->alive) {
-    _drop_bot(p.idx);
-    sim->set_move(p.idx, Vec2(), false);
-  }
-  _restart_timing(p);
+bool ServerMatch::_stood_in(const Player& p) const { return driver_->bot(p.idx) != nullptr; }
+
+void ServerMatch::_hush(Player& p) {
+  p.inputs.clear();
+  if (_alive(p)) sim->set_move(p.idx, Vec2(), false);
+}
+
+void ServerMatch::_stand_in(Player& p) {
+  if (_alive(p)) _bot_for(p.idx);
+}
+
+void ServerMatch::_play_again(Player& p) {
+  if (!_alive(p)) return;
+  _drop_bot(p.idx);
+  sim->set_move(p.idx, Vec2(), false);
 }
 
 void ServerMatch::leave(ConnKey key, bool for_good) {
-  Player* p = seat_of(key);
-  if (!p || !p->connected) return;
-  p->connected = false;
-  p->gone_at = clock_;
-  Sim::Squad* s = sim->squad(p->idx);
-  const bool alive = s && s->alive;
+  Player* p = _leaving(key);
+  if (!p) return;
+  const bool alive = _alive(*p);
   if (for_good) {
     p->ticket.clear();
     p->quit = !done_ && alive;
   }
   p->inputs.clear();
   if (!done_ && alive) _bot_for(p->idx);
-  if (!done_ && !bot_only_ && _everyone_gone()) _abandon();
+  _abandon_if_empty();
 }
 
-void ServerMatch::_abandon() {
-  abandoned_ = true;
-  for (auto& p : players)
-    if (!p->told_stats) _stats_for(*p);
-  done_ = true;
-}
-
-TakeBack ServerMatch::take_back(ConnKey key, const std::string& ticket, SendFn send) {
-  TakeBack out;
-  Player* p = _rebind(key, ticket, std::move(send), out);
-  if (!p) return out;
-  p->inputs.clear();
-  Sim::Squad* s = sim->squad(p->idx);
-  if (s && s->alive) _drop_bot(p->idx);
-  _send(*p, NetProto::json_msg(NetProto::S_START, start_record(*p)));
-  return out;
+void ServerMatch::_rejoined(Player& p) {
+  p.inputs.clear();
+  if (_alive(p)) _drop_bot(p.idx);
 }
 
 // ---- the tick ----------------------------------------------------------------------
 
-void ServerMatch::update(double dt) {
-  if (done_) {
-    linger_ += dt;
-    return;
-  }
-  if (!bot_only_ && std::all_of(players.begin(), players.end(), [&](const auto& p) {
-        return !p->connected && p->gone_at >= 0.0 && clock_ - p->gone_at > ABANDON;
-      })) {
-    _abandon();
-    return;
-  }
-  const auto t0 = std::chrono::steady_clock::now();
-  _silence();
-  for (auto& p : players) _apply_due(*p, clock_ + dt / 2.0);
-  double bot_us = 0.0;
-  if (wait > 0.0) {
-    wait -= dt;
-    if (wait <= Defs::COUNTDOWN + Defs::START_MARGIN)
-      for (auto& b : driver_->bots()) b.pick_first();
-  } else {
-    // The driver runs the bots, then steps the battle once and hands over
-    // its events (into `events`); the bots' time is counted apart.
-    const auto b0 = std::chrono::steady_clock::now();
-    driver_->think();
-    bot_us = _us_since(b0);
-    driver_->advance();
-    advanced_ = true;
-    if (!sim->over) {
-      for (auto& p : players) {
-        Sim::Squad* s = sim->squad(p->idx);
-        if (s && s->alive && (!p->connected || (p->silent && driver_->bot(p->idx)))) p->away += dt;
-      }
-    }
-  }
-  ++tick;
-  clock_ += dt;
-  stats["ticks"] += 1;
-  const double pre = _us_since(t0);
-  stats["bot_us"] += bot_us;
-  stats["sim_us"] += pre - bot_us;
-  const auto t1 = std::chrono::steady_clock::now();
-  if (!players.empty() && (tick % snap_every == 0 || sim->over)) {
-    _snapshots();
-  } else if (players.empty()) {
-    events.clear();
-  }
-  stats["net_us"] += _us_since(t1);
-  stats["max_tick_us"] = std::max(stats["max_tick_us"], _us_since(t0));
-  if (sim->over && !done_) {
-    const Json over{{"results", sim->results}};
-    const std::vector<uint8_t> msg = NetProto::json_msg(NetProto::S_OVER, over);
-    for (auto& p : players) {
-      if (!p->told_stats) _stats_for(*p);
-      _send(*p, msg);
-    }
-    done_ = true;
-  }
+void ServerMatch::_waiting() {
+  if (wait <= Defs::COUNTDOWN + Defs::START_MARGIN)
+    for (auto& b : driver_->bots()) b.pick_first();
+}
+
+double ServerMatch::_play(double dt, std::chrono::steady_clock::time_point) {
+  // The driver runs the bots, then steps the battle once and hands over its
+  // events (into `events`); the bots' time is counted apart.
+  const auto b0 = std::chrono::steady_clock::now();
+  driver_->think();
+  const double bot_us = _us_since(b0);
+  driver_->advance();
+  advanced_ = true;
+  if (!sim->over) _count_away(dt);
+  return bot_us;
 }
 
 // ---- end stats and result rows -------------------------------------------------------
 
 void ServerMatch::_stats_for(Player& p) { _stats_for_base(p, true); }
+
+void ServerMatch::_finish() {
+  for (auto& p : players)
+    if (!p->told_stats) _stats_for(*p);
+}
 
 void ServerMatch::_stats_for_base(Player& p, bool send_it) {
   p.told_stats = true;
@@ -532,10 +383,6 @@ std::string ServerMatch::signature() const {
 
 Json ServerMatch::summary() const {
   const double s = std::max(0.001, sim->time);
-  auto st = [&](const char* k) {
-    auto it = stats.find(k);
-    return it == stats.end() ? 0.0 : it->second;
-  };
   std::string map = sim->map.key;
   if (map.size() > MapData::WIDE.size() && map.ends_with(MapData::WIDE)) map.resize(map.size() - MapData::WIDE.size());
   int bots_now = int(bot_order_.size());
@@ -544,16 +391,10 @@ Json ServerMatch::summary() const {
            {"bots", bots_now},
            {"map", map},
            {"mod", sim->mod},
-           {"game_s", round_to(sim->time, 0.1)},
-           {"ticks", int64_t(st("ticks"))},
-           {"cpu_ms_per_game_s", round_to((st("bot_us") + st("sim_us") + st("net_us")) / 1000.0 / s, 0.01)},
-           {"sim_ms_per_s", round_to(st("sim_us") / 1000.0 / s, 0.01)},
-           {"bots_ms_per_s", round_to(st("bot_us") / 1000.0 / s, 0.01)},
-           {"net_ms_per_s", round_to(st("net_us") / 1000.0 / s, 0.01)},
-           {"max_tick_ms", round_to(st("max_tick_us") / 1000.0, 0.01)},
-           {"events", int64_t(st("events"))},
-           {"next_id", sim->_next_id},
-           {"sig", signature()}};
+           {"game_s", round_to(sim->time, 0.1)}};
+  _cost_figures(out, s);
+  out["next_id"] = sim->_next_id;
+  out["sig"] = signature();
   _traffic(out, s);
   return out;
 }

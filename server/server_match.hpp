@@ -26,23 +26,9 @@ class ServerMatch : public SeatedSession<SeatRecord> {
  public:
   using Player = SeatRecord;
 
-  static constexpr int POS_EPS = 3;
-  static constexpr double INPUT_MARGIN_MAX = 0.1;
-  static constexpr double INPUT_WINDOW = 20.0;
-  static constexpr double CLOCK_SLIP = 0.15;
-  static constexpr double ABANDON = 60.0;
-  static constexpr double SILENT_STOP = 0.6;
-  static constexpr double SILENT_BOT = 2.5;
-  static constexpr std::size_t INPUTS_MAX = 16;
   static constexpr double EVENT_MARGIN = 4.0;
-  static constexpr double EMOTE_GAP = 1.2;
-  static constexpr double EMOTE_WINDOW = 20.0;
-  static constexpr std::size_t EMOTE_MAX_N = 6;
   static constexpr double DEFAULT_DELAY = Defs::INTRO_TIME + Defs::COUNTDOWN + Defs::START_MARGIN;
 
-  // Process-wide: silence handling (the server turns it on), compression
-  // and encoding totals.
-  static inline bool hear_check = false;
   // Process-wide compression figures; matches on several workers add to them at once.
   static inline std::atomic<int64_t> zip_raw{0}, zip_out{0};
   static inline std::atomic<double> zip_us{0.0};
@@ -56,10 +42,7 @@ class ServerMatch : public SeatedSession<SeatRecord> {
   ServerMatch& operator=(const ServerMatch&) = delete;
 
   // ---- the session interface ------------------------------------------------
-  void begin() override;
   void on_message(ConnKey key, std::span<const uint8_t> msg, std::optional<double> at = {}) override;
-  void update(double dt) override;
-  TakeBack take_back(ConnKey key, const std::string& ticket, SendFn send) override;
   void leave(ConnKey key, bool for_good) override;
   std::string map_key() const override { return sim->map.key; }
   std::string twist_name() const override { return sim->mod; }
@@ -67,15 +50,9 @@ class ServerMatch : public SeatedSession<SeatRecord> {
   Json summary() const override;
   std::string signature() const override;
 
-  // The session time at which an input sent at client time `sent` (seconds)
-  // and arrived at `arrived` takes effect; the arena shares it.
-  static double input_when(Player& p, double clock, double sent, double arrived);
-  // The first n code points of a UTF-8 text.
-  static std::string first_chars(std::string_view s, std::size_t n);
-
   // ---- snapshots (server_match_snap.cpp) --------------------------------------
   // One snapshot round: frame and head once, then every connected seat's own.
-  void _snapshots();
+  void _snapshots() override;
   // The S_SNAP message of one seat; updates its memories. The view is valid
   // until the next call.
   std::span<const uint8_t> encode_for(Player& p);
@@ -92,7 +69,6 @@ class ServerMatch : public SeatedSession<SeatRecord> {
   double bot_ease = 0.0;
   bool full = false;      // every snapshot whole (the benchmark)
   bool compress = false;  // snapshots as S_SNAPZ (the benchmark)
-  std::vector<BattleEvent> events;  // gathered since the last snapshot round
   int chests0 = 0;                  // chests the battle began with
   // `stats`, cost and traffic: "bot_us", "sim_us", "net_us", "ticks",
   // "snaps", "events", "events_sent", "bytes_out", "bytes_in", "msgs_out",
@@ -101,19 +77,28 @@ class ServerMatch : public SeatedSession<SeatRecord> {
  protected:
   void _stats_for_base(Player& p, bool send_it);
   virtual void _stats_for(Player& p);
-  void _send(Player& p, std::span<const uint8_t> msg);
+  void _send(Player& p, std::span<const uint8_t> msg) override;
   Json _start_record(const Player& p) const;
-  virtual Json start_record(const Player& p) const { return _start_record(p); }
+  Json start_record(const Player& p) const override { return _start_record(p); }
+  void _finish() override;
   void _apply_input(Player& p, const Player::Input& in);
-  void _apply_due(Player& p, double until);
+  void _apply_due(Player& p, double until) override;
   void _input(Player& p, std::span<const uint8_t> msg, std::optional<double> at);
   void _action(Player& p, const Json& a);
-  void _silence();
-  void _heard_again(Player& p);
   void _bot_for(int idx);
   void _drop_bot(int idx);
-  void _abandon();
-  static double _us_since(std::chrono::steady_clock::time_point t0);
+  // The shell's hooks.
+  bool _over() const override { return sim->over; }
+  void _waiting() override;
+  double _play(double dt, std::chrono::steady_clock::time_point t0) override;
+  Json _over_record() const override { return Json{{"results", sim->results}}; }
+  bool _alive(const Player& p) const;
+  bool _in_play(const Player& p) const override { return _alive(p); }
+  bool _stood_in(const Player& p) const override;
+  void _hush(Player& p) override;
+  void _stand_in(Player& p) override;
+  void _play_again(Player& p) override;
+  void _rejoined(Player& p) override;
 
   std::unique_ptr<BattleDriver> driver_;
 

@@ -473,10 +473,7 @@ void ServerMatch::_snapshots() {
       zip_out += int64_t(zipped_.size());
       msg = zipped_;
     }
-    p.snap_bytes += int64_t(msg.size());
-    p.snaps += 1;
-    p.max_snap = std::max<int64_t>(p.max_snap, int64_t(msg.size()));
-    _send(p, msg);
+    _send_snapshot(p, msg);
   }
   stats["snaps"] += 1;
   events.clear();
