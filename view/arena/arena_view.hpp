@@ -439,11 +439,11 @@ class ArenaView : public MatchView {
   // An event as its handler reads it: the record and what most kinds ask of it.
   struct EventAt {
     const Brawl::Event& e;
-    int hero;  // the event's hero, -1 for none
-    bool mine;  // the player's own hero
+    int hero;               // the event's hero, -1 for none
+    bool mine;              // the event's hero is the player's
     Vec2 pos;
-    const Brawl::Hero* me;
-    bool aw;  // the player is alive or watching, so lines may be spoken
+    const Brawl::Hero* me;  // the player's hero, null for none
+    bool aw;                // the player is alive or watching, so lines may be spoken
   };
   // What each kind of event does on screen; `_event` reads them from one table.
   // Attacks, shots and healing
