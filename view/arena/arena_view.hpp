@@ -436,6 +436,66 @@ class ArenaView : public MatchView {
   void _reset_battle();
   void _events();
   void _event(const Brawl::Event& e);
+  // An event as its handler reads it: the record and what most kinds ask of it.
+  struct EventAt {
+    const Brawl::Event& e;
+    int hero;               // the event's hero, -1 for none
+    bool mine;              // the event's hero is the player's
+    Vec2 pos;
+    const Brawl::Hero* me;  // the player's hero, null for none
+    bool aw;                // the player is alive or watching, so lines may be spoken
+  };
+  // What each kind of event does on screen; `_event` reads them from one table.
+  // Attacks, shots and healing
+  void _sound_shot(const EventAt& n);
+  void _flash_swing(const EventAt& n);
+  void _flash_thrust(const EventAt& n);
+  void _mark_lob(const EventAt& n);
+  void _spark_shot_end(const EventAt& n);
+  void _ring_block(const EventAt& n);
+  void _show_heal_number(const EventAt& n);
+  void _daze_hero(const EventAt& n);
+  // Downs, knock-outs, returns and oaths
+  void _hero_returns(const EventAt& n);
+  void _hero_restacks(const EventAt& n);
+  void _hero_stands(const EventAt& n);
+  void _tell_ambush(const EventAt& n);
+  void _hero_plates(const EventAt& n);
+  void _end_after_vendetta(const EventAt& n);
+  void _tell_avenged(const EventAt& n);
+  // Loot, kits and rolls
+  void _show_gem_mine(const EventAt& n);
+  void _hero_uses_kit(const EventAt& n);
+  void _hero_rolls(const EventAt& n);
+  void _tell_dodge(const EventAt& n);
+  // Storm, sky drops, moods and night
+  void _warn_storm(const EventAt& n);
+  void _storm_closes(const EventAt& n);
+  void _warn_drop(const EventAt& n);
+  void _drop_lands(const EventAt& n);
+  void _announce_duel(const EventAt& n);
+  void _warn_mood(const EventAt& n);
+  void _mood_begins(const EventAt& n);
+  void _mood_ends(const EventAt& n);
+  void _star_strikes(const EventAt& n);
+  void _night_falls(const EventAt& n);
+  // Landing, winds, jars and map features
+  void _wind_drops_hero(const EventAt& n);
+  void _ground_shock(const EventAt& n);
+  void _jar_bursts(const EventAt& n);
+  void _warn_sand(const EventAt& n);
+  void _snare_goes(const EventAt& n);
+  void _warn_flood(const EventAt& n);
+  void _flood_bursts(const EventAt& n);
+  void _flood_leaves(const EventAt& n);
+  void _hero_swept(const EventAt& n);
+  // Crown, gems end and words
+  void _crown_passes(const EventAt& n);
+  void _crown_falls(const EventAt& n);
+  void _hold_turns(const EventAt& n);
+  void _announce_overtime(const EventAt& n);
+  void _battle_over(const EventAt& n);
+  void _hero_speaks(const EventAt& n);
   // A hero, unit or point the battle lacks: the event is skipped (network input).
   bool _event_sane(const Brawl::Event& e) const;
   void _take(const Brawl::Event& e);

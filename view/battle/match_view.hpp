@@ -216,6 +216,37 @@ class MatchView : public Node3D {
   void _handle_all(std::vector<Sim::Event>& list);
   // A quick-chat word from the network: at most EMOTE_MAX characters, masked.
   static std::string clean_emote(std::string_view word);
+  // What each kind of event does on screen; `_handle` reads them from one table.
+  // Hits, falls and marks on one unit
+  void _show_hit(const Sim::Event& e, Vec2 pos);
+  void _show_fall(const Sim::Event& e, Vec2 pos);
+  void _show_daze(const Sim::Event& e, Vec2 pos);
+  void _ring_under_unit(const Sim::Event& e, Vec2 pos);
+  void _show_thrust(const Sim::Event& e, Vec2 pos);
+  // Spells, powers, slams and blasts
+  void _show_spell(const Sim::Event& e, Vec2 pos);
+  void _show_power(const Sim::Event& e, Vec2 pos);
+  void _show_slam(const Sim::Event& e, Vec2 pos);
+  void _show_warning(const Sim::Event& e, Vec2 pos);
+  void _show_summon(const Sim::Event& e, Vec2 pos);
+  void _show_blast(const Sim::Event& e, Vec2 pos);
+  // Squads: fusions, knock-outs and words
+  void _show_fusion(const Sim::Event& e, Vec2 pos);
+  void _show_knockout(const Sim::Event& e, Vec2 pos);
+  void _show_emote(const Sim::Event& e, Vec2 pos);
+  // Chests and pick-ups
+  void _open_chest(const Sim::Event& e, Vec2 pos);
+  void _show_chest(const Sim::Event& e, Vec2 pos);
+  void _tell_pickup(const Sim::Event& e, Vec2 pos);
+  void _show_cache_taken(const Sim::Event& e, Vec2 pos);
+  // The battle's news and its end
+  void _announce_event(const Sim::Event& e, Vec2 pos);
+  void _announce_rampage(const Sim::Event& e, Vec2 pos);
+  void _announce_flood(const Sim::Event& e, Vec2 pos);
+  void _announce_boss(const Sim::Event& e, Vec2 pos);
+  void _announce_final(const Sim::Event& e, Vec2 pos);
+  void _burst_mine(const Sim::Event& e, Vec2 pos);
+  void _open_results(const Sim::Event& e, Vec2 pos);
 
   // ---- effects (shared with the arena screen)
   bool _in_range(glm::vec3 at, double margin) const;
