@@ -6,6 +6,7 @@
 
 #include "platform/geom/types.hpp"
 #include "platform/gfx/canvas.hpp"
+#include "ui/palette.hpp"
 
 namespace qv {
 
@@ -13,9 +14,9 @@ class CardFrame {
  public:
   CardFrame() = delete;
 
-  static constexpr Color INK = Color::rgb(0x2A1A12);
-  static constexpr Color GOLD = Color::rgb(0xFFC531);
-  static constexpr Color GOLD_DARK = Color::rgb(0x9A6A12);
+  static constexpr Color INK = pal::INK;
+  static constexpr Color GOLD = pal::GOLD;
+  static constexpr Color GOLD_DARK = pal::GOLD_DARK;
 
   struct Look {
     std::string_view id;

@@ -24,6 +24,7 @@
 #include "platform/gfx/canvas.hpp"
 #include "platform/gfx/texture.hpp"
 #include "platform/text/font.hpp"
+#include "ui/palette.hpp"
 
 namespace qv {
 
@@ -34,16 +35,16 @@ class Ui {
  public:
   Ui() = delete;
 
-  // ---- palette
-  static constexpr Color INK = Color::rgb(0x2A1A12);
-  static constexpr Color CREAM = Color::rgb(0xFFF4DC);
-  static constexpr Color PANEL = Color::rgb(0x3B2A22);
-  static constexpr Color GOLD = Color::rgb(0xFFC531);
-  static constexpr Color GEM = Color::rgb(0x3DDFC0);
-  static constexpr Color GREEN = Color::rgb(0x4CC96A);
-  static constexpr Color BLUE = Color::rgb(0x2F8CE8);
-  static constexpr std::array<Color, 3> RARITY = {Color::rgb(0x7FA6C9), Color::rgb(0xF39A2D),
-                                                  Color::rgb(0xB45CF0)};
+  // ---- short names for palette colours the widgets use most
+  static constexpr Color INK = pal::INK;
+  static constexpr Color CREAM = pal::CREAM;
+  static constexpr Color PANEL = pal::PANEL;
+  static constexpr Color GOLD = pal::GOLD;
+  static constexpr Color GEM = pal::GEM;
+  static constexpr Color GREEN = pal::GREEN;
+  static constexpr Color BLUE = pal::BLUE;
+  static constexpr std::array<Color, 3> RARITY = {pal::RARITY_COMMON, pal::RARITY_RARE,
+                                                  pal::RARITY_EPIC};
 
   // ---- nine-patch textures
   // Margins in texture pixels; left and right are both `side`.
@@ -116,11 +117,11 @@ class Ui {
 
   // ---- controls and easing
   static constexpr std::array<std::pair<std::string_view, Color>, 5> BUTTONS = {{
-      {"btn_gold", Color::rgb(0xFFC531)},
-      {"btn_green", Color::rgb(0x4CC96A)},
-      {"btn_blue", Color::rgb(0x2F8CE8)},
-      {"btn_red", Color::rgb(0xE0483A)},
-      {"btn_grey", Color::rgb(0x6A6058)},
+      {"btn_gold", pal::GOLD},
+      {"btn_green", pal::GREEN},
+      {"btn_blue", pal::BLUE},
+      {"btn_red", pal::RED},
+      {"btn_grey", pal::GREY},
   }};
   // The button art nearest to `col` (sum of channel differences).
   static std::string_view button_art(Color col);
@@ -160,7 +161,7 @@ class Ui {
   static void card_icon(Canvas& ci, Vec2 c, float h);
   static std::string_view power_key(const FighterPower& p);
   static void power_icon(Canvas& ci, std::string_view key, Vec2 c, float s, Color col = Color::white(),
-                         Color cut = Color::rgb(0x3A2A22));
+                         Color cut = pal::BROWN_850);
   static void trait_icon(Canvas& ci, std::string_view id, Vec2 c, float s, Color col = Color::white());
   static void star5(Canvas& ci, Vec2 c, float r, Color col);
   static void star(Canvas& ci, Vec2 c, float r, Color col, float rot = 0);

@@ -793,7 +793,7 @@ void ArenaView::_land(const Brawl::Event& e) {
   }
   // 5-6.
   if (k > 0.0 && (mine || _near(pos, 24.0))) {
-    _impact(pos, (mine ? 2.6f : 1.8f) * kf, Color::rgb(0xFFF4DC), k >= 1.0);
+    _impact(pos, (mine ? 2.6f : 1.8f) * kf, pal::CREAM, k >= 1.0);
     _spark_ring(at(pos, 0.2f), SAND, 14, 0.6f, 7.0f, 0.6f, 0.26f);
     feedback->play("arena_slam", (mine ? -1.0f : -12.0f) - (k < 1.0 ? 5.0f : 0.0f));
   } else if (mine || _near(pos, 24.0)) {

@@ -21,6 +21,7 @@
 #include "platform/gfx/texture.hpp"
 #include "sim/brawl.hpp"
 #include "ui/fighter_face.hpp"
+#include "ui/palette.hpp"
 #include "view/arena/arena_seams.hpp"
 
 namespace qv {
@@ -344,8 +345,8 @@ class ArenaHud : public ArenaHudApi {
   };
   static constexpr std::array<Look, 10> OATH_LOOK = {{
       {"wind", Color::rgb(0xE8C98A), "ar_o_wind"},       {"storm", Color::rgb(0xB07AF0), "ar_o_storm"},
-      {"ambush", Color::rgb(0x7CC04F), "ar_o_ambush"},   {"hunter", Color::rgb(0xE0483A), "ar_o_hunter"},
-      {"iron", Color::rgb(0x9CB4D0), "ar_o_iron"},       {"stand", Color::rgb(0xFFC531), "ar_o_stand"},
+      {"ambush", Color::rgb(0x7CC04F), "ar_o_ambush"},   {"hunter", pal::RED, "ar_o_hunter"},
+      {"iron", Color::rgb(0x9CB4D0), "ar_o_iron"},       {"stand", pal::GOLD, "ar_o_stand"},
       {"plunder", Color::rgb(0x6FB4FF), "ar_o_plunder"}, {"falcon", Color::rgb(0xF2A03A), "ar_o_falcon"},
       {"water", Color::rgb(0x3FD8C8), "ar_o_water"},     {"wrath", Color::rgb(0xFF6A3A), "ar_o_wrath"},
   }};
@@ -358,7 +359,7 @@ class ArenaHud : public ArenaHudApi {
       {"glass", Color::rgb(0x5C9EC0), "ar_tw_glass"},
       {"tools", Color::rgb(0x5E8A4A), "ar_tw_tools"},
       {"light_feet", Color::rgb(0x3FA87A), "ar_tw_light_feet"},
-      {"gem_rush", Color::rgb(0x1F8A7A), "ar_tw_gem_rush"},
+      {"gem_rush", pal::TEAL_670, "ar_tw_gem_rush"},
   }};
   // A table's colour for an id; gold for an id it lacks.
   static Color oath_color(std::string_view id);

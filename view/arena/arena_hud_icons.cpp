@@ -55,7 +55,7 @@ constexpr std::array<Vec2, 7> CROWN = {{{-1.0f, 0.0f},
 void crown_shape(Canvas& c, Vec2 at, float s, float alpha) {
   c.polygon(scaled_about(CROWN, at, s, 1.25f, 0.1f), faded(Ui::INK, alpha));
   c.polygon(placed(CROWN, at, s), faded(Ui::GOLD, alpha));
-  c.circle(at + Vec2{0.0f, -0.45f * s}, 0.22f * s, faded(Color::rgb(0xE0483A), alpha));
+  c.circle(at + Vec2{0.0f, -0.45f * s}, 0.22f * s, faded(pal::RED, alpha));
 }
 
 void wind_shape(Canvas& c, Vec2 at, float s, float clock, float alpha) {
@@ -75,7 +75,7 @@ void flask_shape(Canvas& c, Vec2 at, float s) {
   c.circle(body + Vec2{-0.24f * s, -0.2f * s}, 0.14f * s, Color(1, 1, 1, 0.6f));
   const Vec2 flame[3] = {at + Vec2{-0.24f * s, -0.6f * s}, at + Vec2{0.0f, -1.15f * s},
                          at + Vec2{0.24f * s, -0.6f * s}};
-  c.polygon(flame, Color::rgb(0xFF8A2A));
+  c.polygon(flame, pal::ORANGE_420);
 }
 
 // The glass blade: along the rising diagonal, a cross-guard near its foot.
@@ -211,7 +211,7 @@ void ArenaHud::oath_icon(Canvas& c, std::string_view id, Vec2 at, float s, Color
 }
 
 void ArenaHud::twist_icon(Canvas& c, std::string_view id, Vec2 at, float s, bool dim) {
-  const Color col = dim ? Color::rgb(0x5A5048) : twist_color(id);
+  const Color col = dim ? pal::TAUPE_680 : twist_color(id);
   c.circle(at, s + 3.0f, Ui::INK);
   c.circle(at, s, col.darkened(0.25f));
   c.circle(at + Vec2{0.0f, -1.5f}, std::max(0.0f, s - 3.0f), col);

@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 constexpr Color DARK_BROWN = Color::rgb(0x3A2616);
 constexpr Color CRATE_BLUE = Color::rgb(0x6FB4FF);
-constexpr Color GUARD_RED = Color::rgb(0xC8483A);
+constexpr Color GUARD_RED = pal::RED_490;
 constexpr Color CARAVAN_GOLD = Color::rgb(0xE8B64C);
 constexpr float TAU = 6.2831853f;
 }  // namespace
@@ -94,7 +94,7 @@ void ArenaHud::_draw_land(Canvas& c, const Brawl& b) {
     const std::string line = qv::format("%s · %s", T::t("ar_map_" + b.map.name), T::t(idea_key));
     int fs = 16;
     while (fs > 11 && Ui::ink(Ui::font_for(fs), line, fs).w > band.w - 16.0f) --fs;
-    Ui::put(c, band, line, fs, Color::rgb(0xFFE7A8));
+    Ui::put(c, band, line, fs, pal::AMBER_180);
   }
   // 7. The safe square.
   Rect zr;

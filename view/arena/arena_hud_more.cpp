@@ -698,7 +698,7 @@ void ArenaHud::_draw_versus(Canvas& c, const Brawl& b) {
   if (f <= 0.0f) return;
   c.fill_rect({0.0f, 0.0f, size.x, size.y}, Color(0.07f, 0.04f, 0.03f, (last ? 0.5f : 0.72f) * f));
   auto A = [&](Color col) { return col.with_alpha(col.a * f); };
-  const Color idea_col = Color::rgb(0xFFE7A8);
+  const Color idea_col = pal::AMBER_180;
   _map_key.assign("ar_map_").append(b.map.name);
   _idea_key.assign("ar_idea_").append(b.map.name);
   const std::string_view map_name = T::has(_map_key) ? T::t(_map_key) : std::string_view();

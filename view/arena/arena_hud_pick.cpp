@@ -29,7 +29,7 @@ namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
 constexpr Color rgb(uint32_t v) { return Color::rgb(v); }
-constexpr Color GREY_BTN = Color::rgb(0x6A6058);
+constexpr Color GREY_BTN = pal::GREY;
 constexpr Color LOCKED_TINT{0.4f, 0.38f, 0.37f, 1.0f};
 
 using arena_paint::clamp01;
@@ -332,7 +332,7 @@ void ArenaHud::_draw_stats(Canvas& c) {
   const std::array<float, 4> k = gauges(*kit);
   static constexpr std::array<std::string_view, 4> LABELS = {"ar_hp", "ar_dmg", "ar_reach", "ar_speed"};
   static constexpr std::array<Color, 4> COLS = {Color::rgb(0x5CE08A), Color::rgb(0xFF7A5A), Color::rgb(0x7CCBFF),
-                                                Color::rgb(0xFFD23F)};
+                                                pal::SAFFRON};
   const float bw = std::min(box.w - 160.0f, 300.0f);
   const float x = box.x + (box.w - (122.0f + bw)) * 0.5f;
   const float y = box.y + (box.h - 152.0f) * 0.5f + 8.0f;

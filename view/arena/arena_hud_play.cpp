@@ -210,7 +210,7 @@ void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, cons
       if (!at) continue;
       const Rect bar{at->x - 34, at->y - 4, 68, 8};
       c.fill_rect({bar.x - 2, bar.y - 2, bar.w + 4, bar.h + 4}, BACKING);
-      c.fill_rect({bar.x, bar.y, bar.w * float(hp), bar.h}, crate ? Color::rgb(0xE8B84A) : Color::rgb(0xC8483A));
+      c.fill_rect({bar.x, bar.y, bar.w * float(hp), bar.h}, crate ? Color::rgb(0xE8B84A) : pal::RED_490);
       continue;
     }
     const bool mine = me && h.idx == me->idx;
@@ -239,7 +239,7 @@ void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, cons
       const float pw = bar.w * clamp01(h.armor / (3.0 * Brawl::ARMOR));
       const Rect p{bar.x, bar.y - 9, pw, 6};
       c.fill_rect({p.x - 2, p.y - 2, p.w + 4, p.h + 4}, BACKING);
-      c.fill_rect(p, Color::rgb(0x6FB8FF));
+      c.fill_rect(p, pal::LEAGUE_DIAMOND);
     }
     if (auto s = _says.find(h.idx); s != _says.end()) {
       const double age = s->second.age;

@@ -93,7 +93,7 @@ void ArenaHud::_draw_top_last(Canvas& c, const Brawl& b) {
     if (k.alive && k.down) c.circle_line(at, 17, Color::rgb(0xFF6A4A), 3);
     _face(c, k, at, 22, !k.alive, 0.35f);
     if (!k.alive)
-      Ui::mark(c, at, 7, "x", Color::rgb(0xFF8A7A));
+      Ui::mark(c, at, 7, "x", pal::CORAL_260);
     else if (b.crown == k.idx)
       crown_icon(c, at + Vec2{0.0f, -13.0f}, 7);
   }
@@ -148,7 +148,7 @@ std::size_t ArenaHud::_top_stack(const Brawl& b, std::array<StackLine, STACK_LIN
   if (!_mood.empty() && _mood_left > 0.0) {
     const std::string_view name = _mood == "stars" ? T::t("ar_m_stars") : _mood == "haboob" ? T::t("ar_m_haboob")
                                                                                              : T::t("ar_m_flood");
-    stacked(y, 26.0f, _joined(S_MOOD, name, "  ", std::to_string(whole_up(_mood_left))), 20, Color::rgb(0xFFD27A), 4,
+    stacked(y, 26.0f, _joined(S_MOOD, name, "  ", std::to_string(whole_up(_mood_left))), 20, pal::AMBER_260, 4,
             false);
   }
   return n;
@@ -244,11 +244,11 @@ void ArenaHud::_draw_mate_plate(Canvas& c, const Brawl& b) {
   const Rect bar{x, box.y + 34, 176, 14};
   c.fill_rect({bar.x - 2, bar.y - 2, bar.w + 4, bar.h + 4}, BACKING);
   if (!alive) {
-    Ui::put(c, bar, T::t("ar_mate_out"), 15, Color::rgb(0xFF8A7A), 3);
+    Ui::put(c, bar, T::t("ar_mate_out"), 15, pal::CORAL_260, 3);
   } else if (m->down && m->unit) {
     const float f = clamp01(m->unit->hp / std::max(1.0, m->unit->max_hp * Brawl::DOWN_POOL));
     const bool lit = int(std::floor(_clock * 3.0)) % 2 == 0;
-    c.fill_rect({bar.x, bar.y, bar.w * f, bar.h}, lit ? Color::rgb(0xE0483A) : Color::rgb(0xFF7A5A));
+    c.fill_rect({bar.x, bar.y, bar.w * f, bar.h}, lit ? pal::RED : Color::rgb(0xFF7A5A));
     Ui::put(c, bar, _said(S_BLEED_MATE, T::t("ar_bleed"), whole_up(b.bleed_left(m->idx))), 14, Color::white(), 3);
   } else if (m->unit) {
     c.fill_rect({bar.x, bar.y, bar.w * clamp01(m->unit->hp / std::max(1.0, m->unit->max_hp)), bar.h}, col);
@@ -309,7 +309,7 @@ void ArenaHud::_draw_hand(Canvas& c, const Brawl::Hero& me) {
     const Vec2 at = _attack_at() + Vec2{shake_of(_refused, "attack", 7), 0.0f};
     const Scaled s(c, at, pressed(_press, "attack", 0.08f));
     c.circle(at, 86, Color(0, 0, 0, 0.3f));
-    c.circle(at, 78, can ? Color::rgb(0xE0483A) : Color::rgb(0x6A4038));
+    c.circle(at, 78, can ? pal::RED : Color::rgb(0x6A4038));
     c.circle(at + Vec2{0.0f, -6.0f}, 70, can ? Color::rgb(0xF0604A) : Color::rgb(0x7A4A40));
     c.circle_line(at, 82, Ui::INK, 5);
     Ui::swords(c, at, 40, can ? 1.0f : 0.5f);
@@ -346,7 +346,7 @@ void ArenaHud::_draw_hand(Canvas& c, const Brawl::Hero& me) {
     if (full) Ui::halo(c, at, 86, Ui::GOLD, float(_clock));
     const Scaled s(c, at, sz);
     c.circle(at, 64, Color(0, 0, 0, 0.3f));
-    c.circle(at, 58, full ? Color::rgb(0xFFC531) : Color::rgb(0x4A3A2E));
+    c.circle(at, 58, full ? pal::GOLD : Color::rgb(0x4A3A2E));
     c.circle(at + Vec2{0.0f, -4.0f}, 52, full ? Color::rgb(0xFFD85A) : Color::rgb(0x5A483A));
     c.circle_line(at, 61, Ui::INK, 5);
     if (!full && me.power > 0.0) c.arc(at, 61, -PI * 0.5f, -PI * 0.5f + 2 * PI * clamp01(me.power), Ui::GOLD, 7);
@@ -361,7 +361,7 @@ void ArenaHud::_draw_hand(Canvas& c, const Brawl::Hero& me) {
     const Vec2 at = _roll_at() + Vec2{shake_of(_refused, "roll", 6), 0.0f};
     const Scaled s(c, at, pressed(_press, "roll", 0.1f));
     c.circle(at, 50, Color(0, 0, 0, 0.3f));
-    c.circle(at, 45, ready ? Color::rgb(0x2F8CE8) : Color::rgb(0x34465A));
+    c.circle(at, 45, ready ? pal::BLUE : Color::rgb(0x34465A));
     c.circle(at + Vec2{0.0f, -3.0f}, 40, ready ? Color::rgb(0x4BA2F2) : Color::rgb(0x3E5268));
     c.circle_line(at, 47, Ui::INK, 4);
     if (!ready && me.alive) {

@@ -94,7 +94,7 @@ void ArenaView::_search_tick(double dt) {
     ahud->banner(std::string(T::t("net_elsewhere")), Color::rgb(0xFFB36A));
   } else {
     practice = true;
-    ahud->banner(std::string(T::t("ar_practice")), Color::rgb(0xFFE9A8));
+    ahud->banner(std::string(T::t("ar_practice")), pal::AMBER_190);
     begin(hero_id);
   }
 }

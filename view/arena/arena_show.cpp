@@ -75,7 +75,7 @@ void ArenaView::_put_crown(int hero) {
     const float a = float(k) * float(2.0 * PI / 5.0);
     Art::cyl(*c, 0.0f, 0.08f, 0.26f, {0.3f * std::sin(a), 0.22f + 0.13f, 0.3f * std::cos(a)}, GOLD, 8, 0.3f);
   }
-  Art::ball(*c, 0.07f, {0, 0.1f, 0.33f}, Color::rgb(0xE0483A), glm::vec3(1.0f), 1.2f);
+  Art::ball(*c, 0.07f, {0, 0.1f, 0.33f}, pal::RED, glm::vec3(1.0f), 1.2f);
   for (auto* m : Art::meshes(*c)) m->cast_shadow = false;
   c->scale = glm::vec3(1.5f);
   c->position = {0, v->second->head_height + 0.75f, 0};

@@ -103,7 +103,7 @@ void ArenaView::_sync_sky(double dt) {
     s.ball->position = star_fall(s.from, s.to, s.t, s.time);
     s.mat->albedo.a = float(0.16 + 0.3 * k + 0.08 * std::sin(24.0 * _clock));
     if (_rng.randf() < 60.0 * dt) {
-      const Color c = _rng.randf() < 0.7 ? Color::rgb(0xFFE08A) : Color::rgb(0xBFE0FF);
+      const Color c = _rng.randf() < 0.7 ? pal::AMBER_250 : pal::BLUE_130;
       _sparks(s.ball->position, c, 1, 1.2f, 0.5f, 0.22f, 0.5f, 2.0f);
     }
     ++i;
@@ -140,7 +140,7 @@ void ArenaView::_star_fx(const Brawl::Event& e) {
   s.to = MapView::v3(pos, 0.5f);
   s.from = s.to + glm::vec3(9.0f, 38.0f, -6.0f);
   auto ball = std::make_shared<MeshInstance>(prim::sphere(0.55f, 14, 7), "star_ball");
-  ball->material_override = Art::flat(Color::rgb(0xFFF2A8), 3.5f, true);
+  ball->material_override = Art::flat(pal::YELLOW_170, 3.5f, true);
   ball->cast_shadow = false;
   ball->position = s.from;
   add_child(ball);

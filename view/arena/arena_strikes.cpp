@@ -137,7 +137,7 @@ void ArenaView::_great(const Brawl::Event& e) {
   } else if (kind == "rally") {
     _ring_fx(MapView::v3(at, 0.08f), Color::rgb(0xFF4A5A), 0.4f, r, 0.4f);
     _ring_fx(MapView::v3(at, 0.1f), GOLD, 0.2f, 1.3f * r, 0.6f);
-    _spark_ring(MapView::v3(at, 0.6f), Color::rgb(0xFF6A5A), 16, r, 2.5f, 0.5f, 0.2f);
+    _spark_ring(MapView::v3(at, 0.6f), pal::CORAL_320, 16, r, 2.5f, 0.5f, 0.2f);
   } else if (kind == "guard") {
     const Color pale = Color::rgb(0xE9EEF5);
     _ring_fx(MapView::v3(at, 0.08f), pale, 0.4f, r, 0.35f);
@@ -171,7 +171,7 @@ void ArenaView::_blast(const Brawl::Event& e) {
     }
     _fx_sound("jar_break", MapView::v3(at), false);
     _sparks(MapView::v3(at, 0.6f), Color::rgb(0xFF7A2A), kind == "firepot" ? 22 : 12, 5.0f, 0.6f, 0.22f);
-    _sparks(MapView::v3(at, 0.6f), Color::rgb(0xFFE08A), 10, 4.0f, 0.5f, 0.16f);
+    _sparks(MapView::v3(at, 0.6f), pal::AMBER_250, 10, 4.0f, 0.5f, 0.16f);
   } else {
     _spark_ring(MapView::v3(at, 0.3f), Color::rgb(0xE8DCC0), 14, r, 3.0f, 0.5f, 0.2f);
     _sparks(MapView::v3(at, 0.5f), Color::rgb(0xF6EBD6), 10, 3.5f, 0.5f, 0.16f);

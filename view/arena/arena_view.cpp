@@ -545,7 +545,7 @@ bool ArenaView::_own_echo(const Brawl::Event& e) {
   const Blade b = _own_blades.front();
   _own_blades.erase(_own_blades.begin());
   if (e.flag("heavy")) {
-    _impact(b.pos + b.dir * float(e.num("range", 2.0) * 0.7), 1.4f, Color::rgb(0xFFB45A));
+    _impact(b.pos + b.dir * float(e.num("range", 2.0) * 0.7), 1.4f, pal::ORANGE_330);
     _shake = std::max(_shake, 0.15f);
     ++made["echo_heavy"];
   }

@@ -26,6 +26,7 @@
 #include "core/signal.hpp"
 #include "core/vec2.hpp"
 #include "sim/brawl.hpp"
+#include "ui/palette.hpp"
 #include "view/arena/arena_programs.hpp"
 #include "view/arena/arena_seams.hpp"
 #include "view/arena/entrance.hpp"
@@ -47,14 +48,14 @@ class ArenaView : public MatchView {
   static constexpr Color BLUE = Color::rgb(0x3FA9FF);
   static constexpr Color RED = Color::rgb(0xF0503C);
   static constexpr Color MATE = Color::rgb(0x3DDFA0);
-  static constexpr Color GOLD = Color::rgb(0xFFC531);
+  static constexpr Color GOLD = pal::GOLD;
   static constexpr Color SAND = Color::rgb(0xE8C98A);
   struct ToolLook {
     std::string_view id;
     Color col;
   };
   static constexpr std::array<ToolLook, 4> TOOL_LOOK = {{{"smoke", Color::rgb(0xCFCBC2)},
-                                                         {"flask", Color::rgb(0xFF8A3A)},
+                                                         {"flask", pal::ORANGE_390},
                                                          {"snare", Color::rgb(0x9AA2AC)},
                                                          {"horn", Color::rgb(0xE8B84A)}}};
   static Color tool_col(std::string_view tool);

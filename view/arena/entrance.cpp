@@ -67,7 +67,7 @@ void build_arrow(Node3D& a) {
 }
 
 void build_falcon(Node3D& bird) {
-  const Color body = Color::rgb(0x6B4A2E), dark = Color::rgb(0x3A281A), gold = Color::rgb(0xF2C14E);
+  const Color body = Color::rgb(0x6B4A2E), dark = Color::rgb(0x3A281A), gold = pal::AMBER_370;
   Art::ball(bird, 0.32f, {0, 0, 0}, body, {0.8f, 0.7f, 2.6f});                       // about 1.7 long
   Art::ball(bird, 0.22f, {0, 0.02f, -0.12f}, Color::rgb(0xE8D8B8), {0.9f, 0.8f, 1.6f});  // pale breast
   Art::ball(bird, 0.2f, {0, 0.12f, 0.78f}, Color::rgb(0xF3EAD6));                    // head
@@ -105,7 +105,7 @@ void build_lance(Node3D& lance) {
   Art::cyl(lance, 0.075f, 0.075f, 3.2f, {0, 0.5f + 1.6f, 0}, Color::rgb(0x5A3A22), 10);
   Art::cyl(lance, 0.13f, 0.0f, 0.5f, {0, 0.25f, 0}, Color::rgb(0xD6DCE4), 10);
   Art::box(lance, {0.02f, 0.34f, 0.6f}, {0, 3.2f, 0.3f}, Color::rgb(0x2E5FD0));
-  Art::ball(lance, 0.11f, {0, 3.75f, 0}, Color::rgb(0xF2C14E));
+  Art::ball(lance, 0.11f, {0, 3.75f, 0}, pal::AMBER_370);
   lance.scale = glm::vec3(1.5f);
 }
 
@@ -122,12 +122,12 @@ void build_anvil(Node3D& anvil) {
 void build_shield(Node3D& sh) {
   Art::cyl(sh, 1.25f, 1.1f, 0.14f, {0, -0.07f, 0}, Color::rgb(0xC9CED6), 28);
   Art::torus(sh, 1.08f, 1.27f, {0, -0.02f, 0}, Color::rgb(0xE0903A));
-  Art::ball(sh, 0.36f, {0, -0.16f, 0}, Color::rgb(0xF2C14E), {1.0f, 0.55f, 1.0f});
+  Art::ball(sh, 0.36f, {0, -0.16f, 0}, pal::AMBER_370, {1.0f, 0.55f, 1.0f});
 }
 
 void build_drum(Node3D& drum) {
-  const Color gold = Color::rgb(0xF2C14E);
-  Art::cyl(drum, 1.05f, 0.95f, 1.0f, {0, 0, 0}, Color::rgb(0x1F8A7A), 24);
+  const Color gold = pal::AMBER_370;
+  Art::cyl(drum, 1.05f, 0.95f, 1.0f, {0, 0, 0}, pal::TEAL_670, 24);
   Art::cyl(drum, 1.0f, 1.0f, 0.03f, {0, 0.51f, 0}, Color::rgb(0xF3EAD6), 24);
   Art::torus(drum, 1.0f, 1.1f, {0, 0.5f, 0}, gold);
   Art::torus(drum, 0.9f, 1.0f, {0, -0.5f, 0}, gold);
@@ -729,7 +729,7 @@ double Entrance::land() {
   if (kind == "naffat") {
     if (near) {
       if (view->fx) view->fx->blast(at, 1.9f);
-      view->_sparks(at + UP * 0.6f, Color::rgb(0xFF8A3A), 20, 6.5f, 0.7f, 0.3f, 6.0f);
+      view->_sparks(at + UP * 0.6f, pal::ORANGE_390, 20, 6.5f, 0.7f, 0.3f, 6.0f);
     }
     _play("fireball", -5.0f);
     return 1.0;

@@ -26,7 +26,7 @@ class DrumBeat : public MiniGame {
   static constexpr std::array<Rhythm, 3> RHYTHMS = {{{"maqsum", "DT.TD.T.", 100, 15.0},
                                                      {"baladi", "DD.TD.T.", 116, 30.0},
                                                      {"saidi", "DT.DD.T.", 132, 999.0}}};
-  static constexpr Color DOUM = Color::rgb(0xD9483A), TAK = Color::rgb(0xFFC531);
+  static constexpr Color DOUM = Color::rgb(0xD9483A), TAK = pal::GOLD;
   enum Kind { SOUND_DOUM, SOUND_TAK, SOUND_RIQ };
 
   struct Note {

@@ -286,8 +286,8 @@ void DuneRun::collect(size_t i) {
     good(30, at - Vec2(0.0f, 30.0f), "", true);
     if (hud) {
       const std::string plus = T::arabic() ? "\u200E+2 " : "+2 ";
-      hud->pop(at + Vec2(0.0f, 8.0f), plus + std::string(T::t("mg_seconds")), false, Color::rgb(0x9CF09C));
-      hud->burst(at, {Color::rgb(0xFFD23F), Color::white()}, 18, 300, 8);
+      hud->pop(at + Vec2(0.0f, 8.0f), plus + std::string(T::t("mg_seconds")), false, pal::GREEN_220);
+      hud->burst(at, {pal::SAFFRON, Color::white()}, 18, 300, 8);
     }
     sfx("reward", -3.0f);
   } else {

@@ -17,7 +17,7 @@ class DuneRun : public MiniGame {
   static constexpr double GRAVITY = 28.0, JUMP = 9.6, JUMP2 = 8.6, SPEED_START = 8.0, SPEED_END = 13.0, AHEAD = 4.6,
                           TRIP = 1.0, LAID = 70.0, BEHIND = 14.0, WRAP_BEHIND = 95.0, WRAP_BY = 190.0;
   static constexpr float BODY_W = 0.6f, BODY_H = 1.6f;
-  static constexpr Color GEM = Color::rgb(0x35E6C4), GOLD = Color::rgb(0xFFC531);
+  static constexpr Color GEM = Color::rgb(0x35E6C4), GOLD = pal::GOLD;
   enum Kind { ROCK, FLAT, CACTUS, TALL };
   struct Obstacle {
     const char* kind;

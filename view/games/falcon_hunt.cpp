@@ -260,7 +260,7 @@ void FalconHunt::_strike_at(glm::vec3 at) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "+%d ", int(std::lround(seconds)));
     hud->pop(sp + Vec2(0.0f, 14.0f), std::string(buf) + std::string(T::t("mg_seconds")), false,
-             Color::rgb(0x9CF09C));
+             pal::GREEN_220);
   }
   sfx("coin", -2.0f);
   if (combo >= 3) sfx("card", -4.0f);

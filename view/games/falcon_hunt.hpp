@@ -33,9 +33,9 @@ class FalconHunt : public MiniGame {
   static constexpr std::array<KindRow, 3> KINDS = {{
       {"houbara", 10, 3.4f, 4.6f, 1.9f, Color::rgb(0xC9A46A), Color::rgb(0xF3EAD6), Color::rgb(0x2B2118), 5.5f,
        0.35f, 1, 0.0f, 0.0},
-      {"sandgrouse", 15, 6.8f, 8.2f, 1.2f, Color::rgb(0xC77B3A), Color::rgb(0xEBCB9C), Color::rgb(0x5A3A1E), 11.0f,
+      {"sandgrouse", 15, 6.8f, 8.2f, 1.2f, pal::LEAGUE_BRONZE, Color::rgb(0xEBCB9C), Color::rgb(0x5A3A1E), 11.0f,
        0.6f, 3, 0.0f, 0.0},
-      {"golden", 50, 8.5f, 9.8f, 1.45f, Color::rgb(0xFFC531), Color::rgb(0xFFF2B0), Color::rgb(0xB8862B), 9.0f,
+      {"golden", 50, 8.5f, 9.8f, 1.45f, pal::GOLD, Color::rgb(0xFFF2B0), Color::rgb(0xB8862B), 9.0f,
        2.4f, 1, 1.4f, 3.0},
   }};
   // The flying falcon: always the plain one, whatever the skin carries.

@@ -212,7 +212,7 @@ void FirePots::_throw(glm::vec3 to) {
   add_child(p.node);
   p.mark = std::make_shared<Node3D>("pot_mark");
   auto ring = Art::torus(*p.mark, 2.08f, 2.3f, {0, 0, 0}, Art::color("#FF8A2A"));
-  ring->material_override = Art::flat(Color::rgb(0xFF8A2A).with_alpha(0.6f), 1.2f);
+  ring->material_override = Art::flat(pal::ORANGE_420.with_alpha(0.6f), 1.2f);
   ring->cast_shadow = false;
   p.mark->position = {to.x, 0.04f, to.z};
   p.mark->scale = {1, 0.15f, 1};
@@ -250,7 +250,7 @@ void FirePots::_break(glm::vec2 at) {
   const bool scores = running();
   const Vec2 sp = to_screen({at.x, 0.8f, at.y});
   _fire(at);
-  if (hud) hud->burst(sp, {Color::rgb(0xFF8A2A), Color::rgb(0xFFD23F), Color::rgb(0xFF4A2A)}, 18, 340, 10);
+  if (hud) hud->burst(sp, {pal::ORANGE_420, pal::SAFFRON, Color::rgb(0xFF4A2A)}, 18, 340, 10);
   sfx("blast", -3.0f);
   int n = 0, runners = 0;
   for (size_t i = 0; i < foes.size();) {
@@ -275,7 +275,7 @@ void FirePots::_break(glm::vec2 at) {
   good(burst_points(n, runners), sp - Vec2(0.0f, 40.0f), text, n >= 3 || runners > 0);
   if (runners > 0) {
     t_left += 3.0;
-    if (hud) hud->pop(sp + Vec2(0.0f, 4.0f), "+3 " + std::string(T::t("mg_seconds")), false, Color::rgb(0x9CF09C));
+    if (hud) hud->pop(sp + Vec2(0.0f, 4.0f), "+3 " + std::string(T::t("mg_seconds")), false, pal::GREEN_220);
     sfx("reward", -2.0f);
   } else if (n >= 3) {
     sfx("coin", -2.0f);

@@ -227,7 +227,7 @@ void HealerRecipe::put_in(int i) {
   if (done < len) return;
   ++count;
   good(20 * len, pot - Vec2(0.0f, 80.0f), T::t("mg_remedy"), len >= 6);
-  if (hud) hud->burst(pot, {Color::rgb(0x9CF09C), Color::white(), Color::rgb(0xFFD23F)}, 24, 320, 8);
+  if (hud) hud->burst(pot, {pal::GREEN_220, Color::white(), pal::SAFFRON}, 24, 320, 8);
   sfx("heal", -2.0f);
   act("Spellcast_Shoot");
   phase = REST_PHASE;
@@ -260,13 +260,13 @@ void HealerRecipe::draw_play(Canvas& ci) {
     const Rect plate{s.x * 0.5f - 170, 100, 340, 50};
     Ui::plate(ci, plate, 0.92f);
     const bool turn = phase == TURN;
-    Ui::put(ci, plate, T::t(turn ? "mg_your_turn" : "mg_watch"), 22, turn ? Color::rgb(0xFFE9A8) : Ui::CREAM, 0,
+    Ui::put(ci, plate, T::t(turn ? "mg_your_turn" : "mg_watch"), 22, turn ? pal::AMBER_190 : Ui::CREAM, 0,
             false, Ui::font(800));
     const int n = int(recipe.size());
     const int lit_steps = phase == SHOW ? shown : turn ? done : 0;
     for (int k = 0; k < n; ++k) {
       const Vec2 c(s.x * 0.5f + 18 * (float(k) - float(n - 1) * 0.5f), plate.bottom() + 16);
-      ci.circle(c, 6, k < lit_steps ? Color::rgb(0xFFD23F) : Color(1, 1, 1, 0.3f));
+      ci.circle(c, 6, k < lit_steps ? pal::SAFFRON : Color(1, 1, 1, 0.3f));
     }
   }
   for (int i = 0; i < int(BOWLS.size()); ++i) {
@@ -297,7 +297,7 @@ void HealerRecipe::_icon(Canvas& ci, int i, Vec2 c, float s) {
       for (float a : {-0.45f, 0.0f, 0.45f}) {
         const Vec2 tip = foot + Vec2(std::sin(a), -std::cos(a)) * (0.9f * s + 0.8f * s);
         ci.line(foot, tip, Color::rgb(0xFFE0A0), 0.13f * s);
-        ci.circle(tip, 0.14f * s, Color::rgb(0xFFF2C8));
+        ci.circle(tip, 0.14f * s, pal::AMBER_110);
       }
       break;
     }
@@ -314,7 +314,7 @@ void HealerRecipe::_icon(Canvas& ci, int i, Vec2 c, float s) {
         const float a = float(p) * 2 * m::PI_F / 5 - m::PI_F / 2;
         ci.circle(c + Vec2(std::cos(a), std::sin(a)) * (0.42f * s), 0.38f * s, Color::rgb(0xFFD0E0));
       }
-      ci.circle(c, 0.24f * s, Color::rgb(0xFFF2C8));
+      ci.circle(c, 0.24f * s, pal::AMBER_110);
       break;
     }
     default: {  // seeds

@@ -23,7 +23,7 @@ class HealerRecipe : public MiniGame {
   };
   static constexpr std::array<Bowl, 5> BOWLS = {{{"mint", Color::rgb(0x3FB35A), 293.66},
                                                  {"saffron", Color::rgb(0xF08A1E), 349.23},
-                                                 {"honey", Color::rgb(0xF2C14E), 392.0},
+                                                 {"honey", pal::AMBER_370, 392.0},
                                                  {"rose", Color::rgb(0xF06C9B), 440.0},
                                                  {"seed", Color::rgb(0x3A3A44), 523.25}}};
   static constexpr int START_LEN = 3, RATE = 22050, NOTE_SAMPLES = int(0.9 * RATE), PLAYERS = 6;

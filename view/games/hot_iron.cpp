@@ -181,7 +181,7 @@ void HotIron::press(Vec2 at) {
   if (white) good(pts, sp - Vec2(0.0f, 56.0f), T::t("mg_white_hot"), true);
   else good(pts, sp - Vec2(0.0f, 56.0f));
   if (hud)
-    hud->burst(sp, {Color::rgb(0xFFF2B0), Color::rgb(0xFFB627), Color::rgb(0xFF6A1E)}, s.heat > 0.5 ? 16 : 9, 380,
+    hud->burst(sp, {Color::rgb(0xFFF2B0), Color::rgb(0xFFB627), pal::ORANGE_450}, s.heat > 0.5 ? 16 : 9, 380,
                6);
   sfx("hit", -1.0f, 0.03);
 }

@@ -13,7 +13,7 @@
 namespace qv {
 namespace {
 
-constexpr Color kCream = Color::rgb(0xF3E6C8), kGold = Color::rgb(0xF2C14E), kSpark = Color::rgb(0xFFD23F);
+constexpr Color kCream = pal::AMBER_140, kGold = pal::AMBER_370, kSpark = pal::SAFFRON;
 
 void sfx(std::string_view name, float db, double gap) {
   if (MiniSeams::now().play) MiniSeams::now().play(name, db, gap);
@@ -200,7 +200,7 @@ void MarketDeals::turn(int i) {
     std::snprintf(tail, sizeof tail, "  %s+%d %s", T::arabic() ? "\u200E" : "", int(CLEAR_TIME),
                   std::string(T::t("mg_seconds")).c_str());
     const Vec2 s = screen();
-    hud->pop({s.x * 0.5f + 160, s.y * 0.5f}, std::string(T::t("mg_cleared")) + tail, true, Color::rgb(0x9CF09C));
+    hud->pop({s.x * 0.5f + 160, s.y * 0.5f}, std::string(T::t("mg_cleared")) + tail, true, pal::GREEN_220);
   }
   sfx("reward", -2.0f, 0.05);
   ++board;

@@ -272,7 +272,7 @@ void Marksman::_hit(Bolt& b, Target& t, glm::vec3 at, float off) {
   if (t.gold) {
     t_left += 3.0;
     const std::string plus = T::arabic() ? "\u200E+3 " : "+3 ";
-    if (hud) hud->pop(sp + Vec2(0.0f, 6.0f), plus + std::string(T::t("mg_seconds")), false, Color::rgb(0x9CF09C));
+    if (hud) hud->pop(sp + Vec2(0.0f, 6.0f), plus + std::string(T::t("mg_seconds")), false, pal::GREEN_220);
     if (s.play) s.play("reward", -3.0f, 0.05);
   }
 }
@@ -399,7 +399,7 @@ std::shared_ptr<Node3D> Marksman::_target_node(float r, bool gold) {
     Color col = RINGS[i].col;
     float glow = 0.0f;
     if (gold) {
-      col = i % 2 == 0 ? Color::rgb(0xFFC531) : Color::rgb(0xFFF2B0);
+      col = i % 2 == 0 ? pal::GOLD : Color::rgb(0xFFF2B0);
       glow = 0.5f;
     }
     Art::mesh(*n, prim::cylinder(RINGS[i].frac * r, RINGS[i].frac * r, th, 24), {0, 0, 0}, col, face, glow);

@@ -22,7 +22,7 @@ class Marksman : public MiniGame {
     int points;
     Color col;
   };
-  static constexpr std::array<Ring, 4> RINGS = {{{0.2f, 50, Color::rgb(0xFFC531)},
+  static constexpr std::array<Ring, 4> RINGS = {{{0.2f, 50, pal::GOLD},
                                                  {0.45f, 30, Color::rgb(0xD9483A)},
                                                  {0.7f, 20, Color::rgb(0x2E6FD0)},
                                                  {1.0f, 10, Color::rgb(0xF3EAD6)}}};

@@ -97,7 +97,7 @@ int64_t MiniGame::good(int64_t points, Vec2 at, std::string_view text, bool big,
     const std::string points_text = (T::arabic() ? "\u200E+" : "+") + std::to_string(add);
     std::string s = text.empty() ? points_text : std::string(text) + "  " + points_text;
     const bool large = big || combo >= 3;
-    hud->pop(at, s, large, large ? Color::rgb(0xFFD23F) : Color::white());
+    hud->pop(at, s, large, large ? pal::SAFFRON : Color::white());
   }
   return add;
 }

@@ -19,6 +19,7 @@
 #include "platform/geom/types.hpp"
 #include "platform/scene/visual.hpp"
 #include "ui/fx2d.hpp"
+#include "ui/palette.hpp"
 #include "view/art/art.hpp"
 #include "view/screen_kinds.hpp"
 

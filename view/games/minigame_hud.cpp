@@ -18,10 +18,10 @@
 namespace qv {
 namespace {
 
-constexpr Color kGold = Color::rgb(0xFFD23F), kAmber = Color::rgb(0xFFB627), kFace = Color::rgb(0xF2C14E);
-constexpr Color kWarn = Color::rgb(0xFF7A6A), kQuit = Color::rgb(0xC8483A), kGrey = Color::rgb(0x6A6058);
-constexpr Color kDim = Color(0.08f, 0.05f, 0.03f, 1.0f), kBest = Color::rgb(0xFFE9A8);
-constexpr Color kCount = Color::rgb(0xFFF2C8), kWarm = Color(1.0f, 0.97f, 0.88f, 0.9f);
+constexpr Color kGold = pal::SAFFRON, kAmber = Color::rgb(0xFFB627), kFace = pal::AMBER_370;
+constexpr Color kWarn = Color::rgb(0xFF7A6A), kQuit = pal::RED_490, kGrey = pal::GREY;
+constexpr Color kDim = Color(0.08f, 0.05f, 0.03f, 1.0f), kBest = pal::AMBER_190;
+constexpr Color kCount = pal::AMBER_110, kWarm = Color(1.0f, 0.97f, 0.88f, 0.9f);
 // The face disc's radius, and how much closer than the cards' crop it looks.
 constexpr float kFaceR = 26.0f, kFaceCloser = 0.72f;
 

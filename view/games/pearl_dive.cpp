@@ -408,12 +408,12 @@ void PearlDive::take(size_t i) {
   if (o.kind == GOLD) {
     t_left += 3.0;
     if (hud) hud->pop(at + Vec2(0.0f, 12.0f), plus(3) + " " + std::string(T::t("mg_seconds")), false,
-                      Color::rgb(0x9CF09C));
+                      pal::GREEN_220);
     sfx("reward", -3.0f);
   }
   sfx("coin", -4.0f, 0.05);
   if (int(bag.size()) == BAG && hud)
-    hud->pop(to_screen(v3(pos)) - Vec2(0.0f, 70.0f), T::t("mg_bag_full"), false, Color::rgb(0xFFE9A8));
+    hud->pop(to_screen(v3(pos)) - Vec2(0.0f, 70.0f), T::t("mg_bag_full"), false, pal::AMBER_190);
 }
 
 void PearlDive::count_bag() {
@@ -424,7 +424,7 @@ void PearlDive::count_bag() {
   bag.clear();
   const Vec2 at = to_screen({pos.x, 0, 0});
   good(points, at + Vec2(0.0f, 70.0f), T::f("mg_haul", n), n >= 4);
-  if (hud) hud->burst(at, {kPearl, Color::rgb(0xFFD23F), Color::white()}, 8 + 4 * n, 320, 8);
+  if (hud) hud->burst(at, {kPearl, pal::SAFFRON, Color::white()}, 8 + 4 * n, 320, 8);
   sfx(n >= 4 ? "reward" : "coin", -2.0f);
 }
 
@@ -565,7 +565,7 @@ void PearlDive::draw_play(Canvas& ci) {
   const bool low = breath < 0.3 * BREATH;
   ci.circle(c, 22, Color(0.04f, 0.08f, 0.14f, 0.55f));
   Color arc = Color::rgb(0x7FE3FF);
-  if (low) arc = int(hud ? hud->_clock / 0.13 : 0) % 2 == 0 ? Color::rgb(0xFF6A5A) : Color::rgb(0xFFD0C8);
+  if (low) arc = int(hud ? hud->_clock / 0.13 : 0) % 2 == 0 ? pal::CORAL_320 : Color::rgb(0xFFD0C8);
   if (frac > 0) ci.arc(c, 17, -m::PI_F / 2, -m::PI_F / 2 + 2 * m::PI_F * frac, arc, 7);
   ci.circle_line(c, 22, Ui::INK, 3);
   const int n = int(bag.size());

@@ -27,7 +27,7 @@ class PearlDive : public MiniGame {
   static constexpr std::array<Pearl, 4> PEARLS = {{{"white", 5, Color::rgb(0xF6F1E7)},
                                                   {"pink", 10, Color::rgb(0xFF9FC2)},
                                                   {"black", 20, Color::rgb(0x6E5BD6)},
-                                                  {"gold", 40, Color::rgb(0xFFC531)}}};
+                                                  {"gold", 40, pal::GOLD}}};
   static constexpr std::array<Vec2, 7> ROCKS = {{{-9.6f, -4.2f},
                                                  {-6.4f, -6.6f},
                                                  {-3.4f, -3.4f},

@@ -242,7 +242,7 @@ void ShieldWall::_arrive(Arrow& a) {
     ++count;
     good(perfect ? 2 * k.points : k.points, at - Vec2(0.0f, 60.0f), perfect ? T::t("mg_parry") : "", perfect);
     if (hud)
-      hud->burst(at, {Color::rgb(0xFFE9A8), Color::white(), Color::rgb(0xC9D0D8)}, perfect ? 18 : 10, 330, 7);
+      hud->burst(at, {pal::AMBER_190, Color::white(), pal::LEAGUE_SILVER}, perfect ? 18 : 10, 330, 7);
     if (s.play) {
       s.play("hit", -1.0f, 0.03);
       if (perfect) s.play("coin", -4.0f, 0.05);
@@ -312,15 +312,15 @@ void ShieldWall::draw_play(Canvas& ci) {
     ci.circle(c + Vec2(0.0f, 5.0f), r + 5, Color(0, 0, 0, 0.3f));
     ci.circle(c, r + 5, Ui::INK);
     if (up) {
-      ci.circle(c, r, Color::rgb(0xF2C14E));
-      ci.circle(c, r - 9, Color::rgb(0xC9D0D8));
-      ci.circle(c, r * 0.32f, Color::rgb(0x8A5A12));
+      ci.circle(c, r, pal::AMBER_370);
+      ci.circle(c, r - 9, pal::LEAGUE_SILVER);
+      ci.circle(c, r * 0.32f, pal::BROWN_730);
     } else {
       ci.circle(c, r, Color(0.2f, 0.14f, 0.1f, 0.75f));
       ci.circle_line(c, r - 9, Color(0.8f, 0.75f, 0.65f, 0.5f), 4);
     }
     const float ox = c.x + float(side) * (r + 30);
-    const Color cv = up ? Color::rgb(0xFFE9A8) : Color(1, 1, 1, 0.55f);
+    const Color cv = up ? pal::AMBER_190 : Color(1, 1, 1, 0.55f);
     const Vec2 tip(ox + float(side) * 12, c.y);
     ci.line({ox - float(side) * 6, c.y - 16}, tip, cv, 6);
     ci.line({ox - float(side) * 6, c.y + 16}, tip, cv, 6);

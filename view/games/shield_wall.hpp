@@ -26,7 +26,7 @@ class ShieldWall : public MiniGame {
   };
   static constexpr std::array<ArrowKind, 3> ARROWS = {{{"plain", 10, 10.5, 12.5, Color::rgb(0xF3EAD6), false},
                                                        {"fast", 15, 16.0, 18.0, Color::rgb(0xD9483A), false},
-                                                       {"fire", 20, 11.0, 12.5, Color::rgb(0xFF8A2A), true}}};
+                                                       {"fire", 20, 11.0, 12.5, pal::ORANGE_420, true}}};
   static constexpr glm::vec3 KNIGHT{0.0f, 0.32f, 1.0f};
 
   struct Archer {

@@ -248,7 +248,7 @@ void SwordTrial::_cut(size_t i, Vec2 dir) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "+%d ", int(std::lround(k.time)));
     if (hud) hud->pop(sp + Vec2(0.0f, 2.0f), std::string(buf) + std::string(T::t("mg_seconds")), false,
-                      Color::rgb(0x9CF09C));
+                      pal::GREEN_220);
     sfx("reward", -3.0f, 0.0);
   }
   if (hud) hud->burst(sp, {k.straw, k.straw.lightened(0.3f), k.cord}, 16, 320, 8);

@@ -32,9 +32,9 @@ class SwordTrial : public MiniGame {
     double time;
   };
   static constexpr std::array<KindRow, 4> KINDS = {{
-      {"bale", 10, 1.5f, 0.58f, Color::rgb(0xE4C268), Color::rgb(0xC8483A), 2.4f, 0.0f, 0.0},
+      {"bale", 10, 1.5f, 0.58f, Color::rgb(0xE4C268), pal::RED_490, 2.4f, 0.0f, 0.0},
       {"bundle", 15, 1.9f, 0.34f, Color::rgb(0xD6AE52), Color::rgb(0x2E6FD0), 4.2f, 0.0f, 0.0},
-      {"gold", 40, 1.5f, 0.58f, Color::rgb(0xFFC531), Color::rgb(0xFFFFFF), 3.0f, 0.7f, 2.0},
+      {"gold", 40, 1.5f, 0.58f, pal::GOLD, Color::rgb(0xFFFFFF), 3.0f, 0.7f, 2.0},
       {"jar", 0, 1.3f, 0.6f, CLAY, CLAY_DARK, 1.2f, 0.0f, 0.0},
   }};
   static constexpr std::array<const char*, 3> SWINGS = {"1H_Melee_Attack_Slice_Diagonal", "1H_Melee_Attack_Chop",

@@ -250,7 +250,7 @@ void TentPegging::_thrust(bool high) {
   const int points = POINTS[size_t(t.kind)] * (perfect ? 2 : 1);
   ++count;
   good(points, pt - Vec2(0.0f, 40.0f), perfect ? T::t("mg_lifted") : "", perfect || t.kind == GOLD);
-  if (hud) hud->burst(pt, {Color::rgb(0xF3EAD6), Color::rgb(0xF2C14E), Color::white()}, perfect ? 16 : 9, 300, 7);
+  if (hud) hud->burst(pt, {Color::rgb(0xF3EAD6), pal::AMBER_370, Color::white()}, perfect ? 16 : 9, 300, 7);
   if (s.play) {
     s.play("hit", -3.0f, 0.03);
     if (perfect) s.play("coin", -4.0f, 0.05);
@@ -258,7 +258,7 @@ void TentPegging::_thrust(bool high) {
   if (t.kind == GOLD) {
     t_left += 2;
     const std::string plus = T::arabic() ? "\u200E+2 " : "+2 ";
-    if (hud) hud->pop(pt + Vec2(0.0f, 6.0f), plus + std::string(T::t("mg_seconds")), false, Color::rgb(0x9CF09C));
+    if (hud) hud->pop(pt + Vec2(0.0f, 6.0f), plus + std::string(T::t("mg_seconds")), false, pal::GREEN_220);
     if (s.play) s.play("reward", -3.0f, 0.05);
   }
   // The struck piece leaves the target where it is and flies off.
@@ -298,11 +298,11 @@ void TentPegging::draw_play(Canvas& ci) {
     const float g = _press[size_t(i)];
     ci.circle(c + Vec2(0.0f, 5.0f), 48, Color(0, 0, 0, 0.3f));
     ci.circle(c, 48, Ui::INK);
-    ci.circle(c, 43, Color(0.24f, 0.16f, 0.11f, 0.9f).blend(Color::rgb(0xF2C14E), g));
+    ci.circle(c, 43, Color(0.24f, 0.16f, 0.11f, 0.9f).blend(pal::AMBER_370, g));
     if (high) {
       ci.circle_line(c, 18, Color::rgb(0xE6EAF0), 7);
     } else {
-      ci.fill_rect({c.x - 7, c.y - 16, 14, 34}, Color::rgb(0x8A5A32));
+      ci.fill_rect({c.x - 7, c.y - 16, 14, 34}, pal::BROWN_650);
       ci.fill_rect({c.x - 8, c.y - 20, 16, 7}, Color::rgb(0xF3EAD6));
     }
     const float dy = high ? -66.0f : 66.0f;

@@ -27,8 +27,8 @@
 namespace qv {
 namespace {
 
-constexpr Color kChosen = Color::rgb(0x3A2418), kDark = Color::rgb(0x140C08), kBlue = Color::rgb(0x2F8CE8),
-                kOrange = Color::rgb(0xFFD27A), kTrail = Color::rgb(0x2E8B4A), kParty = Color::rgb(0x2B5FB8);
+constexpr Color kChosen = pal::BROWN_880, kDark = pal::GREY_950, kBlue = pal::BLUE,
+                kOrange = pal::AMBER_260, kTrail = pal::GREEN_640, kParty = pal::BLUE_550;
 
 // Members of the party record, read in place (Party::members copies them).
 int party_count() {
@@ -75,13 +75,13 @@ void map_sign(Canvas& ci, Vec2 c, float s) {
   const Vec2 sheet[] = {{c.x - w, c.y - h}, {c.x - w / 3, c.y - h + 6}, {c.x + w / 3, c.y - h}, {c.x + w, c.y - h + 6},
                         {c.x + w, c.y + h},  {c.x + w / 3, c.y + h - 6}, {c.x - w / 3, c.y + h}, {c.x - w, c.y + h - 6}};
   ci.polyline(sheet, MenuUi::INK, 7, true);
-  ci.polygon(sheet, Color::rgb(0xF3E2B8));
+  ci.polygon(sheet, pal::AMBER_160);
   ci.polyline(sheet, MenuUi::INK, 3, true);
   for (int k = 0; k < 4; ++k) {
     const float x = c.x - 0.7f * w + k * 0.32f * w;
-    ci.circle({x, c.y + 0.25f * h - k * 0.18f * h}, 2.6f, Color::rgb(0xB8322A));
+    ci.circle({x, c.y + 0.25f * h - k * 0.18f * h}, 2.6f, pal::RED_560);
   }
-  Ui::mark(ci, {c.x + 0.62f * w, c.y - 0.32f * h}, 0.16f * s, "x", Color::rgb(0xB8322A));
+  Ui::mark(ci, {c.x + 0.62f * w, c.y - 0.32f * h}, 0.16f * s, "x", pal::RED_560);
 }
 
 }  // namespace
@@ -439,7 +439,7 @@ void MenuBattle::_draw_battle(Canvas& ci) {
         const int px = ui._fit_px(cap, 18, 12, r.w - 40);
         const float cw = std::min(r.w - 24, text_width(*f, cap, px) + 24);
         ci.round_box({lc.x - cw / 2, lc.y + 40, cw, 30}, 15, Color(0.07f, 0.04f, 0.1f, 0.85f));
-        ci.text_centered(*f, px, cap, {lc.x - cw / 2, lc.y + 40, cw, 30}, menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 3));
+        ci.text_centered(*f, px, cap, {lc.x - cw / 2, lc.y + 40, cw, 30}, menu_style(pal::AMBER_190, Align::Center, 0, 3));
       }
       ui._hit(r, [this, by_matches] {
         const int n = lobby::unlock_need("arena") - ui.home._played();
@@ -455,7 +455,7 @@ void MenuBattle::_draw_battle(Canvas& ci) {
           const Rect s = _battle_duo_rect(d);
           const bool lit = (d == 1) == c.duo;
           const bool dim = d == 1 && !c.duo_ok;
-          Ui::box(ci, s, lit ? kBlue : Color::rgb(0x4A3A30), 12, MenuUi::INK, 3);
+          Ui::box(ci, s, lit ? kBlue : pal::TAUPE_760, 12, MenuUi::INK, 3);
           const std::string_view label = T::t(d == 1 ? "bt_duo" : "bt_solo");
           Ui::put(ci, s, label, ui._fit_px(label, 20, 12, s.w - 12), dim ? Color(1, 1, 1, 0.4f) : Color::white(), 3);
           if (dim) ci.fill_round_rect(s, 12, Color(0, 0, 0, 0.3f));
@@ -569,7 +569,7 @@ void MenuBattle::_draw_search(Canvas& ci) {
   for (int k = 0; k < 3; ++k) {
     const Vec2 d{p.center().x + float(k - 1) * 30, p.y + 104};
     ci.circle(d, k == lit ? 10.0f : 8.0f, MenuUi::INK);
-    ci.circle(d, k == lit ? 7.0f : 5.0f, k == lit ? MenuUi::GOLD : Color::rgb(0x8A7A68));
+    ci.circle(d, k == lit ? 7.0f : 5.0f, k == lit ? MenuUi::GOLD : pal::TAUPE_530);
   }
   Ui::put(ci, {p.x + 20, p.y + 128, p.w - 40, 44}, s.text.first, s.first_px, Color::white(), 4);
   if (!s.text.second.empty())
@@ -600,7 +600,7 @@ void MenuBattle::_draw_invite(Canvas& ci) {
   const Rect b{ui.size().x / 2 - 330, 92 - drop, 660, 92};
   ui._tf(ci, Affine::identity());
   Ui::shadow(ci, b, 22, 6, 0.4f);
-  Ui::box(ci, b, Color::rgb(0x2B5FB8), 22, MenuUi::INK, 4);
+  Ui::box(ci, b, pal::BLUE_550, 22, MenuUi::INK, 4);
   ui._hit(b, [] {});
   const Vec2 face{ar ? b.right() - 50 : b.x + 50, b.center().y};
   ui._face_disc(ci, face, 32, c.invite_face, MenuUi::CREAM);

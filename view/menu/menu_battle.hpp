@@ -62,8 +62,8 @@ struct MenuBattle {
   void _play();  // PLAY: the chosen battle, alone or for the party
   Rect _chip_rect() const;
   void _draw_battle_chip(Canvas& ci);  // drawn by the home screen, over PLAY
-  static constexpr std::array<Color, 3> BATTLE_COL = {Color::rgb(0x2B5FB8), Color::rgb(0x1F8A7A),
-                                                      Color::rgb(0xB8322A)};  // a missing picture's fill
+  static constexpr std::array<Color, 3> BATTLE_COL = {pal::BLUE_550, pal::TEAL_670,
+                                                      pal::RED_560};  // a missing picture's fill
   static int _battle_index(std::string_view kind);  // -1 outside BATTLES
   std::string _battle() const;                      // what PLAY starts now
   bool _battle_open(std::string_view kind) const;

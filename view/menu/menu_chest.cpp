@@ -98,7 +98,7 @@ void MenuChest::_chest_tap() {
     ++shown;
     card_t = 0;
     shake = 0;
-    ui._fx.burst(chest_centre(ui.size()), 18, {ui.GOLD, Color::white(), Color::rgb(0xFFE680)}, 520, 13);
+    ui._fx.burst(chest_centre(ui.size()), 18, {ui.GOLD, Color::white(), pal::YELLOW_250}, 520, 13);
     if (json_str(card, "kind") == "unlock") ui.shows._reveal_fighter(json_str(card, "id"));
     else menu_feel("card");
     return;
@@ -195,7 +195,7 @@ void MenuChest::_draw_chest(Canvas& ci) {
     const Vec2 b{c.x + 80 * k, c.y - 70 * k};
     ui._tf(ci, Ui::mat(b, std::max(0.001f, (big ? 1.0f : grow) * Ui::bump(shake))));
     ci.circle(b, 30, ui.INK);
-    ci.circle(b, 26, Color::rgb(0xF0413A));
+    ci.circle(b, 26, pal::RED_420);
     std::snprintf(ui.buf_, sizeof ui.buf_, "%d", left);
     Ui::put(ci, {b.x - 26, b.y - 26, 52, 52}, ui.buf_, 28, Color::white(), 3);
   }
@@ -266,7 +266,7 @@ void MenuChest::_draw_card(Canvas& ci, const Json& card, const Rect& r) {
     // Coins: the pile and the amount.
     Ui::icon(ci, "coins", art.center(), 0.78f * art.h);
     std::snprintf(ui.buf_, sizeof ui.buf_, "+%lld", static_cast<long long>(n));
-    Ui::put(ci, {r.x, art.bottom() + 8, r.w, r.bottom() - art.bottom() - 20}, ui.buf_, 36, Color::rgb(0xC8741A), 3);
+    Ui::put(ci, {r.x, art.bottom() + 8, r.w, r.bottom() - art.bottom() - 20}, ui.buf_, 36, pal::ORANGE_560, 3);
   } else if (kind == "copies" || kind == "unlock") {
     // Copies or a new fighter: the portrait, the name and what it gives.
     ci.push_clip(art);
@@ -282,10 +282,10 @@ void MenuChest::_draw_card(Canvas& ci, const Json& card, const Rect& r) {
       const float tw = f ? text_width(*f, ui.buf_, 30) : 40, ih = 30, total = ih * 0.75f + 6 + tw;
       const float x0 = low.center().x - total / 2;
       Ui::card_icon(ci, {x0 + ih * 0.375f, low.center().y}, ih);
-      Ui::put(ci, {x0 + ih * 0.75f + 6, low.y, tw, low.h}, ui.buf_, 30, Color::rgb(0x2E9C6E), 3);
+      Ui::put(ci, {x0 + ih * 0.75f + 6, low.y, tw, low.h}, ui.buf_, 30, pal::GREEN_590, 3);
     } else {
       const std::string_view nf = T::t("new_fighter");
-      Ui::put(ci, low, nf, ui._fit_px(nf, 22, 11, low.w - 24), Color::rgb(0xC8741A), 3);
+      Ui::put(ci, low, nf, ui._fit_px(nf, 22, 11, low.w - 24), pal::ORANGE_560, 3);
     }
   } else {
     // A placeholder the backend has not dealt yet.

@@ -40,8 +40,8 @@ constexpr float kBubbleShare = 0.72f, kBubbleLeast = 150, kBubblePad = 28, kBubb
 constexpr float kSkipPx = 70;  // scroll that hides one more of the newest messages
 constexpr int kTextPx = 19, kHeadPx = 15, kTagPx = 18, kLastPx = 21;
 
-constexpr Color kTeamBubble = Color::rgb(0xC4EDB4), kTeamInk = Color::rgb(0x23672F), kBrown = Color::rgb(0x7A5A3A),
-                kFreshRow = Color::rgb(0xCDF0C0), kAmber = Color::rgb(0xE39A2B), kAnswered = Color::rgb(0x2F8CE8),
+constexpr Color kTeamBubble = pal::GREEN_180, kTeamInk = pal::GREEN_730, kBrown = pal::BROWN_660,
+                kFreshRow = pal::GREEN_150, kAmber = pal::AMBER_470, kAnswered = pal::BLUE,
                 kWell = Color(0.12f, 0.08f, 0.06f, 0.9f);
 
 // The card less its margins: what the tab draws in.
@@ -237,7 +237,7 @@ void MenuContact::_draw_contact(Canvas& ci, const Rect& card) {
     if (a.bottom() - r.y < kRowLeast) break;
     const MenuContact::Row& row = rows[i];
     ui._stagger(ci, int(i), r.center());
-    ci.round_box(r, 16, row.state == 0 ? kFreshRow : ui.CREAM, row.state == 0 ? Color::rgb(0x2E7D32) : ui.INK, 3);
+    ci.round_box(r, 16, row.state == 0 ? kFreshRow : ui.CREAM, row.state == 0 ? pal::GREEN_660 : ui.INK, 3);
     const Rect pill = ar ? Rect{r.x + 16, r.center().y - 18, row.pill_w, 36}
                          : Rect{r.right() - 16 - row.pill_w, r.center().y - 18, row.pill_w, 36};
     ci.round_box(pill, 18, row.state == 0 ? Ui::GREEN : row.state == 1 ? kAnswered : kAmber, ui.INK, 3);
@@ -307,12 +307,12 @@ void MenuContact::_draw_contact_thread(Canvas& ci, const Rect& a, const Json& /*
   ci.pop_clip();
   if (cut) {
     const Rect mark{well.center().x - 30, well.y + 4, 60, 26};
-    ci.round_box(mark, 13, Color::rgb(0x4A362B), ui.INK, 2);
+    ci.round_box(mark, 13, pal::BROWN_800, ui.INK, 2);
     Ui::put(ci, mark, "…", 22, ui.GOLD, 0);
   }
   if (skip > 0) {
     const Rect mark{well.center().x - 26, well.bottom() - 16, 52, 24};
-    ci.round_box(mark, 12, Color::rgb(0x4A362B), ui.INK, 2);
+    ci.round_box(mark, 12, pal::BROWN_800, ui.INK, 2);
     Ui::put(ci, mark, "▼", 18, ui.GOLD, 0);
   }
   // The reply row.

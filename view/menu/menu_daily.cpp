@@ -19,9 +19,9 @@
 namespace qv {
 namespace {
 
-constexpr Color kBoard = Color(0.17f, 0.11f, 0.08f, 0.92f), kBrown = Color::rgb(0x6B4A36);
-constexpr Color kOwnRow = Color::rgb(0x2F6FD0), kOwnFace = Color::rgb(0x9FC6FF), kFace = Color::rgb(0x8A6A4E);
-constexpr Color kArt = Color::rgb(0x27467E), kNote = Color::rgb(0xFFE08A), kAdCard = Color::rgb(0x14110F);
+constexpr Color kBoard = Color(0.17f, 0.11f, 0.08f, 0.92f), kBrown = pal::BROWN_700;
+constexpr Color kOwnRow = pal::BLUE_500, kOwnFace = pal::BLUE_200, kFace = pal::BROWN_590;
+constexpr Color kArt = pal::BLUE_680, kNote = pal::AMBER_250, kAdCard = pal::GREY_930;
 
 }  // namespace
 

@@ -50,7 +50,7 @@ struct MenuDaily {
   // One more try can be asked for: an advert service, else the test card
   // only where an untested try cannot reach a backend that owns progress.
   static bool _daily_ad_offered();
-  static constexpr Color DAILY_TRY = Color::rgb(0x4CC96A), DAILY_SPENT = Color::rgb(0x7C736B);
+  static constexpr Color DAILY_TRY = pal::GREEN, DAILY_SPENT = pal::TAUPE_550;
   void _daily_gather();
   void _daily_card(Canvas& ci, const Rect& r);
   void _daily_board(Canvas& ci, const Rect& r);

@@ -23,8 +23,8 @@ namespace qv {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr Color kTeal = Color::rgb(0x1FA8A0), kPowerRed = Color::rgb(0xD2493C), kTrainOrange = Color::rgb(0xE8742A),
-                kBubble = Color::rgb(0x2A1B14), kRoleInk = Color::rgb(0x6A5A4E), kTraitBlue = Color::rgb(0x2B7FC8);
+constexpr Color kTeal = pal::TEAL_610, kPowerRed = pal::RED_470, kTrainOrange = pal::ORANGE_470,
+                kBubble = pal::BROWN_890, kRoleInk = pal::TAUPE_640, kTraitBlue = pal::BLUE_510;
 
 long whole(double v) { return std::lround(v); }
 
@@ -70,16 +70,16 @@ std::vector<std::pair<std::string, Color>> MenuFighterPage::_power_chips(std::st
   std::vector<std::pair<std::string, Color>> out;
   const FighterPower& p = Defs::power_of(id, lv);
   if (p.empty()) return out;
-  out.emplace_back(T::f("pw_cd", whole(p.cd)), Color::rgb(0x5B6B7A));
+  out.emplace_back(T::f("pw_cd", whole(p.cd)), pal::SLATE_580);
   if (p.dmg) out.emplace_back(T::f("pw_dmg", whole(*p.dmg)), kPowerRed);
-  if (p.stun) out.emplace_back(T::f("pw_stun", *p.stun), Color::rgb(0x7A5BD0));
-  if (p.heal) out.emplace_back(T::f("pw_heal", whole(*p.heal * 100)), Color::rgb(0x2E9E55));
-  if (auto coins = p.get("coins")) out.emplace_back(T::f("pw_coins", whole(*coins)), Color::rgb(0xC98A12));
+  if (p.stun) out.emplace_back(T::f("pw_stun", *p.stun), pal::INDIGO_410);
+  if (p.heal) out.emplace_back(T::f("pw_heal", whole(*p.heal * 100)), pal::GREEN_610);
+  if (auto coins = p.get("coins")) out.emplace_back(T::f("pw_coins", whole(*coins)), pal::AMBER_570);
   if (p.time) out.emplace_back(T::f("pw_time", short_num(*p.time)), kTraitBlue);
   if (p.kind == "discount") {
     const double cut = p.cut.value_or(0.5);
-    if (std::abs(cut - 0.5) < 1e-9) out.emplace_back(std::string(T::t("pw_half")), Color::rgb(0xC98A12));
-    else out.emplace_back(T::f("pw_cut", whole((1 - cut) * 100)), Color::rgb(0xC98A12));
+    if (std::abs(cut - 0.5) < 1e-9) out.emplace_back(std::string(T::t("pw_half")), pal::AMBER_570);
+    else out.emplace_back(T::f("pw_cut", whole((1 - cut) * 100)), pal::AMBER_570);
   }
   return out;
 }
@@ -164,8 +164,8 @@ void MenuFighterPage::_fighter_page_cache(std::string_view id) {
   c.can = Profile::can_upgrade(id);
   const auto gains = MenuPerks::_level_gains(id, lv);
   c.gain_chips.clear();
-  c.gain_chips.emplace_back("+" + std::to_string(gains[0]) + " " + std::string(T::t("ft_hp")), Color::rgb(0x2E7D46));
-  c.gain_chips.emplace_back("+" + std::to_string(gains[1]) + " " + std::string(T::t("ft_dmg")), Color::rgb(0xB5382C));
+  c.gain_chips.emplace_back("+" + std::to_string(gains[0]) + " " + std::string(T::t("ft_hp")), pal::GREEN_670);
+  c.gain_chips.emplace_back("+" + std::to_string(gains[1]) + " " + std::string(T::t("ft_dmg")), pal::RED_570);
   const std::string_view cards = T::t("cards_name");
   c.cards = std::string(cards) + "  " + std::to_string(c.have) + "/" + std::to_string(c.need);
   c.note = T::f("up_need_coins", int64_t(c.coins) - c.purse);
@@ -366,7 +366,7 @@ void MenuFighterPage::_hero_sign(Canvas& ci, const Rect& stage, std::string_view
     Ui::put(ci, {badge.x - 8, badge.y - 8, 16, 16}, k == 0 ? "1" : "2", 12, MenuUi::CREAM);
     const std::string& lt = cache.sign[size_t(k)];
     const Rect tr{ar ? box.x + 6 : box.x + 42, y - 12, box.w - 48, 24};
-    Ui::put(ci, tr, lt, ui._fit_px(lt, 14, 10, tr.w), lit ? MenuUi::GOLD : Color::rgb(0xB8A890));
+    Ui::put(ci, tr, lt, ui._fit_px(lt, 14, 10, tr.w), lit ? MenuUi::GOLD : pal::SAND_370);
   }
 }
 
@@ -400,8 +400,8 @@ void MenuFighterPage::_hero_small(Canvas& ci, const Rect& r, int i, const char* 
 
 void MenuFighterPage::_hero_rows(Canvas& ci, const Rect& r, std::string_view id) {
   _hero_card(ci, r, 3);
-  static constexpr std::array<Color, 4> COL = {Color::rgb(0x4CC96A), Color::rgb(0xE0483A), Color::rgb(0xE8A91C),
-                                               Color::rgb(0x3F7FE0)};
+  static constexpr std::array<Color, 4> COL = {pal::GREEN, pal::RED, pal::AMBER_490,
+                                               pal::BLUE_450};
   static constexpr std::array<std::string_view, 4> LABEL = {"ft_hp", "ft_dmg", "ft_speed", "ft_range"};
   _fighter_page_cache(id);
   const auto& values = cache.stats;
@@ -412,13 +412,13 @@ void MenuFighterPage::_hero_rows(Canvas& ci, const Rect& r, std::string_view id)
     const float x = ar ? r.right() - (k + 1) * w : r.x + k * w;
     if (k > 0) {
       const float lx = ar ? x + w : x;
-      ci.line({lx, r.y + 10}, {lx, r.bottom() - 10}, Color::rgb(0xD9C29A), 2);
+      ci.line({lx, r.y + 10}, {lx, r.bottom() - 10}, pal::AMBER_270, 2);
     }
     const std::string& v = values[size_t(k)];
     Ui::put(ci, {x + 4, r.y + 6, w - 8, 32}, v, ui._fit_px(v, 25, 14, w - 8), COL[size_t(k)].darkened(0.25f), 0, false,
             disp);
     const std::string_view l = T::t(LABEL[size_t(k)]);
-    Ui::put(ci, {x + 4, r.y + 40, w - 8, 20}, l, ui._fit_px(l, 14, 10, w - 8), Color::rgb(0x6B4A36));
+    Ui::put(ci, {x + 4, r.y + 40, w - 8, 20}, l, ui._fit_px(l, 14, 10, w - 8), pal::BROWN_700);
   }
 }
 

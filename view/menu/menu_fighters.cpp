@@ -25,8 +25,8 @@ using menu_stamp::mix_json;
 using menu_stamp::mix_str;
 using menu_stamp::mix_text;
 
-constexpr Color kLevelBlue = Color::rgb(0x2B5FB8);
-constexpr Color kMaxPurple = Color::rgb(0xB45CF0);
+constexpr Color kLevelBlue = pal::BLUE_550;
+constexpr Color kMaxPurple = pal::RARITY_EPIC;
 
 const Json& fighter_json(std::string_view id) { return json_obj(json_obj(Profile::data, "fighters"), id); }
 

@@ -100,7 +100,7 @@ void MenuHome::_draw_gates(Canvas& ci) {
     if (FontPtr f = Ui::font(800)) {
       const float cw = std::min(tw, text_width(*f, cap, px) + 14), cy = c.y + 24 * k + 2;
       ci.round_box({c.x - cw / 2, cy, cw, 22}, 11, Color(0.07f, 0.04f, 0.1f, 0.85f));
-      ci.text_centered(*f, px, cap, {c.x - tw / 2, cy, tw, 22}, menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 3));
+      ci.text_centered(*f, px, cap, {c.x - tw / 2, cy, tw, 22}, menu_style(pal::AMBER_190, Align::Center, 0, 3));
     }
   }
   gates.clear();
@@ -126,7 +126,7 @@ void MenuHome::_league_refresh() {
 
 void MenuHome::_info(Canvas& ci, Vec2 c, std::string_view key) {
   ci.circle(c, 20, ui.INK);
-  ci.circle(c, 16, Color::rgb(0x2F8CE8));
+  ci.circle(c, 16, pal::BLUE);
   Ui::put(ci, {c.x - 16, c.y - 16, 32, 32}, "i", 24, Color::white());
   const char* k = nullptr;
   for (const auto& [panel, info] : ui.INFO_PANELS)
@@ -153,8 +153,8 @@ void MenuHome::_draw_trail_info(Canvas& ci) {
   }
   const Rect box{ui.size().x / 2 - 350, ui.size().y / 2 - total / 2 - 70, 700, total + 150};
   ui._tf(ci, Ui::mat(box.center(), Ui::back((ui._clock - ui._trail_info_t) / 0.25f)));
-  ci.round_box(box, 28, Color::rgb(0xFFD23F), ui.INK, 4);
-  ci.round_box({box.x + 8, box.y + 8, box.w - 16, box.h - 16}, 22, Color::rgb(0x2A1650));
+  ci.round_box(box, 28, pal::SAFFRON, ui.INK, 4);
+  ci.round_box({box.x + 8, box.y + 8, box.w - 16, box.h - 16}, 22, pal::INDIGO_800);
   ci.text_centered(*disp, 34, T::t("tr_info_" + ui._trail_info + "_t"), {box.x, box.y + 14, box.w, 56},
                    menu_style(ui.GOLD, Align::Center, 0, 4));
   const bool ar = T::arabic();
@@ -348,9 +348,9 @@ void MenuHome::_draw_talk(Canvas& ci) {
     float s = Ui::back(w.age / 0.22f);
     if (w.age > MenuYardApi::SAY_TIME - 0.25f) s *= std::max(0.0f, (MenuYardApi::SAY_TIME - w.age) / 0.25f);
     ui._tf(ci, Ui::mat({p.x, p.y}, std::max(0.001f, s)));
-    ui._bubble(ci, c, {bw, bh}, w.me ? Color::rgb(0xD9F0FF) : Color::white(), p.x < x ? -1.0f : 1.0f);
+    ui._bubble(ci, c, {bw, bh}, w.me ? pal::SKY_70 : Color::white(), p.x < x ? -1.0f : 1.0f);
     const float top = c.y - bh / 2;
-    ci.text_centered(*nf, 15, w.name, {c.x - bw / 2, top + 4, bw, 24}, menu_style(Color::rgb(0x1F8F88)));
+    ci.text_centered(*nf, 15, w.name, {c.x - bw / 2, top + 4, bw, 24}, menu_style(pal::TEAL_660));
     draw_wrapped(ci, *f, w.text, px, {c.x - bw / 2 + 12, top + 26, bw - 24, bh - 32}, menu_style(ui.INK));
   }
   ui._tf(ci, Affine::identity());
@@ -400,7 +400,7 @@ void MenuHome::_draw_home_league(Canvas& ci) {
       const MenuHome::Cache::Row& row = hc.rows[size_t(i)];
       const bool own = row.own;
       const Rect rr{r.x + 10, r.y + 48 + 27.0f * i, r.w - 20, 25};
-      ci.round_box(rr, 8, own ? Color::rgb(0xBFE0FF) : Color(1, 1, 1, 0.08f), own ? ui.GOLD : Color(0, 0, 0, 0), own ? 2 : 0);
+      ci.round_box(rr, 8, own ? pal::BLUE_130 : Color(1, 1, 1, 0.08f), own ? ui.GOLD : Color(0, 0, 0, 0), own ? 2 : 0);
       const Color ink = own ? ui.INK : ui.CREAM;
       std::snprintf(ui.buf_, sizeof ui.buf_, "%d", row.place);
       // The row runs from the right in Arabic: place at the right edge, points at the left.
@@ -414,9 +414,9 @@ void MenuHome::_draw_home_league(Canvas& ci) {
         // Name, mark, number in reading order: the mark past the name's end.
         const float mx = ar ? nr.right() - nw - 20 : nr.x + nw + 8;
         const Vec2 tri[] = {{mx + 6, rr.y + 6}, {mx + 12, rr.y + 16}, {mx, rr.y + 16}};
-        ci.polygon(tri, Color::rgb(0x2E9E4E));
+        ci.polygon(tri, pal::GREEN_600);
         std::snprintf(ui.buf_, sizeof ui.buf_, "%d", hc.moved);
-        ui._line(ci, {ar ? mx - 21 : mx + 13, rr.y, 20, rr.h}, ui.buf_, 14, Color::rgb(0x2E9E4E), 800);
+        ui._line(ci, {ar ? mx - 21 : mx + 13, rr.y, 20, rr.h}, ui.buf_, 14, pal::GREEN_600, 800);
       }
     }
   }
@@ -481,8 +481,8 @@ void MenuHome::_home_cache() {
       // Names from outside are shown as text only.
       out.name = out.own ? c.name : Defs::shown_name(json_str(row, "name"), !c.arabic);
       const std::string zone = League::zone(i + 1);
-      out.place_col = zone == "up"     ? (out.own ? Color::rgb(0x1F7A3C) : Color::rgb(0x8CE59A))
-                      : zone == "down" ? (out.own ? Color::rgb(0xB5382C) : Color::rgb(0xFF8A7A))
+      out.place_col = zone == "up"     ? (out.own ? pal::GREEN_700 : pal::GREEN_280)
+                      : zone == "down" ? (out.own ? pal::RED_570 : pal::CORAL_260)
                                        : Color(0, 0, 0, 0);
     }
   }
@@ -495,18 +495,18 @@ void MenuHome::_home_cache() {
     const int up = League::up_places(), down = League::down_places(), SIZE = LeagueRules::SIZE;
     if (down > 0 && place > SIZE - down) {
       c.goal = T::f("lgw_to_safe", T::count(League::to_place(SIZE - down), "n_point"));
-      c.goal_col = Color::rgb(0xFF9A8A);
+      c.goal_col = pal::CORAL_230;
     } else if (up > 0 && place > up) {
       c.goal = T::f("lgw_to_up", T::count(League::to_place(up), "n_point"));
-      c.goal_col = Color::rgb(0x9CF09C);
+      c.goal_col = pal::GREEN_220;
     } else if (place <= 3) {
       c.goal = T::t("lgw_in_prize");
     } else if (up > 0) {
       c.goal = T::t("lgw_in_up");
-      c.goal_col = Color::rgb(0x9CF09C);
+      c.goal_col = pal::GREEN_220;
     } else {
       c.goal = T::f("lgw_to_prize", T::count(League::to_place(3), "n_point"));
-      c.goal_col = Color::rgb(0xFFE08A);
+      c.goal_col = pal::AMBER_250;
     }
   }
 }
@@ -554,11 +554,11 @@ void MenuHome::_draw_home(Canvas& ci) {
   const Vec2 av{70.0f, 68.0f + std::sin(2 * ui._clock) * 2};
   Ui::shadow(ci, {av.x - 56, av.y - 56, 112, 112}, 56, 6, 0.4f);
   ci.circle(av, 56, ui.INK);
-  ci.circle(av, 51, Color::rgb(0xF2C14E));
+  ci.circle(av, 51, pal::AMBER_370);
   ci.arc(av, 47, -2.6f, -1.0f, Color(1, 1, 1, 0.5f), 3);
   ci.circle(av, 44, ui.INK);
-  ci.circle(av, 41, Color::rgb(0x2B5FB8));
-  ci.circle(av + Vec2(0, -10), 30, Color::rgb(0x3F7FE0));
+  ci.circle(av, 41, pal::BLUE_550);
+  ci.circle(av + Vec2(0, -10), 30, pal::BLUE_450);
   if (!cache.frame.empty()) CardFrame::ring(ci, av, 56, cache.frame, ui._clock);
   const std::string& avatar = cache.avatar;
   ui._portrait(ci, avatar, {av.x - 52, av.y - 62, 104, 104});
@@ -585,7 +585,7 @@ void MenuHome::_draw_home(Canvas& ci) {
     const Rect n = _lang_rect();
     ui._tile(ci, n, "news", "tile_wood", top);
     const Vec2 c = n.center();
-    ci.round_box({c.x - 18, c.y - 16, 36, 32}, 6, Color::rgb(0xF3E2B8), ui.INK, 3);
+    ci.round_box({c.x - 18, c.y - 16, 36, 32}, 6, pal::AMBER_160, ui.INK, 3);
     ci.line({c.x - 10, c.y - 6}, {c.x + 10, c.y - 6}, ui.INK, 2.5f);
     ci.line({c.x - 10, c.y + 2}, {c.x + 10, c.y + 2}, ui.INK, 2.5f);
     ci.line({c.x - 10, c.y + 10}, {c.x + 4, c.y + 10}, ui.INK, 2.5f);
@@ -616,14 +616,14 @@ void MenuHome::_draw_home(Canvas& ci) {
     ui._tf(ci, Affine::identity());
     ci.circle(c, 46, ui.INK);
     ci.circle(c, 41, ui.GOLD);
-    ci.circle(c, 35, Color::rgb(0x2B5FB8));
+    ci.circle(c, 35, pal::BLUE_550);
     ui._portrait(ci, game, {c.x - 40, c.y - 46 + std::sin(2 * ui._clock) * 2, 80, 80});
     const Rect tag{c.x - 40, c.y - 62, 80, 22};
     ci.round_box(tag, 8, ui.RED, ui.INK, 2);
     Ui::put(ci, tag, T::t("mg_today"), 14, Color::white(), 2);
     const std::string& nm = cache.game_name;
     const Rect lab{c.x - 72, c.y + 38, 144, 28};
-    ci.round_box(lab, 10, Color::rgb(0x6B4A36), ui.INK, 3);
+    ci.round_box(lab, 10, pal::BROWN_700, ui.INK, 3);
     Ui::put(ci, lab, nm, ui._fit_px(nm, 19, 13, lab.w - 8), Color::white(), 3);
     _gate(ci, "daily", {c.x - 76, c.y - 66, 152, 130}, [this] {
       MiniDaily::refresh();
@@ -679,14 +679,14 @@ void MenuHome::_draw_home(Canvas& ci) {
         }
         if (cache.dot_fighters) ui._dot(ci, {r.right() - 8, r.y + 6});
       } else if (t.key == "quests") {
-        ci.round_box({ic.x - 22, ic.y - 22, 44, 44}, 8, Color::rgb(0xF3E2B8), ui.INK, 3);
+        ci.round_box({ic.x - 22, ic.y - 22, 44, 44}, 8, pal::AMBER_160, ui.INK, 3);
         Ui::mark(ci, ic, 10, "✓", Ui::GREEN);
         if (cache.dot_quests) ui._dot(ci, {r.right() - 8, r.y + 6});
       } else if (t.key == "shop") {
         Ui::coin(ci, ic + Vec2(-10, 6), 16);
         Ui::coin(ci, ic + Vec2(10, -4), 16);
       } else {
-        ui._bubble(ci, ic + Vec2(-12, -4), {44, 30}, Color::rgb(0x3F8F8A), -1);
+        ui._bubble(ci, ic + Vec2(-12, -4), {44, 30}, pal::TEAL_600, -1);
         ui._bubble(ci, ic + Vec2(12, 6), {44, 30}, ui.CREAM, 1);
         for (int d = -1; d <= 1; ++d) ci.circle(ic + Vec2(12 + 9.0f * d, 6.0f), 3, ui.INK);
         if (cache.dot_social) ui._dot(ci, {r.right() - 8, r.y + 6});
@@ -722,7 +722,7 @@ void MenuHome::_draw_home(Canvas& ci) {
       const Rect face = Ui::face(p);
       const int px = ui._fit_px(play, 84, 40, p.w - 30);
       Ui::put(ci, face.moved({0, 4}), play, px, Color(1, 1, 1, 0.5f));
-      Ui::put(ci, face, play, px, Color::rgb(0x6B3608));
+      Ui::put(ci, face, play, px, pal::BROWN_810);
       ui._tf(ci, Affine::identity());
     }
     ui._hit(p, [this] {

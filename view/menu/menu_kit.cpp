@@ -41,10 +41,10 @@ void menu_feel(std::string_view what) {
 }
 
 Color MenuFrame::chest_glow(std::string_view kind) {
-  if (kind == "silver") return Color::rgb(0xCFE3FF);
-  if (kind == "gold") return Color::rgb(0xFFD23F);
-  if (kind == "royal") return Color::rgb(0xC07BFF);
-  return Color::rgb(0xE0A86A);
+  if (kind == "silver") return pal::CHEST_SILVER;
+  if (kind == "gold") return pal::SAFFRON;
+  if (kind == "royal") return pal::CHEST_ROYAL;
+  return pal::CHEST_WOOD;
 }
 
 float MenuFrame::chest_size(std::string_view kind) {
@@ -213,7 +213,7 @@ void MenuFrame::_card_bar(Canvas& ci, const Rect& r, float frac, std::string_vie
 void MenuFrame::_dot(Canvas& ci, Vec2 c) {
   c.y -= std::abs(std::sin(4 * _clock)) * 7;
   ci.circle(c, 17, INK);
-  ci.circle(c, 13, Color::rgb(0xF0413A));
+  ci.circle(c, 13, pal::RED_420);
   Ui::put(ci, {c.x - 13, c.y - 13, 26, 26}, "!", 24, Color::white());
 }
 
@@ -241,7 +241,7 @@ void MenuFrame::_stat(Canvas& ci, const Rect& r, int i, Color accent, std::strin
   ci.fill_round_rect({r.center().x - 22, r.y + 8, 44, 7}, 3.5f, accent);
   Ui::put(ci, {r.x, r.y + 16, r.w, r.h * 0.5f}, value, 36, INK);
   Ui::put(ci, {r.x + 8, r.y + r.h * 0.62f, r.w - 16, r.h * 0.3f}, label, _fit_px(label, 19, 12, r.w - 16),
-          Color::rgb(0x6B4A36));
+          pal::BROWN_700);
 }
 
 void MenuFrame::_para(Canvas& ci, const Rect& r, std::string_view text, int px, Color colour, int weight) {
@@ -308,12 +308,12 @@ void MenuFrame::_portrait(Canvas& ci, std::string_view id, const Rect& sq, Color
     return;
   }
   // A painted stand-in: a head with a headcloth in the fighter's own colour.
-  static constexpr std::array<Color, 6> CLOTH = {Color::rgb(0xC9452F), Color::rgb(0x2F9488), Color::rgb(0xEDBB3B),
-                                                 Color::rgb(0x3F6FE0), Color::rgb(0x8A4FC0), Color::rgb(0x4CA04C)};
+  static constexpr std::array<Color, 6> CLOTH = {pal::RED_510, pal::TEAL_620, pal::AMBER_420,
+                                                 pal::BLUE_440, pal::VIOLET_470, pal::GREEN_540};
   uint32_t hsh = 2166136261u;
   for (char ch : id) hsh = (hsh ^ uint8_t(ch)) * 16777619u;
   const Color cloth = CLOTH[hsh % CLOTH.size()];
-  const Color skin = Color::rgb(0xD9A066).blend(Color::rgb(0x9C6A3E), float((hsh >> 8) % 5) / 5.0f);
+  const Color skin = pal::ORANGE_370.blend(pal::BROWN_580, float((hsh >> 8) % 5) / 5.0f);
   auto tnt = [&](Color c) { return Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a); };
   const float u = sq.w / 100.0f;
   const Vec2 c{sq.center().x, sq.y + 58 * u};
@@ -374,7 +374,7 @@ void MenuFrame::_bubble(Canvas& ci, Vec2 c, Vec2 sz, Color colour, float side) {
 void MenuFrame::_glass(Canvas& ci, Vec2 c, float r) {
   ci.line(c + Vec2(r * 0.5f, r * 0.5f), c + Vec2(r * 1.2f, r * 1.2f), INK, r * 0.45f);
   ci.circle(c, r + 3, INK);
-  ci.circle(c, r * 0.72f, Color::rgb(0xBFE0FF));
+  ci.circle(c, r * 0.72f, pal::BLUE_130);
 }
 
 void MenuFrame::_lock(Canvas& ci, Vec2 c, float s) {
@@ -539,7 +539,7 @@ void MenuFrame::_gear(Canvas& ci, Vec2 c, float r, Color colour) {
     ci.polygon(p, colour);
   }
   ci.circle(c, r * 0.85f, colour);
-  ci.circle(c, r * 0.38f, Color::rgb(0x5A3A26));
+  ci.circle(c, r * 0.38f, pal::BROWN_790);
 }
 
 void MenuFrame::_hand(Canvas& ci, Vec2 at) { Ui::hand(ci, at, _clock, at.y > size_.y - 200 ? 0.8f : 1.0f); }

@@ -16,6 +16,7 @@
 #include "platform/gfx/canvas.hpp"
 #include "platform/gfx/texture.hpp"
 #include "ui/fx2d.hpp"
+#include "ui/palette.hpp"
 
 namespace qv {
 
@@ -34,9 +35,9 @@ class MenuFrame {
     Action action;
   };
 
-  // ---- the menu's colours and the life of its notes
-  static constexpr Color INK = Color::rgb(0x2A1A12), CREAM = Color::rgb(0xFFF4DC), GOLD = Color::rgb(0xFFD23F),
-                         RED = Color::rgb(0xE0483A), GREY = Color::rgb(0x6A6058);
+  // ---- the menu's short names for palette colours (its gold is SAFFRON) and the life of its notes
+  static constexpr Color INK = pal::INK, CREAM = pal::CREAM, GOLD = pal::SAFFRON,
+                         RED = pal::RED, GREY = pal::GREY;
   static constexpr float TOAST_LIFE = 1.6f, CHEER_LIFE = 2.4f;
   static Color chest_glow(std::string_view kind);
   static float chest_size(std::string_view kind);
@@ -55,7 +56,7 @@ class MenuFrame {
   Rect _tile(Canvas& ci, const Rect& r, std::string_view name, std::string_view piece = "tile_wood", float slide = 0);
   void _btn(Canvas& ci, const Rect& r, std::string_view text, Color colour, bool enabled, Action a, int px = 24);
   void _tab(Canvas& ci, const Rect& r, std::string_view text, bool on, Action a);
-  void _progress(Canvas& ci, const Rect& r, float frac, std::string_view text, Color colour = Color::rgb(0xFFC531));
+  void _progress(Canvas& ci, const Rect& r, float frac, std::string_view text, Color colour = pal::GOLD);
   void _card_bar(Canvas& ci, const Rect& r, float frac, std::string_view text);
   void _dot(Canvas& ci, Vec2 c);
   void _chest_icon(Canvas& ci, Vec2 c, float s, bool open = false, std::string_view kind = "wood");

@@ -20,9 +20,9 @@ namespace qv {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr Color kShowGold = Color::rgb(0xFFD23F), kLeafGold = Color::rgb(0xD9A21E);
-constexpr Color kSafe = Color::rgb(0x9CF09C), kRisk = Color::rgb(0xFFE08A), kTeal = Color::rgb(0x9FE3E0);
-constexpr Color kNextBrown = Color::rgb(0x7A5A3A), kDarkDisc = Color::rgb(0x3A2A20);
+constexpr Color kShowGold = pal::SAFFRON, kLeafGold = pal::AMBER_520;
+constexpr Color kSafe = pal::GREEN_220, kRisk = pal::AMBER_250, kTeal = pal::TEAL_240;
+constexpr Color kNextBrown = pal::BROWN_660, kDarkDisc = pal::BROWN_860;
 
 int clamp_league(int64_t i) { return int(std::clamp<int64_t>(i, 0, int64_t(Profile::LEAGUES.size()) - 1)); }
 std::string_view league_id(int i) { return Profile::LEAGUES[size_t(clamp_league(i))].id; }
@@ -111,7 +111,7 @@ void MenuLeague::_prize_chips(Canvas& ci, Vec2 centre, const std::vector<MenuLea
     } else if (c.kind == "chest") {
       ui._chest_icon(ci, ic, 20, false, c.chest);
     } else {
-      ci.circle(ic, 17, Color::rgb(0x2F6FD0));
+      ci.circle(ic, 17, pal::BLUE_500);
       CardFrame::ring(ci, ic, 17, c.item, ui._clock);
     }
     const Rect tr{ar ? r.x + 12 : r.x + 58, r.y, r.w - 70, r.h};
@@ -147,7 +147,7 @@ void MenuLeague::_crest(Canvas& ci, Vec2 c, float r, std::string_view league) {
   ci.polygon(hl, Color(1, 1, 1, 0.32f));
   Ui::star5(ci, {c.x, c.y + r * 0.05f}, r * 0.46f, ui.INK);
   Ui::star5(ci, {c.x, c.y + r * 0.05f}, r * 0.38f, kShowGold);
-  Ui::star5(ci, {c.x, c.y + r * 0.02f}, r * 0.2f, Color::rgb(0xFFF6C8));
+  Ui::star5(ci, {c.x, c.y + r * 0.02f}, r * 0.2f, pal::YELLOW_110);
   const Vec2 knob{c.x, c.y - r * 1.16f};
   ci.circle(knob, r * 0.11f + 3, ui.INK);
   ci.circle(knob, r * 0.11f, col.lightened(0.4f));

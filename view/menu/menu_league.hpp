@@ -58,7 +58,7 @@ struct MenuLeague {
   };
   StreakCache streak;
 
-  static constexpr Color CROWN_JEWEL = Color::rgb(0xD8283A), GUARD_TEAL = Color::rgb(0x2FA6B8);
+  static constexpr Color CROWN_JEWEL = pal::RED_500, GUARD_TEAL = pal::SKY_550;
   void _draw_league(Canvas& ci);
   void _draw_week(Canvas& ci);
   void _draw_streak(Canvas& ci);

@@ -79,7 +79,7 @@ void MenuLogin::_draw_login(Canvas& ci) {
   if (reached >= 2) ci.line(first, {login_tile(ui.size(), reached - 1).center().x, ty}, ui.GOLD, 5);
   for (int i = 0; i < 7; ++i) {
     const Vec2 dot{login_tile(ui.size(), i).center().x, ty};
-    const Color col = i < reached ? ui.GOLD : i + 1 == d ? Color::rgb(0xFFF2C8) : Color::rgb(0x8A7F74);
+    const Color col = i < reached ? ui.GOLD : i + 1 == d ? pal::AMBER_110 : pal::OFFLINE;
     ci.circle(dot, 9, ui.INK);
     ci.circle(dot, 6.5f, col);
   }
@@ -114,8 +114,8 @@ void MenuLogin::_draw_login(Canvas& ci) {
     if (today) Ui::glow(ci, r.center(), 200, ui.GOLD.with_alpha(0.7f));
     if (lastday) Ui::halo(ci, r.center(), 150, ui.GOLD.with_alpha(0.3f), ui._clock);
     ci.pop_clip();
-    const Color head = today ? ui.RED : lastday ? Color::rgb(0x7A5AB8) : past ? Color::rgb(0x6E9A5A) : Color::rgb(0x8A7260);
-    const Color body = lastday ? Color::rgb(0x6E48A8) : past ? Color::rgb(0xE6DCC6) : ui.CREAM;
+    const Color head = today ? ui.RED : lastday ? pal::INDIGO_460 : past ? pal::GREEN_520 : pal::TAUPE_540;
+    const Color body = lastday ? pal::VIOLET_530 : past ? pal::SAND_160 : ui.CREAM;
     const Color border = today || lastday ? ui.GOLD : ui.INK;
     Ui::shadow(ci, r, 16, 6, 0.35f);
     ci.round_box(r, 16, body, border, today ? 6.0f : lastday ? 4.0f : 3.0f);
@@ -127,7 +127,7 @@ void MenuLogin::_draw_login(Canvas& ci) {
       Ui::put(ci, hd, _login_words[size_t(i)].day, 20, Color::white(), 3);
     }
     // Pearl line.
-    const Color pc = lastday ? Color::rgb(0xFFD0E8) : past ? Color(0.55f, 0.52f, 0.5f) : Color::rgb(0xB4407A);
+    const Color pc = lastday ? pal::PINK_90 : past ? Color(0.55f, 0.52f, 0.5f) : pal::PINK_520;
     std::snprintf(ui.buf_, sizeof ui.buf_, "+%d", SkinRules::earn_login(i + 1));
     const float px_x = T::arabic() ? r.right() - 24 : r.x + 20;
     Ui::icon(ci, "pearl", {px_x, r.y + 58}, 22);

@@ -166,14 +166,14 @@ void MenuUi::_draw_typing(Canvas& ci) {
       const Rect at{64, _bar.y - 16 - 32.0f * float(shown + 1), size_.x - 128, 32};
       if (at.y < 44) break;
       _line(ci, at, qv::format("%s:  %s", r.mine ? std::string(T::t("you")) : r.name, r.text), 21,
-            r.mine ? Color::rgb(0xFFE9A8) : CREAM, 700);
+            r.mine ? pal::AMBER_190 : CREAM, 700);
       ++shown;
     }
   } else if (chat && _edit_mode == "search") {
     const int n = int(nav.tribe_found.size());
     _line(ci, {64, _bar.y - 16 - 32.0f * float(std::min(n, 4) + 1) - 6, size_.x - 128, 34},
           n > 0 ? T::f("tribe_results", T::count(n, "n_tribe")) : std::string(T::t("tribe_none")), 24,
-          Color::rgb(0xFFE9A8));
+          pal::AMBER_190);
     for (int i = 0; i < std::min(n, 4); ++i)
       _line(ci, {64, _bar.y - 16 - 32.0f * float(std::min(n, 4) - i), size_.x - 128, 32},
             Social::tribe_name(nav.tribe_found[size_t(i)]), 22, CREAM, 700);
@@ -242,7 +242,7 @@ void MenuName::_battle_tag(Canvas& ci, Vec2 c, std::string_view name) {
   const std::string_view shown = empty ? T::t("ask_your_name") : name;
   const int px = text_width(*f, shown, 30) >= 230 ? 24 : 30;
   const float tw = text_width(*f, shown, px);
-  const Color col = empty ? Color(1, 0.76f, 0.72f, 0.6f) : Color::rgb(0xFFC2B8);
+  const Color col = empty ? Color(1, 0.76f, 0.72f, 0.6f) : pal::CORAL_140;
   const float gx = c.x - tw / 2 - 34;
   Ui::gem(ci, {gx, c.y - px * 0.35f}, 11);
   Ui::put(ci, {gx + 12, c.y - px, 18, px * 1.2f}, "0", 20, Color::white(), 3);
@@ -283,7 +283,7 @@ void MenuName::_draw_name_ask(Canvas& ci) {
   const Affine keep = ui._cur_tf;
   ui._tf(ci, keep * Affine::translate({0.0f, std::sin(2 * ui._clock) * 3}));
   if (!ui._big_art(ci, avatar, {hero.x + 20, hero.y + 60, hero.w - 40, hero.h - 70}, tint))
-    ui._face_disc(ci, {hero.center().x, hero.bottom() - 110}, 80, avatar, Color::rgb(0x3F8F8A));
+    ui._face_disc(ci, {hero.center().x, hero.bottom() - 110}, 80, avatar, pal::TEAL_600);
   ui._tf(ci, keep);
   if (!code) {
     float s = 1;
@@ -300,7 +300,7 @@ void MenuName::_draw_name_ask(Canvas& ci) {
   if (auto it = ui._bumps.find("ask_shake"); it != ui._bumps.end() && it->second < 0.35f)
     shake = std::sin(60 * it->second) * 7 * (1 - it->second / 0.35f);
   const Rect box{(ar ? form.right() - bw : form.x) + shake, form.y + 96, bw, 64};
-  ci.round_box(box.grown(3), 18, Color(0, 0, 0, 0), ui._ask_error.empty() ? Color(0, 0, 0, 0) : Color::rgb(0xC0392B), 4);
+  ci.round_box(box.grown(3), 18, Color(0, 0, 0, 0), ui._ask_error.empty() ? Color(0, 0, 0, 0) : pal::RED_540, 4);
   if (ui._panel_t >= 0.34f) {
     ui._ask_field();
     ui._name_home = box;
@@ -328,11 +328,11 @@ void MenuName::_draw_name_ask(Canvas& ci) {
     std::vector<size_t> starts;
     TextField::letter_starts(typed, starts);
     std::snprintf(ui.buf_, sizeof ui.buf_, "%d/%d", int(starts.size()), ui.NAME_LONGEST);
-    ui._line(ci, {box.x, box.bottom() + 6, box.w, 24}, ui.buf_, 17, Color::rgb(0xFFE9A8), 800, 0, true);
+    ui._line(ci, {box.x, box.bottom() + 6, box.w, 24}, ui.buf_, 17, pal::AMBER_190, 800, 0, true);
     const std::string rule = ui._ask_error.empty() ? T::f("ask_rule_short", T::count(Profile::RENAME_DAYS / 30, "n_month"))
                                                 : ui._ask_error;
     ui._line(ci, {box.x, box.bottom() + 6, box.w - 70, 24}, rule, 17,
-          ui._ask_error.empty() ? Color::rgb(0xFFE9A8) : Color::rgb(0xFF8A7A));
+          ui._ask_error.empty() ? pal::AMBER_190 : pal::CORAL_260);
   }
   bool ready = false;
   if (code) ready = LiveBackend::clean_code(typed).size() == 14;
@@ -348,8 +348,8 @@ void MenuName::_draw_name_ask(Canvas& ci) {
     FontPtr f = Ui::font(800);
     const float lw = f ? text_width(*f, link, 19) : 200;
     const Rect lr{form.center().x - lw / 2, ok.bottom() + 14, lw, 26};
-    ci.text_centered(*f, 19, link, lr, menu_style(Color::rgb(0x7FE3D8)));
-    ci.fill_rect({lr.x, lr.bottom() - 1, lr.w, 2}, Color::rgb(0x7FE3D8));
+    ci.text_centered(*f, 19, link, lr, menu_style(pal::TEAL_310));
+    ci.fill_rect({lr.x, lr.bottom() - 1, lr.w, 2}, pal::TEAL_310);
     ui._hit(lr.grown(10), [this] {
       ui._ask_mode = ui._ask_mode == "code" ? "name" : "code";
       ui._ask_error.clear();
@@ -405,10 +405,10 @@ void MenuName::_draw_account(Canvas& ci, const Rect& r) {
   if (FontPtr f = Ui::display()) ci.text_centered(*f, 30, T::t("acc_title"), {r.x, r.y + 10, r.w, 40}, menu_style(ui.INK));
   const std::string state = Backend::me ? Backend::me->state() : "off";
   std::string_view key = "acc_off";
-  Color dot = Color::rgb(0x8A7F74);
-  if (state == "ready") key = "acc_ready", dot = Color::rgb(0x2E8B4E);
-  else if (state == "signing_in") key = "acc_signing", dot = Color::rgb(0xC8781E);
-  else if (state == "offline") key = "acc_offline", dot = Color::rgb(0xB5382C);
+  Color dot = pal::OFFLINE;
+  if (state == "ready") key = "acc_ready", dot = pal::GREEN_650;
+  else if (state == "signing_in") key = "acc_signing", dot = pal::ORANGE_550;
+  else if (state == "offline") key = "acc_offline", dot = pal::RED_570;
   const std::string_view st = T::t(key);
   FontPtr f = Ui::font(800);
   const float tw = f ? text_width(*f, st, 20) : 200;
@@ -419,14 +419,14 @@ void MenuName::_draw_account(Canvas& ci, const Rect& r) {
   if (f) ci.text_centered(*f, 20, st, {ar ? sx : sx + 26, r.y + 58, tw, 24}, menu_style(ui.INK));
   const std::string code = LiveBackend::code;
   if (state == "off" || code.empty()) return;
-  ui._line(ci, {r.x + 24, r.y + 96, r.w - 48, 24}, T::t("acc_code"), 18, Color::rgb(0x6B4A36));
+  ui._line(ci, {r.x + 24, r.y + 96, r.w - 48, 24}, T::t("acc_code"), 18, pal::BROWN_700);
   const float total = 370 + 12 + 122;
   const float x0 = r.center().x - total / 2;
   const Rect plate = ar ? Rect{x0 + 134, r.y + 126, 370, 70} : Rect{x0, r.y + 126, 370, 70};
   const Rect copy = ar ? Rect{x0, r.y + 130, 122, 62} : Rect{plate.right() + 12, r.y + 130, 122, 62};
   ci.round_box(plate, 14, Color(0.17f, 0.11f, 0.08f), ui.INK, 3);
   if (FontPtr d = Ui::display()) {
-    TextStyle s = menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 4);
+    TextStyle s = menu_style(pal::AMBER_190, Align::Center, 0, 4);
     s.shadow = true;
     ci.text_centered(*d, 37, code, plate, s);
   }
@@ -434,7 +434,7 @@ void MenuName::_draw_account(Canvas& ci, const Rect& r) {
     Device::get().set_clipboard(LiveBackend::code);
     ui._say(T::t("acc_copied"));
   });
-  ui._para(ci, {r.x + 24, plate.bottom() + 6, r.w - 48, 46}, T::t("acc_code_why"), 19, Color::rgb(0x6B4A36));
+  ui._para(ci, {r.x + 24, plate.bottom() + 6, r.w - 48, 46}, T::t("acc_code_why"), 19, pal::BROWN_700);
   const float by = r.bottom() - 112;
   ci.fill_rect({r.x + 30, by - 8, r.w - 60, 2}, ui.INK.with_alpha(0.25f));
   const Rect slot{r.center().x - 160, by, 320, 52};
@@ -446,7 +446,7 @@ void MenuName::_draw_account(Canvas& ci, const Rect& r) {
     const std::string_view t = T::t("acc_enter");
     ui._btn(ci, b, t, Ui::GREEN, state == "ready", [this, slot] { _edit_code(slot); }, ui._fit_px(t, 22, 14, 260));
   }
-  ui._line(ci, {r.x + 24, by + 60, r.w - 48, 22}, T::t("acc_switch_note"), 15, Color::rgb(0x6B4A36));
+  ui._line(ci, {r.x + 24, by + 60, r.w - 48, 22}, T::t("acc_switch_note"), 15, pal::BROWN_700);
 }
 
 }  // namespace qv

@@ -21,7 +21,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float LIST_W = 340, ROW_H = 76, ROW_GAP = 86, PAGE_GAP = 16;
-constexpr Color INDIGO = Color::rgb(0x3B3F9A), PAPER = Color::rgb(0x5A3E2B), UPDATE_GREEN = Color::rgb(0x3CCB7F);
+constexpr Color INDIGO = pal::INDIGO_580, PAPER = pal::BROWN_770, UPDATE_GREEN = pal::GREEN_480;
 
 // Where a post's page puts its pieces.
 struct PageGeom {
@@ -71,7 +71,7 @@ char gift_icon(const Json& gift) {
 // A rolled scroll, drawn faded over an empty list.
 void scroll_icon(Canvas& ci, Vec2 c, float s, float a) {
   const Color paper = MenuUi::CREAM.with_alpha(a), ink = MenuUi::INK.with_alpha(a),
-              rod = Color::rgb(0xC8955A).with_alpha(a);
+              rod = pal::ORANGE_440.with_alpha(a);
   ci.round_box({c.x - 0.8f * s, c.y - 0.55f * s, 1.6f * s, 1.1f * s}, 6, paper, ink, 4);
   for (float y : {-0.62f * s, 0.62f * s}) ci.round_box({c.x - 0.95f * s, c.y + y - 0.14f * s, 1.9f * s, 0.28f * s},
                                                       0.14f * s, rod, ink, 4);
@@ -265,7 +265,7 @@ void MenuNews::_draw_news(Canvas& ci) {
       ci.fill_round_rect({at.x - 4, at.y - 4, at.w + 8, at.h + 8}, 6, ui.INK);
       ci.image(k.pic, at);
     } else {
-      ci.round_box(g.slot, 10, Color::rgb(0xF3E6C8), ui.INK.with_alpha(0.35f), 3);
+      ci.round_box(g.slot, 10, pal::AMBER_140, ui.INK.with_alpha(0.35f), 3);
       Ui::put(ci, g.slot, T::t("news_loading"), 22, PAPER);
     }
   }
@@ -293,7 +293,7 @@ void MenuNews::_draw_news(Canvas& ci) {
     }, 24);
   }
   if (k.gift) {
-    ci.round_box(g.gift, 14, Color::rgb(0xF6E2B3), ui.INK, 3);
+    ci.round_box(g.gift, 14, pal::AMBER_170, ui.INK, 3);
     // From the reading side: the word, then the parts.
     auto at = [&](float d, float w) { return rtl ? Rect{g.gift.right() - d - w, g.gift.y, w, g.gift.h} : Rect{g.gift.x + d, g.gift.y, w, g.gift.h}; };
     float d = 18;
@@ -312,7 +312,7 @@ void MenuNews::_draw_news(Canvas& ci) {
         Ui::gem(ci, ic, 17);
       } else {
         const Rect fr{ic.x - 26, cy - 26, 52, 52};
-        ci.round_box(fr, 8, Color::rgb(0x2C2440), ui.GOLD, 3);
+        ci.round_box(fr, 8, pal::INDIGO_810, ui.GOLD, 3);
         if (k.skin_pic && k.skin_pic->valid()) ci.image(k.skin_pic, {fr.x + 3, fr.y + 3, fr.w - 6, fr.h - 6});
       }
       d += icon;

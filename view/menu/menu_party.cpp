@@ -27,9 +27,9 @@ using menu_stamp::mix_json;
 using menu_stamp::mix_str;
 using menu_stamp::mix_text;
 
-constexpr Color kPill = Color::rgb(0x2B5FB8), kStrip = Color::rgb(0x20304E), kStripEdge = Color::rgb(0x8FC4FF);
-constexpr Color kMeFace = Color::rgb(0x3F7FE0), kOtherFace = Color::rgb(0x8A5A3A);
-constexpr Color kMeRow = Color::rgb(0xBFE0FF), kAskedRow = Color::rgb(0xD9D0C2);
+constexpr Color kPill = pal::BLUE_550, kStrip = pal::BLUE_780, kStripEdge = pal::BLUE_220;
+constexpr Color kMeFace = pal::BLUE_450, kOtherFace = pal::BROWN_620;
+constexpr Color kMeRow = pal::BLUE_130, kAskedRow = pal::SAND_200;
 constexpr Color kDark = Color(0.17f, 0.11f, 0.08f, 0.92f);
 constexpr float kFaceGap = 46, kStripFace = 19;
 constexpr float kRowH = 74, kRowStep = 84, kBattleH = 70, kColGap = 18;
@@ -275,12 +275,12 @@ void MenuParty::_draw_party(Canvas& ci) {
       ui._line(ci, {lead_x(row, 84, name_w), row.y + 6, name_w, 34}, s.name, s.name_px, MenuUi::INK);
       const Vec2 tc{lead_x(row, 86, 20) + 10, row.y + 53};
       Ui::trophy(ci, tc, 14);
-      ui._line(ci, {lead_x(row, 112, 120), row.y + 40, 120, 26}, s.trophies, 18, Color::rgb(0x6B4A36));
+      ui._line(ci, {lead_x(row, 112, 120), row.y + 40, 120, 26}, s.trophies, 18, pal::BROWN_700);
     }
     // The tag at the trailing side.
     const Rect tag{ar ? row.x + 14 : row.right() - 14 - kTagW, row.y + (kRowH - kTagH) / 2, kTagW, kTagH};
     if (s.asked) {
-      ci.round_box(tag, 12, Color::rgb(0x8A7F74), MenuUi::INK, 2);
+      ci.round_box(tag, 12, pal::OFFLINE, MenuUi::INK, 2);
       Ui::put(ci, tag, T::t("pt_invited"), 17, Color::white(), 2);
     } else if (s.lead) {
       ci.round_box(tag, 12, MenuUi::GOLD, MenuUi::INK, 3);
@@ -296,7 +296,7 @@ void MenuParty::_draw_party(Canvas& ci) {
     if (c.arena && !s.hero.empty()) {
       if (auto p = ui.portraits.find(s.hero); p != ui.portraits.end() && p->second) {
         const Vec2 hc{ar ? tag.right() + 24 : tag.x - 24, tag.center().y};
-        ui._face_disc(ci, hc, 15, s.hero, Color::rgb(0xB8322A));
+        ui._face_disc(ci, hc, 15, s.hero, pal::RED_560);
       }
     }
   }

@@ -19,9 +19,9 @@ namespace qv {
 namespace {
 
 constexpr float kTrackLead = 0.42f;  // steps of track before the first step
-constexpr Color kPowerCol = Color::rgb(0xD2493C), kTraitCol = Color::rgb(0x1FA8A0), kSquadCol = Color::rgb(0x2B7FC8),
-                kMasterCol = Color::rgb(0xE8A91C), kShut = Color::rgb(0x8C8278), kFlag = Color::rgb(0x2B5FB8),
-                kBubble = Color::rgb(0x2A1B14), kOpenGreen = Color::rgb(0x2E9E55), kBarDark = Color::rgb(0x6B5340);
+constexpr Color kPowerCol = pal::RED_470, kTraitCol = pal::TEAL_610, kSquadCol = pal::BLUE_510,
+                kMasterCol = pal::AMBER_490, kShut = pal::SAND_490, kFlag = pal::BLUE_550,
+                kBubble = pal::BROWN_890, kOpenGreen = pal::GREEN_610, kBarDark = pal::BROWN_680;
 
 // Steps 1, 3 and 5 change the power, 2 and 4 are the fighter's own, 6 the
 // squad's, 7 the master row.
@@ -109,7 +109,7 @@ void MenuPerks::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
   ui._tf(ci, ui._pm);
   const Vec2 a{step_x(-kTrackLead), line_y}, b{step_x(6), line_y};
   ci.line(a, b, MenuUi::INK, 16);
-  ci.line(a, b, Color::rgb(0xB9A88E), 10);
+  ci.line(a, b, pal::SAND_350, 10);
   const float here = _perk_here(lv);
   if (owned) {
     const float grow = Ui::cubic((ui._panel_t - 0.2f) / 0.6f);
@@ -161,15 +161,15 @@ void MenuPerks::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
       check(ci, bc, 9);
     } else {
       ci.circle(bc, 11, MenuUi::INK);
-      ci.circle(bc, 9, Color::rgb(0x5A5048));
+      ci.circle(bc, 9, pal::TAUPE_680);
       ui._lock(ci, {bc.x, bc.y + 1}, 11);
     }
     const std::string& lt = pc.step_level[size_t(n)];
-    const Color lc = open ? Color::rgb(0x2E8B4E) : next ? Color::rgb(0xB26A00) : Color::rgb(0x7A6A5A);
+    const Color lc = open ? pal::GREEN_650 : next ? pal::BROWN_670 : pal::TAUPE_580;
     Ui::put(ci, {x - tw / 2, line_y + rad + 6, tw, 20}, lt, ui._fit_px(lt, 14, 10, tw), lc);
     const std::string& num = pc.step_num[size_t(n)];
     Ui::put(ci, {x - tw / 2, line_y + rad + 28, tw, 26}, num, ui._fit_px(num, 21, 13, tw - 6),
-            open ? Color::rgb(0x2E9E55) : Color::rgb(0x9A8A78), 0, false, Ui::display());
+            open ? pal::GREEN_610 : pal::SAND_460, 0, false, Ui::display());
     ui._hit({x - tw / 2, r.y, tw, r.h}, [this, n] {
       char k[8];
       std::snprintf(k, sizeof k, "perk%d", n);
@@ -198,14 +198,14 @@ void MenuPerks::_hero_perks(Canvas& ci, const Rect& r, std::string_view id) {
                    74};
     std::snprintf(key, sizeof key, "perk%d", shown);
     ui._stagger(ci, 0, bub.center(), key);
-    const Color rim = open ? MenuUi::GOLD : Color::rgb(0x9A8A78);
+    const Color rim = open ? MenuUi::GOLD : pal::SAND_460;
     const Vec2 ptr_ink[] = {{sx - 13, bub.bottom() - 2}, {sx + 13, bub.bottom() - 2}, {sx, bub.bottom() + 14}};
     const Vec2 ptr[] = {{sx - 9, bub.bottom() - 3}, {sx + 9, bub.bottom() - 3}, {sx, bub.bottom() + 9}};
     ci.polygon(ptr_ink, rim);
     ci.round_box(bub, 16, kBubble, rim, 3);
     ci.polygon(ptr, kBubble);
     Ui::put(ci, {bub.x + 10, bub.y + 6, bub.w - 20, 30}, title, ui._fit_px(title, 20, 14, bub.w - 20),
-            open ? MenuUi::GOLD : Color::rgb(0xD9C29A), 0, false, disp);
+            open ? MenuUi::GOLD : pal::AMBER_270, 0, false, disp);
     Ui::put(ci, {bub.x + 10, bub.y + 38, bub.w - 20, 28}, body, ui._fit_px(body, 18, 12, bub.w - 20), MenuUi::CREAM);
     ui._hit(bub, [this, shown] {
       char k[8];
@@ -232,7 +232,7 @@ void MenuPerks::_hero_upgrade(Canvas& ci, const Rect& r, std::string_view id, in
   const int lv = MenuFighters::_level_of(id);
   if (lv >= Defs::MAX_LEVEL) {
     const Rect bar{r.x + 60, r.center().y - 18, r.w - 120, 36};
-    ci.round_box(bar, 18, Color::rgb(0xB45CF0), MenuUi::INK, 3);
+    ci.round_box(bar, 18, pal::RARITY_EPIC, MenuUi::INK, 3);
     Ui::put(ci, bar, T::t("max"), 22, Color::white(), 3);
     return;
   }
@@ -327,7 +327,7 @@ void MenuPerks::_hero_locked(Canvas& ci, const Rect& r, std::string_view id) {
   const Rect rest{r.x + rl.x, r.y, rl.w, r.h};
   const std::string& where = pc.where;
   Ui::put(ci, {rest.x, r.y + 10, rest.w, 36}, where, ui._fit_px(where, 24, 14, rest.w), MenuUi::CREAM, 3);
-  ui._progress(ci, {rest.x + 6, r.y + 52, rest.w - 12, 32}, pc.piece_frac, pc.pieces, Color::rgb(0xE9A23B));
+  ui._progress(ci, {rest.x + 6, r.y + 52, rest.w - 12, 32}, pc.piece_frac, pc.pieces, pal::AMBER_430);
 }
 
 }  // namespace qv

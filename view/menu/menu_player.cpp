@@ -23,12 +23,12 @@
 namespace qv {
 namespace {
 
-constexpr Color kIndigo = Color::rgb(0x2E2A5C), kInnerBlue = Color::rgb(0x2F6FC8);
-constexpr Color kTeal = Color::rgb(0x1FA8A0), kReport = Color::rgb(0xB5473A), kBlock = Color::rgb(0x5A5048),
-                kUnblock = Color::rgb(0x3E7FB8);
-constexpr Color kBrown = Color::rgb(0x6B4A36);
-constexpr std::array<Color, 3> kAccent = {Color::rgb(0xE8A91C), Color::rgb(0xD2493C), Color::rgb(0x1FA8A0)};
-constexpr Color kPaleBlue = Color::rgb(0x8FA9C4), kTan = Color::rgb(0xB98A5E), kLow = Color::rgb(0xC8554A);
+constexpr Color kIndigo = pal::INDIGO_740, kInnerBlue = pal::BLUE_520;
+constexpr Color kTeal = pal::TEAL_610, kReport = pal::RED_530, kBlock = pal::TAUPE_680,
+                kUnblock = pal::BLUE_530;
+constexpr Color kBrown = pal::BROWN_700;
+constexpr std::array<Color, 3> kAccent = {pal::AMBER_490, pal::RED_470, pal::TEAL_610};
+constexpr Color kPaleBlue = pal::BLUE_340, kTan = pal::SAND_450, kLow = pal::RED_460;
 constexpr std::array<std::string_view, 12> kStatKeys = {"st_matches", "st_wins",  "st_rate",    "st_top3",
                                                        "st_best",    "st_busts", "st_monsters", "st_run",
                                                        "st_gems",    "st_chests", "st_fusions", "st_powers"};
@@ -129,7 +129,7 @@ void MenuPlayer::_card_cache() {
   const Json& tribe = json_obj(card, "tribe");
   c.tribe = Social::tribe_name(tribe);
   c.tribe_badge = json_str(tribe, "badge", "star");
-  c.tribe_col = hex_col(json_str(tribe, "color"), Color::rgb(0xE0483A));
+  c.tribe_col = hex_col(json_str(tribe, "color"), pal::RED);
   // The twelve numbers.
   const int64_t matches = std::max<int64_t>(0, json_int(d, "matches")), wins = json_int(d, "wins");
   const int64_t best = json_int(d, "best");
@@ -174,7 +174,7 @@ void MenuPlayer::_card_cache() {
       r.dot = MenuBattle::BATTLE_COL[r.gem ? 1 : 2];
       const int64_t ch = json_int(h, "trophies");
       r.change = ch >= 0 ? qv::format("+%d", ch) : num(ch);
-      r.change_col = ch >= 0 ? Color::rgb(0x2E8B4E) : Color::rgb(0xC8483A);
+      r.change_col = ch >= 0 ? pal::GREEN_650 : pal::RED_490;
       c.recent.push_back(std::move(r));
     }
   }
@@ -285,9 +285,9 @@ void MenuPlayer::_draw_player(Canvas& ci) {
     // The style badge: a gold medallion on a red ribbon, a white star.
     const Vec2 sc{mc.x + 62, mc.y + 62};
     poly(ci, {{sc.x - 16, sc.y}, {sc.x - 20, sc.y + 34}, {sc.x - 8, sc.y + 26}, {sc.x - 2, sc.y + 36}, {sc.x, sc.y}},
-               Color::rgb(0xC8483A));
+               pal::RED_490);
     poly(ci, {{sc.x + 16, sc.y}, {sc.x + 20, sc.y + 34}, {sc.x + 8, sc.y + 26}, {sc.x + 2, sc.y + 36}, {sc.x, sc.y}},
-               Color::rgb(0xC8483A));
+               pal::RED_490);
     ci.circle(sc, 29, ui.INK);
     ci.circle(sc, 25, ui.GOLD);
     Ui::star5(ci, sc, 14, Color::white());
@@ -358,11 +358,11 @@ void MenuPlayer::_draw_player(Canvas& ci) {
     const float tw = f ? std::min(col.w - 80, text_width(*f, c.tribe, 20)) : 120;
     const float x0 = col.center().x - (tw + 40) / 2;
     ui._badge(ci, {ar ? x0 + tw + 26 : x0 + 14, y + 16}, 14, c.tribe_badge, c.tribe_col);
-    Ui::put(ci, {ar ? x0 : x0 + 40, y + 2, tw, 28}, c.tribe, ui._fit_px(c.tribe, 20, 12, tw), Color::rgb(0xFFE9A8));
+    Ui::put(ci, {ar ? x0 : x0 + 40, y + 2, tw, 28}, c.tribe, ui._fit_px(c.tribe, 20, 12, tw), pal::AMBER_190);
   }
   if (c.own) {
     const float ey = col.bottom() - 96;
-    Ui::put(ci, {col.x + 12, ey, col.w - 24, 26}, T::t("emotes"), 19, Color::rgb(0xFFE9A8));
+    Ui::put(ci, {col.x + 12, ey, col.w - 24, 26}, T::t("emotes"), 19, pal::AMBER_190);
     const float cw = (col.w - 32 - 16) / 3;
     for (int i = 0; i < 3; ++i) {
       const int slot = ar ? 2 - i : i;

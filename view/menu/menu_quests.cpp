@@ -24,8 +24,8 @@ using menu_stamp::mix_str;
 using menu_stamp::mix_text;
 
 constexpr float kRowH = 104, kRowGap = 12, kEnd = 320;  // kEnd: the reward and button at the row's end
-constexpr Color kRow = Color::rgb(0xFFF4DC), kRowDone = Color::rgb(0xEDE3CC), kBonus = Color::rgb(0x2F6FC8),
-                kBrown = Color::rgb(0x6B4A36), kDoneGreen = Color::rgb(0x2E9E55);
+constexpr Color kRow = pal::CREAM, kRowDone = pal::AMBER_150, kBonus = pal::BLUE_520,
+                kBrown = pal::BROWN_700, kDoneGreen = pal::GREEN_610;
 constexpr std::array<std::string_view, 3> kRowKey = {"q0", "q1", "q2"};
 constexpr std::array<std::string_view, 3> kDoneKey = {"q0_done", "q1_done", "q2_done"};
 
@@ -171,7 +171,7 @@ void MenuQuests::_draw_quests(Canvas& ci) {
   }
   // What the chest is, and one pip for each quest claimed.
   if (FontPtr f = Ui::font(800)) {
-    const TextStyle st = menu_style(Color::rgb(0xDCE9FF), ar ? Align::Right : Align::Left, label.w, 2);
+    const TextStyle st = menu_style(pal::BLUE_70, ar ? Align::Right : Align::Left, label.w, 2);
     ci.text(*f, 20, qc.chest_line, {label.x, label.bottom() + 20}, st);
   }
   for (int k = 0; k < 3; ++k) {

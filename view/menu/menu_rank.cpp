@@ -31,9 +31,9 @@ namespace {
 constexpr std::array<std::string_view, 4> kRankTabs = {"league", "friends", "tribes", "world"};
 constexpr std::array<std::string_view, 4> kRankKeys = {"lgw_tab_league", "friends", "board_tribes", "lgw_tab_world"};
 constexpr float kRowGap = 44, kRowH = 38, kLineGap = 26;
-constexpr Color kOwnFill = Color::rgb(0xBFE0FF), kUpCol = Color::rgb(0x8CE59A), kDownCol = Color::rgb(0xFF8A7A),
-                kOwnFace = Color::rgb(0x3F7FE0), kOtherFace = Color::rgb(0xB98A5E), kBrown = Color::rgb(0x5A4638),
-                kGreen = Color::rgb(0x3FA34D);
+constexpr Color kOwnFill = pal::BLUE_130, kUpCol = pal::GREEN_280, kDownCol = pal::CORAL_260,
+                kOwnFace = pal::BLUE_450, kOtherFace = pal::SAND_450, kBrown = pal::BROWN_740,
+                kGreen = pal::GREEN_560;
 
 Color hex_rgb(std::string_view s, Color fallback) {
   if (s.size() != 7 || s[0] != '#') return fallback;

@@ -28,10 +28,10 @@ using menu_stamp::mix_json;
 using menu_stamp::mix_str;
 using menu_stamp::mix_text;
 
-constexpr Color kCream = Color::rgb(0xFFF4DC), kLockedCream = Color::rgb(0xDCD3C2), kBrown = Color::rgb(0x6B4A36),
-                kTrack = Color::rgb(0x5A4434), kGreyNode = Color::rgb(0x8C8278), kDoneGreen = Color::rgb(0x2E9E55),
-                kPill = Color(0.16f, 0.11f, 0.08f, 0.9f), kFace = Color::rgb(0x3F8F8A), kTeal = Color::rgb(0x3DDFC0);
-constexpr Color kSeasonCol = Color::rgb(0xE8A860), kSeasonCol2 = Color::rgb(0x3A3A8A);
+constexpr Color kCream = pal::CREAM, kLockedCream = pal::SAND_190, kBrown = pal::BROWN_700,
+                kTrack = pal::BROWN_760, kGreyNode = pal::SAND_490, kDoneGreen = pal::GREEN_610,
+                kPill = Color(0.16f, 0.11f, 0.08f, 0.9f), kFace = pal::TEAL_600, kTeal = pal::GEM;
+constexpr Color kSeasonCol = pal::ORANGE_360, kSeasonCol2 = pal::INDIGO_620;
 constexpr float kTrackLift = 58;  // the line's height above the content's bottom
 constexpr float kNodeR = 17;
 
@@ -113,13 +113,13 @@ MenuRoads::State state_of(int i, int claimed, int64_t have, int64_t at) {
 
 // A page arrow: a box with a triangle pointing its way on screen.
 void arrow(Canvas& ci, const Rect& r, bool right) {
-  Ui::box(ci, r, Color::rgb(0xF3E2B8), 14, MenuUi::INK, 4);
+  Ui::box(ci, r, pal::AMBER_160, 14, MenuUi::INK, 4);
   const Vec2 c = r.center();
   const float s = right ? 1.0f : -1.0f;
   const Vec2 ink[] = {{c.x - 9 * s, c.y - 15}, {c.x + 13 * s, c.y}, {c.x - 9 * s, c.y + 15}};
   ci.polygon(ink, MenuUi::INK);
   const Vec2 in[] = {{c.x - 5 * s, c.y - 8}, {c.x + 6 * s, c.y}, {c.x - 5 * s, c.y + 8}};
-  ci.polygon(in, Color::rgb(0xF3E2B8));
+  ci.polygon(in, pal::AMBER_160);
 }
 
 void coins_pile(Canvas& ci, Vec2 c, float r) {
@@ -390,7 +390,7 @@ void MenuRoads::_draw_season(Canvas& ci, const Rect& area) {
   const bool light = ink == ui.INK;
   Ui::put(ci, {box.x + 12, box.y + 3, box.w - 24, 32}, rc.name, rc.name_px, ink, light ? 0.0f : 3.0f);
   Ui::put(ci, {box.x + 12, box.y + 34, box.w - 24, 22}, rc.left, rc.left_px,
-          light ? ink.with_alpha(0.75f) : Color::rgb(0xFFE9C0), light ? 0.0f : 2.0f);
+          light ? ink.with_alpha(0.75f) : pal::AMBER_130, light ? 0.0f : 2.0f);
   _road_body(ci, area, true);
 }
 
@@ -599,7 +599,7 @@ void MenuRoads::_season_art(Canvas& ci, const Rect& art, std::string_view id, bo
   const Vec2 c = art.center();
   if (kind == "title") {
     const Rect plate{art.x + 6, c.y - 22, art.w - 12, 44};
-    ci.round_box(plate, 12, Color::rgb(0x2A1B14), ui.INK, 3);
+    ci.round_box(plate, 12, pal::BROWN_890, ui.INK, 3);
     CardFrame::title(ci, {plate.x + 4, plate.y + 2, plate.w - 8, plate.h - 4}, id, 20);
     const Color sc = style_colour(id).lightened(0.4f);
     const Vec2 at[3] = {{plate.x + 12, plate.y - 6}, {c.x, plate.y - 14}, {plate.right() - 12, plate.bottom() + 6}};
@@ -612,7 +612,7 @@ void MenuRoads::_season_art(Canvas& ci, const Rect& art, std::string_view id, bo
     ui._face_disc(ci, c, r, season.face, season.col2, id);
   } else {
     const Rect stage{art.x + 8, art.y + 4, art.w - 16, art.h - 10};
-    ci.round_box(stage, 12, Color::rgb(0x1C1638), ui.INK, 3);
+    ci.round_box(stage, 12, pal::INDIGO_850, ui.INK, 3);
     KoFx::icon(ci, c, std::min(stage.w, stage.h) * 0.36f, id, moving ? ui._clock : KoFx::still(id));
   }
 }

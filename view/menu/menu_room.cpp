@@ -30,10 +30,10 @@ using menu_stamp::mix;
 using menu_stamp::mix_json;
 using menu_stamp::mix_text;
 
-constexpr Color kPurple = Color::rgb(0x5B2E8C), kChosen = Color::rgb(0x7A3DB8), kWood = Color::rgb(0x8A5A3C);
-constexpr Color kMeRow = Color::rgb(0xCFE8FF), kOfferRow = Color::rgb(0xE8DFCF);
-constexpr Color kReady = Color::rgb(0x2E8B4A), kJoining = Color::rgb(0x9A6A2A);
-constexpr Color kMeFace = Color::rgb(0x3F7FE0), kOtherFace = Color::rgb(0xB98A5E);
+constexpr Color kPurple = pal::VIOLET_640, kChosen = pal::VIOLET_520, kWood = pal::BROWN_610;
+constexpr Color kMeRow = pal::BLUE_90, kOfferRow = pal::SAND_140;
+constexpr Color kReady = pal::GREEN_640, kJoining = pal::BROWN_630;
+constexpr Color kMeFace = pal::BLUE_450, kOtherFace = pal::SAND_450;
 constexpr float kSetShare = 0.56f, kSideGap = 14, kPad = 14;
 constexpr float kCardH = 106, kPicH = 58, kModH = 46, kModStep = 52, kRowH = 48, kRowStep = 54;
 
@@ -361,7 +361,7 @@ void MenuRoom::_draw_room(Canvas& ci, const Rect& body) {
   for (size_t i = 0; i < g.maps.size(); ++i) {
     const Rect& r = g.maps[i];
     const bool on = int(i) == c.map;
-    ci.round_box(r, 12, on ? Color::rgb(0xFFE7A8) : ui.CREAM, ui.INK, 3);
+    ci.round_box(r, 12, on ? pal::AMBER_180 : ui.CREAM, ui.INK, 3);
     const Rect pic{r.x + 5, r.y + 5, r.w - 10, kPicH};
     if (c.map_pic[i] && c.map_region[i].w > 0) {
       ci.image(c.map_pic[i], pic, Color::white(), c.map_region[i]);
@@ -433,7 +433,7 @@ void MenuRoom::_draw_room(Canvas& ci, const Rect& body) {
     const int at = int(i);
     if (me) {
       const Rect tag{rtl ? r.x + 10 : r.right() - 100, r.y + 10, 90, r.h - 20};
-      ci.round_box(tag, tag.h / 2, Color::rgb(0x3F7FE0), ui.INK, 2);
+      ci.round_box(tag, tag.h / 2, pal::BLUE_450, ui.INK, 2);
       Ui::put(ci, tag, T::t("you"), 17, Color::white(), 3, false, Ui::font(800));
     } else if (asked) {
       const Rect x = g.row_x(at);

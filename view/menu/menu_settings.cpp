@@ -31,8 +31,8 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kSetTabs = {"set_tab_sound", "set_tab_play", "set_tab_account",
                                                       "set_tab_contact"};
-constexpr Color kLabel = Color::rgb(0x4A2E1E), kNote = Color::rgb(0x8A6E58);
-constexpr Color kTrack = Color::rgb(0x3A2A20), kOff = Color::rgb(0x9A8E84);
+constexpr Color kLabel = pal::BROWN_830, kNote = pal::BROWN_560;
+constexpr Color kTrack = pal::BROWN_860, kOff = pal::SAND_440;
 
 // Whether the setting holds this option's value, read without copying the record.
 bool chosen(std::string_view key, const MenuSettings::Option& o) {
@@ -133,7 +133,7 @@ void MenuSettings::_set_slider(Canvas& ci, const Rect& area, std::string_view ke
   const Rect num{far_x(area, 76), area.center().y - 24, 76, 48};
   char pct[16];
   std::snprintf(pct, sizeof pct, "%d%%", int(std::lround(100.0f * v)));
-  ci.round_box(num, 14, Color::rgb(0xFFF9EC), ui.INK, 3);
+  ci.round_box(num, 14, pal::AMBER_40, ui.INK, 3);
   Ui::put(ci, num, pct, 24, v <= 0 ? ui.RED : kLabel);
   const Rect track{ar ? area.x + 96 : area.x + 12, area.center().y - 9, area.w - 108, 18};
   const bool held = slide == int(sliders.size());
@@ -143,7 +143,7 @@ void MenuSettings::_set_slider(Canvas& ci, const Rect& area, std::string_view ke
   const float kr = held ? 19 * 1.15f : 19;
   ci.circle({kx, track.center().y + 2}, kr + 2, Color(0, 0, 0, 0.25f));
   ci.circle({kx, track.center().y}, kr + 3, ui.INK);
-  ci.circle({kx, track.center().y}, kr, Color::rgb(0xFFF4DC));
+  ci.circle({kx, track.center().y}, kr, pal::CREAM);
   ci.circle({kx, track.center().y - kr * 0.3f}, kr * 0.45f, Color(1, 1, 1, 0.6f));
   // Under an open sheet the track is not live: its grab area must not take the sheet's presses.
   if (!ui._sheet.empty()) return;

@@ -24,9 +24,9 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kShelfStart = 44, kSectionEnd = 40;
 constexpr float kSkinSpecialW = 250, kSkinW = 236, kChestW = 250, kDealW = 214, kRefreshW = 150, kInfoW = 420;
-constexpr Color kVioletTop = Color::rgb(0x2C1846), kVioletLow = Color::rgb(0x130A22);
-constexpr Color kViolet = Color::rgb(0x6A46B8), kBar = Color::rgb(0x1A0F2A), kPale = Color::rgb(0xFFE9A0);
-constexpr Color kShort = Color::rgb(0xFFA8A0), kGreen = Color::rgb(0x4CC96A), kBlue = Color::rgb(0x2F8CE8);
+constexpr Color kVioletTop = pal::VIOLET_820, kVioletLow = pal::VIOLET_910;
+constexpr Color kViolet = pal::INDIGO_500, kBar = pal::VIOLET_890, kPale = pal::AMBER_220;
+constexpr Color kShort = pal::CORAL_190, kGreen = pal::GREEN, kBlue = pal::BLUE;
 constexpr std::array<int, 3> kTierLevels = SkinRules::LEVEL;
 
 Color tier_col(int t) { return Art::color(SkinStage::RARITY[size_t(std::clamp(t, 0, 3))]); }
@@ -353,8 +353,8 @@ void MenuShop::_st_skin(Canvas& ci, const Rect& r, int i, bool special) {
     float x0 = r.center().x - total / 2;
     const bool ar = T::arabic();
     const Rect was{ar ? x0 + nw + 10 : x0, y, ww, 20}, note{ar ? x0 : x0 + ww + 10, y, nw, 20};
-    Ui::put(ci, was, k.was, 16, Color::rgb(0xFF6A5A), 0);
-    ci.line({was.x - 2, was.center().y}, {was.right() + 2, was.center().y}, Color::rgb(0xFF6A5A), 2.5f);
+    Ui::put(ci, was, k.was, 16, pal::CORAL_320, 0);
+    ci.line({was.x - 2, was.center().y}, {was.right() + 2, was.center().y}, pal::CORAL_320, 2.5f);
     Ui::put(ci, note, k.note, 15, kPale, 0);
   }
   const Rect btn{r.x + 18, r.bottom() - 70, r.w - 36, 58};
@@ -468,7 +468,7 @@ void MenuShop::_st_refresh(Canvas& ci, const Rect& r) {
 
 void MenuShop::_st_info(Canvas& ci, const Rect& r) {
   const MenuShop::Cache& c = cache;
-  const Rect art = _st_card(ci, r, Color::rgb(0x3A2A5A), ui.INK, r.h * 0.46f);
+  const Rect art = _st_card(ci, r, pal::INDIGO_750, ui.INK, r.h * 0.46f);
   const bool ar = T::arabic();
   for (int t = 1; t <= 3; ++t) {
     const int slot = ar ? 3 - t : t - 1;
@@ -675,7 +675,7 @@ void MenuShop::_draw_odds_sheet(Canvas& ci) {
   const std::array<std::string_view, 3> head = {T::t("odds_col_prizes"), T::t("odds_col_cards"), T::t("odds_col_coins")};
   for (int k = 0; k < 3; ++k) {
     const Rect r = cell(0, k + 1);
-    Ui::put(ci, r.grown(-4), head[size_t(k)], _st_fit(head[size_t(k)], 19, r.w - 8), Color::rgb(0x6B4A36), 0);
+    Ui::put(ci, r.grown(-4), head[size_t(k)], _st_fit(head[size_t(k)], 19, r.w - 8), pal::BROWN_700, 0);
   }
   ci.fill_rect({table.x, table.y + 44, table.w, 2}, ui.INK.with_alpha(0.25f));
   // The chest roll's own chance, shown as whole percents.
@@ -699,11 +699,11 @@ void MenuShop::_draw_odds_sheet(Canvas& ci) {
     char b[16];
     std::snprintf(b, sizeof b, "%d", std::max(kind.least, Profile::SHOP_CHEST_CARDS));
     Ui::put(ci, cell(row, 1), b, 22, ui.INK, 0);
-    Ui::put(ci, cell(row, 2), cards_pct, 22, Color::rgb(0x2F6FD0), 0);
-    Ui::put(ci, cell(row, 3), coins_pct, 22, Color::rgb(0xB07A10), 0);
+    Ui::put(ci, cell(row, 2), cards_pct, 22, pal::BLUE_500, 0);
+    Ui::put(ci, cell(row, 3), coins_pct, 22, pal::BROWN_600, 0);
   }
-  ui._para(ci, {box.x + 40, table.bottom() + 4, box.w - 80, 70}, T::t("odds_what"), 17, Color::rgb(0x6B4A36), 700);
-  ui._para(ci, {box.x + 40, table.bottom() + 78, box.w - 80, 24}, T::t("odds_note"), 15, Color::rgb(0x8A6A52), 700);
+  ui._para(ci, {box.x + 40, table.bottom() + 4, box.w - 80, 70}, T::t("odds_what"), 17, pal::BROWN_700, 700);
+  ui._para(ci, {box.x + 40, table.bottom() + 78, box.w - 80, 24}, T::t("odds_note"), 15, pal::BROWN_570, 700);
   const Rect back{box.center().x - 110, box.bottom() - 84, 220, 62};
   ui._btn(ci, back, T::t("back"), ui.GREY, true, [this] { ui._sheet.clear(); });
 }

@@ -79,7 +79,7 @@ struct MenuShop {
   Rect _st_rect(float x, float w) const;
   bool _st_seen(const Rect& r) const;
   void _st_hit(const Rect& r, Action a);
-  void _st_head(Canvas& ci, int i, std::string_view sub = {}, Color sub_col = Color::rgb(0xFFE9A0));
+  void _st_head(Canvas& ci, int i, std::string_view sub = {}, Color sub_col = pal::AMBER_220);
   Rect _st_card(Canvas& ci, const Rect& r, Color colour, Color edge, float art_h);
   void _st_tag(Canvas& ci, const Rect& r, std::string_view text, float w);
   static int _st_fit(std::string_view text, int px, float width);

@@ -147,7 +147,7 @@ void MenuShows::_show_prize(std::string_view id) {
   menu_feel("unlock");
   const Vec2 c{ui.size().x / 2, 0.4f * ui.size().y};
   ui._fx.burst(c, 60, {ui.GOLD, Color::white(), col, col.lightened(0.4f)}, 1000, 20);
-  ui._fx.burst(c, 30, {Color::rgb(0xFFE680), Color::white()}, 520, 13);
+  ui._fx.burst(c, 30, {pal::YELLOW_250, Color::white()}, 520, 13);
   ui._fx.confetti(ui.size().x, 90);
   Profile::mark_style_seen(id);
 }
@@ -162,10 +162,10 @@ int MenuShows::_perk_opened(std::string_view id, int was, int now) {
 
 Color MenuShows::_perk_col(std::string_view id, int idx) {
   const std::string_view kind = Defs::perk_kind(id, idx);
-  if (kind == "power") return Color::rgb(0xFF8A2A);
-  if (kind == "squad") return Color::rgb(0x2B7FC8);
-  if (kind == "master") return Color::rgb(0x8A4FD8);
-  return Color::rgb(0x2FB5A8);
+  if (kind == "power") return pal::ORANGE_420;
+  if (kind == "squad") return pal::BLUE_510;
+  if (kind == "master") return pal::VIOLET_420;
+  return pal::TEAL_550;
 }
 
 std::string MenuShows::_perk_teaser(std::string_view id, int idx) {
@@ -203,7 +203,7 @@ void MenuShows::_tick_shows(float dt) {
       Sfx::play("reward", -3);
       line("new_fighter");
       ui._fx.burst(c, 60, {ui.GOLD, Color::white(), rar, rar.lightened(0.4f)}, 1000, 20);
-      ui._fx.burst(c, 40, {Color::rgb(0xFFE680), Color::white()}, 520, 13);
+      ui._fx.burst(c, 40, {pal::YELLOW_250, Color::white()}, 520, 13);
       ui._fx.confetti(ui.size().x, 110);
     }
     if (reveal.boom && !reveal.spoke && ui._reveal.age >= MenuShows::REVEAL_AT + 1.6f && ui._voice_t >= 0.25f) {
@@ -223,7 +223,7 @@ void MenuShows::_tick_shows(float dt) {
       Settings::feel("reward");
       Sfx::play("reward", -3);
       ui._fx.burst(c, 70, {ui.GOLD, Color::white(), kc, kc.lightened(0.45f)}, 1100, 20);
-      ui._fx.burst(c, 40, {Color::rgb(0xFFE680), Color::white()}, 560, 13);
+      ui._fx.burst(c, 40, {pal::YELLOW_250, Color::white()}, 560, 13);
       ui._fx.confetti(ui.size().x, 120);
     }
     if (perk.boom && !perk.spoke && ui._perk_show.age >= MenuShows::PERK_AT + 0.55f && ui._voice_t >= 0.25f) {
@@ -349,7 +349,7 @@ void MenuShows::_draw_reveal(Canvas& ci) {
       ui._tf(ci, base * Ui::mat({c.x, art.bottom() + 96}, pop(after, 0.55f)));
       std::snprintf(ui.buf_, sizeof ui.buf_, "rarity%d", std::clamp(u->rarity, 0, 2));
       const std::string role = "role_" + std::string(u->role);
-      ui._chips(ci, {c.x, art.bottom() + 96}, {{std::string(T::t(ui.buf_)), rar}, {std::string(T::t(role)), Color::rgb(0x5A4636)}},
+      ui._chips(ci, {c.x, art.bottom() + 96}, {{std::string(T::t(ui.buf_)), rar}, {std::string(T::t(role)), pal::BROWN_750}},
              19);
     }
   }
@@ -365,17 +365,17 @@ void MenuShows::_draw_reveal(Canvas& ci) {
       const float x = left ? c.x - 246 - pw - slide : c.x + 246 + slide;
       const Rect r{x, c.y - ph / 2, pw, ph};
       ui._tf(ci, base);
-      ci.round_box(r, 24, Color(0.12f, 0.08f, 0.16f, 0.92f), which == 0 ? Color::rgb(0x3F8F8A) : Color::rgb(0xFF8A2A), 3);
+      ci.round_box(r, 24, Color(0.12f, 0.08f, 0.16f, 0.92f), which == 0 ? pal::TEAL_600 : pal::ORANGE_420, 3);
       const Vec2 disc{ar ? r.right() - 48 : r.x + 48, r.center().y};
-      const Color dc = which == 1 ? Color::rgb(0xFF8A2A)
-                                  : Defs::trait_scope(id) == "squad" ? Color::rgb(0x3F8F8A) : Color::rgb(0x6E6259);
+      const Color dc = which == 1 ? pal::ORANGE_420
+                                  : Defs::trait_scope(id) == "squad" ? pal::TEAL_600 : pal::TAUPE_610;
       ci.circle(disc, 36, ui.INK);
       ci.circle(disc, 32, dc);
       if (which == 0) Ui::trait_icon(ci, id, disc, 40);
       else Ui::power_icon(ci, Ui::power_key(u->power), disc, 40);
       const Rect tx{ar ? r.x + 14 : r.x + 94, r.y + 8, r.w - 108, r.h - 16};
       ui._line(ci, {tx.x, tx.y, tx.w, 26}, T::t(which == 0 ? "rv_trait" : "rv_power"), 18,
-            which == 0 ? Color::rgb(0x8FE0D8) : Color::rgb(0xFFC27A), 800, 3);
+            which == 0 ? pal::TEAL_280 : pal::ORANGE_260, 800, 3);
       const std::string_view body = which == 0 ? T::unit_trait(id) : lang_of(u->power.ar, u->power.en);
       if (FontPtr f = Ui::font(700)) {
         int px = which == 0 ? 25 : 30;
@@ -409,7 +409,7 @@ void MenuShows::_perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, i
   auto dim = [&](Color col) { return night.blend(col, lit).with_alpha(col.a); };
   const std::string_view kind = Defs::perk_kind(id, idx);
   const Color kc = _perk_col(id, idx);
-  const Color gold = Color::rgb(0xF2C230);
+  const Color gold = pal::AMBER_440;
   // A 12-pointed star badge
   auto star = [&](float a, float b, Color col) {
     Vec2 pts[24];
@@ -424,10 +424,10 @@ void MenuShows::_perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, i
   // A gold medallion
   ci.circle(c, 0.92f * r, dim(ui.INK));
   ci.circle(c, 0.86f * r, dim(gold));
-  ci.arc(c, 0.8f * r, -2.6f, -1.2f, dim(Color::rgb(0xFFF2A8)), 4);
+  ci.arc(c, 0.8f * r, -2.6f, -1.2f, dim(pal::YELLOW_170), 4);
   for (int i = 0; i < 12; ++i) {
     const float ang = 2 * kPi * float(i) / 12;
-    ci.circle({c.x + std::cos(ang) * 0.79f * r, c.y + std::sin(ang) * 0.79f * r}, 0.035f * r + 1, dim(Color::rgb(0x8A5A12)));
+    ci.circle({c.x + std::cos(ang) * 0.79f * r, c.y + std::sin(ang) * 0.79f * r}, 0.035f * r + 1, dim(pal::BROWN_730));
   }
   // The core
   ci.circle(c, 0.72f * r, dim(ui.INK));
@@ -461,10 +461,10 @@ void MenuShows::_perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, i
     }
   }
   // The band with the row's number
-  const Color band = kind == "power" ? Color::rgb(0xC8321F)
-                     : kind == "squad" ? Color::rgb(0x1F5C96)
-                     : kind == "master" ? Color::rgb(0x5E2FA8)
-                                        : Color::rgb(0x1D7F76);
+  const Color band = kind == "power" ? pal::RED_550
+                     : kind == "squad" ? pal::BLUE_650
+                     : kind == "master" ? pal::VIOLET_580
+                                        : pal::TEAL_690;
   const auto rows = Defs::perks_of(id);
   // Seconds read as the Arabic rows write them ("-1 ث"), as on the fighter page.
   const std::string num = idx >= 0 && idx < int(rows.size()) ? ui.perks._perk_num(rows[size_t(idx)].num, T::arabic()) : "";
@@ -540,7 +540,7 @@ void MenuShows::_draw_perk_show(Canvas& ci) {
         tri[j] = {p.x + std::cos(a) * s, p.y + std::sin(a) * s};
       }
       ci.polygon(tri, Color(0.16f, 0.1f, 0.22f, 1 - e));
-      ci.polyline(tri, Color::rgb(0xF2C230).with_alpha(1 - e), 2, true);
+      ci.polyline(tri, pal::AMBER_440.with_alpha(1 - e), 2, true);
     }
   }
   const float s = 1 + 0.45f * (1 - Ui::cubic(after / 0.3f)) + 0.015f * std::sin(2.2f * t);
@@ -554,7 +554,7 @@ void MenuShows::_draw_perk_show(Canvas& ci) {
   {
     const Rect rib{ui.size().x / 2 - 250, 34, 500, 70};
     ui._tf(ci, base * Ui::mat(rib.center(), pop(after, 0.06f)));
-    ui._ribbon(ci, rib, Color::rgb(0xE8A91C));
+    ui._ribbon(ci, rib, pal::AMBER_490);
     Ui::put(ci, rib, T::t("perk_new_big"), 40, Color::white(), 5);
   }
   if (idx >= 0 && idx < int(rows.size())) {
@@ -583,8 +583,8 @@ void MenuShows::_draw_perk_show(Canvas& ci) {
     ui._tf(ci, base);
     const Vec2 face{fx, c.y - 40};
     ci.circle(face, 74, ui.INK);
-    ci.circle(face, 68, Color::rgb(0xF2C14E));
-    ci.circle(face, 60, Color::rgb(0x2B5FB8));
+    ci.circle(face, 68, pal::AMBER_370);
+    ci.circle(face, 60, pal::BLUE_550);
     ui._portrait(ci, id, {face.x - 60, face.y - 70, 120, 120});
     const std::string_view nm = T::unit_name(id);
     Ui::put(ci, {fx - 150, face.y + 82, 300, 36}, nm, ui._fit_px(nm, 28, 14, 280), Color::white(), 4);
@@ -664,7 +664,7 @@ void MenuShows::_draw_levelup(Canvas& ci) {
   const float dy = 92 + 130;
   const Vec2 old_c{mid + (ar ? 110.0f : -110.0f), dy}, new_c{mid + (ar ? -110.0f : 110.0f), dy};
   ci.circle(old_c, 44, ui.INK);
-  ci.circle(old_c, 40, Color::rgb(0x55627A));
+  ci.circle(old_c, 40, pal::SLATE_590);
   std::snprintf(ui.buf_, sizeof ui.buf_, "%d", levelup.was);
   Ui::put(ci, {old_c.x - 40, old_c.y - 40, 80, 80}, ui.buf_, 44, Color(1, 1, 1, 0.75f), 3);
   for (int i = 0; i < 3; ++i) {
@@ -676,7 +676,7 @@ void MenuShows::_draw_levelup(Canvas& ci) {
   if (boom) {
     ui._tf(ci, Ui::mat(new_c, 1 + 1.1f * (1 - Ui::cubic(after / 0.28f))));
     ci.circle(new_c, 62, ui.GOLD);
-    ci.circle(new_c, 55, Color::rgb(0x2B5FB8));
+    ci.circle(new_c, 55, pal::BLUE_550);
     std::snprintf(ui.buf_, sizeof ui.buf_, "%d", levelup.now);
     Ui::put(ci, {new_c.x - 55, new_c.y - 55, 110, 110}, ui.buf_, 70, Color::white(), 5);
     ui._tf(ci, Affine::identity());
@@ -692,7 +692,7 @@ void MenuShows::_draw_levelup(Canvas& ci) {
       const double now =
           base * (row == 0 ? Defs::hp_mult(id, levelup.now) : Defs::dmg_mult(id, levelup.now));
       const double shown = was + (now - was) * double(boom ? k2 : 0);
-      const Color col = row == 0 ? Color::rgb(0x4CC96A) : Color::rgb(0xE0483A);
+      const Color col = row == 0 ? pal::GREEN : pal::RED;
       const float slide = (1 - Ui::cubic((t - 0.2f - 0.12f * float(row)) / 0.3f)) * 300;
       const Rect r{x + slide, dy + 90 + 96 * float(row), w, 82};
       ci.round_box(r, 18, Color(0.16f, 0.11f, 0.2f, 0.92f), ui.INK, 3);
@@ -729,8 +729,8 @@ void MenuShows::_draw_levelup(Canvas& ci) {
     if (p >= 0 && t >= 0.5f && p < int(rows.size())) {
       const float slide = (1 - Ui::cubic((t - 0.5f) / 0.3f)) * 300;
       const Rect r{x + slide, dy + 90 + 192, w, 82};
-      ci.round_box(r, 18, Color::rgb(0xFFD76A), ui.INK, 3);
-      Ui::put(ci, {r.x, r.y + 6, r.w, 24}, T::t("perk_new"), 18, Color::rgb(0x8A4B12));
+      ci.round_box(r, 18, pal::AMBER_290, ui.INK, 3);
+      Ui::put(ci, {r.x, r.y + 6, r.w, 24}, T::t("perk_new"), 18, pal::BROWN_720);
       const std::string_view text = lang_of(rows[size_t(p)].ar, rows[size_t(p)].en);
       Ui::put(ci, {r.x + 12, r.y + 34, r.w - 24, 40}, text, ui._fit_px(text, 22, 13, r.w - 24), ui.INK);
     }
@@ -766,12 +766,12 @@ void MenuShows::_draw_prize(Canvas& ci) {
     CardFrame::title(ci, {c.x - 300, c.y - 34, 600, 68}, id, 42);
   } else if (kind == "frame") {
     ci.circle(c, 104, ui.INK);
-    ci.circle(c, 100, Color::rgb(0x2B5FB8));
+    ci.circle(c, 100, pal::BLUE_550);
     ui._portrait(ci, json_str(Profile::data, "avatar", "sayyaf"), {c.x - 127, c.y - 145, 254, 254});
     CardFrame::ring(ci, c, 110, id, t);
   } else {
     const Rect card{c.x - 190, c.y - 125, 380, 250};
-    ci.round_box(card, 22, Color::rgb(0x1C1638), ui.INK, 4);
+    ci.round_box(card, 22, pal::INDIGO_850, ui.INK, 4);
     ci.round_box({card.x + 10, card.y + 10, card.w - 20, card.h - 20}, 16, Color::clear(), col, 3);
     KoFx::icon(ci, c, 120, id, t);
   }

@@ -29,8 +29,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float PREVIEW_W = 400, BAR_H = 78, GAP = 12;
-constexpr Color NOTE = Color::rgb(0x6B4A36), HEAD_RED = Color::rgb(0xC0392B), PEARL_BAR = Color::rgb(0xE57AA8),
-                SHUT = Color::rgb(0x5A5462);
+constexpr Color NOTE = pal::BROWN_700, HEAD_RED = pal::RED_540, PEARL_BAR = pal::PINK_310,
+                SHUT = pal::VIOLET_630;
 
 Color rarity_col(int r) { return Art::color(SkinStage::RARITY[size_t(std::clamp(r, 0, 3))]); }
 
@@ -270,12 +270,12 @@ void MenuSkins::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::
   Ui::shadow(ci, r, 22, 6, 0.35f);
   ci.fill_round_rect(r, 22, MenuUi::INK);
   const Rect inner = r.grown(-4);
-  ci.fill_round_rect(inner, 19, open ? col.lightened(0.1f) : Color::rgb(0x4A4452));
+  ci.fill_round_rect(inner, 19, open ? col.lightened(0.1f) : pal::VIOLET_710);
   const Rect body = r.grown(-9);
   const Outline shape = outline_of(body, 14);
   {
-    const Color top = open ? col.lightened(0.25f) : Color::rgb(0x2E2A36);
-    const Color foot = open ? col.darkened(0.55f) : Color::rgb(0x1C1922);
+    const Color top = open ? col.lightened(0.25f) : pal::GREY_810;
+    const Color foot = open ? col.darkened(0.55f) : pal::GREY_880;
     std::array<Color, std::tuple_size_v<Outline>> cs{};
     for (size_t k = 0; k < shape.size(); ++k) cs[k] = top.blend(foot, (shape[k].y - body.y) / std::max(1.0f, body.h));
     ci.polygon(shape, cs);
@@ -361,7 +361,7 @@ void MenuSkins::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::
     std::snprintf(ui.buf_, sizeof ui.buf_, "skin_tier%d", rr);
     const std::string_view tier = T::t(ui.buf_);
     const float y = name_r.bottom() + 14;
-    const Color star = open ? MenuUi::GOLD : Color::rgb(0x8A8494);
+    const Color star = open ? MenuUi::GOLD : pal::SLATE_450;
     for (int k = 0; k < rr; ++k) {
       const float sx = rtl ? ta.right() - 9 - 19 * float(k) : ta.x + 9 + 19 * float(k);
       Ui::star(ci, {sx, y}, 8, star);

@@ -22,14 +22,14 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kTabs = {"global", "tribe", "friends", "rank"};
 constexpr std::array<std::string_view, 4> kTabKeys = {"chat_global", "tribe", "friends", "ranking"};
-constexpr Color kBrown = Color::rgb(0x6B4A36);
-constexpr Color kTeal = Color::rgb(0x1FA8A0);
-constexpr Color kOwnFace = Color::rgb(0x3F7FE0), kOtherFace = Color::rgb(0xB98A5E);
-constexpr Color kOwnBubble = Color::rgb(0xBFE8B0);
-constexpr Color kOwnName = Color::rgb(0x9AD8FF), kOtherName = Color::rgb(0xFFD9A8);
-constexpr Color kNote = Color::rgb(0xFFE08A);
-constexpr Color kRequest = Color::rgb(0xD9F0FF);
-constexpr Color kRemove = Color::rgb(0xC8483A);
+constexpr Color kBrown = pal::BROWN_700;
+constexpr Color kTeal = pal::TEAL_610;
+constexpr Color kOwnFace = pal::BLUE_450, kOtherFace = pal::SAND_450;
+constexpr Color kOwnBubble = pal::GREEN_200;
+constexpr Color kOwnName = pal::SKY_200, kOtherName = pal::ORANGE_170;
+constexpr Color kNote = pal::AMBER_250;
+constexpr Color kRequest = pal::SKY_70;
+constexpr Color kRemove = pal::RED_490;
 constexpr float kRow = 60, kFriendRow = 70, kSide = 380, kInput = 62;
 
 struct FieldMode {
@@ -164,7 +164,7 @@ void MenuSocial::_chat_field_at(Canvas& ci, const Rect& field, std::string_view 
     return;
   }
   ci.round_box(field, 18, ui.CREAM, ui.INK, 4);
-  ui._line(ci, {field.x + 18, field.y, field.w - 36, field.h}, hint, 22, Color::rgb(0x9A866E), 700);
+  ui._line(ci, {field.x + 18, field.y, field.w - 36, field.h}, hint, 22, pal::SAND_480, 700);
 }
 
 void MenuSocial::_place_chat_field() {
@@ -444,7 +444,7 @@ void MenuSocial::_draw_friend_list(Canvas& ci, const Rect& body) {
   ui._btn(ci, cg, T::t("custom_game"), Ui::GOLD, true, [this] { ui.party._open_room(); }, 28);
   ui._coach_at = Vec2{cg.center().x, cg.center().y + 10};
   float y = cg.bottom() + 12;
-  const Color head = Color::rgb(0x3E7FB8);
+  const Color head = pal::BLUE_530;
   if (!cache.requests.empty()) {
     ui._head(ci, {side.x, y + 21, side.w, 0}, T::t("fr_requests"), head);
     y += 28;

@@ -26,9 +26,9 @@ namespace qv {
 namespace {
 
 constexpr std::array<std::string_view, 4> kStyleKeys = {"sty_tab_title", "sty_tab_frame", "sty_tab_ko", "sty_tab_trail"};
-constexpr Color kOwned = Color::rgb(0xFFF4DC), kLocked = Color::rgb(0xE6D8C0), kWornCol = Color::rgb(0x2E9A4A),
-                kViolet = Color::rgb(0x2B2350), kStage = Color::rgb(0x1C1638), kPale = Color::rgb(0xA8D0FF),
-                kBlue = Color::rgb(0x3F7FE0);
+constexpr Color kOwned = pal::CREAM, kLocked = pal::SAND_170, kWornCol = pal::GREEN_620,
+                kViolet = pal::INDIGO_770, kStage = pal::INDIGO_850, kPale = pal::BLUE_170,
+                kBlue = pal::BLUE_450;
 constexpr float kCardH = 140, kCardGap = 12;
 
 Color item_col(std::string_view id) {
@@ -301,7 +301,7 @@ void MenuStyle::_style_card(Canvas& ci, const Rect& r, std::string_view id, bool
     Ui::put(ci, foot, T::t("sty_worn"), 20, kWornCol);
   } else if (owned) {
     const Rect b{foot.center().x - 70, foot.y, 140, 38};
-    ui._btn(ci, b, T::t("sty_wear"), Color::rgb(0x3FA34D), true, [this, item] {
+    ui._btn(ci, b, T::t("sty_wear"), pal::GREEN_560, true, [this, item] {
       const std::string kind = ui.nav.style_tab;
       if (!Profile::wear_style(kind, card_id(kind, item))) return;
       ui.nav.style_look.clear();

@@ -26,18 +26,18 @@ using menu_stamp::mix_json;
 using menu_stamp::mix_str;
 using menu_stamp::mix_text;
 
-constexpr Color kPurple = Color::rgb(0x4A3E6A);       // practice and later strips
-constexpr Color kGivenGreen = Color::rgb(0x2E7A44);   // every other given strip
-constexpr Color kDayFrame = Color::rgb(0xC77DFF);
-constexpr Color kDayPlay = Color::rgb(0x8A4FE0);
-constexpr Color kRaidsBack = Color::rgb(0x3A1420);
-constexpr Color kHeldGreen = Color::rgb(0x1E5A32);
-constexpr Color kRaidRed = Color::rgb(0x5A1A22);
-constexpr Color kTryAnyway = Color::rgb(0x6A5A8C);
-constexpr Color kDone = Color::rgb(0x4CC96A);
-constexpr std::array<Color, 3> kDisc = {Color::rgb(0xE9A23B), Color::rgb(0x4C6BD6), Color::rgb(0xD2493C)};
+constexpr Color kPurple = pal::INDIGO_670;       // practice and later strips
+constexpr Color kGivenGreen = pal::GREEN_680;   // every other given strip
+constexpr Color kDayFrame = pal::LEAGUE_CHAMPION;
+constexpr Color kDayPlay = pal::VIOLET_410;
+constexpr Color kRaidsBack = pal::PINK_850;
+constexpr Color kHeldGreen = pal::GREEN_760;
+constexpr Color kRaidRed = pal::RED_770;
+constexpr Color kTryAnyway = pal::SLATE_550;
+constexpr Color kDone = pal::GREEN;
+constexpr std::array<Color, 3> kDisc = {pal::AMBER_430, pal::BLUE_430, pal::RED_470};
 // A chapter card's ground while its map picture is missing.
-constexpr std::array<Color, 3> kMapGround = {Color::rgb(0xC99A52), Color::rgb(0x34406E), Color::rgb(0x7A2E22)};
+constexpr std::array<Color, 3> kMapGround = {pal::AMBER_450, pal::BLUE_690, pal::BROWN_710};
 constexpr int kChapters = Profile::TRAIL_CHAPTERS;
 
 bool empty_record(const Json& j) { return !j.is_object() || j.empty(); }
@@ -349,13 +349,13 @@ void MenuTrail::_map_sign(Canvas& ci, Vec2 c, float s) {
   Vec2 shade[4];
   for (int i = 0; i < 4; ++i) shade[i] = paper[i] + Vec2(0, 4);
   ci.polygon(shade, Color(0, 0, 0, 0.35f));
-  ci.polygon(paper, Color::rgb(0xF3DDA8));
+  ci.polygon(paper, pal::AMBER_230);
   ci.polyline(paper, MenuUi::INK, 3.5f, true);
   for (Vec2 d : {Vec2(-0.68f, 0.42f), Vec2(-0.36f, 0.12f), Vec2(-0.02f, 0.3f), Vec2(0.28f, -0.04f)})
-    ci.circle(c + d * s, 0.07f * s, Color::rgb(0x8A5A32));
+    ci.circle(c + d * s, 0.07f * s, pal::BROWN_650);
   const Vec2 x = c + Vec2(0.52f, -0.3f) * s;
   const float a = 0.16f * s;
-  const Color red = Color::rgb(0xD2493C);
+  const Color red = pal::RED_470;
   ci.line(x + Vec2(-a, -a), x + Vec2(a, a), red, 0.1f * s);
   ci.line(x + Vec2(-a, a), x + Vec2(a, -a), red, 0.1f * s);
 }
@@ -463,7 +463,7 @@ void MenuTrail::_trail_chapters(Canvas& ci, const Rect& col) {
     }
     ui._hit(r, [this, ch] { _trail_pick(ch); });
     const Rect bar{r.x + 14, r.bottom() - 40, r.w - 28, 26};
-    ui._progress(ci, bar, c.frac, c.note, c.done ? kDone : Color::rgb(0xFFC531));
+    ui._progress(ci, bar, c.frac, c.note, c.done ? kDone : pal::GOLD);
     // The risk label sits over the bar at the reading end.
     FontPtr f = Ui::font(800);
     const float tw = (f ? text_width(*f, c.risk_text, 15) : 60) + 24;
@@ -478,9 +478,9 @@ void MenuTrail::_trail_captive(Canvas& ci, const Rect& r) {
   const bool ar = T::arabic();
   ui._stagger(ci, 4, r.center());
   Ui::shadow(ci, r, 18, 8, 0.4f);
-  ci.round_box(r, 18, Color::rgb(0x26180F), MenuUi::INK, 4);
-  ci.fill_rect_vertical({r.x + 4, r.y + 4, r.w - 8, r.h * 0.6f}, Color::rgb(0x4A2E1A).with_alpha(0.9f),
-                        Color::rgb(0x26180F).with_alpha(0));
+  ci.round_box(r, 18, pal::BROWN_900, MenuUi::INK, 4);
+  ci.fill_rect_vertical({r.x + 4, r.y + 4, r.w - 8, r.h * 0.6f}, pal::BROWN_840.with_alpha(0.9f),
+                        pal::BROWN_900.with_alpha(0));
   Ui::put(ci, {r.x + 50, r.y + 10, r.w - 100, 44}, k.headline, k.head_px, MenuUi::GOLD, 5);
   _trail_info_btn(ci, {ar ? r.x + 30 : r.right() - 30, r.y + 32}, "run");
   const Rect btn{r.center().x - 130, r.bottom() - 78, 260, 64};
@@ -491,15 +491,15 @@ void MenuTrail::_trail_captive(Canvas& ci, const Rect& r) {
     const float pulse = 0.75f + 0.25f * std::sin(2.2f * ui._clock);
     ci.image(Ui::tex("glow"), {art.center().x - art.h * 0.8f, art.center().y - art.h * 0.8f, art.h * 1.6f,
                                art.h * 1.6f},
-             Color::rgb(0xFFC06A).with_alpha(0.55f * pulse));
+             pal::ORANGE_290.with_alpha(0.55f * pulse));
     ci.circle({art.center().x, art.center().y + art.h * 0.1f}, art.h * 0.42f,
-              Color::rgb(0xFFB347).with_alpha(0.16f * pulse));
+              pal::AMBER_360.with_alpha(0.16f * pulse));
     const float s = std::min(art.w, art.h);
     const Rect fig{art.center().x - s / 2, art.y, s, art.h};
     if (!ui._big_art(ci, k.captive, fig)) ui._portrait(ci, k.captive, {art.center().x - s / 2, art.y, s, s});
     // Seven cage bars over the captive, with the cage's rails.
     const Rect cage{art.center().x - art.h * 0.5f, art.y + 4, art.h, art.h - 4};
-    const Color iron = Color::rgb(0x3B3A44), shine = Color::rgb(0x8C8A9A);
+    const Color iron = pal::GREY_750, shine = pal::SLATE_430;
     for (int b = 0; b < 7; ++b) {
       const float x = cage.x + cage.w * (float(b) + 0.5f) / 7.0f;
       ci.fill_round_rect({x - 5, cage.y, 10, cage.h}, 5, MenuUi::INK);
@@ -517,9 +517,9 @@ void MenuTrail::_trail_captive(Canvas& ci, const Rect& r) {
       const int at = ar ? n - 1 - i : i;  // filled from the reading start
       const Rect slot{r.center().x - total / 2 + float(at) * (sw + sgap), y, sw, 32};
       const bool got = i < k.have;
-      ci.round_box(slot, 6, got ? Color::rgb(0xF3DDA8) : Color(0.1f, 0.07f, 0.05f, 0.9f),
-                   got ? MenuUi::INK : Color::rgb(0x6A5440), 3);
-      if (got) ci.circle(slot.center(), std::min(sw, 32.0f) * 0.16f, Color::rgb(0xD2493C));
+      ci.round_box(slot, 6, got ? pal::AMBER_230 : Color(0.1f, 0.07f, 0.05f, 0.9f),
+                   got ? MenuUi::INK : pal::BROWN_690, 3);
+      if (got) ci.circle(slot.center(), std::min(sw, 32.0f) * 0.16f, pal::RED_470);
     }
   } else {
     _map_sign(ci, {art.center().x, art.center().y - 10}, std::min(art.w, art.h) * 0.28f);
@@ -530,7 +530,7 @@ void MenuTrail::_trail_captive(Canvas& ci, const Rect& r) {
     FontPtr f = Ui::font(800);
     const float tw = std::min(r.w - 40, (f ? text_width(*f, off, 16) : 160) + 30);
     const Rect pill{r.center().x - tw / 2, btn.y - 44, tw, 30};
-    ci.round_box(pill, 15, Color::rgb(0x5A4E78), MenuUi::INK, 3);
+    ci.round_box(pill, 15, pal::SLATE_610, MenuUi::INK, 3);
     Ui::put(ci, pill, off, ui._fit_px(off, 16, 11, pill.w - 12), Color::white(), 3);
   }
   // The set-out button breathes, and bumps when pressed.
@@ -624,7 +624,7 @@ void MenuTrail::_draw_trail_day(Canvas& ci, const Rect& r, const Json& state) {
   (void)state;  // read through the cache, gathered from the same state
   const MenuTrail::Cache& k = cache;
   const bool ar = T::arabic();
-  ci.round_box(r, 16, Color::rgb(0x24143A), kDayFrame, 4);
+  ci.round_box(r, 16, pal::VIOLET_850, kDayFrame, 4);
   ui._line(ci, {ar ? r.x + 52 : r.x + 16, r.y + 8, r.w - 68, 34}, k.day_title, k.title_px,
            kDayFrame.lightened(0.35f), 800, 4);
   _trail_info_btn(ci, {ar ? r.x + 26 : r.right() - 26, r.y + 25}, "day");
@@ -632,11 +632,11 @@ void MenuTrail::_draw_trail_day(Canvas& ci, const Rect& r, const Json& state) {
   {
     const float tw = std::min(r.w - 28, (f ? text_width(*f, k.ends, 15) : 120) + 28);
     const Rect pill{r.center().x - tw / 2, r.y + 46, tw, 26};
-    ci.round_box(pill, 13, Color::rgb(0x5A2E8A), MenuUi::INK, 3);
+    ci.round_box(pill, 13, pal::VIOLET_650, MenuUi::INK, 3);
     Ui::put(ci, pill, k.ends, 15, Color::white(), 3);
   }
   const Rect rule{r.x + 12, r.y + 80, r.w - 24, 52};
-  ci.round_box(rule, 10, Color::rgb(0x3A2350), Color::rgb(0x7A4FB0), 2);
+  ci.round_box(rule, 10, pal::VIOLET_770, pal::VIOLET_500, 2);
   ui._para(ci, {rule.x + 8, rule.y + 4, rule.w - 16, rule.h - 8}, k.curse, 15, MenuUi::CREAM);
   // The bonus pill on the reading start, the tries on the far side.
   const float row_y = r.y + 140;
@@ -683,7 +683,7 @@ void MenuTrail::_draw_trail_warn(Canvas& ci) {
   const Rect box{ui.size().x / 2 - 300, ui.size().y / 2 - 190, 600, 380};
   ui._tf(ci, Ui::mat(box.center(), std::max(0.001f, Ui::back(age / 0.25f))));
   Ui::shadow(ci, box, 26, 10, 0.5f);
-  ci.round_box(box, 26, Color::rgb(0x2A1A12), col, 7);
+  ci.round_box(box, 26, pal::INK, col, 7);
   ui._hit(box, [] {});
   Ui::put(ci, {box.x + 30, box.y + 18, box.w - 60, 50}, T::t(grade >= 2 ? "tr_warn_t2" : "tr_warn_t1"), 34,
           col.lightened(0.35f), 5);
@@ -695,7 +695,7 @@ void MenuTrail::_draw_trail_warn(Canvas& ci) {
       const Vec2 c{box.center().x + (float(at) - 1.5f) * 66, box.y + 200};
       const bool ready = i < k.warn_ready;
       ci.circle(c, 25, MenuUi::INK);
-      ci.circle(c, 21, ready ? kDone : Color::rgb(0x4A3A30));
+      ci.circle(c, 21, ready ? kDone : pal::TAUPE_760);
       if (ready) Ui::mark(ci, c, 10, "✓", Color::white());
     }
     Ui::put(ci, {box.x + 30, box.y + 236, box.w - 60, 28}, k.warn_have, 19, MenuUi::CREAM, 3);

@@ -22,7 +22,7 @@ struct MenuTrail {
   explicit MenuTrail(MenuUi& ui);  // hangs the page
 
   // Risk grade (0 fair, 1 hard, 2 dangerous) → its colour.
-  static constexpr std::array<Color, 3> RISK_COL = {Color::rgb(0x2E8B4A), Color::rgb(0xD9822B), Color::rgb(0xB8322A)};
+  static constexpr std::array<Color, 3> RISK_COL = {pal::GREEN_640, pal::ORANGE_490, pal::RED_560};
   bool starting = false;  // a start request is running
   bool raids = false;     // the side column lists the raids instead of the daily card
   int warn = 0;           // the chapter whose risk card is open; 0 none

@@ -20,12 +20,12 @@ namespace qv {
 
 namespace {
 
-constexpr Color kSearch = Color::rgb(0x2B5FB8);
-constexpr Color kBrown = Color::rgb(0x6B4A36);
-constexpr Color kMeRow = Color::rgb(0xD9F0FF);
-constexpr Color kLeader = Color::rgb(0xB45CF0), kElder = Color::rgb(0x2B5FB8);
-constexpr Color kTan = Color::rgb(0xB98A5E);
-constexpr Color kBeige = Color::rgb(0xB9AC98);
+constexpr Color kSearch = pal::BLUE_550;
+constexpr Color kBrown = pal::BROWN_700;
+constexpr Color kMeRow = pal::SKY_70;
+constexpr Color kLeader = pal::RARITY_EPIC, kElder = pal::BLUE_550;
+constexpr Color kTan = pal::SAND_450;
+constexpr Color kBeige = pal::SAND_340;
 constexpr float kRowH = 74, kRowGap = 80, kMemberGap = 54, kMemberH = 48, kBtnW = 118;
 
 Color hex_of(std::string_view s) {
@@ -33,7 +33,7 @@ Color hex_of(std::string_view s) {
     const unsigned long v = std::strtoul(std::string(s.substr(1)).c_str(), nullptr, 16);
     return Color::rgb(uint32_t(v));
   }
-  return Color::rgb(0xE0483A);
+  return pal::RED;
 }
 
 bool blank(std::string_view s) {
@@ -190,7 +190,7 @@ void MenuTribe::_draw_tribe_list(Canvas& ci, const Rect& area) {
     ui._chat_edit.draw(ci);
   } else {
     ci.round_box(field, 18, ui.CREAM, ui.INK, 4);
-    ui._line(ci, {field.x + 18, field.y, field.w - 36, field.h}, T::t("tribe_search_hint"), 22, Color::rgb(0x9A866E),
+    ui._line(ci, {field.x + 18, field.y, field.w - 36, field.h}, T::t("tribe_search_hint"), 22, pal::SAND_480,
              700);
   }
   const Rect foot{area.x, area.bottom() - 66, area.w, 66};
@@ -289,7 +289,7 @@ void MenuTribe::_draw_tribe_form(Canvas& ci, const Rect& area) {
     ui._chat_edit.draw(ci);
   } else {
     ci.round_box(field, 18, Color::white(), ui.INK, 4);
-    ui._line(ci, {field.x + 18, field.y, field.w - 36, field.h}, T::t("tribe_name_hint"), 22, Color::rgb(0x9A866E), 700);
+    ui._line(ci, {field.x + 18, field.y, field.w - 36, field.h}, T::t("tribe_name_hint"), 22, pal::SAND_480, 700);
   }
   const bool ar = T::arabic();
   const float x0 = card.center().x - 84 * 2.5f;
@@ -366,7 +366,7 @@ void MenuTribe::_draw_tribe_home(Canvas& ci, const Rect& area, const Json& /*tri
     const int px = ui._fit_px(c.head, 19, 13, text.w - 30);
     const float lw = std::min(text_width(*f, c.head, px), text.w - 30);
     const float lx = ar ? text.right() - lw : text.x;
-    ci.text(*f, px, c.head, {lx, text.y + 70}, menu_style(Color::rgb(0xE8D8BE), Align::Left, 0));
+    ci.text(*f, px, c.head, {lx, text.y + 70}, menu_style(pal::AMBER_200, Align::Left, 0));
     Ui::trophy(ci, {ar ? lx - 16 : lx + lw + 16, text.y + 63}, 12);
   }
   // The view tabs and Leave, at the head's end (its start in Arabic).
@@ -426,13 +426,13 @@ void MenuTribe::_draw_tribe_home(Canvas& ci, const Rect& area, const Json& /*tri
     // The medal with the row's place.
     const Vec2 md{rs + s * 26, r.center().y};
     ci.circle(md, 16, ui.INK);
-    ci.circle(md, 13, at == 0 ? ui.GOLD : at == 1 ? Color::rgb(0xCFD8E0) : at == 2 ? Color::rgb(0xD9905A) : kBeige);
+    ci.circle(md, 13, at == 0 ? ui.GOLD : at == 1 ? pal::SLATE_150 : at == 2 ? pal::ORANGE_400 : kBeige);
     if (f) ci.text(*f, 16, m.place, {md.x - 20, md.y + 6}, menu_style(ui.INK, Align::Center, 40));
     ui._face_disc(ci, {rs + s * 70, r.center().y}, 18, m.face, kTan, m.frame);
     const float nx = rs + s * 100, nw = r.w - 100 - 330;
     if (!m.title.empty()) {
       const Rect tb = ar ? Rect{nx - 170, r.y + 28, 170, 17} : Rect{nx, r.y + 28, 170, 17};
-      ui._ribbon(ci, tb, Color::rgb(0x8A5A3A));
+      ui._ribbon(ci, tb, pal::BROWN_620);
       ui._line(ci, tb, m.title, 12, ui.CREAM, 700);
       ui._line(ci, ar ? Rect{nx - nw, r.y, nw, 30} : Rect{nx, r.y, nw, 30}, m.name, 21, ui.INK, 800);
     } else {
@@ -502,11 +502,11 @@ void MenuTribe::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/)
       cache.at = -1;
       if (got <= 0) return;
       menu_feel("reward");
-      ui._fx.burst(cc, 34, {ui.GOLD, Color::white(), Color::rgb(0xFFE680)}, 520, 12);
+      ui._fx.burst(cc, 34, {ui.GOLD, Color::white(), pal::YELLOW_250}, 520, 12);
       ui._next_chest();
     }, 22);
   } else if (c.claimed >= 3) {
-    ui._para(ci, place, T::t("week_done"), 20, Color::rgb(0x2E9A4A));
+    ui._para(ci, place, T::t("week_done"), 20, pal::GREEN_620);
   } else {
     ui._para(ci, {chest.x + 20, place.y, chest.w - 40, place.h}, T::t("week_how"), 18, kBrown);
   }
@@ -547,7 +547,7 @@ void MenuTribe::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/)
   }
   ci.line({inner.x, y}, {inner.right(), y}, Color(0.42f, 0.29f, 0.21f, 0.5f), 2);
   y += 8;
-  ui._line(ci, {inner.x, y, inner.w, 30}, T::t("asks_title"), 20, Color::rgb(0x3E7FB8), 800);
+  ui._line(ci, {inner.x, y, inner.w, 30}, T::t("asks_title"), 20, pal::BLUE_530, 800);
   y += 34;
   if (c.asks.empty()) ui._line(ci, {inner.x, y, inner.w, 40}, T::t("asks_none"), 18, kBrown, 700);
   const float rh = std::min(62.0f, (cards.bottom() - 8 - y) / 3.0f);
@@ -555,7 +555,7 @@ void MenuTribe::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/)
   for (size_t i = 0; i < c.asks.size(); ++i) {
     const MenuTribe::AskRow& a = c.asks[i];
     const Rect r{inner.x, y + float(i) * rh, inner.w, rh - 6};
-    ci.round_box(r, 12, Color::rgb(0xF3E6CC), ui.INK, 2);
+    ci.round_box(r, 12, pal::AMBER_120, ui.INK, 2);
     const float rs = ar ? r.right() : r.x, s = ar ? -1.0f : 1.0f;
     const Vec2 p{rs + s * 28, r.center().y};
     ci.circle(p, 21, ui.INK);
@@ -570,7 +570,7 @@ void MenuTribe::_draw_goals(Canvas& ci, const Rect& body, const Json& /*tribe*/)
       ci.text(*f, 18, a.count, {cx, r.center().y + 6}, menu_style(kBrown, Align::Center, 60));
     }
     if (a.gave) {
-      ui._line(ci, btn, T::t("gave_done"), 18, Color::rgb(0x2E9A4A), 800);
+      ui._line(ci, btn, T::t("gave_done"), 18, pal::GREEN_620, 800);
     } else if (a.give) {
       const int at = int(i);
       const uint32_t gen = c.gen;

@@ -720,10 +720,10 @@ void MenuUi::_draw_cheer(Canvas& ci) {
   const bool ar = T::arabic();
   const Vec2 fc{ar ? plate.right() - 50 : plate.x + 50, c.y};
   if (!_cheer->badge.empty()) _badge(ci, fc, 30, _cheer->badge, _cheer->color);
-  else _face_disc(ci, fc, 30, _cheer->face, Color::rgb(0x3F8F8A));
+  else _face_disc(ci, fc, 30, _cheer->face, pal::TEAL_600);
   if (f) {
     const Rect tr{ar ? plate.x + 20 : plate.x + 96, plate.y, plate.w - 116, plate.h};
-    ci.text_centered(*f, 32, _cheer->text, tr, menu_style(Color::rgb(0xFFE9A8), Align::Center, 0, 5));
+    ci.text_centered(*f, 32, _cheer->text, tr, menu_style(pal::AMBER_190, Align::Center, 0, 5));
   }
   // Twelve sparkles around the plate's two ends, clear of the text.
   for (float end : {plate.x, plate.right()})

@@ -131,7 +131,7 @@ class MenuUi : public MenuFrame {
   void _close();
   void _say(std::string_view text);
   void _celebrate(std::string_view text, std::string_view face = "", std::string_view badge = "",
-                  Color color = Color::rgb(0xFFD23F));
+                  Color color = pal::SAFFRON);
   Rect _panel_rect() const;
   Rect _frame(Canvas& ci, std::string_view title);
   Vec2 _stage(Canvas& ci, Color colour);

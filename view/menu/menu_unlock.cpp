@@ -46,7 +46,7 @@ void MenuUnlock::_draw_unlock_sheet(Canvas& ci) {
   const int64_t have = json_int(Profile::data, "pearls");
   const std::string line = T::f("unl_have", have);
   Ui::put(ci, {box.x + 30, pic.bottom() + 14, box.w - 60, 34}, line, 22,
-          have >= price ? Color::rgb(0x6B4A36) : Color::rgb(0xC0392B));
+          have >= price ? pal::BROWN_700 : pal::RED_540);
 
   // Keep on the left and unlock on the right, mirrored in Arabic
   const float bw = (box.w - 72) / 2 - 8, by = box.bottom() - 30 - 66;

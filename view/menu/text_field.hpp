@@ -11,6 +11,7 @@
 
 #include "core/signal.hpp"
 #include "platform/geom/types.hpp"
+#include "ui/palette.hpp"
 
 namespace qv {
 
@@ -21,10 +22,10 @@ struct InputEvent;
 class TextField {
  public:
   // Looks; the name field and the chat field differ in these.
-  Color ink = Color::rgb(0x2A1A12);
-  Color hint_col = Color::rgb(0x9A866E);
-  Color fill = Color::rgb(0xFFF4DC);
-  Color border = Color::rgb(0xFFC531);
+  Color ink = pal::INK;
+  Color hint_col = pal::SAND_480;
+  Color fill = pal::CREAM;
+  Color border = pal::GOLD;
   float border_w = 4, radius = 16, margin = 18;
   int px = 30;
   bool display_font = true;

@@ -198,14 +198,14 @@ void Menu::_build_yard() {
 
   // The fountain.
   Art::cyl(v, 2.1f, 2.3f, 0.6f, {0, 0.3f, 0}, STONE_DARK, 8);
-  Art::cyl(v, 1.75f, 1.75f, 0.02f, {0, 0.58f, 0}, Color::rgb(0x2FB5C4), 8);
-  Art::cyl(v, 1.1f, 1.1f, 0.02f, {0, 0.6f, 0}, Color::rgb(0x56CDD4), 8);
+  Art::cyl(v, 1.75f, 1.75f, 0.02f, {0, 0.58f, 0}, pal::SKY_520, 8);
+  Art::cyl(v, 1.1f, 1.1f, 0.02f, {0, 0.6f, 0}, pal::TEAL_420, 8);
   Art::cyl(v, 0.3f, 0.42f, 1.5f, {0, 1.1f, 0}, STONE, 8);
   Art::cyl(v, 0.95f, 0.45f, 0.32f, {0, 1.9f, 0}, STONE_DARK, 8);
   // A centimetre over the bowl's rim: level with it, which of the two shows
   // would hang on the order they are drawn in.
-  Art::cyl(v, 0.78f, 0.78f, 0.02f, {0, 2.06f, 0}, Color::rgb(0x56CDD4), 8);
-  Art::ball(v, 0.2f, {0, 2.3f, 0}, Color::rgb(0xF2C14E));
+  Art::cyl(v, 0.78f, 0.78f, 0.02f, {0, 2.06f, 0}, pal::TEAL_420, 8);
+  Art::ball(v, 0.2f, {0, 2.3f, 0}, pal::AMBER_370);
 
   auto rect = [](Vec2 c, Vec2 h, double height = -1.0) {
     MapRect r;
@@ -268,7 +268,7 @@ void Menu::_build_yard() {
     chest->position.y = 0.06f;
   }
   if (auto tent = _model(props + "tent_detailedOpen.glb",
-                         {{"cloth", Color::rgb(0x8A2F2A)}, {"wood", Color::rgb(0x8B5A36)}}))
+                         {{"cloth", pal::RED_650}, {"wood", pal::BROWN_640}}))
     v._add(tent, {-19.0f, 9.5f}, 5.5f, 140.0f);
 
   static const char* plants[3] = {"grass_large", "plant_bushSmall", "grass"};
@@ -290,14 +290,14 @@ void Menu::_nightfall(float n) {
   const bool low = Renderer::compatibility();
   MapView& v = *_view;
   if (v.env) {
-    v.env->background = v.env->background.blend(Color::rgb(0x101736), n).blend(Color::rgb(0xE0703A), 0.35f * dusk);
-    v.env->ambient = v.env->ambient.blend(Color::rgb(0x6F7FD0), n).blend(Color::rgb(0xFFB080), 0.3f * dusk);
+    v.env->background = v.env->background.blend(pal::BLUE_860, n).blend(pal::ORANGE_460, 0.35f * dusk);
+    v.env->ambient = v.env->ambient.blend(pal::BLUE_370, n).blend(pal::ORANGE_250, 0.3f * dusk);
     v.env->ambient_energy *= lerp(1.0f, 0.4f, n);
   }
   for (Node* c : v.children()) {
     if (c->kind() != NodeKind::DirectionalLight) continue;
     auto* sun = static_cast<DirectionalLight*>(c);
-    sun->color = sun->color.blend(Color::rgb(0x9FB6FF), n).blend(Color::rgb(0xFF9A5A), 0.5f * dusk);
+    sun->color = sun->color.blend(pal::BLUE_190, n).blend(pal::ORANGE_320, 0.5f * dusk);
     sun->energy *= lerp(1.0f, 0.27f, n);
     glm::vec3 deg = glm::degrees(sun->euler());
     sun->set_euler(glm::radians(glm::mix(deg, glm::vec3(-38.0f, 40.0f, 0.0f), n)));
@@ -321,27 +321,28 @@ void Menu::_nightfall(float n) {
                           LampAt{{-13.5f, -2.6f}, 2.4f, 8}, LampAt{{13.5f, -2.6f}, 2.4f, 8},
                           LampAt{{-14.5f, 3.2f}, 2.4f, 8}, LampAt{{14.5f, 3.2f}, 2.4f, 8}, LampAt{{0.0f, 0.0f}, 3.0f, 9}}) {
     if (L.p.x != 0 || L.p.y != 0) {
-      Art::cyl(v, 0.07f, 0.09f, L.h, at(L.p, L.h / 2), Color::rgb(0x5A3E2A), 6);
-      Art::box(v, {0.34f, 0.1f, 0.34f}, at(L.p, L.h + 0.28f), Color::rgb(0x3A2A1E));
+      Art::cyl(v, 0.07f, 0.09f, L.h, at(L.p, L.h / 2), pal::BROWN_780, 6);
+      Art::box(v, {0.34f, 0.1f, 0.34f}, at(L.p, L.h + 0.28f), pal::BROWN_870);
     }
-    glowing(Art::ball(v, 0.2f, at(L.p, L.h + 0.08f), Color::rgb(0xFFD08A), {1.0f, 1.2f, 1.0f}), Color::rgb(0xFFD08A));
-    light(at(L.p, L.h + 0.3f), Color::rgb(0xFFB45A), 2.2f * n, L.reach);
+    glowing(Art::ball(v, 0.2f, at(L.p, L.h + 0.08f), pal::AMBER_240, {1.0f, 1.2f, 1.0f}), pal::AMBER_240);
+    light(at(L.p, L.h + 0.3f), pal::ORANGE_330, 2.2f * n, L.reach);
   }
 
   const Vec2 fire(-9.6f, -6.2f);
   for (int k = 0; k < 3; ++k)
-    Art::mesh(v, prim::cylinder(0.13f, 0.13f, 1.1f, 6, 1), at(fire, 0.14f), Color::rgb(0x4A3020),
+    Art::mesh(v, prim::cylinder(0.13f, 0.13f, 1.1f, 6, 1), at(fire, 0.14f), pal::BROWN_820,
               glm::vec3(0.0f, float(k) * 60.0f, 90.0f));
   struct Flame {
     float r, h;
-    uint32_t col;
+    Color col;
   };
   // The flames flicker every frame, so they stay out of the world's weld.
   auto flames = add<Node3D>("yard_fire");
-  for (const Flame& f : {Flame{0.42f, 0.3f, 0xFF6A1E}, Flame{0.3f, 0.55f, 0xFFA02A}, Flame{0.17f, 0.8f, 0xFFE08A}})
+  for (const Flame& f :
+       {Flame{0.42f, 0.3f, pal::ORANGE_450}, Flame{0.3f, 0.55f, pal::ORANGE_430}, Flame{0.17f, 0.8f, pal::AMBER_250}})
     _flames.push_back(
-        glowing(Art::ball(*flames, f.r, at(fire, f.h), Color::rgb(f.col), {1.0f, 1.5f, 1.0f}), Color::rgb(f.col)));
-  light(at(fire, 1.0f), Color::rgb(0xFF8A3A), 3.4f * n, 11.0f);
+        glowing(Art::ball(*flames, f.r, at(fire, f.h), f.col, {1.0f, 1.5f, 1.0f}), f.col));
+  light(at(fire, 1.0f), pal::ORANGE_390, 3.4f * n, 11.0f);
 }
 
 void Menu::_make_walkers() {

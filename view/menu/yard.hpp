@@ -17,6 +17,7 @@
 #include "core/rng.hpp"
 #include "platform/scene/node.hpp"
 #include "platform/scene/visual.hpp"
+#include "ui/palette.hpp"
 #include "view/art/art.hpp"
 #include "view/menu/menu_yard_api.hpp"
 
@@ -29,8 +30,8 @@ class Menu : public Node3D, public MenuYardApi {
  public:
   static constexpr std::array<std::string_view, 8> WALKERS = {"sayyaf", "faris",  "rami",   "saqqar",
                                                               "bahhar", "tajir",  "hakeem", "kashshaf"};
-  static constexpr Color STONE = Color::rgb(0xD9C7A3), STONE_LIGHT = Color::rgb(0xE8DABB),
-                         STONE_DARK = Color::rgb(0xC4AE84);
+  static constexpr Color STONE = pal::SAND_250, STONE_LIGHT = pal::AMBER_210,
+                         STONE_DARK = pal::SAND_360;
   static constexpr uint64_t SEED = 21, WORLD_SEED = 9;
   static constexpr float FOUNTAIN_R = 2.9f;   // walkers keep out of the fountain
   static constexpr float WALK_SPEED = 1.9f;   // m/s
