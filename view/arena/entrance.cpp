@@ -30,7 +30,7 @@ glm::vec3 flat_unit(glm::vec3 d, glm::vec3 fallback) {
 glm::quat along(glm::vec3 dir) {
   const glm::vec3 d = glm::normalize(dir);
   const float c = glm::dot(d, UP);
-  if (c < -0.9999f) return glm::angleAxis(m::PI_F, glm::vec3(1, 0, 0));
+  if (c < -0.9999f) return glm::angleAxis(float(m::PI), glm::vec3(1, 0, 0));
   const glm::vec3 axis = glm::cross(UP, d);
   const float l = glm::length(axis);
   if (l < 1e-6f) return glm::quat(1, 0, 0, 0);
@@ -61,7 +61,7 @@ std::shared_ptr<MeshInstance> triangle(Node& parent, float w, float len, glm::ve
 void build_arrow(Node3D& a) {
   Art::cyl(a, 0.05f, 0.05f, 1.3f, {0, 0.7f, 0}, Color::rgb(0x8A6238), 8);
   Art::cyl(a, 0.0f, 0.1f, 0.24f, {0, 0.0f, 0}, Color::rgb(0xD6DCE4), 8)->rotation =
-      glm::angleAxis(m::PI_F, glm::vec3(1, 0, 0));
+      glm::angleAxis(float(m::PI), glm::vec3(1, 0, 0));
   Art::box(a, {0.34f, 0.36f, 0.02f}, {0, 1.24f, 0}, Color::rgb(0x7CC04F));
   Art::box(a, {0.02f, 0.36f, 0.34f}, {0, 1.24f, 0}, Color::rgb(0x7CC04F));
 }
