@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "net/proto.hpp"
 #include "sim/defs.hpp"
 #include "text/text.hpp"
@@ -13,12 +14,11 @@ namespace {
 
 using BP = BrawlProto;
 
-constexpr double PI2 = 6.283185307179586;
 
 double wrap_pi(double a) {
-  a = std::fmod(a, PI2);
-  if (a > PI2 / 2) a -= PI2;
-  if (a < -PI2 / 2) a += PI2;
+  a = std::fmod(a, m::TAU);
+  if (a > m::TAU / 2) a -= m::TAU;
+  if (a < -m::TAU / 2) a += m::TAU;
   return a;
 }
 

@@ -12,7 +12,6 @@
 namespace qv {
 namespace {
 
-constexpr double TAU = 6.283185307179586;
 constexpr double EPS = 1e-9;
 
 double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
@@ -43,9 +42,9 @@ std::string str_of(const Json& j, const char* key, std::string_view def) {
 }
 
 double turn_lerp(double from, double to, double a) {
-  double d = std::fmod(to - from, TAU);
-  if (d > TAU / 2) d -= TAU;
-  if (d < -TAU / 2) d += TAU;
+  double d = std::fmod(to - from, m::TAU);
+  if (d > m::TAU / 2) d -= m::TAU;
+  if (d < -m::TAU / 2) d += m::TAU;
   return from + d * a;
 }
 

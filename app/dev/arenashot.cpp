@@ -18,6 +18,7 @@
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "core/rng.hpp"
 #include "game/arena_rank.hpp"
 #include "game/league.hpp"
@@ -379,7 +380,7 @@ Task run_arenashot(App& app, Harness& h) {
     ArenaView* v = s.av();
     v->_cine_held = true;
     v->cine_pitch = sc::num(p);
-    v->cine_yaw = sc::num(value(app, "--yaw")) * M_PI / 180.0;
+    v->cine_yaw = sc::num(value(app, "--yaw")) * m::PI / 180.0;
     v->cine_dist = value(app, "--dist").empty() ? -1.0 : sc::num(value(app, "--dist"));
     if (v->cam) v->cam->far = std::max(double(v->cam->far), v->cine_dist + 160.0);
     co_await h._frames(3);

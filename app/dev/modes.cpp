@@ -17,6 +17,7 @@
 #include "core/json.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "core/rng.hpp"
 #include "game/analytics.hpp"
 #include "game/profile.hpp"
@@ -748,7 +749,7 @@ Task run_showcase(App& app, Harness& h) {
     choose_first(mv);
     for (const Sim::UnitRef& u : sq.units) {
       u->pos = sq.pos;
-      u->facing = M_PI / 2;
+      u->facing = m::PI / 2;
     }
     sq.power_cd = 99.0;
     for (const Sim::UnitRef& m : mv->sim->monsters)

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/qmath.hpp"
 #include "core/rng.hpp"
 
 namespace qv {
@@ -45,7 +46,7 @@ void CpuParticles::spawn(P& q) {
   }
   q.pos = o * p_.sphere;
   float tilt = glm::radians(p_.spread) * std::sqrt(float(r.randf()));
-  float turn = float(r.randf()) * 6.2831853f;
+  float turn = float(r.randf()) * m::TAU_F;
   glm::vec3 dir(std::sin(tilt) * std::cos(turn), std::cos(tilt), std::sin(tilt) * std::sin(turn));
   q.vel = dir * float(r.randf_range(p_.speed_min, p_.speed_max));
   q.damping = float(r.randf_range(p_.damping_min, p_.damping_max));

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <numbers>
 
 #include "core/files.hpp"
+#include "core/qmath.hpp"
 #include "platform/audio/mixer.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/image/image.hpp"
@@ -82,7 +82,7 @@ TEST(PlatformCanvas, TransformStackNestsAndPopsBack) {
   EXPECT_EQ(c.items()[2].bounds, Rect(0, 0, 1, 1));
   EXPECT_TRUE(c.transform().is_identity());
   // A turn of a quarter maps +x to +y (clockwise on screen).
-  Vec2 p = Affine::rotate(std::numbers::pi_v<float> / 2).apply({1, 0});
+  Vec2 p = Affine::rotate(m::PI_F / 2).apply({1, 0});
   EXPECT_NEAR(p.x, 0, 1e-6);
   EXPECT_NEAR(p.y, 1, 1e-6);
   // about(c, s) keeps c fixed and scales around it.

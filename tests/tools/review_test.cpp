@@ -2,10 +2,10 @@
 // lineup's cursor.
 #include <gtest/gtest.h>
 
-#include <numbers>
 #include <string>
 #include <vector>
 
+#include "core/qmath.hpp"
 #include "tools/pictures/review.hpp"
 
 namespace qv {
@@ -19,7 +19,7 @@ TEST(BossView, RowsAndFacings) {
     std::vector<std::string> ids;
     std::vector<float> x, yaw;
   };
-  const float away = 0.85f * std::numbers::pi_v<float>;
+  const float away = 0.85f * m::PI_F;
   const Case cases[] = {
       {{}, {"boss", "boss_fire", "boss_fire"}, {-7.2f, 0.0f, 7.2f}, {0.35f, 0.35f, away}},
       {{"giant"}, {"giant"}, {0.0f}, {0.35f}},
@@ -95,7 +95,7 @@ TEST(SkinView, LooksRowsCamerasAndFiles) {
   // One skin from three sides: three-quarter front, side, back.
   const auto one = review::skin_shots(review::skin_run({"faris"}, {{"one", "lion"}}), 3);
   ASSERT_EQ(one.size(), 1u);
-  EXPECT_EQ(one[0].yaws, (std::vector<float>{0.35f, -1.35f, std::numbers::pi_v<float> + 0.4f}));
+  EXPECT_EQ(one[0].yaws, (std::vector<float>{0.35f, -1.35f, m::PI_F + 0.4f}));
   EXPECT_EQ(one[0].eye, glm::vec3(0, 2.6f, 9.6f));
   EXPECT_FLOAT_EQ(review::row_x(0, 4, 3.3f), -4.95f);
   EXPECT_EQ(review::rarity_word(3), "LEGENDARY");

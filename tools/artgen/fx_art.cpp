@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/qmath.hpp"
 #include "tools/artgen/shapes.hpp"
 #include "view/art/fx.hpp"
 #include "view/battle/net_fx.hpp"
@@ -18,7 +19,6 @@ using namespace qv;
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 
 float sstep(float e0, float e1, float x) {
   float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
@@ -76,7 +76,7 @@ float cover(int cell, glm::vec2 p) {
     }
     case Fx::FLAME: {
       float y = p.y + 0.55f;
-      float w = 0.32f * std::sin(std::clamp(y / 1.45f, 0.0f, 1.0f) * PI) * (1 - 0.5f * std::clamp(y / 1.45f, 0.0f, 1.0f));
+      float w = 0.32f * std::sin(std::clamp(y / 1.45f, 0.0f, 1.0f) * m::PI_F) * (1 - 0.5f * std::clamp(y / 1.45f, 0.0f, 1.0f));
       return 1 - sstep(w * 0.5f, w + 0.001f, std::abs(p.x - 0.08f * std::sin(4 * y)));
     }
     case Fx::BURST: {
@@ -124,7 +124,7 @@ float cover(int cell, glm::vec2 p) {
       // A spiral arm of one and a half turns.
       float best = 1e9f;
       for (int i = 0; i < 64; ++i) {
-        float f = float(i) / 63.0f, ang = 3 * PI * f;
+        float f = float(i) / 63.0f, ang = 3 * m::PI_F * f;
         glm::vec2 q = 0.82f * f * glm::vec2(std::cos(ang), std::sin(ang));
         best = std::min(best, glm::length(p - q) - 0.02f - 0.09f * f);
       }
@@ -172,7 +172,7 @@ std::string net() {
   };
   place(0, 0, 0);
   for (int k = 1; k <= R; ++k)
-    for (int j = 0; j < S; ++j) place(f.at(k, j), 0.96f * float(k) / float(R), 2 * PI * float(j) / float(S));
+    for (int j = 0; j < S; ++j) place(f.at(k, j), 0.96f * float(k) / float(R), 2 * m::PI_F * float(j) / float(S));
   f.string_ropes();
   std::vector<std::pair<std::pair<int, int>, float>> springs;
   for (const auto& r : f.ropes) springs.push_back({{r.a, r.b}, glm::length(p[size_t(r.a)] - p[size_t(r.b)])});
@@ -277,7 +277,7 @@ std::string ice_break() {
   anim.length = 0.5f;
   const int n = 9;
   for (int i = 0; i < n; ++i) {
-    float ang = 2 * PI * float(i) / float(n) + 0.3f * hash1(i, 1);
+    float ang = 2 * m::PI_F * float(i) / float(n) + 0.3f * hash1(i, 1);
     float y0 = 0.3f + 1.6f * hash1(i, 2);
     glm::vec3 start{0.35f * std::sin(ang), y0, 0.35f * std::cos(ang)};
     std::string bone = "shard_" + std::to_string(i);
@@ -346,7 +346,7 @@ std::string burst() {
   One o;
   const int pts = 8;
   for (int i = 0; i < pts * 2; ++i) {
-    float a0 = 2 * PI * float(i) / float(pts * 2), a1 = 2 * PI * float(i + 1) / float(pts * 2);
+    float a0 = 2 * m::PI_F * float(i) / float(pts * 2), a1 = 2 * m::PI_F * float(i + 1) / float(pts * 2);
     float r0 = i % 2 == 0 ? 1.0f : 0.42f, r1 = i % 2 == 0 ? 0.42f : 1.0f;
     glm::vec3 c{0, 0.02f, 0}, p0{r0 * std::sin(a0), 0, r0 * std::cos(a0)}, p1{r1 * std::sin(a1), 0, r1 * std::cos(a1)};
     o.s.positions.insert(o.s.positions.end(), {c, p1, p0});

@@ -10,6 +10,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "core/qmath.hpp"
 #include "core/rng.hpp"
 #include "tools/artgen/shapes.hpp"
 
@@ -19,7 +20,6 @@ using namespace qv;
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 
 const Color GOLD = hex("#FFC531"), GOLD_D = hex("#D89A1E"), WOOD = hex("#8A5A32"), WOOD_D = hex("#5A3A20"),
             CLAY = hex("#B5651D"), CLAY_D = hex("#7A3E16"), FLAME = hex("#FFB03A"), EMBER = hex("#FF7A2A");
@@ -90,7 +90,7 @@ std::string crack() {
   Rng rng(35);
   const Color c = hex("#2A1A12");
   for (int arm = 0; arm < 7; ++arm) {
-    float a = 2 * PI * float(arm) / 7.0f + float(rng.randf_range(-0.25, 0.25));
+    float a = 2 * m::PI_F * float(arm) / 7.0f + float(rng.randf_range(-0.25, 0.25));
     glm::vec2 q(0.0f);
     float w = 0.09f;
     for (int k = 0; k < 4; ++k) {
@@ -253,7 +253,7 @@ std::string jar_break() {
   Clip c("break", 0.6f);
   Rng rng(7);
   for (int i = 0; i < 10; ++i) {
-    const float a = 2 * PI * float(i) / 10.0f + float(rng.randf_range(-0.2, 0.2));
+    const float a = 2 * m::PI_F * float(i) / 10.0f + float(rng.randf_range(-0.2, 0.2));
     const float sz = 0.08f + 0.06f * float(rng.randf());
     const glm::vec3 dir(std::sin(a), 0, std::cos(a));
     const glm::vec3 vel = dir * (1.6f + 1.4f * float(rng.randf())) + glm::vec3(0, 2.2f + 1.5f * float(rng.randf()), 0);
@@ -277,7 +277,7 @@ std::string jar_break() {
 // materials the screen recolours to the map's sand.
 void ground_chunks(Clip& c, Rng& rng, int n, float radius, float lift, float life, float size) {
   for (int i = 0; i < n; ++i) {
-    const float a = 2 * PI * float(i) / float(n) + float(rng.randf_range(-0.15, 0.15));
+    const float a = 2 * m::PI_F * float(i) / float(n) + float(rng.randf_range(-0.15, 0.15));
     const float r = radius * (0.55f + 0.45f * float(rng.randf()));
     const float s = size * (0.7f + 0.6f * float(rng.randf()));
     const glm::vec3 dir(std::sin(a), 0, std::cos(a));
@@ -294,8 +294,8 @@ void ground_chunks(Clip& c, Rng& rng, int n, float radius, float lift, float lif
       Pose q;
       const float u = clamp01((t - when) / (life - when));
       const float h = 4.0f * up * u * (1.0f - u);
-      q.p = dir * r * (1.0f + 0.25f * u) + glm::vec3(0, h - s * 0.5f * (1 - std::sin(PI * std::fmin(1.0f, u * 2))), 0);
-      q.r = spin(tilt * std::sin(PI * u), glm::vec3(dir.z, 0, -dir.x));
+      q.p = dir * r * (1.0f + 0.25f * u) + glm::vec3(0, h - s * 0.5f * (1 - std::sin(m::PI_F * std::fmin(1.0f, u * 2))), 0);
+      q.r = spin(tilt * std::sin(m::PI_F * u), glm::vec3(dir.z, 0, -dir.x));
       q.s = glm::vec3(t < when ? 0.01f : 1.0f - 0.99f * clamp01((u - 0.85f) / 0.15f));
       return q;
     });
@@ -335,7 +335,7 @@ std::string feathers() {
   Rng rng(5);
   const Color tones[] = {hex("#6B4A2E"), hex("#8A6440"), hex("#F3EAD6")};
   for (int i = 0; i < 7; ++i) {
-    const float a = 2 * PI * float(i) / 7.0f + float(rng.randf_range(-0.3, 0.3));
+    const float a = 2 * m::PI_F * float(i) / 7.0f + float(rng.randf_range(-0.3, 0.3));
     const glm::vec3 dir(std::sin(a), 0, std::cos(a));
     const float out = 0.6f + 0.6f * float(rng.randf()), rock = 2.5f + 2.0f * float(rng.randf());
     const float h0 = 0.9f + 0.4f * float(rng.randf());
@@ -366,7 +366,7 @@ std::string fire_blast() {
     return q;
   });
   for (int i = 0; i < 9; ++i) {
-    const float a = 2 * PI * float(i) / 9.0f + float(rng.randf_range(-0.2, 0.2));
+    const float a = 2 * m::PI_F * float(i) / 9.0f + float(rng.randf_range(-0.2, 0.2));
     const float r = 1.2f + 1.8f * float(rng.randf()), h = 1.1f + 1.1f * float(rng.randf());
     const float when = 0.1f * float(rng.randf());
     const glm::vec3 dir(std::sin(a), 0, std::cos(a));
@@ -377,7 +377,7 @@ std::string fire_blast() {
       const float u = clamp01((t - when) / 0.6f);
       q.p = dir * r * (0.4f + 0.6f * ease_out(u));
       q.r = spin(0.35f * u, glm::vec3(dir.z, 0, -dir.x));
-      const float g = std::sin(PI * std::sqrt(u));
+      const float g = std::sin(m::PI_F * std::sqrt(u));
       q.s = glm::vec3(0.01f + 0.9f * g, 0.01f + h * g, 0.01f + 0.9f * g);
       return q;
     });
@@ -398,7 +398,7 @@ std::string falcon() {
                         {ball(0.02f, 4, 3), at({-0.06f, 0.1f, -0.26f}), "eye", dark}}),
          [](float t) {
            Pose q;
-           q.p = {0, 0.02f * std::sin(2 * PI * t / 0.3f), 0};
+           q.p = {0, 0.02f * std::sin(2 * m::PI_F * t / 0.3f), 0};
            return q;
          },
          24);
@@ -411,7 +411,7 @@ std::string falcon() {
            [s](float t) {
              Pose q;
              q.p = {0.08f * s, 0.04f, 0.0f};
-             q.r = spin(s * 0.7f * std::sin(2 * PI * t / 0.3f), {0, 0, 1});
+             q.r = spin(s * 0.7f * std::sin(2 * m::PI_F * t / 0.3f), {0, 0, 1});
              return q;
            },
            24, b);
@@ -420,7 +420,7 @@ std::string falcon() {
          [](float t) {
            Pose q;
            q.p = {0, 0, 0.2f};
-           q.r = spin(0.12f * std::sin(2 * PI * t / 0.6f), {1, 0, 0});
+           q.r = spin(0.12f * std::sin(2 * m::PI_F * t / 0.6f), {1, 0, 0});
            return q;
          },
          12, b);
@@ -434,26 +434,26 @@ std::string fireball() {
   c.part("core", solid("core", {{ball(0.3f, 10, 6), glm::mat4(1.0f), "fire_core", hex("#FFE08A"), 3.0f}}),
          [](float t) {
            Pose q;
-           q.s = glm::vec3(1.0f + 0.08f * std::sin(2 * PI * t / 0.24f));
+           q.s = glm::vec3(1.0f + 0.08f * std::sin(2 * m::PI_F * t / 0.24f));
            return q;
          },
          12);
   c.part("shell", solid("shell", {{ball(0.45f, 8, 5), glm::mat4(1.0f), "fire", FLAME, 2.4f}}),
          [](float t) {
            Pose q;
-           q.r = spin(2 * PI * t / 0.48f, {0, 0, 1});
-           q.s = glm::vec3(1.0f + 0.06f * std::sin(2 * PI * t / 0.16f), 1.0f - 0.05f * std::sin(2 * PI * t / 0.16f), 1.0f);
+           q.r = spin(2 * m::PI_F * t / 0.48f, {0, 0, 1});
+           q.s = glm::vec3(1.0f + 0.06f * std::sin(2 * m::PI_F * t / 0.16f), 1.0f - 0.05f * std::sin(2 * m::PI_F * t / 0.16f), 1.0f);
            return q;
          },
          12);
   for (int i = 0; i < 5; ++i) {
-    const float a = 2 * PI * float(i) / 5.0f;
+    const float a = 2 * m::PI_F * float(i) / 5.0f;
     const glm::vec2 off(0.18f * std::sin(a), 0.18f * std::cos(a));
     c.part("flame_" + std::to_string(i),
            solid("flame", {{cyl(0.0f, 0.16f, 0.7f, 5), at({0, 0, 0.35f}, {90, 0, 0}), "fire_tail", EMBER, 2.2f}}),
            [=](float t) {
              Pose q;
-             const float ph = 2 * PI * (t / 0.48f + float(i) / 5.0f);
+             const float ph = 2 * m::PI_F * (t / 0.48f + float(i) / 5.0f);
              q.p = {off.x, off.y, 0.2f};
              q.s = glm::vec3(1.0f, 1.0f, 0.8f + 0.35f * std::sin(ph) * std::sin(ph));
              return q;

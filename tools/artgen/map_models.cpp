@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "core/qmath.hpp"
 #include "platform/image/image.hpp"
 #include "tools/artgen/map_paint.hpp"
 
@@ -15,7 +16,6 @@ namespace artgen {
 namespace {
 
 using namespace qv;
-constexpr float PI = 3.14159265f;
 
 const Color MUD = hex("#C9895A"), MUD_DARK = hex("#AE7149"), TRIM = hex("#F6EBD6"), WOOD = hex("#5F3A22"),
             WOOD_LIGHT = hex("#8A5A34"), IRON = hex("#4A4F5A"), BLEACH = hex("#E8DCC0"), BLEACH_DARK = hex("#CDBB98"),
@@ -40,7 +40,7 @@ void lump(Painted& p, int seed, int sides, float radius, float height, float tap
     float t = float(k) / rings;
     float rr = radius * (1.0f - taper * t) * (k == rings ? 0.75f : 1.0f);
     for (int i = 0; i < sides; ++i) {
-      float a = 2 * PI * (float(i) + 0.35f * jitter(seed, i, k)) / float(sides);
+      float a = 2 * m::PI_F * (float(i) + 0.35f * jitter(seed, i, k)) / float(sides);
       float r = rr * (0.84f + 0.18f * jitter(seed + 7, i, k));
       float y = k == 0 ? 0.0f : height * t + height * 0.05f * jitter(seed + 3, i, k);
       ring[size_t(k)].push_back(pos + glm::vec3(std::cos(a) * r, y, std::sin(a) * r));
@@ -80,7 +80,7 @@ std::string fort_tower() {
   C(p, 2.06f, 2.06f, 0.14f, {0, 7.57f, 0}, TRIM, 12);
   C(p, 1.6f, 1.6f, 0.1f, {0, 7.45f, 0}, hex("#D79C6B"), 12);
   for (int i = 0; i < 12; ++i) {
-    float a = 2 * PI * float(i) / 12;
+    float a = 2 * m::PI_F * float(i) / 12;
     P(p, {0.46f, 0.45f, 0.3f}, {1.9f * std::sin(a), 7.86f, 1.9f * std::cos(a)}, TRIM, {0, glm::degrees(a), 0});
   }
   // Door and slits on the front (+z).
@@ -88,11 +88,11 @@ std::string fort_tower() {
   B(p, {1.0f, 2.0f, 0.24f}, {0, 1.3f, 1.85f}, WOOD);
   for (float y : {0.8f, 1.7f}) B(p, {1.02f, 0.09f, 0.28f}, {0, y, 1.86f}, hex("#3D2414"));
   for (int i = 0; i < 4; ++i) {
-    float a = PI / 4 + PI / 2 * float(i);
+    float a = m::PI_F / 4 + m::PI_F / 2 * float(i);
     B(p, {0.16f, 0.8f, 0.2f}, {1.76f * std::sin(a), 5.3f, 1.76f * std::cos(a)}, SOOT, {0, glm::degrees(a), 0});
   }
   for (int i = 0; i < 6; ++i) {
-    float a = 2 * PI * float(i) / 6 + 0.3f;
+    float a = 2 * m::PI_F * float(i) / 6 + 0.3f;
     B(p, {0.14f, 0.12f, 0.7f}, {1.95f * std::sin(a), 6.5f, 1.95f * std::cos(a)}, WOOD, {0, glm::degrees(a), 0});
   }
   return p.bytes("fort_tower");
@@ -120,7 +120,7 @@ std::string fort_wall() {
 std::string fire_torch() {
   Painted p;
   for (int i = 0; i < 5; ++i) {
-    float a = 2 * PI * float(i) / 5;
+    float a = 2 * m::PI_F * float(i) / 5;
     S(p, 0.16f, {0.22f * std::cos(a), 0.06f, 0.22f * std::sin(a)}, hex("#8E8270"), {1, 0.6f, 1}, 6, 4);
   }
   C(p, 0.05f, 0.07f, 1.95f, {0, 0.98f, 0}, WOOD, 6);
@@ -134,7 +134,7 @@ std::string fire_pit() {
   Painted p;
   C(p, 0.7f, 0.72f, 0.03f, {0, 0.015f, 0}, hex("#4A3A30"), 14);
   for (int i = 0; i < 10; ++i) {
-    float a = 2 * PI * float(i) / 10;
+    float a = 2 * m::PI_F * float(i) / 10;
     S(p, 0.2f + 0.03f * jitter(i, 1), {0.78f * std::cos(a), 0.1f, 0.78f * std::sin(a)},
       hex("#8E8270").blend(hex("#B3A68E"), 0.5f + 0.5f * jitter(i, 2)), {1.2f, 0.75f, 1.0f}, 6, 4);
   }
@@ -151,7 +151,7 @@ std::string fire_brazier() {
   C(p, 0.53f, 0.53f, 0.06f, {0, 0.38f, 0}, hex("#B07A3C"), 10);
   C(p, 0.44f, 0.44f, 0.04f, {0, 0.33f, 0}, hex("#2A1A12"), 10);
   for (int i = 0; i < 3; ++i) {
-    float a = 2 * PI * float(i) / 3;
+    float a = 2 * m::PI_F * float(i) / 3;
     B(p, {0.07f, 0.3f, 0.07f}, {0.3f * std::cos(a), -0.02f, 0.3f * std::sin(a)}, IRON);
   }
   C(p, 0.3f, 0.3f, 0.05f, {0, -0.15f, 0}, IRON, 10);
@@ -184,7 +184,7 @@ std::string camp_well() {
   Painted p;
   const Color stone = hex("#BCA784");
   for (int i = 0; i < 12; ++i) {
-    float a = 2 * PI * float(i) / 12;
+    float a = 2 * m::PI_F * float(i) / 12;
     B(p, {0.62f, 0.8f, 0.38f}, {1.0f * std::sin(a), 0.4f, 1.0f * std::cos(a)}, stone.blend(hex("#9C8A6A"), 0.5f + 0.5f * jitter(i, 3)),
       {0, glm::degrees(a), 0});
   }
@@ -254,9 +254,9 @@ std::string ruin_arch(bool fallen) {
   const int n = 9;
   const float R = X, y0 = 0.55f + H;
   for (int i = 0; i < n; ++i) {
-    float a0 = PI * float(i) / n, a1 = PI * float(i + 1) / n;
+    float a0 = m::PI_F * float(i) / n, a1 = m::PI_F * float(i + 1) / n;
     float am = (a0 + a1) / 2;
-    if (fallen && am < PI * 0.62f) continue;
+    if (fallen && am < m::PI_F * 0.62f) continue;
     glm::vec3 c(-R * std::cos(am), y0 + R * 0.8f * std::sin(am), 0);
     B(p, {0.7f, 0.62f, 1.0f}, c, i % 2 ? BLEACH : BLEACH.darkened(0.06f), {0, 0, -glm::degrees(am) + 90});
   }
@@ -310,7 +310,7 @@ std::string canyon_arch() {
   }
   const int n = 7;
   for (int i = 0; i < n; ++i) {
-    float a = PI * (float(i) + 0.5f) / n;
+    float a = m::PI_F * (float(i) + 0.5f) / n;
     glm::vec3 c(-5.2f * std::cos(a), 5.4f + 2.2f * std::sin(a), 0.2f * jitter(i, 4));
     lump(p, 30 + i, 7, 1.3f - 0.25f * std::sin(a), 1.7f, 0.1f, c - glm::vec3(0, 0.85f, 0),
          [](float t, bool up) { return red_rock(0.6f + 0.4f * t, up); });
@@ -332,17 +332,17 @@ std::string canyon_skeleton() {
   const Color dark = hex("#CDBFA2");
   for (int i = 0; i < 16; ++i) {
     float x = -3.2f + 0.42f * float(i);
-    float y = 0.5f + 0.35f * std::sin(PI * float(i) / 15.0f);
+    float y = 0.5f + 0.35f * std::sin(m::PI_F * float(i) / 15.0f);
     B(p, {0.3f, 0.22f, 0.24f}, {x, y, 0}, i % 2 ? BONE : dark, {0, 0, 8});
   }
   for (int i = 0; i < 7; ++i) {
     float x = -1.6f + 0.45f * float(i);
     float r = 0.95f - 0.06f * std::fabs(float(i) - 3.0f);
-    float y0 = 0.5f + 0.35f * std::sin(PI * (x + 3.2f) / 6.3f);
+    float y0 = 0.5f + 0.35f * std::sin(m::PI_F * (x + 3.2f) / 6.3f);
     for (float s : {-1.0f, 1.0f}) {
       glm::vec3 prev(x, y0, 0);
       for (int k = 1; k <= 4; ++k) {
-        float a = PI * 0.55f * float(k) / 4;
+        float a = m::PI_F * 0.55f * float(k) / 4;
         glm::vec3 q(x + 0.05f * float(k), y0 - r * (1 - std::cos(a)) * 0.9f + 0.1f, s * r * std::sin(a));
         p.limb(prev, q, 0.05f, 0.04f, BONE, 4);
         prev = q;
@@ -363,7 +363,7 @@ std::string canyon_crystal(bool violet) {
   Color glow = violet ? hex("#B98CFF") : hex("#6FD8FF");
   const int n = violet ? 6 : 5;
   for (int i = 0; i < n; ++i) {
-    float a = 2 * PI * float(i) / float(n) + 0.4f * jitter(i, 8, violet);
+    float a = 2 * m::PI_F * float(i) / float(n) + 0.4f * jitter(i, 8, violet);
     float lean = 14.0f + 12.0f * (0.5f + 0.5f * jitter(i, 9, violet));
     float h = (i == 0 ? 2.4f : 1.2f + 0.6f * (0.5f + 0.5f * jitter(i, 10, violet))) * (violet ? 0.9f : 1.0f);
     float r = i == 0 ? 0.3f : 0.18f;
@@ -390,7 +390,7 @@ std::string marsh_tree(bool b) {
   }
   const int n = b ? 4 : 5;
   for (int i = 0; i < n; ++i) {
-    float a = 2 * PI * float(i) / float(n) + (b ? 0.6f : 0.0f);
+    float a = 2 * m::PI_F * float(i) / float(n) + (b ? 0.6f : 0.0f);
     float t = 0.45f + 0.11f * float(i);
     glm::vec3 from = top * t;
     float l = 1.5f - 0.15f * float(i);
@@ -428,7 +428,7 @@ std::string marsh_wreck() {
 std::string marsh_salt() {
   Painted p;
   for (int i = 0; i < 6; ++i) {
-    float a = 2 * PI * float(i) / 6 + 0.5f * jitter(i, 21);
+    float a = 2 * m::PI_F * float(i) / 6 + 0.5f * jitter(i, 21);
     float r = i == 0 ? 0.0f : 0.9f + 0.3f * jitter(i, 22);
     lump(p, 60 + i, 6, i == 0 ? 0.8f : 0.45f, i == 0 ? 0.6f : 0.35f, 0.4f, {r * std::cos(a), 0, r * std::sin(a)},
          [](float t, bool up) { return up ? hex("#F4F1E8") : hex("#D8D2C2").blend(hex("#EDE8DC"), t); });
@@ -443,7 +443,7 @@ std::string souq_fountain() {
   Painted p;
   const Color tile = hex("#2F7F86"), lime = TRIM;
   for (int i = 0; i < 8; ++i) {
-    float a = 2 * PI * (float(i) + 0.5f) / 8;
+    float a = 2 * m::PI_F * (float(i) + 0.5f) / 8;
     B(p, {1.5f, 0.46f, 0.28f}, {1.82f * std::sin(a), 0.23f, 1.82f * std::cos(a)}, lime, {0, glm::degrees(a), 0});
     B(p, {1.5f, 0.12f, 0.3f}, {1.83f * std::sin(a), 0.2f, 1.83f * std::cos(a)}, tile, {0, glm::degrees(a), 0});
     B(p, {1.56f, 0.08f, 0.4f}, {1.84f * std::sin(a), 0.49f, 1.84f * std::cos(a)}, hex("#E0D2B4"), {0, glm::degrees(a), 0});
@@ -461,7 +461,7 @@ std::string ground_brine() {
   Painted p;
   const int n = 24;
   for (int i = 0; i < n; ++i) {
-    float a0 = 2 * PI * float(i) / n, a1 = 2 * PI * float(i + 1) / n;
+    float a0 = 2 * m::PI_F * float(i) / n, a1 = 2 * m::PI_F * float(i + 1) / n;
     float w0 = 1.0f + 0.06f * jitter(i, 31), w1 = 1.0f + 0.06f * jitter((i + 1) % n, 31);
     auto Q = [](float a, float r, float y) { return glm::vec3(std::cos(a) * r, y, std::sin(a) * r); };
     p.ground(Q(a0, 0.92f * w0, 0.02f), Q(a0, 1.22f * w0, 0.0f), Q(a1, 1.22f * w1, 0.0f), Q(a1, 0.92f * w1, 0.02f), hex("#F1EDE2"));
@@ -469,7 +469,7 @@ std::string ground_brine() {
     p.ground(Q(a0, 0.0f, 0.005f), Q(a1, 0.8f, 0.012f), Q(a0, 0.8f, 0.012f), hex("#6E9C98"));
   }
   for (int i = 0; i < 7; ++i) {
-    float a = 2 * PI * float(i) / 7 + jitter(i, 33);
+    float a = 2 * m::PI_F * float(i) / 7 + jitter(i, 33);
     S(p, 0.08f, {1.1f * std::cos(a), 0.02f, 1.1f * std::sin(a)}, hex("#FFFFFF"), {1.6f, 0.5f, 1.0f}, 6, 3);
   }
   return p.bytes("ground_brine");
@@ -503,7 +503,7 @@ std::string caravan_bush(bool b) {
   C(p, 0.03f, 0.05f, 0.3f, {0, 0.15f, 0}, hex("#6A5238"), 5);
   const int n = b ? 5 : 4;
   for (int i = 0; i < n; ++i) {
-    float a = 2 * PI * float(i) / float(n) + (b ? 0.4f : 0.0f);
+    float a = 2 * m::PI_F * float(i) / float(n) + (b ? 0.4f : 0.0f);
     float r = 0.22f + 0.06f * jitter(i, 41, b);
     S(p, 0.24f, {r * std::cos(a), 0.22f + 0.06f * jitter(i, 42, b), r * std::sin(a)}, lo.blend(hi, 0.5f + 0.5f * jitter(i, 43, b)),
       {1.0f, 0.75f, 1.0f}, 6, 4);
@@ -551,8 +551,8 @@ Image fort_floor() {
       float r = std::sqrt(u * u + v * v), a = std::atan2(v, u);
       float ring_w = 0.085f;
       int ring = int(r / ring_w);
-      float per = std::max(6.0f, std::floor(2 * PI * (float(ring) + 0.5f) * ring_w / 0.09f));
-      float sa = (a + PI) / (2 * PI) * per + (ring % 2 ? 0.5f : 0.0f);
+      float per = std::max(6.0f, std::floor(2 * m::PI_F * (float(ring) + 0.5f) * ring_w / 0.09f));
+      float sa = (a + m::PI_F) / (2 * m::PI_F) * per + (ring % 2 ? 0.5f : 0.0f);
       int stone = int(std::floor(sa));
       float fr = r / ring_w - float(ring), fs = sa - float(stone);
       bool joint = fr < 0.08f || fs < 0.05f || fs > 0.97f;

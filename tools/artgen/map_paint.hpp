@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/qmath.hpp"
 #include "platform/scene/material.hpp"
 #include "platform/scene/mesh.hpp"
 #include "tools/artgen/artgen.hpp"
@@ -72,7 +73,7 @@ struct Painted {
     glm::vec3 axis = glm::cross(up, dir);
     float s = glm::length(axis), c = glm::dot(up, dir);
     if (s > 1e-6f) xf = glm::rotate(xf, std::atan2(s, c), axis / s);
-    else if (c < 0) xf = glm::rotate(xf, 3.14159265f, glm::vec3(1, 0, 0));
+    else if (c < 0) xf = glm::rotate(xf, qv::m::PI_F, glm::vec3(1, 0, 0));
     add(qv::prim::cylinder(rb, ra, len, sides, 1), xf, col, 0.18f);
   }
   void glow(const qv::MeshPtr& prim, const glm::mat4& xf, Color col, float energy = 2.0f) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/qmath.hpp"
 #include "sim/map_data.hpp"
 #include "tools/artgen/map_paint.hpp"
 
@@ -14,7 +15,6 @@ namespace artgen {
 namespace {
 
 using namespace qv;
-constexpr float PI = 3.14159265f;
 
 const Color STONE = hex("#C2A886"), STONE_DARK = hex("#8E7A5C"), STONE_TOP = hex("#DCC7A2"), IRON = hex("#4A4F5A"),
             WOOD = hex("#6A4228"), WOOD_LIGHT = hex("#8A5A34"), ROCK = hex("#B9643C");
@@ -231,7 +231,7 @@ std::string wadi_dam(const MapData& m) {
     B(p, {5.0f, 16.0f, 5.0f}, {x, 8.5f, -2.4f}, STONE);
     B(p, {5.5f, 0.4f, 5.5f}, {x, 16.7f, -2.4f}, STONE_TOP);
     for (int i = 0; i < 4; ++i) {
-      float a = PI / 2 * float(i);
+      float a = m::PI_F / 2 * float(i);
       B(p, {1.0f, 0.8f, 0.5f}, {x + 2.5f * std::sin(a), 17.3f, -2.4f + 2.5f * std::cos(a)}, STONE_TOP, {0, glm::degrees(a), 0});
     }
     B(p, {1.0f, 2.0f, 0.2f}, {x, 1.5f, 0.12f}, WOOD);
@@ -284,7 +284,7 @@ std::string wadi_sink_water() {
     float t = float(i) / nr;
     float r = 5.8f * (1 - t) + 0.5f * t, y = 0.16f - 0.1f * t;
     for (int j = 0; j <= na; ++j) {
-      float a = 2 * PI * float(j) / na;
+      float a = 2 * m::PI_F * float(j) / na;
       s.positions.push_back({r * std::cos(a), y, r * std::sin(a)});
       s.normals.emplace_back(0, 1, 0);
       // Across runs there and back round the funnel, so the swirl has no seam.
@@ -302,14 +302,14 @@ std::string wadi_sink_water() {
 std::string wadi_sink() {
   Painted p;
   for (int i = 0; i < 22; ++i) {
-    float a = 2 * PI * float(i) / 22;
+    float a = 2 * m::PI_F * float(i) / 22;
     float r = 6.4f + 0.4f * jitter(i, 101);
     S(p, 0.7f + 0.25f * jitter(i, 102), {r * std::cos(a), 0.15f, r * std::sin(a)},
       STONE_DARK.blend(hex("#6E5A44"), 0.5f + 0.5f * jitter(i, 103)), {1.3f, 0.55f, 1.0f});
   }
   const int n = 32;
   for (int i = 0; i < n; ++i) {
-    float a0 = 2 * PI * float(i) / n, a1 = 2 * PI * float(i + 1) / n;
+    float a0 = 2 * m::PI_F * float(i) / n, a1 = 2 * m::PI_F * float(i + 1) / n;
     auto Q = [](float a, float r, float y) { return glm::vec3(std::cos(a) * r, y, std::sin(a) * r); };
     p.ground(Q(a0, 5.7f, 0.02f), Q(a0, 7.6f, 0.01f), Q(a1, 7.6f, 0.01f), Q(a1, 5.7f, 0.02f), hex("#7A6248"));
     p.ground(Q(a0, 0.0f, 0.03f), Q(a0, 5.8f, 0.02f), Q(a1, 5.8f, 0.02f), Q(a1, 0.0f, 0.03f), hex("#3A2E24"));
@@ -321,14 +321,14 @@ std::string wadi_sink() {
 std::string wadi_island() {
   Painted p;
   for (int i = 0; i < 40; ++i) {
-    float a = 2 * PI * float(i) / 40;
+    float a = 2 * m::PI_F * float(i) / 40;
     float r = 12.9f + 0.3f * jitter(i, 111);
     S(p, 0.5f + 0.15f * jitter(i, 112), {r * std::cos(a), 0.08f, r * std::sin(a)},
       STONE.blend(STONE_DARK, 0.5f + 0.5f * jitter(i, 113)), {1.4f, 0.45f, 1.0f});
   }
   const int n = 48;
   for (int i = 0; i < n; ++i) {
-    float a0 = 2 * PI * float(i) / n, a1 = 2 * PI * float(i + 1) / n;
+    float a0 = 2 * m::PI_F * float(i) / n, a1 = 2 * m::PI_F * float(i + 1) / n;
     auto Q = [](float a, float r, float y) { return glm::vec3(std::cos(a) * r, y, std::sin(a) * r); };
     p.ground(Q(a0, 11.2f, 0.03f), Q(a0, 12.8f, 0.05f), Q(a1, 12.8f, 0.05f), Q(a1, 11.2f, 0.03f), hex("#8FA65A"));
   }
@@ -411,8 +411,8 @@ std::string wadi_noria_wheel() {
   const float R = 2.8f;
   const int n = 16;
   for (int i = 0; i < n; ++i) {
-    float a = 2 * PI * float(i) / n, am = a + PI / n;
-    float seg = 2 * R * std::sin(PI / n) + 0.05f;
+    float a = 2 * m::PI_F * float(i) / n, am = a + m::PI_F / n;
+    float seg = 2 * R * std::sin(m::PI_F / n) + 0.05f;
     for (float x : {-0.35f, 0.35f})
       B(p, {0.14f, 0.16f, seg}, {x, R * std::sin(am), R * std::cos(am)}, WOOD, {-glm::degrees(am) + 90, 0, 0});
     B(p, {0.9f, 0.35f, 0.4f}, {0, (R + 0.1f) * std::sin(a), (R + 0.1f) * std::cos(a)}, WOOD_LIGHT, {-glm::degrees(a), 0, 0});
@@ -429,7 +429,7 @@ std::string wadi_aqueduct() {
   B(p, {1.2f, 0.3f, 1.3f}, {-4.5f, 0.15f, 0}, STONE_DARK);
   const int n = 5;
   for (int i = 0; i < n; ++i) {
-    float a = PI * (float(i) + 0.5f) / n;
+    float a = m::PI_F * (float(i) + 0.5f) / n;
     B(p, {0.8f, 0.5f, 1.0f}, {-2.25f - 1.75f * std::cos(a), 3.3f + 1.2f * std::sin(a), 0}, STONE.darkened(0.04f),
       {0, 0, glm::degrees(a) - 90});
   }
@@ -443,7 +443,7 @@ std::string wadi_cistern() {
   Painted p;
   const int n = 14;
   for (int i = 0; i < n; ++i) {
-    float a = 2 * PI * float(i) / n;
+    float a = 2 * m::PI_F * float(i) / n;
     B(p, {1.16f, 1.3f, 0.4f}, {2.4f * std::sin(a), 0.65f, 2.4f * std::cos(a)}, STONE.blend(STONE_DARK, 0.3f + 0.3f * jitter(i, 121)),
       {0, glm::degrees(a), 0});
   }

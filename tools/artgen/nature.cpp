@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/qmath.hpp"
 #include "core/rng.hpp"
 #include "sim/map_data.hpp"
 #include "tools/artgen/shapes.hpp"
@@ -17,7 +18,6 @@ using namespace qv;
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 
 // Deterministic jitter in -1..1.
 float jit(int a, int b, int c = 0) {
@@ -91,7 +91,7 @@ void lump(Build& b, int seed, int sides, float radius, float height, float taper
     float rr = radius * (1.0f - taper * t * t) * (k == rings ? 0.72f : 1.0f);
     float y = height * t;
     for (int i = 0; i < sides; ++i) {
-      float a = 2 * PI * (i + 0.35f * jit(seed, i, k)) / sides;
+      float a = 2 * m::PI_F * (i + 0.35f * jit(seed, i, k)) / sides;
       float r = rr * (0.82f + 0.2f * jit(seed + 7, i, k));
       float yy = k == 0 ? 0.0f : y + height * 0.08f * jit(seed + 3, i, k);
       ring[k].push_back(at + glm::vec3(std::cos(a) * r, yy, std::sin(a) * r));
@@ -140,7 +140,7 @@ std::string palm(float height, float bend, int fronds, bool detailed) {
   glm::vec3 top = prev;
   b.add("woodBark", prim::sphere(0.07f, 6, 3), glm::translate(glm::mat4(1), top), Color::white());
   for (int f = 0; f < fronds; ++f) {
-    float a = 2 * PI * (f + 0.3f * jit(fronds, f)) / fronds;
+    float a = 2 * m::PI_F * (f + 0.3f * jit(fronds, f)) / fronds;
     glm::vec3 dir(std::cos(a), 0, std::sin(a)), side(-std::sin(a), 0, std::cos(a));
     const int n = detailed ? 4 : 3;
     float len = 0.5f + 0.08f * jit(f, 3);
@@ -149,7 +149,7 @@ std::string palm(float height, float bend, int fronds, bool detailed) {
       float t0 = float(k) / n, t1 = float(k + 1) / n;
       auto at = [&](float t) { return top + dir * (len * t) + glm::vec3(0, 0.12f * t - 0.42f * t * t * t * len, 0); };
       glm::vec3 a0 = at(t0), a1 = at(t1);
-      float w0 = 0.11f * std::sin(PI * (0.15f + 0.85f * t0)) + 0.02f, w1 = 0.11f * std::sin(PI * (0.15f + 0.85f * t1)) + 0.01f;
+      float w0 = 0.11f * std::sin(m::PI_F * (0.15f + 0.85f * t0)) + 0.02f, w1 = 0.11f * std::sin(m::PI_F * (0.15f + 0.85f * t1)) + 0.01f;
       glm::vec3 drop(0, -0.03f, 0);
       b.tri("leafsGreen", a0, a0 + side * w0 + drop, a1 + side * w1 + drop);
       b.tri("leafsGreen", a0, a1 + side * w1 + drop, a1);
@@ -165,7 +165,7 @@ std::string palm(float height, float bend, int fronds, bool detailed) {
 // Tufts of chunky blades about the origin on the ground.
 void blades(Build& b, int seed, int n, float reach, float h, const std::string& mat, Color lo, Color hi) {
   for (int i = 0; i < n; ++i) {
-    float a = 2 * PI * (i + 0.4f * jit(seed, i)) / n;
+    float a = 2 * m::PI_F * (i + 0.4f * jit(seed, i)) / n;
     float r = reach * (0.25f + 0.6f * (0.5f + 0.5f * jit(seed, i, 2)));
     glm::vec3 base(std::cos(a) * r, 0, std::sin(a) * r);
     float hh = h * (0.7f + 0.3f * jit(seed, i, 3));
@@ -196,7 +196,7 @@ std::string plant(const std::string& mat, int seed, int n, float reach, float h)
 std::string bush(float r, int seed) {
   Build b;
   for (int i = 0; i < 4; ++i) {
-    float a = 2 * PI * i / 4 + jit(seed, i);
+    float a = 2 * m::PI_F * i / 4 + jit(seed, i);
     glm::vec3 c(std::cos(a) * r * 0.45f, r * 0.55f, std::sin(a) * r * 0.45f);
     b.add("leafsGreen", prim::sphere(r * 0.6f, 6, 4), glm::translate(glm::mat4(1), c));
   }
@@ -210,7 +210,7 @@ std::string cactus() {
   b.add("leafsGreen", prim::sphere(0.12f, 7, 3), glm::translate(glm::mat4(1), {0, 0.7f, 0}));
   for (float s : {1.0f, -1.0f}) {
     b.add("leafsGreen", prim::cylinder(0.07f, 0.07f, 0.22f, 6), glm::translate(glm::mat4(1), {0.2f * s, 0.42f, 0}) *
-                                                              glm::rotate(glm::mat4(1), PI / 2, {0, 0, 1}));
+                                                              glm::rotate(glm::mat4(1), m::PI_F / 2, {0, 0, 1}));
     b.add("leafsGreen", prim::cylinder(0.07f, 0.08f, 0.28f, 6), glm::translate(glm::mat4(1), {0.3f * s, 0.56f, 0}));
   }
   b.add("_defaultMat", prim::cylinder(0.22f, 0.25f, 0.06f, 7), glm::translate(glm::mat4(1), {0, 0.03f, 0}));
@@ -227,7 +227,7 @@ std::string cactus_tall() {
   for (float s : {1.0f, -1.0f}) {
     const float lift = s > 0 ? 0.3f : 0.38f, reach = s > 0 ? 0.2f : 0.14f;
     b.add("leafsGreen", prim::cylinder(0.05f, 0.05f, reach - 0.06f, 6),
-          glm::translate(glm::mat4(1), {(0.03f + reach * 0.5f) * s, lift, 0}) * glm::rotate(glm::mat4(1), PI / 2, {0, 0, 1}));
+          glm::translate(glm::mat4(1), {(0.03f + reach * 0.5f) * s, lift, 0}) * glm::rotate(glm::mat4(1), m::PI_F / 2, {0, 0, 1}));
     b.add("leafsGreen", prim::cylinder(0.05f, 0.055f, 0.2f, 6), glm::translate(glm::mat4(1), {reach * s, lift + 0.1f, 0}));
     b.add("leafsGreen", prim::sphere(0.05f, 6, 3), glm::translate(glm::mat4(1), {reach * s, lift + 0.2f, 0}));
   }
@@ -254,7 +254,7 @@ std::string ground_lake() {
   const Color mud = hex("#8A6A48"), wet = hex("#5E7A5A"), stone = hex("#B8A58A");
   const int n = 28;
   for (int i = 0; i < n; ++i) {
-    float a0 = 2 * PI * i / n, a1 = 2 * PI * (i + 1) / n;
+    float a0 = 2 * m::PI_F * i / n, a1 = 2 * m::PI_F * (i + 1) / n;
     auto P = [](float a, float r, float y) { return glm::vec3(std::cos(a) * r, y, std::sin(a) * r); };
     b.tri("bank", P(a0, 0.92f, 0.01f), P(a1, 0.92f, 0.01f), P(a0, 1.1f, 0.02f), wet);
     b.tri("bank", P(a1, 0.92f, 0.01f), P(a1, 1.1f, 0.02f), P(a0, 1.1f, 0.02f), wet);
@@ -263,7 +263,7 @@ std::string ground_lake() {
     b.tri("bank", P(a0, 0.0f, 0.0f), P(a1, 0.92f, 0.0f), P(a0, 0.92f, 0.0f), hex("#1F6E7A"));
   }
   for (int i = 0; i < 11; ++i) {
-    float a = 2 * PI * (i + 0.4f * jit(3, i)) / 11;
+    float a = 2 * m::PI_F * (i + 0.4f * jit(3, i)) / 11;
     glm::vec3 c(std::cos(a) * 1.08f, 0.0f, std::sin(a) * 1.08f);
     b.add("bank", prim::box({0.12f, 0.04f, 0.09f}), glm::translate(glm::mat4(1), c + glm::vec3(0, 0.02f, 0)) *
                                                         glm::rotate(glm::mat4(1), a, {0, 1, 0}), stone);
@@ -276,7 +276,7 @@ std::string ground_quicksand() {
   b.colors = true;
   const int n = 30;
   for (int i = 0; i < n; ++i) {
-    float a0 = 2 * PI * i / n, a1 = 2 * PI * (i + 1) / n;
+    float a0 = 2 * m::PI_F * i / n, a1 = 2 * m::PI_F * (i + 1) / n;
     float w0 = 1.0f + 0.05f * jit(9, i), w1 = 1.0f + 0.05f * jit(9, (i + 1) % n);
     auto P = [](float a, float r, float y) { return glm::vec3(std::cos(a) * r, y, std::sin(a) * r); };
     Color lip = hex("#E6C48C"), out = hex("#D8AE72");
@@ -326,7 +326,7 @@ std::string mesa(int seed) {
   strata_lump(b, seed, 9, 3.2f, 2.6f, 0.12f, {0, 0, 0}, 4.2f);
   strata_lump(b, seed + 5, 8, 2.5f, 1.8f, 0.2f, {0.2f * jit(seed, 1), 2.2f, 0.2f * jit(seed, 2)}, 4.2f);
   for (int i = 0; i < 3; ++i) {
-    float a = 2 * PI * i / 3 + jit(seed, i);
+    float a = 2 * m::PI_F * i / 3 + jit(seed, i);
     strata_lump(b, seed + 20 + i, 6, 0.8f, 0.9f, 0.3f, {std::cos(a) * 3.3f, 0, std::sin(a) * 3.3f}, 4.2f);
   }
   return b.bytes("canyon_mesa");
@@ -339,7 +339,7 @@ std::string flame() {
   b.add("flame", prim::cylinder(0.0f, 0.22f, 0.78f, 5), glm::translate(glm::mat4(1), {0.04f, 0.39f, 0.1f}), hex("#FFA53A"));
   b.add("flame", prim::cylinder(0.0f, 0.13f, 0.5f, 5), glm::translate(glm::mat4(1), {0, 0.25f, 0.16f}), hex("#FFE27A"));
   for (int i = 0; i < 3; ++i) {
-    float a = 2 * PI * i / 3 + 0.4f;
+    float a = 2 * m::PI_F * i / 3 + 0.4f;
     b.add("flame", prim::cylinder(0.0f, 0.14f, 0.55f, 5), glm::translate(glm::mat4(1), {std::cos(a) * 0.22f, 0.275f, std::sin(a) * 0.22f}),
           hex("#FF8A2A"));
   }
@@ -372,7 +372,7 @@ std::string dune(int seed, float tall) {
   const int sides = 14, rings = 4;
   Color lo = hex("#DDA655"), hi = hex("#F3CB80"), crest = hex("#F8DA98");
   auto P = [&](int i, int k) {
-    float a = 2 * PI * i / sides;
+    float a = 2 * m::PI_F * i / sides;
     float t = float(k) / rings;
     float r = (1.0f - t) * (0.9f + 0.1f * jit(seed, i));
     float x = std::cos(a) * r, z = std::sin(a) * r * 0.7f;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/qmath.hpp"
 #include "core/rng.hpp"
 #include "tools/artgen/shapes.hpp"
 
@@ -16,7 +17,6 @@ using namespace qv;
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 
 // Chapter 1: wind-cut sandstone of the oasis.
 const Color SAND_A = hex("#E0B97C"), SAND_B = hex("#C99A5B"), SAND_C = hex("#A9773F"), SAND_D = hex("#8A5C2E"),
@@ -71,7 +71,7 @@ std::string oasis_marker() {
   p.add(cyl(0.0f, 0.36f, 0.5f, 6), at({0, 1.73f, 0}), TILE);
   p.glow(ball(0.07f, 6, 3), at({0, 2.02f, 0}), TILE_L, 1.4f);
   for (int i = 0; i < 3; ++i) {
-    const float a = 2 * PI * float(i) / 3.0f + 0.4f;
+    const float a = 2 * m::PI_F * float(i) / 3.0f + 0.4f;
     p.add(box(0.26f, 0.22f, 0.22f), at({0.62f * std::sin(a), 0.11f, 0.62f * std::cos(a)}, {0, glm::degrees(a), 0}),
           SAND_B);
   }
@@ -109,7 +109,7 @@ std::string ember_basalt(const char* name, uint64_t seed, float tall) {
   const Color tones[3] = {BAS_A, BAS_B, BAS_A};
   p.add(cyl(0.9f, 1.0f, 0.3f, 6), at({0, 0.15f, 0}), BAS_C);
   for (int i = 0; i < 5; ++i) {
-    const float a = 2 * PI * float(i) / 5.0f + float(rng.randf()) * 0.5f;
+    const float a = 2 * m::PI_F * float(i) / 5.0f + float(rng.randf()) * 0.5f;
     const float d = i == 0 ? 0.0f : 0.5f;
     const float h = tall * (0.6f + 0.5f * float(rng.randf()));
     const glm::vec3 c(d * std::sin(a), 0.3f + h * 0.5f, d * std::cos(a));
@@ -128,7 +128,7 @@ std::string ember_boulder(const char* name, uint64_t seed, float squash) {
         BAS_A);
   p.add(ball(0.45f, 6, 3), at({0.55f, 0.32f, -0.4f}, {}, {1, 0.8f, 1}), BAS_B);
   for (int i = 0; i < 3; ++i) {
-    const float a = float(rng.randf_range(0, 2 * PI));
+    const float a = float(rng.randf_range(0, 2 * m::PI_F));
     p.glow(box(0.06f, 0.04f, 0.6f), at({0.55f * std::sin(a), 0.7f * squash, 0.55f * std::cos(a)}, {0, glm::degrees(a), 20}),
            i == 0 ? HOT : EMBER, 1.8f);
   }
@@ -141,7 +141,7 @@ std::string ember_shards() {
   Rng rng(73);
   p.add(cyl(0.85f, 1.0f, 0.16f, 7), at({0, 0.08f, 0}), BAS_C);
   for (int i = 0; i < 6; ++i) {
-    const float a = 2 * PI * float(i) / 6.0f;
+    const float a = 2 * m::PI_F * float(i) / 6.0f;
     const float d = i == 0 ? 0.0f : 0.52f;
     const float h = 0.8f + 0.9f * float(rng.randf());
     const glm::vec3 c(d * std::sin(a), h * 0.45f, d * std::cos(a));
@@ -160,7 +160,7 @@ std::string trap_plate() {
   p.add(cyl(1.0f, 1.0f, 0.06f, 16), at({0, 0.03f, 0}), IRON_D);
   p.add(cyl(0.9f, 0.92f, 0.08f, 16), at({0, 0.04f, 0}), IRON);
   for (int i = 0; i < 8; ++i) {
-    const float a = 2 * PI * float(i) / 8.0f;
+    const float a = 2 * m::PI_F * float(i) / 8.0f;
     p.add(cyl(0.07f, 0.07f, 0.09f, 5), at({0.6f * std::sin(a), 0.045f, 0.6f * std::cos(a)}), IRON_D.darkened(0.5f));
   }
   p.add(cyl(0.12f, 0.12f, 0.09f, 6), at({0, 0.045f, 0}), IRON_D.darkened(0.5f));
@@ -172,11 +172,11 @@ std::string trap_plate() {
 std::string trap_spikes() {
   Piece p("trap_spikes");
   for (int i = 0; i < 8; ++i) {
-    const float a = 2 * PI * float(i) / 8.0f;
+    const float a = 2 * m::PI_F * float(i) / 8.0f;
     p.add(cyl(0.0f, 0.09f, 0.6f, 5), at({0.6f * std::sin(a), 0.3f, 0.6f * std::cos(a)}), STEEL);
   }
   for (int i = 0; i < 4; ++i) {
-    const float a = 2 * PI * (float(i) + 0.5f) / 4.0f;
+    const float a = 2 * m::PI_F * (float(i) + 0.5f) / 4.0f;
     p.add(cyl(0.0f, 0.08f, 0.5f, 5), at({0.3f * std::sin(a), 0.25f, 0.3f * std::cos(a)}), STEEL.darkened(0.15f));
   }
   p.add(cyl(0.0f, 0.1f, 0.7f, 5), at({0, 0.35f, 0}), STEEL);
@@ -189,7 +189,7 @@ std::string ember_rim() {
   Rng rng(91);
   constexpr int N = 11;
   for (int i = 0; i < N; ++i) {
-    const float a = 2 * PI * float(i) / float(N) + float(rng.randf()) * 0.2f;
+    const float a = 2 * m::PI_F * float(i) / float(N) + float(rng.randf()) * 0.2f;
     const float s = 0.16f + 0.1f * float(rng.randf());
     const glm::vec3 c(1.08f * std::sin(a), s * 0.4f, 1.08f * std::cos(a));
     p.add(ball(s, 5, 3), at(c, {0, glm::degrees(a), 0}, {1.3f, 0.7f, 1}), i % 3 ? BAS_B : BAS_A);
@@ -204,7 +204,7 @@ std::string fall_fire() {
   p.add(ball(0.42f, 8, 5), at({0, 0, 0}), BAS_B);
   p.glow(ball(0.46f, 8, 5), at({0, 0.06f, 0}, {}, {0.9f, 0.8f, 0.9f}), EMBER, 2.2f);
   for (int i = 0; i < 5; ++i) {
-    const float a = 2 * PI * float(i) / 5.0f;
+    const float a = 2 * m::PI_F * float(i) / 5.0f;
     p.glow(cyl(0.0f, 0.16f, 0.5f, 5), at({0.22f * std::sin(a), 0.38f, 0.22f * std::cos(a)}, {0, glm::degrees(a), 14}),
            i % 2 ? FLAME : HOT, 2.4f);
   }

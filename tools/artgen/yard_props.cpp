@@ -3,6 +3,7 @@
 // game tints), the small wooden trunk and the iron-banded chest.
 #include <cmath>
 
+#include "core/qmath.hpp"
 #include "tools/artgen/shapes.hpp"
 
 namespace artgen {
@@ -83,7 +84,7 @@ std::string campfire_stones() {
   const Color stone = hex("#9C8A74"), stone_d = hex("#6E5E4E"), ash = hex("#3A302A");
   p.add(cyl(0.34f, 0.36f, 0.03f, 10), at({0, 0.015f, 0}), ash);
   for (int i = 0; i < 9; ++i) {
-    const float a = 6.2831853f * float(i) / 9.0f;
+    const float a = m::TAU_F * float(i) / 9.0f;
     const float r = 0.4f, sz = 0.13f + 0.03f * float(i % 3);
     p.add(box(sz * 1.3f, sz, sz), at({r * std::cos(a), sz * 0.45f, r * std::sin(a)}, {0, -57.3f * a, 8.0f * float(i % 2)}),
           i % 2 ? stone : stone_d);

@@ -9,6 +9,7 @@
 
 #include "core/files.hpp"
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "core/rng.hpp"
 #include "platform/gfx3d/viewport.hpp"
 #include "sim/defs.hpp"
@@ -299,7 +300,7 @@ void grade(Image& img, const Grade& g) {
       const int x = int(x0 + t * len), y = int(y0 + t * len * dir);
       if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
       // Thickest in the middle of the stroke.
-      const float w = a * std::sin(3.14159265f * t);
+      const float w = a * std::sin(m::PI_F * t);
       uint8_t* p = img.at(x, y);
       for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::lround(float(p[c]) + (sand[c] * 255.0f - float(p[c])) * w));
     }

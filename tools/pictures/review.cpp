@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "core/qmath.hpp"
 #include "tools/pictures/studio.hpp"
 
 namespace qv::pics::review {
@@ -92,7 +92,7 @@ float boss_x(int i, int n) { return -3.6f * float(n - 1) + 7.2f * float(i); }
 
 float boss_yaw(const std::vector<std::string>& ids, int i) {
   const int n = int(ids.size());
-  if (n >= 2 && i == n - 1 && ids[size_t(i)] == ids[size_t(i - 1)]) return 0.85f * std::numbers::pi_v<float>;
+  if (n >= 2 && i == n - 1 && ids[size_t(i)] == ids[size_t(i - 1)]) return 0.85f * m::PI_F;
   return 0.35f;
 }
 
@@ -121,14 +121,13 @@ float skin_gap(const SkinRun& r) { return r.review ? 3.5f : 3.3f; }
 float row_x(int i, int n, float gap) { return (float(i) - float(n - 1) / 2.0f) * gap; }
 
 std::vector<SkinShot> skin_shots(const SkinRun& r, int looks) {
-  constexpr float pi = std::numbers::pi_v<float>;
   const std::string suffix = r.review ? "_r" : r.match ? "_m" : "";
   std::vector<SkinShot> out;
   if (!r.one.empty())
-    out.push_back({r.one, {0.35f, -1.35f, pi + 0.4f}, 26.0f, {0, 2.6f, 9.6f}, {0, 1.5f, 0}, ""});
+    out.push_back({r.one, {0.35f, -1.35f, m::PI_F + 0.4f}, 26.0f, {0, 2.6f, 9.6f}, {0, 1.5f, 0}, ""});
   else {
     out.push_back({"front", std::vector<float>(size_t(looks), 0.4f), 26.0f, {0, 3.4f, 16.2f}, {0, 1.35f, 0}, ""});
-    out.push_back({"back", std::vector<float>(size_t(looks), pi + 0.5f), 26.0f, {0, 3.4f, 16.2f}, {0, 1.35f, 0}, ""});
+    out.push_back({"back", std::vector<float>(size_t(looks), m::PI_F + 0.5f), 26.0f, {0, 3.4f, 16.2f}, {0, 1.35f, 0}, ""});
   }
   for (SkinShot& s : out) {
     if (r.review) {

@@ -6,6 +6,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "core/qmath.hpp"
 #include "platform/text/font.hpp"
 #include "platform/window/window.hpp"
 #include "ui/ui.hpp"
@@ -80,11 +81,11 @@ Image crop(const Image& img, const Box& b) {
 namespace {
 
 double lanczos(double x) {
-  constexpr double A = 3.0, PI = 3.14159265358979323846;
+  constexpr double A = 3.0;
   x = std::abs(x);
   if (x < 1e-9) return 1.0;
   if (x >= A) return 0.0;
-  double px = PI * x;
+  double px = m::PI * x;
   return A * std::sin(px) * std::sin(px / A) / (px * px);
 }
 

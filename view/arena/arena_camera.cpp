@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/qmath.hpp"
 #include "ui/settings.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/art/unit_view.hpp"
@@ -15,7 +16,6 @@ namespace qv {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 
 double ease(double rate, double dt) { return 1.0 - std::exp(-rate * dt); }
 double smoothstep(double x) {
@@ -24,9 +24,9 @@ double smoothstep(double x) {
 }
 // The shorter way round from a to b, by k.
 double angle_blend(double a, double b, double k) {
-  double d = std::fmod(b - a, 2.0 * PI);
-  if (d > PI) d -= 2.0 * PI;
-  if (d < -PI) d += 2.0 * PI;
+  double d = std::fmod(b - a, 2.0 * m::PI);
+  if (d > m::PI) d -= 2.0 * m::PI;
+  if (d < -m::PI) d += 2.0 * m::PI;
   return a + d * k;
 }
 

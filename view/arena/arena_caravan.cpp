@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "core/qmath.hpp"
 #include "platform/audio/mixer.hpp"
 #include "platform/scene/visual.hpp"
 #include "text/text.hpp"
@@ -23,7 +24,6 @@ namespace qv {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr Color rgb(uint32_t v) { return Color::rgb(v); }
 const glm::vec3 UP{0.0f, 1.0f, 0.0f};
 const glm::vec3 SIDE{1.0f, 0.0f, 0.0f};
@@ -34,7 +34,7 @@ double smoothstep01(double x) {
   return x * x * (3.0 - 2.0 * x);
 }
 // The shorter way from angle a to angle b.
-double turn_to(double a, double b) { return std::remainder(b - a, 2.0 * PI); }
+double turn_to(double a, double b) { return std::remainder(b - a, 2.0 * m::PI); }
 
 const MaterialPtr& camel_mat() {
   static const MaterialPtr m = [] {
@@ -130,14 +130,14 @@ void ArenaView::_caravan_look(double dt) {
     const Vec2 now = c.last + (cm.pos - c.last) * float(ease);
     const double moved = double((now - c.last).length());
     c.last = now;
-    c.phase = std::fmod(c.phase + moved / CAMEL_STRIDE * 2.0 * PI, 2.0 * PI);
+    c.phase = std::fmod(c.phase + moved / CAMEL_STRIDE * 2.0 * m::PI, 2.0 * m::PI);
     // 4. Bob and turn.
     node.position = MapView::v3(now, float(std::abs(std::sin(c.phase)) * 0.04));
     c.face += turn_to(c.face, cm.face) * turn_k;
     node.rotation = glm::angleAxis(float(c.face), UP);
     // 5. Legs pace: the two of a side together.
     for (size_t k = 0; k < c.legs.size(); ++k) {
-      const double p = c.phase + (k == 1 || k == 3 ? PI : 0.0);
+      const double p = c.phase + (k == 1 || k == 3 ? m::PI : 0.0);
       c.legs[k].first->rotation = glm::angleAxis(float(std::sin(p) * CAMEL_SWING), SIDE);
       c.legs[k].second->rotation = glm::angleAxis(float(std::max(0.0, -std::cos(p)) * (k < 2 ? 0.75 : 0.55)), SIDE);
     }
@@ -235,7 +235,7 @@ void ArenaView::_birds_life(double dt) {
     _birds_in -= dt;
     const bool calm = brawl && brawl->dark < 0.4 && !(brawl->mood == "haboob" && brawl->mood_on);
     if (_birds_in > 0.0 || phase == "pick" || !calm) return;
-    const double a = _rng.randf() * 2.0 * PI;
+    const double a = _rng.randf() * 2.0 * m::PI;
     _birds_way = {float(std::cos(a)), 0.0f, float(std::sin(a))};
     const glm::vec3 across{-_birds_way.z, 0.0f, _birds_way.x};
     const glm::vec3 eye{cam_target.x, 0.0f, cam_target.z};
@@ -278,7 +278,7 @@ void ArenaView::_wisps(double dt) {
   const glm::vec3 vel{float(_rng.randf_range(6.0, 9.5)), 0.0f, float(_rng.randf_range(-0.6, 0.6))};
   Fx::Opt o;
   o.tall = float(_rng.randf_range(5.0, 9.0));
-  o.turn = float(PI / 2.0);
+  o.turn = float(m::PI / 2.0);
   o.hold = 0.3f;
   o.held = Fx::FLAT;
   fx->bit(false, Fx::STREAK, at, vel, float(_rng.randf_range(1.0, 1.7)), 0.5f, 0.8f,

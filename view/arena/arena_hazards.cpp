@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "text/text.hpp"
 #include "view/arena/arena_view.hpp"
@@ -21,7 +22,6 @@ namespace qv {
 
 namespace {
 
-constexpr double TAU = 6.28318530717958647692;
 
 Color rgb(uint32_t hex) { return Color::rgb(hex); }
 Color alpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
@@ -127,7 +127,7 @@ void ArenaView::_build_springs() {
     auto glow = soft(*node, prim::torus(R - 0.15f, R + 0.1f, 32, 8), {0, 0.12f, 0}, Color(0.7f, 1.0f, 0.95f, 0.55f));
     glow->scale = {1.0f, 0.12f, 1.0f};
     for (int k = 0; k < 12; ++k) {
-      const double a = k * TAU / 12.0 + 0.2 * _rng.randf();
+      const double a = k * m::TAU / 12.0 + 0.2 * _rng.randf();
       const float r = 0.24f + 0.12f * float(_rng.randf());
       const float rr = R + 0.35f;
       sp.stones.push_back(Art::ball(*node, r, {rr * float(std::cos(a)), 0.08f, rr * float(std::sin(a))},
@@ -162,7 +162,7 @@ void ArenaView::_springs_look(double dt) {
       sp.f = f;
     }
     if (w > 0.3 && _near(s.c, 24.0) && _rng.randf() < rate * dt) {
-      const double a = _rng.randf() * TAU, r = _rng.randf() * Brawl::SPRING_R * w * f;
+      const double a = _rng.randf() * m::TAU, r = _rng.randf() * Brawl::SPRING_R * w * f;
       _sparks(MapView::v3(s.c, 0.2f) + glm::vec3(float(r * std::cos(a)), 0, float(r * std::sin(a))), rgb(0x9CF5E8), 1,
               0.5f, 0.9f, 0.2f, 3.0f, -1.0f, 0.3f);
     }
@@ -231,7 +231,7 @@ void ArenaView::_build_winds() {
       w.rings[size_t(k)] = f;
     }
     for (int k = 0; k < 6; ++k) {
-      const double a = k * TAU / 6.0;
+      const double a = k * m::TAU / 6.0;
       auto puff = soft(*w.node, prim::sphere(0.55f, 12, 6),
                        {1.15f * float(std::cos(a)), 0.25f, 1.15f * float(std::sin(a))}, Color(0.9f, 0.76f, 0.5f, 0.45f));
       puff->scale = {1.3f, 0.55f, 1.3f};
@@ -263,7 +263,7 @@ void ArenaView::_winds_look(double dt) {
       w.bits[size_t(k)]->position = {float(std::cos(a) * r), float(0.3 + h), float(std::sin(a) * r)};
     }
     if (_near(w.c, 26.0) && _rng.randf() < 10.0 * dt) {
-      const double a = _rng.randf() * TAU, r = 0.8 * Brawl::WIND_R;
+      const double a = _rng.randf() * m::TAU, r = 0.8 * Brawl::WIND_R;
       _sparks(MapView::v3(w.c, 0.3f) + glm::vec3(float(r * std::cos(a)), 0, float(r * std::sin(a))), SAND, 1, 1.0f,
               0.8f, 0.26f, 7.0f, 0.0f, 0.3f);
     }
@@ -409,7 +409,7 @@ void ArenaView::_build_mouths() {
       const Vec2 side0(-way.y, way.x);
       Vec2 side = side0;
       for (int k = 0; k < 8; ++k) {
-        const double a = k * TAU / 8.0;
+        const double a = k * m::TAU / 8.0;
         const Vec2 d(float(side0.x * std::cos(a) - side0.y * std::sin(a)),
                      float(side0.x * std::sin(a) + side0.y * std::cos(a)));
         if (!map.blocked(at + d * 1.95f, 0.35)) {

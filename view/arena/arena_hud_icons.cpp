@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/qmath.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
@@ -17,7 +18,6 @@ namespace qv {
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 
 Color faded(Color c, float a) { return c.with_alpha(c.a * a); }
 
@@ -62,8 +62,8 @@ void wind_shape(Canvas& c, Vec2 at, float s, float clock, float alpha) {
   c.circle(at, s + 2.0f, faded(Ui::INK, alpha));
   c.circle(at, s, faded(ArenaView::SAND, alpha));
   const float a0 = 4.0f * clock;
-  c.arc(at, 0.62f * s, a0, a0 + 1.35f * PI, faded(Ui::INK, alpha), std::max(1.5f, 0.18f * s));
-  c.arc(at, 0.3f * s, a0 + PI, a0 + PI + 1.3f * PI, faded(Ui::INK, alpha), std::max(1.5f, 0.16f * s));
+  c.arc(at, 0.62f * s, a0, a0 + 1.35f * m::PI_F, faded(Ui::INK, alpha), std::max(1.5f, 0.18f * s));
+  c.arc(at, 0.3f * s, a0 + m::PI_F, a0 + m::PI_F + 1.3f * m::PI_F, faded(Ui::INK, alpha), std::max(1.5f, 0.16f * s));
 }
 
 void flask_shape(Canvas& c, Vec2 at, float s) {
@@ -127,7 +127,7 @@ void ArenaHud::tool_icon(Canvas& c, std::string_view id, Vec2 at, float s) {
     c.circle_line(at, 0.62f * s, Ui::INK, 8.0f);
     c.circle_line(at, 0.62f * s, Color::rgb(0xC9CED6), 4.0f);
     for (int i = 0; i < 8; ++i) {
-      const float a = float(i) * PI / 4.0f;
+      const float a = float(i) * m::PI_F / 4.0f;
       const Vec2 u{std::cos(a), std::sin(a)}, n{-u.y, u.x};
       const Vec2 tooth[3] = {at + u * (0.62f * s) + n * (0.11f * s), at + u * (0.22f * s),
                              at + u * (0.62f * s) - n * (0.11f * s)};
@@ -157,7 +157,7 @@ void ArenaHud::oath_icon(Canvas& c, std::string_view id, Vec2 at, float s, Color
     for (const auto& [y, w] : rows) {
       c.line(P(-w, y), P(0.6f * w, y), col, lw);
       // The curl rises from the stroke's end round its right side.
-      c.arc(P(0.6f * w, y - 0.22f), 0.22f * s, -PI / 2.0f, PI / 2.0f, col, lw);
+      c.arc(P(0.6f * w, y - 0.22f), 0.22f * s, -m::PI_F / 2.0f, m::PI_F / 2.0f, col, lw);
     }
   } else if (id == "storm") {
     const Vec2 bolt[6] = {P(0.25f, -1.0f), P(-0.6f, 0.15f), P(-0.05f, 0.15f),
@@ -193,7 +193,7 @@ void ArenaHud::oath_icon(Canvas& c, std::string_view id, Vec2 at, float s, Color
   } else if (id == "falcon") {
     std::array<Vec2, 24> eye{};
     for (int i = 0; i < 12; ++i) {
-      const float a = PI * float(i) / 11.0f;
+      const float a = m::PI_F * float(i) / 11.0f;
       eye[size_t(i)] = P(-std::cos(a), -0.62f * std::sin(a));       // upper lid, left to right
       eye[size_t(12 + i)] = P(std::cos(a), 0.62f * std::sin(a));    // lower lid, right to left
     }

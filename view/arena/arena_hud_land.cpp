@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/format.hpp"
+#include "core/qmath.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
@@ -19,7 +20,6 @@ constexpr Color DARK_BROWN = Color::rgb(0x3A2616);
 constexpr Color CRATE_BLUE = Color::rgb(0x6FB4FF);
 constexpr Color GUARD_RED = pal::RED_490;
 constexpr Color CARAVAN_GOLD = Color::rgb(0xE8B64C);
-constexpr float TAU = 6.2831853f;
 }  // namespace
 
 Rect ArenaHud::_land_map_rect() const {
@@ -183,8 +183,8 @@ void ArenaHud::_draw_land(Canvas& c, const Brawl& b) {
   const Vec2 cc{go.center().x, r.y + 150.0f};
   const double left = view->land_left();
   c.circle(cc, 62.0f, Color(0.07f, 0.05f, 0.03f, 0.85f));
-  const float sweep = float(std::clamp(left / ArenaView::LAND_PICK, 0.0, 1.0)) * TAU;
-  if (sweep > 0.001f) c.arc(cc, 58.0f, -TAU / 4.0f, -TAU / 4.0f + sweep, Ui::GOLD, 8.0f);
+  const float sweep = float(std::clamp(left / ArenaView::LAND_PICK, 0.0, 1.0)) * m::TAU_F;
+  if (sweep > 0.001f) c.arc(cc, 58.0f, -m::TAU_F / 4.0f, -m::TAU_F / 4.0f + sweep, Ui::GOLD, 8.0f);
   Ui::put(c, {cc.x - 60, cc.y - 40, 120, 80}, std::to_string(int(std::ceil(std::max(0.0, left)))), 60, Ui::CREAM,
           3.0f);
   // 14. "Land!".

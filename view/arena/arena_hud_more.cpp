@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "text/text.hpp"
@@ -22,7 +23,6 @@ namespace qv {
 
 namespace {
 
-constexpr float TAU = 6.2831853f;
 constexpr Color CARAVAN_GOLD = Color::rgb(0xE8B64C);
 constexpr Color CRATE_BLUE = Color::rgb(0x6FB4FF);
 constexpr Color TEAL = Color::rgb(0x7FF5DC);
@@ -599,7 +599,7 @@ void ArenaHud::_draw_yard_map(Canvas& c, const Brawl& b, const Brawl::Hero* me) 
     const float rx = float(z.rx) * u, ry = float(z.ry) * u;
     std::array<Vec2, 16> pts{};
     for (size_t i = 0; i < pts.size(); ++i) {
-      const float a = TAU * float(i) / float(pts.size());
+      const float a = m::TAU_F * float(i) / float(pts.size());
       pts[i] = p + Vec2{rx * std::cos(a), ry * std::sin(a)};
     }
     c.polygon(pts, reed);

@@ -5,10 +5,10 @@
 // steady frame allocates nothing.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "core/format.hpp"
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "game/arena_rank.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
@@ -27,7 +27,6 @@ namespace qv {
 
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
 constexpr Color rgb(uint32_t v) { return Color::rgb(v); }
 constexpr Color GREY_BTN = pal::GREY;
 constexpr Color LOCKED_TINT{0.4f, 0.38f, 0.37f, 1.0f};
@@ -254,8 +253,8 @@ void ArenaHud::_draw_card(Canvas& c, int i) {
     // A padlock: a half-ring shackle over a body with a keyhole.
     const Vec2 at{r.center().x, r.y + 58.0f};
     const Vec2 ring{at.x, at.y - 4.0f};
-    c.arc(ring, 12.0f, PI, 2.0f * PI, Ui::INK, 9.0f);
-    c.arc(ring, 12.0f, PI, 2.0f * PI, Ui::GOLD, 5.0f);
+    c.arc(ring, 12.0f, m::PI_F, 2.0f * m::PI_F, Ui::INK, 9.0f);
+    c.arc(ring, 12.0f, m::PI_F, 2.0f * m::PI_F, Ui::GOLD, 5.0f);
     c.round_box({at.x - 19.0f, at.y - 6.0f, 38.0f, 30.0f}, 6.0f, Ui::GOLD, Ui::INK, 2.5f);
     c.circle({at.x, at.y + 6.0f}, 4.5f, Ui::INK);
     c.fill_rect({at.x - 2.0f, at.y + 7.0f, 4.0f, 10.0f}, Ui::INK);
@@ -591,7 +590,7 @@ void ArenaHud::_draw_vendetta(Canvas& c, const Brawl& b, const Brawl::Hero& me) 
   const Vec2 cc{p.x + 62.0f, p.y + p.h * 0.5f};
   c.circle(cc, 44.0f, Color(0.08f, 0.03f, 0.02f, 0.92f));
   const float k = clamp01(me.vendetta / Brawl::VENDETTA);
-  if (k > 0.0f) c.arc(cc, 40.0f, -0.5f * PI, -0.5f * PI + 2.0f * PI * k, rgb(0xFF8A6A), 7.0f);
+  if (k > 0.0f) c.arc(cc, 40.0f, -0.5f * m::PI_F, -0.5f * m::PI_F + 2.0f * m::PI_F * k, rgb(0xFF8A6A), 7.0f);
   Ui::put(c, {cc.x - 40.0f, cc.y - 24.0f, 80.0f, 48.0f}, _made(_vend_made, "%d", whole_up(me.vendetta)), 40,
           Ui::CREAM, 5.0f);
   // The slayer: portrait and health, empty once fallen.
@@ -622,7 +621,7 @@ void ArenaHud::_draw_emote(Canvas& c) {
   const Color white(1.0f, 1.0f, 1.0f, ready ? 0.95f : 0.45f);
   std::array<Vec2, 28> ring;
   for (std::size_t i = 0; i < ring.size(); ++i) {
-    const float a = 2.0f * PI * float(i) / float(ring.size());
+    const float a = 2.0f * m::PI_F * float(i) / float(ring.size());
     ring[i] = {at.x + 16.0f * std::cos(a), at.y - 2.0f + 12.0f * std::sin(a)};
   }
   c.polygon(ring, white);

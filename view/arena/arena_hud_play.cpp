@@ -4,10 +4,10 @@
 // arena_hud_top.cpp. Nothing here moves in Arabic; only texts change.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "core/format.hpp"
 #include "core/json.hpp"
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "text/text.hpp"
@@ -22,7 +22,6 @@ namespace qv {
 
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
 constexpr Color BACKING = Color::rgb(0x1E120C);
 using arena_paint::clamp01;
 
@@ -284,10 +283,10 @@ void ArenaHud::_down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 
   const float r = big ? 26.0f : 20.0f;
   const float left = clamp01(b.bleed_left(h.idx) / std::max(h.bleed_max, 0.1));
   c.circle(at, r + 5, Color(0.08f, 0.03f, 0.03f, 0.85f));
-  if (left > 0.0f) c.arc(at, r, -PI * 0.5f, -PI * 0.5f + 2 * PI * left, Color::rgb(0xFF6A4A), 5);
+  if (left > 0.0f) c.arc(at, r, -m::PI_F * 0.5f, -m::PI_F * 0.5f + 2 * m::PI_F * left, Color::rgb(0xFF6A4A), 5);
   const bool lifting = h.lift > 0.0;
   if (lifting)
-    c.arc(at, r - 7, -PI * 0.5f, -PI * 0.5f + 2 * PI * clamp01(h.lift / Brawl::LIFT_TIME), Color::rgb(0x7CF0A0), 7);
+    c.arc(at, r - 7, -m::PI_F * 0.5f, -m::PI_F * 0.5f + 2 * m::PI_F * clamp01(h.lift / Brawl::LIFT_TIME), Color::rgb(0x7CF0A0), 7);
   const float k = 0.42f * r, t = 0.64f * k;
   const Color pc = lifting ? Color::rgb(0x7CF0A0) : Ui::CREAM;
   c.fill_rect({at.x - k, at.y - t * 0.5f, 2 * k, t}, pc);

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "core/format.hpp"
+#include "core/qmath.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "sim/defs.hpp"
 #include "text/text.hpp"
@@ -19,7 +19,6 @@ namespace qv {
 
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
 constexpr Color OUT = Color::rgb(0x4A4038), BACKING = Color::rgb(0x1E120C);
 using arena_paint::clamp01;
 
@@ -314,7 +313,7 @@ void ArenaHud::_draw_hand(Canvas& c, const Brawl::Hero& me) {
     c.circle_line(at, 82, Ui::INK, 5);
     Ui::swords(c, at, 40, can ? 1.0f : 0.5f);
     for (int i = 0; i < int(Brawl::AMMO); ++i) {
-      const float a0 = -PI * 0.5f - 0.62f + 0.44f * float(i);
+      const float a0 = -m::PI_F * 0.5f - 0.62f + 0.44f * float(i);
       c.arc(at, 100, a0, a0 + 0.36f, Color(0, 0, 0, 0.5f), 12);
       const float f = clamp01(me.ammo - i);
       if (f > 0.0f)
@@ -349,7 +348,7 @@ void ArenaHud::_draw_hand(Canvas& c, const Brawl::Hero& me) {
     c.circle(at, 58, full ? pal::GOLD : Color::rgb(0x4A3A2E));
     c.circle(at + Vec2{0.0f, -4.0f}, 52, full ? Color::rgb(0xFFD85A) : Color::rgb(0x5A483A));
     c.circle_line(at, 61, Ui::INK, 5);
-    if (!full && me.power > 0.0) c.arc(at, 61, -PI * 0.5f, -PI * 0.5f + 2 * PI * clamp01(me.power), Ui::GOLD, 7);
+    if (!full && me.power > 0.0) c.arc(at, 61, -m::PI_F * 0.5f, -m::PI_F * 0.5f + 2 * m::PI_F * clamp01(me.power), Ui::GOLD, 7);
     if (const UnitDef* d = Defs::UNITS.find(me.def_id))
       Ui::power_icon(c, Ui::power_key(d->power), at, 30,
                      full ? Color::rgb(0x3A2A12) : Color::white().with_alpha(0.45f),
@@ -367,7 +366,7 @@ void ArenaHud::_draw_hand(Canvas& c, const Brawl::Hero& me) {
     if (!ready && me.alive) {
       const double wait = b.roll_wait(me);
       const float f = wait > 0.0 ? 1.0f - clamp01(me.roll_cd / wait) : 1.0f;
-      if (f > 0.0f) c.arc(at, 47, -PI * 0.5f, -PI * 0.5f + 2 * PI * f, Color::rgb(0x9CD0FF), 6);
+      if (f > 0.0f) c.arc(at, 47, -m::PI_F * 0.5f, -m::PI_F * 0.5f + 2 * m::PI_F * f, Color::rgb(0x9CD0FF), 6);
     }
     for (int k = 0; k < 2; ++k) {
       const float x = at.x - 16.0f + 20.0f * float(k), y = at.y;

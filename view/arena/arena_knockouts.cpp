@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/qmath.hpp"
 #include "game/arena_rank.hpp"
 #include "platform/scene/mesh.hpp"
 #include "text/text.hpp"
@@ -133,7 +134,7 @@ void ArenaView::_down_look(const Brawl::Hero& h) {
     _sparks(v.position + glm::vec3(float(_rng.randf_range(-0.4, 0.4)), 0.1f, float(_rng.randf_range(-0.4, 0.4))),
             rgb(0xB8282A), 1, 0.6f, 0.5f, 0.18f, 0.5f);
   if (h.lift > 0.0 && _rng.randf() < 16.0 * dt) {
-    const double a = _rng.randf_range(0.0, 6.283185307179586);
+    const double a = _rng.randf_range(0.0, m::TAU);
     _sparks(v.position + glm::vec3(float(0.9 * std::sin(a)), 0.2f, float(0.9 * std::cos(a))), rgb(0x7CF0A0), 1, 0.8f,
             0.6f, 0.2f, 2.5f, -1.0f);
   }
@@ -203,7 +204,7 @@ void ArenaView::_fallen(const Brawl::Event& e) {
       if (fx) {
         fx->dust(c, 1.2f);
         for (int i = 0; i < 4; ++i) {
-          const double a = _rng.randf_range(0.0, 6.283185307179586), sp = _rng.randf_range(2.0, 4.5);
+          const double a = _rng.randf_range(0.0, m::TAU), sp = _rng.randf_range(2.0, 4.5);
           const glm::vec3 vel{float(sp * std::sin(a)), float(_rng.randf_range(3.5, 6.0)), float(sp * std::cos(a))};
           fx->bit(false, Fx::DIRT, c + glm::vec3(0.0f, 0.6f, 0.0f), vel, 0.9f, 0.35f, 0.3f, rgb(0xC9A46A),
                   {.spin = float(_rng.randf_range(-8.0, 8.0)), .grav = 13.0f});

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "game/style_rules.hpp"
 #include "game/arena_rank.hpp"
@@ -21,7 +22,6 @@ namespace qv {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 const glm::vec3 UP{0.0f, 1.0f, 0.0f};
 const Color GREEN_MOTE = Color::rgb(0x7CF0A0);
 const Color HASTE_MOTE = Color::rgb(0xCFEAFF);
@@ -91,7 +91,7 @@ std::shared_ptr<Node3D> ArenaView::_tool_model(std::string_view what) {
     n->add_child(hold);
     Art::torus(*hold, 0.22f, 0.29f, {0, 0, 0}, c);
     for (int k = 0; k < 6; ++k) {
-      const float a = float(k) * float(PI) / 3.0f;
+      const float a = float(k) * m::PI_F / 3.0f;
       auto tooth = Art::cyl(*hold, 0.0f, 0.04f, 0.12f, {0.255f * std::sin(a), 0.08f, 0.255f * std::cos(a)},
                             Color::rgb(0xE0E4EA), 6);
       (void)tooth;
@@ -109,7 +109,7 @@ std::shared_ptr<Node3D> ArenaView::_tool_model(std::string_view what) {
 
 double ArenaView::_fly_height(const Brawl::Hero& h) const {
   const double k = std::clamp(1.0 - h.flying / std::max(h.fly_dur, 0.01), 0.0, 1.0);
-  return std::sin(k * PI) * (3.5 + 0.24 * double((h.fly_to - h.fly_from).length()));
+  return std::sin(k * m::PI) * (3.5 + 0.24 * double((h.fly_to - h.fly_from).length()));
 }
 
 double ArenaView::_fall_height(const Brawl::Hero& h) const {
@@ -293,12 +293,12 @@ void ArenaView::_sync_heroes(double dt) {
     if (shown && _near(at, 20.0)) {
       const double rf = dt;
       if (h.quiet >= Brawl::QUIET && !h.down && h.unit->hp < h.unit->max_hp && _rng.randf() < 7.0 * rf) {
-        const double a = _rng.randf() * 2.0 * PI, r = _rng.randf() * 0.4;
+        const double a = _rng.randf() * 2.0 * m::PI, r = _rng.randf() * 0.4;
         _sparks(feet + glm::vec3(float(r * std::cos(a)), 0.5f, float(r * std::sin(a))), GREEN_MOTE, 1, 0.3f, 0.8f,
                 0.16f, 1.6f, -1.0f, 0.2f);
       }
       if (h.power >= 1.0 && _rng.randf() < 6.0 * rf) {
-        const double a = _rng.randf() * 2.0 * PI, r = _rng.randf() * 0.5;
+        const double a = _rng.randf() * 2.0 * m::PI, r = _rng.randf() * 0.5;
         _sparks(feet + glm::vec3(float(r * std::cos(a)), 0.2f, float(r * std::sin(a))), GOLD, 1, 0.3f, 0.8f, 0.16f,
                 1.8f, -1.0f, 0.2f);
       }
@@ -357,7 +357,7 @@ void ArenaView::_sync_shots(double dt) {
     if (s.lob) {
       const double k = std::clamp(s.t, 0.0, 1.0);
       const double arc = 2.2 + 0.28 * double((s.to - s.from).length());
-      n.position = MapView::v3(s.pos, float(1.1 + std::sin(k * PI) * arc));
+      n.position = MapView::v3(s.pos, float(1.1 + std::sin(k * m::PI) * arc));
       const Vec2 d = s.to - s.from;
       const double face = d.length() > 0.01f ? std::atan2(d.x, d.y) : 0.0;
       n.rotation = yaw_of(face) * glm::angleAxis(float(9.0 * _clock), glm::vec3(1, 0, 0));

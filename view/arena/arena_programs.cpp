@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "core/qmath.hpp"
+
 namespace qv {
 
 namespace {
@@ -149,7 +151,7 @@ MeshPtr ArenaPrograms::funnel_mesh(float bottom, float top, float height, int si
     const float rad = bottom + (top - bottom) * v;
     for (int i = 0; i <= sides; ++i) {
       const float u = float(i) / float(sides);
-      const float a = 6.2831853f * u;
+      const float a = m::TAU_F * u;
       const glm::vec3 out(std::sin(a), 0.0f, std::cos(a));
       s.positions.push_back(out * rad + glm::vec3(0.0f, height * v, 0.0f));
       s.normals.push_back(glm::normalize(out + glm::vec3(0.0f, slope, 0.0f)));

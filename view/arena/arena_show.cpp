@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/art/art.hpp"
 #include "view/art/fx.hpp"
@@ -15,7 +16,6 @@ namespace qv {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double SHOW_FX_FOR = 14.0;
 constexpr std::array<uint32_t, 6> ROCKETS = {0xFF5A6E, 0xFFC531, 0x5AD8FF, 0x8CFF7A, 0xFF9A3A, 0xD58CFF};
 constexpr std::array<uint32_t, 5> CONFETTI = {0xFF5A6E, 0xFFC531, 0x5AD8FF, 0x8CFF7A, 0xFFFFFF};
@@ -72,7 +72,7 @@ void ArenaView::_put_crown(int hero) {
   auto c = std::make_shared<Node3D>("crown");
   Art::cyl(*c, 0.34f, 0.3f, 0.2f, {0, 0.1f, 0}, GOLD, 20, 0.3f);
   for (int k = 0; k < 5; ++k) {
-    const float a = float(k) * float(2.0 * PI / 5.0);
+    const float a = float(k) * float(2.0 * m::PI / 5.0);
     Art::cyl(*c, 0.0f, 0.08f, 0.26f, {0.3f * std::sin(a), 0.22f + 0.13f, 0.3f * std::cos(a)}, GOLD, 8, 0.3f);
   }
   Art::ball(*c, 0.07f, {0, 0.1f, 0.33f}, pal::RED, glm::vec3(1.0f), 1.2f);
@@ -125,7 +125,7 @@ void ArenaView::_to_sand(const std::shared_ptr<UnitView>& view, Vec2 from, Color
   const glm::vec3 start = view->position;
   Vec2 d = Vec2(start.x, start.z) - from;
   if (d.length() < 0.1) {
-    const double a = _rng.randf() * 2.0 * PI;
+    const double a = _rng.randf() * 2.0 * m::PI;
     d = Vec2(std::sin(a), std::cos(a));
   } else {
     d = d / d.length();
@@ -155,13 +155,13 @@ void ArenaView::_to_sand(const std::shared_ptr<UnitView>& view, Vec2 from, Color
       if (fx && !fx->far(end)) {
         fx->dust(end, 1.6f, SAND, 5, 1.0f);
         fx->bit(false, Fx::DIRT, end + glm::vec3(0, 0.03f, 0), glm::vec3(0.0f), 7.0f, 2.0f, 2.3f, SAND.darkened(0.2f),
-                {.turn = float(_rng.randf() * 2.0 * PI), .hold = 0.85f, .held = Fx::FLAT});
+                {.turn = float(_rng.randf() * 2.0 * m::PI), .hold = 0.85f, .held = Fx::FLAT});
         _ring_fx(end + glm::vec3(0, 0.1f, 0), col, 0.6f, 3.6f, 0.4f);
         _sparks(end + glm::vec3(0, 0.3f, 0), SAND, 22, 5.0f, 0.6f, 0.22f, 5.0f);
         for (int i = 0; i < 8; ++i) {
           const float s = i % 2 ? 1.0f : -1.0f;
           fx->bit(false, Fx::PUFF, end + glm::vec3(0, 0.3f, 0), side * (s * 3.0f) + glm::vec3(0, 0.6f, 0), 0.9f, 0.8f,
-                  2.0f, SAND.with_alpha(0.7f), {.wait = 0.05f * float(i), .turn = float(_rng.randf() * 2.0 * PI)});
+                  2.0f, SAND.with_alpha(0.7f), {.wait = 0.05f * float(i), .turn = float(_rng.randf() * 2.0 * m::PI)});
         }
         if (_near(Vec2(end.x, end.z), 20.0)) feedback->play("arena_crumble", -5.0f, 0.05);
       }
@@ -173,7 +173,7 @@ void ArenaView::_to_sand(const std::shared_ptr<UnitView>& view, Vec2 from, Color
 }
 
 double ArenaView::_clear_side(Vec2 at) {
-  static constexpr std::array<double, 12> YAWS = {0.0, 0.5, -0.5, 1.0, -1.0, 1.6, -1.6, 2.2, -2.2, 2.7, -2.7, PI};
+  static constexpr std::array<double, 12> YAWS = {0.0, 0.5, -0.5, 1.0, -1.0, 1.6, -1.6, 2.2, -2.2, 2.7, -2.7, m::PI};
   if (!brawl) return 0.0;
   double best = 0.0;
   int fewest = 1 << 30;
@@ -203,7 +203,7 @@ void ArenaView::_feast(double dt) {
   _rocket_in -= dt;
   if (_rocket_in <= 0.0) {
     _rocket_in = _win_t < 6.0 ? _rng.randf_range(0.28, 0.6) : _rng.randf_range(0.7, 1.3);
-    const double a = cine_yaw + PI + _rng.randf_range(-0.75, 0.75);
+    const double a = cine_yaw + m::PI + _rng.randf_range(-0.75, 0.75);
     const double r = _rng.randf_range(6.0, 17.0), up = _rng.randf_range(4.5, 9.0);
     const glm::vec3 at = u.position + glm::vec3(float(r * std::sin(a)), float(up), float(r * std::cos(a)));
     const Color col = Color::rgb(ROCKETS[size_t(_rng.randi_range(0, int(ROCKETS.size()) - 1))]);

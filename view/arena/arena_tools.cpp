@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/qmath.hpp"
 #include "text/text.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/art/art.hpp"
@@ -16,7 +17,6 @@ namespace qv {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr Color rgb(uint32_t v) { return Color::rgb(v); }
 const glm::vec3 UP{0.0f, 1.0f, 0.0f};
 
@@ -157,7 +157,7 @@ void ArenaView::_smoke(Vec2 at, double r, double time) {
   c.node = node;
   c.time = std::max(0.0, time);
   for (int k = 0; k < CLOUD_BALLS; ++k) {
-    const double a = k * 2.0 * PI / CLOUD_BALLS + _rng.randf() * 0.4;
+    const double a = k * 2.0 * m::PI / CLOUD_BALLS + _rng.randf() * 0.4;
     const double d = k == 0 ? 0.0 : r * (0.3 + 0.42 * _rng.randf());
     const double rad = (1.3 + 0.8 * _rng.randf()) * (k == 0 ? 1.25 : 1.0);
     const float dark = 1.0f - 0.12f * float(_rng.randf());
@@ -188,7 +188,7 @@ void ArenaView::_snare_node(int64_t id, Vec2 at, int by) {
   auto ring = put(*node, prim::torus(0.62f, 0.74f, 28, 8), {0, 0.05f, 0}, solid(iron), "ring");
   ring->scale.y = 0.5f;
   for (int k = 0; k < 10; ++k) {
-    const float a = float(k) * float(PI) / 5.0f;
+    const float a = float(k) * m::PI_F / 5.0f;
     auto tooth = put(*node, unit_cone(), {0.68f * std::sin(a), 0.16f, 0.68f * std::cos(a)}, solid(rgb(0xC9CED6)),
                      "tooth");
     tooth->scale = {0.07f, 0.24f, 0.07f};
@@ -253,7 +253,7 @@ void ArenaView::_fire_ground(Vec2 at, double r, double time) {
   glow->scale = {float(0.8 * r), 0.01f, float(0.8 * r)};
   auto flame_mat = flat_material(rgb(0xFF8A2A), 1.6f, true);
   for (int k = 0; k < FIRE_FLAMES; ++k) {
-    const double a = k * 2.0 * PI / FIRE_FLAMES + _rng.randf() * 0.5;
+    const double a = k * 2.0 * m::PI / FIRE_FLAMES + _rng.randf() * 0.5;
     const double d = r * (0.15 + 0.55 * _rng.randf());
     const float foot = float(0.22 + 0.12 * _rng.randf()), tall = float(0.8 + 0.5 * _rng.randf());
     // The flame's holder sits on the ground and scales its height; the cone stands in it.
@@ -303,7 +303,7 @@ void ArenaView::_tool_look(double dt) {
     f.mats->albedo.a = float(0.6 * fade * (0.8 + 0.2 * std::sin(20.0 * _clock)));
     f.scorch->albedo.a = 0.55f * clamp01(f.t / 1.2);
     if (f.t > 0.3 && _near(f.at, 26.0) && _rng.randf() < 18.0 * dt) {
-      const double a = _rng.randf() * 2.0 * PI, d = std::sqrt(_rng.randf()) * 0.8 * f.r;
+      const double a = _rng.randf() * 2.0 * m::PI, d = std::sqrt(_rng.randf()) * 0.8 * f.r;
       const Color col = _rng.randf() < 0.7 ? rgb(0xFF8A2A) : rgb(0xFFE08A);
       _sparks(MapView::v3(f.at + Vec2(float(d * std::cos(a)), float(d * std::sin(a))), 0.4f), col, 1, 1.0f, 0.6f,
               0.26f, 5.0f, -2.0f, 0.4f);

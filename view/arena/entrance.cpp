@@ -2,6 +2,7 @@
 // primitives, a path, a trail, timed events in the fall, a landing flourish
 // with its hardness and an after-show; a fighter without a show of its own
 // falls as a comet.
+#include "core/qmath.hpp"
 #include "view/arena/entrance.hpp"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ namespace qv {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 const glm::vec3 UP{0.0f, 1.0f, 0.0f};
 
 float yaw_to(glm::vec3 d) { return std::atan2(d.x, d.z); }
@@ -30,7 +30,7 @@ glm::vec3 flat_unit(glm::vec3 d, glm::vec3 fallback) {
 glm::quat along(glm::vec3 dir) {
   const glm::vec3 d = glm::normalize(dir);
   const float c = glm::dot(d, UP);
-  if (c < -0.9999f) return glm::angleAxis(float(PI), glm::vec3(1, 0, 0));
+  if (c < -0.9999f) return glm::angleAxis(float(m::PI), glm::vec3(1, 0, 0));
   const glm::vec3 axis = glm::cross(UP, d);
   const float l = glm::length(axis);
   if (l < 1e-6f) return glm::quat(1, 0, 0, 0);
@@ -61,7 +61,7 @@ std::shared_ptr<MeshInstance> triangle(Node& parent, float w, float len, glm::ve
 void build_arrow(Node3D& a) {
   Art::cyl(a, 0.05f, 0.05f, 1.3f, {0, 0.7f, 0}, Color::rgb(0x8A6238), 8);
   Art::cyl(a, 0.0f, 0.1f, 0.24f, {0, 0.0f, 0}, Color::rgb(0xD6DCE4), 8)->rotation =
-      glm::angleAxis(float(PI), glm::vec3(1, 0, 0));
+      glm::angleAxis(float(m::PI), glm::vec3(1, 0, 0));
   Art::box(a, {0.34f, 0.36f, 0.02f}, {0, 1.24f, 0}, Color::rgb(0x7CC04F));
   Art::box(a, {0.02f, 0.36f, 0.34f}, {0, 1.24f, 0}, Color::rgb(0x7CC04F));
 }
@@ -71,7 +71,7 @@ void build_falcon(Node3D& bird) {
   Art::ball(bird, 0.32f, {0, 0, 0}, body, {0.8f, 0.7f, 2.6f});                       // about 1.7 long
   Art::ball(bird, 0.22f, {0, 0.02f, -0.12f}, Color::rgb(0xE8D8B8), {0.9f, 0.8f, 1.6f});  // pale breast
   Art::ball(bird, 0.2f, {0, 0.12f, 0.78f}, Color::rgb(0xF3EAD6));                    // head
-  Art::cyl(bird, 0.0f, 0.06f, 0.16f, {0, 0.08f, 1.0f}, gold, 6)->rotation = glm::angleAxis(float(PI / 2), glm::vec3(1, 0, 0));
+  Art::cyl(bird, 0.0f, 0.06f, 0.16f, {0, 0.08f, 1.0f}, gold, 6)->rotation = glm::angleAxis(float(m::PI / 2), glm::vec3(1, 0, 0));
   for (float s : {-1.0f, 1.0f}) Art::ball(bird, 0.04f, {0.1f * s, 0.17f, 0.9f}, dark);
   Art::box(bird, {0.5f, 0.04f, 0.5f}, {0, 0.02f, -0.95f}, dark);  // tail
   for (float s : {-1.0f, 1.0f}) Art::cyl(bird, 0.025f, 0.025f, 0.3f, {0.12f * s, -0.3f, 0.1f}, gold, 6);
@@ -115,7 +115,7 @@ void build_anvil(Node3D& anvil) {
   Art::box(anvil, {0.5f, 0.3f, 0.36f}, {0, 0.43f, 0}, iron);                            // waist
   Art::box(anvil, {1.3f, 0.26f, 0.5f}, {0, 0.71f, 0}, Color::rgb(0x4A505C));            // face
   auto horn = Art::cyl(anvil, 0.0f, 0.22f, 0.6f, {0.92f, 0.7f, 0}, Color::rgb(0x4A505C), 10);
-  horn->rotation = glm::angleAxis(float(-PI / 2), glm::vec3(0, 0, 1));                  // the horn points out
+  horn->rotation = glm::angleAxis(float(-m::PI / 2), glm::vec3(0, 0, 1));                  // the horn points out
   anvil.scale = glm::vec3(1.45f);
 }
 
@@ -138,7 +138,7 @@ MeshPtr dome(float r, int sides = 20, int rings = 6) {
   auto m = std::make_shared<Mesh>();
   Surface& s = m->add_surface();
   auto at = [&](int ring, int side) {
-    const double up = PI / 2 * ring / rings, a = 2 * PI * side / sides;
+    const double up = m::PI / 2 * ring / rings, a = 2 * m::PI * side / sides;
     return glm::vec3(float(r * std::cos(up) * std::cos(a)), float(r * std::sin(up)),
                      float(r * std::cos(up) * std::sin(a)));
   };
@@ -163,7 +163,7 @@ void build_sail(Node3D& sail) {
   Art::torus(sail, 1.84f, 1.94f, {0, 0, 0}, Color::rgb(0x2E6FB0));
   Art::torus(sail, 1.5f, 1.6f, {0, 1.0f * 0.72f, 0}, Color::rgb(0x2E6FB0));
   for (int i = 0; i < 6; ++i) {
-    const double a = PI / 3 * i;
+    const double a = m::PI / 3 * i;
     const glm::vec3 hem{float(1.9 * std::cos(a)), 0.0f, float(1.9 * std::sin(a))}, low{0.0f, -2.0f, 0.0f};
     auto rope = Art::cyl(sail, 0.015f, 0.015f, glm::distance(hem, low), (hem + low) * 0.5f, Color::rgb(0x8A6238), 5);
     rope->rotation = along(hem - low);
@@ -338,12 +338,12 @@ void Entrance::_play(const char* name, float db) const {
 }
 
 glm::vec3 Entrance::_arrow_target(int i) const {
-  const double a = 2.0 * PI * i / 9.0 + 0.3;
+  const double a = 2.0 * m::PI * i / 9.0 + 0.3;
   return at + glm::vec3(float(std::cos(a)), 0.0f, float(std::sin(a))) * float(2.3 + 0.3 * std::sin(2.1 * i));
 }
 
 glm::vec3 Entrance::_arrow_lean(int i) const {
-  const double a = 2.0 * PI * i / 9.0 + 0.3;
+  const double a = 2.0 * m::PI * i / 9.0 + 0.3;
   return glm::normalize(glm::vec3(float(0.22 * std::cos(a) + 0.12), 1.0f, float(0.22 * std::sin(a))));
 }
 
@@ -379,7 +379,7 @@ void Entrance::step(double k_in, double height, double dt) {
   };
   // 3. The show.
   if (kind == "sayyaf") {
-    pitch = 2.5 * 2.0 * PI * (1.0 - k) * (1.0 - k);
+    pitch = 2.5 * 2.0 * m::PI * (1.0 - k) * (1.0 - k);
     const glm::vec3 up_axis = glm::angleAxis(float(pitch), glm::vec3(1, 0, 0)) * UP;
     feet = pos + UP * 0.9f - up_axis * 0.9f;
     if (near && height > 1.5 && trail(0.03)) {
@@ -420,7 +420,7 @@ void Entrance::step(double k_in, double height, double dt) {
       sounded = true;
       _play("falcon", -7.0f);
     }
-    pos = at + side * float(18.0 * std::pow(1.0 - k, 1.5)) + perp * float(6.0 * std::sin(PI * k)) +
+    pos = at + side * float(18.0 * std::pow(1.0 - k, 1.5)) + perp * float(6.0 * std::sin(m::PI * k)) +
           UP * float(0.45 * height);
     if (!released && k >= LET_GO) {
       released = true;
@@ -437,7 +437,7 @@ void Entrance::step(double k_in, double height, double dt) {
     }
   } else if (kind == "tajir") {
     pose = "Sit_Floor_Idle";
-    const double angle = 1.7 * hero + 2.4 * PI * k;
+    const double angle = 1.7 * hero + 2.4 * m::PI * k;
     pos = at + glm::vec3(float(std::cos(angle)), 0.0f, float(std::sin(angle))) * float(11.0 * std::pow(1.0 - k, 1.15)) +
           UP * float(0.42 * height + 0.06);
     if (auto& c = parts["carpet"]) {
@@ -453,7 +453,7 @@ void Entrance::step(double k_in, double height, double dt) {
     }
     if (near && height > 1.0 && trail(0.02)) {
       for (int i = 0; i < 2; ++i) {
-        const double a = view->_rng.randf() * 2 * PI;
+        const double a = view->_rng.randf() * 2 * m::PI;
         bit(true, Fx::FLAME, pos + glm::vec3(float(1.2 * std::cos(a)), 0.3f, float(1.2 * std::sin(a))),
             {float(2 * std::cos(a)), 12.0f, float(2 * std::sin(a))}, 0.3f, 1.7f, 0.6f, Color(1.0f, 0.6f, 0.18f, 1.0f),
             {.tall = 2.6f, .hold = 0.2f, .solid = 0.75f, .held = Fx::UP});
@@ -468,7 +468,7 @@ void Entrance::step(double k_in, double height, double dt) {
       if (auto& ring = parts["ring" + std::to_string(i)]) {
         const double f = std::fmod(0.9 * age + i / 3.0, 1.0);
         ring->position = pos + UP * float(0.2 + 2.3 * f);
-        ring->scale = glm::vec3(1.0f, 0.5f, 1.0f) * float(1.0 + 0.25 * std::sin(PI * f));
+        ring->scale = glm::vec3(1.0f, 0.5f, 1.0f) * float(1.0 + 0.25 * std::sin(m::PI * f));
         ring->rotation = glm::angleAxis(float(2.0 * age + i), UP);
       }
   } else if (kind == "tabbal") {
@@ -505,7 +505,7 @@ void Entrance::step(double k_in, double height, double dt) {
     if (near && height > 1.5 && trail2(0.06)) {
       const float sx = view->_rng.randf() < 0.5 ? -0.3f : 0.3f, sz = view->_rng.randf() < 0.5 ? -0.3f : 0.3f;
       bit(false, Fx::PUFF, pos + glm::vec3(sx, -0.6f, sz), UP * 2.0f, 1.1f, 1.1f, 3.2f, Color(0.3f, 0.26f, 0.24f, 0.55f),
-          {.turn = float(view->_rng.randf() * 2 * PI), .spin = view->_rng.randf() < 0.5 ? -1.0f : 1.0f});
+          {.turn = float(view->_rng.randf() * 2 * m::PI), .spin = view->_rng.randf() < 0.5 ? -1.0f : 1.0f});
     }
   } else if (kind == "rammah") {
     const glm::vec3 spot = at + perp * 1.5f;
@@ -540,7 +540,7 @@ void Entrance::step(double k_in, double height, double dt) {
       a->rotation = glm::angleAxis(yaw_to(perp), UP) * glm::angleAxis(float(struck ? 0.0 : 5.0 * (1.0 - ka)), glm::vec3(1, 0, 0));
       if (!struck && ka < 1.0 && near && trail2(0.03))
         bit(true, Fx::FIRE, a->position + UP * 1.2f, UP * 6.0f, 0.3f, 1.2f, 0.4f, Color(1.0f, 0.5f, 0.16f, 1.0f),
-            {.turn = float(view->_rng.randf() * 2 * PI), .hold = 0.2f, .solid = 0.75f});
+            {.turn = float(view->_rng.randf() * 2 * m::PI), .hold = 0.2f, .solid = 0.75f});
     }
     if (ka >= 1.0 && !struck) {
       struck = true;
@@ -553,7 +553,7 @@ void Entrance::step(double k_in, double height, double dt) {
     }
     if (near && height > 1.5 && trail(0.04))
       bit(true, Fx::FIRE, pos + UP * 2.2f, UP * 3.0f, 0.35f, 1.0f, 0.3f, Color(1.0f, 0.45f, 0.14f, 1.0f),
-          {.turn = float(view->_rng.randf() * 2 * PI), .hold = 0.2f, .solid = 0.75f});
+          {.turn = float(view->_rng.randf() * 2 * m::PI), .hold = 0.2f, .solid = 0.75f});
   } else if (near && height > 1.5) {
     // The comet.
     const float lng = float(std::min(0.6 * height, 10.0));
@@ -565,7 +565,7 @@ void Entrance::step(double k_in, double height, double dt) {
     if (trail(0.05)) {
       const float sx = view->_rng.randf() < 0.5 ? -0.3f : 0.3f, sz = view->_rng.randf() < 0.5 ? -0.3f : 0.3f;
       bit(false, Fx::PUFF, pos + glm::vec3(sx, 3.0f, sz), UP * 3.0f, 1.0f, 1.3f, 3.4f, Color(1.0f, 0.97f, 0.92f, 0.6f),
-          {.turn = float(view->_rng.randf() * 2 * PI), .spin = view->_rng.randf() < 0.5 ? -1.0f : 1.0f});
+          {.turn = float(view->_rng.randf() * 2 * m::PI), .spin = view->_rng.randf() < 0.5 ? -1.0f : 1.0f});
     }
   }
   // The carrying props follow the hero until they let go, then fly off.
@@ -690,7 +690,7 @@ double Entrance::land() {
     if (near && view->fx) {
       view->fx->shock(at, 3.4f, Fx::PALE, {1.0f, 0.8f, 0.45f});
       view->fx->bit(true, Fx::SCORCH, at + UP * 0.03f, glm::vec3(0.0f), 0.9f, 3.0f, 4.6f, Color(1.0f, 0.6f, 0.25f, 1.0f),
-                    {.turn = float(view->_rng.randf() * 2 * PI), .hold = 0.3f, .solid = 0.5f, .held = Fx::FLAT});
+                    {.turn = float(view->_rng.randf() * 2 * m::PI), .hold = 0.3f, .solid = 0.5f, .held = Fx::FLAT});
     }
     if (near) view->_sparks(at + UP * 0.5f, Color::rgb(0xFFB040), 26, 8.0f, 0.8f, 0.3f, 7.0f);
     prop_vel = side * 3.0f + UP * 9.0f;

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "core/rng.hpp"
 #include "platform/gfx/texture.hpp"
 #include "view/art/art.hpp"
@@ -64,9 +65,8 @@ ShaderCodePtr code() {
 
 Rng& rnd() { return Rng::unseeded(); }
 float rand(float a, float b) { return float(rnd().randf_range(a, b)); }
-float ang() { return float(rnd().randf() * 6.283185307179586); }
+float ang() { return float(rnd().randf() * m::TAU); }
 glm::vec3 dir(float a) { return {std::cos(a), 0.0f, std::sin(a)}; }
-constexpr float TAU = 6.283185307179586f;
 
 }  // namespace
 
@@ -259,7 +259,7 @@ void Fx::shock(glm::vec3 at, float r, Color c, Color light) {
       {.hold = 0, .solid = 0.3f});
   int m = shock_puffs(r);
   for (int k = 0; k < m; ++k) {
-    glm::vec3 o = dir(TAU * float(k) / float(m) + rand(0.0f, 0.3f));
+    glm::vec3 o = dir(m::TAU_F * float(k) / float(m) + rand(0.0f, 0.3f));
     bit(false, k % 2 ? CLOUD : PUFF, g + 0.3f * r * o + glm::vec3(0, 0.4f, 0),
         r * rand(2.4f, 3.6f) * o + glm::vec3(0, rand(0.3f, 1.4f), 0), rand(0.75f, 1.2f), 0.5f * r,
         r * rand(1.0f, 1.5f), c.with_alpha(0.85f), {.turn = ang(), .spin = rand(-1.2f, 1.2f), .drag = 2.6f});
@@ -315,7 +315,7 @@ void Fx::bolt(glm::vec3 at, float h, Color c) {
   bit(false, STREAK, mid, {}, 0.3f, 0.55f * h, 0.6f * h, {0.1f, 0.1f, 0.24f, 0.5f},
       {.tall = 1.9f, .hold = 0.4f, .held = UP});
   for (int k = 0; k < 2; ++k) {
-    float turn = (k == 1 && rnd().randf() < 0.5) ? 3.14159265f : 0.0f;
+    float turn = (k == 1 && rnd().randf() < 0.5) ? m::PI_F : 0.0f;
     bit(true, BOLT, mid + glm::vec3(rand(-0.3f, 0.3f), 0, 0), {}, 0.13f, 0.5f * h, 0.5f * h, c.with_alpha(1.0f),
         {.wait = 0.11f * float(k), .tall = 2.0f, .turn = turn, .hold = 0.5f, .held = UP});
   }

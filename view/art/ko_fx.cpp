@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/hash.hpp"
+#include "core/qmath.hpp"
 #include "core/rng.hpp"
 #include "view/art/sparks.hpp"
 
@@ -11,9 +12,8 @@ namespace qv {
 
 namespace {
 
-constexpr float TAU = 6.283185307179586f;
 float rand(float a, float b) { return float(Rng::unseeded().randf_range(a, b)); }
-float ang() { return float(Rng::unseeded().randf() * TAU); }
+float ang() { return float(Rng::unseeded().randf() * m::TAU_F); }
 glm::vec3 dir(float a) { return {std::cos(a), 0.0f, std::sin(a)}; }
 using E = KoFx::Entry;
 using O = Fx::Opt;
@@ -28,7 +28,7 @@ void k_sand(std::vector<E>& L, glm::vec3 at, glm::vec3 g, float s, bool big) {
                {.hold = 0, .solid = 0.35f, .held = Fx::FLAT}});
   int m = big ? 6 : 3;
   for (int k = 0; k < m; ++k) {
-    glm::vec3 o = dir(TAU * float(k) / float(m) + rand(0.0f, 0.5f));
+    glm::vec3 o = dir(m::TAU_F * float(k) / float(m) + rand(0.0f, 0.5f));
     bool even = k % 2 == 0;
     L.push_back({false, Fx::TWIRL, g + 0.7f * s * o + glm::vec3(0, 0.6f, 0),
                  1.6f * s * o + glm::vec3(0, rand(3.0f, 4.6f), 0), rand(0.9f, 1.2f), 0.8f * s, 1.9f * s,
@@ -37,7 +37,7 @@ void k_sand(std::vector<E>& L, glm::vec3 at, glm::vec3 g, float s, bool big) {
   }
   m = big ? 8 : 4;
   for (int k = 0; k < m; ++k) {
-    glm::vec3 o = dir(TAU * float(k) / float(m) + rand(0.0f, 0.4f));
+    glm::vec3 o = dir(m::TAU_F * float(k) / float(m) + rand(0.0f, 0.4f));
     L.push_back({false, k % 2 ? Fx::CLOUD : Fx::PUFF, g + 0.5f * o + glm::vec3(0, 0.4f, 0),
                  s * rand(4.0f, 5.5f) * o + glm::vec3(0, rand(0.4f, 1.2f), 0), rand(0.8f, 1.1f), 0.7f * s,
                  s * rand(1.6f, 2.1f), Fx::PALE.with_alpha(0.85f),
@@ -84,7 +84,7 @@ void k_cv_lantern(std::vector<E>& L, glm::vec3 at, glm::vec3 g, float s, bool bi
   }
   int m = big ? 6 : 3;
   for (int k = 0; k < m; ++k) {
-    glm::vec3 o = dir(TAU * float(k) / float(m) + rand(0.0f, 0.4f));
+    glm::vec3 o = dir(m::TAU_F * float(k) / float(m) + rand(0.0f, 0.4f));
     glm::vec3 p = at + 0.6f * s * o + glm::vec3(0, 0.9f, 0);
     glm::vec3 v = s * rand(0.5f, 0.9f) * o + glm::vec3(0, rand(1.7f, 2.5f), 0);
     float life = rand(1.8f, 2.2f), wait = 0.07f * float(k);
@@ -107,7 +107,7 @@ void k_st_whirl(std::vector<E>& L, glm::vec3 at, glm::vec3 g, float s, bool big)
   }
   m = big ? 12 : 6;
   for (int k = 0; k < m; ++k) {
-    glm::vec3 o = dir(TAU * float(k) / 6.0f);
+    glm::vec3 o = dir(m::TAU_F * float(k) / 6.0f);
     glm::vec3 side{-o.z, 0, o.x};
     L.push_back({false, k % 2 ? Fx::CLOUD : Fx::PUFF, at + 0.9f * s * o + glm::vec3(0, 0.3f + 0.22f * float(k) * s, 0),
                  4.2f * s * side + 0.8f * o + glm::vec3(0, rand(1.6f, 2.6f), 0), rand(0.8f, 1.1f), 0.6f * s, 1.3f * s,
@@ -131,7 +131,7 @@ void k_nt_stars(std::vector<E>& L, glm::vec3 at, glm::vec3 g, float s, bool big)
                  {.hold = 0, .solid = 0.35f, .held = Fx::FLAT}});
   int m = big ? 6 : 3;
   for (int k = 0; k < m; ++k) {
-    glm::vec3 o = dir(TAU * float(k) / float(m) + rand(0.0f, 0.5f));
+    glm::vec3 o = dir(m::TAU_F * float(k) / float(m) + rand(0.0f, 0.5f));
     glm::vec3 v = s * rand(2.5f, 3.6f) * o + glm::vec3(0, s * rand(8.0f, 10.0f), 0);
     bool odd = k % 2 == 1;
     L.push_back({odd, Fx::GLINT, c, v, F, 0.95f * s, 0.6f * s,

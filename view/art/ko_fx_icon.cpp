@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/qmath.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "ui/ui.hpp"
 #include "view/art/ko_fx.hpp"
@@ -11,8 +12,6 @@ namespace qv {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-constexpr float TAU = 2.0f * PI;
 
 struct Pen {
   Canvas& ci;
@@ -29,7 +28,7 @@ struct Pen {
     if (col.a <= 0.01f) return;
     std::array<Vec2, 13> p;
     for (int i = 0; i <= 12; ++i) {
-      float f = float(i) / 12.0f, a = turn + 3.0f * PI * f;
+      float f = float(i) / 12.0f, a = turn + 3.0f * m::PI_F * f;
       p[size_t(i)] = {c.x + radius * f * std::cos(a), c.y + radius * f * std::sin(a)};
     }
     ci.polyline(p, col, std::max(1.0f, radius / 4.0f));
@@ -49,13 +48,13 @@ void ko_icon(const Pen& P, Vec2 c, float s, std::string_view id, float k) {
   if (id == "k_sand") {
     P.ring(ground, s * (0.2f + 0.95f * k), {1.0f, 0.9f, 0.68f, 0.9f * (1 - k)}, 0.08f * s);
     for (int i = 0; i < 6; ++i) {
-      float a = TAU * float(i) / 6.0f + P.sd;
+      float a = m::TAU_F * float(i) / 6.0f + P.sd;
       P.whirl(add(ground, s * (0.2f + 0.7f * k) * std::cos(a), -s * (0.15f + 1.1f * k) * (0.7f + 0.3f * P.r(float(i)))),
               s * (0.16f + 0.16f * k), {0.9f, 0.68f, 0.4f, 1 - k * k}, 12 * k + float(i));
     }
     for (int i = 0; i < 6; ++i) {
-      float a = TAU * float(i) / 6.0f;
-      P.disc(add(ground, s * k * std::cos(a), -0.08f * s - 0.15f * s * std::sin(PI * k) * P.r(float(i + 9))),
+      float a = m::TAU_F * float(i) / 6.0f;
+      P.disc(add(ground, s * k * std::cos(a), -0.08f * s - 0.15f * s * std::sin(m::PI_F * k) * P.r(float(i + 9))),
              0.1f * s * (1 - 0.5f * k), {1.0f, 0.95f, 0.85f, 0.85f * (1 - k)});
     }
   } else if (id == "k_gold") {
@@ -77,7 +76,7 @@ void ko_icon(const Pen& P, Vec2 c, float s, std::string_view id, float k) {
     for (int i = 0; i < 5; ++i) {
       float q = std::fmod(k + 0.2f * float(i), 1.0f);
       Vec2 p = add(ground, float(i - 2) * 0.42f * s + 0.1f * s * std::sin(6 * q + float(i)), -1.1f * s * q);
-      float a = std::sin(PI * q);
+      float a = std::sin(m::PI_F * q);
       P.disc(p, 0.26f * s, {1.0f, 0.6f, 0.22f, 0.3f * a});
       P.disc(p, 0.14f * s, {1.0f, 0.75f, 0.4f, 0.9f * a});
       P.disc(p, 0.07f * s, {1.0f, 0.95f, 0.8f, a});
@@ -86,19 +85,19 @@ void ko_icon(const Pen& P, Vec2 c, float s, std::string_view id, float k) {
     float h = 1.3f * s;
     for (int i = 0; i < 4; ++i) {
       float y = ground.y - h * float(i) / 3.5f;
-      float w = s * (0.26f + 0.24f * float(i)) * (0.7f + 0.3f * std::sin(PI * k));
+      float w = s * (0.26f + 0.24f * float(i)) * (0.7f + 0.3f * std::sin(m::PI_F * k));
       Color col = i % 2 == 0 ? Color{0.82f, 0.6f, 0.34f, 0.9f} : Color{0.7f, 0.45f, 0.24f, 0.9f};
-      P.ci.oval_line({c.x + 0.06f * s * std::sin(TAU * k + float(i)), y}, w, 0.32f * w, col, 0.05f * s, 4 * PI * k + float(i));
+      P.ci.oval_line({c.x + 0.06f * s * std::sin(m::TAU_F * k + float(i)), y}, w, 0.32f * w, col, 0.05f * s, 4 * m::PI_F * k + float(i));
     }
     for (int i = 0; i < 10; ++i) {
-      float a = 4 * PI * k + 0.63f * float(i);
+      float a = 4 * m::PI_F * k + 0.63f * float(i);
       float y = ground.y - h * std::fmod(k + 0.1f * float(i), 1.0f);
       float rho = s * (0.2f + 0.6f * (ground.y - y) / h);
       P.disc({c.x + rho * std::cos(a), y + 0.25f * rho * std::sin(a)}, 0.07f * s, {0.95f, 0.8f, 0.55f, 0.9f});
     }
   } else if (id == "k_nt_stars") {
     for (int i = 0; i < 6; ++i) {
-      float a = -PI / 2 + 0.4f * (float(i) - 2.5f);
+      float a = -m::PI_F / 2 + 0.4f * (float(i) - 2.5f);
       float tau = std::min(1.0f, k / 0.6f);
       float d = 1.1f * s * (1 - (1 - tau) * (1 - tau));
       Vec2 head = add(ground, d * std::cos(a), d * std::sin(a));
@@ -125,7 +124,7 @@ void ko_icon(const Pen& P, Vec2 c, float s, std::string_view id, float k) {
       P.ring(top, s * (0.1f + 0.8f * std::min(1.0f, 2 * f)), {1.0f, 0.48f, 0.63f, std::max(0.0f, 1 - 2 * f)}, 0.05f * s);
       const Color pal[3] = {Color::rgb(0xFFD24A), Color::rgb(0x3DDFC0), Color::rgb(0xFF7AA0)};
       for (int i = 0; i < 14; ++i) {
-        float a = TAU * float(i) / 14.0f, e = 1 - (1 - f) * (1 - f);
+        float a = m::TAU_F * float(i) / 14.0f, e = 1 - (1 - f) * (1 - f);
         P.disc(add(top, 0.85f * s * e * std::cos(a), 0.85f * s * e * std::sin(a) + 0.35f * s * f * f),
                0.1f * s * (1 - 0.4f * f), pal[i % 3].with_alpha(1 - f * f * f));
       }
@@ -145,7 +144,7 @@ void trail_icon(const Pen& P, Vec2 c, float s, std::string_view id, float k) {
       P.disc({x, y - 0.12f * s - 0.2f * s * g}, s * (0.07f + 0.08f * g), {1.0f, 0.84f, 0.4f, 0.8f * a});
       if (i % 2 == 0) P.star({x + 0.3f * s * w, y - 0.35f * s - 0.3f * s * g}, 0.11f * s, {1.0f, 0.96f, 0.7f, a}, 6 * g);
     } else if (id == "r_cv_ember") {
-      Vec2 q{x + 0.3f * s * w, y - 0.3f * s - 0.3f * s * std::sin(PI * g) + 0.3f * s * g * g};
+      Vec2 q{x + 0.3f * s * w, y - 0.3f * s - 0.3f * s * std::sin(m::PI_F * g) + 0.3f * s * g * g};
       P.disc(q, 0.07f * s * a + 1, tint.with_alpha(a));
       P.disc(q, 0.14f * s * a, tint.with_alpha(0.3f * a));
     } else if (id == "r_st_sand") {
@@ -168,7 +167,7 @@ void trail_icon(const Pen& P, Vec2 c, float s, std::string_view id, float k) {
   Vec2 ball{bx, y - rho};
   P.disc(ball, rho + 2, {0.1f, 0.07f, 0.05f, 0.9f});
   P.disc(ball, rho, Color::rgb(0xE8E0D0));
-  float phi = 4 * PI * k;
+  float phi = 4 * m::PI_F * k;
   Vec2 d{0.7f * rho * std::cos(phi), 0.7f * rho * std::sin(phi)};
   P.ci.line({ball.x - d.x, ball.y - d.y}, {ball.x + d.x, ball.y + d.y}, {0.35f, 0.3f, 0.28f, 1.0f},
             std::max(1.5f, 0.03f * s));

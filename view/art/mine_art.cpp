@@ -2,6 +2,7 @@
 // primitives and shared flat materials, drawing from the caller's generator.
 #include <cmath>
 
+#include "core/qmath.hpp"
 #include "view/art/art.hpp"
 #include "view/art/mine_art.hpp"
 
@@ -12,7 +13,6 @@ const MineArt::Recolor MineArt::ROCK_DARK = {{"dirt", Color::rgb(0x6E605A)}, {"g
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 
 struct Maker {
   Rng& rng;
@@ -74,7 +74,7 @@ struct Maker {
         w->set_euler(glm::radians(glm::vec3(0, 0, 90)));
       }
     for (int k = 0; k < 6; ++k) {
-      float a = 2 * PI * float(k) / 6;
+      float a = 2 * m::PI_F * float(k) / 6;
       float h = 0.5f + 0.35f * U();
       glm::vec3 tilt;
       tilt.x = U(-22, 22);
@@ -98,7 +98,7 @@ struct Maker {
   void geode(Node& root) {
     static const char* kinds[4] = {"largeA", "largeC", "largeE", "largeB"};
     for (int k = 0; k < 9; ++k) {
-      float a = 2 * PI * float(k) / 9 + 0.2f * U();
+      float a = 2 * m::PI_F * float(k) / 9 + 0.2f * U();
       float sy = 1.6f + 1.6f * U();
       float yaw = 360 * U();
       rock(root, kinds[k % 4], {1.7f * std::cos(a), 0, 1.7f * std::sin(a)}, {1.9f, sy, 1.9f}, yaw,
@@ -107,7 +107,7 @@ struct Maker {
     Art::cyl(root, 1.5f, 1.5f, 0.06f, {0, 0.12f, 0}, MineArt::GEM, 20, 1.6f)->cast_shadow = false;
     crystal(root, {0, 0.1f, 0}, 4.2f, 0.52f, {3, 20, -2});
     for (int k = 0; k < 6; ++k) {
-      float a = 2 * PI * float(k) / 6 + 0.3f;
+      float a = 2 * m::PI_F * float(k) / 6 + 0.3f;
       float lean = 24 + 12 * U();
       float h = 2.0f + 1.2f * U();
       float ty = 60 * U();
@@ -115,7 +115,7 @@ struct Maker {
               {lean * std::sin(a), ty, -lean * std::cos(a)}, k % 2 == 0 ? MineArt::GEM : MineArt::GEM_DEEP);
     }
     for (int k = 0; k < 8; ++k) {
-      float a = 2 * PI * float(k) / 8;
+      float a = 2 * m::PI_F * float(k) / 8;
       float h = 0.7f + 0.5f * U();
       float ty = 60 * U();
       crystal(root, {1.1f * std::cos(a), 0.1f, 1.1f * std::sin(a)}, h, 0.18f, {34 * std::sin(a), ty, -34 * std::cos(a)},
@@ -147,7 +147,7 @@ struct Maker {
       crystal(root, {x, 1.75f, -0.1f}, h, 0.17f, {tx, ty, -26 * x});
     }
     for (int k = 0; k < 6; ++k) {
-      float a = 2 * PI * float(k) / 6 + 0.4f;
+      float a = 2 * m::PI_F * float(k) / 6 + 0.4f;
       float h = 0.5f + 0.3f * U();
       float ty = 60 * U();
       crystal(root, {1.5f * std::cos(a), 0.6f, 1.5f * std::sin(a)}, h, 0.16f, {40 * std::sin(a), ty, -40 * std::cos(a)},

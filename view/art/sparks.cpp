@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/qmath.hpp"
 #include "core/rng.hpp"
 #include "platform/gfx/texture.hpp"
 #include "platform/image/image.hpp"
@@ -66,7 +67,7 @@ void Sparks::add(glm::vec3 p, glm::vec3 v, float sp, float sz, float g, Color c)
 void Sparks::burst(glm::vec3 at, Color c, int count, float speed, float lf, float sz, float lift, float gravity,
                    float spread) {
   for (int k = 0; k < count && n < MAX; ++k) {
-    float a = rand(0.0f, 6.2831853f);
+    float a = rand(0.0f, m::TAU_F);
     float up = rand(-0.2f, 1.0f);
     glm::vec3 d{spread * std::cos(a), up, spread * std::sin(a)};
     float l = glm::length(d);
@@ -78,7 +79,7 @@ void Sparks::burst(glm::vec3 at, Color c, int count, float speed, float lf, floa
 
 void Sparks::ring(glm::vec3 at, Color c, int count, float radius, float speed, float lf, float sz) {
   for (int k = 0; k < count && n < MAX; ++k) {
-    float a = 6.2831853f * float(k) / float(count) + rand(0.0f, 0.3f);
+    float a = m::TAU_F * float(k) / float(count) + rand(0.0f, 0.3f);
     glm::vec3 d{std::cos(a), 0, std::sin(a)};
     glm::vec3 p = at + d * radius * rand(0.3f, 0.9f);
     glm::vec3 v = d * speed * rand(0.6f, 1.0f) + glm::vec3(0, rand(2.0f, 5.0f), 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/qmath.hpp"
 #include "core/rng.hpp"
 #include "sim/defs.hpp"
 #include "ui/sfx.hpp"
@@ -11,13 +12,12 @@ namespace qv {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 float ease_out3(float k) { return 1.0f - std::pow(1.0f - std::clamp(k, 0.0f, 1.0f), 3.0f); }
 float smooth(float k, float dt) { return 1.0f - std::exp(-k * dt); }
 float wrap_pi(float a) {
-  a = std::fmod(a + PI, 2 * PI);
-  if (a < 0) a += 2 * PI;
-  return a - PI;
+  a = std::fmod(a + m::PI_F, 2 * m::PI_F);
+  if (a < 0) a += 2 * m::PI_F;
+  return a - m::PI_F;
 }
 std::string look_str(const LookPtr& l, const char* key, const char* def) {
   if (l && l->contains(key) && (*l)[key].is_string()) return (*l)[key].get<std::string>();
@@ -299,7 +299,7 @@ void UnitView::find_weapon(const std::string& id) {
 void UnitView::_apply_scale() {
   float k = 1.0f;
   if (_pop > 0) k *= 1.0f - (_pop / 0.25f) * 0.7f;
-  if (_punch > 0) k *= 1.0f + std::sin(PI * _punch / 0.14f) * 0.12f;
+  if (_punch > 0) k *= 1.0f + std::sin(m::PI_F * _punch / 0.14f) * 0.12f;
   if (model) model->scale = glm::vec3(base_scale * k);
 }
 
@@ -446,14 +446,14 @@ void UnitView::sync(const ActorUnit& u, float dt, bool on_screen, bool fast) {
   float lift = 0, fwd = 0;
   if (_hop > 0) {
     _hop = std::max(0.0f, _hop - dt);
-    lift = std::sin(PI * (1 - _hop / _hop_t)) * _hop_h;
+    lift = std::sin(m::PI_F * (1 - _hop / _hop_t)) * _hop_h;
   }
   // 18. lean
   _lean += ((u.moving && fast ? 0.2f : 0.0f) - _lean) * smooth(10, dt);
   // 19. lunge
   if (_lunge > 0) {
     _lunge = std::max(0.0f, _lunge - dt);
-    fwd = std::sin(PI * (1 - _lunge / 0.2f)) * 0.5f;
+    fwd = std::sin(m::PI_F * (1 - _lunge / 0.2f)) * 0.5f;
   }
   if (_recoil > 0) fwd -= 0.26f * (_recoil / 0.16f) * (_recoil / 0.16f);
   model->position = {0.0f, lift, fwd};
@@ -493,7 +493,7 @@ void UnitView::held_states(const ActorUnit& u, float dt) {
       for (int i = 0; i < 3; ++i) {
         auto s = Art::instance(STARS);
         no_shadows(*s, m);
-        float a = 2 * PI * float(i) / 3.0f;
+        float a = 2 * m::PI_F * float(i) / 3.0f;
         s->scale = glm::vec3(0.2f * base_scale);
         s->position = {0.55f * base_scale * std::cos(a), 0.0f, 0.55f * base_scale * std::sin(a)};
         _stars->add_child(s);
@@ -522,13 +522,13 @@ void UnitView::held_states(const ActorUnit& u, float dt) {
     if (!ice->visible) {
       ice->visible = true;
       Sfx::play("ice", -5.0f, 0.25);
-      ice_yaw_ = float(Rng::unseeded().randf() * 2 * PI);
+      ice_yaw_ = float(Rng::unseeded().randf() * 2 * m::PI_F);
       ice->rotation = glm::angleAxis(ice_yaw_, glm::vec3(0, 1, 0));
       _ice_t = 0;
     }
     _ice_t += dt;
     float g = std::min(1.0f, _ice_t / 0.22f);
-    ice->scale = base_scale * glm::vec3(0.75f + 0.25f * g, 1 + 0.18f * std::sin(PI * g) - (1 - g) * (1 - g),
+    ice->scale = base_scale * glm::vec3(0.75f + 0.25f * g, 1 + 0.18f * std::sin(m::PI_F * g) - (1 - g) * (1 - g),
                                         0.75f + 0.25f * g);
   } else {
     held_state = 0;
@@ -680,7 +680,7 @@ void UnitView::weapon_effects(const ActorUnit& u, float dt) {
   }
   if (_drum && _drum_t > 0) {
     _drum_t = std::max(0.0f, _drum_t - dt);
-    float k = std::sin(PI * _drum_t / 0.2f);
+    float k = std::sin(m::PI_F * _drum_t / 0.2f);
     _drum->scale = {1 + 0.14f * k, 1 - 0.22f * k, 1 + 0.14f * k};
   }
   if (!_held) return;
@@ -688,7 +688,7 @@ void UnitView::weapon_effects(const ActorUnit& u, float dt) {
   if (_swing_t > 0) {
     _swing_t = std::max(0.0f, _swing_t - dt);
     float p = 1 - _swing_t / std::max(_swing_len, 1e-4f);
-    f = p < 0.6f ? 1 + 0.24f * std::sin(PI * p / 0.6f) : 1 - 0.1f * std::sin(PI * (p - 0.6f) / 0.4f);
+    f = p < 0.6f ? 1 + 0.24f * std::sin(m::PI_F * p / 0.6f) : 1 - 0.1f * std::sin(m::PI_F * (p - 0.6f) / 0.4f);
   }
   if (_away > 0) {
     _away = std::max(0.0f, _away - dt);
@@ -696,7 +696,7 @@ void UnitView::weapon_effects(const ActorUnit& u, float dt) {
   }
   if (_recoil > 0) {
     _recoil = std::max(0.0f, _recoil - dt);
-    f = 1 + 0.16f * std::sin(PI * _recoil / 0.16f);
+    f = 1 + 0.16f * std::sin(m::PI_F * _recoil / 0.16f);
   }
   for (auto& [part, s] : _parts)
     if (part != _glow) part->scale = s * f;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/format.hpp"
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "sim/defs.hpp"
@@ -21,7 +22,6 @@ namespace qv {
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 
 float clamp01(double v) { return float(std::clamp(v, 0.0, 1.0)); }
 
@@ -164,7 +164,7 @@ void Hud::_draw_controls(Canvas& c) {
     c.circle_line(base, JOY_R, Color(1, 1, 1, held ? 0.6f : 0.45f), 5);
     c.circle_line(base, JOY_R - 13, Color(1, 1, 1, 0.12f), 2);
     for (int i = 0; i < 4; ++i) {
-      const float a = PI * 0.5f * float(i);
+      const float a = m::PI_F * 0.5f * float(i);
       const Vec2 d(std::cos(a), std::sin(a)), n(-d.y, d.x);
       const Vec2 tip = base + d * 78.0, b = base + d * 66.0;
       const Vec2 tri[3] = {tip, b + n * 8.0, b - n * 8.0};
@@ -184,7 +184,7 @@ void Hud::_draw_controls(Canvas& c) {
     Ui::orb(c, p, 74, charged ? Color::rgb(0x2F8CE8) : Color::rgb(0x5A6470), turbo_ && charged);
     if (turbo_ && charged) c.circle(p, 74, Color(1, 1, 1, 0.22f));
     const float share = clamp01(me->turbo_fuel / Defs::TURBO_SECONDS);
-    if (share > 0.0f) c.arc(p, 63, -PI / 2, -PI / 2 + 2 * PI * share, Color::rgb(0xD6EEFF), 7);
+    if (share > 0.0f) c.arc(p, 63, -m::PI_F / 2, -m::PI_F / 2 + 2 * m::PI_F * share, Color::rgb(0xD6EEFF), 7);
     Ui::icon(c, "boot", p, 88, Color(1, 1, 1, charged ? 1.0f : 0.5f));
     if (me->boots > 0) {
       const Vec2 q = p + Vec2(56.0f, -56.0f);
@@ -209,7 +209,7 @@ void Hud::_draw_controls(Canvas& c) {
         c.circle_line(p, 74 * k + float(120 * s) * k, Color(1, 0.75f, 0.3f, fade), 6);
         c.circle_line(p, 74 * k + float(260 * s) * k, Color(1, 0.95f, 0.7f, fade), 4);
         for (int i = 0; i < 10; ++i) {
-          const float a = 2 * PI * float(i) / 10 + 0.3f;
+          const float a = 2 * m::PI_F * float(i) / 10 + 0.3f;
           Ui::star(c, p + Vec2(std::cos(a), std::sin(a)) * double((70 + 170 * s) * k), 7 * k, GOLD.with_alpha(fade));
         }
       }
@@ -223,7 +223,7 @@ void Hud::_draw_controls(Canvas& c) {
         const double cd = slot == 0 ? me->power_cd : me->power_cd2;
         c.circle(p, 66 * k, Color(0.1f, 0.07f, 0.05f, 0.42f));
         const float done = clamp01(1.0 - cd / std::max(0.01, pw.cd));
-        if (done > 0) c.arc(p, 60 * k, -PI / 2, -PI / 2 + 2 * PI * done, Color::rgb(0xFFC98A), 8 * k);
+        if (done > 0) c.arc(p, 60 * k, -m::PI_F / 2, -m::PI_F / 2 + 2 * m::PI_F * done, Color::rgb(0xFFC98A), 8 * k);
         text(c, p, _fmt("%d", int(std::ceil(cd))), int(44 * k), Color::white(), Align::Center, 120);
       }
       // The holder's face.
@@ -542,7 +542,7 @@ void Hud::_draw_flies(Canvas& c) {
   for (const Fly& f : flies) {
     const float t = float(std::min(1.0, f.age / 0.55));
     const float e = Ui::cubic(t);
-    const Vec2 p = f.from + (f.to - f.from) * double(e) - Vec2(0.0f, std::sin(PI * t) * 60.0f);
+    const Vec2 p = f.from + (f.to - f.from) * double(e) - Vec2(0.0f, std::sin(m::PI_F * t) * 60.0f);
     if (f.gem) Ui::gem(c, p, 13 * 0.5f);
     else Ui::coin(c, p, 13 * 0.5f);
   }

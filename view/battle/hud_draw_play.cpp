@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/format.hpp"
+#include "core/qmath.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "sim/defs.hpp"
 #include "text/text.hpp"
@@ -19,7 +20,6 @@ namespace qv {
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 
 float clamp01(double v) { return float(std::clamp(v, 0.0, 1.0)); }
 
@@ -382,7 +382,7 @@ void Hud::_draw_top(Canvas& c) {
   }
   // 4. The red edge of the final stretch.
   if (!results && sim.final_stretch()) {
-    const float b = std::pow(std::abs(std::sin(PI * float(left))), 3.0f);
+    const float b = std::pow(std::abs(std::sin(m::PI_F * float(left))), 3.0f);
     const bool last = left <= 10;
     const float depth = last ? 150 : 110, a = last ? 0.26f + 0.34f * b : 0.16f + 0.2f * b;
     const Color r(1, 0.12f, 0.1f, a), z(1, 0.12f, 0.1f, 0);
@@ -669,7 +669,7 @@ void Hud::_draw_fused_big(Canvas& c, const FusedLook& l) {
   // Rays, each widening to its tip and fading outward.
   const float reach = Ui::cubic(t / 0.25f);
   for (int i = 0; i < 14; ++i) {
-    const float ang = 2 * PI * float(i) / 14 + 0.2f;
+    const float ang = 2 * m::PI_F * float(i) / 14 + 0.2f;
     const float frac = 0.37f * float(i) - std::floor(0.37f * float(i));
     const float len = (210 + 90 * frac) * reach;
     if (len <= 50) continue;
@@ -761,7 +761,7 @@ void soft_square(const Rect& r, float rad, Vec2 (&out)[28]) {
                        {r.x + r.w - rad, r.y + rad}};
   for (int k = 0; k < 4; ++k)
     for (int i = 0; i < 7; ++i) {
-      const float a = PI * 0.5f * float(k) + PI / 12.0f * float(i);
+      const float a = m::PI_F * 0.5f * float(k) + m::PI_F / 12.0f * float(i);
       out[k * 7 + i] = ctr[k] + Vec2(std::cos(a), std::sin(a)) * double(rad);
     }
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "net/net_client.hpp"
 #include "platform/anim/animation.hpp"
 #include "platform/anim/skeleton.hpp"
@@ -25,7 +26,6 @@ using namespace prim;
 
 namespace {
 
-constexpr float TAU = 6.2831853f;
 Color hex(uint32_t v) { return Color::rgb(v); }
 float ease_out3(float u) { return 1.0f - (1.0f - u) * (1.0f - u) * (1.0f - u); }
 float ease_in2(float u) { return u * u; }
@@ -165,7 +165,7 @@ void MatchView::_impact(Vec2 at, float radius, Color col, bool cracks) {
     m->cast_shadow = false;
   }
   star->position = p;
-  star->rotation = glm::angleAxis(float(look_rng_.randf_range(0.0, TAU)), glm::vec3(0, 1, 0));
+  star->rotation = glm::angleAxis(float(look_rng_.randf_range(0.0, m::TAU_F)), glm::vec3(0, 1, 0));
   star->scale = glm::vec3(radius * 0.25f);
   add_child(star);
   auto& f = _add_fx(star, 0.28, "impact");
@@ -188,7 +188,7 @@ void MatchView::_impact(Vec2 at, float radius, Color col, bool cracks) {
     m->cast_shadow = false;
   }
   crack->position = MapView::v3(at, 0.06f);
-  crack->rotation = glm::angleAxis(float(look_rng_.randf_range(0.0, TAU)), glm::vec3(0, 1, 0));
+  crack->rotation = glm::angleAxis(float(look_rng_.randf_range(0.0, m::TAU_F)), glm::vec3(0, 1, 0));
   crack->scale = glm::vec3(radius * 0.4f);
   add_child(crack);
   auto& c = _add_fx(crack, 0.12 + 1.4 + 0.9, "crack");
@@ -264,7 +264,7 @@ void MatchView::_burning(glm::vec3 at, float radius) {
     return true;
   };
   for (int k = 0; k < 5; ++k) {
-    const double ang = look_rng_.randf_range(0.0, TAU), d = look_rng_.randf_range(0.0, radius * 0.5);
+    const double ang = look_rng_.randf_range(0.0, m::TAU_F), d = look_rng_.randf_range(0.0, radius * 0.5);
     const glm::vec3 p = {at.x + float(std::sin(ang) * d), 0.2f, at.z + float(std::cos(ang) * d)};
     auto& em = _add_fx(nullptr, 0.01, "ember");
     em.wait = 0.12 + k * 0.14;
@@ -281,7 +281,7 @@ void MatchView::_fling(const std::shared_ptr<UnitView>& actor, Vec2 from, float 
   if (!actor) return;
   glm::vec2 d(actor->position.x - from.x, actor->position.z - from.y);
   if (glm::length(d) < 0.1f) {
-    const float a = float(look_rng_.randf_range(0.0, TAU));
+    const float a = float(look_rng_.randf_range(0.0, m::TAU_F));
     d = {std::sin(a), std::cos(a)};
   }
   d = glm::normalize(d);
@@ -406,7 +406,7 @@ void MatchView::_power_fx(const Sim::Event& e) {
     _ring_fx(at(0.12f), hex(0xC9D0D8), 0.4f, radius, 0.4f);
     _puff(at(0.6f), hex(0xE8DCC0), radius * 1.1f);
     auto clip = _baked(quake ? "quake" : "slam", at(0.0f), quake ? radius / 4.2f : radius / 3.0f,
-                       float(look_rng_.randf_range(0.0, TAU)));
+                       float(look_rng_.randf_range(0.0, m::TAU_F)));
     _ground_tint(clip);
     _impact(pos, radius, hex(0xFFF2D0), !clip && (quake || radius >= 2.0f));
     _fx_sound(quake ? "quake" : "crack", at(0.0f), mine);
@@ -551,11 +551,11 @@ void MatchView::_falcon_dive(glm::vec3 a, glm::vec3 b) {
     if (!f1 && t >= 0.27f) {
       f1 = true;
       const glm::vec3 mid = (p1 + p2) * 0.5f;
-      _baked("feathers", {mid.x, 0.0f, mid.z}, 1.0f, float(look_rng_.randf_range(0.0, TAU)));
+      _baked("feathers", {mid.x, 0.0f, mid.z}, 1.0f, float(look_rng_.randf_range(0.0, m::TAU_F)));
     }
     if (!f2 && t >= 0.38f) {
       f2 = true;
-      _baked("feathers", {p2.x, 0.0f, p2.z}, 1.2f, float(look_rng_.randf_range(0.0, TAU)));
+      _baked("feathers", {p2.x, 0.0f, p2.z}, 1.2f, float(look_rng_.randf_range(0.0, m::TAU_F)));
     }
     return true;
   };
@@ -593,7 +593,7 @@ void MatchView::_volley(const Sim::Event& e) {
     return;
   }
   for (int i = 0; i < 9; ++i) {
-    const double dist = std::sqrt(look_rng_.randf()) * 0.9 * radius, ang = look_rng_.randf_range(0.0, TAU);
+    const double dist = std::sqrt(look_rng_.randf()) * 0.9 * radius, ang = look_rng_.randf_range(0.0, m::TAU_F);
     const glm::vec3 land = ground + glm::vec3(float(std::sin(ang) * dist), 0.5f, float(std::cos(ang) * dist));
     auto arrow = std::make_shared<Node3D>("arrow");
     Art::box(*arrow, {0.07f, 1.0f, 0.07f}, {0, 0, 0}, hex(0xF6EBD6));
@@ -644,7 +644,7 @@ void MatchView::_ground_tint(const std::shared_ptr<Node3D>& clip) {
 void MatchView::_drop_gear(const std::shared_ptr<UnitView>& actor, glm::vec2 dir) {
   if (!UnitView::fancy || !actor || !actor->model) return;
   if (glm::length(dir) < 0.1f) {
-    const float a = float(look_rng_.randf_range(0.0, TAU));
+    const float a = float(look_rng_.randf_range(0.0, m::TAU_F));
     dir = {std::sin(a), std::cos(a)};
   }
   dir = glm::normalize(dir);
@@ -837,7 +837,7 @@ bool MatchView::_fireball(const Sim::Event& e) {
       landed = true;
       _ring_fx(MapView::v3(pos, 0.12f), hex(0xFF7A2A), 0.4f, radius, 0.45f);
       _puff(MapView::v3(pos, 1.0f), hex(0xFFB03A), radius * 1.3f);
-      _baked("fire_blast", MapView::v3(pos), radius / 3.6f, float(look_rng_.randf_range(0.0, TAU)));
+      _baked("fire_blast", MapView::v3(pos), radius / 3.6f, float(look_rng_.randf_range(0.0, m::TAU_F)));
       _burning(MapView::v3(pos), radius * 0.8f);
       _sparks(MapView::v3(pos, 0.5f), hex(0xFF7A2A), 20, 7, 0.8f, 0.4f, 6, 9);
       _shake = 0.5f;

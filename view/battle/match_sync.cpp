@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "net/net_client.hpp"
 #include "net/net_sim.hpp"
@@ -262,7 +263,7 @@ void MatchView::_sync(double dt) {
       auto far = _proj_far.find(p->id);
       if (far == _proj_far.end()) far = _proj_far.emplace(p->id, std::max(0.5f, left)).first;
       const float k = std::clamp(1.0f - left / far->second, 0.0f, 1.0f);
-      at.y = 1.5f + (0.5f - 1.5f) * k + 1.5f * std::sin(k * 3.14159265f);
+      at.y = 1.5f + (0.5f - 1.5f) * k + 1.5f * std::sin(k * m::PI_F);
       if (node->child_count() > 0)
         if (auto* spin = dynamic_cast<Node3D*>(node->child(0)))
           spin->rotation = glm::angleAxis(float(13.0 * _clock), glm::vec3(1, 0, 0));
@@ -373,7 +374,7 @@ void MatchView::_sync(double dt) {
     // The drained world.
     if (draining && drain < 1.0f && map_view->env) {
       drain = std::min(1.0f, drain + fdt / DRAIN_TIME);
-      const float k = 0.5f - 0.5f * std::cos(drain * 3.14159265f);
+      const float k = 0.5f - 0.5f * std::cos(drain * m::PI_F);
       saturation = 1.0f + (DRAIN_SAT - 1.0f) * k;
       brightness = 1.0f + (DRAIN_BRIGHT - 1.0f) * k;
       map_view->env->saturation = saturation;

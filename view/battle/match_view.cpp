@@ -241,7 +241,7 @@ void MatchView::setup() {
       auto ring = Art::torus(*node, 2.25f, 2.5f, {0, 0.06f, 0}, Color::rgb(0x8FE6FF));
       ring->scale.y = 0.1f;
       for (int k = 0; k < 6; ++k) {
-        const float a = float(k) * 6.2831853f / 6.0f;
+        const float a = float(k) * m::TAU_F / 6.0f;
         Art::box(*node, {0.12f, 0.05f, 0.4f}, {2.38f * std::sin(a), 0.07f, 2.38f * std::cos(a)},
                  Color::rgb(0xE8FBFF), glm::vec3(0, glm::degrees(a), 0));
       }

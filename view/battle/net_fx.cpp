@@ -9,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "core/rng.hpp"
 #include "view/art/art.hpp"
 #include "view/art/unit_view.hpp"
@@ -155,7 +156,7 @@ bool NetFx::throw_net(glm::vec3 from_world, float r, float time, const std::vect
   add_child(wash);
   fling.resize(f->ropes.size());
   for (auto& v : fling) {
-    float a = rand(0.0f, 6.2831853f);
+    float a = rand(0.0f, m::TAU_F);
     v = glm::vec3(std::cos(a), 0.0f, std::sin(a)) * rand(0.5f, 2.5f) + glm::vec3(0.0f, rand(1.5f, 4.5f), 0.0f);
   }
   pts.assign(size_t(f->count()), glm::vec3(0.0f));

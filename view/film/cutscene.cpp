@@ -1,5 +1,6 @@
 // The opening film's set-up, shots and entries. Timing is driven only by
 // the frame time handed to update(), so a fake clock plays it exactly.
+#include "core/qmath.hpp"
 #include "view/film/cutscene.hpp"
 
 #include <algorithm>
@@ -13,14 +14,13 @@
 namespace qv {
 namespace {
 
-constexpr float QUARTER = 1.5707964f;
-constexpr float TAU = 6.2831855f;
+constexpr float QUARTER = m::PI_F / 2;
 
 float lerp(float a, float b, float k) { return a + (b - a) * k; }
 
 // The smallest turn from a to b.
 float turn_toward(float a, float b, float k) {
-  float d = std::remainder(b - a, TAU);
+  float d = std::remainder(b - a, m::TAU_F);
   return a + d * k;
 }
 
@@ -282,7 +282,7 @@ void Cutscene::enter(int s) {
         n->visible = false;
         n->position = {0.0f, 1.3f, 1.9f};
         add_child(n);
-        float a = float(rng.randf_range(0.0, double(TAU)));
+        float a = float(rng.randf_range(0.0, double(m::TAU_F)));
         float r1 = float(rng.randf_range(1.5, 3.2));
         float r2 = float(rng.randf_range(1.5, 3.2));
         float v = float(rng.randf_range(5.0, 7.5));

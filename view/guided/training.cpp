@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/format.hpp"
+#include "core/qmath.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "sim/defs.hpp"
 #include "sim/sim.hpp"
@@ -17,7 +18,6 @@ namespace qv {
 
 namespace {
 
-constexpr double TAU = 6.283185307179586;
 
 struct Spec {
   std::string_view key, label;
@@ -212,7 +212,7 @@ void Training::_call(std::string_view key) {
   const Vec2 centre = me->pos + dir * (key == "boss" ? 9.5 : 8.0);
   const int n = int(group.size());
   for (int i = 0; i < n; ++i) {
-    const double a = TAU * i / n;
+    const double a = m::TAU * i / n;
     const double r = n == 1 ? 0.0 : 1.0 + 0.2 * n;
     const Vec2 at = sim.map.clear(centre + Vec2(std::cos(a), std::sin(a)) * r, 0.6);
     if (Sim::UnitRef m = sim._new_monster(group[size_t(i)], at)) m->home = m->pos;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/format.hpp"
+#include "core/qmath.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "sim/defs.hpp"
 #include "sim/sim.hpp"
@@ -19,7 +20,6 @@ namespace qv {
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 constexpr Color HINT(1.0f, 0.86f, 0.3f, 1.0f);
 constexpr Color PRAISE_COL = Color::rgb(0xFFD23F);
 constexpr Color LATER_DOT = Color::rgb(0x6A5A4E);
@@ -222,7 +222,7 @@ void Tutorial::_draw_spot_and_hand(Canvas& c) {
     Ui::hand(c, mid + Vec2(0.0f, 40.0f + std::abs(std::sin(4.0f * float(clock))) * 22.0f), float(clock), scale);
   } else if (step == MOVE && h._joy_touch == -1) {
     const float k = float(std::fmod(clock, 1.6) / 1.6);
-    const Vec2 off = Vec2(std::sin(2 * PI * k) * 70.0f, -std::abs(std::sin(PI * k)) * 30.0f) * double(scale);
+    const Vec2 off = Vec2(std::sin(2 * m::PI_F * k) * 70.0f, -std::abs(std::sin(m::PI_F * k)) * 30.0f) * double(scale);
     Ui::hand(c, h._joy_home() + off, float(clock), scale, true);
   }
 }
@@ -241,12 +241,12 @@ void Tutorial::_draw_picture(Canvas& c) {
   const float beat = float(std::fmod(t, 1.3) / 1.3);
   const Sim::Squad* me = mv.sim->squad(mv.player);
   const std::string you = me && me->captain ? me->captain->def_id : std::string("sayyaf");
-  const float bob = std::sin(2 * PI * beat);
+  const float bob = std::sin(2 * m::PI_F * beat);
   if (card == "goal") {
     Ui::halo(c, ctr, 150, HINT.with_alpha(0.5f), float(clock));
     Ui::trophy(c, ctr + Vec2(0.0f, 6.0f * bob), 200 / 2.7f);
     for (int i = 0; i < 6; ++i) {
-      const float ang = 2 * PI * (float(i) / 6 + beat / 3);
+      const float ang = 2 * m::PI_F * (float(i) / 6 + beat / 3);
       Ui::gem(c, ctr + Vec2(115 * std::cos(ang), 32 * std::sin(ang)), 60 / 2.9f);
     }
   } else if (card == "squad") {
@@ -264,7 +264,7 @@ void Tutorial::_draw_picture(Canvas& c) {
     // Raised, with a smaller hand, so the hand's cuff stays above the caption.
     const Vec2 stick = ctr - Vec2(0.0f, MOVE_LIFT);
     c.circle_line(stick, 80, Color(1, 1, 1, 0.55f), 8);
-    const Vec2 knob = stick + Vec2(44 * std::cos(2 * PI * beat), 44 * 0.7f * std::sin(2 * PI * beat));
+    const Vec2 knob = stick + Vec2(44 * std::cos(2 * m::PI_F * beat), 44 * 0.7f * std::sin(2 * m::PI_F * beat));
     c.circle(knob, 36, Ui::INK);
     c.circle(knob, 32, HINT);
     Ui::hand(c, knob + Vec2(5.0f, 8.0f), float(clock), MOVE_HAND, true);
@@ -292,14 +292,14 @@ void Tutorial::_draw_picture(Canvas& c) {
     Ui::star5(c, big + Vec2(0.0f, -88.0f), 22, HINT);
   } else if (card == "gems") {
     for (int i = 0; i < 3; ++i)
-      Ui::gem(c, ctr + Vec2(-210.0f + 50.0f * float(i), 10.0f * std::sin(2 * PI * beat + float(i))), 84 / 2.9f);
+      Ui::gem(c, ctr + Vec2(-210.0f + 50.0f * float(i), 10.0f * std::sin(2 * m::PI_F * beat + float(i))), 84 / 2.9f);
     card_chevrons(c, ctr, beat);
     face(c, you, ctr + Vec2(190.0f - 60.0f * beat, 0.0f), 140);
   } else if (card == "rivals") {
     const char* ids[4] = {"rami", "hakeem", "kashshaf", "tajir"};
     for (int i = 0; i < 4; ++i) {
       const float side = i < 2 ? -1.0f : 1.0f;
-      const float sway = 8.0f * std::sin(2 * PI * beat + float(i));
+      const float sway = 8.0f * std::sin(2 * m::PI_F * beat + float(i));
       const Vec2 p = ctr + Vec2(side * (i % 2 == 0 ? 170.0f : 260.0f) + sway, i % 2 == 0 ? -30.0f : 40.0f);
       face(c, ids[i], p, 100, 1.0f, Color::rgb(0xE0483A));
     }
@@ -417,7 +417,7 @@ void Tutorial::_draw_plate(Canvas& c) {
     for (int i = 0; i < DONE; ++i) {
       const Vec2 p(s.x / 2 + 22.0f * (float(i) - 3.0f), y);
       float rad = 7;
-      if (praise > 0.0 && i == step - 1) rad += 3.0f * std::sin(kp * PI);
+      if (praise > 0.0 && i == step - 1) rad += 3.0f * std::sin(kp * m::PI_F);
       const Color col = i < step ? HINT : i == step ? Color::white() : LATER_DOT;
       c.circle(p, rad, Ui::INK);
       c.circle(p, rad - 2, col);
@@ -429,7 +429,7 @@ void Tutorial::_draw_plate(Canvas& c) {
     c.pop_transform();
     const Vec2 ctr = r.center();
     for (int i = 0; i < 10; ++i) {
-      const float ang = 2 * PI * float(i) / 10 + kp;
+      const float ang = 2 * m::PI_F * float(i) / 10 + kp;
       const Vec2 p = ctr + Vec2((300 + 160 * kp) * std::cos(ang), (30 + 60 * kp) * std::sin(ang));
       Ui::star5(c, p, std::max(0.5f, 12 * (1 - kp)), HINT.with_alpha(1 - kp));
     }

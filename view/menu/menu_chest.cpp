@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/qmath.hpp"
 #include "game/backend.hpp"
 #include "game/profile.hpp"
 #include "platform/gfx/canvas.hpp"
@@ -18,7 +19,6 @@
 namespace qv {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kSlotH = 250, kSlotGap = 16;
 
 bool big_kind(std::string_view kind) { return kind == "gold" || kind == "royal"; }
@@ -210,7 +210,7 @@ void MenuChest::_draw_chest(Canvas& ci) {
     if (i == shown - 1 && card_t < 0.45f) {
       const float f = card_t / 0.45f, e = Ui::cubic(f);
       at = c0 + (slot.center() - c0) * e;
-      at.y -= std::sin(kPi * f) * 90;
+      at.y -= std::sin(m::PI_F * f) * 90;
       scale = 0.15f + 0.85f * Ui::back(f);
       turn = 0.7f * (1 - e);
     } else {

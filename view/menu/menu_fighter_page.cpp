@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "sim/brawl.hpp"
@@ -22,7 +23,6 @@
 namespace qv {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr Color kTeal = pal::TEAL_610, kPowerRed = pal::RED_470, kTrainOrange = pal::ORANGE_470,
                 kBubble = pal::BROWN_890, kRoleInk = pal::TAUPE_640, kTraitBlue = pal::BLUE_510;
 
@@ -52,7 +52,7 @@ std::string_view signature_of(std::string_view id) {
 void ellipse(Canvas& ci, Vec2 c, float rx, float ry, Color col) {
   std::array<Vec2, 28> pts;
   for (size_t k = 0; k < pts.size(); ++k) {
-    const float a = 2 * kPi * float(k) / float(pts.size());
+    const float a = 2 * m::PI_F * float(k) / float(pts.size());
     pts[k] = {c.x + rx * std::cos(a), c.y + ry * std::sin(a)};
   }
   ci.polygon(pts, col);

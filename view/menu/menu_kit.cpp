@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "platform/os/device.hpp"
 #include "platform/gfx/canvas.hpp"
@@ -21,7 +22,6 @@
 namespace qv {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 }  // namespace
 
@@ -346,7 +346,7 @@ void MenuFrame::_badge(Canvas& ci, Vec2 c, float r, std::string_view badge, Colo
   } else if (badge == "sun") {
     ci.circle(c, r * 0.3f, w);
     for (int k = 0; k < 8; ++k) {
-      const float a = k * kPi / 4;
+      const float a = k * m::PI_F / 4;
       ci.line(c + Vec2(std::cos(a), std::sin(a)) * (r * 0.4f), c + Vec2(std::cos(a), std::sin(a)) * (r * 0.6f), w,
               r * 0.1f);
     }
@@ -379,8 +379,8 @@ void MenuFrame::_glass(Canvas& ci, Vec2 c, float r) {
 
 void MenuFrame::_lock(Canvas& ci, Vec2 c, float s) {
   const float k = s / 38.0f;
-  ci.arc({c.x, c.y - 8 * k}, 11 * k, kPi, 2 * kPi, INK, 9 * k);
-  ci.arc({c.x, c.y - 8 * k}, 11 * k, kPi, 2 * kPi, GOLD, 5 * k);
+  ci.arc({c.x, c.y - 8 * k}, 11 * k, m::PI_F, 2 * m::PI_F, INK, 9 * k);
+  ci.arc({c.x, c.y - 8 * k}, 11 * k, m::PI_F, 2 * m::PI_F, GOLD, 5 * k);
   const Rect b{c.x - 19 * k, c.y - 8 * k, 38 * k, 30 * k};
   ci.round_box(b, 6 * k, GOLD, INK, 3.5f * k);
   ci.circle({c.x, c.y + 4 * k}, 4.5f * k, INK);
@@ -422,7 +422,7 @@ void MenuFrame::_ribbon(Canvas& ci, const Rect& r, Color colour) {
 void MenuFrame::_burst(Canvas& ci, Vec2 c, float r, Color colour, float turn) {
   std::array<Vec2, 28> outer{}, inner{};
   for (int k = 0; k < 28; ++k) {
-    const float a = turn + k * kPi / 14;
+    const float a = turn + k * m::PI_F / 14;
     const float rr = k % 2 == 0 ? r : 0.82f * r;
     outer[size_t(k)] = c + Vec2(std::cos(a), std::sin(a)) * (rr + 5);
     inner[size_t(k)] = c + Vec2(std::cos(a), std::sin(a)) * rr;
@@ -435,7 +435,7 @@ void MenuFrame::_burst(Canvas& ci, Vec2 c, float r, Color colour, float turn) {
 void MenuFrame::_rays(Canvas& ci, Vec2 c, float r, Color colour, float turn, int n) {
   const Color clear = colour.with_alpha(0);
   for (int k = 0; k < n; ++k) {
-    const float a = turn + k * 2 * kPi / n, half = 0.28f * kPi / n;
+    const float a = turn + k * 2 * m::PI_F / n, half = 0.28f * m::PI_F / n;
     const Vec2 p[] = {c, c + Vec2(std::cos(a - half), std::sin(a - half)) * r,
                       c + Vec2(std::cos(a + half), std::sin(a + half)) * r};
     const Color cols[] = {colour, clear, clear};
@@ -532,7 +532,7 @@ void MenuFrame::_shield(Canvas& ci, Vec2 c, float r, std::string_view league, bo
 
 void MenuFrame::_gear(Canvas& ci, Vec2 c, float r, Color colour) {
   for (int k = 0; k < 8; ++k) {
-    const float a = k * kPi / 4;
+    const float a = k * m::PI_F / 4;
     const Vec2 d{std::cos(a), std::sin(a)}, n{-d.y, d.x};
     const Vec2 p[] = {c + d * (r * 0.8f) - n * (r * 0.2f), c + d * (r * 1.15f) - n * (r * 0.15f),
                       c + d * (r * 1.15f) + n * (r * 0.15f), c + d * (r * 0.8f) + n * (r * 0.2f)};
@@ -551,7 +551,7 @@ std::vector<Vec2> MenuFrame::_round_poly(const Rect& r, float radius) {
                      {r.x + radius, r.bottom() - radius}, {r.x + radius, r.y + radius}};
   for (int k = 0; k < 4; ++k)
     for (int i = 0; i < 7; ++i) {
-      const float a = -kPi / 2 + k * kPi / 2 + i * (kPi / 2) / 6;
+      const float a = -m::PI_F / 2 + k * m::PI_F / 2 + i * (m::PI_F / 2) / 6;
       out.push_back(cs[k] + Vec2(std::cos(a), std::sin(a)) * radius);
     }
   return out;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/qmath.hpp"
 #include "game/league.hpp"
 #include "game/league_rules.hpp"
 #include "game/profile.hpp"
@@ -19,7 +20,6 @@
 namespace qv {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr Color kShowGold = pal::SAFFRON, kLeafGold = pal::AMBER_520;
 constexpr Color kSafe = pal::GREEN_220, kRisk = pal::AMBER_250, kTeal = pal::TEAL_240;
 constexpr Color kNextBrown = pal::BROWN_660, kDarkDisc = pal::BROWN_860;
@@ -43,7 +43,7 @@ void leaf(Canvas& ci, Vec2 c, float len, float wid, float ang, Color col) {
   std::array<Vec2, 10> p{};
   const Vec2 d{std::cos(ang), std::sin(ang)}, n{-d.y, d.x};
   for (int k = 0; k < 10; ++k) {
-    const float a = float(k) * 2 * kPi / 10;
+    const float a = float(k) * 2 * m::PI_F / 10;
     p[size_t(k)] = c + d * (std::cos(a) * len) + n * (std::sin(a) * wid);
   }
   ci.polygon(p, col);
@@ -127,9 +127,9 @@ void MenuLeague::_crest(Canvas& ci, Vec2 c, float r, std::string_view league) {
   for (int side : {-1, 1}) {
     for (int k = 0; k < 9; ++k) {
       const float t = float(k) / 8;
-      const float a = kPi / 2 + side * (0.35f + 1.75f * t);  // from the bottom round to the top
+      const float a = m::PI_F / 2 + side * (0.35f + 1.75f * t);  // from the bottom round to the top
       const Vec2 at = c + Vec2(std::cos(a), std::sin(a)) * (r * 1.18f);
-      const float tangent = a + side * kPi / 2 + side * 0.35f;
+      const float tangent = a + side * m::PI_F / 2 + side * 0.35f;
       const float len = r * (0.2f - 0.06f * t), wid = r * (0.085f - 0.02f * t);
       leaf(ci, at, len + 3, wid + 3, tangent, ui.INK);
       leaf(ci, at, len, wid, tangent, k % 2 == 0 ? kShowGold : kLeafGold);

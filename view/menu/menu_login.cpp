@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/qmath.hpp"
 #include "game/notify.hpp"
 #include "game/profile.hpp"
 #include "game/skin_rules.hpp"
@@ -15,7 +16,6 @@
 namespace qv {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kPanelW = 1020, kPanelH = 500, kTileH = 244, kTileGap = 10, kLastW = 196;
 
 Rect login_panel(Vec2 size) { return {(size.x - kPanelW) / 2, (size.y - kPanelH) / 2, kPanelW, kPanelH}; }
@@ -100,7 +100,7 @@ void MenuLogin::_draw_login(Canvas& ci) {
     const float flip_t = today && ui._login_done >= 0 ? ui._login_done : -1;
     Affine m;
     if (flip_t >= 0) {
-      const float sx = std::max(0.02f, std::abs(std::cos(kPi * std::min(1.0f, flip_t / 0.4f))));
+      const float sx = std::max(0.02f, std::abs(std::cos(m::PI_F * std::min(1.0f, flip_t / 0.4f))));
       m = Affine::translate(r.center()) * Affine::scale(sx, 1) * Affine::translate({-r.center().x, -r.center().y});
     } else {
       float sc = Ui::back((clock - 0.12f - 0.05f * float(i)) / 0.3f);

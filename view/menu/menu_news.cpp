@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "game/analytics.hpp"
 #include "game/profile.hpp"
 #include "net/news.hpp"
@@ -19,7 +20,6 @@
 namespace qv {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float LIST_W = 340, ROW_H = 76, ROW_GAP = 86, PAGE_GAP = 16;
 constexpr Color INDIGO = pal::INDIGO_580, PAPER = pal::BROWN_770, UPDATE_GREEN = pal::GREEN_480;
 
@@ -374,7 +374,7 @@ void MenuNews::_draw_update(Canvas& ci) {
   ci.arc(c, 60, -2.6f, -1.3f, Color(1, 1, 1, 0.35f), 8);
   for (int k = 0; k < 2; ++k) {
     const float ph = std::fmod(ui._clock / 1.1f + 0.5f * float(k), 1.0f);
-    const float a = std::sin(kPi * ph) * (k == 0 ? 1.0f : 0.4f);
+    const float a = std::sin(m::PI_F * ph) * (k == 0 ? 1.0f : 0.4f);
     up_arrow(ci, {c.x, c.y + 34 - 64 * ph}, 52, Color(1, 1, 1, a));
   }
   // The ribbon with the title, the words under it.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/clock.hpp"
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "game/skin_rules.hpp"
 #include "platform/gfx/canvas.hpp"
@@ -21,7 +22,6 @@
 namespace qv {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kShelfStart = 44, kSectionEnd = 40;
 constexpr float kSkinSpecialW = 250, kSkinW = 236, kChestW = 250, kDealW = 214, kRefreshW = 150, kInfoW = 420;
 constexpr Color kVioletTop = pal::VIOLET_820, kVioletLow = pal::VIOLET_910;
@@ -437,8 +437,8 @@ void MenuShop::_st_refresh(Canvas& ci, const Rect& r) {
   // A circular arrow, turning.
   const Vec2 ac{r.center().x, r.y + r.h * 0.32f};
   const float a0 = 0.6f * ui._clock;
-  ci.arc(ac, 34, a0, a0 + 1.6f * kPi, Color(1, 1, 1, 0.85f), 9);
-  const float ae = a0 + 1.6f * kPi;
+  ci.arc(ac, 34, a0, a0 + 1.6f * m::PI_F, Color(1, 1, 1, 0.85f), 9);
+  const float ae = a0 + 1.6f * m::PI_F;
   const Vec2 tip = ac + Vec2(std::cos(ae), std::sin(ae)) * 34;
   const Vec2 along{-std::sin(ae), std::cos(ae)}, out{std::cos(ae), std::sin(ae)};
   const std::array<Vec2, 3> head = {tip + along * 16, tip + out * 14, tip - out * 14};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "game/style_rules.hpp"
 #include "platform/gfx/canvas.hpp"
@@ -23,7 +24,6 @@
 namespace qv {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kFade = 0.25f, kLevelFade = 0.2f;
 constexpr Color kStar{1, 0.94f, 0.7f, 1};
 constexpr Color kWarm{1, 0.85f, 0.5f, 1};
@@ -58,10 +58,10 @@ void inward_stars(Canvas& ci, Vec2 c, float k, int n, float far, float near, flo
     const float u = star_u(i), v = star_v(i);
     const float along = frac(k * (1.2f + v) + u);
     const float rad = far + (near - far) * along * along;
-    const float ang = 2 * kPi * 3 * u + float(i);
+    const float ang = 2 * m::PI_F * 3 * u + float(i);
     const Vec2 p{c.x + std::cos(ang) * rad, c.y + std::sin(ang) * rad * squash};
-    const float a = std::sin(kPi * along) * alpha;
-    if (a > 0.01f) Ui::star(ci, p, 4 + grow * v, kStar.with_alpha(a), kPi / 4);
+    const float a = std::sin(m::PI_F * along) * alpha;
+    if (a > 0.01f) Ui::star(ci, p, 4 + grow * v, kStar.with_alpha(a), m::PI_F / 4);
   }
 }
 
@@ -78,7 +78,7 @@ void rings(Canvas& ci, Vec2 c, float age, int n, float gap, float life, float r0
 void ray_fan(Canvas& ci, Vec2 c, int n, float from, float turn, float (*reach)(int), float (*half)(int), Color col,
              float t, float grow) {
   for (int i = 0; i < n; ++i) {
-    const float ang = 2 * kPi * float(i) / float(n) + turn;
+    const float ang = 2 * m::PI_F * float(i) / float(n) + turn;
     const Vec2 d{std::cos(ang), std::sin(ang)}, nrm{-d.y, d.x};
     const float len = from + (reach(i) - from) * grow, h = half(i);
     const float a = col.a * (0.35f + 0.65f * std::abs(std::sin(1.6f * t + 2.3f * float(i))));
@@ -414,7 +414,7 @@ void MenuShows::_perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, i
   auto star = [&](float a, float b, Color col) {
     Vec2 pts[24];
     for (int i = 0; i < 24; ++i) {
-      const float ang = kPi * float(i) / 12, rr = (i % 2 == 0 ? a : b) * r;
+      const float ang = m::PI_F * float(i) / 12, rr = (i % 2 == 0 ? a : b) * r;
       pts[i] = {c.x + std::cos(ang) * rr, c.y + std::sin(ang) * rr};
     }
     ci.polygon(pts, col);
@@ -426,7 +426,7 @@ void MenuShows::_perk_emblem(Canvas& ci, Vec2 c, float r, std::string_view id, i
   ci.circle(c, 0.86f * r, dim(gold));
   ci.arc(c, 0.8f * r, -2.6f, -1.2f, dim(pal::YELLOW_170), 4);
   for (int i = 0; i < 12; ++i) {
-    const float ang = 2 * kPi * float(i) / 12;
+    const float ang = 2 * m::PI_F * float(i) / 12;
     ci.circle({c.x + std::cos(ang) * 0.79f * r, c.y + std::sin(ang) * 0.79f * r}, 0.035f * r + 1, dim(pal::BROWN_730));
   }
   // The core
@@ -502,7 +502,7 @@ void MenuShows::_draw_perk_show(Canvas& ci) {
     for (int i = 0; i < 9; ++i) {
       const float g = std::clamp((k - 0.85f * float(i) / 9) / 0.25f, 0.0f, 1.0f);
       if (g <= 0) continue;
-      float ang = 2 * kPi * frac(0.381966f * float(i));
+      float ang = 2 * m::PI_F * frac(0.381966f * float(i));
       Vec2 pts[5];
       pts[0] = c;
       for (int s = 0; s < 4; ++s) {
@@ -530,13 +530,13 @@ void MenuShows::_draw_perk_show(Canvas& ci) {
   if (after < 0.8f) {
     const float e = after / 0.8f;
     for (int i = 0; i < 14; ++i) {
-      const float ang = 2 * kPi * float(i) / 14 + 0.3f;
+      const float ang = 2 * m::PI_F * float(i) / 14 + 0.3f;
       const float dist = r * (0.4f + 3.2f * Ui::cubic(e) * (0.7f + 0.6f * frac(0.618f * float(i))));
       const Vec2 p{c.x + std::cos(ang) * dist, c.y + std::sin(ang) * dist + 260 * e * e};
       const float spin = 6 * e * (i % 2 ? 1 : -1), s = 18;
       Vec2 tri[3];
       for (int j = 0; j < 3; ++j) {
-        const float a = spin + 2 * kPi * float(j) / 3;
+        const float a = spin + 2 * m::PI_F * float(j) / 3;
         tri[j] = {p.x + std::cos(a) * s, p.y + std::sin(a) * s};
       }
       ci.polygon(tri, Color(0.16f, 0.1f, 0.22f, 1 - e));
@@ -635,7 +635,7 @@ void MenuShows::_draw_levelup(Canvas& ci) {
   for (int i = 0; i < 16; ++i) {
     const float along = frac(t * (boom ? 1.25f : 0.5f) * (0.6f + 0.4f * star_v(i)) + star_u(i));
     const Vec2 p{c.x - 220 + 440 * star_u(i + 40), c.y + 250 - 500 * along};
-    const float a = std::sin(kPi * along) * (boom ? 0.5f : 0.25f);
+    const float a = std::sin(m::PI_F * along) * (boom ? 0.5f : 0.25f);
     const Vec2 arrow[7] = {{p.x, p.y - 16}, {p.x + 14, p.y},     {p.x + 6, p.y},     {p.x + 6, p.y + 16},
                            {p.x - 6, p.y + 16}, {p.x - 6, p.y}, {p.x - 14, p.y}};
     ci.polygon(arrow, green.with_alpha(a));

@@ -8,6 +8,7 @@
 #include <span>
 #include <tuple>
 
+#include "core/qmath.hpp"
 #include "game/analytics.hpp"
 #include "game/profile.hpp"
 #include "game/skin_rules.hpp"
@@ -27,7 +28,6 @@ namespace qv {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float PREVIEW_W = 400, BAR_H = 78, GAP = 12;
 constexpr Color NOTE = pal::BROWN_700, HEAD_RED = pal::RED_540, PEARL_BAR = pal::PINK_310,
                 SHUT = pal::VIOLET_630;
@@ -65,7 +65,7 @@ Outline outline_of(const Rect& r, float radius) {
                      {r.x + radius, r.bottom() - radius}, {r.x + radius, r.y + radius}};
   for (int k = 0; k < 4; ++k)
     for (int i = 0; i < 7; ++i) {
-      const float a = -kPi / 2 + float(k) * kPi / 2 + float(i) * (kPi / 2) / 6;
+      const float a = -m::PI_F / 2 + float(k) * m::PI_F / 2 + float(i) * (m::PI_F / 2) / 6;
       out[size_t(k * 7 + i)] = cs[k] + Vec2(std::cos(a), std::sin(a)) * radius;
     }
   return out;
@@ -248,7 +248,7 @@ void MenuSkins::_skin_preview(Canvas& ci, const Rect& box, std::string_view id, 
     const Vec2 c{in.center().x, in.bottom() - 34};
     for (int side : {-1, 1}) {
       const Vec2 o{c.x + side * 62.0f, c.y};
-      const float a0 = side < 0 ? kPi * 0.15f : kPi * 0.85f, a1 = side < 0 ? kPi * 1.55f : -kPi * 0.55f;
+      const float a0 = side < 0 ? m::PI_F * 0.15f : m::PI_F * 0.85f, a1 = side < 0 ? m::PI_F * 1.55f : -m::PI_F * 0.55f;
       ci.arc(o, 17, std::min(a0, a1), std::max(a0, a1), MenuUi::INK.with_alpha(a), 8);
       ci.arc(o, 17, std::min(a0, a1), std::max(a0, a1), Color(1, 1, 1, a), 4);
       const float e = a1;
@@ -292,7 +292,7 @@ void MenuSkins::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::
     const float turn = ui._clock * (rr == 3 ? 0.45f : 0.25f) + 0.7f * float(i);
     const float reach = std::max(r.w, r.h);
     for (int k = 0; k < 10; ++k) {
-      const float a = turn + float(k) * 2 * kPi / 10;
+      const float a = turn + float(k) * 2 * m::PI_F / 10;
       const std::array<Vec2, 3> wedge = {pc, pc + Vec2(std::cos(a - 0.13f), std::sin(a - 0.13f)) * reach,
                                          pc + Vec2(std::cos(a + 0.13f), std::sin(a + 0.13f)) * reach};
       fill_clipped(ci, wedge, shape, Color(1, 1, 1, WEDGE[size_t(rr)]));
@@ -304,7 +304,7 @@ void MenuSkins::_skin_card(Canvas& ci, const Rect& r, std::string_view id, std::
   {
     std::array<Vec2, 18> foot{};
     for (size_t k = 0; k < foot.size(); ++k) {
-      const float a = float(k) * 2 * kPi / float(foot.size());
+      const float a = float(k) * 2 * m::PI_F / float(foot.size());
       foot[k] = {pc.x + std::cos(a) * pw * 0.36f, pa.bottom() - 8 + std::sin(a) * 9};
     }
     ci.polygon(foot, Color(0, 0, 0, 0.3f));

@@ -8,6 +8,7 @@
 
 #include "core/hash.hpp"
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
 #include "platform/gfx3d/renderer.hpp"
@@ -22,8 +23,6 @@ namespace qv {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-constexpr float TAU = 2.0f * PI;
 
 float smoothstep(float e0, float e1, float x) {
   float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
@@ -34,7 +33,7 @@ float lerp(float a, float b, float k) { return a + (b - a) * k; }
 
 // Turns `from` toward `to` by the fraction k along the shorter way round.
 float turn_to(float from, float to, float k) {
-  float d = std::remainder(to - from, TAU);
+  float d = std::remainder(to - from, m::TAU_F);
   return from + d * k;
 }
 
@@ -273,7 +272,7 @@ void Menu::_build_yard() {
 
   static const char* plants[3] = {"grass_large", "plant_bushSmall", "grass"};
   for (int k = 0; k < 26; ++k) {
-    float a = float(_rng.randf() * TAU);
+    float a = float(_rng.randf() * m::TAU_F);
     float r = float(_rng.randf_range(10.5, 24.0));
     Vec2 p(1.25f * r * std::cos(a), 0.75f * r * std::sin(a));
     if (std::fabs(p.x) < 4.5f || p.y < -9.0f) continue;  // the paths' middle and the back
@@ -286,7 +285,7 @@ void Menu::_build_yard() {
 
 void Menu::_nightfall(float n) {
   if (n <= 0.01f) return;
-  const float dusk = std::sin(n * PI);
+  const float dusk = std::sin(n * m::PI_F);
   const bool low = Renderer::compatibility();
   MapView& v = *_view;
   if (v.env) {
@@ -355,11 +354,11 @@ void Menu::_make_walkers() {
     w.node = c.node ? c.node : std::make_shared<Node3D>(w.id);
     w.anim = c.anim;
     w.look = c.look;
-    float a = TAU * float(i) / 8.0f + 0.4f;
+    float a = m::TAU_F * float(i) / 8.0f + 0.4f;
     w.pos = ring(a, float(_rng.randf_range(3.6, 7.0)));
     w.target = {0.0f, 0.0f};
     w.wait = float(_rng.randf_range(0.2, 3.0));
-    w.yaw = float(_rng.randf() * TAU);
+    w.yaw = float(_rng.randf() * m::TAU_F);
     w.node->position = at(w.pos);
     set_yaw(*w.node, w.yaw);
     add_child(w.node);
@@ -409,7 +408,7 @@ void Menu::_walk(Walker& w, size_t i, float dt) {
   if (w.wait > 0.0f) {
     w.wait -= dt;
     if (w.wait <= 0.0f) {
-      float a = float(_rng.randf() * TAU);
+      float a = float(_rng.randf() * m::TAU_F);
       w.target = ring(a, float(_rng.randf_range(3.4, 7.6)));
       w.moving = true;
       _play(w, "Walking_A", 0.2f);

@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "view/art/art.hpp"
 #include "view/world/map_view.hpp"
 
@@ -16,7 +17,6 @@ namespace qv {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 glm::vec3 lin3(Color c) { return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)}; }
 int wrap(int v, int n) { return ((v % n) + n) % n; }
 std::string nature(const std::string& f) { return std::string(Art::NATURE) + f; }
@@ -152,7 +152,7 @@ std::shared_ptr<Node3D> MapView::_plaza(Vec2 p, float r) {
   _disc(p, 0.66f * r, 0.66f * r, 0.13f, STONE_DARK, 40);
   _disc(p, 0.62f * r, 0.62f * r, 0.135f, STONE_LIGHT, 40);
   for (int i = 0; i < 12; ++i) {
-    float a = 2 * PI * float(i) / 12;
+    float a = 2 * m::PI_F * float(i) / 12;
     Vec2 at{p.x + 0.8f * r * std::cos(a), p.y + 0.8f * r * std::sin(a)};
     Art::box(*this, {0.34f * r, 0.01f, 0.12f}, v3(at, 0.139f), STONE_DARK, glm::vec3(0, -glm::degrees(a), 0))->cast_shadow = false;
   }
@@ -209,7 +209,7 @@ std::shared_ptr<Node3D> MapView::_rubble(const MapCircle& c) {
   auto g = _add(std::make_shared<Node3D>("Rubble"), c.c, 1.0f, c.rot ? float(*c.rot) : 0.0f);
   const Color cols[3] = {STONE, STONE_DARK, STONE_LIGHT};
   for (int k = 0; k < 6; ++k) {
-    float a = 2 * PI * float(k) / 6 + 0.5f * float(rng.randf());
+    float a = 2 * m::PI_F * float(k) / 6 + 0.5f * float(rng.randf());
     float s = 0.5f + 0.7f * float(rng.randf());
     glm::vec3 rot;
     rot.x = 20.0f * float(rng.randf());
@@ -349,7 +349,7 @@ void MapView::_caravan_dress() {
     if (d.kind != "well") continue;
     Vec2 o = unit(d.pos), tt = side_of(o);
     _add(_caravan_piece("caravan_trough.glb", true), d.pos - o * 1.65f + tt * 0.3f, 1.0f,
-         glm::degrees(std::atan2(tt.x, tt.y) + PI / 2));
+         glm::degrees(std::atan2(tt.x, tt.y) + m::PI_F / 2));
   }
   const float bound = float(m.bound);
   auto open = [&](Vec2 p, float room) {
@@ -526,7 +526,7 @@ void MapView::_thing_lanterns(const DecorItem& d) {
   for (float sx : {-0.5f, 0.5f}) Art::cyl(*g, 0.07f, 0.09f, 4.2f, {sx * span, 2.1f, 0}, WOOD, 6);
   for (int k = 0; k < 7; ++k) {
     float t = (float(k) + 0.5f) / 7;
-    Art::ball(*g, 0.2f, {(t - 0.5f) * span, 4.0f - 0.7f * std::sin(PI * t), 0}, cols[k % 4], {1.0f, 1.25f, 1.0f}, 2.2f)
+    Art::ball(*g, 0.2f, {(t - 0.5f) * span, 4.0f - 0.7f * std::sin(m::PI_F * t), 0}, cols[k % 4], {1.0f, 1.25f, 1.0f}, 2.2f)
         ->cast_shadow = false;
   }
   Art::box(*g, {span, 0.03f, 0.03f}, {0, 3.85f, 0}, Color::rgb(0x3A2A22))->cast_shadow = false;

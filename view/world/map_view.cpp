@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "ui/settings.hpp"
@@ -18,7 +19,6 @@ namespace qv {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 
 Color hexc(const Json& theme, const char* key, const char* fallback) {
   if (theme.is_object()) {
@@ -61,7 +61,7 @@ float grad_noise(float x, float y, int period, uint32_t seed) {
     uint32_t h = uint32_t(i) * 374761393u + uint32_t(j) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
-    float a = float(h & 0xFFFF) / 65536.0f * 2 * PI;
+    float a = float(h & 0xFFFF) / 65536.0f * 2 * m::PI_F;
     return glm::vec2(std::cos(a), std::sin(a));
   };
   int x0 = int(std::floor(x)), y0 = int(std::floor(y));

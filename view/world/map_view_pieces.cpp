@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "view/art/art.hpp"
 #include "view/art/mine_art.hpp"
 #include "view/world/map_view.hpp"
@@ -15,7 +16,6 @@ namespace qv {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 glm::vec3 lin3(Color c) { return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)}; }
 std::string MAPF(const std::string& f) { return std::string(MapView::MAP) + f; }
 
@@ -92,7 +92,7 @@ void MapView::_reeds(const MapZone& z) {
     if (dry) file = pick > 0.35f ? "grass_clump_dry.glb" : "grass_clump_b.glb";
     else file = pick > 0.93f ? "grass_clump_d.glb" : pick > 0.74f ? "grass_clump_c.glb" : pick > 0.44f ? "grass_clump_b.glb" : "grass_clump_a.glb";
     float k = (0.95f + 0.6f * inner + 0.3f * float(rng.randf())) * 1.25f * tall;
-    float turn = float(rng.randf()) * 2 * PI;
+    float turn = float(rng.randf()) * 2 * m::PI_F;
     glm::mat4 xf = place(v3(p, 0.02f), turn, glm::vec3(k));
     auto it = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == file; });
     if (it == files.end()) {
@@ -194,7 +194,7 @@ void MapView::_rock(const MapCircle& c) {
   main->scale = {2 * r, std::min(1.15f * r, 3.6f), 2 * r};
   static const char* side[5] = {"largeA", "largeC", "largeE", "smallB", "smallD"};
   for (int i = 0; i < 3; ++i) {
-    float a = float(rng.randf()) * 2 * PI;
+    float a = float(rng.randf()) * 2 * m::PI_F;
     std::string k = side[rng.randi() % 5];
     float turn = float(rng.randf()) * 360.0f;
     Vec2 p{c.c.x + std::cos(a) * 0.8f * r, c.c.y + std::sin(a) * 0.8f * r};
@@ -265,7 +265,7 @@ std::shared_ptr<MeshInstance> MapView::_flame(Node& parent, glm::vec3 pos, float
   f->cast_shadow = false;
   f->position = pos;
   f->scale = glm::vec3(0.62f * s);
-  f->rotate_y(float(rng.randf()) * 2 * PI);
+  f->rotate_y(float(rng.randf()) * 2 * m::PI_F);
   f->shader_params["phase"] = float(rng.randf()) * 20.0f;
   parent.add_child(f);
   return f;
@@ -379,7 +379,7 @@ std::shared_ptr<Node3D> MapView::_caravan_dune(Vec2 p, float r, float turn, floa
     _dune_m->albedo = Color(0.9f, 0.74f, 0.56f);
   }
   for (MeshInstance* mi : Art::meshes(*n)) mi->material_override = _dune_m;
-  if (std::sin(turn) * CARAVAN_WIND.x + std::cos(turn) * CARAVAN_WIND.y < 0) turn += PI;
+  if (std::sin(turn) * CARAVAN_WIND.x + std::cos(turn) * CARAVAN_WIND.y < 0) turn += m::PI_F;
   _add(n, p, 1.0f, glm::degrees(turn));
   n->scale = {r, r * height / DUNE_TALL[size_t(v)], r};
   return n;

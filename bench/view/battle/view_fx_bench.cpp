@@ -10,6 +10,7 @@
 #include <map>
 
 #include "bench/alloc_counter.hpp"
+#include "core/qmath.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/render_target.hpp"
 #include "platform/gfx3d/renderer.hpp"
@@ -104,7 +105,7 @@ void BM_OasisBattleFrame(benchmark::State& state) {
   auto cam = world.add<Camera3D>("cam");
   cam->current = true;
   cam->fov = 30;
-  const float p = 44.0f * 3.14159265f / 180.0f;
+  const float p = 44.0f * m::PI_F / 180.0f;
   cam->position = focus + glm::vec3(0, std::sin(p) * 29, std::cos(p) * 29);
   cam->look_at(focus);
   auto sync_all = [&] {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "bench/alloc_counter.hpp"
+#include "core/qmath.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/render_target.hpp"
 #include "platform/gfx3d/renderer.hpp"
@@ -84,7 +85,7 @@ void frame(benchmark::State& state, const char* key, bool flood) {
   auto cam = world.add<Camera3D>("cam");
   cam->current = true;
   cam->fov = 30;
-  float p = 44.0f * 3.14159265f / 180.0f;
+  float p = 44.0f * m::PI_F / 180.0f;
   cam->position = MapView::v3(at) + glm::vec3(0, std::sin(p) * 29, std::cos(p) * 29);
   cam->look_at(MapView::v3(at));
   RenderTarget rt;

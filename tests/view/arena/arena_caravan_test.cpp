@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/qmath.hpp"
 #include "platform/audio/mixer.hpp"
 #include "text/text.hpp"
 #include "ui/sfx.hpp"
@@ -20,7 +21,6 @@
 namespace qv {
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 
 struct Van {
   ArenaHarness h;
@@ -83,7 +83,7 @@ TEST(ArenaCaravan, LegsStepWithTheGroundWalkedAndRestWhenStill) {
       v.av()._caravan_look(1.0 / 60.0);
     }
     for (int i = 0; i < 200; ++i) v.av()._caravan_look(1.0 / 60.0);  // the shown point catches up
-    const double moved = std::remainder(c.phase - p0 - k.turns * 2.0 * PI, 2.0 * PI);
+    const double moved = std::remainder(c.phase - p0 - k.turns * 2.0 * m::PI, 2.0 * m::PI);
     EXPECT_NEAR(moved, 0.0, 1e-3);
     if (k.walk == 0.0) {
       EXPECT_NEAR(c.legs[0].first->rotation.w, hip0.w, 1e-6);

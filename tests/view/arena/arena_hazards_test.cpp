@@ -4,6 +4,7 @@
 // lids, the flood's winch rings and alarm, soaked and wading knights, the
 // sky's dusk steps, the veil's strength and reach, falling stars, wire input
 // that names what the battle lacks, and builders that never double.
+#include "core/qmath.hpp"
 #include "view/arena/arena_harness.hpp"
 
 #include <gtest/gtest.h>
@@ -318,7 +319,7 @@ TEST(ArenaHazards, MouthsShowTheirLidWhileShutAndIgnoreStrangePairs) {
     EXPECT_NEAR(double((at - m.at).length()), 1.95, 1e-4);
     bool any_free = false;
     for (int k = 0; k < 8; ++k) {
-      const double a = k * 6.283185307179586 / 8.0;
+      const double a = k * m::TAU / 8.0;
       any_free |= !map.blocked(m.at + Vec2(float(std::cos(a)), float(std::sin(a))) * 1.95f, 0.35);
     }
     if (any_free) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/format.hpp"
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "game/style_rules.hpp"
 #include "platform/gfx/recording_canvas.hpp"
@@ -599,7 +600,7 @@ TEST(ArenaHudLayout, KnightPointersSlideClearOfTheButtons) {
       int drawn = 0;
       for (int deg = 0; deg < 360; deg += 2)
         for (const float dist : {19.0f, 27.0f}) {
-          const float a = float(deg) * 3.14159265f / 180.0f;
+          const float a = float(deg) * m::PI_F / 180.0f;
           foe->unit->pos = me.unit->pos + Vec2{std::cos(a), std::sin(a)} * dist;
           f.c.clear();
           f.hud->_draw_arrows(f.c, b, &me, f.hud->_top_lines(b));
@@ -661,7 +662,7 @@ TEST(ArenaHudLayout, KnightPointersKeepOffEachOtherTheMinimapAndTheFeed) {
     const Rect map{14.0f, 82.0f, 164.0f, 164.0f};
     const Rect feed{sz.x - 372.0f, 100.0f, 352.0f, 78.0f};
     for (int deg = 0; deg < 360; deg += 3) {
-      const float a = float(deg) * 3.14159265f / 180.0f;
+      const float a = float(deg) * m::PI_F / 180.0f;
       for (std::size_t k = 0; k < foes.size(); ++k) {
         foes[k]->reveal = 5.0;
         foes[k]->gems = 2;
@@ -726,7 +727,7 @@ TEST(ArenaHudLayout, KnightPointersCrowdedByTheLowerButtonsKeepOffEachOther) {
         // Places near the player that land in the case's region, in order round the player.
         std::vector<std::pair<float, Vec2>> below;
         for (int deg = 0; deg < 360; ++deg) {
-          const float a = float(deg) * 3.14159265f / 180.0f;
+          const float a = float(deg) * m::PI_F / 180.0f;
           const Vec2 p = me.unit->pos + Vec2{std::cos(a), std::sin(a)} * 26.0f;
           const auto q = f.hud->_screen_any(p, 1.2f);
           if (q && k.off(*q, sz)) below.emplace_back(std::atan2(q->y - sz.y * 0.5f, q->x - sz.x * 0.5f), p);

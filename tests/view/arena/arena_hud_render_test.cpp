@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/files.hpp"
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "platform/gfx3d/renderer.hpp"
@@ -152,7 +153,7 @@ TEST_F(ArenaHudRender, Scenes) {
          float best = 1e9f;
          Vec2 at = k->unit->pos;
          for (int deg = -60; deg <= 60; ++deg) {
-           const float a = float(deg) * 3.14159265f / 180.0f;
+           const float a = float(deg) * m::PI_F / 180.0f;
            const Vec2 p = s.me().unit->pos + Vec2{std::cos(a), std::sin(a)} * 24.0f;
            const auto q = s.hud->_screen_any(p, 1.2f);
            if (!q || q->x < s.scr.content.x) continue;

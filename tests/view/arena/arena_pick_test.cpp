@@ -8,11 +8,11 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
-#include <numbers>
 #include <fstream>
 #include <sstream>
 
 #include "core/files.hpp"
+#include "core/qmath.hpp"
 #include "game/arena_rank.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
@@ -769,10 +769,9 @@ TEST(ArenaVendetta, CountSlayerAndHint) {
   ASSERT_GE(arcs[0]->points.size(), 2u);
   const Vec2 centre{640.0f - 340.0f + 62.0f, 198.0f + 56.0f};
   auto turn_of = [&](Vec2 q) {
-    const float tau = 2.0f * std::numbers::pi_v<float>;
-    float a = std::atan2(q.y - centre.y, q.x - centre.x) + 0.25f * tau;
-    if (a < -1e-3f) a += tau;
-    return a / tau;
+    float a = std::atan2(q.y - centre.y, q.x - centre.x) + 0.25f * m::TAU_F;
+    if (a < -1e-3f) a += m::TAU_F;
+    return a / m::TAU_F;
   };
   EXPECT_NEAR(turn_of(arcs[0]->points.front()), 0.0f, 0.01f);
   EXPECT_NEAR(turn_of(arcs[0]->points.back()), 9.2f / 15.0f, 0.01f);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/files.hpp"
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "platform/gfx3d/renderer.hpp"
@@ -102,7 +103,7 @@ TEST_F(ArenaSignsRender, Scenes) {
          const Vec2 sz = s.scr.content;
          std::vector<Vec2> low_right;
          for (int deg = 0; deg < 360; ++deg) {
-           const float a = float(deg) * 3.14159265f / 180.0f;
+           const float a = float(deg) * m::PI_F / 180.0f;
            const Vec2 p = s.me().unit->pos + Vec2{std::cos(a), std::sin(a)} * 24.0f;
            const auto q = s.hud->_screen_any(p, 1.2f);
            if (q && q->x > sz.x + 10.0f && q->y > 0.7f * sz.y && q->y < sz.y) low_right.push_back(p);

@@ -3,6 +3,7 @@
 // ghosting, the aim guide, the announcer's calls, the camera (falling,
 // duel, yard hold, victory, watching), hit-stop, fall heights, the clearest
 // side and the cheers.
+#include "core/qmath.hpp"
 #include "view/arena/arena_harness.hpp"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ TEST(ArenaMirror, ALobPeaksHalfwayAndALongerThrowFliesHigher) {
     double len, t, want;
   };
   const Case cases[] = {
-      {10.0, 0.5, 1.1 + 2.2 + 2.8}, {10.0, 0.25, 1.1 + std::sin(0.25 * M_PI) * 5.0}, {20.0, 0.5, 1.1 + 2.2 + 5.6},
+      {10.0, 0.5, 1.1 + 2.2 + 2.8}, {10.0, 0.25, 1.1 + std::sin(0.25 * m::PI) * 5.0}, {20.0, 0.5, 1.1 + 2.2 + 5.6},
       {10.0, 0.0, 1.1},             {10.0, 1.4, 1.1},
   };
   for (const Case& c : cases) {
@@ -587,7 +588,7 @@ TEST(ArenaCamera, TheVictoryPoseIsLowAndCloseAtOnePointSix) {
   // The winner turns toward the camera through the screen's own facing; the battle's stays.
   const auto facing = av.my_hero()->unit->facing;
   for (int i = 0; i < 200; ++i) av._camera_on(DT);
-  EXPECT_NEAR(std::remainder(av._win_face - av.cine_yaw, 2 * M_PI), 0.0, 0.02);
+  EXPECT_NEAR(std::remainder(av._win_face - av.cine_yaw, m::TAU), 0.0, 0.02);
   EXPECT_EQ(av.my_hero()->unit->facing, facing);
 }
 

@@ -9,6 +9,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "core/qmath.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "platform/gfx3d/viewport.hpp"
 #include "platform/image/image.hpp"
@@ -33,7 +34,7 @@ std::shared_ptr<Node3D> camel(bool lead, float phase, float bow) {
   neck->add_child(MapView::painted(lead ? "caravan_camel_neck_lead.glb" : "caravan_camel_neck.glb"));
   root->add_child(neck);
   for (int k = 0; k < 4; ++k) {
-    const float p = phase + (k % 2 ? 3.14159265f : 0.0f);
+    const float p = phase + (k % 2 ? m::PI_F : 0.0f);
     auto hip = std::make_shared<Node3D>("hip");
     hip->position = HIPS[k];
     hip->rotation = glm::angleAxis(std::sin(p) * 0.42f, glm::vec3(1, 0, 0));

@@ -1,4 +1,5 @@
 // The look table and skins laid over it.
+#include "core/qmath.hpp"
 #include "sim/defs.hpp"
 #include "tests/view/art/art_fixture.hpp"
 #include "view/art/skin_data.hpp"
@@ -31,9 +32,9 @@ TEST_F(ArtTest, LooksHoldEveryFighterThenEveryDrawnMonsterInOrder) {
   ASSERT_EQ(boss["gear"].size(), 4u);
   EXPECT_EQ(boss["gear"][2][1], "king_pauldron");
   EXPECT_NEAR(boss["gear"][2][2][0].get<double>(), -0.62, 1e-9);
-  EXPECT_NEAR(boss["gear"][2][3][1].get<double>(), 3.14159265358979, 1e-9);
+  EXPECT_NEAR(boss["gear"][2][3][1].get<double>(), m::PI, 1e-9);
   EXPECT_NEAR(boss["gear"][2][4].get<double>(), 0.55, 1e-9);
-  EXPECT_EQ((*Art::look_of("boss_sand"))["hand"], Json::array({"guard_axe", 0.74, 3.14159265358979323846 / 2}));
+  EXPECT_EQ((*Art::look_of("boss_sand"))["hand"], Json::array({"guard_axe", 0.74, m::PI / 2}));
   EXPECT_EQ((*Art::look_of("runner"))["attack"], Json::array());
   EXPECT_EQ((*Art::look_of("rami"))["attack"], Json::array({"2H_Ranged_Shoot"}));
   EXPECT_EQ((*Art::look_of("sayyaf"))["tex_for"], Json({{"Rogue_Cape", "tex_sayyaf_cape"}}));

@@ -2,6 +2,7 @@
 // looks its naming rule builds.
 #include <gtest/gtest.h>
 
+#include "core/qmath.hpp"
 #include "game/skin_rules.hpp"
 #include "sim/defs.hpp"
 #include "view/art/skin_data.hpp"
@@ -76,7 +77,7 @@ TEST(SkinData, LooksFollowTheNamingRule) {
   // Shoulders come in pairs, the second turned half round.
   const Json& g = SkinData::find("faris", "sun")->look["gear"];
   EXPECT_EQ(g[2], Json::array({"chest", "skin_faris_sun_shoulders", {0.46, 1.28, 0.0}, {0.0, 0.0, 0.0}, 1.0}));
-  EXPECT_NEAR(g[3][3][1].get<double>(), 3.14159265358979, 1e-9);
+  EXPECT_NEAR(g[3][3][1].get<double>(), m::PI, 1e-9);
   EXPECT_DOUBLE_EQ(g[3][2][0].get<double>(), -0.46);
   EXPECT_EQ(SkinData::find("tabbal", "thunder")->look["drum_model"], "skin_tabbal_thunder_drum");
   EXPECT_TRUE(SkinData::find("tabbal", "thunder")->look["drum"].is_null());

@@ -1,6 +1,7 @@
 // The heads-up layer headless: injected touches and keys against a real
 // local battle, the records' caps and lives, the results' once-only
 // recording, and what the recording canvas shows.
+#include "core/qmath.hpp"
 #include "view/battle/hud.hpp"
 
 #include <gtest/gtest.h>
@@ -474,7 +475,7 @@ glm::vec3 world_where(HudBattle& b, float height, F want) {
   const Vec2 at = b.me().pos;
   for (float r = 0; r < 120; r += 1.0f)
     for (int k = 0; k < 64; ++k) {
-      const float a = float(k) * 6.2831853f / 64;
+      const float a = float(k) * m::TAU_F / 64;
       const glm::vec3 p(at.x + r * std::cos(a), height, at.y + r * std::sin(a));
       bool behind = false;
       const Vec2 s = b.hud->_screen(p, &behind);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/qmath.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/art/art.hpp"
 #include "view/games/healer_recipe.hpp"
@@ -214,13 +215,13 @@ TEST_F(Healer, TheFiveNotesAreMadeAtSetUpAndRingOnSixPlayersInTurn) {
     EXPECT_LE(peak, 27032);
     EXPECT_GT(peak, 20000);
     // Sample for sample the formula as written, truncated toward zero.
-    const double f = HealerRecipe::BOWLS[i].hz, tau = 2 * 3.141592653589793;
+    const double f = HealerRecipe::BOWLS[i].hz;
     int off = 0;
     for (int k = 0; k < int(s.size()); ++k) {
       const double t = double(k) / 22050;
       const double env = std::min(1.0, t / 0.004) * std::exp(-4.2 * t);
-      const double v = (std::sin(tau * f * t) + 0.45 * std::sin(tau * 2 * f * t) * std::exp(-3 * t) +
-                        0.2 * std::sin(tau * 3 * f * t) * std::exp(-6 * t)) *
+      const double v = (std::sin(m::TAU * f * t) + 0.45 * std::sin(m::TAU * 2 * f * t) * std::exp(-3 * t) +
+                        0.2 * std::sin(m::TAU * 3 * f * t) * std::exp(-6 * t)) *
                        env * 0.5;
       off += s[size_t(k)] != int16_t(std::clamp(v, -1.0, 1.0) * 32767);
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/qmath.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/pearl_dive.hpp"
@@ -240,7 +241,7 @@ TEST_F(Dive, OystersAndJellyfishTakeTheirDrawsInOrder) {
   twin.randf();
   const double base = twin.randf_range(PearlDive::BED + 2.2, -2.2);
   const double speed = twin.randf_range(1.4, 2.8);
-  const double phase = twin.randf() * 2 * 3.141592653589793;
+  const double phase = twin.randf() * 2 * m::PI;
   EXPECT_EQ(g->rng.state(), twin.state());
   const auto& j = g->jellies.back();
   EXPECT_EQ(j.dir, right ? 1.0f : -1.0f);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/log.hpp"
+#include "core/qmath.hpp"
 #include "game/profile.hpp"
 #include "game/social.hpp"
 #include "platform/gfx3d/renderer.hpp"
@@ -170,7 +171,7 @@ TEST_F(YardTest, EveryVisitBuildsTheSameCourtyard) {
   for (size_t i = 0; i < 8; ++i) {
     const auto& w = a->_walkers[i];
     EXPECT_EQ(w.id, Menu::WALKERS[i]);
-    float ang = 2 * 3.14159265f * float(i) / 8 + 0.4f;
+    float ang = 2 * m::PI_F * float(i) / 8 + 0.4f;
     // On the ray of its angle, 3.6 to 7.0 along it.
     float k = float(w.pos.x / (1.5 * std::cos(ang)));
     EXPECT_NEAR(w.pos.y, k * std::sin(ang), 1e-4);

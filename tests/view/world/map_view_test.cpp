@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/qmath.hpp"
 #include "platform/gfx3d/model.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "tests/view/art/art_fixture.hpp"
@@ -540,7 +541,7 @@ TEST_F(MapViewTest, RiverFordAndDunes) {
   auto* n = static_cast<Node3D*>(d.child(0));
   EXPECT_NEAR(n->position.x, 11.4f, 1e-5);
   EXPECT_NEAR(n->position.z, 5.0f, 1e-5);
-  auto against = d._caravan_dune({0, 0}, 2.0f, 3.14159265f, 0.33f);  // (sin, cos) . wind < 0: a further half turn
+  auto against = d._caravan_dune({0, 0}, 2.0f, m::PI_F, 0.33f);  // (sin, cos) . wind < 0: a further half turn
   EXPECT_NEAR(std::fabs(against->rotation.w), 1.0f, 1e-4);
   auto with = d._caravan_dune({0, 0}, 2.0f, 0.5f, 0.33f);
   EXPECT_NEAR(glm::angle(with->rotation), 0.5f, 1e-4);
