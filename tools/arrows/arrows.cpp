@@ -552,8 +552,9 @@ int run(const std::vector<std::string>& args, std::ostream& out) {
     return kMissing;
   }
   for (const auto& [dir, rooms] : expect_free) {
+    const std::string& want = dir;  // clang 14 lambdas cannot capture a structured binding
     const auto it = std::find_if(p.table.sections.begin(), p.table.sections.end(),
-                                 [&](const Section& s) { return s.dir == dir; });
+                                 [&](const Section& s) { return s.dir == want; });
     const std::set<std::string> marked = it == p.table.sections.end() ? std::set<std::string>{} : it->window_free;
     if (marked != rooms) {
       auto join = [](const std::set<std::string>& s) {
