@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   auto send = [](std::span<const uint8_t>) { return true; };
-  qv::ServerMatch::hear_check = mode & 8;
+  qv::SessionShell::hear_check = mode & 8;
   std::vector<qv::JoinEntry> js;
   for (int i = 0; i < 2; ++i) js.push_back({i, qv::Json{{"name", "f"}}, send});
   qv::ServerBrawl m(1, mode >> 4, std::move(js), qv::Json{{"battle", battle}, {"delay", (mode >> 4) & 1 ? 0.0 : 0.5}});
