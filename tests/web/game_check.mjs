@@ -20,7 +20,8 @@
 // rates and the time to the lobby are printed as figures, never checked.
 import fs from "node:fs";
 import path from "node:path";
-import { startStatic, findChromium, bare, playwright, checkOptions, fail } from "./web_fixture.mjs";
+import { startStatic, findChromium, launchArgs, frameRate, REACH_MS, bare, playwright, checkOptions, fail }
+  from "./web_fixture.mjs";
 
 const { chromium } = playwright();
 
@@ -52,8 +53,7 @@ server = await startStatic(pageDir, {
 const browser = await chromium.launch({
   executablePath: findChromium(),
   headless: true,
-  args: ["--no-sandbox", "--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist",
-         "--autoplay-policy=user-gesture-required"],
+  args: launchArgs(),
 });
 // One browser profile for every page: IndexedDB lasts from page to page.
 const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
@@ -86,25 +86,17 @@ function report(what, errors) {
   for (const e of errors) fail(`${what}: ${e}`);
   errors.length = 0;
 }
-// Frames a second over the next `n` drawn frames.
-async function frameRate(page, n) {
-  const f0 = await page.evaluate(() => self.qvFrames || 0);
-  const w0 = Date.now();
-  await page.waitForFunction((m) => (self.qvFrames || 0) >= m, f0 + n, { timeout: 120000 });
-  return (n * 1000) / (Date.now() - w0);
-}
-
 try {
   // ---- the stored folder across a page left mid-write
   if (want.has("store")) {
     const { page, errors } = await openPage("--store-churn");
     await page.waitForFunction(() => self.qvStore && self.qvStore.done >= 3 && self.qvStoreCheck &&
-                               self.qvStoreCheck.gen >= 10, null, { timeout: 60000 });
+                               self.qvStoreCheck.gen >= 10, null, { timeout: REACH_MS });
     const wrote = await page.evaluate(() => self.qvStoreCheck);
     if (!wrote.ok) fail("store: a churn write failed");
     // Leave while writes and syncs are still going.
     await openPage("--store-read", page);
-    await page.waitForFunction(() => self.qvStoreCheck && "whole" in self.qvStoreCheck, null, { timeout: 60000 });
+    await page.waitForFunction(() => self.qvStoreCheck && "whole" in self.qvStoreCheck, null, { timeout: REACH_MS });
     const got = await page.evaluate(() => self.qvStoreCheck);
     if (!got.found || !got.whole || got.gen < 1) fail(`store: after leaving mid-write found ${JSON.stringify(got)}`);
     if (got.strays !== 0) fail(`store: ${got.strays} temporary files were stored`);
@@ -117,11 +109,11 @@ try {
   if (want.has("seed")) {
     const { page, errors } = await openPage("--seed-player");
     await page.waitForFunction(() => self.qvStoreCheck && self.qvStoreCheck.seeded && self.qvStore.done >= 1 &&
-                               !self.qvStore.running, null, { timeout: 60000 });
+                               !self.qvStore.running, null, { timeout: REACH_MS });
     if (!(await page.evaluate(() => self.qvStoreCheck.credential))) fail("seed: the sign-in store refused a write");
     // The next page finds the sign-in store as it was left.
     await openPage("--store-read", page);
-    await page.waitForFunction(() => self.qvStoreCheck && "credential" in self.qvStoreCheck, null, { timeout: 60000 });
+    await page.waitForFunction(() => self.qvStoreCheck && "credential" in self.qvStoreCheck, null, { timeout: REACH_MS });
     const cred = await page.evaluate(() => self.qvStoreCheck.credential);
     if (cred !== "مفتاح-1") fail(`seed: the sign-in store held "${cred}" after a reload`);
     report("seed", errors);
@@ -130,14 +122,14 @@ try {
   // ---- a second tab while the first holds the folder
   if (want.has("lock")) {
     const first = await openPage("--store-read");
-    await first.page.waitForFunction(() => self.qvStoreCheck && "whole" in self.qvStoreCheck, null, { timeout: 60000 });
+    await first.page.waitForFunction(() => self.qvStoreCheck && "whole" in self.qvStoreCheck, null, { timeout: REACH_MS });
     const kept = await first.page.evaluate(() => ({ gen: self.qvStoreCheck.gen, held: self.qvFolderHeld }));
     if (kept.held !== true) fail(`lock: the first tab does not hold the folder (${kept.held})`);
     const lines = [];
     const second = await context.newPage();
     second.on("console", (m) => lines.push(m.text()));
     await openPage("--store-churn", second);
-    await second.waitForFunction(() => self.qvStoreCheck && self.qvStoreCheck.gen >= 5, null, { timeout: 60000 });
+    await second.waitForFunction(() => self.qvStoreCheck && self.qvStoreCheck.gen >= 5, null, { timeout: REACH_MS });
     const got = await second.evaluate(() => ({ ok: self.qvStoreCheck.ok, held: self.qvFolderHeld,
                                                synced: self.qvStore.done }));
     if (got.ok || got.held !== false || got.synced !== 0)
@@ -147,7 +139,7 @@ try {
     await second.close();
     await first.page.close();
     const after = await openPage("--store-read");
-    await after.page.waitForFunction(() => self.qvStoreCheck && "whole" in self.qvStoreCheck, null, { timeout: 60000 });
+    await after.page.waitForFunction(() => self.qvStoreCheck && "whole" in self.qvStoreCheck, null, { timeout: REACH_MS });
     const found = await after.page.evaluate(() => self.qvStoreCheck);
     if (found.gen !== kept.gen) fail(`lock: the folder went from generation ${kept.gen} to ${found.gen}`);
     else console.log(`lock: a second tab wrote nothing; the folder kept generation ${kept.gen}`);
@@ -165,7 +157,7 @@ try {
   for (const { lang, name, viewport } of want.has("lobby") ? lobbies : []) {
     const { page, errors, t0 } = await openPage(`--${lang}`, null, viewport);
     try {
-      await page.waitForFunction(() => self.qvScreen === "title", null, { timeout: 120000 });
+      await page.waitForFunction(() => self.qvScreen === "title", null, { timeout: REACH_MS });
       const titleMs = Date.now() - t0;
       // The card holds until a tap; without one the lobby never shows.
       await page.waitForTimeout(1500);
@@ -173,7 +165,7 @@ try {
       const beforeTap = errors.length;
       const vp = page.viewportSize();
       await page.mouse.click(vp.width / 2, vp.height * 0.55);
-      await page.waitForFunction(() => self.qvScreen === "lobby", null, { timeout: 60000 });
+      await page.waitForFunction(() => self.qvScreen === "lobby", null, { timeout: REACH_MS });
       if (errors.length !== beforeTap) fail(`lobby ${name}: errors came with the tap`);
       const lobbyMs = Date.now() - t0;
       const loadMs = await page.evaluate(() => self.qvLobbyMs);
@@ -211,7 +203,7 @@ try {
   if (want.has("battle")) {
     const { page, errors } = await openPage("--match --autoplay --en");
     try {
-      await page.waitForFunction(() => self.qvScreen === "battle", null, { timeout: 120000 });
+      await page.waitForFunction(() => self.qvScreen === "battle", null, { timeout: REACH_MS });
       await page.waitForTimeout(6000);  // past the intro and the countdown
       const fps = await frameRate(page, 30);
       const file = path.join(shots, "battle_en.png");
@@ -227,12 +219,12 @@ try {
   // ---- the hidden page's keep-alive send
   if (want.has("send")) {
     const { page, errors } = await openPage(`--page-send=${server.origin}/act?unwrap`);
-    await page.waitForFunction(() => typeof Module === "object" && Module.calledRun, null, { timeout: 60000 });
+    await page.waitForFunction(() => typeof Module === "object" && Module.calledRun, null, { timeout: REACH_MS });
     await page.evaluate(() => {
       Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
       document.dispatchEvent(new Event("visibilitychange"));
     });
-    const until = Date.now() + 10000;
+    const until = Date.now() + 60000;
     while (asked.sends.length < 1 && Date.now() < until) await new Promise((r) => setTimeout(r, 50));
     await page.close({ runBeforeUnload: true });
     const want = JSON.stringify({ url: "/act?unwrap", auth: "Bearer t0k\"<'en", type: "application/json",
@@ -251,10 +243,10 @@ try {
     page.on("load", () => { if (++loads === 2) reloaded(); });
     const { errors } = await openPage("--reload-once", page);
     try {
-      await Promise.race([twice, page.waitForTimeout(60000)]);
+      await Promise.race([twice, page.waitForTimeout(REACH_MS)]);
       if (loads < 2) throw new Error("the page was never loaded again");
       // The page brought back asks for no further reload.
-      await page.waitForFunction(() => self.qvReload && self.qvReload.asked === false, null, { timeout: 60000 });
+      await page.waitForFunction(() => self.qvReload && self.qvReload.asked === false, null, { timeout: REACH_MS });
       console.log("reload: the device's reload brought the page back once");
     } catch (e) {
       fail(`reload: ${e.message}`);
@@ -284,7 +276,7 @@ try {
     try {
       const query = "--en --match --autoplay --signature --seed-player --server=ws://127.0.0.1:9/x";
       await page.goto(`${players.origin}/qorvane.html?args=${encodeURIComponent(query)}`);
-      await page.waitForFunction(() => self.qvScreen === "title", null, { timeout: 120000 });
+      await page.waitForFunction(() => self.qvScreen === "title", null, { timeout: REACH_MS });
       // Long enough for a battle or a check to have shown itself.
       await page.waitForTimeout(3000);
       const seen = await page.evaluate(() => ({ screen: self.qvScreen, battle: self.qvBattle ?? null,

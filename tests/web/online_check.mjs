@@ -13,7 +13,7 @@ import crypto from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { startStatic, startProgram, findChromium, launchArgs, watchPage, bare, playwright, checkOptions, fail } from "./web_fixture.mjs";
+import { startStatic, startProgram, findChromium, launchArgs, REACH_MS, watchPage, bare, playwright, checkOptions, fail } from "./web_fixture.mjs";
 
 const { chromium } = playwright();
 
@@ -88,15 +88,15 @@ try {
   // ---- a returning player (named, tutorial done), then the game
   await open("--seed-player");
   await page.waitForFunction(() => self.qvStoreCheck && self.qvStoreCheck.seeded && self.qvStore.done >= 1 &&
-                             !self.qvStore.running, null, { timeout: 60000 });
+                             !self.qvStore.running, null, { timeout: REACH_MS });
   report("seed", errors);
   try {
     await open("--en");
-    await page.waitForFunction(() => self.qvScreen === "title", null, { timeout: 120000 });
+    await page.waitForFunction(() => self.qvScreen === "title", null, { timeout: REACH_MS });
     await page.mouse.click(640, 400);
-    await page.waitForFunction(() => self.qvScreen === "lobby", null, { timeout: 60000 });
+    await page.waitForFunction(() => self.qvScreen === "lobby", null, { timeout: REACH_MS });
     const t0 = Date.now();
-    await page.waitForFunction(() => self.qvAccount === "ready", null, { timeout: 60000 });
+    await page.waitForFunction(() => self.qvAccount === "ready", null, { timeout: REACH_MS });
     const signInMs = Date.now() - t0;
     const seen = await page.evaluate(() => self.qvAddresses || {});
     if (seen.server !== addresses.url || seen.backend !== addresses.backend)
@@ -120,14 +120,14 @@ try {
     const tPlay = Date.now();
     await page.mouse.click(1103, 633);
     await page.waitForFunction(() => self.qvScreen === "battle" && self.qvMatch && self.qvMatch.online, null,
-                               { timeout: 90000 });
+                               { timeout: REACH_MS });
     const startMs = Date.now() - tPlay;
     const battleShot = path.join(shots, "online_battle_en.png");
     await page.screenshot({ path: battleShot });
     // The server's snapshots move the battle's clock.
     const t1 = await page.evaluate(() => self.qvMatch.time);
-    await page.waitForFunction((t) => self.qvMatch && self.qvMatch.time >= t + 3, t1, { timeout: 60000 });
-    await page.waitForFunction(() => self.qvMatch && self.qvMatch.results, null, { timeout: 120000 });
+    await page.waitForFunction((t) => self.qvMatch && self.qvMatch.time >= t + 3, t1, { timeout: REACH_MS });
+    await page.waitForFunction(() => self.qvMatch && self.qvMatch.results, null, { timeout: REACH_MS });
     const resultsShot = path.join(shots, "online_results_en.png");
     await page.waitForTimeout(1500);
     await page.screenshot({ path: resultsShot });

@@ -10,7 +10,7 @@ import crypto from "node:crypto";
 import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
-import { startStatic, findChromium, playwright, checkOptions, fail } from "./web_fixture.mjs";
+import { startStatic, findChromium, launchArgs, REACH_MS, playwright, checkOptions, fail } from "./web_fixture.mjs";
 
 const { chromium } = playwright();
 
@@ -39,7 +39,7 @@ const deadPort = await new Promise((resolve) => {
 const browser = await chromium.launch({
   executablePath: findChromium(),
   headless: true,
-  args: ["--no-sandbox", "--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist"],
+  args: launchArgs(),
 });
 // A page with its error collection; `errors` fills as the page runs.
 async function openPage(query) {
@@ -65,7 +65,7 @@ try {
     const { page, errors } = await openPage(`--fetch=${f.url}`);
     let got = null;
     try {
-      await page.waitForFunction(() => typeof self.qvFetch === "object", null, { timeout: 30000 });
+      await page.waitForFunction(() => typeof self.qvFetch === "object", null, { timeout: REACH_MS });
       got = await page.evaluate(() => self.qvFetch);
     } catch (e) {
       errors.push("no answer: " + e.message);
@@ -91,7 +91,7 @@ try {
   {
     const { page, errors } = await openPage("--digests");
     try {
-      await page.waitForFunction(() => typeof self.qvDigests === "object", null, { timeout: 30000 });
+      await page.waitForFunction(() => typeof self.qvDigests === "object", null, { timeout: REACH_MS });
       const got = await page.evaluate(() => self.qvDigests);
       const bytes = (n) => Buffer.from(Array.from({ length: n }, (_, i) => (i * 7 + n) & 255));
       for (const [n, hex] of Object.entries(got.sha)) {
@@ -124,7 +124,7 @@ try {
     const { page, errors } = await openPage(`--ws=${w.url}`);
     let got = null;
     try {
-      await page.waitForFunction(() => typeof self.qvSocket === "object", null, { timeout: 30000 });
+      await page.waitForFunction(() => typeof self.qvSocket === "object", null, { timeout: REACH_MS });
       got = await page.evaluate(() => self.qvSocket);
     } catch (e) {
       errors.push("no socket result: " + e.message);
@@ -149,7 +149,7 @@ try {
     const { page, errors } = await openPage(`--signature --seed=${c.seed} --map=${c.map}`);
     let got = "";
     try {
-      await page.waitForFunction(() => typeof self.qvBattle === "string", null, { timeout: 120000 });
+      await page.waitForFunction(() => typeof self.qvBattle === "string", null, { timeout: REACH_MS });
       got = await page.evaluate(() => self.qvBattle);
       const webMs = await page.evaluate(() => self.qvBattleStepMs);
       const nativeMs = parseFloat(nativeStep);

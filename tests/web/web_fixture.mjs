@@ -166,10 +166,33 @@ export function startProgram(bin, args, ready) {
 }
 
 // Chromium as every check launches it: headless, WebGL2 through SwiftShader,
-// sound only after a gesture.
+// sound only after a gesture. On a machine whose cores the other tests hold,
+// one software frame can outlast the GPU watchdog, which would kill the GPU
+// process and lose the page's context: the checks judge what is drawn, not
+// how fast, so the watchdog is off.
 export function launchArgs() {
   return ["--no-sandbox", "--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist",
-          "--autoplay-policy=user-gesture-required"];
+          "--autoplay-policy=user-gesture-required", "--disable-gpu-watchdog"];
+}
+
+// How long a check waits for the page to reach a state it must reach: long,
+// as a loaded test machine may draw a frame a second; a page that never gets
+// there still fails, only later.
+export const REACH_MS = 300000;
+
+// Frames a second over the next `n` drawn frames, or over what was drawn in
+// `limitMs` when fewer came: a figure to print, never a check, so a slow
+// machine makes it small rather than failing the run.
+export async function frameRate(page, n, limitMs = 60000) {
+  const f0 = await page.evaluate(() => self.qvFrames || 0);
+  const w0 = Date.now();
+  try {
+    await page.waitForFunction((m) => (self.qvFrames || 0) >= m, f0 + n, { timeout: limitMs });
+  } catch (e) {
+    if (e.name !== "TimeoutError") throw e;
+  }
+  const f1 = await page.evaluate(() => self.qvFrames || 0);
+  return ((f1 - f0) * 1000) / Math.max(1, Date.now() - w0);
 }
 
 // An address as a check may print it: no query (a socket's may hold a token).
