@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "bench/alloc_counter.hpp"
@@ -105,7 +106,9 @@ void BM_Tick300Matches(benchmark::State& state) {
   for (int i = 0; i < 300; ++i)
     s->matches.push_back(std::make_unique<qv::ServerMatch>(s->next_id++, 1000 + i, std::vector<qv::JoinEntry>{},
                                                            qv::Json{{"delay", 0.0}}));
-  for (int t = 0; t < 30 * 60; ++t) {
+  // The smoke run only shows the case runs and reports: a second of play.
+  const int warm = std::getenv("QV_BENCH_SMOKE") ? 30 : 30 * 60;
+  for (int t = 0; t < warm; ++t) {
     clock.advance_usec(s->tick_us);
     s->pass(false);
   }
