@@ -204,7 +204,9 @@ try {
     const { page, errors } = await openPage("--match --autoplay --en");
     try {
       await page.waitForFunction(() => self.qvScreen === "battle", null, { timeout: REACH_MS });
-      await page.waitForTimeout(6000);  // past the intro and the countdown
+      // Two seconds of the battle itself, past the intro and the countdown,
+      // however slowly a loaded machine draws them.
+      await page.waitForFunction(() => self.qvMatch && self.qvMatch.time >= 2, null, { timeout: REACH_MS });
       const fps = await frameRate(page, 30);
       const file = path.join(shots, "battle_en.png");
       await page.screenshot({ path: file });
@@ -243,7 +245,11 @@ try {
     page.on("load", () => { if (++loads === 2) reloaded(); });
     const { errors } = await openPage("--reload-once", page);
     try {
-      await Promise.race([twice, page.waitForTimeout(REACH_MS)]);
+      // A timer of our own, stopped once the page is back: a pending one
+      // would keep the check alive to its end.
+      let timer;
+      await Promise.race([twice, new Promise((r) => { timer = setTimeout(r, REACH_MS); })]);
+      clearTimeout(timer);
       if (loads < 2) throw new Error("the page was never loaded again");
       // The page brought back asks for no further reload.
       await page.waitForFunction(() => self.qvReload && self.qvReload.asked === false, null, { timeout: REACH_MS });
