@@ -172,7 +172,7 @@ void Shell::draw() {
   const Rect vp = win.viewport();
   const int vw = std::max(1, int(vp.w)), vh = std::max(1, int(vp.h));
   auto world = std::dynamic_pointer_cast<Node3D>(app ? app->_screen : nullptr);
-  if (world && view) {
+  if (world && view && (!world_wanted || world_wanted())) {
     if (view->width != vw || view->height != vh) view->set_size(vw, vh);
     view->world = world;
     if (auto* mv = dynamic_cast<MatchView*>(world.get())) Renderer::shared().time = mv->_clock;
@@ -401,6 +401,7 @@ int run_game(int argc, char** argv) {
   dev::Harness* harness = shell->app->_dev.get();
   if (harness) harness->io = dev::window_io(*shell);
   if (harness && harness->fixed_step > 0) shell->fixed_dt = harness->fixed_step;
+  if (harness && harness->world_for_pictures) shell->world_wanted = [harness] { return harness->wants_world(); };
   // --movie=<file>: every drawn frame into an Ogg Theora film, a frame 1/30 s of game.
   std::unique_ptr<TheoraWriter> movie;
   if (const std::string path = given.get("movie"); !path.empty()) {
@@ -408,6 +409,7 @@ int run_game(int argc, char** argv) {
     const Rect vp = shell->win.viewport();
     if (movie->open(path, int(vp.w) & ~1, int(vp.h) & ~1, 30)) {
       shell->fixed_dt = 1.0 / 30.0;
+      shell->world_wanted = nullptr;  // a film shows every frame whole
     } else {
       std::printf("could not record %s\n", path.c_str());
       std::fflush(stdout);

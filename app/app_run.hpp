@@ -4,6 +4,7 @@
 // attract run, the bench and the render tests drive it frame by frame.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,9 @@ class Shell {
   // false: frames step without being drawn (the attract run between pictures).
  public:
   bool drawing = true;
+  // Asked each drawn frame when set: false leaves the 3D world out of that
+  // frame, its 2D layers drawn as ever (a developer run between pictures).
+  std::function<bool()> world_wanted;
   // The root's 3D view: what it draws with follows the quality setting.
   const Viewport3D* app_view() const { return view.get(); }
 

@@ -169,6 +169,7 @@ Task run_arenashot(App& app, Harness& h) {
     co_await check;
     co_return;
   }
+  picture_run(h);
   // 3. The screen, set before it is added.
   auto av = std::make_shared<ArenaView>();
   av->hero_id = set.hero_id;

@@ -245,6 +245,10 @@ void Harness::drawn() {
   }
 }
 
+bool Harness::wants_world() const {
+  return !world_for_pictures || kind_ == Kind::SaveFrames || kind_ == Kind::SaveDraw;
+}
+
 Harness::Wait Harness::_frames(int n) {
   kind_ = Kind::Frames;
   frames_left_ = std::max(1, n);

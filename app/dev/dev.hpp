@@ -211,6 +211,12 @@ class Harness {
   // Above 0: every frame steps the game by this much, whatever the wall
   // clock says (a self-check that must come out the same on any machine).
   double fixed_step = 0;
+  // Only the frames that lead to a saved picture draw the 3D world; the
+  // others still step the game and draw the 2D layers, whose hit areas the
+  // taps use. For runs that judge pictures alone (see picture_run).
+  bool world_for_pictures = false;
+  // Whether the frame now being drawn shows the 3D world.
+  bool wants_world() const;
   // Run when the harness goes, whether or not its mode ended (a throwaway
   // user folder is removed so).
   std::vector<std::function<void()>> at_end;
@@ -296,6 +302,11 @@ void clear_addresses();
 void sound_off();
 // The lowest graphics quality for a self-check that judges no pixels.
 void lowest_quality();
+// A run for its pictures: every frame steps one battle step (1/30 s) of
+// game, and the 3D world is drawn only in the frames before each picture.
+// With the step fixed, a loaded machine shows the moments a fast one does,
+// and a frame without the world is cheap without bringing more frames.
+void picture_run(Harness& h);
 // --adtest's probe: once a second for 60 s, the "extra_try" advert.
 void ad_probe(App& app, bool daily);
 // --notifytest: without a service saving, analytics and the backend go; the

@@ -45,6 +45,11 @@ void lowest_quality() {
   Settings::fit_render();
 }
 
+void picture_run(Harness& h) {
+  h.fixed_step = 1.0 / 30.0;
+  h.world_for_pictures = true;
+}
+
 void ad_probe(App& app, bool daily) {
   struct Probe {
     int tries = 0;

@@ -219,6 +219,42 @@ TEST(DevHarness, WaitsResumeTheModeOnTheFrameLoop) {
   std::filesystem::remove_all(c.h.shot_dir);
 }
 
+// A picture run's frames: waiting, then the frames that lead to a picture.
+dev::Task pictured(dev::Harness& h) {
+  dev::picture_run(h);
+  co_await h._frames(2);
+  co_await h._save("p.png");
+  co_await h._frames(2);
+  h.quit(0);
+}
+
+TEST(DevHarness, APictureRunDrawsTheWorldOnlyInTheFramesOfItsPictures) {
+  Capture plain;
+  std::vector<std::string> at;
+  plain.h.run(waits(plain.h, at));
+  EXPECT_TRUE(plain.h.wants_world()) << "any other run draws the world in every frame";
+
+  Capture c;
+  c.h.shot_dir = std::filesystem::temp_directory_path() / "qv_dev_test_pictured";
+  int grabs = 0;
+  c.h.io.grab = [&](const std::filesystem::path&) { return ++grabs, true; };
+  c.h.run(pictured(c.h));
+  EXPECT_DOUBLE_EQ(c.h.fixed_step, 1.0 / 30.0) << "one battle step a frame, whatever the machine";
+  // Each row: the frame's world, then the pictures grabbed after it.
+  std::vector<std::pair<bool, int>> seen;
+  for (int i = 0; i < 9 && !c.h.over(); ++i) {
+    c.h.frame(1.0 / 30.0);
+    seen.push_back({c.h.wants_world(), 0});
+    c.h.drawn();
+    seen.back().second = grabs;
+  }
+  const std::vector<std::pair<bool, int>> want = {
+      {false, 0}, {true, 0}, {true, 0}, {true, 0}, {true, 1}, {false, 1}, {false, 1}, {false, 1}};
+  EXPECT_EQ(seen, want) << "the world from the save's first frame to the one grabbed, and never else";
+  EXPECT_TRUE(c.h.over());
+  std::filesystem::remove_all(c.h.shot_dir);
+}
+
 dev::Task one_save(dev::Harness& h) {
   co_await h._save("b.png");
   h.quit(0);
