@@ -316,6 +316,7 @@ Task run_hudshot(App& app, Harness& h) {
     h.quit(1);
     return false;
   };
+  picture_run(h);
   Profile::reset();
   Profile::data["tutorial_done"] = true;
   // 1.
