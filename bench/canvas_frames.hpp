@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
 
 #include "bench/alloc_counter.hpp"
+#include "bench/smoke.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/gl_canvas.hpp"
 #include "platform/gfx/render_target.hpp"
@@ -70,7 +70,7 @@ struct CanvasFrames {
   template <class Draw, class Prepare = void (*)()>
   void run(benchmark::State& state, Draw&& draw, int warm = 3, Prepare&& prepare = [] {}) {
     // The test run's smoke pass only proves the frames run; its figures are not read.
-    if (std::getenv("QV_BENCH_SMOKE")) warm = std::min(warm, 4);
+    if (qv::bench::smoke_run()) warm = std::min(warm, 4);
     for (int i = 0; i < warm; ++i) frame(draw, prepare);
     glFinish();
     double cpu = 0.0;

@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include "bench/alloc_counter.hpp"
 #include "bench/scratch_dir.hpp"
+#include "bench/smoke.hpp"
 #include "core/clock.hpp"
 #include "net/net_sim.hpp"
 #include "net/proto.hpp"
@@ -107,7 +107,7 @@ void BM_Tick300Matches(benchmark::State& state) {
     s->matches.push_back(std::make_unique<qv::ServerMatch>(s->next_id++, 1000 + i, std::vector<qv::JoinEntry>{},
                                                            qv::Json{{"delay", 0.0}}));
   // The smoke run only shows the case runs and reports: a second of play.
-  const int warm = std::getenv("QV_BENCH_SMOKE") ? 30 : 30 * 60;
+  const int warm = qv::bench::smoke_run() ? 30 : 30 * 60;
   for (int t = 0; t < warm; ++t) {
     clock.advance_usec(s->tick_us);
     s->pass(false);

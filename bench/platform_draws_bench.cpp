@@ -13,6 +13,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "bench/smoke.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/render_target.hpp"
 #include "platform/gfx3d/renderer.hpp"
@@ -124,7 +125,7 @@ BENCHMARK(BM_PiecesOrMerged)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     // Its smoke run under ctest only has to draw each case: two frames.
-    ->Iterations(std::getenv("QV_BENCH_SMOKE") ? 2 : 60);
+    ->Iterations(qv::bench::smoke_run() ? 2 : 60);
 
 }  // namespace
 }  // namespace qv
