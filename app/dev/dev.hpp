@@ -302,7 +302,7 @@ void clear_addresses();
 void sound_off();
 // The lowest graphics quality for a self-check that judges no pixels.
 void lowest_quality();
-// A run for its pictures: every frame steps one battle step (1/30 s) of
+// A run for its pictures: every frame steps one battle step (Defs::TICK) of
 // game, and the 3D world is drawn only in the frames before each picture.
 // With the step fixed, a loaded machine shows the moments a fast one does,
 // and a frame without the world is cheap without bringing more frames.

@@ -17,6 +17,7 @@
 #include "net/online.hpp"
 #include "platform/input/input.hpp"
 #include "platform/net/crypto.hpp"
+#include "sim/defs.hpp"
 #include "ui/ads.hpp"
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
@@ -46,7 +47,7 @@ void lowest_quality() {
 }
 
 void picture_run(Harness& h) {
-  h.fixed_step = 1.0 / 30.0;
+  h.fixed_step = Defs::TICK;
   h.world_for_pictures = true;
 }
 
