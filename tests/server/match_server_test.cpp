@@ -222,6 +222,11 @@ TEST(MatchServerProcess, StatusLineTimesTheMatchesStepsAndShowsNoFigureBeforeItH
     EXPECT_NE(first.find("CPU \u2014  RAM "), std::string::npos) << first;
     EXPECT_EQ(first.find("-1"), std::string::npos) << first;
     const Json row = r.rows("server.jsonl").at(0);
+    // The match's own longest step so far: read after the line, so its
+    // steps since the line's window closed belong to the next window.
+    double match_max = -1.0;
+    if (bots > 0 && r.server->matches.size() == 1u)
+      match_max = qv::json_num(r.server->matches[0]->summary(), "max_tick_ms");
     if (bots == 0) {
       EXPECT_NE(first.find("|  tick \u2014  |"), std::string::npos) << first;
       EXPECT_EQ(first.find("budget"), std::string::npos) << first;
@@ -240,7 +245,6 @@ TEST(MatchServerProcess, StatusLineTimesTheMatchesStepsAndShowsNoFigureBeforeItH
       EXPECT_NE(first.find(want), std::string::npos) << first << "\n" << want;
       EXPECT_NEAR(row.at("step_budget_used_pct").get<double>(), avg / (1000.0 / 30) * 100.0, 0.06);
       ASSERT_EQ(r.server->matches.size(), 1u);
-      EXPECT_LE(qv::json_num(r.server->matches[0]->summary(), "max_tick_ms"), max);
       EXPECT_LE(max, row.at("tick_ms_max").get<double>());  // a step is part of its tick
     }
     // The second line has a CPU reading.
@@ -248,6 +252,17 @@ TEST(MatchServerProcess, StatusLineTimesTheMatchesStepsAndShowsNoFigureBeforeItH
     ASSERT_EQ(r.lines.size(), 3u);
     EXPECT_EQ(r.lines[2].find("CPU \u2014"), std::string::npos) << r.lines[2];
     EXPECT_EQ(r.lines[2].find("% of budget") != std::string::npos, bots > 0) << r.lines[2];
+    if (bots > 0) {
+      // No step of the match took longer than the longest the two lines
+      // report, the windows its steps so far fell in. Both figures are
+      // hundredths of a millisecond rounded from two clocks read a few
+      // microseconds apart (the server's in whole microseconds), so the
+      // same step may round to neighbouring hundredths.
+      const double lines_max =
+          std::max(qv::json_num(row, "step_ms_max"), qv::json_num(r.rows("server.jsonl").at(1), "step_ms_max"));
+      EXPECT_LE(match_max, lines_max + 0.01 + 1e-9);
+      EXPECT_GE(match_max, 0.0);
+    }
   }
 }
 
