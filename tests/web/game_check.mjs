@@ -57,6 +57,8 @@ const browser = await chromium.launch({
 });
 // One browser profile for every page: IndexedDB lasts from page to page.
 const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+// A screenshot or a click waits for a drawn frame: as long as any other wait.
+context.setDefaultTimeout(REACH_MS);
 
 function watch(page, errors) {
   page.on("pageerror", (e) => errors.push("page error: " + e.message));
@@ -272,6 +274,7 @@ try {
     });
     // A fresh profile: nothing of the checks' folders.
     const fresh = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    fresh.setDefaultTimeout(REACH_MS);
     const page = await fresh.newPage();
     const errors = [];
     watch(page, errors);

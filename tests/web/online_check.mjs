@@ -77,6 +77,8 @@ try {
 
   browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: launchArgs() });
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  // A screenshot or a click waits for a drawn frame: as long as any other wait.
+  context.setDefaultTimeout(REACH_MS);
   const page = await context.newPage();
   const errors = [];
   watchPage(page, errors);

@@ -44,6 +44,7 @@ const browser = await chromium.launch({
 // A page with its error collection; `errors` fills as the page runs.
 async function openPage(query) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  page.setDefaultTimeout(REACH_MS);
   const errors = [];
   page.on("pageerror", (e) => errors.push("page error: " + e.message));
   page.on("response", (r) => { if (r.status() >= 400) errors.push(`HTTP ${r.status()} for ${r.url()}`); });
