@@ -22,14 +22,14 @@ class MiniGames {
                                                              "saqqar", "haddad", "bahhar", "naffat"};
   // What one round of each game can hold, for the backend to judge a score
   // by. `time` is the round's clock; `shortest` the least play a round can
-  // end after (games that take seconds off end sooner); `ceiling` the most
-  // one round can score, worked in mini_games.cpp from the game's scoring
-  // table, its spawn rules and every bonus second it can give.
+  // end after (games that take seconds off end sooner); `most` the most one
+  // round on a try seed's layout can score (with a count of 0 or more, also
+  // the most that count can make), worked in the game's mini_bound_<id>.cpp.
   struct Round {
     std::string_view id;
     double time;
     double shortest;
-    int64_t ceiling;
+    int64_t (*most)(int64_t seed, int64_t count);
   };
   static const std::array<Round, 12> ROUNDS;
   static constexpr double READY = 2.4;  // the countdown before every round

@@ -162,7 +162,7 @@ Reply score(Service& s, const std::string& uid, const Json& body) {
   const int64_t value = json_int(body, "score");
   std::string_view why;
   if (!round || !body.contains("score") || !body["score"].is_number_integer() || value < 0 ||
-      value > round->ceiling) {
+      value > round->most(MiniGames::try_seed(day, 0), -1)) {
     why = "score";
   } else if (double(now - created) < MiniGames::READY + round->shortest - MiniGames::ROUND_SLACK) {
     why = "early";

@@ -32,6 +32,11 @@ const MiniGames::Round& today_round() {
   return *r;
 }
 
+// The most a round of today's first try can score.
+int64_t ceiling_of(const MiniGames::Round& r) {
+  return r.most(MiniGames::try_seed(MiniGames::day_number(), 0), -1);
+}
+
 // Seconds from the try's start until the round of the game can have ended.
 int64_t full_round(const MiniGames::Round& r) { return int64_t(MiniGames::READY + r.time) + 1; }
 
@@ -50,10 +55,10 @@ TEST(BackendMiniScore, ScoresBeyondTheRoundOrBeforeItsEndAreRefusedForGood) {
     const char* why;  // "" when taken
   };
   const Case cases[] = {
-      {"the ceiling after a whole round", r.ceiling, full_round(r), ""},
-      {"the ceiling at the soonest end", r.ceiling, soonest + 1, ""},
-      {"one above the ceiling", r.ceiling + 1, full_round(r), "score"},
-      {"twice the ceiling", 2 * r.ceiling, full_round(r), "score"},
+      {"the ceiling after a whole round", ceiling_of(r), full_round(r), ""},
+      {"the ceiling at the soonest end", ceiling_of(r), soonest + 1, ""},
+      {"one above the ceiling", ceiling_of(r) + 1, full_round(r), "score"},
+      {"twice the ceiling", 2 * ceiling_of(r), full_round(r), "score"},
       {"the bought first place", 99999999, 0, "score"},
       {"below nothing", -5, full_round(r), "score"},
       {"not a number", "900", full_round(r), "score"},
@@ -99,11 +104,11 @@ TEST(BackendMiniScore, EveryGamesCeilingIsTakenAndTwiceItIsNot) {
     const std::string over = start_run(st, token);
     const std::string fair = start_run(st, token);
     st.clock_.advance_sec(double(full_round(r)));
-    Json no = social(st, token, Json{{"do", "mini_score"}, {"run", over}, {"score", 2 * r.ceiling}, {"count", 1}});
+    Json no = social(st, token, Json{{"do", "mini_score"}, {"run", over}, {"score", 2 * ceiling_of(r)}, {"count", 1}});
     EXPECT_EQ(json_str(no, "why"), "score");
-    Json yes = social(st, token, Json{{"do", "mini_score"}, {"run", fair}, {"score", r.ceiling}, {"count", 1}});
+    Json yes = social(st, token, Json{{"do", "mini_score"}, {"run", fair}, {"score", ceiling_of(r)}, {"count", 1}});
     EXPECT_TRUE(json_bool(yes, "ok"));
-    EXPECT_EQ(json_int(json_obj(yes, "result"), "best"), r.ceiling);
+    EXPECT_EQ(json_int(json_obj(yes, "result"), "best"), ceiling_of(r));
     st.clock_.advance_sec(86400);
   }
   EXPECT_EQ(seen.size(), 12u);

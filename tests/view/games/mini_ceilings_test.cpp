@@ -52,9 +52,9 @@ TEST_F(Ceilings, EveryGamesAutoplayedBestRoundStaysUnderItsCeiling) {
       g->again();
     }
     EXPECT_GT(best, 0);
-    EXPECT_LE(best, r.ceiling);
+    EXPECT_LE(best, r.most(0, -1));
     std::printf("%s: best autoplayed %lld of ceiling %lld, longest round %.1f s\n", std::string(r.id).c_str(),
-                static_cast<long long>(best), static_cast<long long>(r.ceiling), longest);
+                static_cast<long long>(best), static_cast<long long>(r.most(0, -1)), longest);
     tree.root().remove_child(g.get());
   }
 }
