@@ -117,6 +117,7 @@ function(qv_tests folder)
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
                            PROPERTIES LABELS ${label} COST ${cost}
                            ENVIRONMENT "QORVANE_QUIET=1"
+                           ENVIRONMENT_MODIFICATION "QORVANE_TEST_FOLDERS=set:1"
                            WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
     endif()
   endforeach()
@@ -135,6 +136,6 @@ function(qv_bench name)
     # Smoke runs take a minute or more on a software renderer: started early,
     # they never end a run alone.
     set_tests_properties(${name}_smoke PROPERTIES LABELS bench COST 60
-                         ENVIRONMENT "QORVANE_QUIET=1;QV_BENCH_SMOKE=1")
+                         ENVIRONMENT "QORVANE_QUIET=1;QORVANE_TEST_FOLDERS=1;QV_BENCH_SMOKE=1")
   endif()
 endfunction()

@@ -1,5 +1,7 @@
 #include "core/files.hpp"
 
+#include "core/scratch_dir.hpp"
+
 #include "core/log.hpp"
 
 #include <fcntl.h>
@@ -55,8 +57,16 @@ bool inside(const fs::path& path, const fs::path& dir) {
   return true;
 }
 
+// Under the tests every process gets a folder of its own: a test that never
+// names one must not write into the player's save beside a running game.
+bool test_folders() {
+  const char* t = std::getenv("QORVANE_TEST_FOLDERS");
+  return t && *t && std::string_view(t) != "0";
+}
+
 fs::path default_dir() {
   if (const char* e = std::getenv("QORVANE_USER_DIR"); e && *e) return fs::path(e);
+  if (test_folders()) return scratch_dir("qorvane") / "user";
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "qorvane";
   if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "qorvane";
   return fs::current_path() / "qorvane-user";
@@ -234,15 +244,10 @@ std::optional<std::string> read_text(const fs::path& path) {
 }
 
 fs::path pictures_dir() {
-  fs::path dir;
-  if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p) {
-    dir = p;
-  } else if (const char* h = std::getenv("HOME"); h && *h) {
-    dir = fs::path(h) / "Pictures";
-  }
-  std::error_code ec;
-  if (!dir.empty() && (fs::create_directories(dir, ec) || fs::is_directory(dir, ec))) return dir;
-  return user_dir();
+  if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p) return p;
+  if (test_folders()) return scratch_dir("qorvane") / "pictures";
+  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / "Pictures";
+  return {};
 }
 
 namespace testing {

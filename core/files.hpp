@@ -9,8 +9,10 @@
 namespace qv::files {
 
 // Per-user data folder, created on first use. Chosen, in order, by
-// set_user_dir(), the QORVANE_USER_DIR environment variable, $XDG_DATA_HOME/
-// qorvane, $HOME/.local/share/qorvane, and ./qorvane-user as a last resort.
+// set_user_dir(), the QORVANE_USER_DIR environment variable, a folder of the
+// process's own under TMPDIR when QORVANE_TEST_FOLDERS is set (the tests set
+// it), $XDG_DATA_HOME/qorvane, $HOME/.local/share/qorvane, and ./qorvane-user
+// as a last resort.
 std::filesystem::path user_dir();
 void set_user_dir(const std::filesystem::path& dir);  // empty: back to the default
 std::filesystem::path user_path(std::string_view name);
@@ -44,8 +46,9 @@ bool atomic_write(const std::filesystem::path& path, std::string_view data,
 
 std::optional<std::string> read_text(const std::filesystem::path& path);
 
-// The user's pictures folder (XDG_PICTURES_DIR, else ~/Pictures), created on
-// first use; the user data folder when neither can be made.
+// The user's pictures folder (XDG_PICTURES_DIR, else the process's own under
+// QORVANE_TEST_FOLDERS, else ~/Pictures), not made here: a share that saves
+// a picture makes it. Empty without a home.
 std::filesystem::path pictures_dir();
 
 namespace testing {

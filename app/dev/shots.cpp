@@ -13,6 +13,7 @@
 #include "app/app.hpp"
 #include "app/dev/dev.hpp"
 #include "core/args.hpp"
+#include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
 #include "game/analytics.hpp"
@@ -213,14 +214,8 @@ using namespace shots;
 
 Hud* hud_in(MatchView* mv) { return mv ? dynamic_cast<Hud*>(mv->hud.get()) : nullptr; }
 
-// The path a share toast names: the pictures folder as the desktop finds it,
-// without making it.
-fs::path toast_path() {
-  const char* xdg = std::getenv("XDG_PICTURES_DIR");
-  const char* home = std::getenv("HOME");
-  const fs::path dir = xdg && *xdg ? fs::path(xdg) : home && *home ? fs::path(home) / "Pictures" : fs::path("Pictures");
-  return dir / "talvek_2026-11-22_18-30-00.png";
-}
+// The path a share toast names: the pictures folder as the desktop finds it.
+fs::path toast_path() { return files::pictures_dir() / "talvek_2026-11-22_18-30-00.png"; }
 
 // The squad takes one card: a pending offer of that one fighter, taken.
 void take(MatchView& mv, int squad, std::string_view id) {

@@ -39,6 +39,8 @@ Shared share_file(std::string_view bytes, std::string_view name, std::string_vie
   }
   std::filesystem::path folder = dev.pictures_dir();
   std::error_code ec;
+  // Made only now, for a picture really saved there.
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = files::user_dir();
   std::filesystem::path path = share::save_to(folder, name, bytes);
   if (path.empty()) return {"failed", {}};

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/json.hpp"
 #include "core/log.hpp"
@@ -32,6 +34,54 @@ TEST_F(FilesTest, UserDirIsCreatedOnFirstUse) {
   EXPECT_EQ(qv::files::user_dir(), dir / "user");
   EXPECT_TRUE(fs::is_directory(dir / "user"));
   EXPECT_EQ(qv::files::user_path("profile.json"), dir / "user" / "profile.json");
+}
+
+// The folders a process falls back on when none is named: the player's own
+// under a home, one of the process's own under the tests; the pictures
+// folder is only looked up, never made, until a picture is saved.
+TEST_F(FilesTest, DefaultFoldersAndThePicturesFolderLeaveTheHomeAlone) {
+  const fs::path home = dir / "home";
+  fs::create_directories(home);
+  struct Env {
+    const char* name;
+    std::string old;
+    bool had;
+  };
+  std::vector<Env> saved;
+  for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_PICTURES_DIR", "QORVANE_USER_DIR", "QORVANE_TEST_FOLDERS"}) {
+    const char* o = std::getenv(v);
+    saved.push_back({v, o ? o : "", o != nullptr});
+  }
+  ::setenv("HOME", home.c_str(), 1);
+  for (const char* v : {"XDG_DATA_HOME", "XDG_PICTURES_DIR", "QORVANE_USER_DIR"}) ::unsetenv(v);
+  struct Case {
+    const char* test_folders;  // null: unset
+    bool in_home;
+  };
+  for (const Case& c : {Case{nullptr, true}, Case{"0", true}, Case{"1", false}}) {
+    SCOPED_TRACE(c.test_folders ? c.test_folders : "unset");
+    if (c.test_folders) ::setenv("QORVANE_TEST_FOLDERS", c.test_folders, 1);
+    else ::unsetenv("QORVANE_TEST_FOLDERS");
+    qv::files::set_user_dir({});
+    const fs::path user = qv::files::user_dir(), pictures = qv::files::pictures_dir();
+    const auto under = [](const fs::path& p, const fs::path& root) {
+      const std::string a = p.lexically_normal().string(), b = root.lexically_normal().string();
+      return a.compare(0, b.size(), b) == 0;
+    };
+    EXPECT_EQ(under(user, home), c.in_home) << user;
+    EXPECT_EQ(under(pictures, home), c.in_home) << pictures;
+    if (c.in_home) {
+      EXPECT_EQ(user, home / ".local" / "share" / "qorvane");
+      EXPECT_EQ(pictures, home / "Pictures");
+    }
+    EXPECT_FALSE(fs::exists(pictures)) << "looked up, not made";
+  }
+  fs::remove_all(home / ".local");
+  qv::files::set_user_dir(dir / "user");
+  for (const Env& e : saved) {
+    if (e.had) ::setenv(e.name, e.old.c_str(), 1);
+    else ::unsetenv(e.name);
+  }
 }
 
 TEST_F(FilesTest, AtomicWriteReplacesAndReports) {

@@ -46,8 +46,13 @@ TEST_F(Share, DesktopSavesUnderAFreshNameAndNeverOverwrites) {
   }
   EXPECT_EQ(read(pics / "shot.png"), "ONE");
 
-  dev->pictures = dir / "no_such_folder";  // then the user folder
-  const Shared out = share_file("X", "shot.png", "image/png");
+  dev->pictures = dir / "no_such_folder";  // made for the picture
+  Shared out = share_file("X", "shot.png", "image/png");
+  EXPECT_EQ(out.word, "saved");
+  EXPECT_EQ(out.path, dir / "no_such_folder" / "shot.png");
+  std::ofstream(dir / "blocker") << "x";
+  dev->pictures = dir / "blocker" / "pictures";  // cannot be made: the user folder
+  out = share_file("Y", "shot.png", "image/png");
   EXPECT_EQ(out.word, "saved");
   EXPECT_EQ(out.path, files::user_dir() / "shot.png");
 }

@@ -209,8 +209,18 @@ TEST_F(ShareCardTest, SavesToThePicturesFolderAndASecondShareKeepsTheFirst) {
   EXPECT_EQ(ShareCard::toast()->line, T::t("share_in_pictures"));
 }
 
-TEST_F(ShareCardTest, WithoutAPicturesFolderItSavesInTheUserFolder) {
+TEST_F(ShareCardTest, APicturesFolderIsMadeForThePictureElseItSavesInTheUserFolder) {
+  clock::FakeClock fake(1795372200 - 3 * 3600, 0, 3 * 3600);
+  // Not there yet: made now, for the picture.
   dev->pictures = dir / "no_such_folder";
+  Json first = json_parse(R"({"mode":"last"})");
+  ShareCard::_store(ShareCard::cache_key(first), "PNG-FIRST");
+  EXPECT_EQ(share(first), "saved");
+  EXPECT_EQ(read(dir / "no_such_folder" / "talvek_2026-11-22_18-30-00.png"), "PNG-FIRST");
+  EXPECT_EQ(ShareCard::toast()->line, T::t("share_in_pictures"));
+  // One that cannot be made (a plain file where it should be): the user folder.
+  std::ofstream(dir / "blocker") << "x";
+  dev->pictures = dir / "blocker" / "pictures";
   Json d = json_parse(R"({"mode":"gems"})");
   ShareCard::_store(ShareCard::cache_key(d), "PNG");
   EXPECT_EQ(share(d), "saved");
