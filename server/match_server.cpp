@@ -97,7 +97,9 @@ std::span<const Flag<ServerCfg>> ServerCfg::flag_table() {
       {"knight_level", &C::knight_level, "the fighter level of every arena battle"},
       {"trail_drop", &C::trail_drop, "seconds a dropped trail runner is kept"},
       {"per_address", &C::per_address, "open connections from one address (0: no cap; load tests on one host)"},
-      {"proxy", &C::proxy, "a reverse proxy in front (repeatable): its connections count as the first address of X-Forwarded-For"},
+      {"proxy", &C::proxy,
+       "a reverse proxy in front (repeatable): its connections count as the last address of X-Forwarded-For that is no "
+       "listed proxy"},
       {"header_time", &C::header_time, "seconds a new connection has to send its upgrade request"},
       {"workers", &C::workers, "threads stepping matches (0: one per core less one)"},
   };

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/clock.hpp"
 #include "core/log.hpp"
 #include "platform/net/asio_detail.hpp"
 #include "platform/net/server.hpp"
@@ -58,13 +59,33 @@ std::optional<asio::ip::address> parse_address(std::string_view text) {
   return plain(a);
 }
 
-// The first address of an X-Forwarded-For value; none when it is not one.
-std::optional<asio::ip::address> first_forwarded(std::string_view v) {
-  v = v.substr(0, v.find(','));
-  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-  if (v.empty() || v.size() > 64) return std::nullopt;
-  return parse_address(v);
+// The client a proxy's X-Forwarded-For names. A proxy appends the peer it
+// saw to what the client wrote, so the list (its header lines in order) is
+// read from the right: listed proxies are passed over and the first other
+// address is the client; a list of proxies only names its leftmost. An entry
+// that is no address ends the walk with none, since nothing left of it can be
+// trusted.
+template <class Fields>
+std::optional<asio::ip::address> forwarded_client(const Fields& f, const std::vector<asio::ip::address>& proxies) {
+  std::vector<std::string_view> lines;
+  for (auto r = f.equal_range("X-Forwarded-For"); r.first != r.second; ++r.first) lines.push_back(sv(r.first->value()));
+  std::optional<asio::ip::address> leftmost;
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    std::string_view rest = *line;
+    for (;;) {
+      const size_t comma = rest.rfind(',');
+      std::string_view v = comma == std::string_view::npos ? rest : rest.substr(comma + 1);
+      while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+      while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+      auto a = v.empty() || v.size() > 64 ? std::nullopt : parse_address(v);
+      if (!a) return std::nullopt;
+      if (std::find(proxies.begin(), proxies.end(), *a) == proxies.end()) return a;
+      leftmost = a;
+      if (comma == std::string_view::npos) break;
+      rest = rest.substr(0, comma);
+    }
+  }
+  return leftmost;
 }
 
 bool split_target(std::string_view target, std::string& path, Query& query) {
@@ -107,6 +128,14 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
   std::unordered_map<std::string, size_t> per_addr;
   std::unordered_map<std::string, bool> addr_logged;
   std::vector<asio::ip::address> proxies;
+  // Requests of each proxy that named no usable client, in the minute since
+  // the first: one line a minute says how many, not one a connection.
+  struct Unnamed {
+    int64_t since_us = 0;
+    int count = 0;
+    std::unique_ptr<asio::steady_timer> timer;
+  };
+  std::unordered_map<std::string, Unnamed> unnamed;
   PeerId next_peer = 1;
   std::unordered_map<PeerId, std::shared_ptr<Peer>> peers;
   size_t peer_objects = 0;  // alive in memory, closed or not
@@ -137,6 +166,8 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
   }
   // Counts the slot under `key` instead of the key it had.
   void recount(Slot& slot, const std::string& key);
+  void unnamed_request(const std::string& proxy);
+  void unnamed_report(const std::string& proxy, Unnamed& u);
   void defer(const std::shared_ptr<Peer>& p);
   bool send(PeerId id, std::string_view bytes, bool binary);
   void release();
@@ -176,6 +207,34 @@ void Server::State::recount(Slot& slot, const std::string& key) {
   uncount(*this, slot.addr);
   slot.addr = key;
   if (!key.empty()) ++per_addr[key];
+}
+
+void Server::State::unnamed_request(const std::string& proxy) {
+  constexpr int64_t kMinuteUs = 60'000'000;
+  const int64_t now = qv::clock::mono_usec();
+  Unnamed& u = unnamed[proxy];
+  // The timer says it at the minute's end; a clock that moved on first says it here.
+  if (u.count > 0 && now - u.since_us >= kMinuteUs) unnamed_report(proxy, u);
+  if (u.count++ > 0) return;
+  u.since_us = now;
+  if (!u.timer) u.timer = std::make_unique<asio::steady_timer>(io);
+  u.timer->expires_after(std::chrono::microseconds(kMinuteUs));
+  std::weak_ptr<State> ws = shared_from_this();
+  u.timer->async_wait([ws, proxy](const error_code& ec) {
+    auto s = ws.lock();
+    if (ec || !s) return;
+    auto it = s->unnamed.find(proxy);
+    if (it != s->unnamed.end()) s->unnamed_report(proxy, it->second);
+  });
+}
+
+void Server::State::unnamed_report(const std::string& proxy, Unnamed& u) {
+  if (u.count == 0) return;
+  qv::log::f("NET",
+             "proxy %s: %d request%s in the last minute had no usable X-Forwarded-For: counted as the proxy's own",
+             proxy, u.count, u.count == 1 ? "" : "s");
+  u.count = 0;
+  if (u.timer) u.timer->cancel();
 }
 
 namespace {
@@ -508,7 +567,6 @@ struct Session : std::enable_shared_from_this<Session>,
   std::string remote;  // as reported: the peer's, or the client a proxy names
   std::optional<asio::ip::address> peer;
   bool proxied = false;  // the peer is one of the proxies
-  bool forward_logged = false;
   uint64_t serial = 0;
   bool keep = false;
   bool done = false;
@@ -668,13 +726,9 @@ struct Session : std::enable_shared_from_this<Session>,
   // and is counted for the cap (a kept-alive connection may carry another
   // client's next request). False when that client is at its cap.
   bool forwarded(Server::State& s, const http::request<http::empty_body>& req) {
-    auto client = first_forwarded(sv(req["X-Forwarded-For"]));
+    auto client = forwarded_client(req, s.proxies);
     if (!client) {
-      if (!forward_logged) {
-        qv::log::f("NET", "a request from proxy %s has no usable X-Forwarded-For: counted as the proxy's own",
-                   peer->to_string());
-        forward_logged = true;
-      }
+      s.unnamed_request(peer->to_string());
       client = peer;
     }
     const std::string key = key_of(*client);
@@ -1013,6 +1067,7 @@ void Server::stop() {
   for (auto& [id, p] : peers) p->kill();
   for (auto& p : _s->held) p->held = false;
   _s->held.clear();
+  for (auto& [proxy, u] : _s->unnamed) _s->unnamed_report(proxy, u);  // what the minute had so far
   _s->port = 0;
 }
 

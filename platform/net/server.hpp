@@ -31,8 +31,11 @@ struct ServerOptions {
   // 0: no such cap (the server programs set one).
   size_t max_per_address = 0;
   // Reverse proxies in front of the server: a connection from one of these
-  // addresses counts under, and reports as its remote, the first address of
-  // its requests' X-Forwarded-For. From any other address the header is ignored.
+  // addresses counts under, and reports as its remote, the client its
+  // requests' X-Forwarded-For names: the list read from the right, the first
+  // address that is no listed proxy (the leftmost when all are). An entry
+  // that is no address, or no header, counts the proxy itself. From any
+  // other address the header is ignored.
   std::vector<std::string> proxies;
   size_t ws_max_message = 1u << 20;  // inbound; above it the peer is closed with 1009
   size_t ws_max_outbound = 262144;   // bytes queued per peer

@@ -40,7 +40,9 @@ std::span<const qv::Flag<Settings>> flag_table() {
       {"token-life", &S::token_life, "seconds a session token lasts"},
       {"origins", &S::origins, "browser origins that may call, comma-separated (empty: loopback only)"},
       {"per-address", &S::per_address, "open connections from one address (0: no cap; load tests on one host)"},
-      {"proxy", &S::proxy, "a reverse proxy in front (repeatable): its connections count as the first address of X-Forwarded-For"},
+      {"proxy", &S::proxy,
+       "a reverse proxy in front (repeatable): its connections count as the last address of X-Forwarded-For that is no "
+       "listed proxy"},
       {"header-time", &S::header_time, "seconds a new connection has to send its request or upgrade"},
   };
   return table;

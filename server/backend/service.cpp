@@ -219,7 +219,10 @@ Reply Service::route(const net::ServerRequest& req) {
 
 Reply Service::authenticate(const net::ServerRequest& req, bool device) {
   const int64_t now = clock::unix_now();
-  if (!device && limited(req.remote, now)) return error(429, "too many attempts");
+  // Counted as the connection caps count: a host holds its whole IPv6 /64.
+  std::string who = net::address_key(req.remote);
+  if (who.empty()) who = req.remote;
+  if (!device && limited(who, now)) return error(429, "too many attempts");
   if (!basic_ok(req)) return error(401, "bad server key");
   Json body;
   if (auto bad = body_object(req.body, body)) return *bad;
@@ -234,7 +237,7 @@ Reply Service::authenticate(const net::ServerRequest& req, bool device) {
   bool created = false;
   if (uid.empty()) {
     if (!create) {
-      if (!device) failed(req.remote, now);
+      if (!device) failed(who, now);
       return error(404, "no such account");
     }
     uid = Procs::create_account(*this, device ? device_key(id) : std::string(), device ? std::string() : id);

@@ -31,7 +31,8 @@ struct Config {
   // connection has for its request's head or its upgrade.
   int per_address = 32;
   double header_time = 5.0;
-  // Reverse proxies whose X-Forwarded-For names the client counted and reported.
+  // Reverse proxies whose X-Forwarded-For names the client counted and
+  // reported (read from the right, past every listed proxy).
   std::vector<std::string> proxies;
   // An ad ticket counts as confirmed this long after it was issued.
   int64_t ad_confirm_ms = 3000;
@@ -86,7 +87,8 @@ class Service {
   // Called after the commit that deleted an account.
   std::function<void(const std::string& uid)> on_deleted;
 
-  // Sign-in failures by address (custom ids) within the last minute.
+  // Sign-in failures (custom ids) within the last minute, by the address key
+  // of the connection caps (net::address_key).
   static constexpr int FAIL_MAX = 10;
   static constexpr int64_t FAIL_WINDOW = 60;
 
