@@ -63,7 +63,8 @@ TEST_F(Ceilings, EveryGamesAutoplayedDailyRoundsStayUnderTheirTrysBound) {
           played += 1.0 / 60.0;
         }
         best = std::max(best, g->score);
-        EXPECT_GE(played, MiniGames::READY + r.shortest - MiniGames::ROUND_SLACK) << "no sooner than the backend allows";
+        EXPECT_GE(played, MiniGames::READY + r.shortest - MiniGames::ROUND_SLACK)
+            << "no sooner than the backend allows";
         EXPECT_LE(g->score, r.most(seed, g->count)) << "round " << round << ", count " << g->count;
         // The round's end sent its score with the count the bound reads.
         MiniDaily::state = board_after(t.day, t.used);
