@@ -17,8 +17,8 @@ namespace qv {
 class HotIron : public MiniGame {
  public:
   static constexpr float REACH = 62.0f, BLADE = 3.0f;
-  static constexpr double LIFE0 = ForgeSpots::LIFE0, LIFE1 = ForgeSpots::LIFE1, EVERY0 = ForgeSpots::EVERY0, EVERY1 = ForgeSpots::EVERY1,
-                          MOST0 = 2, MOST1 = 4;
+  static constexpr double LIFE0 = ForgeSpots::LIFE0, LIFE1 = ForgeSpots::LIFE1, EVERY0 = ForgeSpots::EVERY0,
+                          EVERY1 = ForgeSpots::EVERY1, MOST0 = 2, MOST1 = 4;
   static constexpr double NEAR = 0.16, LO = ForgeSpots::LO, HI = ForgeSpots::HI;
   static constexpr int CANDIDATES = ForgeSpots::CANDIDATES;
   using Heat = ForgeSpots::Heat;

@@ -15,7 +15,8 @@ namespace qv {
 
 class Marksman : public MiniGame {
  public:
-  static constexpr float BOLT_SPEED = RangeRules::BOLT_SPEED, GRAVITY = 9.8f, WIND_PUSH = 0.6f, AIM_ABOVE = 100.0f, R = 1.2f;
+  static constexpr float BOLT_SPEED = RangeRules::BOLT_SPEED, GRAVITY = 9.8f, WIND_PUSH = 0.6f, AIM_ABOVE = 100.0f,
+                         R = 1.2f;
   static constexpr double RELOAD = RangeRules::RELOAD, NEAR = RangeRules::NEAR, FAR = RangeRules::FAR;
   static constexpr int LIVE = 3;
   struct Ring {
