@@ -2,12 +2,19 @@
 #include <algorithm>
 
 #include "game/mini_bounds.hpp"
+#include "game/mini_volleys.hpp"
 
 namespace qv::mini_bound {
 
-// Arrows at least 0.93 s apart to 12 s, 0.18 s after, none planned past
-// 44.7 s; a perfect fire arrow 40. Each hit takes 2 s off: the clock is
-// empty after 12 s at the soonest.
-int64_t faris(int64_t, int64_t) { return COMBO * 40 * (slots(12, 2, 0.93) + slots(44.7, 12, 0.18)); }
+// The try's seed deals the volleys: each arrow parried for twice its kind's
+// points, none missed, so no second is taken off and every volley planned
+// arrives; arrivals come under 1.5 s apart, inside the 3 s combo gap. The
+// count is the arrows blocked: the best that many of them with the combo.
+int64_t faris(int64_t seed, int64_t count) {
+  std::vector<int64_t> points;
+  for (const Volleys::Volley& v : Volleys::round(uint64_t(seed), MiniGames::round_of("faris")->time))
+    points.push_back(2 * Volleys::ARROWS[size_t(v.kind)].points);
+  return combo_best(std::move(points), count);
+}
 
 }  // namespace qv::mini_bound

@@ -38,11 +38,13 @@ std::vector<Row> board(Service& s, int64_t day) {
 
 std::string game_of(int64_t day) { return std::string(MiniGames::ORDER[static_cast<size_t>(((day % 12) + 12) % 12)]); }
 
-// The board state for the account; takes the payouts not shown yet.
-Json view(Service& s, Account& a) {
+// The board state for the account; takes the payouts not shown yet. The
+// tries are today's; the board is `board_day`'s (a score's own day), today's
+// when below 0.
+Json view(Service& s, Account& a, int64_t board_day = -1) {
   const int64_t day = MiniGames::day_number();
   Json& t = tries_of(a.record, day);
-  const auto rows = board(s, day);
+  const auto rows = board(s, board_day < 0 ? day : board_day);
   Json top = Json::array();
   int me = 0;
   int64_t best = 0;
@@ -75,12 +77,22 @@ Json view(Service& s, Account& a) {
   return out;
 }
 
-Reply answer(Service& s, Account& a, bool ok, std::string_view why = "") {
-  Json v = view(s, a);
+Reply answer(Service& s, Account& a, bool ok, std::string_view why = "", int64_t board_day = -1) {
+  Json v = view(s, a, board_day);
   if (!Procs::store(s, a)) return error(500, "storage");
   Json out{{"ok", ok}, {"result", v}};
   if (!ok) out["why"] = std::string(why);
   return ok_json(out);
+}
+
+// The most a round of the run's try can score with that count. A run
+// recorded without its try is judged by the loosest of the day's tries.
+int64_t most_for(const MiniGames::Round& round, int64_t day, int64_t try_no, int64_t count) {
+  if (try_no >= 0) return round.most(MiniGames::try_seed(day, try_no), count);
+  int64_t most = -1;
+  for (int64_t n = 0; n <= MiniGames::TRIES + MiniGames::AD_TRIES; ++n)
+    most = std::max(most, round.most(MiniGames::try_seed(day, n), count));
+  return most;
 }
 
 }  // namespace
@@ -135,10 +147,14 @@ Reply start(Service& s, const std::string& uid) {
   if (json_int(t, "tries") >= MiniGames::TRIES + json_int(t, "ads")) return answer(s, a, false, "tries");
   auto id = net::random_hex(12);
   if (!id) return error(500, "no random source");
-  t["tries"] = json_int(t, "tries") + 1;
+  // The client seeds the round by the tries taken so far, this one with them.
+  const int64_t try_no = json_int(t, "tries") + 1;
+  t["tries"] = try_no;
   t["run"] = *id;
-  Stmt* q = s.db().q("INSERT INTO mini_runs(id, uid, day, created) VALUES(?, ?, ?, ?)");
-  if (!q || !q->bind(*id).bind(uid).bind(day).bind(clock::unix_now()).run()) return error(500, "storage");
+  Stmt* q = s.db().q("INSERT INTO mini_runs(id, uid, day, created, try) VALUES(?, ?, ?, ?, ?)");
+  if (!q || !q->bind(*id).bind(uid).bind(day).bind(clock::unix_now()).bind(try_no).run()) {
+    return error(500, "storage");
+  }
   return answer(s, a, true);
 }
 
@@ -147,31 +163,36 @@ Reply score(Service& s, const std::string& uid, const Json& body) {
   Account a;
   if (!Procs::load(s, uid, a)) return error(404, "no such account");
   const std::string run = json_str(body, "run");
-  Stmt* q = s.db().q("SELECT uid, day, created, scored FROM mini_runs WHERE id=?");
+  Stmt* q = s.db().q("SELECT uid, day, created, scored, try FROM mini_runs WHERE id=?");
   if (!q || !q->bind(run).step()) return answer(s, a, false, "run");
   const bool mine = q->col_text(0) == uid;
   const int64_t day = q->col_int(1), created = q->col_int(2);
   const bool scored = q->col_int(3) != 0;
+  const int64_t try_no = q->col_null(4) ? -1 : q->col_int(4);
   const int64_t now = clock::unix_now();
   // A run counts for the day it began on, while it lives.
   if (!mine || scored || now - created > RUN_LIFE) return answer(s, a, false, "run");
   // The score is the client's word: it must fit what a round of the day's
-  // game can make, and come no sooner than such a round can end. A refusal
-  // uses the run up, so it is settled for good.
+  // game on the try's layout can make with the count sent beside it (without
+  // a usable count, by the layout alone), and come no sooner than such a
+  // round can end. A refusal uses the run up, so it is settled for good.
   const MiniGames::Round* round = MiniGames::round_of(game_of(day));
   const int64_t value = json_int(body, "score");
+  const auto c = body.find("count");
+  const int64_t count = c != body.end() && c->is_number_integer() && c->get<int64_t>() >= 0 ? c->get<int64_t>() : -1;
   std::string_view why;
   if (!round || !body.contains("score") || !body["score"].is_number_integer() || value < 0 ||
-      value > round->most(MiniGames::try_seed(day, 0), -1)) {
+      value > most_for(*round, day, try_no, count)) {
     why = "score";
   } else if (double(now - created) < MiniGames::READY + round->shortest - MiniGames::ROUND_SLACK) {
     why = "early";
   }
   if (!why.empty()) {
-    log::f("BACKEND", "mini score refused (%s): %d for %s after %d s", why, value, game_of(day), now - created);
+    log::f("BACKEND", "mini score refused (%s): %d (count %d) for %s try %d after %d s", why, value, count,
+           game_of(day), try_no, now - created);
     Stmt* m = s.db().q("UPDATE mini_runs SET scored=1 WHERE id=?");
     if (!m || !m->bind(run).run()) return error(500, "storage");
-    return answer(s, a, false, why);
+    return answer(s, a, false, why, day);
   }
   Stmt* m = s.db().q("UPDATE mini_runs SET scored=1 WHERE id=?");
   Stmt* w = s.db().q(
@@ -180,7 +201,7 @@ Reply score(Service& s, const std::string& uid, const Json& body) {
   if (!m || !m->bind(run).run() || !w || !w->bind(day).bind(uid).bind(value).bind(now).run()) {
     return error(500, "storage");
   }
-  return answer(s, a, true);
+  return answer(s, a, true, "", day);
 }
 
 Reply ad(Service& s, const std::string& uid, const Json& body) {

@@ -106,7 +106,8 @@ const std::vector<std::string_view>& Db::migrations() {
       // 6: tribes and the analytics rows.
       "CREATE TABLE tribes(id TEXT PRIMARY KEY, name TEXT NOT NULL UNIQUE, badge TEXT NOT NULL, color TEXT NOT NULL,"
       " need INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
-      "CREATE TABLE tribe_members(uid TEXT PRIMARY KEY, tid TEXT NOT NULL, role TEXT NOT NULL, joined INTEGER NOT NULL);"
+      "CREATE TABLE tribe_members(uid TEXT PRIMARY KEY, tid TEXT NOT NULL, role TEXT NOT NULL, joined INTEGER NOT "
+      "NULL);"
       "CREATE INDEX tribe_members_tid ON tribe_members(tid, joined);"
       "CREATE TABLE events(id INTEGER PRIMARY KEY, uid TEXT NOT NULL, at INTEGER NOT NULL, row TEXT NOT NULL);",
       // 7: tribe weeks, card requests, and trophies for the boards.
@@ -131,6 +132,8 @@ const std::vector<std::string_view>& Db::migrations() {
       "CREATE TABLE reports(uid TEXT NOT NULL, user TEXT NOT NULL, day INTEGER NOT NULL, reason TEXT NOT NULL,"
       " at INTEGER NOT NULL, PRIMARY KEY(uid, user, day));"
       "CREATE INDEX reports_user ON reports(user);",
+      // 9: the daily try a minigame run plays (its layout's seed); older runs have none.
+      "ALTER TABLE mini_runs ADD COLUMN try INTEGER;",
   };
   return list;
 }

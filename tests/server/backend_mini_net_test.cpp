@@ -56,8 +56,11 @@ TEST(BackendMini, TriesScoresOncePerRunAndTheDaysPrizes) {
       social(st, b, Json{{"do", "mini_score"}, {"run", json_str(json_obj(late, "result"), "run")}, {"score", 5000}}), "ok"));
   Json on_time = social(st, b, Json{{"do", "mini_start"}});
   st.clock_.advance_sec(48);
-  Json board = json_obj(social(st, b, Json{{"do", "mini_score"}, {"run", json_str(json_obj(on_time, "result"), "run")},
-                                           {"score", 200}, {"count", 1}}),
+  Json board = json_obj(social(st, b,
+                               Json{{"do", "mini_score"},
+                                    {"run", json_str(json_obj(on_time, "result"), "run")},
+                                    {"score", 200},
+                                    {"count", 3}}),
                         "result");
   EXPECT_EQ(json_int(board, "players"), 2);
   EXPECT_EQ(json_int(board, "me"), 2);

@@ -1,9 +1,11 @@
 // What the backend stand-in takes as a daily minigame score: no more than a
-// round of the day's game can make, no sooner than such a round can end, and
-// for the day its run began on.
+// round of the day's game on the try's layout can make with the count sent,
+// no sooner than such a round can end, and for the day its run began on.
+#include <algorithm>
 #include <set>
 
 #include "game/mini_games.hpp"
+#include "server/backend/store.hpp"
 #include "tests/server/backend_fixture.hpp"
 
 using backendtest::Answer;
@@ -32,10 +34,12 @@ const MiniGames::Round& today_round() {
   return *r;
 }
 
-// The most a round of today's first try can score.
-int64_t ceiling_of(const MiniGames::Round& r) {
-  return r.most(MiniGames::try_seed(MiniGames::day_number(), 0), -1);
+// The most a round of the day's n-th try can score with that count (below 0:
+// none sent). The first try of a day is the first, the next the second.
+int64_t most_of(const MiniGames::Round& r, int64_t try_no, int64_t count = -1) {
+  return r.most(MiniGames::try_seed(MiniGames::day_number(), try_no), count);
 }
+int64_t ceiling_of(const MiniGames::Round& r) { return most_of(r, 1); }
 
 // Seconds from the try's start until the round of the game can have ended.
 int64_t full_round(const MiniGames::Round& r) { return int64_t(MiniGames::READY + r.time) + 1; }
@@ -71,7 +75,7 @@ TEST(BackendMiniScore, ScoresBeyondTheRoundOrBeforeItsEndAreRefusedForGood) {
     auto [token, uid] = st.player("Player" + std::to_string(++n));
     const std::string run = start_run(st, token);
     st.clock_.advance_sec(double(c.wait));
-    Answer a = st.rpc(token, "social", Json{{"do", "mini_score"}, {"run", run}, {"score", c.score}, {"count", 4}});
+    Answer a = st.rpc(token, "social", Json{{"do", "mini_score"}, {"run", run}, {"score", c.score}});
     EXPECT_EQ(a.status, 200) << "settled: the client stops sending it";
     const bool taken = std::string(c.why).empty();
     EXPECT_EQ(json_bool(a.body, "ok"), taken);
@@ -91,27 +95,98 @@ TEST(BackendMiniScore, ScoresBeyondTheRoundOrBeforeItsEndAreRefusedForGood) {
   }
 }
 
-TEST(BackendMiniScore, EveryGamesCeilingIsTakenAndTwiceItIsNot) {
+TEST(BackendMiniScore, EveryGamesBoundOfTheTrysSeedAndCountIsTakenAndOneAboveItIsNot) {
   Stand st;
   st.cfg.token_life = 20 * 86400;
   ASSERT_TRUE(st.start());
-  auto [token, uid] = st.player("Dalia");
+  auto [bare, bare_id] = st.player("Dalia");
+  auto [told, told_id] = st.player("Hala");
   std::set<std::string> seen;
   for (int day = 0; day < 12; ++day) {
     const MiniGames::Round& r = today_round();
     SCOPED_TRACE(r.id);
     seen.insert(std::string(r.id));
-    const std::string over = start_run(st, token);
-    const std::string fair = start_run(st, token);
-    st.clock_.advance_sec(double(full_round(r)));
-    Json no = social(st, token, Json{{"do", "mini_score"}, {"run", over}, {"score", 2 * ceiling_of(r)}, {"count", 1}});
-    EXPECT_EQ(json_str(no, "why"), "score");
-    Json yes = social(st, token, Json{{"do", "mini_score"}, {"run", fair}, {"score", ceiling_of(r)}, {"count", 1}});
-    EXPECT_TRUE(json_bool(yes, "ok"));
-    EXPECT_EQ(json_int(json_obj(yes, "result"), "best"), ceiling_of(r));
+    // A count a fair round can give: the most of both tries' bounds with it is a score.
+    int64_t count = 20;
+    while (count > 1 && (most_of(r, 1, count) < 0 || most_of(r, 2, count) < 0)) count /= 2;
+    struct Player {
+      const std::string& token;
+      Json count;  // null: none sent, judged by the seed alone
+      int64_t bound_count;
+    };
+    for (const Player& p : {Player{bare, nullptr, -1}, Player{told, count, count}}) {
+      SCOPED_TRACE(p.count.dump());
+      // The first try is refused one above its bound, the second taken at its own.
+      const std::string over = start_run(st, p.token);
+      const std::string fair = start_run(st, p.token);
+      st.clock_.advance_sec(double(full_round(r)));
+      const int64_t above = most_of(r, 1, p.bound_count) + 1, at = most_of(r, 2, p.bound_count);
+      ASSERT_GT(at, 0);
+      Json body{{"do", "mini_score"}, {"run", over}, {"score", above}};
+      if (!p.count.is_null()) body["count"] = p.count;
+      Json no = social(st, p.token, body);
+      EXPECT_EQ(json_str(no, "why"), "score") << above;
+      body["run"] = fair;
+      body["score"] = at;
+      Json yes = social(st, p.token, body);
+      EXPECT_TRUE(json_bool(yes, "ok")) << at;
+      EXPECT_EQ(json_int(json_obj(yes, "result"), "best"), at);
+    }
     st.clock_.advance_sec(86400);
   }
   EXPECT_EQ(seen.size(), 12u);
+}
+
+TEST(BackendMiniScore, TheCountSentBoundsTheScoreAndARunWithoutItsTryTakesTheDaysLoosest) {
+  Stand st;
+  st.cfg.token_life = 20 * 86400;
+  ASSERT_TRUE(st.start());
+  // A day of each game whose count bounds its score.
+  int n = 0;
+  for (int day = 0; day < 12; ++day, st.clock_.advance_sec(86400)) {
+    const MiniGames::Round& r = today_round();
+    const std::string id(r.id);
+    if (id != "rami" && id != "tabbal" && id != "haddad" && id != "faris") continue;
+    SCOPED_TRACE(id);
+    struct Case {
+      const char* name;
+      Json count;
+      int64_t score;
+      const char* why;
+    };
+    const int64_t ceiling = ceiling_of(r);
+    const Case cases[] = {
+        {"what five hits can make", 5, most_of(r, 1, 5), ""},
+        {"one above what five can make", 5, most_of(r, 1, 5) + 1, "score"},
+        {"the ceiling with five", 5, ceiling, "score"},
+        {"a count no round can give", 100000, 10, "score"},
+        {"a count that is not a number: by the seed alone", "5", ceiling, ""},
+        {"a count below nothing: by the seed alone", -3, ceiling, ""},
+    };
+    ASSERT_LT(most_of(r, 1, 5), ceiling);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      auto [token, uid] = st.player("Player" + std::to_string(++n));
+      const std::string run = start_run(st, token);
+      st.clock_.advance_sec(double(full_round(r)));
+      Json a = social(st, token, Json{{"do", "mini_score"}, {"run", run}, {"score", c.score}, {"count", c.count}});
+      EXPECT_EQ(json_bool(a, "ok"), std::string(c.why).empty());
+      EXPECT_EQ(json_str(a, "why"), c.why);
+    }
+    // A run stored before runs kept their try: judged by the loosest of the day's tries.
+    int64_t loosest = 0;
+    for (int64_t t = 0; t <= MiniGames::TRIES + MiniGames::AD_TRIES; ++t) loosest = std::max(loosest, most_of(r, t));
+    for (const int64_t score : {loosest + 1, loosest}) {
+      auto [token, uid] = st.player("Player" + std::to_string(++n));
+      const std::string run = start_run(st, token);
+      qv::backend::Stmt* q = st.server->service().db().q("UPDATE mini_runs SET try=NULL WHERE id=?");
+      ASSERT_TRUE(q && q->bind(run).run());
+      st.clock_.advance_sec(double(full_round(r)));
+      Json a = social(st, token, Json{{"do", "mini_score"}, {"run", run}, {"score", score}});
+      EXPECT_EQ(json_bool(a, "ok"), score == loosest) << score;
+    }
+  }
+  EXPECT_EQ(n, 4 * 8);
 }
 
 // 2027-01-03 20:59:30 UTC: half a minute before the board closes at 00:00 UTC+3.
@@ -129,10 +204,18 @@ TEST(BackendMiniScore, ARoundBegunBeforeTheCloseCountsForItsDay) {
   st.clock_.advance_sec(double(full_round(r)));
   ASSERT_EQ(MiniGames::day_number(), day + 1) << "the board has closed";
 
-  Json taken = social(st, late, Json{{"do", "mini_score"}, {"run", run}, {"score", 120}, {"count", 3}});
+  const int64_t score = std::min<int64_t>(120, r.most(MiniGames::try_seed(day, 1), 3));
+  Json taken = social(st, late, Json{{"do", "mini_score"}, {"run", run}, {"score", score}, {"count", 3}});
   EXPECT_TRUE(json_bool(taken, "ok")) << json_str(taken, "why");
-  EXPECT_EQ(json_int(json_obj(taken, "result"), "day"), day + 1);
-  EXPECT_EQ(json_int(json_obj(taken, "result"), "tries_left"), 3) << "the new day's tries are whole";
+  const Json board = json_obj(taken, "result");
+  EXPECT_EQ(json_int(board, "day"), day + 1);
+  EXPECT_EQ(json_int(board, "tries_left"), 3) << "the new day's tries are whole";
+  // The answer shows the board the score went on, not the new day's empty one.
+  EXPECT_EQ(json_int(board, "best"), score);
+  EXPECT_EQ(json_int(board, "me"), 1);
+  EXPECT_EQ(json_int(board, "players"), 1);
+  ASSERT_EQ(json_list(board, "top").size(), 1u);
+  EXPECT_EQ(json_int(json_list(board, "top")[0], "score"), score);
   // A run older than its 15 minutes takes nothing, whichever day.
   st.clock_.advance_sec(double(15 * 60));
   EXPECT_EQ(json_str(social(st, lost, Json{{"do", "mini_score"}, {"run", stale}, {"score", 90}}), "why"), "run");

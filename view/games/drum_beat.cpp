@@ -53,31 +53,11 @@ void DrumBeat::_scene() {
 }
 
 void DrumBeat::build_chart() {
+  DrumChart c = DrumChart::of(round_time);
   notes.clear();
-  ticks.clear();
-  sections.clear();
-  double t = LEAD;
-  const double end = round_time - 0.4;
-  for (size_t r = 0; r < RHYTHMS.size(); ++r) {
-    const Rhythm& ry = RHYTHMS[r];
-    const bool last = r + 1 == RHYTHMS.size();
-    const double step = 30.0 / ry.bpm;
-    const double until = last ? end : ry.until;
-    sections.push_back({t, ry.name, r > 0});
-    int bar = 0;
-    while (t < end && (last || t + 8 * step <= until + 0.01)) {
-      for (int s = 0; s < 8; ++s) {
-        char ch = ry.steps[s];
-        if (bar % 4 == 3 && s >= 5 && ch == '.') ch = 'T';
-        const double at = t + s * step;
-        if (at > end) break;
-        if (ch != '.') notes.push_back({at, ch == 'D' ? 0 : 1});
-        if (s % 2 == 0) ticks.push_back(at);
-      }
-      t += 8 * step;
-      ++bar;
-    }
-  }
+  for (const DrumChart::Note& n : c.notes) notes.push_back({n.t, n.lane});
+  ticks = std::move(c.ticks);
+  sections = std::move(c.sections);
 }
 
 void DrumBeat::_play(double dt) {

@@ -1,13 +1,15 @@
 #pragma once
 // The drummer's minigame: doum and tak notes fall down two lanes toward
 // their circles; the left half of the screen strikes doum, the right tak.
-// A fixed chart of three rhythms, each faster; three drum sounds made once.
+// The chart (game/'s, for the backend to count) holds three rhythms, each
+// faster; three drum sounds made once.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/mini_drum_chart.hpp"
 #include "view/games/mini_sounds.hpp"
 #include "view/games/minigame.hpp"
 
@@ -15,17 +17,8 @@ namespace qv {
 
 class DrumBeat : public MiniGame {
  public:
-  static constexpr double LEAD = 1.6, TRAVEL = 1.25, PERFECT = 0.06, GOOD = 0.14, WINDOW = 0.2;
+  static constexpr double LEAD = DrumChart::LEAD, TRAVEL = 1.25, PERFECT = 0.06, GOOD = 0.14, WINDOW = 0.2;
   static constexpr int RATE = 22050;
-  struct Rhythm {
-    const char* name;
-    const char* steps;
-    double bpm;
-    double until;
-  };
-  static constexpr std::array<Rhythm, 3> RHYTHMS = {{{"maqsum", "DT.TD.T.", 100, 15.0},
-                                                     {"baladi", "DD.TD.T.", 116, 30.0},
-                                                     {"saidi", "DT.DD.T.", 132, 999.0}}};
   static constexpr Color DOUM = Color::rgb(0xD9483A), TAK = pal::GOLD;
   enum Kind { SOUND_DOUM, SOUND_TAK, SOUND_RIQ };
 
@@ -37,11 +30,7 @@ class DrumBeat : public MiniGame {
     double err = 0;
     bool skip = false;
   };
-  struct Section {
-    double at = 0;
-    std::string name;
-    bool faster = false;
-  };
+  using Section = DrumChart::Section;
 
   double song = 0;
   std::vector<Note> notes;

@@ -76,7 +76,7 @@ void HotIron::_scene() {
 
 void HotIron::_reset() {
   spots.clear();
-  spawn_t = 0.5;
+  spawn_t = ForgeSpots::FIRST;
   play_anim("2H_Melee_Idle");
 }
 
@@ -102,9 +102,9 @@ Color HotIron::ramp(double h) {
 Vec2 HotIron::spot_point(const Spot& s) const { return to_screen(glm::mix(LEFT, RIGHT, float(s.at))); }
 
 void HotIron::_spawn(double k) {
-  spawn_t = (EVERY0 + (EVERY1 - EVERY0) * k) * rng.randf_range(0.8, 1.2);
-  std::array<double, CANDIDATES> cand{};
-  for (double& c : cand) c = rng.randf_range(LO, HI);
+  const ForgeSpots::Draw d = ForgeSpots::draw(rng, k);
+  spawn_t = d.wait;
+  const auto& cand = d.places;
   double at = cand.back();
   for (size_t i = 0; i + 1 < cand.size(); ++i) {
     bool clear = true;
@@ -121,7 +121,7 @@ void HotIron::_spawn(double k) {
   Spot s;
   s.id = _next_id++;
   s.at = at;
-  s.life = LIFE0 + (LIFE1 - LIFE0) * k;
+  s.life = ForgeSpots::life(k);
   spots.push_back(s);
   ++_spawned;
 }

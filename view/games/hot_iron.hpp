@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/mini_forge.hpp"
 #include "view/games/mini_clips.hpp"
 #include "view/games/minigame.hpp"
 
@@ -16,14 +17,12 @@ namespace qv {
 class HotIron : public MiniGame {
  public:
   static constexpr float REACH = 62.0f, BLADE = 3.0f;
-  static constexpr double LIFE0 = 1.7, LIFE1 = 1.0, EVERY0 = 0.85, EVERY1 = 0.42, MOST0 = 2, MOST1 = 4;
-  static constexpr double NEAR = 0.16, LO = 0.08, HI = 0.92;
-  static constexpr int CANDIDATES = 13;
-  struct Heat {
-    double above;
-    int points;
-  };
-  static constexpr std::array<Heat, 4> HEAT = {{{0.75, 30}, {0.5, 20}, {0.25, 10}, {0.0, 5}}};
+  static constexpr double LIFE0 = ForgeSpots::LIFE0, LIFE1 = ForgeSpots::LIFE1, EVERY0 = ForgeSpots::EVERY0,
+                          EVERY1 = ForgeSpots::EVERY1, MOST0 = 2, MOST1 = 4;
+  static constexpr double NEAR = 0.16, LO = ForgeSpots::LO, HI = ForgeSpots::HI;
+  static constexpr int CANDIDATES = ForgeSpots::CANDIDATES;
+  using Heat = ForgeSpots::Heat;
+  static constexpr auto HEAT = ForgeSpots::HEAT;
   // Blade ends in the world.
   static constexpr glm::vec3 LEFT{-1.5f, 1.0f, 0.25f}, RIGHT{1.5f, 1.0f, 0.25f};
 
@@ -37,7 +36,7 @@ class HotIron : public MiniGame {
   };
 
   std::vector<Spot> spots;
-  double spawn_t = 0.5;
+  double spawn_t = ForgeSpots::FIRST;
   int blows = 0;
   std::shared_ptr<PointLight> forge_light;
   double _wall = 0;  // the running time the forge flickers by, in every state

@@ -3,19 +3,21 @@
 // player presses to aim, drags the crosshair and lifts to shoot. Bolts fall
 // under gravity and drift with a wind that changes during the round.
 #include <array>
-#include "view/games/mini_trail.hpp"
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/mini_range.hpp"
+#include "view/games/mini_trail.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
 
 class Marksman : public MiniGame {
  public:
-  static constexpr float BOLT_SPEED = 46.0f, GRAVITY = 9.8f, WIND_PUSH = 0.6f, AIM_ABOVE = 100.0f, R = 1.2f;
-  static constexpr double RELOAD = 0.5, NEAR = 12.0, FAR = 34.0;
+  static constexpr float BOLT_SPEED = RangeRules::BOLT_SPEED, GRAVITY = 9.8f, WIND_PUSH = 0.6f, AIM_ABOVE = 100.0f,
+                         R = 1.2f;
+  static constexpr double RELOAD = RangeRules::RELOAD, NEAR = RangeRules::NEAR, FAR = RangeRules::FAR;
   static constexpr int LIVE = 3;
   struct Ring {
     float frac;
@@ -26,6 +28,7 @@ class Marksman : public MiniGame {
                                                  {0.45f, 30, Color::rgb(0xD9483A)},
                                                  {0.7f, 20, Color::rgb(0x2E6FD0)},
                                                  {1.0f, 10, Color::rgb(0xF3EAD6)}}};
+  static_assert(RINGS[0].points == RangeRules::BULL, "the bullseye is the backend's best hit");
   enum Phase { RISE, STAND, FALL };
 
   struct Target {
@@ -57,7 +60,7 @@ class Marksman : public MiniGame {
   Vec2 aim;
   double reload_t = 0;
   double wind = 0, wind_to = 0, wind_t = 6.0;
-  int gold_left = 2;
+  int gold_left = RangeRules::GOLDS;
   std::shared_ptr<Node3D> pennant;
   MeshInstance* muzzle = nullptr;
   double _clock = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/qmath.hpp"
 #include "platform/gfx/canvas.hpp"
@@ -11,16 +12,14 @@
 namespace qv {
 namespace {
 
+// Where the planner's archers stand, in its order (its sides and joining times).
 struct ArcherSpot {
   glm::vec3 pos;
-  int side;
-  double from;
   float rock;
 };
-constexpr ArcherSpot kArchers[4] = {{{-10, 2.2f, -4}, -1, 0, 2.4f},
-                                    {{10, 2.2f, -4}, 1, 0, 2.4f},
-                                    {{-6.8f, 1.3f, -8.5f}, -1, 18, 1.44f},
-                                    {{6.8f, 1.3f, -8.5f}, 1, 18, 1.44f}};
+constexpr ArcherSpot kArchers[4] = {
+    {{-10, 2.2f, -4}, 2.4f}, {{10, 2.2f, -4}, 2.4f}, {{-6.8f, 1.3f, -8.5f}, 1.44f}, {{6.8f, 1.3f, -8.5f}, 1.44f}};
+static_assert(std::size(kArchers) == Volleys::ARCHERS.size());
 // The rocks' turns: scenery, the same for every round and every try.
 constexpr uint64_t kRockSeed = 57;
 
@@ -56,14 +55,14 @@ void ShieldWall::_scene() {
     prop("rock_tallA", {s.pos.x, 0, s.pos.z}, s.rock, float(rocks.randf() * 360.0));
     Character c = Art::character("rami");
     Archer& a = archers[i];
-    a.side = s.side;
-    a.from = s.from;
+    a.side = Volleys::ARCHERS[i].side;
+    a.from = Volleys::ARCHERS[i].from;
     a.at = s.pos + glm::vec3(0, 1.35f, 0);
     a.node = c.node ? c.node : std::make_shared<Node3D>("archer");
     a.anim = c.anim;
     a.node->position = s.pos;
     a.node->rotation = glm::angleAxis(std::atan2(0.0f - s.pos.x, 1.0f - s.pos.z), glm::vec3(0, 1, 0));
-    a.node->visible = s.from <= 0;
+    a.node->visible = a.from <= 0;
     add_child(a.node);
     if (a.anim && a.anim->has("2H_Ranged_Aiming")) {
       a.anim->set_loop("2H_Ranged_Aiming", true);
@@ -87,39 +86,15 @@ void ShieldWall::_reset() {
   clock = 0;
   raised = 0;
   raised_t = 0;
-  _next_at = 2.0;
-  _last_side = 0;
-  _last_at = -9;
+  volleys = Volleys{};
   for (Archer& a : archers)
     if (a.node) a.node->visible = a.from <= 0;
   play_anim("Idle");
 }
 
 void ShieldWall::_plan_more() {
-  while (_next_at < clock + 3.0 && _next_at < round_time - 0.3) {
-    Planned p;
-    p.side = rng.randf() < 0.5 ? -1 : 1;
-    double t = _next_at;
-    if (p.side != _last_side && t - _last_at < 0.42) t = _last_at + 0.42;
-    int pool[6] = {0, 0, 0};
-    int n = 3;
-    if (t > 9) pool[n++] = 1;
-    if (t > 16) pool[n++] = 2;
-    if (t > 28) pool[n++] = 1;
-    p.kind = pool[rng.randi() % uint32_t(n)];
-    int ready[4];
-    int nr = 0;
-    for (int i = 0; i < 4; ++i)
-      if (archers[size_t(i)].side == p.side && archers[size_t(i)].from <= t - 1.5) ready[nr++] = i;
-    p.archer = ready[rng.randi() % uint32_t(std::max(1, nr))];
-    p.at = t;
-    plan.push_back(p);
-    _last_side = p.side;
-    _last_at = t;
-    double gap = (1.3 + (0.62 - 1.3) * std::clamp(t / 40.0, 0.0, 1.0)) * rng.randf_range(0.85, 1.15);
-    if (t > 12 && rng.randf() < 0.25) gap = rng.randf_range(0.18, 0.26);
-    _next_at = t + gap;
-  }
+  Volleys::Volley v{};
+  while (volleys.next(rng, clock, round_time, v)) plan.push_back({v.at, v.side, v.kind, v.archer, false, v.speed});
 }
 
 void ShieldWall::_play(double dt) {
@@ -127,8 +102,6 @@ void ShieldWall::_play(double dt) {
   for (Archer& a : archers)
     if (a.node && !a.node->visible && clock >= a.from) a.node->visible = true;
   _plan_more();
-  for (Planned& p : plan)
-    if (p.speed < 0) p.speed = rng.randf_range(ARROWS[size_t(p.kind)].lo, ARROWS[size_t(p.kind)].hi);
   for (size_t i = 0; i < plan.size();) {
     Planned& p = plan[i];
     const Archer& a = archers[size_t(p.archer)];
@@ -167,8 +140,8 @@ void ShieldWall::_loose(const Planned& p) {
   Art::box(n, {0.035f, 0.035f, 1.0f}, {0, 0, 0}, Art::color("#6B4A2E"));
   auto head = Art::cyl(n, 0.0f, 0.05f, 0.16f, {0, 0, -0.56f}, Art::color("#C9D0D8"), 6);
   head->set_euler({-m::PI_F * 0.5f, 0, 0});
-  Art::box(n, {0.16f, 0.01f, 0.2f}, {0, 0, 0.42f}, k.fletch);
-  Art::box(n, {0.01f, 0.16f, 0.2f}, {0, 0, 0.42f}, k.fletch);
+  Art::box(n, {0.16f, 0.01f, 0.2f}, {0, 0, 0.42f}, FLETCH[size_t(p.kind)]);
+  Art::box(n, {0.01f, 0.16f, 0.2f}, {0, 0, 0.42f}, FLETCH[size_t(p.kind)]);
   if (k.fire) {
     ar.flame = Art::cyl(n, 0.0f, 0.09f, 0.3f, {0, 0.1f, -0.5f}, Color::rgb(0xFF7A1E), 8, 2.5f);
     ar.flame->cast_shadow = false;

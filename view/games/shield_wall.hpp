@@ -1,7 +1,8 @@
 #pragma once
 // The knight's minigame: archers on rocks to both sides loose arrows at him;
 // a tap on the left or right half raises the shield on that side just before
-// an arrow lands. Volleys come from the layout generator, rock turns from a
+// an arrow lands. Volleys come from the layout generator (game/'s planner,
+// which the backend counts them by), rock turns from a
 // fixed-seed one, so a daily try meets the same volleys however it opened.
 #include <array>
 #include "view/games/mini_trail.hpp"
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/mini_volleys.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
@@ -17,16 +19,9 @@ class ShieldWall : public MiniGame {
  public:
   static constexpr double BLOCK_TIME = 0.5, PERFECT = 0.2, HURT_COST = 2.0;
   static constexpr float SCALE = 1.5f;
-  struct ArrowKind {
-    const char* kind;
-    int points;
-    double lo, hi;  // speed range, m/s
-    Color fletch;
-    bool fire;
-  };
-  static constexpr std::array<ArrowKind, 3> ARROWS = {{{"plain", 10, 10.5, 12.5, Color::rgb(0xF3EAD6), false},
-                                                       {"fast", 15, 16.0, 18.0, Color::rgb(0xD9483A), false},
-                                                       {"fire", 20, 11.0, 12.5, pal::ORANGE_420, true}}};
+  using ArrowKind = Volleys::ArrowKind;
+  static constexpr auto ARROWS = Volleys::ARROWS;
+  static constexpr std::array<Color, 3> FLETCH = {Color::rgb(0xF3EAD6), Color::rgb(0xD9483A), pal::ORANGE_420};
   static constexpr glm::vec3 KNIGHT{0.0f, 0.32f, 1.0f};
 
   struct Archer {
@@ -61,7 +56,7 @@ class ShieldWall : public MiniGame {
     int kind = 0;
     int archer = 0;
     bool drawn = false;
-    double speed = -1;  // drawn when first needed
+    double speed = 11;
   };
 
   std::array<Archer, 4> archers;
@@ -72,9 +67,7 @@ class ShieldWall : public MiniGame {
   int raised = 0;
   double raised_t = 0;
   double turn = 0;
-  double _next_at = 2.0;
-  int _last_side = 0;
-  double _last_at = -9;
+  Volleys volleys;
   std::shared_ptr<Node3D> _knight;
   std::array<float, 2> _press{0, 0};
   double _wall = 0;

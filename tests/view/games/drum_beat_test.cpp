@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/mini_games.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/drum_beat.hpp"
 
@@ -60,6 +61,33 @@ TEST_F(Drum, EveryNoteStruckOnItsBeatScoresFiftySixHundred) {
   }
   EXPECT_EQ(g->score, 5600);
   EXPECT_EQ(g->count, 114);
+}
+
+// A round played flawlessly, or flawlessly for its first notes and then not
+// at all, scores what the backend's bound allows with its count: the bound is
+// no looser than play.
+TEST_F(Drum, AFlawlessRoundOrAFlawlessStartOfOneScoresItsCountsBound) {
+  const MiniGames::Round* r = MiniGames::round_of("tabbal");
+  ASSERT_NE(r, nullptr);
+  for (const size_t struck : {size_t(114), size_t(10), size_t(3)}) {
+    SCOPED_TRACE(struck);
+    auto g = game();
+    to_play(*g);
+    while (!g->over) {
+      frame();
+      for (size_t i = 0; i < struck && i < g->notes.size(); ++i) {
+        const DrumBeat::Note& n = g->notes[i];
+        if (!n.done && g->song >= n.t - 0.5 / 60) g->strike(n.lane);
+      }
+    }
+    EXPECT_EQ(g->count, int64_t(struck));
+    EXPECT_EQ(g->score, r->most(0, g->count));
+    if (struck == g->notes.size()) {
+      EXPECT_EQ(g->score, r->most(0, -1));
+      EXPECT_LT(r->most(0, g->count + 1), 0) << "no count beyond the chart's notes";
+    }
+    g->free();
+  }
 }
 
 TEST_F(Drum, StrikesAreJudgedByTheirDistanceFromTheBeat) {

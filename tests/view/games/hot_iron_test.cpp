@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/mini_forge.hpp"
+#include "game/mini_games.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/hot_iron.hpp"
 
@@ -286,6 +288,37 @@ TEST_F(Forge, AMissingSwingClipIsToldOnceAndStrikesStillScore) {
   int told = 0;
   for (const auto& l : lines) told += l.rfind("MODEL", 0) == 0;
   EXPECT_EQ(told, 2) << "once for each of the two swings";
+}
+
+// Every spot struck the frame it lights scores what the backend's bound of
+// the try's seed allows with the round's count, and all but the last spot or
+// so of the bound by the seed alone (a frame's step lights spots a little
+// later than the soonest): the bound is sound and no looser than play.
+TEST_F(Forge, AFlawlessDailyRoundScoresItsSeedsBound) {
+  const MiniGames::Round* r = MiniGames::round_of("haddad");
+  ASSERT_NE(r, nullptr);
+  for (const int64_t used : {1, 2}) {
+    SCOPED_TRACE(used);
+    MiniDaily::state = Json{{"day", 20480}, {"tries_left", MiniGames::TRIES - used}, {"ads_left", MiniGames::AD_TRIES}};
+    const int64_t seed = MiniGames::try_seed(20480, used);
+    auto g = std::make_shared<HotIron>();
+    g->id = "haddad";
+    g->daily = true;
+    open(g);
+    to_play(*g);
+    while (!g->over) {
+      frame();
+      while (!g->over && !g->spots.empty()) g->press(g->spot_point(g->spots.front()));
+    }
+    EXPECT_EQ(g->score, r->most(seed, g->count));
+    const int64_t spots = int64_t(ForgeSpots::soonest(uint64_t(seed), r->time).size());
+    EXPECT_LE(g->count, spots);
+    EXPECT_GE(g->count, spots - 1);
+    EXPECT_LE(g->score, r->most(seed, -1));
+    EXPECT_GE(g->score, r->most(seed, -1) - 2 * 30 * MiniGames::COMBO_MAX);
+    EXPECT_LT(r->most(seed, spots + 1), 0) << "no count beyond the spots the seed lights";
+    g->free();
+  }
 }
 
 TEST_F(Forge, AnAutoplayedRoundStrikesSpots) {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "game/mini_games.hpp"
+#include "game/mini_volleys.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/shield_wall.hpp"
 
@@ -60,7 +61,7 @@ TEST_F(Shield, TheShieldBlocksByHowLongBeforeTheArrowItWentUp) {
     SCOPED_TRACE(c.lead);
     auto g = game();
     to_play(*g);
-    g->_next_at = 1e9;  // no volleys of its own
+    g->volleys.next_at = 1e9;  // no volleys of its own
     ShieldWall::Planned p;
     p.side = 1;
     p.archer = 1;
@@ -84,7 +85,7 @@ TEST_F(Shield, TheShieldBlocksByHowLongBeforeTheArrowItWentUp) {
 TEST_F(Shield, AnUnblockedArrowCostsTwoSecondsAndCanEndTheRound) {
   auto g = game();
   to_play(*g);
-  g->_next_at = 1e9;
+  g->volleys.next_at = 1e9;
   g->t_left = 1.5;
   ShieldWall::Planned p;
   p.side = -1;
@@ -164,6 +165,34 @@ TEST_F(Shield, ATryMeetsTheSameVolleysOpenedFreshOrByAgain) {
   first->free();
   auto fresh = game(true);
   EXPECT_EQ(volleys(*fresh), by_again);
+}
+
+// Every arrow parried a moment before it lands scores exactly the backend's
+// bound of the try's seed, and that of the round's count: the bound is a
+// flawless round's.
+TEST_F(Shield, AFlawlessDailyRoundScoresItsSeedsBound) {
+  const MiniGames::Round* r = MiniGames::round_of("faris");
+  ASSERT_NE(r, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(take_a_try());
+    const int64_t seed = MiniGames::try_seed(MiniDaily::day(), MiniDaily::try_no());
+    auto g = game(true);
+    to_play(*g);
+    while (!g->over) {
+      frame();
+      for (ShieldWall::Arrow& a : g->arrows) {
+        if (a.done || a.dur - a.t > 0.1) continue;
+        a.done = true;
+        g->_raise(a.side);
+      }
+    }
+    EXPECT_EQ(g->score, r->most(seed, -1));
+    EXPECT_EQ(g->score, r->most(seed, g->count));
+    EXPECT_EQ(g->count, int64_t(Volleys::round(uint64_t(seed), r->time).size()));
+    EXPECT_LT(r->most(seed, g->count + 1), 0) << "no count beyond the volleys the seed plans";
+    g->free();
+  }
 }
 
 TEST_F(Shield, AnAutoplayedRoundBlocksMostArrows) {
