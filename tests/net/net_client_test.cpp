@@ -352,6 +352,24 @@ TEST(NetClientRejoin, RefusedReconnectsTellThatNoServerPlaysOn) {
     EXPECT_EQ(r.c.state, "playing");
   }
   {
+    // The socket's own opening limit closes it before the client's: still
+    // unanswered, not refused.
+    SCOPED_TRACE("given up by the socket itself");
+    Rig r;
+    r.play();
+    r.net.kill_last();
+    r.frame();
+    int most = 0;
+    r.until([&] {
+      if (r.net.last().status == NetSocket::Status::connecting) r.net.time_out_last();
+      most = std::max(most, r.c.back_refused);
+      return r.c.state != "rejoining";
+    }, 30.0);
+    EXPECT_EQ(r.c.state, "rejoining");
+    EXPECT_GT(r.c.sockets_made, 10);
+    EXPECT_EQ(most, 0);
+  }
+  {
     SCOPED_TRACE("never answered");
     Rig r;
     r.play();
