@@ -414,7 +414,13 @@ TEST(NetClientRejoin, ALostMatchStaysAsItFroze) {
     Rig r;
     r.play();
     ASSERT_NE(r.c.sim, nullptr);
-    r.until([] { return false; }, 2.0);
+    testing::SquadSnap snap;  // the server's word keeps the clock running
+    for (int f = 0; f < 40; ++f) {
+      snap.tick += 2;
+      snap.time += DT;
+      r.net.push(snap.bytes());
+      r.frame();
+    }
     const double froze = r.c.sim->time;
     EXPECT_GT(froze, 1.5);  // the clock ran while playing
     k.lose(r);
