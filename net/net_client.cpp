@@ -75,6 +75,13 @@ bool NetClient::set_netlag(std::string_view flag) {
 
 void NetClient::set_arena_maker(ArenaMaker m) { arena_maker() = std::move(m); }
 
+LinkTold NetClient::told(std::string_view state, double rejoin, bool refused) {
+  if (state == "failed") return LinkTold::lost;
+  if (state != "rejoining") return LinkTold::nothing;
+  if (refused) return LinkTold::no_server;
+  return rejoin > REJOIN_TOLD ? LinkTold::rejoining : LinkTold::nothing;
+}
+
 int64_t NetClient::_now_us() { return clock::mono_usec(); }
 
 NetClient::NetClient(std::string url_, Json join_, SocketMaker maker)
