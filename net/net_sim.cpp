@@ -746,6 +746,7 @@ void NetSim::apply(std::span<const uint8_t> msg) {
   if (_have_pred && !jump) _reconcile(_squad_glide[std::size_t(you)].to);
   _snapshot_in(!_first);
   ++snaps;
+  if (_first) ++fresh;
   _first = false;
   _rebuild_grid();
 }
