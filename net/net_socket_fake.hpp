@@ -51,9 +51,7 @@ class FakeSocket final : public NetSocket {
     s_->status = Status::closed;
   }
   // Closed by the script (a dead server), not by the client or a timeout.
-  bool refused() const override {
-    return s_->status == Status::closed && !s_->ended_by_client && !s_->timed_out;
-  }
+  bool refused() const override { return s_->status == Status::closed && !s_->ended_by_client && !s_->timed_out; }
 
  private:
   std::shared_ptr<FakeSocketState> s_;

@@ -177,7 +177,8 @@ TEST(NetClientLoopback, OnlyARefusedReconnectSaysTheServerIsGone) {
                 websocket_maker(net::Loop::main(), false, 300));
     c.open();
     ASSERT_TRUE(run(c, [&] { return s.joins.size() == 1; })) << c.state << " " << c.error;
-    s.send(NetProto::json_msg(NetProto::S_START, Json{{"match", 4}, {"ticket", "00ff00ff00ff00ff"}, {"battle", "squad"}}));
+    s.send(
+        NetProto::json_msg(NetProto::S_START, Json{{"match", 4}, {"ticket", "00ff00ff00ff00ff"}, {"battle", "squad"}}));
     ASSERT_TRUE(run(c, [&] { return c.state == "playing"; }));
 
     SilentPort quiet;

@@ -360,11 +360,13 @@ TEST(NetClientRejoin, RefusedReconnectsTellThatNoServerPlaysOn) {
     r.net.kill_last();
     r.frame();
     int most = 0;
-    r.until([&] {
-      if (r.net.last().status == NetSocket::Status::connecting) r.net.time_out_last();
-      most = std::max(most, r.c.back_refused);
-      return r.c.state != "rejoining";
-    }, 30.0);
+    r.until(
+        [&] {
+          if (r.net.last().status == NetSocket::Status::connecting) r.net.time_out_last();
+          most = std::max(most, r.c.back_refused);
+          return r.c.state != "rejoining";
+        },
+        30.0);
     EXPECT_EQ(r.c.state, "rejoining");
     EXPECT_GT(r.c.sockets_made, 10);
     EXPECT_EQ(most, 0);

@@ -12,8 +12,8 @@
 #include "net/net_socket_fake.hpp"
 #include "net/proto.hpp"
 #include "platform/gfx/recording_canvas.hpp"
-#include "text/text.hpp"
 #include "tests/net/net_snap_fixture.hpp"
+#include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/battle/hud.hpp"
 #include "view/battle/match_harness.hpp"
@@ -24,6 +24,8 @@ namespace {
 constexpr double DT = 1.0 / 60.0;
 const char* const TICKET = "0123456789abcdef";
 
+// An online squad battle on a fake clock whose server sends a snapshot each
+// frame while `serving`; ten named squads, the player's first.
 struct RankBattle {
   clock::FakeClock clock{1767225600, 1'000'000};
   FakeNet net;
@@ -58,12 +60,15 @@ struct RankBattle {
     }
     h.tree.frame(DT);
   }
+  // The names' rectangles in the ranking box, in draw order.
   std::vector<Rect> rows() {
     RecordingCanvas c;
     hud->draw(c, {1280, 720});
     std::vector<Rect> out;
     for (const DrawItem& it : c.items())
-      if (it.kind == DrawItem::Kind::Text && (it.text.rfind("Squad", 0) == 0 || it.text == T::t("you")) && it.bounds.x < 300) out.push_back(it.bounds);
+      if (it.kind == DrawItem::Kind::Text && (it.text.rfind("Squad", 0) == 0 || it.text == T::t("you")) &&
+          it.bounds.x < 300)
+        out.push_back(it.bounds);
     return out;
   }
 };

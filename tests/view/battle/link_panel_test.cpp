@@ -27,8 +27,8 @@ const char* const TICKET = "0123456789abcdef";
 
 // What a layer's panel says this frame.
 struct Panel {
-  bool shown = false;    // the rejoin's or the loss's title
-  bool plays_on = false; // the line that the battle goes on without us
+  bool shown = false;     // the rejoin's or the loss's title
+  bool plays_on = false;  // the line that the battle goes on without us
   bool lost = false;
 };
 
@@ -115,25 +115,21 @@ TEST(LinkPanel, BothBattlesTellTheRejoinAlike) {
     const char* battle;
     const char* cut;
   };
-  const Case cases[] = {{"squad", "kill"},   {"squad", "silence"}, {"squad", "refusal"},
-                        {"arena", "kill"},   {"arena", "silence"}, {"arena", "refusal"}};
+  const Case cases[] = {{"squad", "kill"}, {"squad", "silence"}, {"squad", "refusal"},
+                        {"arena", "kill"}, {"arena", "silence"}, {"arena", "refusal"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.battle) + ", " + k.cut);
     std::unique_ptr<Battle> b;
-    if (std::string(k.battle) == "squad")
-      b = std::make_unique<Squad>();
-    else
-      b = std::make_unique<Arena>();
+    if (std::string(k.battle) == "squad") b = std::make_unique<Squad>();
+    else b = std::make_unique<Arena>();
     for (int i = 0; i < 30; ++i) b->frame();
     ASSERT_EQ(b->client->state, "playing");
     EXPECT_FALSE(b->panel().shown);
 
     const std::string cut = k.cut;
     if (cut == "refusal") b->net.start = NetSocket::Status::closed;  // nothing listens any more
-    if (cut == "silence")
-      b->serving = false;
-    else
-      b->net.kill_last();
+    if (cut == "silence") b->serving = false;
+    else b->net.kill_last();
     // Up to the rejoin, nothing is told.
     for (int i = 0; i < 400 && b->client->state == "playing"; ++i) {
       b->frame();

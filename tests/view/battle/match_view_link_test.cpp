@@ -13,10 +13,10 @@
 #include "net/net_socket_fake.hpp"
 #include "net/proto.hpp"
 #include "platform/gfx/recording_canvas.hpp"
+#include "tests/net/net_snap_fixture.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/battle/hud.hpp"
-#include "tests/net/net_snap_fixture.hpp"
 #include "view/battle/match_harness.hpp"
 
 namespace qv {
