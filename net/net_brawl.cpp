@@ -236,7 +236,7 @@ void NetBrawl::update(double dt) {
   if (!std::isfinite(dt) || dt < 0.0) return;
   _quiet = _since > HOLD_QUIET;
   _frame(dt);
-  if (!over && wait_left() <= 0.0) time += dt;
+  if (!over && wait_left() <= 0.0) time += clock_dt(dt);
   if (sand) {
     const SandAt s = sand_at(time);
     sand_y = s.y;

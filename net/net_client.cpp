@@ -14,6 +14,8 @@
 namespace qv {
 namespace {
 
+static_assert(SOCKET_OPEN_MS > NetClient::CONNECT_MS, "the client gives up on a connect before its socket does");
+
 NetClient::ArenaMaker& arena_maker() {
   static NetClient::ArenaMaker m;
   // Arena starts build the arena replica unless a test swaps the maker
@@ -72,6 +74,13 @@ bool NetClient::set_netlag(std::string_view flag) {
 }
 
 void NetClient::set_arena_maker(ArenaMaker m) { arena_maker() = std::move(m); }
+
+LinkTold NetClient::told(std::string_view state, double rejoin, bool refused) {
+  if (state == "failed") return LinkTold::lost;
+  if (state != "rejoining") return LinkTold::nothing;
+  if (refused) return LinkTold::no_server;
+  return rejoin > REJOIN_TOLD ? LinkTold::rejoining : LinkTold::nothing;
+}
 
 int64_t NetClient::_now_us() { return clock::mono_usec(); }
 
@@ -286,9 +295,11 @@ void NetClient::poll(double dt) {
       }
       const bool gone = !_sock || _sock->status() == NetSocket::Status::closed;
       if (gone && _sock && !_judged) {
-        // Closed before it opened and before we gave up on it: refused.
+        // Only a connection turned away says nothing listens there; one that
+        // timed out (by our limit or the socket's own) may still have a
+        // server behind it that plays on.
         _judged = true;
-        if (!_opened && !_timed_out) ++back_refused;
+        if (!_opened && !_timed_out && _sock->refused()) ++back_refused;
       }
       _back_next -= wall;
       if (_back_time >= back_max) {

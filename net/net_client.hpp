@@ -37,6 +37,11 @@ class ArenaReplica {
   virtual void set_rtt(double seconds) = 0;
 };
 
+// What a battle's heads-up layer tells of its link: nothing, the rejoin with
+// the line that the battle plays on without the player, the rejoin with a
+// server that refuses us (nothing plays on), or the lost match.
+enum class LinkTold { nothing, rejoining, no_server, lost };
+
 class NetClient {
  public:
   using SendFn = std::function<void(std::span<const uint8_t>)>;
@@ -49,6 +54,15 @@ class NetClient {
   static constexpr double LEAVE_GRACE = 0.5;
   static constexpr int64_t CONNECT_MS = 6000;
   static constexpr std::size_t INBOUND_MAX = 1u << 18;
+  // A rejoin shorter than this passes unsaid (a blip of the link).
+  static constexpr double REJOIN_TOLD = 0.4;
+
+  // The one rule of both battles' heads-up layers: a client in `state`,
+  // `rejoin` seconds into a rejoin whose reconnects were `refused` or not.
+  // A refusal tells at once, so the line that the battle plays on never
+  // shows for a server that is gone.
+  static LinkTold told(std::string_view state, double rejoin, bool refused);
+  LinkTold told() const { return told(state, _back_time, back_refused > 0); }
 
   // Test delay shared by every connection: seconds each way and of jitter.
   static inline double test_lag = 0.0;
@@ -100,8 +114,9 @@ class NetClient {
   // frame's dt is capped, so slow frames would stretch both.
   double _back_next = 0.0;
   double _back_time = 0.0;
-  // Reconnects refused outright (closed before they opened, so nothing
-  // listens there) since a socket last opened: no server plays on.
+  // Reconnects refused outright (turned away before they opened, so nothing
+  // listens there) since a socket last opened: no server plays on. One that
+  // times out is no refusal.
   int back_refused = 0;
   // Sockets made so far (tests read the reconnect rhythm).
   int sockets_made = 0;

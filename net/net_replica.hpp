@@ -53,6 +53,11 @@ class ReplicaLink {
     if (_gap_avg < 0.0) return snap_interval;
     return std::clamp(_gap_avg + 2.0 * _gap_dev, snap_interval, 2.5 * snap_interval);
   }
+  // What of a frame of `dt` (already counted in _since) the battle's clock
+  // may run: it holds once the snapshots are later than the glide span, as
+  // the glide does, so a silent link neither runs it on nor steps it back
+  // when the server's word comes again.
+  double clock_dt(double dt) const { return std::clamp(glide_span() - (_since - dt), 0.0, dt); }
   // Seconds of the start's wait still to run.
   double wait_left() const {
     const double w = start_wait - double(last_tick - start_tick) / double(tick_rate) - _since;

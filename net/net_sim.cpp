@@ -247,10 +247,12 @@ void NetSim::update(double dt) {
   _glided = me.pos;
   _predict(std::min(dt, 0.25));
   if (!over && wait_left() <= 0.0) {
-    time += dt;
-    me.power_cd = std::max(0.0, me.power_cd - dt);
-    me.power_cd2 = std::max(0.0, me.power_cd2 - dt);
-    if (me.pending) me.pending->timer = std::max(0.0, me.pending->timer - dt);
+    // The battle's countdowns run with its clock, which a silence holds.
+    const double run = clock_dt(dt);
+    time += run;
+    me.power_cd = std::max(0.0, me.power_cd - run);
+    me.power_cd2 = std::max(0.0, me.power_cd2 - run);
+    if (me.pending) me.pending->timer = std::max(0.0, me.pending->timer - run);
   }
   for (auto& p : pickups) p->age += dt;
   _offer_input();
@@ -744,6 +746,7 @@ void NetSim::apply(std::span<const uint8_t> msg) {
   if (_have_pred && !jump) _reconcile(_squad_glide[std::size_t(you)].to);
   _snapshot_in(!_first);
   ++snaps;
+  if (_first) ++fresh;
   _first = false;
   _rebuild_grid();
 }

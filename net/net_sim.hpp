@@ -60,6 +60,9 @@ class NetSim : public Sim, public ReplicaLink {
   int snaps = 0;
   int decode_errors = 0;
   int jumps = 0;
+  // Snapshots that set the state afresh rather than glide to it: the first
+  // after making and after each rejoin.
+  int fresh = 0;
   Vec2 last_err;
 
   // Read by probes and tests.

@@ -8,10 +8,10 @@ namespace {
 class WsSocket final : public NetSocket {
  public:
   WsSocket(net::Loop& loop, bool owner_polls) : loop_(loop), ws_(loop), owner_polls_(owner_polls) {}
-  bool open(const std::string& url, std::size_t max_in) {
+  bool open(const std::string& url, std::size_t max_in, int open_ms) {
     net::WsOptions o;
     o.max_message = max_in;
-    o.connect_timeout_ms = 6000;
+    o.connect_timeout_ms = open_ms;
     return ws_.open(url, o);
   }
   Status poll() override {
@@ -34,6 +34,7 @@ class WsSocket final : public NetSocket {
   }
   void close() override { ws_.close(); }
   void drop() override { ws_.drop(); }
+  bool refused() const override { return ws_.state() == "closed" && ws_.error() == "connect"; }
 
  private:
   net::Loop& loop_;
@@ -46,10 +47,10 @@ class WsSocket final : public NetSocket {
 
 SocketMaker websocket_maker() { return websocket_maker(net::Loop::main()); }
 
-SocketMaker websocket_maker(net::Loop& loop, bool owner_polls) {
-  return [&loop, owner_polls](const std::string& url, std::size_t max_in) -> std::unique_ptr<NetSocket> {
+SocketMaker websocket_maker(net::Loop& loop, bool owner_polls, int open_ms) {
+  return [&loop, owner_polls, open_ms](const std::string& url, std::size_t max_in) -> std::unique_ptr<NetSocket> {
     auto s = std::make_unique<WsSocket>(loop, owner_polls);
-    if (!s->open(url, max_in)) return nullptr;
+    if (!s->open(url, max_in, open_ms)) return nullptr;
     return s;
   };
 }

@@ -31,7 +31,15 @@ class NetSocket {
   virtual void close() = 0;
   // Closes at once, without a word to the peer.
   virtual void drop() = 0;
+  // Closed because the address turned the connection away: nothing listens
+  // there. A connect that timed out or was cut says nothing of the server.
+  virtual bool refused() const = 0;
 };
+
+// The socket's own limit on opening. Longer than its owners' (NetClient's
+// CONNECT_MS), which give up by their own clock and so tell an unanswered
+// connect from a refused one.
+inline constexpr int SOCKET_OPEN_MS = 8000;
 
 // Makes a socket connecting to `url` with an inbound limit of `max_in` bytes;
 // null when the address cannot be used.
@@ -43,6 +51,7 @@ SocketMaker websocket_maker();
 // The same on a loop of the caller's (one thread's sockets on their own loop).
 // With `owner_polls` a socket's poll leaves the loop alone: its owner polls
 // it once for all of them (thousands of sockets on one loop).
-SocketMaker websocket_maker(net::Loop& loop, bool owner_polls = false);
+// `open_ms` is the socket's own opening limit (tests shorten it).
+SocketMaker websocket_maker(net::Loop& loop, bool owner_polls = false, int open_ms = SOCKET_OPEN_MS);
 
 }  // namespace qv

@@ -18,6 +18,8 @@ struct FakeSocketState {
   std::deque<std::vector<uint8_t>> inbox;   // server to client
   std::vector<std::vector<uint8_t>> sent;   // client to server, in order
   bool closed_clean = false;                // close() rather than drop()
+  bool ended_by_client = false;             // close() or drop()
+  bool timed_out = false;                   // closed by its own opening limit
   int polls = 0;
 };
 
@@ -41,10 +43,15 @@ class FakeSocket final : public NetSocket {
     return true;
   }
   void close() override {
-    if (s_->status != Status::closed) s_->closed_clean = true;
+    if (s_->status != Status::closed) s_->closed_clean = s_->ended_by_client = true;
     s_->status = Status::closed;
   }
-  void drop() override { s_->status = Status::closed; }
+  void drop() override {
+    if (s_->status != Status::closed) s_->ended_by_client = true;
+    s_->status = Status::closed;
+  }
+  // Closed by the script (a dead server), not by the client or a timeout.
+  bool refused() const override { return s_->status == Status::closed && !s_->ended_by_client && !s_->timed_out; }
 
  private:
   std::shared_ptr<FakeSocketState> s_;
@@ -73,6 +80,11 @@ class FakeNet {
   FakeSocketState& last() { return *made.back(); }
   void open_last() { last().status = NetSocket::Status::open; }
   void kill_last() { last().status = NetSocket::Status::closed; }
+  // The socket gives up on opening by itself, as a real one does at its limit.
+  void time_out_last() {
+    last().timed_out = true;
+    last().status = NetSocket::Status::closed;
+  }
   void push(const std::vector<uint8_t>& msg) { last().inbox.push_back(msg); }
 };
 

@@ -60,6 +60,7 @@ struct Replica {
     std::vector<BattleEvent> events;
     uint8_t flags = 0;
     bool extra = false;
+    double time = -1.0;  // the battle's time; below 0 the replica's own
   };
   SnapWriter::Own own_default() const {
     SnapWriter::Own o;
@@ -72,7 +73,7 @@ struct Replica {
   void apply(Parts p) {
     tick += 2;
     SnapWriter w(BP::words());
-    w.head(tick, float(r->time), p.flags, -1, 0, -1, 0, 0);
+    w.head(tick, float(p.time >= 0.0 ? p.time : r->time), p.flags, -1, 0, -1, 0, 0);
     w.heroes(p.heroes);
     w.ids(p.hidden);
     w.own(p.own);
@@ -396,6 +397,47 @@ TEST(NetBrawlApply, OverRecordWithAndWithoutBoard) {
   a.r->set_move(0, Vec2{1, 0});
   a.frames(30);
   EXPECT_EQ(a.sent.size(), n);
+}
+
+// A silent link holds the battle's clock at the last snapshot once the glide
+// span has run, as the glide itself holds: the clock neither runs on through
+// the silence nor steps back when snapshots come again.
+TEST(NetBrawlClock, HeldThroughASilence) {
+  struct Case {
+    const char* name;
+    double next;  // the next snapshot's time after the last one's
+  };
+  for (const Case k : {Case{"the held stream comes in", 2.0 / 30.0}, Case{"the server played on", 4.0}}) {
+    SCOPED_TRACE(k.name);
+    Replica a;
+    double t = 60.0;
+    for (int i = 0; i < 30; ++i) {
+      Replica::Parts p = a.own_at(Vec2{1, 1});
+      p.time = t;
+      a.apply(p);
+      a.frames(4);
+      t += 2.0 / 30.0;
+    }
+    Replica::Parts p = a.own_at(Vec2{1, 1});
+    p.time = t;
+    a.apply(p);
+    a.frames(1);
+    EXPECT_NEAR(a.r->time, t + 1.0 / 60.0, 1e-4);  // runs between snapshots
+    const double last = t, span = a.r->glide_span();
+    double most = 0.0;
+    for (int f = 0; f < 240; ++f) {
+      a.frames(1);
+      most = std::max(most, a.r->time);
+    }
+    EXPECT_LE(most, last + span + 1e-4) << "the clock ran on " << most - last << " s past the last snapshot";
+    EXPECT_GE(most, last + span - 1.0 / 60.0);
+    const double held = a.r->time;
+    p.time = last + k.next;
+    a.apply(p);
+    EXPECT_GE(a.r->time, held - span) << "stepped back " << held - a.r->time << " s";
+    a.frames(1);
+    EXPECT_NEAR(a.r->time, last + k.next + 1.0 / 60.0, 1e-4);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // match server plays a start, snapshots, a killed socket and the rejoin.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 
@@ -127,6 +132,88 @@ TEST(NetClientLoopback, AKilledServerRefusesTheReconnects) {
   EXPECT_EQ(c.state, "rejoining");
   EXPECT_GE(c.sockets_made, 2);
   EXPECT_LT(c._back_time, NetClient::BACK_MAX);
+}
+
+// A loopback port that takes connections and never says a word, as a relay
+// whose far side went silent.
+struct SilentPort {
+  int fd = -1, port = 0;
+  std::vector<int> taken;
+  SilentPort() {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+      return;
+    port = ntohs(a.sin_port);
+  }
+  void take_all() {
+    for (int c; (c = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;) taken.push_back(c);
+  }
+  ~SilentPort() {
+    for (int c : taken) ::close(c);
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The link is cut while the server plays on. Reconnects that reach a port
+// which never answers (the socket gives up on them by itself, well before the
+// client would) cannot tell whether the server is there: the client keeps
+// trying, and the squad fights on, until its window ends. Only a port where
+// nothing listens refuses them.
+TEST(NetClientLoopback, OnlyARefusedReconnectSaysTheServerIsGone) {
+  struct Case {
+    const char* name;
+    bool silent;  // the reconnects reach a silent listener, else a dead port
+  };
+  for (const Case k : {Case{"silent listener", true}, Case{"nothing listens", false}}) {
+    SCOPED_TRACE(k.name);
+    Script s;
+    ASSERT_TRUE(s.listen());
+    NetClient c("ws://127.0.0.1:" + std::to_string(s.server.port()) + "/", Json{{"battle", "squad"}},
+                websocket_maker(net::Loop::main(), false, 300));
+    c.open();
+    ASSERT_TRUE(run(c, [&] { return s.joins.size() == 1; })) << c.state << " " << c.error;
+    s.send(
+        NetProto::json_msg(NetProto::S_START, Json{{"match", 4}, {"ticket", "00ff00ff00ff00ff"}, {"battle", "squad"}}));
+    ASSERT_TRUE(run(c, [&] { return c.state == "playing"; }));
+
+    SilentPort quiet;
+    ASSERT_GT(quiet.port, 0);
+    int dead = 0;
+    {
+      SilentPort gone;
+      dead = gone.port;
+    }
+    c.url = "ws://127.0.0.1:" + std::to_string(k.silent ? quiet.port : dead) + "/";
+    c.back_max = 2.6;
+    s.server.close(s.peers.back(), 1011);
+    ASSERT_TRUE(run(c, [&] { return c.state == "rejoining"; }));
+    const int made0 = c.sockets_made;
+    const auto t0 = Clock::now();
+    int most = 0;
+    double fell_at = -1.0;
+    ASSERT_TRUE(run(c, [&] {
+      quiet.take_all();
+      most = std::max(most, c.back_refused);
+      if (c.state != "rejoining" && fell_at < 0.0) fell_at = std::chrono::duration<double>(Clock::now() - t0).count();
+      return c.state != "rejoining" || (!k.silent && most > 0);
+    }));
+    if (k.silent) {
+      EXPECT_EQ(most, 0) << "an unanswered reconnect was counted as refused";
+      EXPECT_EQ(c.error, "lost");
+      EXPECT_GE(fell_at, 2.6 - 0.05) << "gave up before the window ended";
+      EXPECT_GE(c.sockets_made - made0, 2) << "stopped trying";
+      EXPECT_GE(quiet.taken.size(), 2u);
+    } else {
+      EXPECT_EQ(c.state, "rejoining");
+      EXPECT_GT(c.back_refused, 0);
+    }
+    s.server.stop();
+  }
 }
 
 TEST(NetClientLoopback, NoServerOnThePort) {

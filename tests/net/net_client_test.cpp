@@ -352,6 +352,26 @@ TEST(NetClientRejoin, RefusedReconnectsTellThatNoServerPlaysOn) {
     EXPECT_EQ(r.c.state, "playing");
   }
   {
+    // The socket's own opening limit closes it before the client's: still
+    // unanswered, not refused.
+    SCOPED_TRACE("given up by the socket itself");
+    Rig r;
+    r.play();
+    r.net.kill_last();
+    r.frame();
+    int most = 0;
+    r.until(
+        [&] {
+          if (r.net.last().status == NetSocket::Status::connecting) r.net.time_out_last();
+          most = std::max(most, r.c.back_refused);
+          return r.c.state != "rejoining";
+        },
+        30.0);
+    EXPECT_EQ(r.c.state, "rejoining");
+    EXPECT_GT(r.c.sockets_made, 10);
+    EXPECT_EQ(most, 0);
+  }
+  {
     SCOPED_TRACE("never answered");
     Rig r;
     r.play();
@@ -396,7 +416,13 @@ TEST(NetClientRejoin, ALostMatchStaysAsItFroze) {
     Rig r;
     r.play();
     ASSERT_NE(r.c.sim, nullptr);
-    r.until([] { return false; }, 2.0);
+    testing::SquadSnap snap;  // the server's word keeps the clock running
+    for (int f = 0; f < 40; ++f) {
+      snap.tick += 2;
+      snap.time += DT;
+      r.net.push(snap.bytes());
+      r.frame();
+    }
     const double froze = r.c.sim->time;
     EXPECT_GT(froze, 1.5);  // the clock ran while playing
     k.lose(r);

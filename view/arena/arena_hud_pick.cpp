@@ -708,14 +708,18 @@ void ArenaHud::_draw_search(Canvas& c) {
 
 void ArenaHud::_draw_net_state(Canvas& c) {
   if (!view || view->phase == "over" || !view->online()) return;
-  const bool lost = view->net_lost;
-  if (!lost && !(view->net && view->net->state == "rejoining")) return;
+  // The squad battle's rule; a failure after the battle ended loses nothing.
+  LinkTold told = view->net ? view->net->told() : LinkTold::nothing;
+  if (view->net_lost) told = LinkTold::lost;
+  else if (told == LinkTold::lost) told = LinkTold::nothing;
+  if (told == LinkTold::nothing) return;
+  const bool lost = told == LinkTold::lost;
   const Rect p{size.x * 0.5f - 330.0f, size.y * 0.36f - 70.0f, 660.0f, 140.0f};
   Ui::shadow(c, p, 30.0f, 8.0f, 0.4f);
   c.round_box(p, 22.0f, Color(0.1f, 0.06f, 0.04f, 0.88f), Ui::INK, 3.0f);
   Ui::put(c, {p.x, p.y + 18.0f, p.w, 48.0f}, T::t(lost ? "net_lost" : "net_rejoining"), 32, rgb(0xFFD23F), 5.0f);
   // A server that refuses the reconnects outright plays nobody's knight.
-  if (!lost && view->net->back_refused > 0) return;
+  if (told == LinkTold::no_server) return;
   put_marked(c, {p.x, p.y + 76.0f, p.w, 40.0f}, T::t(lost ? "ar_net_leave" : "ar_net_bot"), 22, Ui::CREAM,
              Ui::font(700));
 }

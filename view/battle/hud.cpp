@@ -255,7 +255,7 @@ Hud::Link Hud::link() const {
 
 bool Hud::link_down() const {
   const Link l = link();
-  return l.online && !results && (l.state == "failed" || (l.state == "rejoining" && l.rejoin > 0.4));
+  return l.online && !results && NetClient::told(l.state, l.rejoin, l.no_server) != LinkTold::nothing;
 }
 
 void Hud::_leave_lost() {

@@ -235,6 +235,7 @@ class Hud : public MatchHudApi {
   bool big_map = false;
   float big_open = 0.0f;
   std::map<int, float> ghosts, rows_y;
+  int rows_fresh = 0;  // the replica's fresh snapshots when the rows last took their places
   std::map<std::string, double, std::less<>> rolling;
   std::map<std::string, int, std::less<>> chip_last;
   std::set<std::string, std::less<>> announced;

@@ -8,6 +8,8 @@
 
 #include "core/format.hpp"
 #include "core/qmath.hpp"
+#include "net/net_client.hpp"
+#include "net/net_sim.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "sim/defs.hpp"
 #include "text/text.hpp"
@@ -503,6 +505,13 @@ void Hud::_draw_top(Canvas& c) {
       if (rank[size_t(i)] == mv_->player) my_place = i + 1;
     for (int i = 0; i < std::min<int>(3, int(rank.size())); ++i) rows[n++] = i;
     if (my_place >= 4) rows[n++] = my_place - 1;
+    // A rejoin's first snapshot may reorder the whole box: its rows take
+    // their places at once rather than slide across each other.
+    const int fresh = mv_->net && mv_->net->sim ? mv_->net->sim->fresh : 0;
+    if (fresh != rows_fresh) {
+      rows_y.clear();
+      rows_fresh = fresh;
+    }
     if (n > 0) {
       Ui::nine(c, "plate", {24, 110, 258, 20 + 34.0f * float(n)}, Color(1, 1, 1, 0.88f));
       if (!Ui::has_tex("plate")) Ui::box(c, {24, 110, 258, 20 + 34.0f * float(n)}, Color(0.23f, 0.16f, 0.13f, 0.88f), 16, INK, 3);

@@ -689,6 +689,7 @@ TEST(ArenaNetPanel, OnlyOnlineBeforeTheEndWhileRejoiningOrLost) {
   h.av->net = c.get();
   h.start();
   ASSERT_TRUE(h.av->online());
+  c->_back_time = 1.0;  // a rejoin long enough to be told
   RecordingCanvas rc;
   struct Case {
     const char* state;

@@ -13,6 +13,7 @@
 #include "net/net_socket_fake.hpp"
 #include "net/proto.hpp"
 #include "platform/gfx/recording_canvas.hpp"
+#include "tests/net/net_snap_fixture.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/battle/hud.hpp"
@@ -44,9 +45,17 @@ struct LinkBattle {
     h.mv->net = &client;
     h.start();
   }
+  // While `serving`, the server's snapshot of each frame's time comes in.
+  bool serving = true;
+  testing::SquadSnap snap;
   void run(double seconds, double dt = 0.05) {
     for (double t = 0.0; t < seconds - 1e-9; t += dt) {
       clock.advance_usec(int64_t(dt * 1e6 + 0.5));
+      if (serving && client.state == "playing") {
+        snap.tick += 2;
+        snap.time += dt;
+        net.push(snap.bytes());
+      }
       h.tree.frame(dt);
     }
   }
@@ -76,6 +85,7 @@ TEST(MatchViewLink, AKilledServerIsToldTrulyAndTheClockStaysWhereItFroze) {
     EXPECT_EQ(b.shown(froze), 1u);
 
     // Killed: nothing listens, so every reconnect is refused at once.
+    b.serving = false;
     b.net.start = NetSocket::Status::closed;
     b.net.kill_last();
     b.run(1.0);
