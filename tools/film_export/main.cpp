@@ -23,7 +23,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path assets = args.get("assets", "assets");
   Ui::set_asset_dir(assets);
   Fonts::set_dir(assets / "fonts");
-  const std::filesystem::path dir = film::out_dir(args.get("out"), files::user_dir());
+  // The user folder only when no --out names the place: asking makes it.
+  const std::string out = args.get("out");
+  const std::filesystem::path dir = film::out_dir(out, out.empty() ? files::user_dir() : std::filesystem::path());
   int failed = 0;
   for (const std::string& id : film::units()) {
     const film::Result r = film::export_unit(id, dir);
