@@ -12,8 +12,9 @@ namespace qv {
 
 struct TentDeal {
   static constexpr double SPEED_LO = 8.0, SPEED_HI = 12.0, FIRST = 22.0, GOLD_TIME = 2.0;
-  // The lance strikes REACH ahead of the rider; within PERFECT seconds of it a strike is perfect.
-  static constexpr double REACH = 1.7, PERFECT = 0.05;
+  // The lance strikes REACH ahead of the rider: within PERFECT seconds of a
+  // target a strike is perfect, within GOOD it scores.
+  static constexpr double REACH = 1.7, PERFECT = 0.05, GOOD = 0.13;
   enum Kind { PEG, RING, GOLD };
   static constexpr std::array<int, 3> POINTS = {10, 15, 40};  // doubled when struck perfectly
 

@@ -71,8 +71,8 @@ void SwordTrial::_reset() {
   _skip.clear();
   _auto = {};
   _stroke_cuts = 0;
-  spawn_t = 0.6;
-  gold_left = 2;
+  spawn_t = SwordRules::FIRST_VOLLEY;
+  gold_left = SwordRules::GOLDS;
   play_anim("Idle");
 }
 
@@ -90,11 +90,12 @@ void SwordTrial::_spawn(double dt) {
   spawn_t -= dt;
   const double p = played();
   if (spawn_t <= 0) {
+    using R = SwordRules;
     int n = 1;
-    if (p > 8) n = rng.randf() < 0.55 ? 2 : 1;
-    if (p > 22) n = int(rng.randi_range(2, 3));
-    if (p > 34) n = int(rng.randi_range(2, 4));
-    spawn_t = rng.randf_range(1.0, 1.4) + 0.3 * (n - 1);
+    if (p > R::TWO_FROM) n = rng.randf() < 0.55 ? 2 : 1;
+    if (p > R::THREE_FROM) n = int(rng.randi_range(2, 3));
+    if (p > R::FOUR_FROM) n = int(rng.randi_range(2, 4));
+    spawn_t = rng.randf_range(R::VOLLEY, R::VOLLEY + R::VOLLEY_SPREAD) + R::VOLLEY_EACH * (n - 1);
     for (int i = 0; i < n; ++i) {
       Kind kind = rng.randf() < 0.62 ? BALE : BUNDLE;
       if (gold_left > 0 && p > 10 && rng.randf() < 0.07) {
@@ -242,7 +243,7 @@ void SwordTrial::_cut(size_t i, Vec2 dir) {
   ++_cuts;
   t_left += k.time;
   const char* text = m >= 3 ? "mg_triple" : m == 2 ? "mg_double" : "";
-  good(k.points + 10 * (m - 1), sp - Vec2(0.0f, 50.0f), *text ? T::t(text) : std::string_view(),
+  good(k.points + SwordRules::STROKE_BONUS * (m - 1), sp - Vec2(0.0f, 50.0f), *text ? T::t(text) : std::string_view(),
        t.kind == GOLD || m >= 2);
   if (t.kind == GOLD) {
     char buf[16];

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/mini_sword_rules.hpp"
 #include "view/games/mini_clips.hpp"
 #include "view/games/minigame.hpp"
 
@@ -32,9 +33,9 @@ class SwordTrial : public MiniGame {
     double time;
   };
   static constexpr std::array<KindRow, 4> KINDS = {{
-      {"bale", 10, 1.5f, 0.58f, Color::rgb(0xE4C268), pal::RED_490, 2.4f, 0.0f, 0.0},
-      {"bundle", 15, 1.9f, 0.34f, Color::rgb(0xD6AE52), Color::rgb(0x2E6FD0), 4.2f, 0.0f, 0.0},
-      {"gold", 40, 1.5f, 0.58f, pal::GOLD, Color::rgb(0xFFFFFF), 3.0f, 0.7f, 2.0},
+      {"bale", SwordRules::BALE, 1.5f, 0.58f, Color::rgb(0xE4C268), pal::RED_490, 2.4f, 0.0f, 0.0},
+      {"bundle", SwordRules::BUNDLE, 1.9f, 0.34f, Color::rgb(0xD6AE52), Color::rgb(0x2E6FD0), 4.2f, 0.0f, 0.0},
+      {"gold", SwordRules::GOLD, 1.5f, 0.58f, pal::GOLD, Color::rgb(0xFFFFFF), 3.0f, 0.7f, SwordRules::GOLD_TIME},
       {"jar", 0, 1.3f, 0.6f, CLAY, CLAY_DARK, 1.2f, 0.0f, 0.0},
   }};
   static constexpr std::array<const char*, 3> SWINGS = {"1H_Melee_Attack_Slice_Diagonal", "1H_Melee_Attack_Chop",
@@ -72,8 +73,8 @@ class SwordTrial : public MiniGame {
   std::vector<Piece> pieces;
   std::vector<Queued> queue;
   std::vector<TrailPoint> trail;
-  double spawn_t = 0.6;
-  int gold_left = 2;
+  double spawn_t = SwordRules::FIRST_VOLLEY;
+  int gold_left = SwordRules::GOLDS;
   Vec2 _last;
   int _stroke_cuts = 0;
   int _swing = 0;
