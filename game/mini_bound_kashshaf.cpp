@@ -35,7 +35,8 @@ int64_t kashshaf(int64_t seed, int64_t count) {
   if (count >= 0) end = std::min(end, double(count) + 1);
   std::vector<int64_t> points;
   for (const DuneDeal::Placing& p : track) {
-    if (p.x + DuneDeal::BOXES[size_t(p.kind)].w * 0.5 + DuneDeal::BODY_W * 0.5 < end) points.push_back(DuneDeal::CLEARED);
+    if (p.x + DuneDeal::BOXES[size_t(p.kind)].w * 0.5 + DuneDeal::BODY_W * 0.5 < end)
+      points.push_back(DuneDeal::CLEARED);
     for (int i = 0; i < p.gems; ++i) {
       const DuneDeal::Gem& g = p.gem[size_t(i)];
       if (g.x - 0.65 < end) points.push_back(g.gold ? DuneDeal::GOLD : DuneDeal::GEM);

@@ -33,8 +33,9 @@ int64_t rammah(int64_t seed, int64_t count) {
   double end = ride;
   for (int golds = 0, seen = -1; golds != seen;) {
     seen = golds;
-    golds = int(std::count_if(track.begin(), track.end(),
-                              [&](const TentDeal::Target& t) { return t.kind == TentDeal::GOLD && t.x <= end + late; }));
+    golds = int(std::count_if(track.begin(), track.end(), [&](const TentDeal::Target& t) {
+      return t.kind == TentDeal::GOLD && t.x <= end + late;
+    }));
     end = ride + golds * per_gold;
   }
   std::vector<int64_t> points;

@@ -4,6 +4,7 @@
 // the distance alone, never the clock, so the backend lays the very track a
 // try's seed gives the client.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/rng.hpp"

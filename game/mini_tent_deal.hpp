@@ -5,6 +5,7 @@
 // distance ridden alone, so the backend sets the very track a try's seed
 // gives the client.
 #include <array>
+#include <cstddef>
 
 #include "core/rng.hpp"
 

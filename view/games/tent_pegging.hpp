@@ -15,8 +15,9 @@ namespace qv {
 
 class TentPegging : public MiniGame {
  public:
-  static constexpr double SPEED_LO = TentDeal::SPEED_LO, SPEED_HI = TentDeal::SPEED_HI, AHEAD = 4.4, REACH = TentDeal::REACH, PERFECT = TentDeal::PERFECT, GOOD = TentDeal::GOOD,
-                          NEAR = 0.26, COOLDOWN = 0.22;
+  static constexpr double SPEED_LO = TentDeal::SPEED_LO, SPEED_HI = TentDeal::SPEED_HI, AHEAD = 4.4,
+                          REACH = TentDeal::REACH, PERFECT = TentDeal::PERFECT, GOOD = TentDeal::GOOD, NEAR = 0.26,
+                          COOLDOWN = 0.22;
   static constexpr float PEG_Y = 0.32f, RING_Y = 2.05f;
   enum Kind { PEG = TentDeal::PEG, RING = TentDeal::RING, GOLD = TentDeal::GOLD };
   static constexpr std::array<int, 3> POINTS = TentDeal::POINTS;

@@ -364,40 +364,48 @@ TEST_F(Yard, AnAutoplayedRoundCutsTargets) {
               g->_broken);
 }
 
-// One stroke held the whole round, drawn to every straw on the screen as
-// soon as it can go there without touching a jar: the play the bound must
-// admit, whose stroke bonus grows with every cut.
-TEST_F(Yard, AStrokeHeldTheWholeRoundStaysWithinTheBoundAndTheBoundIsNearIt) {
+// One stroke held the whole round, drawn to a straw on the screen each frame
+// as soon as it can go there without touching a jar: the flawless play the
+// bound must admit, whose stroke bonus grows with every cut. A slow device
+// (a tenth of a second a frame) throws the straws on its own timing.
+TEST_F(Yard, AStrokeHeldTheWholeRoundStaysWithinTheBoundOfItsSeedAndTheBoundIsNearIt) {
   const MiniGames::Round* r = MiniGames::round_of("sayyaf");
   for (uint64_t seed : {327312u, 334241u}) {
-    SCOPED_TRACE(seed);
-    auto g = game();
-    while (g->ready_t > 0) frame();
-    g->rng.seed(seed);
-    const Vec2 s = g->screen();
-    g->press({s.x * 0.5f, s.y - 40});
-    while (!g->over) {
-      frame();
-      if (g->over) break;
-      for (size_t i = 0; i < g->targets.size(); ++i) {
-        const ST::Target& t = g->targets[i];
-        const Vec2 p = g->point_of(t);
-        if (t.kind == ST::JAR || p.x < 0 || p.x > s.x || p.y < 0 || p.y > s.y) continue;
-        bool clear_way = true;
-        for (const ST::Target& j : g->targets)
-          if (j.kind == ST::JAR && ST::to_segment(g->point_of(j), g->_last, p) <= g->reach_px(j) + 20) clear_way = false;
-        if (!clear_way || g->_last.distance_to(p) < ST::MIN_SEGMENT) continue;
-        g->drag(p);
-        break;
+    for (double dt : {1.0 / 60, 0.1}) {
+      SCOPED_TRACE(std::to_string(seed) + " at " + std::to_string(dt));
+      auto g = game();
+      while (g->ready_t > 0) frame();
+      g->rng.seed(seed);
+      const Vec2 s = g->screen();
+      g->press({s.x * 0.5f, s.y - 40});
+      while (!g->over) {
+        frame(dt);
+        if (g->over) break;
+        for (size_t i = 0; i < g->targets.size(); ++i) {
+          const ST::Target& t = g->targets[i];
+          const Vec2 p = g->point_of(t);
+          if (t.kind == ST::JAR || p.x < 0 || p.x > s.x || p.y < 0 || p.y > s.y) continue;
+          bool clear_way = true;
+          for (const ST::Target& j : g->targets)
+            if (j.kind == ST::JAR && ST::to_segment(g->point_of(j), g->_last, p) <= g->reach_px(j) + 20)
+              clear_way = false;
+          if (!clear_way || g->_last.distance_to(p) < ST::MIN_SEGMENT) continue;
+          g->drag(p);
+          break;
+        }
       }
+      const int64_t most = r->most(int64_t(seed), -1);
+      std::printf("one stroke at %.0f fps: %lld in %lld cuts (%d jars), bound %lld (%.2f), with its count %lld\n",
+                  1 / dt, (long long)g->score, (long long)g->count, g->_broken, (long long)most,
+                  double(most) / double(g->score), (long long)r->most(int64_t(seed), g->count));
+      EXPECT_GT(g->count, 30);
+      EXPECT_LE(g->score, r->most(int64_t(seed), g->count));
+      if (dt < 0.05) {
+        EXPECT_LE(most, int64_t(1.3 * double(g->score)));
+        EXPECT_LT(r->most(int64_t(seed), g->count / 2), g->score);
+      }
+      g->free();
     }
-    const int64_t most = r->most(int64_t(seed), g->count);
-    std::printf("one stroke: %lld in %lld cuts (%d jars), bound %lld (%.2f)\n", (long long)g->score,
-                (long long)g->count, g->_broken, (long long)most, double(most) / double(g->score));
-    EXPECT_GT(g->count, 40);
-    EXPECT_LE(g->score, most);
-    EXPECT_LE(most, 2 * g->score);
-    g->free();
   }
 }
 

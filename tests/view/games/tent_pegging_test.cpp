@@ -148,7 +148,8 @@ TEST_F(Pegging, ADailyRoundRidesTheTrackThePlacingsSetFromTheTrysSeed) {
   std::vector<std::pair<TentPegging::Kind, double>> set;
   while (set.size() < ridden.size()) {
     const TentDeal::Placing p = TentDeal::place(rng, next_x, gold_left);
-    for (int i = 0; i < p.targets; ++i) set.push_back({TentPegging::Kind(p.target[size_t(i)].kind), p.target[size_t(i)].x});
+    for (int i = 0; i < p.targets; ++i)
+      set.push_back({TentPegging::Kind(p.target[size_t(i)].kind), p.target[size_t(i)].x});
   }
   EXPECT_GT(ridden.size(), 30u);
   EXPECT_EQ(ridden, set);
