@@ -21,7 +21,7 @@ int band(double p) {
   for (double e : EDGES) b += e == D::JARS_MORE_FROM ? p >= e : p > e;
   return b;
 }
-constexpr double STEP = 0.1;  // the longest frame step: a volley comes up to one late
+constexpr double STEP = mini_combo::STEP;  // a volley comes up to a frame late
 // A throw leaves within 0.96 s of its volley and falls within 2.5 s, before
 // the fourth volley on (each at least 1 s after the last).
 constexpr int GOLD_GAPS = 4;

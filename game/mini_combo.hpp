@@ -12,6 +12,10 @@
 
 namespace qv::mini_combo {
 
+// The longest frame step the game takes (the app holds its frames to it):
+// what a round's clock and a frame's motion can run over by.
+constexpr double STEP = 0.1;
+
 // The most the best `count` of these actions can make (all when count < 0):
 // whatever order they come in, the highest multipliers go to the highest
 // points at most.

@@ -22,9 +22,9 @@ DuneDeal::Placing DuneDeal::place(Rng& rng, double& next_x, int& gold_left) {
   };
   if (rng.randf() < 0.65) {
     const double top = BOXES[size_t(p.kind)].h + (p.kind == TALL ? 1.5 : 1.0);
-    gem(next_x - 1.4, top - 0.42);
+    gem(next_x - SPREAD, top - 0.42);
     gem(next_x, top);
-    gem(next_x + 1.4, top - 0.42);
+    gem(next_x + SPREAD, top - 0.42);
   }
   const double gap = (SPEED_START + 5 * std::clamp(next_x / 470, 0.0, 1.0)) * rng.randf_range(1.05, 1.7);
   if (rng.randf() < 0.5)

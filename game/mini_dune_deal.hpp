@@ -15,6 +15,10 @@ struct DuneDeal {
   static constexpr double SPEED_START = 8.0, SPEED_END = 13.0, FIRST = 24.0, GOLD_TIME = 2.0;
   static constexpr float BODY_W = 0.6f;
   static constexpr int CLEARED = 10, GEM = 5, GOLD = 30;  // points
+  static constexpr int GOLDS = 2;
+  // Gems over an obstacle lie SPREAD either side of its middle; the runner
+  // takes one within PICKUP of his middle.
+  static constexpr double SPREAD = 1.4, PICKUP = 0.65;
   enum Kind { ROCK, FLAT, CACTUS, TALL };
   // The box an obstacle trips the runner in (width along the track, height).
   struct Box {

@@ -17,6 +17,7 @@ struct TentDeal {
   // target a strike is perfect, within GOOD it scores.
   static constexpr double REACH = 1.7, PERFECT = 0.05, GOOD = 0.13;
   enum Kind { PEG, RING, GOLD };
+  static constexpr int GOLDS = 2;
   static constexpr std::array<int, 3> POINTS = {10, 15, 40};  // doubled when struck perfectly
 
   struct Target {

@@ -33,7 +33,7 @@ void DuneRun::_setup() {
   _scene();
   _each_piece([this](Node3D& n, size_t) { _home.push_back(n.position); });
   next_x = DuneDeal::FIRST;
-  gold_left = 2;
+  gold_left = DuneDeal::GOLDS;
   for (int i = 0; i < 5; ++i) place();
 }
 
@@ -67,7 +67,7 @@ void DuneRun::_reset() {
   x = y = vy = speed = trip_t = 0;
   jumps = 0;
   next_x = DuneDeal::FIRST;
-  gold_left = 2;
+  gold_left = DuneDeal::GOLDS;
   cheered = false;
   anim.clear();
   hold = 0;
@@ -230,7 +230,7 @@ void DuneRun::collide() {
   }
   for (size_t i = 0; i < gems.size();) {
     Gem& g = gems[i];
-    if (std::fabs(g.x - x) < 0.65 && g.y > y - 0.35 && g.y < y + BODY_H + 0.35) {
+    if (std::fabs(g.x - x) < DuneDeal::PICKUP && g.y > y - 0.35 && g.y < y + BODY_H + 0.35) {
       collect(i);
       continue;
     }

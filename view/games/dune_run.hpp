@@ -65,7 +65,7 @@ class DuneRun : public MiniGame {
   std::vector<Gem> gems;
   std::vector<Flying> flying;
   double next_x = DuneDeal::FIRST;
-  int gold_left = 2;
+  int gold_left = DuneDeal::GOLDS;
   std::shared_ptr<MeshInstance> track;
   // The game's own decoration, and where every scenery piece stood after the set-up.
   std::vector<std::shared_ptr<Node3D>> deco;

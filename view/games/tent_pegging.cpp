@@ -73,7 +73,7 @@ void TentPegging::_reset() {
   x = 0;
   speed = 0;
   next_x = TentDeal::FIRST;
-  gold_left = 2;
+  gold_left = TentDeal::GOLDS;
   cool = 0;
   _press = {0, 0};
   _hold = 0;

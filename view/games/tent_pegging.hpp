@@ -49,7 +49,7 @@ class TentPegging : public MiniGame {
   std::vector<Target> targets;
   std::vector<Tossed> tossed;
   double next_x = TentDeal::FIRST;
-  int gold_left = 2;
+  int gold_left = TentDeal::GOLDS;
   double cool = 0;
   std::array<float, 2> _press{0, 0};  // high, low
   std::string _anim;

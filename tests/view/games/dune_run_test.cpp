@@ -297,7 +297,7 @@ TEST_F(Dunes, ADailyRoundRunsTheTrackThePlacingsLayFromTheTrysSeed) {
   }
   Rng rng{uint64_t(seed)};
   double next_x = DuneDeal::FIRST;
-  int gold_left = 2;
+  int gold_left = DuneDeal::GOLDS;
   std::set<std::tuple<double, int, bool>> laid;
   while (next_x < g->next_x) {
     const DuneDeal::Placing p = DuneDeal::place(rng, next_x, gold_left);
