@@ -367,12 +367,13 @@ TEST_F(Yard, AnAutoplayedRoundCutsTargets) {
 // One stroke held the whole round, drawn to a straw on the screen each frame
 // as soon as it can go there without touching a jar: the flawless play the
 // bound must admit, whose stroke bonus grows with every cut. A slow device
-// (a tenth of a second a frame) throws the straws on its own timing.
+// (a tenth of a second a frame) throws the straws on its own timing, and a
+// stroke that breaks every jar too moves the played clock on by 3 s a jar.
 TEST_F(Yard, AStrokeHeldTheWholeRoundStaysWithinTheBoundOfItsSeedAndTheBoundIsNearIt) {
   const MiniGames::Round* r = MiniGames::round_of("sayyaf");
   for (uint64_t seed : {327312u, 334241u}) {
-    for (double dt : {1.0 / 60, 0.1}) {
-      SCOPED_TRACE(std::to_string(seed) + " at " + std::to_string(dt));
+    for (auto [dt, jars] : {std::pair{1.0 / 60, false}, {0.1, false}, {1.0 / 60, true}}) {
+      SCOPED_TRACE(std::to_string(seed) + " at " + std::to_string(dt) + (jars ? " breaking jars" : ""));
       auto g = game();
       while (g->ready_t > 0) frame();
       g->rng.seed(seed);
@@ -384,10 +385,10 @@ TEST_F(Yard, AStrokeHeldTheWholeRoundStaysWithinTheBoundOfItsSeedAndTheBoundIsNe
         for (size_t i = 0; i < g->targets.size(); ++i) {
           const ST::Target& t = g->targets[i];
           const Vec2 p = g->point_of(t);
-          if (t.kind == ST::JAR || p.x < 0 || p.x > s.x || p.y < 0 || p.y > s.y) continue;
+          if ((t.kind == ST::JAR && !jars) || p.x < 0 || p.x > s.x || p.y < 0 || p.y > s.y) continue;
           bool clear_way = true;
           for (const ST::Target& j : g->targets)
-            if (j.kind == ST::JAR && ST::to_segment(g->point_of(j), g->_last, p) <= g->reach_px(j) + 20)
+            if (!jars && j.kind == ST::JAR && ST::to_segment(g->point_of(j), g->_last, p) <= g->reach_px(j) + 20)
               clear_way = false;
           if (!clear_way || g->_last.distance_to(p) < ST::MIN_SEGMENT) continue;
           g->drag(p);
@@ -400,7 +401,7 @@ TEST_F(Yard, AStrokeHeldTheWholeRoundStaysWithinTheBoundOfItsSeedAndTheBoundIsNe
                   double(most) / double(g->score), (long long)r->most(int64_t(seed), g->count));
       EXPECT_GT(g->count, 30);
       EXPECT_LE(g->score, r->most(int64_t(seed), g->count));
-      if (dt < 0.05) {
+      if (dt < 0.05 && !jars) {
         EXPECT_LE(most, int64_t(1.3 * double(g->score)));
         EXPECT_LT(r->most(int64_t(seed), g->count / 2), g->score);
       }
