@@ -32,8 +32,8 @@ void DuneRun::_setup() {
   combo_gap = 3.0;
   _scene();
   _each_piece([this](Node3D& n, size_t) { _home.push_back(n.position); });
-  next_x = 24.0;
-  gold_left = 2;
+  next_x = DuneDeal::FIRST;
+  gold_left = DuneDeal::GOLDS;
   for (int i = 0; i < 5; ++i) place();
 }
 
@@ -66,8 +66,8 @@ void DuneRun::_reset() {
   flying.clear();
   x = y = vy = speed = trip_t = 0;
   jumps = 0;
-  next_x = 24.0;
-  gold_left = 2;
+  next_x = DuneDeal::FIRST;
+  gold_left = DuneDeal::GOLDS;
   cheered = false;
   anim.clear();
   hold = 0;
@@ -83,28 +83,15 @@ void DuneRun::_reset() {
 // ---- the layout
 
 void DuneRun::place() {
-  Kind kinds[6] = {ROCK, FLAT, CACTUS, CACTUS, TALL, TALL};
-  const uint32_t n = 4u + (next_x > 70 ? 1u : 0u) + (next_x > 200 ? 1u : 0u);
-  const Kind k = kinds[rng.randi() % n];
-  const Obstacle& ob = OBSTACLES[size_t(k)];
-  const float turn = float(rng.randf_range(-20, 20)) + (k == FLAT ? 90.0f : 0.0f);
+  const DuneDeal::Placing p = DuneDeal::place(rng, next_x, gold_left);
   Block b;
-  b.kind = k;
-  b.x = next_x;
-  b.node = _block_node(k, next_x, turn);
-  b.err = rng.randf_range(-0.07, 0.07);
-  b.skip = rng.randf() < 0.06;
+  b.kind = Kind(p.kind);
+  b.x = p.x;
+  b.node = _block_node(b.kind, p.x, p.turn);
+  b.err = p.err;
+  b.skip = p.skip;
   obstacles.push_back(std::move(b));
-  if (rng.randf() < 0.65) {
-    const double top = ob.h + (k == TALL ? 1.5 : 1.0);
-    _gem(next_x - 1.4, top - 0.42);
-    _gem(next_x, top);
-    _gem(next_x + 1.4, top - 0.42);
-  }
-  const double gap = (SPEED_START + 5 * std::clamp(next_x / 470, 0.0, 1.0)) * rng.randf_range(1.05, 1.7);
-  if (rng.randf() < 0.5)
-    for (double f : {0.38, 0.49, 0.60}) _gem(next_x + f * gap, 0.8);
-  next_x += gap;
+  for (int i = 0; i < p.gems; ++i) _gem(p.gem[size_t(i)]);
 }
 
 std::shared_ptr<Node3D> DuneRun::_block_node(Kind k, double at, float turn) {
@@ -133,16 +120,15 @@ std::shared_ptr<Node3D> DuneRun::_block_node(Kind k, double at, float turn) {
   return n;
 }
 
-void DuneRun::_gem(double gx, double gy) {
+void DuneRun::_gem(const DuneDeal::Gem& at) {
   Gem g;
-  g.x = gx;
-  g.y = gy;
-  g.gold = gold_left > 0 && gx > 100 && rng.randf() < 0.035;
-  if (g.gold) --gold_left;
+  g.x = at.x;
+  g.y = at.y;
+  g.gold = at.gold;
   const Color col = g.gold ? GOLD : GEM;
   const float s = g.gold ? 1.25f : 1.0f;
   g.node = std::make_shared<Node3D>(g.gold ? "gold_gem" : "gem");
-  g.node->position = {float(gx), float(gy), 0};
+  g.node->position = {float(g.x), float(g.y), 0};
   Art::cyl(*g.node, 0.0f, 0.3f * s, 0.32f * s, {0, 0.16f * s, 0}, col, 6, 0.9f);
   Art::cyl(*g.node, 0.3f * s, 0.0f, 0.42f * s, {0, -0.21f * s, 0}, col.darkened(0.18f), 6, 0.9f);
   add_child(g.node);
@@ -232,7 +218,7 @@ void DuneRun::collide() {
         }
       } else if (left > o.x + ob.w * 0.5) {
         o.cleared = true;
-        good(10, to_screen({float(o.x), ob.h + 1.0f, 0}));
+        good(DuneDeal::CLEARED, to_screen({float(o.x), ob.h + 1.0f, 0}));
       }
     }
     if (o.x < x - BEHIND) {
@@ -244,7 +230,7 @@ void DuneRun::collide() {
   }
   for (size_t i = 0; i < gems.size();) {
     Gem& g = gems[i];
-    if (std::fabs(g.x - x) < 0.65 && g.y > y - 0.35 && g.y < y + BODY_H + 0.35) {
+    if (std::fabs(g.x - x) < DuneDeal::PICKUP && g.y > y - 0.35 && g.y < y + BODY_H + 0.35) {
       collect(i);
       continue;
     }
@@ -282,8 +268,8 @@ void DuneRun::collect(size_t i) {
   const Vec2 at = to_screen({float(g.x), float(g.y), 0});
   g.node->free();
   if (g.gold) {
-    t_left += 2.0;
-    good(30, at - Vec2(0.0f, 30.0f), "", true);
+    t_left += DuneDeal::GOLD_TIME;
+    good(DuneDeal::GOLD, at - Vec2(0.0f, 30.0f), "", true);
     if (hud) {
       const std::string plus = T::arabic() ? "\u200E+2 " : "+2 ";
       hud->pop(at + Vec2(0.0f, 8.0f), plus + std::string(T::t("mg_seconds")), false, pal::GREEN_220);
@@ -291,7 +277,7 @@ void DuneRun::collect(size_t i) {
     }
     sfx("reward", -3.0f);
   } else {
-    good(5, at, "", false, true);
+    good(DuneDeal::GEM, at, "", false, true);
     if (hud) hud->burst(at, {GEM, Color::white()}, 8, 200, 6);
     sfx("gem", -7.0f, 0.04);
   }

@@ -8,26 +8,30 @@
 #include <string>
 #include <vector>
 
+#include "game/mini_dune_deal.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
 
 class DuneRun : public MiniGame {
  public:
-  static constexpr double GRAVITY = 28.0, JUMP = 9.6, JUMP2 = 8.6, SPEED_START = 8.0, SPEED_END = 13.0, AHEAD = 4.6,
-                          TRIP = 1.0, LAID = 70.0, BEHIND = 14.0, WRAP_BEHIND = 95.0, WRAP_BY = 190.0;
-  static constexpr float BODY_W = 0.6f, BODY_H = 1.6f;
+  static constexpr double GRAVITY = 28.0, JUMP = 9.6, JUMP2 = 8.6, SPEED_START = DuneDeal::SPEED_START,
+                          SPEED_END = DuneDeal::SPEED_END, AHEAD = 4.6, TRIP = 1.0, LAID = 70.0, BEHIND = 14.0,
+                          WRAP_BEHIND = 95.0, WRAP_BY = 190.0;
+  static constexpr float BODY_W = DuneDeal::BODY_W, BODY_H = 1.6f;
   static constexpr Color GEM = Color::rgb(0x35E6C4), GOLD = pal::GOLD;
-  enum Kind { ROCK, FLAT, CACTUS, TALL };
+  enum Kind { ROCK = DuneDeal::ROCK, FLAT = DuneDeal::FLAT, CACTUS = DuneDeal::CACTUS, TALL = DuneDeal::TALL };
   struct Obstacle {
     const char* kind;
     const char* model;
     float scale, w, h;
   };
-  static constexpr std::array<Obstacle, 4> OBSTACLES = {{{"rock", "rock_tallA", 0.85f, 0.8f, 0.8f},
-                                                        {"flat", "rock_largeA", 2.2f, 1.7f, 0.5f},
-                                                        {"cactus", "cactus_short", 2.3f, 0.7f, 1.15f},
-                                                        {"tall", "cactus_tall", 2.7f, 0.9f, 1.95f}}};
+  // The boxes are the track's, which the backend lays too.
+  static constexpr std::array<Obstacle, 4> OBSTACLES = {
+      {{"rock", "rock_tallA", 0.85f, DuneDeal::BOXES[ROCK].w, DuneDeal::BOXES[ROCK].h},
+       {"flat", "rock_largeA", 2.2f, DuneDeal::BOXES[FLAT].w, DuneDeal::BOXES[FLAT].h},
+       {"cactus", "cactus_short", 2.3f, DuneDeal::BOXES[CACTUS].w, DuneDeal::BOXES[CACTUS].h},
+       {"tall", "cactus_tall", 2.7f, DuneDeal::BOXES[TALL].w, DuneDeal::BOXES[TALL].h}}};
 
   struct Block {
     std::shared_ptr<Node3D> node;
@@ -60,8 +64,8 @@ class DuneRun : public MiniGame {
   std::vector<Block> obstacles;
   std::vector<Gem> gems;
   std::vector<Flying> flying;
-  double next_x = 24.0;
-  int gold_left = 2;
+  double next_x = DuneDeal::FIRST;
+  int gold_left = DuneDeal::GOLDS;
   std::shared_ptr<MeshInstance> track;
   // The game's own decoration, and where every scenery piece stood after the set-up.
   std::vector<std::shared_ptr<Node3D>> deco;
@@ -84,7 +88,7 @@ class DuneRun : public MiniGame {
   int ahead() const;
 
   void _scene();
-  void _gem(double gx, double gy);
+  void _gem(const DuneDeal::Gem& at);
   std::shared_ptr<Node3D> _block_node(Kind k, double at, float turn);
   // Every scenery piece: the frame's and the game's.
   template <class F>

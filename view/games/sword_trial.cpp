@@ -71,8 +71,8 @@ void SwordTrial::_reset() {
   _skip.clear();
   _auto = {};
   _stroke_cuts = 0;
-  spawn_t = 0.6;
-  gold_left = 2;
+  spawn_t = SwordDeal::FIRST_VOLLEY;
+  gold_left = SwordDeal::GOLDS;
   play_anim("Idle");
 }
 
@@ -90,21 +90,9 @@ void SwordTrial::_spawn(double dt) {
   spawn_t -= dt;
   const double p = played();
   if (spawn_t <= 0) {
-    int n = 1;
-    if (p > 8) n = rng.randf() < 0.55 ? 2 : 1;
-    if (p > 22) n = int(rng.randi_range(2, 3));
-    if (p > 34) n = int(rng.randi_range(2, 4));
-    spawn_t = rng.randf_range(1.0, 1.4) + 0.3 * (n - 1);
-    for (int i = 0; i < n; ++i) {
-      Kind kind = rng.randf() < 0.62 ? BALE : BUNDLE;
-      if (gold_left > 0 && p > 10 && rng.randf() < 0.07) {
-        kind = GOLD;
-        --gold_left;
-      }
-      const double delay = double(i) * rng.randf_range(0.12, 0.32);
-      queue.push_back({delay, kind});
-    }
-    if (p > 4 && rng.randf() < (p >= 25 ? 0.34 : 0.24)) queue.push_back({rng.randf_range(0.0, 0.4), JAR});
+    const SwordDeal::Volley v = SwordDeal::volley(rng, p, gold_left);
+    spawn_t = v.next;
+    for (int i = 0; i < v.items; ++i) queue.push_back({v.item[size_t(i)].delay, Kind(v.item[size_t(i)].kind)});
   }
   for (Queued& q : queue) q.t -= dt;
   // Thrown in queue order; the rest keep theirs.
@@ -242,7 +230,7 @@ void SwordTrial::_cut(size_t i, Vec2 dir) {
   ++_cuts;
   t_left += k.time;
   const char* text = m >= 3 ? "mg_triple" : m == 2 ? "mg_double" : "";
-  good(k.points + 10 * (m - 1), sp - Vec2(0.0f, 50.0f), *text ? T::t(text) : std::string_view(),
+  good(k.points + SwordDeal::STROKE_BONUS * (m - 1), sp - Vec2(0.0f, 50.0f), *text ? T::t(text) : std::string_view(),
        t.kind == GOLD || m >= 2);
   if (t.kind == GOLD) {
     char buf[16];

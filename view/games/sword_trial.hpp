@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/mini_sword_deal.hpp"
 #include "view/games/mini_clips.hpp"
 #include "view/games/minigame.hpp"
 
@@ -18,11 +19,11 @@ class SwordTrial : public MiniGame {
  public:
   static constexpr float PLANE_Z = -2.0f, WALL_Z = -9.0f, WALL_H = 2.4f, LAUNCH_Y = -1.2f, GRAVITY = 13.0f;
   static constexpr float SKY_X0 = -4.6f, SKY_X1 = 8.0f;
-  static constexpr double JAR_COST = 3.0, TRAIL_LIFE = 0.16, SWIPE = 0.11;
+  static constexpr double JAR_COST = SwordDeal::JAR_COST, TRAIL_LIFE = 0.16, SWIPE = 0.11;
   static constexpr float MIN_SEGMENT = 4.0f, REACH = 1.35f;
   static constexpr Color STRAW = Color::rgb(0xE4C268), CLAY = Color::rgb(0xB8643A), CLAY_DARK = Color::rgb(0x5E2E18);
 
-  enum Kind { BALE, BUNDLE, GOLD, JAR };
+  enum Kind { BALE = SwordDeal::BALE, BUNDLE = SwordDeal::BUNDLE, GOLD = SwordDeal::GOLD, JAR = SwordDeal::JAR };
   struct KindRow {
     const char* name;
     int points;
@@ -32,9 +33,9 @@ class SwordTrial : public MiniGame {
     double time;
   };
   static constexpr std::array<KindRow, 4> KINDS = {{
-      {"bale", 10, 1.5f, 0.58f, Color::rgb(0xE4C268), pal::RED_490, 2.4f, 0.0f, 0.0},
-      {"bundle", 15, 1.9f, 0.34f, Color::rgb(0xD6AE52), Color::rgb(0x2E6FD0), 4.2f, 0.0f, 0.0},
-      {"gold", 40, 1.5f, 0.58f, pal::GOLD, Color::rgb(0xFFFFFF), 3.0f, 0.7f, 2.0},
+      {"bale", SwordDeal::BALE_POINTS, 1.5f, 0.58f, Color::rgb(0xE4C268), pal::RED_490, 2.4f, 0.0f, 0.0},
+      {"bundle", SwordDeal::BUNDLE_POINTS, 1.9f, 0.34f, Color::rgb(0xD6AE52), Color::rgb(0x2E6FD0), 4.2f, 0.0f, 0.0},
+      {"gold", SwordDeal::GOLD_POINTS, 1.5f, 0.58f, pal::GOLD, Color::rgb(0xFFFFFF), 3.0f, 0.7f, SwordDeal::GOLD_TIME},
       {"jar", 0, 1.3f, 0.6f, CLAY, CLAY_DARK, 1.2f, 0.0f, 0.0},
   }};
   static constexpr std::array<const char*, 3> SWINGS = {"1H_Melee_Attack_Slice_Diagonal", "1H_Melee_Attack_Chop",
@@ -72,8 +73,8 @@ class SwordTrial : public MiniGame {
   std::vector<Piece> pieces;
   std::vector<Queued> queue;
   std::vector<TrailPoint> trail;
-  double spawn_t = 0.6;
-  int gold_left = 2;
+  double spawn_t = SwordDeal::FIRST_VOLLEY;
+  int gold_left = SwordDeal::GOLDS;
   Vec2 _last;
   int _stroke_cuts = 0;
   int _swing = 0;

@@ -72,8 +72,8 @@ void TentPegging::_reset() {
   placed.clear();
   x = 0;
   speed = 0;
-  next_x = 22;
-  gold_left = 2;
+  next_x = TentDeal::FIRST;
+  gold_left = TentDeal::GOLDS;
   cool = 0;
   _press = {0, 0};
   _hold = 0;
@@ -90,20 +90,8 @@ void TentPegging::_reset() {
 }
 
 void TentPegging::_place_next() {
-  const double at_speed = lerp(SPEED_LO, SPEED_HI, std::clamp(next_x / 450.0, 0.0, 1.0));
-  const bool high = rng.randf() < 0.45;
-  Kind kind = high ? RING : PEG;
-  if (high && gold_left > 0 && next_x > 90 && rng.randf() < 0.08) {
-    kind = GOLD;
-    --gold_left;
-  }
-  _target(kind, next_x);
-  double gap = rng.randf_range(0.95, 1.5) * at_speed;
-  if (next_x > 60 && rng.randf() < 0.22) {
-    _target(high ? PEG : RING, next_x + 0.5 * at_speed);
-    gap += 0.5 * at_speed;
-  }
-  next_x += gap;
+  const TentDeal::Placing p = TentDeal::place(rng, next_x, gold_left);
+  for (int i = 0; i < p.targets; ++i) _target(Kind(p.target[size_t(i)].kind), p.target[size_t(i)].x);
 }
 
 void TentPegging::_target(Kind kind, double at) {
@@ -256,7 +244,7 @@ void TentPegging::_thrust(bool high) {
     if (perfect) s.play("coin", -4.0f, 0.05);
   }
   if (t.kind == GOLD) {
-    t_left += 2;
+    t_left += TentDeal::GOLD_TIME;
     const std::string plus = T::arabic() ? "\u200E+2 " : "+2 ";
     if (hud) hud->pop(pt + Vec2(0.0f, 6.0f), plus + std::string(T::t("mg_seconds")), false, pal::GREEN_220);
     if (s.play) s.play("reward", -3.0f, 0.05);

@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "game/mini_tent_deal.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
 
 class TentPegging : public MiniGame {
  public:
-  static constexpr double SPEED_LO = 8.0, SPEED_HI = 12.0, AHEAD = 4.4, REACH = 1.7, PERFECT = 0.05, GOOD = 0.13,
-                          NEAR = 0.26, COOLDOWN = 0.22;
+  static constexpr double SPEED_LO = TentDeal::SPEED_LO, SPEED_HI = TentDeal::SPEED_HI, AHEAD = 4.4,
+                          REACH = TentDeal::REACH, PERFECT = TentDeal::PERFECT, GOOD = TentDeal::GOOD, NEAR = 0.26,
+                          COOLDOWN = 0.22;
   static constexpr float PEG_Y = 0.32f, RING_Y = 2.05f;
-  enum Kind { PEG, RING, GOLD };
-  static constexpr std::array<int, 3> POINTS = {10, 15, 40};
+  enum Kind { PEG = TentDeal::PEG, RING = TentDeal::RING, GOLD = TentDeal::GOLD };
+  static constexpr std::array<int, 3> POINTS = TentDeal::POINTS;
 
   struct Target {
     std::shared_ptr<Node3D> node;
@@ -46,8 +48,8 @@ class TentPegging : public MiniGame {
   double speed = 0;
   std::vector<Target> targets;
   std::vector<Tossed> tossed;
-  double next_x = 22;
-  int gold_left = 2;
+  double next_x = TentDeal::FIRST;
+  int gold_left = TentDeal::GOLDS;
   double cool = 0;
   std::array<float, 2> _press{0, 0};  // high, low
   std::string _anim;

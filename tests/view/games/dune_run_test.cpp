@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <set>
+#include <tuple>
 
+#include "game/mini_dune_deal.hpp"
+#include "game/mini_games.hpp"
 #include "platform/scene/mesh.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/dune_run.hpp"
@@ -268,6 +271,41 @@ TEST_F(Dunes, TheLayoutDependsOnTheSeedAloneAtAnyFrameRateAndAfterAgain) {
     g->free();
   }
   EXPECT_EQ(first, pinned);
+}
+
+// The backend lays a try's track with the game's own placings: the track a
+// daily round runs, every obstacle and gem with its gold, is theirs.
+TEST_F(Dunes, ADailyRoundRunsTheTrackThePlacingsLayFromTheTrysSeed) {
+  bool ok = false;
+  MiniDaily::start([&](bool r) { ok = r; });
+  ASSERT_TRUE(ok);
+  auto g = std::make_shared<DuneRun>();
+  g->id = "kashshaf";
+  g->daily = true;
+  g->autoplaying = true;
+  open(g);
+  const int64_t seed = MiniGames::try_seed(MiniDaily::day(), MiniDaily::try_no());
+  std::set<std::tuple<double, int, bool>> ran;  // x, kind (-1 a gem), gold
+  auto note = [&] {
+    for (const auto& o : g->obstacles) ran.insert({o.x, int(o.kind), false});
+    for (const auto& m : g->gems) ran.insert({m.x, -1, m.gold});
+  };
+  note();
+  while (!g->over) {
+    frame();
+    note();
+  }
+  Rng rng{uint64_t(seed)};
+  double next_x = DuneDeal::FIRST;
+  int gold_left = DuneDeal::GOLDS;
+  std::set<std::tuple<double, int, bool>> laid;
+  while (next_x < g->next_x) {
+    const DuneDeal::Placing p = DuneDeal::place(rng, next_x, gold_left);
+    laid.insert({p.x, int(p.kind), false});
+    for (int i = 0; i < p.gems; ++i) laid.insert({p.gem[size_t(i)].x, -1, p.gem[size_t(i)].gold});
+  }
+  EXPECT_GT(ran.size(), 100u);
+  EXPECT_EQ(ran, laid);
 }
 
 TEST_F(Dunes, SceneryWrapsAheadAndTheResetPutsEveryPieceBack) {

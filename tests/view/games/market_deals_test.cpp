@@ -3,6 +3,7 @@
 // and an autoplayed round that leaves the layout generator to the deals.
 #include <gtest/gtest.h>
 
+#include "game/mini_games.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/market_deals.hpp"
 
@@ -195,6 +196,36 @@ TEST_F(Market, AnAutoplayedRoundScoresAndLeavesTheLayoutGeneratorToTheDeals) {
   EXPECT_GT(g->count, 0);
   std::printf("market deals autoplay: score %lld, deals %lld, carpets cleared %d\n", (long long)g->score,
               (long long)g->count, g->board);
+}
+
+// A player who knows every carpet turns a card every third of a second,
+// always the open card's twin: the flawless play the daily bound counts.
+TEST_F(Market, AFlawlessPlayerAtThreeTurnsASecondMakesTheBoundAndHalfHisDealsCannot) {
+  const MiniGames::Round* r = MiniGames::round_of("tajir");
+  auto g = game();
+  to_play(*g);
+  double wait = 0;
+  while (!g->over) {
+    frame(1.0 / 60);
+    wait -= 1.0 / 60;
+    if (g->over || wait > 1e-9) continue;
+    int pick = -1;
+    for (size_t i = 0; i < g->tiles.size() && pick < 0; ++i) {
+      const MarketDeals::Card& c = g->tiles[i];
+      const bool twin = g->open.empty() || c.good == g->tiles[size_t(g->open[0])].good;
+      if (!c.up && !c.matched && c.in <= 0 && twin) pick = int(i);
+    }
+    if (pick < 0) continue;
+    tap(*g, pick);
+    wait = 1.0 / 3;
+  }
+  const int64_t most = r->most(0, g->count);
+  std::printf("market deals flawless: score %lld, deals %lld, carpets %d, bound %lld (%.2f)\n", (long long)g->score,
+              (long long)g->count, g->board, (long long)most, double(most) / double(g->score));
+  EXPECT_GT(g->board, 10);
+  EXPECT_LE(g->score, most);
+  EXPECT_LE(g->score, r->most(0, -1));
+  EXPECT_LT(r->most(0, g->count / 2), g->score);
 }
 
 }  // namespace

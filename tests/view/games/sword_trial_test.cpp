@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/mini_games.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/sword_trial.hpp"
 
@@ -270,7 +271,7 @@ TEST_F(Yard, EachVolleyDrawsByThePlayedTimeAndEachThrowTakesFive) {
       g->_spawn(1.0);  // long enough for the whole volley to leave at once
       const int n = g->_thrown - thrown - (g->targets.back().kind == ST::JAR ? 1 : 0);
       const bool jar = g->targets.back().kind == ST::JAR;
-      const int volley = draws_between(twin, g->rng) - 5 * (g->_thrown - thrown);
+      const int volley = draws_between(twin, g->rng) - SwordDeal::THROW_DRAWS * (g->_thrown - thrown);
       // Two a target, three while gold may still come after 10 s; the jar's test and delay.
       const int per = c.played > 10 && gold_before > 0 ? 3 : 2;
       const int gold_made = gold_before - g->gold_left;
@@ -361,6 +362,52 @@ TEST_F(Yard, AnAutoplayedRoundCutsTargets) {
   EXPECT_GT(g->score, 0);
   std::printf("sword trial autoplayed: score %lld, cuts %lld, jars %d\n", (long long)g->score, (long long)g->count,
               g->_broken);
+}
+
+// One stroke held the whole round, drawn to a straw on the screen each frame
+// as soon as it can go there without touching a jar: the flawless play the
+// bound must admit, whose stroke bonus grows with every cut. A slow device
+// (a tenth of a second a frame) throws the straws on its own timing, and a
+// stroke that breaks every jar too moves the played clock on by 3 s a jar.
+TEST_F(Yard, AStrokeHeldTheWholeRoundStaysWithinTheBoundOfItsSeedAndTheBoundIsNearIt) {
+  const MiniGames::Round* r = MiniGames::round_of("sayyaf");
+  for (uint64_t seed : {327312u, 334241u}) {
+    for (auto [dt, jars] : {std::pair{1.0 / 60, false}, {0.1, false}, {1.0 / 60, true}}) {
+      SCOPED_TRACE(std::to_string(seed) + " at " + std::to_string(dt) + (jars ? " breaking jars" : ""));
+      auto g = game();
+      while (g->ready_t > 0) frame();
+      g->rng.seed(seed);
+      const Vec2 s = g->screen();
+      g->press({s.x * 0.5f, s.y - 40});
+      while (!g->over) {
+        frame(dt);
+        if (g->over) break;
+        for (size_t i = 0; i < g->targets.size(); ++i) {
+          const ST::Target& t = g->targets[i];
+          const Vec2 p = g->point_of(t);
+          if ((t.kind == ST::JAR && !jars) || p.x < 0 || p.x > s.x || p.y < 0 || p.y > s.y) continue;
+          bool clear_way = true;
+          for (const ST::Target& j : g->targets)
+            if (!jars && j.kind == ST::JAR && ST::to_segment(g->point_of(j), g->_last, p) <= g->reach_px(j) + 20)
+              clear_way = false;
+          if (!clear_way || g->_last.distance_to(p) < ST::MIN_SEGMENT) continue;
+          g->drag(p);
+          break;
+        }
+      }
+      const int64_t most = r->most(int64_t(seed), -1);
+      std::printf("one stroke at %.0f fps: %lld in %lld cuts (%d jars), bound %lld (%.2f), with its count %lld\n",
+                  1 / dt, (long long)g->score, (long long)g->count, g->_broken, (long long)most,
+                  double(most) / double(g->score), (long long)r->most(int64_t(seed), g->count));
+      EXPECT_GT(g->count, 30);
+      EXPECT_LE(g->score, r->most(int64_t(seed), g->count));
+      if (dt < 0.05 && !jars) {
+        EXPECT_LE(most, int64_t(1.3 * double(g->score)));
+        EXPECT_LT(r->most(int64_t(seed), g->count / 2), g->score);
+      }
+      g->free();
+    }
+  }
 }
 
 }  // namespace

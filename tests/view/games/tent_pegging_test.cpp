@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/mini_games.hpp"
+#include "game/mini_tent_deal.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/tent_pegging.hpp"
 
@@ -129,6 +130,59 @@ TEST_F(Pegging, OneSeedGivesOneTrackAtAnyFrameRateAndAfterAgain) {
   const auto again = track_at(*g, 60);
   const size_t n = std::min(again.size(), at30.size());
   EXPECT_TRUE(std::equal(again.begin(), again.begin() + std::ptrdiff_t(n), at30.begin()));
+}
+
+// The backend sets a try's track with the game's own placings: the targets a
+// daily round rides past, in order, are theirs.
+TEST_F(Pegging, ADailyRoundRidesTheTrackThePlacingsSetFromTheTrysSeed) {
+  bool ok = false;
+  MiniDaily::start([&](bool r) { ok = r; });
+  ASSERT_TRUE(ok);
+  auto g = game();
+  g->autoplaying = true;
+  const int64_t seed = MiniGames::try_seed(MiniDaily::day(), MiniDaily::try_no());
+  const auto ridden = track_at(*g, 60);
+  Rng rng{uint64_t(seed)};
+  double next_x = TentDeal::FIRST;
+  int gold_left = TentDeal::GOLDS;
+  std::vector<std::pair<TentPegging::Kind, double>> set;
+  while (set.size() < ridden.size()) {
+    const TentDeal::Placing p = TentDeal::place(rng, next_x, gold_left);
+    for (int i = 0; i < p.targets; ++i)
+      set.push_back({TentPegging::Kind(p.target[size_t(i)].kind), p.target[size_t(i)].x});
+  }
+  EXPECT_GT(ridden.size(), 30u);
+  EXPECT_EQ(ridden, set);
+}
+
+// A lancer who strikes every target as the lance reaches it rides a try
+// flawlessly: the bound of its seed admits that ride and lies near it.
+TEST_F(Pegging, AFlawlessRideOfATryStaysWithinTheBoundOfItsSeedAndNearIt) {
+  const MiniGames::Round* r = MiniGames::round_of("rammah");
+  bool ok = false;
+  MiniDaily::start([&](bool r) { ok = r; });
+  ASSERT_TRUE(ok);
+  auto g = game();
+  const int64_t seed = MiniGames::try_seed(MiniDaily::day(), MiniDaily::try_no());
+  to_play(*g);
+  int64_t struck = 0;
+  while (!g->over) {
+    frame();
+    for (auto& t : g->targets) {
+      if (t.done) continue;
+      if (g->running() && g->when(t) <= 0.008 && g->cool <= 0) {
+        g->_thrust(t.high);
+        ++struck;
+      }
+      break;
+    }
+  }
+  std::printf("tent pegging flawless: %lld in %lld strikes of %lld, bound %lld (%.2f)\n", (long long)g->score,
+              (long long)g->count, (long long)struck, (long long)r->most(seed, -1),
+              double(r->most(seed, -1)) / double(g->score));
+  EXPECT_EQ(g->count, struck);
+  EXPECT_LE(g->score, r->most(seed, g->count));
+  EXPECT_LE(double(r->most(seed, -1)), 1.1 * double(g->score));
 }
 
 TEST_F(Pegging, AnAutoplayedRoundTakesMostTargets) {
