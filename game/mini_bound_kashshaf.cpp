@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "game/mini_bounds.hpp"
-#include "game/mini_combo.hpp"
 #include "game/mini_dune_deal.hpp"
 
 namespace qv::mini_bound {
@@ -19,8 +18,8 @@ int64_t kashshaf(int64_t seed, int64_t count) {
   using D = DuneDeal;
   const double rise = D::SPEED_END - D::SPEED_START;
   // The speed is taken after the clock's step: a step's rise ahead, and the last step over the end.
-  const double run = time * (D::SPEED_START + D::SPEED_END) / 2 + mini_combo::STEP * (rise + D::SPEED_END);
-  const double per_gold = D::GOLD_TIME * D::SPEED_END + mini_combo::STEP * rise;
+  const double run = time * (D::SPEED_START + D::SPEED_END) / 2 + FRAME_STEP * (rise + D::SPEED_END);
+  const double per_gold = D::GOLD_TIME * D::SPEED_END + FRAME_STEP * rise;
   Rng rng{uint64_t(seed)};
   double next_x = D::FIRST;
   int gold_left = D::GOLDS;
@@ -44,7 +43,7 @@ int64_t kashshaf(int64_t seed, int64_t count) {
       if (g.x - D::PICKUP < end) points.push_back(g.gold ? D::GOLD : D::GEM);
     }
   }
-  return mini_combo::best(std::move(points), -1);
+  return combo_best_of(std::move(points), -1);
 }
 
 }  // namespace qv::mini_bound

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "game/mini_bounds.hpp"
-#include "game/mini_combo.hpp"
 #include "game/mini_tent_deal.hpp"
 
 namespace qv::mini_bound {
@@ -20,8 +19,8 @@ int64_t rammah(int64_t seed, int64_t count) {
   const double rise = TentDeal::SPEED_HI - TentDeal::SPEED_LO;
   // The speed is taken after the clock's step: a step's rise ahead, and the last step over the end.
   const double ride = time * (TentDeal::SPEED_LO + TentDeal::SPEED_HI) / 2 +
-                      mini_combo::STEP * (rise + TentDeal::SPEED_HI);
-  const double per_gold = TentDeal::GOLD_TIME * TentDeal::SPEED_HI + mini_combo::STEP * rise;
+                      FRAME_STEP * (rise + TentDeal::SPEED_HI);
+  const double per_gold = TentDeal::GOLD_TIME * TentDeal::SPEED_HI + FRAME_STEP * rise;
   const double ahead = TentDeal::REACH + TentDeal::PERFECT * TentDeal::SPEED_HI;
   const double late = TentDeal::REACH + TentDeal::GOOD * TentDeal::SPEED_HI;  // struck early, not perfect
   Rng rng{uint64_t(seed)};
@@ -46,7 +45,7 @@ int64_t rammah(int64_t seed, int64_t count) {
     if (t.x <= end + ahead) points.push_back(2 * TentDeal::POINTS[size_t(t.kind)]);
     else if (t.x <= end + late) points.push_back(TentDeal::POINTS[size_t(t.kind)]);
   }
-  return mini_combo::best(std::move(points), count);
+  return combo_best_of(std::move(points), count);
 }
 
 }  // namespace qv::mini_bound

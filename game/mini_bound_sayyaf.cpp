@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "game/mini_bounds.hpp"
-#include "game/mini_combo.hpp"
 #include "game/mini_sword_deal.hpp"
 
 namespace qv::mini_bound {
@@ -21,7 +20,7 @@ int band(double p) {
   for (double e : EDGES) b += e == D::JARS_MORE_FROM ? p >= e : p > e;
   return b;
 }
-constexpr double STEP = mini_combo::STEP;  // a volley comes up to a frame late
+constexpr double STEP = FRAME_STEP;  // a volley comes up to a frame late
 // A throw leaves within 0.96 s of its volley and falls within 2.5 s, before
 // the fourth volley on (each at least 1 s after the last).
 constexpr int GOLD_GAPS = 4;
@@ -55,7 +54,7 @@ struct Search {
     if (count >= 0) cuts = std::min(cuts, count);
     int64_t bonus = 0;
     for (int64_t m = 1; m <= cuts; ++m) bonus += std::min(m, COMBO) * D::STROKE_BONUS * (m - 1);
-    return bonus + mini_combo::best(std::move(points), count);
+    return bonus + combo_best_of(std::move(points), count);
   }
 
   void walk(const Walk& w) {

@@ -44,6 +44,16 @@ inline int64_t combo_best(std::vector<int64_t> points, int64_t count = -1) {
   return sum;
 }
 
+// As combo_best, with a count past the actions there are taken as all of them.
+inline int64_t combo_best_of(std::vector<int64_t> points, int64_t count) {
+  if (count > int64_t(points.size())) count = int64_t(points.size());
+  return combo_best(std::move(points), count);
+}
+
+// The longest frame step the game takes (the app holds its frames to it):
+// what a round's clock and a frame's motion can run over by.
+constexpr double FRAME_STEP = 0.1;
+
 int64_t sayyaf(int64_t seed, int64_t count);
 int64_t rami(int64_t seed, int64_t count);
 int64_t tajir(int64_t seed, int64_t count);

@@ -109,6 +109,8 @@ TEST(BackendMiniScore, EveryGamesBoundOfTheTrysSeedAndCountIsTakenAndOneAboveItI
     // A count a fair round can give: the most of both tries' bounds with it is a score.
     int64_t count = 20;
     while (count > 1 && (most_of(r, 1, count) < 0 || most_of(r, 2, count) < 0)) count /= 2;
+    // The count is the game's own tally (hits, deals, metres run): enough of it to score.
+    while (count < 4096 && most_of(r, 2, count) == 0) count *= 2;
     struct Player {
       const std::string& token;
       Json count;  // null: none sent, judged by the seed alone
