@@ -313,8 +313,8 @@ void log_language() { log::line("APP", "language " + std::string(T::lang())); }
 
 void log_ended(const Shell& shell) {
   if (const Viewport3D* v = shell.app_view())
-    log::f("APP", "ended: language %s, 3d scale %.2f, msaa %d", std::string(T::lang()), double(v->settings.render_scale),
-           v->settings.msaa);
+    log::f("APP", "ended: language %s, 3d scale %.2f, msaa %d", std::string(T::lang()),
+           double(v->settings.render_scale), v->settings.msaa);
 }
 
 int run_game(int argc, char** argv) {

@@ -1,12 +1,12 @@
 // Icons, drawn pictograms, stars, swords, orb, medal, campfire, sparkles and
 // the glow.
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "core/log.hpp"
-#include "platform/input/input.hpp"
 #include "game/mini_games.hpp"
+#include "platform/input/input.hpp"
 #include "view/menu/menu_ui.hpp"
 
 namespace qv::dev {
