@@ -131,8 +131,17 @@ void App::_on_progress_adopted() {
 
 void App::_notification(Notice what) {
   if (what == Notice::Resumed && seams.app_resumed) seams.app_resumed();
-  const bool away = what == Notice::Paused || what == Notice::CloseRequested;
+  const bool lost = what == Notice::GraphicsLost;
+  const bool away = what == Notice::Paused || what == Notice::CloseRequested || lost;
   if (away && _backend.node && seams.put_away) seams.put_away(*_backend.node, what == Notice::CloseRequested);
+  if (lost) {
+    // The reload that follows starts from the folder: the save as it is now,
+    // and an online battle's record fresh from this moment, so the return
+    // takes the player back to it.
+    if (Profile::data.is_object() && Profile::data.contains("v")) Profile::save();
+    if (MatchView* mv = _battle(); mv && mv->net) _note_match(*mv->net);
+    return;
+  }
   // A battle left because the app closes keeps its online match for a return.
   if (what == Notice::CloseRequested)
     if (MatchView* mv = _battle()) mv->quit_request();

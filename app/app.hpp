@@ -199,6 +199,11 @@ class App : public Node {
   // the save's. A mode that keeps no progress reads them too (never writes
   // them): it starts from default progress, not from default settings.
   void _device_settings();
+  // The save's device settings (language, quality), read and never written:
+  // {} without a readable save. Laid over the record in memory (a sample
+  // player a mode made, a throwaway folder's), a flag's language still wins.
+  static Json saved_device_settings();
+  static void lay_device_settings(const Json& saved);
   void _fit_window();
   // The user arguments: the command line, "run_flags.txt" in a debug build,
   // the page's "args" (only PAGE_FLAGS outside debug builds).
@@ -224,7 +229,9 @@ class App : public Node {
   void _show_menu();
   void _on_account_deleted();
   void _on_progress_adopted();
-  enum class Notice { Paused, Resumed, CloseRequested, Back };
+  // GraphicsLost: the page's drawing context is gone and the page comes back
+  // by a reload: what the player has is written down now.
+  enum class Notice { Paused, Resumed, CloseRequested, Back, GraphicsLost };
   void _notification(Notice what);
   void _open_minigame(const std::string& id = "", bool daily = false);
   void _open_training(const std::string& id);

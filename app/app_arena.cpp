@@ -9,6 +9,7 @@
 
 #include "app/app.hpp"
 #include "core/log.hpp"
+#include "core/rng.hpp"
 #include "game/arena_rank.hpp"
 #include "game/lobby_rules.hpp"
 #include "game/profile.hpp"
@@ -83,7 +84,12 @@ void App::_open_arena(const std::string& hero, const std::string& mode) {
     return;
   }
   if (seams.presence) seams.presence(true);
-  _transition([this, hero, mode] {
+  // With --autoplay every knight is a bot, the player's too: it picks its
+  // own hero rather than waiting at the pick for a tap.
+  std::string pick = hero;
+  if (pick.empty() && _has("--autoplay") && Brawl::KITS.size() > 0)
+    pick = std::string(Brawl::KITS.at(size_t(Rng::unseeded().randi_range(0, int64_t(Brawl::KITS.size()) - 1))).id);
+  _transition([this, hero = pick, mode] {
     std::shared_ptr<ArenaView> av = seams.arena ? seams.arena() : std::make_shared<ArenaView>();
     if (!av) return;
     av->hero_id = hero;

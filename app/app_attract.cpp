@@ -107,6 +107,9 @@ int attract_run(const std::filesystem::path& assets, std::string_view why, const
   else
     std::printf("attract run; pictures go to %s\n", folder.c_str());
   std::fflush(stdout);
+  // The player's own language and quality, read from their save before the
+  // throwaway folder takes its place; their save is never written.
+  const Json device = App::saved_device_settings();
   if (!has_display() || !why.empty()) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
   if (!std::getenv("SDL_AUDIODRIVER")) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   files::set_user_dir(folder / "user");
@@ -124,6 +127,16 @@ int attract_run(const std::filesystem::path& assets, std::string_view why, const
   std::vector<std::string> start = {"--notitle"};
   start.insert(start.end(), args.begin(), args.end());
   shell.start(std::move(seams), std::move(start));
+  App::lay_device_settings(device);
+  log_language();
+  // However the run ends, its last log line says what it drew with.
+  struct Ended {
+    const Shell& shell;
+    bool done = false;
+    ~Ended() {
+      if (!done) log_ended(shell);
+    }
+  } ended{shell};
   Attract a{shell, folder};
   a.shell.dt = DT;
 
@@ -133,6 +146,7 @@ int attract_run(const std::filesystem::path& assets, std::string_view why, const
 
   // 2. A returning player's lobby.
   returning_player();
+  App::lay_device_settings(device);
   a.app()._show_menu();
   if (!a.run_until([&] { return !Transition::busy && a.app()._lobby(); }, 120)) {
     std::printf("attract: the lobby did not come up\n");
@@ -193,6 +207,8 @@ int attract_run(const std::filesystem::path& assets, std::string_view why, const
   a.run(75);
   if (!a.picture("6_lobby.png")) return 1;
 
+  log_ended(shell);
+  ended.done = true;
   shell.close();
   std::printf("attract run done: %d pictures in %s\n", a.saved, folder.c_str());
   return 0;

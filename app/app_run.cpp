@@ -309,6 +309,14 @@ void go_offscreen() {
 
 }  // namespace
 
+void log_language() { log::line("APP", "language " + std::string(T::lang())); }
+
+void log_ended(const Shell& shell) {
+  if (const Viewport3D* v = shell.app_view())
+    log::f("APP", "ended: language %s, 3d scale %.2f, msaa %d", std::string(T::lang()),
+           double(v->settings.render_scale), v->settings.msaa);
+}
+
 int run_game(int argc, char** argv) {
   const int64_t t0 = clock::mono_usec();
   std::vector<std::string> typed;
@@ -353,11 +361,15 @@ int run_game(int argc, char** argv) {
   }
   const int frames = int(given.get_int("frames", 0));
   const dev::Mode& mode = dev::pick(args);
-  const std::string until =
-      frames > 0 ? " for " + std::to_string(frames) + " frames" : " until " + std::string(mode.until);
+  // A round is promised only of a minigame there is (the mode names a wrong one).
+  const bool promise = mode.row != 28 || dev::minigame_known(args);
+  const std::string until = frames > 0 ? " for " + std::to_string(frames) + " frames"
+                            : promise  ? " until " + std::string(mode.until)
+                                       : "";
   // Only the player's taps end it: where nobody can tap, say so at once.
   const std::string hero = given.get("hero");
-  const bool arena_pick = mode.row == 9 && (hero.empty() || hero == "none");
+  // With --autoplay the player's knight is a bot that picks for itself.
+  const bool arena_pick = mode.row == 9 && (hero == "none" || (hero.empty() && !given.has("autoplay")));
   if (!display && frames == 0 && (mode.until.empty() || arena_pick)) {
     std::printf("%s: %s waits for the player's taps, which nobody gives offscreen; --frames=<n> plays n frames of it%s\n",
                 kNoDisplay, arena_pick ? "the arena's hero pick" : std::string(mode.flag).c_str(),
@@ -391,7 +403,7 @@ int run_game(int argc, char** argv) {
   const int64_t t_window = clock::mono_usec();
   log::line("APP", "qorvane starting; user data in " + files::user_dir().string());
   shell->start(AppSeams::live(), args);
-  log::line("APP", "language " + std::string(T::lang()));
+  log_language();
   const int64_t t_started = clock::mono_usec();
   const std::string shot = given.get("shot");
   // A counted run is a picture of one moment: a loaded machine draws it later,
@@ -491,9 +503,7 @@ int run_game(int argc, char** argv) {
   }
   // What the run drew with, whatever it was: the language and the quality
   // its settings gave.
-  if (const Viewport3D* v = shell->app_view())
-    log::f("APP", "ended: language %s, 3d scale %.2f, msaa %d", std::string(T::lang()), double(v->settings.render_scale),
-           v->settings.msaa);
+  log_ended(*shell);
   const int filmed = movie ? movie->frames() : 0;
   if (movie && movie->finish()) {
     std::printf("recorded %d frames into %s\n", filmed, given.get("movie").c_str());

@@ -98,6 +98,11 @@ bool has_display();
 // throwaway folder (the player's own save is never touched). `why` is the
 // line's reason ("" when asked for); `args` are the user arguments it takes
 // (the language, the battle's map and twist). Returns the exit code.
+// The run's language once it started, and what it drew with as it ends
+// (every run's last log line).
+void log_language();
+void log_ended(const Shell& shell);
+
 int attract_run(const std::filesystem::path& assets, std::string_view why, const std::vector<std::string>& args = {});
 // Offscreen nobody sees the run: a short line every `every_us` of wall time
 // tells a slow run from a hung one.

@@ -39,9 +39,11 @@ std::vector<std::string> split_blanks(std::string_view text) {
 // the language and how the world is drawn.
 constexpr std::string_view DEVICE_KEYS[] = {"lang", "quality"};
 
+}  // namespace
+
 // Those settings of the save file, read and never written; {} when there is
 // no readable save. A broken file is left for the save's own load to judge.
-Json saved_device_settings() {
+Json App::saved_device_settings() {
   Json out = Json::object();
   const auto text = files::read_text(files::user_path(Profile::FILE_NAME));
   if (!text) return out;
@@ -54,6 +56,15 @@ Json saved_device_settings() {
     if (const auto v = s->find(std::string(k)); v != s->end()) out[std::string(k)] = *v;
   return out;
 }
+
+void App::lay_device_settings(const Json& saved) {
+  Json& s = Settings::all();
+  for (auto it = saved.begin(); it != saved.end(); ++it) s[it.key()] = it.value();
+  // A flag's language stays; the quality is fitted once a record is there.
+  Settings::apply();
+}
+
+namespace {
 
 bool page_flag(std::string_view a) {
   return std::find(std::begin(App::PAGE_FLAGS), std::end(App::PAGE_FLAGS), a) != std::end(App::PAGE_FLAGS);

@@ -1,9 +1,12 @@
 // Icons, drawn pictograms, stars, swords, orb, medal, campfire, sparkles and
 // the glow.
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -214,15 +217,25 @@ std::string_view Ui::power_key(const FighterPower& p) {
 }
 
 void Ui::power_icon(Canvas& ci, std::string_view key, Vec2 c, float s, Color col, Color cut) {
-  static thread_local std::string n;  // reused: the buttons ask every frame
-  n.assign("icons/power_");
-  n.append(key);
-  TexturePtr t = tex(n);
-  if (!t) {
-    n.assign("icons/spell_");
-    n.append(key);
-    t = tex(n);
+  // The power's own picture, else its spell's: found once a key (the buttons
+  // ask every frame), so only a key with neither is logged missing, by tex.
+  static thread_local std::map<std::string, std::string, std::less<>> chosen;
+  static thread_local std::filesystem::path chosen_in;
+  if (chosen_in != asset_dir()) {
+    chosen.clear();
+    chosen_in = asset_dir();
   }
+  auto it = chosen.find(key);
+  if (it == chosen.end()) {
+    std::string name = "icons/power_" + std::string(key);
+    const std::string spell = "icons/spell_" + std::string(key);
+    std::error_code ec;
+    if (!std::filesystem::exists(asset_dir() / "ui" / (name + ".png"), ec) &&
+        std::filesystem::exists(asset_dir() / "ui" / (spell + ".png"), ec))
+      name = spell;
+    it = chosen.emplace(std::string(key), std::move(name)).first;
+  }
+  TexturePtr t = tex(it->second);
   if (t) {
     float side = 2.5f * s;
     ci.image(t, {c.x - side * 0.5f, c.y - side * 0.5f, side, side}, col);

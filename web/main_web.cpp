@@ -26,6 +26,7 @@
 #include "game/profile.hpp"
 #include "net/backend.hpp"
 #include "net/online.hpp"
+#include "platform/gfx/gl.hpp"
 #include "platform/input/input.hpp"
 #include "platform/net/credentials.hpp"
 #include "platform/net/crypto.hpp"
@@ -34,6 +35,7 @@
 #include "platform/os/device.hpp"
 #include "platform/text/font.hpp"
 #include "platform/window/window.hpp"
+#include "text/text.hpp"
 #include "ui/settings.hpp"
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
@@ -172,6 +174,7 @@ struct WebGame {
   bool audio_wanted = false, audio_open = false;
   std::string screen, server_url, backend_url, account, panel = "-";
   double match_told_ms = -1e9;
+  bool lost = false;  // the WebGL context is gone: no frame runs until the reload
 };
 std::unique_ptr<WebGame> g_game;
 
@@ -186,6 +189,9 @@ std::string screen_name(const WebGame& g) {
 
 void game_frame() {
   WebGame& g = *g_game;
+  // Behind a lost context nothing would show: the battle, the sound and the
+  // network wait for the reload rather than run on unseen.
+  if (g.lost) return;
   const double now = qv_page_now_ms();
   // The browser calls at its display's rate; the settings' cap (60, or 30
   // with the battery saver) skips the ticks that come too soon. A little
@@ -251,6 +257,52 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qv_page_put_away() {
 
 namespace {
 
+// The line over the page while its graphics are gone, in both languages: the
+// page may have lost them before the player ever picked one.
+EM_JS(void, qv_page_show_lost, (const char* ar, const char* en), {
+  var box = document.getElementById("qv-lost");
+  if (box) {
+    box.querySelector("[lang=ar]").textContent = UTF8ToString(ar);
+    box.querySelector("[lang=en]").textContent = UTF8ToString(en);
+    box.hidden = false;
+  }
+  self.qvLost = {frames : self.qvFrames || 0};
+});
+// Every GL object died with the old context; the page comes back whole by a
+// reload, once the folder it starts from is stored.
+EM_JS(void, qv_page_reload_when_stored, (), {
+  self.qvLost = self.qvLost || {};
+  self.qvLost.restored = true;
+  if (Module.qvSyncUser) Module.qvSyncUser();
+  (function go() {
+    var st = self.qvStore;
+    if (st && (st.running || st.again)) return setTimeout(go, 50);
+    self.location.reload();
+  })();
+});
+
+EM_BOOL on_context_lost(int, const void*, void*) {
+  if (!g_game || g_game->lost) return EM_TRUE;
+  WebGame& g = *g_game;
+  g.lost = true;
+  qv::gl::set_has_context(false);
+  qv::log::line("WINDOW", "the page's WebGL context was lost; the save is stored and the page comes back with it");
+  if (g.shell.app) g.shell.app->_notification(qv::App::Notice::GraphicsLost);
+  // The page's store may be mid-sync or idle: either way it writes now.
+  EM_ASM({
+    if (Module.qvSyncUser) Module.qvSyncUser();
+  });
+  const qv::TextEntry* line = qv::T::S.find("gl_lost");
+  qv_page_show_lost(line ? std::string(line->ar).c_str() : "", line ? std::string(line->en).c_str() : "");
+  return EM_TRUE;  // the default would keep the context from ever coming back
+}
+
+EM_BOOL on_context_restored(int, const void*, void*) {
+  qv::log::line("WINDOW", "the page's WebGL context is back; reloading the page");
+  qv_page_reload_when_stored();
+  return EM_TRUE;
+}
+
 bool open_game() {
   g_game = std::make_unique<WebGame>();
   WebGame& g = *g_game;
@@ -267,6 +319,8 @@ bool open_game() {
     qv::log::line("APP", "no WebGL2 window: " + g.shell.win.error());
     return false;
   }
+  emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, on_context_lost);
+  emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, on_context_restored);
   qv::AppSeams seams = qv::AppSeams::live();
   seams.web = true;
 #if defined(QV_WEB_DEV)

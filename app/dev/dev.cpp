@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/log.hpp"
+#include "game/mini_games.hpp"
 #include "platform/input/input.hpp"
 #include "view/menu/menu_ui.hpp"
 
@@ -113,6 +114,11 @@ const Mode& pick(const std::vector<std::string>& args) {
   for (const Mode& m : MODES)
     if (m.row != NORMAL_ROW && given(m, args)) return m;
   return MODES[NORMAL_ROW - 1];
+}
+
+bool minigame_known(const std::vector<std::string>& args) {
+  const std::string clip = value_of(args, "--miniclip");
+  return MiniGames::has_script(clip.empty() ? value_of(args, "--minishot") : clip);
 }
 
 Startup startup(const std::vector<std::string>& a) {

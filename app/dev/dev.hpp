@@ -75,6 +75,8 @@ bool given(const Mode& m, const std::vector<std::string>& args);
 // normal start (row 33) when none is.
 const Mode& pick(const std::vector<std::string>& args);
 constexpr int NORMAL_ROW = 33;
+// Row 28's game: whether the minigame --miniclip= or --minishot= names exists.
+bool minigame_known(const std::vector<std::string>& args);
 
 // ---- start-up switches ---------------------------------------------------------------
 
@@ -102,6 +104,10 @@ struct Startup {
   std::string netlag;             // step 5: the value of --netlag= ("" none)
 };
 Startup startup(const std::vector<std::string>& args);
+
+// A mode's sample player in a fresh record, on this device's settings: the
+// save's language and quality (a flag's language first).
+void sample_save();
 
 // ---- lobby shots' words ----------------------------------------------------------------
 

@@ -30,7 +30,7 @@ Task run_minishot(App& app, Harness& h) {
   Profile::enabled = false;
   app._analytics_off();
   Analytics::enabled = false;
-  Profile::reset();
+  sample_save();
   if (!MiniGames::has_script(id)) {
     h.line("MINIGAME " + id.substr(0, 40) + ": no such minigame; the minigames: " + cli::minigame_list());
     h.quit(1);

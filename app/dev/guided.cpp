@@ -94,7 +94,7 @@ int int_arg(App& app, std::string_view flag, int fallback) {
 
 // The trail and training checks' player: the defaults, past the tutorial, named.
 void fresh_player() {
-  Profile::reset();
+  sample_save();
   Profile::data["tutorial_done"] = true;
   Profile::data["intro_seen"] = true;
   Profile::data["name"] = "قائد";

@@ -38,6 +38,12 @@ void sound_off() {
   Sfx::apply_settings();
 }
 
+void sample_save() {
+  const Json device = App::saved_device_settings();
+  Profile::reset();
+  App::lay_device_settings(device);
+}
+
 void lowest_quality() {
   // No multisampling or shadows and a smaller 3D picture leave a check that
   // judges no pixels as it is, and give a software renderer's cores back to

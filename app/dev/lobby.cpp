@@ -418,7 +418,11 @@ Task run_lobbyshot(App& app, Harness& h) {
   h.fixed_step = 1.0 / 30.0;
   // 1. A test player.
   Profile::enabled = false;
+  // The sample player plays on this device: the save's language and quality
+  // (or the flags') over the sample's defaults.
+  const Json device = App::saved_device_settings();
   Profile::reset();
+  App::lay_device_settings(device);
   Profile::ensure_daily();
   Profile::claim_login();
   Json& d = Profile::data;
@@ -464,6 +468,7 @@ Task run_lobbyshot(App& app, Harness& h) {
   if (app._has("--fresh")) {
     // A new player, just past the tutorial, whom the menu guides.
     Profile::reset();
+    App::lay_device_settings(device);
     Profile::ensure_daily();
     d["tutorial_done"] = true;
     d["intro_seen"] = true;

@@ -91,7 +91,7 @@ bool battle_over(App& app) {
 
 Task run_titleshot(App& app, Harness& h) {
   quiet_pictures(app);
-  Profile::reset();
+  sample_save();
   app._show_menu();
   if (app.seams.title) {
     if (std::shared_ptr<Node> card = app.seams.title(app._has("--tapstart"))) app.add_child(card);
@@ -188,7 +188,7 @@ Task run_guidedtest(App& app, Harness& h) {
   Analytics::enabled = false;
   Profile::enabled = true;
   Profile::data = Json();
-  Profile::reset();
+  sample_save();
   Profile::data["tutorial_done"] = true;
   Profile::data["intro_seen"] = true;
   Profile::data["name"] = "Tester";
@@ -368,7 +368,7 @@ Task run_shots(App& app, Harness& h) {
 
   const bool ar = T::lang() == "ar";
   // 1.
-  Profile::reset();
+  sample_save();
   app._show_menu();
   co_await h._wait(6.0);
   // 2.
@@ -668,7 +668,7 @@ void wear_skins(App& app) {
 Task run_pickshot(App& app, Harness& h) {
   // 1.
   sound_off();
-  Profile::reset();
+  sample_save();
   Profile::data["tutorial_done"] = true;
   wear_skins(app);
   // 2. The player's own battle, on the device, not recorded.
@@ -720,7 +720,7 @@ Task run_clip(App& app, Harness& h) {
 Task run_showcase(App& app, Harness& h) {
   // 1.
   quiet_pictures(app);
-  Profile::reset();
+  sample_save();
   // 2. The fighters named, in argument order, else all of them.
   std::vector<std::string> ids;
   for (const std::string& a : app._args)
@@ -798,7 +798,7 @@ namespace qv::dev {
 Task run_introshot(App& app, Harness& h) {
   // 1.
   sound_off();
-  Profile::reset();
+  sample_save();
   Profile::data["tutorial_done"] = true;
   Profile::rename(T::lang() == "ar" ? "نسر الواحة" : "Oasis Eagle");
   Profile::data["trophies"] = 18;
@@ -898,7 +898,7 @@ Task _open_chest_in_clip(App& app, Harness& h) {
 
 Task run_uxclip(App& app, Harness& h) {
   // 1. A young player's progress on a fixed day.
-  Profile::reset();
+  sample_save();
   Profile::rng.seed(12);
   Profile::today_override = "2026-11-12";
   Profile::ensure_daily();

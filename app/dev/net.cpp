@@ -210,6 +210,9 @@ Task end_probe(App& app, Harness& h) {
 
 Task run_netprobe(App& app, Harness& h) {
   into_lobby(app);
+  // A fresh folder's next battle would be the guided one, played on the
+  // device: the probe is for the match server, so it skips it.
+  if (!app._has("--guided")) Profile::mark_tip("guided_match");
   for (int poll = 0; poll < 20; ++poll) {
     co_await h._wait(0.5);
     const std::string custom = Social::custom.is_object() ? Social::custom.dump() : std::string("{}");

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <thread>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+#endif
+
 #include "core/log.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/render_target.hpp"
@@ -40,6 +44,7 @@ struct Window::Impl {
   Clock::time_point last = Clock::now();
   double frame_dt = 0;
   bool video_inited = false;
+  bool swap_ok = true;  // false from a failed swap until one succeeds
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
@@ -307,9 +312,21 @@ bool Window::poll(Input& input) {
   return alive && !input.quit_requested();
 }
 
+bool Window::context_lost() const {
+#if defined(__EMSCRIPTEN__)
+  if (!impl_->ctx) return false;
+  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE h = emscripten_webgl_get_current_context();
+  return h == 0 || emscripten_is_webgl_context_lost(h);
+#else
+  return false;
+#endif
+}
+
+bool Window::last_swap_ok() const { return impl_->swap_ok; }
+
 void Window::begin_frame(Color clear) {
   Impl& m = *impl_;
-  if (!m.win) return;
+  if (!m.win || context_lost()) return;
   layout();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
@@ -342,8 +359,19 @@ void Window::run(Input& input, const std::function<bool(double dt)>& frame, Colo
 double Window::end_frame() {
   Impl& m = *impl_;
   if (!m.win) return 0;
-  m.canvas.end();
-  SDL_GL_SwapWindow(m.win);
+  if (!context_lost()) {
+    m.canvas.end();
+    // SDL2's swap returns nothing; a failure is left in its error string.
+    SDL_ClearError();
+    SDL_GL_SwapWindow(m.win);
+    const char* err = SDL_GetError();
+    const bool ok = !err || !*err;
+    // One line when frames stop reaching the screen and one when they come
+    // back, not one a frame.
+    if (!ok && m.swap_ok) log::f("WINDOW", "the frame did not reach the screen (%s); going on", err);
+    if (ok && !m.swap_ok) log::line("WINDOW", "frames reach the screen again");
+    m.swap_ok = ok;
+  }
 #if defined(__EMSCRIPTEN__)  // the browser paces frames; nothing may block one
   const bool pace = false;
 #else

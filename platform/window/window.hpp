@@ -70,6 +70,11 @@ class Window {
   // Draws the canvas, swaps, waits for the frame-rate cap. Returns the frame
   // time in seconds (real time between two end_frame calls).
   double end_frame();
+  // The drawing context is gone (a browser dropped the page's WebGL context);
+  // frames are neither drawn nor shown until it is back.
+  bool context_lost() const;
+  // Whether the last frame reached the screen.
+  bool last_swap_ok() const;
 
   // The frame drawn so far (canvas flushed), content area only, RGBA.
   Image screenshot();

@@ -69,6 +69,7 @@ for taps in --tutorial --cutscene --arena; do
     fail "$taps without --frames: $(tail -3 "$scratch/$name.out")"
 done
 run mini --minishot=nosuch || true
-grep -q "playing offscreen at 1280x720 until the minigame's round is over" "$scratch/mini.out" ||
-  fail "--minishot= says not what ends it: $(head -3 "$scratch/mini.out")"
+# A minigame there is not gets no round promised, only its refusal.
+grep -q "^MINIGAME nosuch: no such minigame" "$scratch/mini.out" || fail "--minishot=nosuch: $(head -5 "$scratch/mini.out")"
+if grep -q "until" "$scratch/mini.out"; then fail "--minishot=nosuch promised: $(grep until "$scratch/mini.out")"; fi
 echo "ok"

@@ -6,6 +6,6 @@
 
 namespace qv::texttest {
 
-constexpr size_t kTableRows = 1395;
+constexpr size_t kTableRows = 1396;
 
 }  // namespace qv::texttest
