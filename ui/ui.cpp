@@ -63,6 +63,10 @@ void Ui::set_asset_dir(const std::filesystem::path& dir) {
 }
 const std::filesystem::path& Ui::asset_dir() { return caches().dir; }
 
+std::filesystem::path Ui::tex_path(std::string_view name) {
+  return caches().dir / "ui" / (std::string(name) + ".png");
+}
+
 TexturePtr Ui::tex(std::string_view name) {
   Caches& c = caches();
   c.key.assign(name);
@@ -73,7 +77,7 @@ TexturePtr Ui::tex(std::string_view name) {
     auto st = c.stand_ins.find(c.key);
     if (st != c.stand_ins.end()) return st->second;
   }
-  std::filesystem::path path = c.dir / "ui" / (std::string(name) + ".png");
+  const std::filesystem::path path = tex_path(name);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     log::f("UI", "missing picture %s; drawing without it", path.string());

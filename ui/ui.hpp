@@ -82,6 +82,8 @@ class Ui {
   // The picture assets/ui/<name>.png ("icons/coin", "glow", "logo"), or null.
   // A missing file is logged once and remembered.
   static TexturePtr tex(std::string_view name);
+  // Where tex looks for a picture's file.
+  static std::filesystem::path tex_path(std::string_view name);
   static bool has_tex(std::string_view name) { return tex(name) != nullptr; }
   // Any packaged picture by its path (portraits, splash art, maps), decoded
   // once per GL context and shared by every screen; null when the file is

@@ -335,6 +335,15 @@ TEST_F(UiKitArt, PowerArtPrefersPowerThenSpellPictures) {
   ASSERT_TRUE(write_png(dir / "ui" / "icons" / "power_zap.png", dot));
   ASSERT_TRUE(write_png(dir / "ui" / "icons" / "spell_only.png", dot));
   Ui::set_asset_dir(dir);
+  std::vector<std::string> lines;
+  log::set_sink([&](std::string_view l) { lines.emplace_back(l); });
+  Ui::power_icon(ci, "only", {100, 100}, 10, Ui::GOLD);
+  Ui::power_icon(ci, "none", {100, 100}, 10, Ui::GOLD);
+  log::set_sink(nullptr);
+  // Only what is really missing is logged: the key with neither picture.
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("icons/power_none.png"), std::string::npos) << lines[0];
+  ci.clear();
   Ui::power_icon(ci, "only", {100, 100}, 10, Ui::GOLD);
   auto im = ci.of(Kind::Image);
   ASSERT_EQ(im.size(), 1u);
