@@ -336,7 +336,11 @@ TEST_F(Field, TheAutoplayLeavesTheLayoutAloneAndAFixedSeedLaysOutTheSameAfterAga
 TEST_F(Field, ABurntFoeCharsDiesAndShrinksAway) {
   auto g = game();
   to_play(*g);
-  g->_foe(FP::GHOUL, {0, -10}, 2.6f);
+  mini_naffat::Foe dealt;
+  dealt.z = -10;
+  dealt.speed = 2.6f;
+  dealt.sway = 0.8f;
+  g->_foe(dealt);
   ASSERT_EQ(g->foes.size(), 1u);
   FP::Foe& f = g->foes[0];
   ASSERT_TRUE(f.anim);
