@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "game/mini_bounds.hpp"
 #include "game/mini_games.hpp"
@@ -47,7 +49,23 @@ class Bounds : public mini_test::Stage {
     return best;
   }
   template <class G>
-  void within(std::string_view id) {
+  Played flawless(std::string_view id, int64_t s, void (*play)(G&)) {
+    auto g = std::make_shared<G>();
+    g->id = std::string(id);
+    open(g);
+    seed(*g, s);
+    while (!g->over) {
+      play(*g);
+      frame();
+    }
+    const Played p{g->score, g->count};
+    tree.root().remove_child(g.get());
+    return p;
+  }
+  // `loose`, when given, is how far over the autoplayed best its count's
+  // bound may stand.
+  template <class G>
+  void within(std::string_view id, double loose = 0) {
     const MiniGames::Round* r = MiniGames::round_of(id);
     ASSERT_NE(r, nullptr);
     for (int64_t day : {20'000, 20'457, 21'003}) {
@@ -60,15 +78,112 @@ class Bounds : public mini_test::Stage {
       EXPECT_GT(p.score, 0) << s;
       EXPECT_LE(p.score, by_count) << s;
       EXPECT_LE(by_count, most) << s;
+      if (loose > 0) EXPECT_LE(double(by_count), loose * double(p.score)) << s;
     }
   }
 };
 
+// Players past any thumb: each acts the moment the rules let it, with no
+// flight or swim between; their rounds are a flawless player's at least,
+// and the bound holds them too.
+struct Flawless {
+  static void hakeem(HealerRecipe& g) {
+    while (g.phase == HealerRecipe::TURN && g.running()) g.put_in(g.recipe[size_t(g.done)]);
+  }
+  static void saqqar(FalconHunt& g) {
+    for (size_t i = 0; i < g.birds.size();) {
+      const FalconHunt::Bird& b = g.birds[i];
+      if (std::fabs(b.pos.x) > FalconHunt::SKY_X || !g.running()) {
+        ++i;
+        continue;
+      }
+      const glm::vec2 at = FalconHunt::shown(b);
+      g._strike_at({at.x, at.y, FalconHunt::PLANE_Z});
+      i = 0;
+    }
+  }
+  static void naffat(FirePots& g) {
+    while (!g.foes.empty() && g.running()) {
+      g._break(g.foes.front().pos);
+    }
+  }
+};
+
+TEST_F(Bounds, APlayerPastAnyThumbStaysWithinTheBoundOfItsSeedAndCount) {
+  struct Case {
+    std::string_view id;
+    std::function<Played(int64_t)> play;
+    // How far over such a round its count's bound may stand: what such a
+    // player leaves (a flock struck apart, packs burst one by one) and no more.
+    double loose;
+  };
+  const Case cases[] = {
+      {"hakeem", [this](int64_t s) { return flawless<HealerRecipe>("hakeem", s, Flawless::hakeem); }, 1.2},
+      {"saqqar", [this](int64_t s) { return flawless<FalconHunt>("saqqar", s, Flawless::saqqar); }, 2.0},
+      {"naffat", [this](int64_t s) { return flawless<FirePots>("naffat", s, Flawless::naffat); }, 2.0},
+  };
+  for (const Case& c : cases)
+    for (int64_t day : {20'000, 20'457, 21'003}) {
+      const int64_t s = MiniGames::try_seed(day, 1);
+      const Played p = c.play(s);
+      const MiniGames::Round* r = MiniGames::round_of(c.id);
+      std::printf("%s seed %lld: flawless %lld (count %lld), bound %lld, by its count %lld, ratio %.2f\n",
+                  std::string(c.id).c_str(), (long long)s, (long long)p.score, (long long)p.count,
+                  (long long)r->most(s, -1), (long long)r->most(s, p.count),
+                  double(r->most(s, -1)) / double(std::max<int64_t>(1, p.score)));
+      EXPECT_LE(p.score, r->most(s, p.count)) << c.id << " " << s;
+      EXPECT_LE(double(r->most(s, p.count)), c.loose * double(p.score)) << c.id << " " << s;
+    }
+}
+
 TEST_F(Bounds, TheAutoplayedBestOnATrySeedStaysWithinTheBoundOfItsSeedAndCount) {
   within<HealerRecipe>("hakeem");
   within<FalconHunt>("saqqar");
-  within<PearlDive>("bahhar");
+  // Its autoplay fills a bag of four of any pearl: within 2.5 of the count's bound.
+  within<PearlDive>("bahhar", 2.5);
   within<FirePots>("naffat");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A count bounds the score further: nothing for no count, no more than a few
+// of the round's best actions for a small one, and the whole round's bound
+// once the count is more than the round can hold.
+TEST(DailyBoundCounts, ACountBoundsTheScoreNoMoreThanItsActionsCanMake) {
+  struct Case {
+    std::string_view id;
+    int64_t count;
+    int64_t most;  // the most that count can make (below 0: a tenth of the round's bound at most)
+  };
+  const Case cases[] = {
+      {"hakeem", 0, 0},    {"hakeem", 1, 60},   {"hakeem", 3, 520},  // 60 + 2 x 80 + 3 x 100
+      {"saqqar", 0, 0},    {"saqqar", 1, 210},                       // a golden bird's 50 + 10, less the start
+      {"bahhar", 0, 0},    {"bahhar", 1, 120},                       // one pearl, its gold at the top combo
+      {"naffat", 0, 0},    {"naffat", 1, -1},
+  };
+  for (const Case& c : cases)
+    for (int64_t day : {20'000, 21'003}) {
+      const int64_t s = MiniGames::try_seed(day, 2);
+      SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.count) + " " + std::to_string(s));
+      const MiniGames::Round* r = MiniGames::round_of(c.id);
+      ASSERT_NE(r, nullptr);
+      const int64_t all = r->most(s, -1);
+      if (c.most >= 0) {
+        EXPECT_LE(r->most(s, c.count), c.most);
+      } else {
+        EXPECT_LE(r->most(s, c.count), all / 10);
+      }
+      EXPECT_EQ(r->most(s, 100'000), all) << "a count beyond the round is the round's bound";
+      int64_t last = 0;
+      for (int64_t n = 0; n <= 120; n += 7) {
+        EXPECT_GE(r->most(s, n), last) << n;
+        last = r->most(s, n);
+      }
+    }
 }
 
 }  // namespace
