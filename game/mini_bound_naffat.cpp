@@ -73,19 +73,55 @@ bool near(const Known& a, const Known& g, double after, bool same) {
   return !same || std::max(lead_hi(after), lead_hi(end)) >= -dz;
 }
 
+// The most of `among` that all stand near each other (a clique of `near`),
+// by branch and bound: small sets, a few dozen foes at most.
+int64_t most_together(const std::vector<std::vector<size_t>>& near_of, std::vector<size_t> among) {
+  int64_t best = 0;
+  std::vector<size_t> taken;
+  const auto linked = [&](size_t a, size_t b) {
+    const auto& n = near_of[a];
+    return std::find(n.begin(), n.end(), b) != n.end();
+  };
+  const std::function<void(std::vector<size_t>)> grow = [&](std::vector<size_t> left) {
+    if (int64_t(taken.size() + left.size()) <= best) return;
+    if (left.empty()) {
+      best = int64_t(taken.size());
+      return;
+    }
+    while (!left.empty()) {
+      if (int64_t(taken.size() + left.size()) <= best) return;
+      const size_t v = left.back();
+      left.pop_back();
+      std::vector<size_t> both;
+      for (size_t u : left)
+        if (linked(u, v)) both.push_back(u);
+      taken.push_back(v);
+      grow(both);
+      taken.pop_back();
+    }
+    best = std::max(best, int64_t(taken.size()));
+  };
+  grow(std::move(among));
+  return best;
+}
+
 // A burst of n foes pays 10 a ghoul, 50 a runner and 5 (n - 1) for each, at
 // a combo of at most 5 and 1 on the first scoring: a foe pays at most 5 (10 +
 // 5 (m - 1)) with m the foes that can ever stand with it in one burst.
 int64_t pay(std::vector<Known>& foes, const std::vector<double>& gap, int64_t count) {
   std::vector<double> at(gap.size() + 1, 0.0);
   for (size_t i = 0; i < gap.size(); ++i) at[i + 1] = at[i] + gap[i];
-  std::vector<int64_t> with(foes.size(), 1);
+  std::vector<std::vector<size_t>> next(foes.size());
   for (size_t i = 0; i < foes.size(); ++i)
     for (size_t j = i + 1; j < foes.size(); ++j) {
       const Known &a = foes[i], &g = foes[j];
       const double after = at[size_t(g.pack)] - at[size_t(a.pack)];
-      if (near(a, g, after, a.pack == g.pack)) ++with[i], ++with[j];
+      if (near(a, g, after, a.pack == g.pack)) next[i].push_back(j), next[j].push_back(i);
     }
+  // One burst's foes all stand near each other: the most of them with a foe
+  // is the biggest such set about it.
+  std::vector<int64_t> with(foes.size(), 1);
+  for (size_t i = 0; i < foes.size(); ++i) with[i] = 1 + most_together(next, next[i]);
   std::vector<int64_t> worth;
   for (size_t i = 0; i < foes.size(); ++i)
     worth.push_back((foes[i].foe.runner ? f::RUNNER_POINTS : f::GHOUL_POINTS) + f::PAIR * (with[i] - 1));

@@ -60,9 +60,7 @@ int64_t fly(Sky sky, int64_t count) {
       switch (sky.gold) {
         case NOT_YET: skip = sky.soonest <= GOLD_AT; break;
         case MADE: skip = sky.may_pause && sky.soonest <= PAUSE_TO; break;
-        case PAUSED:
-          skip = sky.soonest <= PAUSE_TO;
-          break;
+        case PAUSED: skip = sky.soonest <= PAUSE_TO; break;
         case AGAIN: break;
       }
     } else {

@@ -6,9 +6,6 @@
 #include "core/qmath.hpp"
 
 namespace qv::mini_naffat {
-namespace {
-
-// The foe's own draws: where its run clip starts, its sway and its phase.
 Foe foe(Rng& rng, bool runner, float x, float z, float speed) {
   Foe f;
   f.runner = runner;
@@ -20,8 +17,6 @@ Foe foe(Rng& rng, bool runner, float x, float z, float speed) {
   f.phase = rng.randf() * 2 * m::PI;
   return f;
 }
-
-}  // namespace
 
 double beat(Rng& rng) { return rng.randf_range(0.85, 1.15); }
 

@@ -30,6 +30,9 @@ struct Foe {
   double phase = 0;
 };
 
+// A foe's own draws (where its run clip starts, its sway and its phase) for
+// one set at (x, z) with its speed.
+Foe foe(Rng& rng, bool runner, float x, float z, float speed);
 // The wait after a pack: a draw, then scaled by the round's progress k.
 double beat(Rng& rng);
 constexpr double wait(double k, double beat) { return (2.5 - 1.15 * k) * beat; }

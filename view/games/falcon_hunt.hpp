@@ -33,13 +33,15 @@ class FalconHunt : public MiniGame {
     double time;
   };
   static constexpr std::array<KindRow, 3> KINDS = {{
-      {"houbara", mini_saqqar::RULES[HOUBARA].points, mini_saqqar::RULES[HOUBARA].speed_lo, mini_saqqar::RULES[HOUBARA].speed_hi, 1.9f, Color::rgb(0xC9A46A),
-       Color::rgb(0xF3EAD6), Color::rgb(0x2B2118), 5.5f, 0.35f, mini_saqqar::RULES[HOUBARA].flock, 0.0f, mini_saqqar::RULES[HOUBARA].seconds},
-      {"sandgrouse", mini_saqqar::RULES[SANDGROUSE].points, mini_saqqar::RULES[SANDGROUSE].speed_lo, mini_saqqar::RULES[SANDGROUSE].speed_hi, 1.2f,
-       pal::LEAGUE_BRONZE, Color::rgb(0xEBCB9C), Color::rgb(0x5A3A1E), 11.0f, 0.6f, mini_saqqar::RULES[SANDGROUSE].flock, 0.0f,
-       mini_saqqar::RULES[SANDGROUSE].seconds},
-      {"golden", mini_saqqar::RULES[GOLDEN].points, mini_saqqar::RULES[GOLDEN].speed_lo, mini_saqqar::RULES[GOLDEN].speed_hi, 1.45f, pal::GOLD,
-       Color::rgb(0xFFF2B0), Color::rgb(0xB8862B), 9.0f, 2.4f, mini_saqqar::RULES[GOLDEN].flock, 1.4f, mini_saqqar::RULES[GOLDEN].seconds},
+      {"houbara", mini_saqqar::RULES[HOUBARA].points, mini_saqqar::RULES[HOUBARA].speed_lo,
+       mini_saqqar::RULES[HOUBARA].speed_hi, 1.9f, Color::rgb(0xC9A46A), Color::rgb(0xF3EAD6), Color::rgb(0x2B2118),
+       5.5f, 0.35f, mini_saqqar::RULES[HOUBARA].flock, 0.0f, mini_saqqar::RULES[HOUBARA].seconds},
+      {"sandgrouse", mini_saqqar::RULES[SANDGROUSE].points, mini_saqqar::RULES[SANDGROUSE].speed_lo,
+       mini_saqqar::RULES[SANDGROUSE].speed_hi, 1.2f, pal::LEAGUE_BRONZE, Color::rgb(0xEBCB9C), Color::rgb(0x5A3A1E),
+       11.0f, 0.6f, mini_saqqar::RULES[SANDGROUSE].flock, 0.0f, mini_saqqar::RULES[SANDGROUSE].seconds},
+      {"golden", mini_saqqar::RULES[GOLDEN].points, mini_saqqar::RULES[GOLDEN].speed_lo,
+       mini_saqqar::RULES[GOLDEN].speed_hi, 1.45f, pal::GOLD, Color::rgb(0xFFF2B0), Color::rgb(0xB8862B), 9.0f, 2.4f,
+       mini_saqqar::RULES[GOLDEN].flock, 1.4f, mini_saqqar::RULES[GOLDEN].seconds},
   }};
   // The flying falcon: always the plain one, whatever the skin carries.
   static constexpr KindRow FALCON = {"falcon", 0, 0, 0, 1.6f, Color::rgb(0x6B4A2E), Color::rgb(0xF3EAD6),

@@ -114,6 +114,10 @@ void FirePots::_pack(double k) {
   }
 }
 
+void FirePots::_foe(Kind kind, glm::vec2 pos, float speed) {
+  _foe(mini_naffat::foe(rng, kind == RUNNER, pos.x, pos.y, speed));
+}
+
 void FirePots::_foe(const mini_naffat::Foe& dealt) {
   const Kind kind = dealt.runner ? RUNNER : GHOUL;
   const float speed = dealt.speed;

@@ -84,6 +84,8 @@ class FirePots : public MiniGame {
   double progress() const;
   void _pack(double k);
   void _foe(const mini_naffat::Foe& dealt);
+  // One foe of its own at pos with its speed, its own draws taken now.
+  void _foe(Kind kind, glm::vec2 pos, float speed);
   void _move(double dt, bool idle);
   void _throw(glm::vec3 to);
   void _fly(double dt);

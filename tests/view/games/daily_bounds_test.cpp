@@ -78,7 +78,9 @@ class Bounds : public mini_test::Stage {
       EXPECT_GT(p.score, 0) << s;
       EXPECT_LE(p.score, by_count) << s;
       EXPECT_LE(by_count, most) << s;
-      if (loose > 0) EXPECT_LE(double(by_count), loose * double(p.score)) << s;
+      if (loose > 0) {
+        EXPECT_LE(double(by_count), loose * double(p.score)) << s;
+      }
     }
   }
 };
@@ -160,10 +162,10 @@ TEST(DailyBoundCounts, ACountBoundsTheScoreNoMoreThanItsActionsCanMake) {
     int64_t most;  // the most that count can make (below 0: a tenth of the round's bound at most)
   };
   const Case cases[] = {
-      {"hakeem", 0, 0},    {"hakeem", 1, 60},   {"hakeem", 3, 520},  // 60 + 2 x 80 + 3 x 100
-      {"saqqar", 0, 0},    {"saqqar", 1, 210},                       // a golden bird's 50 + 10, less the start
-      {"bahhar", 0, 0},    {"bahhar", 1, 120},                       // one pearl, its gold at the top combo
-      {"naffat", 0, 0},    {"naffat", 1, -1},
+      {"hakeem", 0, 0}, {"hakeem", 1, 60},  {"hakeem", 3, 520},  // 60 + 2 x 80 + 3 x 100
+      {"saqqar", 0, 0}, {"saqqar", 1, 210},                      // a golden bird's 50 + 10, less the start
+      {"bahhar", 0, 0}, {"bahhar", 1, 120},                      // one pearl, its gold at the top combo
+      {"naffat", 0, 0}, {"naffat", 1, -1},
   };
   for (const Case& c : cases)
     for (int64_t day : {20'000, 21'003}) {

@@ -3,8 +3,8 @@
 // fence, the seeded packs and their draws, and pots landing after the round.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -339,11 +339,7 @@ TEST_F(Field, TheAutoplayLeavesTheLayoutAloneAndAFixedSeedLaysOutTheSameAfterAga
 TEST_F(Field, ABurntFoeCharsDiesAndShrinksAway) {
   auto g = game();
   to_play(*g);
-  mini_naffat::Foe dealt;
-  dealt.z = -10;
-  dealt.speed = 2.6f;
-  dealt.sway = 0.8f;
-  g->_foe(dealt);
+  g->_foe(FP::GHOUL, {0, -10}, 2.6f);
   ASSERT_EQ(g->foes.size(), 1u);
   FP::Foe& f = g->foes[0];
   ASSERT_TRUE(f.anim);

@@ -378,35 +378,41 @@ TEST_F(Dive, ThePopsAndTheLootLineKeepOffTheDiverAndHisAirRing) {
     std::function<void(PearlDive&)> make;
   };
   const Moment moments[] = {
-      {"an oyster taken", [](PearlDive& g) {
+      {"an oyster taken",
+       [](PearlDive& g) {
          g.pos = g.spots[10].at + Vec2(0.3f, 0.4f);
          oyster(g, 10, K::BLACK);
          g.swim(1.0 / 60);
        }},
-      {"a gold pearl taken", [](PearlDive& g) {
+      {"a gold pearl taken",
+       [](PearlDive& g) {
          g.pos = g.spots[3].at + Vec2(-0.2f, 0.3f);
          oyster(g, 3, K::GOLD);
          g.swim(1.0 / 60);
        }},
-      {"the bag filled", [](PearlDive& g) {
+      {"the bag filled",
+       [](PearlDive& g) {
          g.bag.assign(5, K::PINK);
          g.pos = g.spots[12].at + Vec2(0.0f, 0.5f);
          oyster(g, 12, K::BLACK);
          g.swim(1.0 / 60);
        }},
-      {"a haul at the surface", [](PearlDive& g) {
+      {"a haul at the surface",
+       [](PearlDive& g) {
          g.bag = {K::BLACK, K::BLACK, K::PINK, K::WHITE};
          g.combo = 3;
          g.combo_t = 5;
          g.pos = {-2.0f, -0.3f};
          g.swim(1.0 / 60);
        }},
-      {"a sting", [](PearlDive& g) {
+      {"a sting",
+       [](PearlDive& g) {
          g.pos = {4.0f, -5.0f};
          jelly(g, g.pos + Vec2(0.5f, 0.0f));
          g.swim(1.0 / 60);
        }},
-      {"out of breath", [](PearlDive& g) {
+      {"out of breath",
+       [](PearlDive& g) {
          g.bag = {K::PINK, K::WHITE};
          g.pos = {-6.0f, -7.0f};
          g.breath = 0.001;
