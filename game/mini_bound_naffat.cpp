@@ -57,7 +57,8 @@ void sway_span(Known& k) {
 bool near(const Known& a, const Known& g, double after, bool same) {
   const double dx = std::max({0.0, g.x_lo - a.x_hi, a.x_lo - g.x_hi});
   if (dx > SPAN) return false;
-  const double dz = std::sqrt(SPAN * SPAN - dx * dx);
+  // A centimetre for the frames' float sums of their runs.
+  const double dz = std::sqrt(SPAN * SPAN - dx * dx) + 0.01;
   if (after >= a.life) return false;
   const double end = std::min(a.life, after + g.life);
   // a's lead over g at t after a's pack, at its least and its most.

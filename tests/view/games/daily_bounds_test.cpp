@@ -104,6 +104,30 @@ struct Flawless {
       i = 0;
     }
   }
+  // The diver at the best grown oyster, or at the surface with a full bag or
+  // his breath spent, from one frame to the next; the white and pink ones left
+  // for the end, so the oysters that grow are black.
+  static void bahhar(PearlDive& g) {
+    const bool ending = g.t_left < 4;
+    const PearlDive::Oyster* pick = nullptr;
+    for (const PearlDive::Oyster& o : g.oysters) {
+      if (o.t <= PearlDive::GROW + 1e-3) continue;
+      if (!ending && PearlDive::PEARLS[size_t(o.kind)].points < 20) continue;
+      if (!pick || PearlDive::PEARLS[size_t(o.kind)].points > PearlDive::PEARLS[size_t(pick->kind)].points) pick = &o;
+    }
+    const bool up = int(g.bag.size()) >= PearlDive::BAG || g.breath < 0.5 || g.t_left < 0.3;
+    const Vec2 to = up ? Vec2{g.pos.x, PearlDive::TOP} : pick ? g.spots[size_t(pick->spot)].at : g.pos;
+    g.pos = to;
+    g.vel = {};
+    g.held = true;
+    g.aim = to;
+    g.jellies.erase(std::remove_if(g.jellies.begin(), g.jellies.end(),
+                                   [](PearlDive::Jelly& j) {
+                                     j.node->free();
+                                     return true;
+                                   }),
+                    g.jellies.end());
+  }
   static void naffat(FirePots& g) {
     while (!g.foes.empty() && g.running()) {
       g._break(g.foes.front().pos);
@@ -122,6 +146,7 @@ TEST_F(Bounds, APlayerPastAnyThumbStaysWithinTheBoundOfItsSeedAndCount) {
   const Case cases[] = {
       {"hakeem", [this](int64_t s) { return flawless<HealerRecipe>("hakeem", s, Flawless::hakeem); }, 1.2},
       {"saqqar", [this](int64_t s) { return flawless<FalconHunt>("saqqar", s, Flawless::saqqar); }, 2.0},
+      {"bahhar", [this](int64_t s) { return flawless<PearlDive>("bahhar", s, Flawless::bahhar); }, 2.0},
       {"naffat", [this](int64_t s) { return flawless<FirePots>("naffat", s, Flawless::naffat); }, 2.0},
   };
   for (const Case& c : cases)
