@@ -19,7 +19,8 @@ namespace qv::mini_bound {
 // ruled out and the seed bounds nothing further.
 int64_t bahhar(int64_t, int64_t count) {
   constexpr int BAG = 6, BEST = 20, GOLD = 40, GOLDS = 2;
-  int64_t pearls = 6 + slots(50.0 + 3.0 * GOLDS - 0.55, 0, 0.9);
+  const double round = MiniGames::round_of("bahhar")->time;
+  int64_t pearls = 6 + slots(round + 3.0 * GOLDS - 0.55, 0, 0.9);
   if (count >= 0) pearls = std::min(pearls, count);
   if (pearls <= 0) return 0;
   // most[p][c]: the best of p pearls in hauls made with the combo at c before.

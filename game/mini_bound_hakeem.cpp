@@ -13,13 +13,14 @@ namespace qv::mini_bound {
 // the taps themselves may all come in one frame. Which bowls are dealt never
 // matters, so the seed does not either; a count is the remedies made.
 int64_t hakeem(int64_t, int64_t count) {
+  const double round = MiniGames::round_of("hakeem")->time;
   double t = 0;
   int64_t points = 0;
   for (int64_t k = 1; count < 0 || k <= count; ++k) {
     const int64_t len = k + 2;
     const double step = std::max(0.3, 0.5 - 0.04 * double(len - 3));
     t += 0.6 - 0.1 + double(len) * (step + 0.1);
-    if (t > 45) break;
+    if (t > round) break;
     points += 20 * len * std::min(COMBO, k);
   }
   return points;

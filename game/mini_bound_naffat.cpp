@@ -12,7 +12,6 @@ namespace {
 
 namespace f = mini_naffat;
 
-constexpr double ROUND = 45.0;
 // The shell steps a frame of at most 0.1 s: a pack comes at most that late.
 constexpr double FRAME = 0.1;
 // Two foes in one burst stand at most this far apart.
@@ -138,11 +137,12 @@ int64_t pay(std::vector<Known>& foes, const std::vector<double>& gap, int64_t co
 // seconds back). Each pack is dealt over every band of k it can fall in (a
 // runner's draw past 0.2, the bigger packs' past 0.5), and the best is kept.
 int64_t send(Field field, int64_t count) {
+  const double round = MiniGames::round_of("naffat")->time;
   int64_t best = 0;
-  while (field.soonest < ROUND + f::RUNNER_SECONDS * double(f::RUNNERS - field.runners_left)) {
+  while (field.soonest < round + f::RUNNER_SECONDS * double(f::RUNNERS - field.runners_left)) {
     const double ran = f::RUNNER_SECONDS * double(f::RUNNERS - field.runners_left);
-    const double k_lo = std::clamp((field.soonest - ran) / ROUND, 0.0, 1.0);
-    const double k_hi = std::clamp(field.latest / ROUND, 0.0, 1.0);
+    const double k_lo = std::clamp((field.soonest - ran) / round, 0.0, 1.0);
+    const double k_hi = std::clamp(field.latest / round, 0.0, 1.0);
     // The bands of k in which the pack's draws are the same.
     std::vector<std::pair<double, double>> bands;
     const double cut1 = field.runners_left > 0 ? f::RUNNER_AFTER : -1.0, cut2 = f::BIGGER_AFTER;
@@ -173,7 +173,7 @@ int64_t send(Field field, int64_t count) {
         next.foes.push_back(k);
       }
       // The wait is shortest at the greatest k the pack's time allows.
-      const double soon = next.soonest + f::wait(std::min(hi, next.soonest / ROUND), beat);
+      const double soon = next.soonest + f::wait(std::min(hi, next.soonest / round), beat);
       next.gap.push_back(f::wait(hi, beat));
       next.latest += f::wait(lo, beat) + FRAME;
       next.soonest = soon;

@@ -11,13 +11,10 @@ namespace {
 
 namespace s = mini_saqqar;
 
-constexpr double ROUND = 45.0;
 constexpr double GOLD_SECONDS = s::RULES[s::GOLDEN].seconds;
 // Golden birds are drawn for once the clock is under 35 s; until a spawn
 // comes at 10 s in, or back above 35 s for 3 s after the first one is caught.
 constexpr double GOLD_AT = s::GOLD_AFTER, PAUSE_TO = s::GOLD_AFTER + GOLD_SECONDS;
-// The soonest the clock's last 12 s can begin (golden birds only put it off).
-constexpr double LATE_AT = ROUND - s::LATE;
 
 // Where the golden draw stands: not made yet, made, left out while a caught
 // golden bird's seconds hold the clock above 35 s, and made again for good.
@@ -53,8 +50,11 @@ int64_t pay(const std::array<int64_t, 3>& birds, int64_t count) {
 // clock passes 35 s, when a golden bird is caught): each way it can fall is
 // followed, and the best is kept.
 int64_t fly(Sky sky, int64_t count) {
+  const double round = MiniGames::round_of("saqqar")->time;
+  // The soonest the clock's last 12 s can begin (golden birds only put it off).
+  const double late_at = round - s::LATE;
   int64_t best = 0;
-  while (sky.soonest < ROUND + GOLD_SECONDS * sky.golds) {
+  while (sky.soonest < round + GOLD_SECONDS * sky.golds) {
     bool skip = false, draw = true;
     if (sky.golds < s::GOLDS) {
       switch (sky.gold) {
@@ -77,8 +77,8 @@ int64_t fly(Sky sky, int64_t count) {
       other.birds[size_t(sp.kind)] += sp.birds;
       const double early = s::EARLY_LO + (s::EARLY_HI - s::EARLY_LO) * u;
       const double late = s::LATE_LO + (s::LATE_HI - s::LATE_LO) * u;
-      other.soonest = other.soonest <= LATE_AT
-                          ? std::min(other.soonest + early, std::max(other.soonest, LATE_AT) + late)
+      other.soonest = other.soonest <= late_at
+                          ? std::min(other.soonest + early, std::max(other.soonest, late_at) + late)
                           : other.soonest + late;
       best = std::max(best, fly(other, count));
     }
@@ -96,7 +96,7 @@ int64_t fly(Sky sky, int64_t count) {
     }
     const double early = s::EARLY_LO + (s::EARLY_HI - s::EARLY_LO) * u;
     const double late = s::LATE_LO + (s::LATE_HI - s::LATE_LO) * u;
-    sky.soonest = sky.soonest <= LATE_AT ? std::min(sky.soonest + early, std::max(sky.soonest, LATE_AT) + late)
+    sky.soonest = sky.soonest <= late_at ? std::min(sky.soonest + early, std::max(sky.soonest, late_at) + late)
                                          : sky.soonest + late;
   }
   return std::max(best, pay(sky.birds, count));
