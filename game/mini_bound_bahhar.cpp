@@ -1,12 +1,44 @@
 // The most one round of pearl dive can score.
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "game/mini_bounds.hpp"
 
 namespace qv::mini_bound {
 
-// Six oysters at the start and one at least 0.9 s apart over 50 s and two
-// gold pearls' 3 s; a black pearl 20 and a full bag's 15 a pearl; gold 40.
-int64_t bahhar(int64_t, int64_t) { return COMBO * ((6 + slots(56, 0, 0.9)) * 35 + 2 * 20); }
+// Pearl dive: six oysters at the start and one a grow, the grows at least
+// 0.9 s apart from the first frame on, over 50 s and two gold pearls' 3 s; a
+// pearl grown in the last 0.55 s cannot reach the surface (the shallowest
+// oyster is 1.75 m under it, the diver swims at most 7 m/s). A haul of n
+// pearls pays their points (at most 20, gold 40) and 3 n (n - 1), n at most
+// the bag's 6, at the combo of the haul's place (the combo waits 15 s): the
+// best split of the pearls into hauls bounds the round, of the count's
+// pearls with a count. Every draw of the sea (where an oyster grows, gold or
+// not, the jellyfish) falls between the player's moves, so no timing can be
+// ruled out and the seed bounds nothing further.
+int64_t bahhar(int64_t, int64_t count) {
+  constexpr int BAG = 6, BEST = 20, GOLD = 40, GOLDS = 2;
+  const double round = MiniGames::round_of("bahhar")->time;
+  int64_t pearls = 6 + slots(round + 3.0 * GOLDS - 0.55, 0, 0.9);
+  if (count >= 0) pearls = std::min(pearls, count);
+  if (pearls <= 0) return 0;
+  // most[p][c]: the best of p pearls in hauls made with the combo at c before.
+  constexpr int64_t NONE = -1;
+  std::vector<std::array<int64_t, COMBO + 1>> most(size_t(pearls) + 1);
+  for (auto& row : most) row.fill(NONE);
+  for (int64_t c = 0; c <= COMBO; ++c) most[0][size_t(c)] = 0;
+  for (int64_t p = 1; p <= pearls; ++p)
+    for (int64_t c = 0; c <= COMBO; ++c) {
+      const int64_t next = std::min<int64_t>(COMBO, c + 1);
+      for (int64_t n = 1; n <= std::min<int64_t>(BAG, p); ++n) {
+        const int64_t rest = most[size_t(p - n)][size_t(next)];
+        if (rest == NONE) continue;
+        most[size_t(p)][size_t(c)] = std::max(most[size_t(p)][size_t(c)], next * (BEST * n + 3 * n * (n - 1)) + rest);
+      }
+    }
+  // The two gold pearls, at the top combo.
+  return most[size_t(pearls)][0] + COMBO * (GOLD - BEST) * std::min<int64_t>(GOLDS, pearls);
+}
 
 }  // namespace qv::mini_bound

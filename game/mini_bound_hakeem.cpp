@@ -5,19 +5,25 @@
 
 namespace qv::mini_bound {
 
-// Healer recipe: one remedy of length L pays 20 L and takes at least the
-// 0.6 s rest and L shown notes of max(0.3, 0.5 - 0.04 (L - 3)) + 0.1 s; every
-// remedy made grows the next by one.
-int64_t hakeem(int64_t, int64_t) {
+// Healer recipe: the k-th remedy made is k + 2 bowls long and pays 20 per bowl
+// at combo min(5, k) (the combo waits 15 s, longer than any remedy takes); a
+// spoilt one only shortens the next and drops the combo. A remedy of L bowls
+// takes at least the rest (0.6 s, less at most one 0.1 s frame the shell may
+// count into it) and L shown notes of max(0.3, 0.5 - 0.04 (L - 3)) + 0.1 s;
+// the taps themselves may all come in one frame. Which bowls are dealt never
+// matters, so the seed does not either; a count is the remedies made.
+int64_t hakeem(int64_t, int64_t count) {
+  const double round = MiniGames::round_of("hakeem")->time;
   double t = 0;
   int64_t points = 0;
-  for (int len = 3;; ++len) {
-    const double step = std::max(0.3, 0.5 - 0.04 * (len - 3));
-    t += 0.6 + len * (step + 0.1);
-    if (t > 45) break;
-    points += 20 * len;
+  for (int64_t k = 1; count < 0 || k <= count; ++k) {
+    const int64_t len = k + 2;
+    const double step = std::max(0.3, 0.5 - 0.04 * double(len - 3));
+    t += 0.6 - 0.1 + double(len) * (step + 0.1);
+    if (t > round) break;
+    points += 20 * len * std::min(COMBO, k);
   }
-  return COMBO * points;
+  return points;
 }
 
 }  // namespace qv::mini_bound

@@ -1,13 +1,116 @@
 // The most one round of falcon hunt can score.
 #include <algorithm>
+#include <array>
+#include <climits>
 
 #include "game/mini_bounds.hpp"
+#include "game/mini_saqqar_deal.hpp"
 
 namespace qv::mini_bound {
+namespace {
 
-// Spawns at least 0.7 s apart from 0.6 s over 45 s and two golden birds'
-// 3 s; up to three birds a spawn at 15 and 10 for each bird more in a
-// strike; a golden one 50.
-int64_t saqqar(int64_t, int64_t) { return COMBO * (25 * 3 * slots(51, 0.6, 0.7) + 2 * 35); }
+namespace s = mini_saqqar;
+
+constexpr double GOLD_SECONDS = s::RULES[s::GOLDEN].seconds;
+// Golden birds are drawn for once the clock is under 35 s; until a spawn
+// comes at 10 s in, or back above 35 s for 3 s after the first one is caught.
+constexpr double GOLD_AT = s::GOLD_AFTER, PAUSE_TO = s::GOLD_AFTER + GOLD_SECONDS;
+
+// Where the golden draw stands: not made yet, made, left out while a caught
+// golden bird's seconds hold the clock above 35 s, and made again for good.
+enum Gold { NOT_YET, MADE, PAUSED, AGAIN };
+
+struct Sky {
+  Rng rng;
+  double soonest = s::FIRST;  // the next spawn's soonest time into the round
+  int golds = 0;
+  Gold gold = NOT_YET;
+  bool may_pause = false;  // the first golden bird is out and no pause yet
+  std::array<int64_t, 3> birds{};
+};
+
+// A strike of n birds of points P pays P + 10 (n - 1) times the combo, at most
+// 5 and 1 on the first: a round pays at most 5 (P + 10 N) - 90 for the N birds
+// it catches, all of the round's or the count's best.
+int64_t pay(const std::array<int64_t, 3>& birds, int64_t count) {
+  int64_t left = count < 0 ? INT64_MAX : count, sum = 0, n = 0;
+  for (s::Kind k : {s::GOLDEN, s::SANDGROUSE, s::HOUBARA}) {
+    const int64_t take = std::min(left, birds[size_t(k)]);
+    sum += take * (s::RULES[size_t(k)].points + s::MORE);
+    left -= take;
+    n += take;
+  }
+  return n == 0 ? 0 : COMBO * sum - 90;
+}
+
+// Spawns come on the seed's waits at their soonest (a frame only delays
+// them; the late waits are shorter, so a spawn that may fall in the last
+// 12 s is timed by the shorter of both). Whether a spawn makes the golden
+// draw shifts every later draw and rests on the player's timing (when the
+// clock passes 35 s, when a golden bird is caught): each way it can fall is
+// followed, and the best is kept.
+int64_t fly(Sky sky, int64_t count) {
+  const double round = MiniGames::round_of("saqqar")->time;
+  // The soonest the clock's last 12 s can begin (golden birds only put it off).
+  const double late_at = round - s::LATE;
+  int64_t best = 0;
+  while (sky.soonest < round + GOLD_SECONDS * sky.golds) {
+    bool skip = false, draw = true;
+    if (sky.golds < s::GOLDS) {
+      switch (sky.gold) {
+        case NOT_YET: skip = sky.soonest <= GOLD_AT; break;
+        case MADE: skip = sky.may_pause && sky.soonest <= PAUSE_TO; break;
+        case PAUSED: skip = sky.soonest <= PAUSE_TO; break;
+        case AGAIN: break;
+      }
+    } else {
+      draw = false;
+      skip = true;
+    }
+    if (skip && draw) {
+      Sky other = sky;
+      other.gold = sky.gold == NOT_YET ? NOT_YET : PAUSED;
+      other.may_pause = false;
+      Rng peek = other.rng;
+      const double u = peek.randf();
+      const s::Spawn sp = s::spawn(other.rng, false, false);
+      other.birds[size_t(sp.kind)] += sp.birds;
+      const double early = s::EARLY_LO + (s::EARLY_HI - s::EARLY_LO) * u;
+      const double late = s::LATE_LO + (s::LATE_HI - s::LATE_LO) * u;
+      other.soonest = other.soonest <= late_at
+                          ? std::min(other.soonest + early, std::max(other.soonest, late_at) + late)
+                          : other.soonest + late;
+      best = std::max(best, fly(other, count));
+    }
+    Rng peek = sky.rng;
+    const double u = peek.randf();
+    const s::Spawn sp = s::spawn(sky.rng, false, draw);
+    sky.birds[size_t(sp.kind)] += sp.birds;
+    if (draw) {
+      if (sky.gold == NOT_YET) sky.gold = MADE;
+      if (sky.gold == PAUSED) sky.gold = AGAIN;
+      if (sp.kind == s::GOLDEN) {
+        sky.may_pause = sky.golds == 0 && sky.gold == MADE;
+        ++sky.golds;
+      }
+    }
+    const double early = s::EARLY_LO + (s::EARLY_HI - s::EARLY_LO) * u;
+    const double late = s::LATE_LO + (s::LATE_HI - s::LATE_LO) * u;
+    sky.soonest = sky.soonest <= late_at ? std::min(sky.soonest + early, std::max(sky.soonest, late_at) + late)
+                                         : sky.soonest + late;
+  }
+  return std::max(best, pay(sky.birds, count));
+}
+
+}  // namespace
+
+// Falcon hunt: every bird the seed's spawns can bring in the round (45 s and
+// 3 s a golden bird) caught, each at its points, 10 for a strike's company and
+// the top combo.
+int64_t saqqar(int64_t seed, int64_t count) {
+  Sky sky;
+  sky.rng.seed(uint64_t(seed));
+  return fly(sky, count);
+}
 
 }  // namespace qv::mini_bound

@@ -62,8 +62,8 @@ void FalconHunt::_reset() {
   falcon = Flight{};
   flyer.node->visible = false;
   if (arm_falcon) arm_falcon->visible = true;
-  spawn_t = 0.6;
-  golden_left = 2;
+  spawn_t = mini_saqqar::FIRST;
+  golden_left = mini_saqqar::GOLDS;
   _think = 0;
 }
 
@@ -85,29 +85,25 @@ void FalconHunt::_play(double dt) {
 void FalconHunt::_spawn(double dt) {
   spawn_t -= dt;
   if (spawn_t > 0) return;
-  const bool late = t_left < 12;
-  spawn_t = late ? rng.randf_range(0.7, 1.3) : rng.randf_range(1.0, 1.7);
-  Kind kind = HOUBARA;
-  bool golden = false;
-  if (golden_left > 0 && t_left < round_time - 10 && rng.randf() < 0.07) {
-    golden = true;
-    kind = GOLDEN;
-    --golden_left;
-  }
-  if (!golden) kind = rng.randf() < 0.45 ? SANDGROUSE : HOUBARA;
-  const float dir = rng.randf() < 0.5 ? 1.0f : -1.0f;
+  const bool late = t_left < mini_saqqar::LATE;
+  const bool may_gold = golden_left > 0 && t_left < round_time - mini_saqqar::GOLD_AFTER;
+  const mini_saqqar::Spawn s = mini_saqqar::spawn(rng, late, may_gold);
+  spawn_t = s.wait;
+  const Kind kind = Kind(s.kind);
+  if (kind == GOLDEN) --golden_left;
+  const float dir = float(s.dir);
   const KindRow& k = KINDS[size_t(kind)];
-  const float speed = float(rng.randf_range(k.speed_lo, k.speed_hi)) * (late ? 1.2f : 1.0f);
-  const float y = float(rng.randf_range(SKY_LOW, SKY_HIGH));
+  const float speed = float(s.speed) * (late ? 1.2f : 1.0f);
+  const float y = float(double(SKY_LOW) + (double(SKY_HIGH) - double(SKY_LOW)) * s.y);
   static constexpr float kRank[3] = {0.0f, 0.6f, -0.6f};
-  for (int i = 0; i < (kind == SANDGROUSE ? 3 : 1); ++i) {
+  for (int i = 0; i < s.birds; ++i) {
     Bird b;
     b.id = _next_id++;
     b.kind = kind;
     b.pos = {-dir * (21.0f + 1.8f * float(i)), y + kRank[i]};
     b.base_y = b.pos.y;
     b.vel = {dir * speed, 0.0f};
-    b.phase = rng.randf() * 2 * m::PI;
+    b.phase = s.phase[size_t(i)] * 2 * m::PI;
     b.model = bird_node(k);
     add_child(b.model.node);
     _place(b);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/mini_saqqar_deal.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
@@ -19,7 +20,8 @@ class FalconHunt : public MiniGame {
   static constexpr float DIVE_SPEED = 42.0f, BACK_SPEED = 27.0f, REACH = 2.0f;
   static constexpr glm::vec3 NO_ARM{-3.0f, 3.0f, 1.0f};
 
-  enum Kind { HOUBARA, SANDGROUSE, GOLDEN };
+  // The rules of each kind (points, speeds, flock, seconds) are the deal's.
+  enum Kind { HOUBARA = mini_saqqar::HOUBARA, SANDGROUSE = mini_saqqar::SANDGROUSE, GOLDEN = mini_saqqar::GOLDEN };
   struct KindRow {
     const char* name;
     int points;
@@ -31,12 +33,15 @@ class FalconHunt : public MiniGame {
     double time;
   };
   static constexpr std::array<KindRow, 3> KINDS = {{
-      {"houbara", 10, 3.4f, 4.6f, 1.9f, Color::rgb(0xC9A46A), Color::rgb(0xF3EAD6), Color::rgb(0x2B2118), 5.5f,
-       0.35f, 1, 0.0f, 0.0},
-      {"sandgrouse", 15, 6.8f, 8.2f, 1.2f, pal::LEAGUE_BRONZE, Color::rgb(0xEBCB9C), Color::rgb(0x5A3A1E), 11.0f,
-       0.6f, 3, 0.0f, 0.0},
-      {"golden", 50, 8.5f, 9.8f, 1.45f, pal::GOLD, Color::rgb(0xFFF2B0), Color::rgb(0xB8862B), 9.0f,
-       2.4f, 1, 1.4f, 3.0},
+      {"houbara", mini_saqqar::RULES[HOUBARA].points, mini_saqqar::RULES[HOUBARA].speed_lo,
+       mini_saqqar::RULES[HOUBARA].speed_hi, 1.9f, Color::rgb(0xC9A46A), Color::rgb(0xF3EAD6), Color::rgb(0x2B2118),
+       5.5f, 0.35f, mini_saqqar::RULES[HOUBARA].flock, 0.0f, mini_saqqar::RULES[HOUBARA].seconds},
+      {"sandgrouse", mini_saqqar::RULES[SANDGROUSE].points, mini_saqqar::RULES[SANDGROUSE].speed_lo,
+       mini_saqqar::RULES[SANDGROUSE].speed_hi, 1.2f, pal::LEAGUE_BRONZE, Color::rgb(0xEBCB9C), Color::rgb(0x5A3A1E),
+       11.0f, 0.6f, mini_saqqar::RULES[SANDGROUSE].flock, 0.0f, mini_saqqar::RULES[SANDGROUSE].seconds},
+      {"golden", mini_saqqar::RULES[GOLDEN].points, mini_saqqar::RULES[GOLDEN].speed_lo,
+       mini_saqqar::RULES[GOLDEN].speed_hi, 1.45f, pal::GOLD, Color::rgb(0xFFF2B0), Color::rgb(0xB8862B), 9.0f, 2.4f,
+       mini_saqqar::RULES[GOLDEN].flock, 1.4f, mini_saqqar::RULES[GOLDEN].seconds},
   }};
   // The flying falcon: always the plain one, whatever the skin carries.
   static constexpr KindRow FALCON = {"falcon", 0, 0, 0, 1.6f, Color::rgb(0x6B4A2E), Color::rgb(0xF3EAD6),
@@ -69,8 +74,8 @@ class FalconHunt : public MiniGame {
   Flight falcon;
   std::shared_ptr<Node3D> arm_falcon;
   Model flyer;
-  double spawn_t = 0.6;
-  int golden_left = 2;
+  double spawn_t = mini_saqqar::FIRST;
+  int golden_left = mini_saqqar::GOLDS;
   double _think = 0;
   double _wing = 0;  // the flying falcon's own clock for its beat
   uint64_t _next_id = 1;

@@ -74,8 +74,8 @@ void FirePots::_reset() {
   fires.clear();
   dying.clear();
   throw_t = 0;
-  pack_t = 0.8;
-  runner_left = 2;
+  pack_t = mini_naffat::FIRST;
+  runner_left = mini_naffat::RUNNERS;
   play_anim("Idle");
 }
 
@@ -91,7 +91,7 @@ void FirePots::_play(double dt) {
   pack_t -= dt;
   if (pack_t <= 0) {
     const double k = progress();
-    pack_t = (2.5 - 1.15 * k) * rng.randf_range(0.85, 1.15);
+    pack_t = mini_naffat::wait(k, mini_naffat::beat(rng));
     _pack(k);
   }
   _move(dt, false);
@@ -108,32 +108,23 @@ void FirePots::_after(double dt) {
 }
 
 void FirePots::_pack(double k) {
-  const float cx = float(rng.randf_range(-(WIDE - 1.5), WIDE - 1.5));
-  if (runner_left > 0 && k > 0.2 && rng.randf() < 0.12) {
-    --runner_left;
-    _foe(RUNNER, {cx, FAR}, 6.2f);
-    return;
-  }
-  int n = int(rng.randi_range(2, 4));
-  if (k > 0.5 && rng.randf() < 0.5) n += 1;
-  // Made for every pack, so a layout never hangs on the clock's share alone.
-  if (rng.randf() < 0.15) n += 2;
-  const float speed = float(rng.randf_range(2.3, 3.0) + 1.3 * k);
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * m::PI * i / n + rng.randf() * 0.8;
-    const double r = rng.randf_range(0.7, 1.5);
-    const float x = std::clamp(float(cx + r * std::cos(a)), -WIDE, WIDE);
-    const float z = float(FAR + r * std::sin(a) - rng.randf() * 0.6);
-    const float s = speed * float(rng.randf_range(0.94, 1.06));
-    _foe(GHOUL, {x, z}, s);
+  for (const mini_naffat::Foe& f : mini_naffat::pack(rng, k, runner_left > 0)) {
+    if (f.runner) --runner_left;
+    _foe(f);
   }
 }
 
 void FirePots::_foe(Kind kind, glm::vec2 pos, float speed) {
+  _foe(mini_naffat::foe(rng, kind == RUNNER, pos.x, pos.y, speed));
+}
+
+void FirePots::_foe(const mini_naffat::Foe& dealt) {
+  const Kind kind = dealt.runner ? RUNNER : GHOUL;
+  const float speed = dealt.speed;
   Foe f;
   f.id = _next_id++;
   f.kind = kind;
-  f.pos = pos;
+  f.pos = {dealt.x, dealt.z};
   f.speed = speed;
   Character c = Art::character(kind == RUNNER ? "runner" : "ghoul");
   if (!c.node) {
@@ -146,14 +137,14 @@ void FirePots::_foe(Kind kind, glm::vec2 pos, float speed) {
   f.anim = c.anim;
   std::string run = c.look ? json_str(*c.look, "run") : "";
   if (run.empty()) run = "Running_A";
-  // The start draw is made whether the model has the clip or not.
-  const float start = float(rng.randf() * 0.6);
+  // The start is dealt whether the model has the clip or not.
+  const float start = dealt.start;
   if (_clips.has(f.anim.get(), kind == RUNNER ? "runner" : "ghoul", run)) {
     f.anim->play(run, 0.0f, speed / 3.2f);
     f.anim->seek(start);
   }
-  f.sway = kind == RUNNER ? 3.2f : float(rng.randf_range(0.5, 1.3));
-  f.phase = rng.randf() * 2 * m::PI;
+  f.sway = dealt.sway;
+  f.phase = dealt.phase;
   add_child(f.node);
   _place(f, 0.0f);
   foes.push_back(std::move(f));
@@ -169,7 +160,7 @@ void FirePots::_move(double dt, bool idle) {
   for (size_t i = 0; i < foes.size();) {
     Foe& f = foes[i];
     f.phase += dt;
-    const double w = f.kind == RUNNER ? 2.4 : 0.9;
+    const double w = f.kind == RUNNER ? mini_naffat::RUNNER_SWAY_W : mini_naffat::GHOUL_SWAY_W;
     const float side = float(std::cos(f.phase * w)) * f.sway;
     f.pos.x = std::clamp(f.pos.x + side * float(dt), -WIDE, WIDE);
     f.pos.y += f.speed * float(dt);
@@ -242,7 +233,8 @@ void FirePots::_fly(double dt) {
 }
 
 int64_t FirePots::burst_points(int n, int runners) {
-  return int64_t(10 * (n - runners) + 50 * runners + 5 * n * (n - 1));
+  using namespace mini_naffat;
+  return int64_t(GHOUL_POINTS * (n - runners) + RUNNER_POINTS * runners + PAIR * n * (n - 1));
 }
 
 void FirePots::_break(glm::vec2 at) {
@@ -274,7 +266,7 @@ void FirePots::_break(glm::vec2 at) {
   else if (n >= 4) text = T::f("mg_crowd", n);
   good(burst_points(n, runners), sp - Vec2(0.0f, 40.0f), text, n >= 3 || runners > 0);
   if (runners > 0) {
-    t_left += 3.0;
+    t_left += mini_naffat::RUNNER_SECONDS;
     if (hud) hud->pop(sp + Vec2(0.0f, 4.0f), "+3 " + std::string(T::t("mg_seconds")), false, pal::GREEN_220);
     sfx("reward", -2.0f);
   } else if (n >= 3) {
@@ -379,8 +371,8 @@ void FirePots::_burn(double dt) {
         const Vec2 sp = to_screen({foes[j].pos.x, 1.0f, foes[j].pos.y});
         _kill(j);
         ++count;
-        good(runner ? 50 : 10, sp, T::t("mg_walked_in"), runner);
-        if (runner) t_left += 3.0;
+        good(runner ? mini_naffat::RUNNER_POINTS : mini_naffat::GHOUL_POINTS, sp, T::t("mg_walked_in"), runner);
+        if (runner) t_left += mini_naffat::RUNNER_SECONDS;
       }
     }
     ++i;

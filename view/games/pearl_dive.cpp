@@ -33,6 +33,12 @@ glm::vec3 v3(Vec2 p) { return {p.x, p.y, 0.0f}; }
 std::string plus(int n) { return (T::arabic() ? "\u200E+" : "+") + std::to_string(n); }
 
 constexpr Color kPearl = Color::rgb(0xF6F1E7), kPink = Color::rgb(0xFF8AD8);
+// The air ring's outer edge with its ink, the warning's baseline over its
+// centre, and the gap a pop keeps from the diver and the ring.
+constexpr float kRingOut = 23.5f, kWarnAbove = 34.0f, kPopGap = 8.0f;
+// The bag's row reaches this far under the ring's centre; the ring stays this
+// far down the screen.
+constexpr float kRowBelow = 44.5f, kAirTop = 126.0f;
 
 }  // namespace
 
@@ -403,17 +409,20 @@ void PearlDive::take(size_t i) {
   o.node->free();
   if (hud) {
     hud->burst(at, {p.col, Color::white()}, 10, 220, 7);
-    hud->pop(at - Vec2(0.0f, 26.0f), plus(p.points), false, p.col.lightened(0.3f));
+    const std::string text = plus(p.points);
+    hud->pop(pop_spot(at - Vec2(0.0f, 26.0f), text, false), text, false, p.col.lightened(0.3f));
   }
   if (o.kind == GOLD) {
     t_left += 3.0;
-    if (hud) hud->pop(at + Vec2(0.0f, 12.0f), plus(3) + " " + std::string(T::t("mg_seconds")), false,
-                      pal::GREEN_220);
+    const std::string text = plus(3) + " " + std::string(T::t("mg_seconds"));
+    if (hud) hud->pop(pop_spot(at + Vec2(0.0f, 12.0f), text, false), text, false, pal::GREEN_220);
     sfx("reward", -3.0f);
   }
   sfx("coin", -4.0f, 0.05);
-  if (int(bag.size()) == BAG && hud)
-    hud->pop(to_screen(v3(pos)) - Vec2(0.0f, 70.0f), T::t("mg_bag_full"), false, pal::AMBER_190);
+  if (int(bag.size()) == BAG && hud) {
+    const std::string_view text = T::t("mg_bag_full");
+    hud->pop(pop_spot(to_screen(v3(pos)) - Vec2(0.0f, 70.0f), text, false), text, false, pal::AMBER_190);
+  }
 }
 
 void PearlDive::count_bag() {
@@ -423,7 +432,11 @@ void PearlDive::count_bag() {
   count += n;
   bag.clear();
   const Vec2 at = to_screen({pos.x, 0, 0});
-  good(points, at + Vec2(0.0f, 70.0f), T::f("mg_haul", n), n >= 4);
+  // The loot line as the frame will write it, to find it room beside the diver.
+  const std::string label = T::f("mg_haul", n);
+  const int64_t add = points * std::min(COMBO_MAX, combo + 1);
+  const bool big = n >= 4 || combo + 1 >= 3;
+  good(points, pop_spot(at + Vec2(0.0f, 70.0f), label + "  " + plus(int(add)), big), label, n >= 4);
   if (hud) hud->burst(at, {kPearl, pal::SAFFRON, Color::white()}, 8 + 4 * n, 320, 8);
   sfx(n >= 4 ? "reward" : "coin", -2.0f);
 }
@@ -434,7 +447,7 @@ void PearlDive::out_of_breath() {
   const Vec2 at = to_screen(v3(pos));
   if (!bag.empty() && hud) hud->burst(at, {kPearl, Color::rgb(0xFF9FC2)}, 6 + 3 * int(bag.size()), 200, 7);
   bag.clear();
-  missed(at - Vec2(0.0f, 60.0f), "mg_breath");
+  missed(pop_spot(at - Vec2(0.0f, 60.0f), T::t("mg_breath"), false), "mg_breath");
   sfx("tick", -2.0f);
 }
 
@@ -446,7 +459,7 @@ void PearlDive::sting(const Jelly& j) {
   vel = l < 1e-5f ? Vec2{0.0f, 7.0f} : d * (7.0f / l);
   const Vec2 at = to_screen(v3(pos));
   if (hud) hud->burst(at, {kPink, Color::white()}, 12, 260, 7);
-  missed(at - Vec2(0.0f, 60.0f), "mg_stung");
+  missed(pop_spot(at - Vec2(0.0f, 60.0f), T::t("mg_stung"), false), "mg_stung");
   sfx("tick", -3.0f);
 }
 
@@ -556,11 +569,81 @@ void PearlDive::autoplay(double) {
   }
 }
 
+// ---- where the pops go
+
+Vec2 PearlDive::air_centre() const {
+  // Clear over his head with room for the bag's row under it, whichever way
+  // he turns; yet under the clock and the score at the surface.
+  const Rect body = diver_rect();
+  return {body.center().x, std::max(kAirTop, body.y - kPopGap * 0.5f - kRowBelow)};
+}
+
+Rect PearlDive::diver_rect() const {
+  // His body along his head's way, arms and legs beside it, as drawn at his scale.
+  const Vec2 along = head * (1.0f * DIVER_SCALE), across = Vec2(-head.y, head.x) * (0.85f * DIVER_SCALE);
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (float a : {-1.0f, 1.0f})
+    for (float b : {-1.0f, 1.0f}) {
+      const Vec2 p = to_screen(v3(pos + along * a + across * b));
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect PearlDive::air_rect() const {
+  const Vec2 c = air_centre();
+  // The ring and its ink, the bag's row of pearls under it, the warning over it.
+  const int n = int(bag.size());
+  const float half = std::max(kRingOut, n > 0 ? 17.0f * float(n - 1) * 0.5f + 8.5f : 0.0f);
+  const float top = c.y - (breath < 0.3 * BREATH ? kWarnAbove + 24.0f : kRingOut);
+  const float bottom = c.y + (n > 0 ? kRowBelow : kRingOut);
+  return {c.x - half, top, 2 * half, bottom - top};
+}
+
+Vec2 PearlDive::pop_spot(Vec2 want, std::string_view text, bool big) const {
+  if (!hud) return want;
+  const Rect keep[2] = {diver_rect(), air_rect()};
+  const Vec2 s = screen();
+  // The box a pop sweeps from its start to its end, with the bounce of its growth.
+  auto swept = [&](Vec2 at) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    // Its growth bounces past full size early on; then it only rises.
+    for (float age : {0.1f, 0.15f, 0.22f, 0.999f * MiniHud::POP_LIFE}) {
+      const Rect b = hud->pop_box({std::string(text), at, age, Color::white(), big});
+      x0 = std::min(x0, b.x), y0 = std::min(y0, b.y), x1 = std::max(x1, b.right()), y1 = std::max(y1, b.bottom());
+    }
+    return Rect{x0 - 4, y0 - 4, x1 - x0 + 8, y1 - y0 + 8};
+  };
+  auto clear = [&](Vec2 at) {
+    const Rect b = swept(at);
+    if (b.x < 0 || b.y < 0 || b.right() > s.x || b.bottom() > s.y) return false;
+    for (const Rect& k : keep)
+      if (b.x < k.right() && k.x < b.right() && b.y < k.bottom() && k.y < b.bottom()) return false;
+    return true;
+  };
+  if (clear(want)) return want;
+  const Rect b = swept(want);
+  const float left = std::min(keep[0].x, keep[1].x), right = std::max(keep[0].right(), keep[1].right());
+  const float top = std::min(keep[0].y, keep[1].y), bottom = std::max(keep[0].bottom(), keep[1].bottom());
+  const float mid = keep[0].center().y;
+  // Offsets from the pop's point to its swept box.
+  const float dx = want.x - b.x, dy = want.y - b.y;
+  const Vec2 west{left - kPopGap - b.w + dx, mid - b.h * 0.5f + dy};
+  const Vec2 east{right + kPopGap + dx, mid - b.h * 0.5f + dy};
+  const Vec2 over{want.x, top - kPopGap - b.h + dy};
+  const Vec2 under{want.x, bottom + kPopGap + dy};
+  // Away from where he swims, so he does not swim into it.
+  const bool west_first = vel.x >= 0;
+  for (Vec2 at : {west_first ? west : east, west_first ? east : west, over, under})
+    if (clear(at)) return at;
+  return want;
+}
+
 // ---- drawing
 
 void PearlDive::draw_play(Canvas& ci) {
   if (over) return;
-  const Vec2 c = to_screen(v3(pos)) - Vec2(0.0f, 74.0f);
+  const Vec2 c = air_centre();
   const float frac = float(std::clamp(breath / BREATH, 0.0, 1.0));
   const bool low = breath < 0.3 * BREATH;
   ci.circle(c, 22, Color(0.04f, 0.08f, 0.14f, 0.55f));
@@ -570,12 +653,12 @@ void PearlDive::draw_play(Canvas& ci) {
   ci.circle_line(c, 22, Ui::INK, 3);
   const int n = int(bag.size());
   for (int i = 0; i < n; ++i) {
-    const Vec2 d(c.x + 17 * (float(i) - float(n - 1) * 0.5f), c.y + 36);
+    const Vec2 d(c.x + 17 * (float(i) - float(n - 1) * 0.5f), c.y + kRowBelow - 8.5f);
     ci.circle(d, 8.5f, Ui::INK);
     ci.circle(d, 6.5f, PEARLS[size_t(bag[size_t(i)])].col);
   }
   if (low && pos.y < -1 && faint <= 0)
-    Ui::label(ci, c - Vec2(0.0f, 30.0f), T::t("mg_go_up"), 24, Color::rgb(0xFFD0C8));
+    Ui::label(ci, c - Vec2(0.0f, kWarnAbove), T::t("mg_go_up"), 24, Color::rgb(0xFFD0C8));
   if (held && faint <= 0) ci.circle_line(to_screen(v3(aim)), 16, Color(1, 1, 1, 0.45f), 3);
 }
 

@@ -99,6 +99,18 @@ class PearlDive : public MiniGame {
   int jelly_cap() const;
   static Vec2 clamp_area(Vec2 p);
 
+  // Where the diver and his air ring (with the bag's pearls under it and the
+  // warning over it) lie on the screen, in content pixels: the game's pops
+  // and lines keep off both.
+  Rect diver_rect() const;
+  Rect air_rect() const;
+  // The air ring's centre, above the diver.
+  Vec2 air_centre() const;
+  // A point near `want` for a pop of `text` whose box keeps off the diver and
+  // his air ring over its whole rise: beside them, away from where he swims
+  // first, else above or below.
+  Vec2 pop_spot(Vec2 want, std::string_view text, bool big) const;
+
  private:
   void _scene();
   std::shared_ptr<Node3D> _oyster_node(Kind k);

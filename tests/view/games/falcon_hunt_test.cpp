@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/mini_games.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/falcon_hunt.hpp"
 
@@ -369,6 +370,42 @@ TEST_F(Sky, AnAutoplayedRoundCatchesBirds) {
   EXPECT_GT(g->score, 0);
   EXPECT_LE(g->_spawns, 60);
   std::printf("falcon hunt autoplayed: score %lld, birds %lld\n", (long long)g->score, (long long)g->count);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The sky the screen flies is the one the daily bound counts: spawn after
+// spawn, the birds made are the deal's for the seed and the clock's flags.
+TEST_F(Sky, TheSpawnedBirdsAreTheDealsOfTheSeedInOrder) {
+  auto g = game();
+  to_play(*g);
+  clear(*g);
+  g->rng.seed(uint64_t(MiniGames::try_seed(20'457, 1)));
+  Rng deal = g->rng;
+  int golden = 0;
+  for (int k = 0; k < 40; ++k) {
+    // Across the clock: the golden birds' part and the quick last seconds.
+    g->t_left = g->round_time - 1.1 * k;
+    const bool late = g->t_left < mini_saqqar::LATE;
+    const bool may_gold = g->golden_left > 0 && g->t_left < g->round_time - mini_saqqar::GOLD_AFTER;
+    const mini_saqqar::Spawn want = mini_saqqar::spawn(deal, late, may_gold);
+    const size_t before = g->birds.size();
+    g->spawn_t = 0;
+    g->_spawn(1.0 / 60);
+    ASSERT_EQ(g->birds.size() - before, size_t(want.birds)) << k;
+    const FH::Bird& b = g->birds[before];
+    EXPECT_EQ(int(b.kind), int(want.kind)) << k;
+    EXPECT_FLOAT_EQ(std::fabs(b.vel.x), float(want.speed) * (late ? 1.2f : 1.0f)) << k;
+    EXPECT_EQ(b.vel.x > 0, want.dir > 0) << k;
+    EXPECT_DOUBLE_EQ(g->spawn_t, want.wait) << k;
+    EXPECT_EQ(g->rng.state(), deal.state()) << k;
+    golden += want.kind == mini_saqqar::GOLDEN;
+  }
+  EXPECT_EQ(g->golden_left, mini_saqqar::GOLDS - golden);
 }
 
 }  // namespace

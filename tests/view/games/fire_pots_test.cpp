@@ -3,9 +3,12 @@
 // fence, the seeded packs and their draws, and pots landing after the round.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
+#include "game/mini_games.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/fire_pots.hpp"
 
@@ -370,6 +373,44 @@ TEST_F(Field, AnAutoplayedRoundBurnsGhouls) {
   EXPECT_GT(g->score, 0);
   std::printf("fire pots autoplayed: score %lld, burnt %lld, throws %d\n", (long long)g->score, (long long)g->count,
               g->_throws);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The packs the screen sends are the ones the daily bound counts: pack after
+// pack across the round's progress, the foes made are the deal's.
+TEST_F(Field, ThePacksSentAreTheDealsOfTheSeedInOrder) {
+  auto g = game();
+  to_play(*g);
+  for (FP::Foe& f : g->foes) f.node->free();
+  g->foes.clear();
+  g->rng.seed(uint64_t(MiniGames::try_seed(20'457, 1)));
+  Rng deal = g->rng;
+  int runners = 0;
+  for (int k = 0; k < 30; ++k) {
+    g->t_left = g->round_time - 1.5 * k;
+    g->pack_t = 0;
+    for (FP::Foe& f : g->foes) f.node->free();
+    g->foes.clear();
+    const double p = g->progress();
+    const double wait = mini_naffat::wait(p, mini_naffat::beat(deal));
+    const std::vector<mini_naffat::Foe> want = mini_naffat::pack(deal, p, g->runner_left > 0);
+    g->_play(1.0 / 60);
+    ASSERT_EQ(g->foes.size(), want.size()) << k;
+    EXPECT_DOUBLE_EQ(g->pack_t, wait) << k;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(g->foes[i].kind == FP::RUNNER, want[i].runner) << k;
+      EXPECT_FLOAT_EQ(g->foes[i].speed, want[i].speed) << k;
+      EXPECT_NEAR(g->foes[i].pos.y, want[i].z + want[i].speed / 60.0f, 1e-4f) << k;
+      runners += want[i].runner;
+    }
+    EXPECT_EQ(g->rng.state(), deal.state()) << k;
+  }
+  EXPECT_EQ(g->runner_left, mini_naffat::RUNNERS - runners);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "core/qmath.hpp"
 #include "platform/gfx3d/renderer.hpp"
@@ -354,6 +355,113 @@ TEST_F(Dive, AnAutoplayedRoundScoresAndTheBagLeftAtTheEndIsLost) {
   run(3.0);
   EXPECT_EQ(g->score, score);
   EXPECT_FLOAT_EQ(g->pos.y, PearlDive::TOP);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+bool meet(const Rect& a, const Rect& b) {
+  return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+// Every pop the game makes, over its whole rise, keeps off the diver's body
+// (the core a metre and a bit across about his middle) and off his air ring
+// with the bag's pearls under it: taking an oyster (a gold one too), a full
+// bag, a haul at the surface, a sting and running out of breath, in both
+// languages on both screens.
+TEST_F(Dive, ThePopsAndTheLootLineKeepOffTheDiverAndHisAirRing) {
+  struct Moment {
+    const char* name;
+    std::function<void(PearlDive&)> make;
+  };
+  const Moment moments[] = {
+      {"an oyster taken",
+       [](PearlDive& g) {
+         g.pos = g.spots[10].at + Vec2(0.3f, 0.4f);
+         oyster(g, 10, K::BLACK);
+         g.swim(1.0 / 60);
+       }},
+      {"a gold pearl taken",
+       [](PearlDive& g) {
+         g.pos = g.spots[3].at + Vec2(-0.2f, 0.3f);
+         oyster(g, 3, K::GOLD);
+         g.swim(1.0 / 60);
+       }},
+      {"the bag filled",
+       [](PearlDive& g) {
+         g.bag.assign(5, K::PINK);
+         g.pos = g.spots[12].at + Vec2(0.0f, 0.5f);
+         oyster(g, 12, K::BLACK);
+         g.swim(1.0 / 60);
+       }},
+      {"a haul at the surface",
+       [](PearlDive& g) {
+         g.bag = {K::BLACK, K::BLACK, K::PINK, K::WHITE};
+         g.combo = 3;
+         g.combo_t = 5;
+         g.pos = {-2.0f, -0.3f};
+         g.swim(1.0 / 60);
+       }},
+      {"a sting",
+       [](PearlDive& g) {
+         g.pos = {4.0f, -5.0f};
+         jelly(g, g.pos + Vec2(0.5f, 0.0f));
+         g.swim(1.0 / 60);
+       }},
+      {"out of breath",
+       [](PearlDive& g) {
+         g.bag = {K::PINK, K::WHITE};
+         g.pos = {-6.0f, -7.0f};
+         g.breath = 0.001;
+         g.swim(1.0 / 60);
+       }},
+  };
+  for (const char* lang : {"ar", "en"})
+    for (Vec2 size : {Vec2{1280, 720}, Vec2{1600, 720}})
+      for (const Moment& m : moments) {
+        SCOPED_TRACE(std::string(lang) + " " + std::to_string(int(size.x)) + " " + m.name);
+        T::set_lang(lang);
+        auto g = std::make_shared<PearlDive>();
+        g->id = "bahhar";
+        open(g, size);
+        to_play(*g);
+        clear_sea(*g);
+        g->hud->_pops.clear();
+        m.make(*g);
+        ASSERT_FALSE(g->hud->_pops.empty());
+        // The test's own measure of him, as he stands when the pop comes, and
+        // of his ring as the game draws it (the aim's circle left out).
+        const Vec2 mid = g->to_screen({g->pos.x, g->pos.y, 0});
+        const Vec2 core = g->to_screen({g->pos.x + 0.6f, g->pos.y - 0.6f, 0}) - mid;
+        const Rect body{mid.x - core.x, mid.y - core.y, 2 * core.x, 2 * core.y};
+        g->held = false;
+        ci.clear();
+        ci.set_size(size);
+        ci.reset_state();
+        g->draw_play(ci);
+        ASSERT_FALSE(ci.items().empty());
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const DrawItem& it : ci.items()) {
+          x0 = std::min(x0, it.bounds.x), y0 = std::min(y0, it.bounds.y);
+          x1 = std::max(x1, it.bounds.right()), y1 = std::max(y1, it.bounds.bottom());
+        }
+        const Rect ring{x0, y0, x1 - x0, y1 - y0};
+        EXPECT_FALSE(meet(ring, body)) << "the air ring on the diver";
+        for (MiniGame::MiniHud::Pop p : g->hud->_pops)
+          for (float age = 0.02f; age < MiniGame::MiniHud::POP_LIFE; age += 0.04f) {
+            p.age = age;
+            const Rect box = g->hud->pop_box(p);
+            EXPECT_FALSE(meet(box, body)) << p.text << " on the diver at age " << age;
+            EXPECT_FALSE(meet(box, ring)) << p.text << " on the air ring at age " << age;
+            EXPECT_TRUE(box.x >= 0 && box.right() <= size.x && box.y >= 0 && box.bottom() <= size.y)
+                << p.text << " off the screen";
+          }
+        g->free();
+        frame();
+      }
 }
 
 }  // namespace
