@@ -331,6 +331,19 @@ class ArenaHud : public ArenaHudApi {
   // feed's row `i` from the top: where they are painted and kept clear of.
   static constexpr Rect MINIMAP{18.0f, 86.0f, 156.0f, 156.0f};
   Rect _feed_row(int i) const { return {size.x - 372.0f, 100.0f + 42.0f * float(i), 352.0f, 36.0f}; }
+  // A feed row's parts: the striker's room, the swords between, the fallen's
+  // room; each text is fitted into its room (shrunk, then cut with "…").
+  static constexpr float FEED_SWORDS = 13.0f, FEED_PAD = 8.0f, FEED_GAP = 6.0f, FEED_OUTLINE = 4.0f;
+  std::array<Rect, 3> _feed_parts(int i) const;
+  struct FeedFit {
+    std::string src;
+    int px0 = 0, px = 0;
+    float room = 0.0f;
+    std::string text;
+  };
+  // Fitted feed texts by slot (striker, fallen), made again only when their text changes.
+  std::array<FeedFit, 2 * FEED> _feed_fit{};
+  const FeedFit& _fit_feed(std::size_t slot, std::string_view s, int px, int least, float room);
   void _draw_yard_map(Canvas& c, const Brawl& b, const Brawl::Hero* me);
   // How far the gems versus plate stands lower than the last-knight one: it
   // is painted over the top bar (plate down to y 82).

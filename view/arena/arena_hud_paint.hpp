@@ -1,6 +1,8 @@
 #pragma once
 // Room arena/: painting helpers the heads-up layer's files share.
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "core/vec2.hpp"
 #include "platform/gfx/canvas.hpp"
@@ -24,5 +26,31 @@ struct Scaled {
   Scaled(const Scaled&) = delete;
   Scaled& operator=(const Scaled&) = delete;
 };
+
+// The ink's width of `s` grown by an outline on each side.
+inline float inked_w(const FontPtr& f, std::string_view s, int px, float outline) {
+  return f ? Ui::ink(f, s, px).w + 2.0f * outline : 0.6f * float(px) * float(s.size());
+}
+
+// `s` fitted into `width`: the largest size from `px` down to `least` whose
+// ink (with the outline) fits, and at `least` cut at a letter and ended with
+// "…". The result goes into `out` and its size into `out_px`.
+inline void fit_cut(std::string_view s, int px, int least, float width, float outline, const FontPtr& f,
+                    std::string& out, int& out_px) {
+  out_px = px;
+  while (out_px > least && inked_w(f, s, out_px, outline) > width) --out_px;
+  out.assign(s);
+  if (inked_w(f, out, out_px, outline) <= width) return;
+  // Drop whole letters (UTF-8 lead bytes) from the end until the cut line fits.
+  while (!out.empty()) {
+    std::size_t cut = out.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    out += "…";
+    if (out.size() <= 3 || inked_w(f, out, out_px, outline) <= width) return;
+    out.resize(out.size() - 3);
+  }
+}
 
 }  // namespace qv::arena_paint

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "game/profile.hpp"
 #include "platform/gfx/recording_canvas.hpp"
@@ -334,6 +336,62 @@ TEST(ArenaHudFeed, TheStrikerLeftTheFallenRightAndTheStormsDowning) {
     EXPECT_LT(storm->bounds.center().x, fallen->bounds.center().x);
     EXPECT_EQ(fallen->px, 15);
     EXPECT_EQ(storm->color, ArenaView::RED.lightened(0.3f));
+  }
+  T::set_lang("en");
+}
+
+// The longest names a player may choose, in rows of every kind: each text
+// stays inside its part of the row (shrunk, then cut with "…"), so the
+// striker, the swords and the fallen never meet, in both languages.
+TEST(ArenaHudFeed, LongNamesFitTheirPartsOfTheRow) {
+  const std::string longest(std::size_t(Profile::NAME_LONGEST), 'W');
+  const std::string arabic = "عبدالرحمن الصقر";
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    Frame f("duo");
+    ASSERT_TRUE(f.to_play());
+    std::vector<Brawl::Hero*> ks;
+    for (const auto& x : f.b().heroes)
+      if (x->npc.empty() && x->idx != f.h.av->player) ks.push_back(x.get());
+    ASSERT_GE(ks.size(), 4u);
+    ks[0]->name = longest;
+    ks[1]->name = arabic;
+    ks[2]->name = longest;
+    ks[3]->name = arabic;
+    f.hud->fell(ks[0]->idx, ks[1]->idx, true);   // a long name over a downed long one
+    f.hud->fell(ks[2]->idx, ks[3]->idx, false);  // a knock-out
+    f.hud->fell(-1, ks[0]->idx, true);           // the storm downs a long name
+    f.hud->came_back(ks[2]->idx);
+    f.hud->update(0.5);
+    for (auto& v : f.h.av->_views)
+      if (v.second) v.second->visible = false;  // no world tags among the rows
+    f.draw();
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      const Rect row = f.hud->_feed_row(i);
+      const auto part = f.hud->_feed_parts(i);
+      std::vector<Rect> inks;
+      for (const DrawItem* t : f.c.of(K::Text)) {
+        const Rect& b = t->bounds;
+        if (!row.contains(b.center())) continue;
+        const Rect ink{b.x - t->width, b.y - t->width, b.w + 2 * t->width, b.h + 2 * t->width};
+        EXPECT_GE(ink.x, row.x + 1.0f) << t->text;
+        EXPECT_LE(ink.right(), row.right() - 1.0f) << t->text;
+        inks.push_back(ink);
+      }
+      ASSERT_FALSE(inks.empty());
+      if (i == 3) continue;  // the came-back line spans the row alone
+      ASSERT_EQ(inks.size(), 2u);
+      for (const Rect& ink : inks) {
+        EXPECT_FALSE(ink.x < part[1].right() && part[1].x < ink.right()) << "a name meets the swords";
+      }
+      EXPECT_FALSE(inks[0].x < inks[1].right() && inks[1].x < inks[0].right()) << "the names meet";
+    }
+    const DrawItem* tag = nullptr;
+    for (const DrawItem* t : f.c.of(K::Text))
+      if (t->text.find(T::t("ar_down_tag")) != std::string::npos) tag = t;
+    ASSERT_NE(tag, nullptr) << "a downed knight's tag stays whole";
   }
   T::set_lang("en");
 }
