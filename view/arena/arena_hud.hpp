@@ -478,6 +478,16 @@ class ArenaHud : public ArenaHudApi {
   void _draw_exit(Canvas& c);
   void _draw_count(Canvas& c);
   void _draw_banner(Canvas& c);
+  // The banner's plate and words by its age: the plate fades in (at
+  // BANNER_PLATE_IN a second) and is opaque before the words begin, and
+  // the words are gone before it fades out.
+  static constexpr double BANNER_PLATE_IN = 16.0, BANNER_TEXT_IN = 8.0;
+  struct BannerFade {
+    float plate = 0.0f, text = 0.0f;
+  };
+  static BannerFade banner_fade(double age);
+  // How deep the storm's and low health's red glow reaches in from the edges.
+  static constexpr float EDGE_GLOW = 96.0f;
   // ---- top bar, feed and buttons
   void _draw_top(Canvas& c, const Brawl& b);
   void _draw_top_last(Canvas& c, const Brawl& b);

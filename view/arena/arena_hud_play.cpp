@@ -131,12 +131,18 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
   }
   _draw_hints(c, b, me, lines);
   if (_hurt > 0.0) {
-    const Color e(0.9f, 0.12f, 0.08f, float(0.34 * _hurt));
-    const float d = 26.0f;
-    c.fill_rect({0, 0, size.x, d}, e);
-    c.fill_rect({0, size.y - d, size.x, d}, e);
-    c.fill_rect({0, d, d, size.y - 2 * d}, e);
-    c.fill_rect({size.x - d, d, d, size.y - 2 * d}, e);
+    // A glow from each edge fading to nothing inside: four bands meeting at
+    // the corners' diagonals, so no straight inner edge shows.
+    const Color e(0.9f, 0.12f, 0.08f, float(0.34 * _hurt)), in = e.with_alpha(0.0f);
+    const float d = EDGE_GLOW;
+    const Vec2 o[4] = {{0.0f, 0.0f}, {size.x, 0.0f}, {size.x, size.y}, {0.0f, size.y}};
+    const Vec2 n[4] = {{d, d}, {size.x - d, d}, {size.x - d, size.y - d}, {d, size.y - d}};
+    for (int k = 0; k < 4; ++k) {
+      const int j = (k + 1) % 4;
+      const Vec2 pts[4] = {o[k], o[j], n[j], n[k]};
+      const Color cols[4] = {e, e, in, in};
+      c.polygon(pts, cols);
+    }
   }
   _draw_top(c, b);
   if (!b.twist.empty()) _twist_chip(c, b.twist, {size.x * 0.5f - (b.last_mode() ? 330.0f : 360.0f), 100.0f}, 16.0f);
@@ -488,15 +494,24 @@ Rect ArenaHud::_banner_plate() const {
   return _warn_plate(_banner_y(), _banner, _banner_px(), 8.0f);
 }
 
+ArenaHud::BannerFade ArenaHud::banner_fade(double age) {
+  // The plate is whole before the words come in and after they have gone,
+  // so nothing of the world shows through it under them.
+  const double left = BANNER_LIFE - age;
+  return {clamp01(BANNER_PLATE_IN * age) * clamp01(BANNER_PLATE_IN * left),
+          clamp01(BANNER_TEXT_IN * age - 1.0) * clamp01(BANNER_TEXT_IN * left - 1.0)};
+}
+
 void ArenaHud::_draw_banner(Canvas& c) {
   if (_banner.empty() || _banner_age > BANNER_LIFE) return;
-  const float a = clamp01(BANNER_LIFE - _banner_age) * clamp01(8.0 * _banner_age);
+  const BannerFade a = banner_fade(_banner_age);
   const float y = _banner_y();
   const int px = _banner_px();
   const Scaled s(c, {size.x * 0.5f, y}, 0.85f + 0.2f * Ui::spring(float(1.6 * _banner_age)));
   // The warnings' plate under it: a pale or brick colour reads on it over any ground.
-  Ui::plate(c, _banner_plate(), 0.9f * a);
-  Ui::put(c, {size.x * 0.5f - 500, y - 26, 1000, 56}, _banner, px, _banner_col.with_alpha(a), 8, true);
+  Ui::plate(c, _banner_plate(), a.plate);
+  if (a.text > 0.0f)
+    Ui::put(c, {size.x * 0.5f - 500, y - 26, 1000, 56}, _banner, px, _banner_col.with_alpha(a.text), 8, true);
 }
 
 void ArenaHud::_draw_count(Canvas& c) {

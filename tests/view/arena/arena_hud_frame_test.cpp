@@ -168,6 +168,7 @@ TEST(ArenaHudFrameDispatch, TheFinalBlowTheResultsAndTheWinnersShow) {
     Frame f(k.mode);
     ASSERT_TRUE(f.to_play());
     f.hud->banner("Hello", Color::white());
+    f.hud->_banner_age = 1.0;  // its words in full
     if (k.result != -2) {
       f.hud->_result = k.result == -3 ? (f.b().last_mode() ? f.h.av->player : f.h.av->my_team) : k.result;
       f.h.av->phase = "over";
@@ -238,7 +239,7 @@ TEST(ArenaHudFrameDispatch, TheBannersPlaceAndFade) {
     bool held;
     float alpha;  // below 0: not painted
   };
-  const Case cases[] = {{0.05, false, 0.4f}, {1.0, true, 1.0f}, {2.5, false, -1.0f}};
+  const Case cases[] = {{0.2, false, 0.6f}, {1.0, true, 1.0f}, {2.5, false, -1.0f}};
   for (const Case& k : cases) {
     f.hud->banner("Gem!", Color::white());
     f.hud->_banner_age = k.age;
@@ -253,6 +254,57 @@ TEST(ArenaHudFrameDispatch, TheBannersPlaceAndFade) {
     EXPECT_NEAR(t->color.a, k.alpha, 1e-3) << k.age;
     EXPECT_NEAR(t->bounds.center().y, k.held ? 236.0f : 150.0f, 12.0f) << k.age;
   }
+}
+
+// Whenever the banner's words show, fading in or out, the plate under them
+// is opaque: no name or bar of the world shows through it.
+TEST(ArenaHudFrameDispatch, TheBannersPlateIsOpaqueWhileItsWordsShow) {
+  Frame f("duo");
+  ASSERT_TRUE(f.to_play());
+  int seen = 0;
+  for (double age = 0.0; age <= ArenaHud::BANNER_LIFE; age += 1.0 / 60.0) {
+    f.hud->banner("Your partner is down!", Color::white());
+    f.hud->_banner_age = age;
+    f.draw();
+    const DrawItem* t = f.text("Your partner is down!");
+    if (!t || t->color.a <= 0.0f) continue;
+    ++seen;
+    const DrawItem* plate = nullptr;
+    for (const DrawItem* p : f.c.of(K::NinePatch))
+      if (p->bounds.x <= t->bounds.x && p->bounds.right() >= t->bounds.right() && p->bounds.y <= t->bounds.center().y &&
+          p->bounds.bottom() >= t->bounds.center().y)
+        plate = p;
+    ASSERT_NE(plate, nullptr) << age;
+    EXPECT_GE(plate->color.a, 0.999f) << "at " << age << " s the words' alpha is " << t->color.a;
+  }
+  EXPECT_GT(seen, 60);
+}
+
+// The storm's and low health's red at the screen's edges fades to nothing
+// well inside, with no band of one colour ending in a straight line.
+TEST(ArenaHudFrameDispatch, TheEdgeGlowFadesInward) {
+  Frame f("last");
+  ASSERT_TRUE(f.to_play());
+  f.hud->_hurt = 1.0;
+  f.draw();
+  auto red = [](Color c) { return std::abs(c.r - 0.9f) < 1e-3f && std::abs(c.g - 0.12f) < 1e-3f; };
+  for (const DrawItem* r : f.c.of(K::Rect)) EXPECT_FALSE(red(r->color) && r->color.a > 0.0f) << "a hard band";
+  int bands = 0;
+  for (const DrawItem* p : f.c.of(K::Polygon)) {
+    if (p->colors.size() != p->points.size() || p->colors.empty() || !red(p->colors[0])) continue;
+    ++bands;
+    float deepest = 0.0f;
+    for (std::size_t i = 0; i < p->points.size(); ++i) {
+      const Vec2 q = p->points[i];
+      const float in = std::min({q.x, q.y, 1280.0f - q.x, 720.0f - q.y});
+      if (in > 1.0f) {
+        EXPECT_EQ(p->colors[i].a, 0.0f) << "the glow still shows " << in << " in";
+        deepest = std::max(deepest, in);
+      }
+    }
+    EXPECT_GE(deepest, 60.0f);
+  }
+  EXPECT_EQ(bands, 4);
 }
 
 TEST(ArenaHudFrameDispatch, CoachingOnlyInTheFirstThreeBattlesAndNeverInDemo) {
