@@ -345,6 +345,12 @@ class ArenaHud : public ArenaHudApi {
   std::array<FeedFit, 2 * FEED> _feed_fit{};
   const FeedFit& _fit_feed(std::size_t slot, std::string_view s, int px, int least, float room);
   void _draw_yard_map(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  // The frame of the map in the top left corner this battle shows (empty: none).
+  Rect _map_frame(const Brawl& b) const;
+  // Where a knight's tag stands, anchored at `at` and reaching `above` over
+  // it and `half` to each side: under the top bar and its lines, and right
+  // of the map in the corner, so none of it hides under them.
+  Vec2 _tag_place(Vec2 at, float above, float half, const Brawl& b, const Rect& lines) const;
   // How far the gems versus plate stands lower than the last-knight one: it
   // is painted over the top bar (plate down to y 82).
   static constexpr float GEMS_VS_DROP = 36.0f;
@@ -456,6 +462,8 @@ class ArenaHud : public ArenaHudApi {
   // that band and the lines.
   Rect _top_band(const Brawl& b) const;
   float _tag_drop(Vec2 at, float above, const Brawl& b, const Rect& lines) const;
+  // How far a tag reaches under its anchor (the player's ammo pips).
+  static constexpr float TAG_BELOW = 26.0f;
   void _down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 at, bool big);
   void _draw_numbers(Canvas& c);
   void _draw_dirs(Canvas& c);

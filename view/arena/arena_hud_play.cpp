@@ -26,6 +26,7 @@ constexpr Color BACKING = Color::rgb(0x1E120C);
 using arena_paint::clamp01;
 
 using arena_paint::Scaled;
+using arena_paint::inked_w;
 
 }  // namespace
 
@@ -199,6 +200,15 @@ float ArenaHud::_tag_drop(Vec2 at, float above, const Brawl& b, const Rect& line
   return dy;
 }
 
+Vec2 ArenaHud::_tag_place(Vec2 at, float above, float half, const Brawl& b, const Rect& lines) const {
+  Vec2 a = at + Vec2{0.0f, _tag_drop(at, above, b, lines)};
+  const Rect map = _map_frame(b);
+  const Rect tag{a.x - half, a.y - above, 2.0f * half, above + TAG_BELOW};
+  if (!map.empty() && tag.x < map.right() + 4.0f && tag.bottom() > map.y && tag.y < map.bottom())
+    a.x = map.right() + 4.0f + half;
+  return a;
+}
+
 void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines) {
   const int eye = view->eye_team();
   for (const auto& hr : b.heroes) {
@@ -229,8 +239,10 @@ void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, cons
     // A knight near the top edge keeps its tag (bubble, crown, name, bar)
     // under the top bar and its lines, readable and off their discs.
     const bool speaks = _says.find(h.idx) != _says.end();
-    const Vec2 a = *at + Vec2{0.0f, _tag_drop(*at, speaks ? 92.0f : 52.0f, b, lines)};
     const float w = mine ? 112.0f : 92.0f, hh = mine ? 16.0f : 12.0f;
+    // As wide as its name or its bar with the gem count beside it.
+    const float half = std::max(0.5f * inked_w(Ui::font(), h.name, mine ? 20 : 18, 4.0f), 0.5f * w + 32.0f);
+    const Vec2 a = _tag_place(*at, speaks ? 92.0f : 52.0f, half, b, lines);
     const Color col = mine ? Color::rgb(0x5CE08A) : view->team_col(h.team);
     const Rect bar{a.x - w * 0.5f, a.y - hh * 0.5f, w, hh};
     const Rect back{bar.x - 3, bar.y - 3, bar.w + 6, bar.h + 6};

@@ -315,6 +315,50 @@ TEST(ArenaHudLayout, KnightsNearTheTopKeepTheirTagsUnderTheTopBar) {
     }
 }
 
+// A knight in the top left corner keeps his name and bar beside the map
+// there, not under it, in both languages.
+TEST(ArenaHudLayout, KnightsInTheTopLeftKeepTheirTagsOffTheMap) {
+  for (const Vec2 sz : SIZES)
+    for (const char* lang : LANGS) {
+      const Trace tr("last", sz, lang);
+      SCOPED_TRACE(tr.s);
+      T::set_lang(lang);
+      Layout f("last", "", sz);
+      ASSERT_TRUE(f.h.run_into_play(60));
+      Profile::data["arena_played"] = 5;
+      f.hud->size = sz;
+      Brawl::Hero* k = nullptr;
+      for (const auto& x : f.b().knights)
+        if (x->idx != f.h.av->player && x->alive && x->team != f.me().team) k = x.get();
+      ASSERT_NE(k, nullptr);
+      for (auto& x : f.b().heroes)
+        if (x->is_knight() && x.get() != k && x->idx != f.h.av->player) x->alive = false;
+      f.b().sight = MapData::INF;
+      k->reveal = 5.0;
+      const Rect map = f.hud->_map_frame(f.b());
+      ASSERT_FALSE(map.empty());
+      // Up and to the left of the player until his head stands over the map's right half.
+      bool placed = false;
+      for (float d = 1.0f; d < 60.0f && !placed; d += 0.25f)
+        for (float dx = 0.0f; dx < 60.0f && !placed; dx += 0.5f) {
+          const Vec2 p = f.me().unit->pos + Vec2{-dx, -d};
+          const auto q = f.hud->_screen_any(p, 2.2f);
+          if (q && q->y > map.y + 20.0f && q->y < map.bottom() - 40.0f && q->x > map.center().x &&
+              q->x < map.right() - 10.0f) {
+            k->unit->pos = p;
+            placed = true;
+          }
+        }
+      ASSERT_TRUE(placed);
+      f.h.run(2);
+      f.draw();
+      const DrawItem* name = f.text(k->name);
+      ASSERT_NE(name, nullptr) << "the knight's name shows";
+      EXPECT_FALSE(meets(inked(*name), map)) << where(inked(*name)) << " on the map " << where(map);
+    }
+  T::set_lang("en");
+}
+
 // The first battles' coaching lines stand on plates of their own, so a
 // team-mate's name under one does not run through it.
 TEST(ArenaHudLayout, CoachingLinesStandOnTheirPlates) {
