@@ -60,6 +60,7 @@ class ArenaHud : public ArenaHudApi {
     int64_t amount = 0;
     int px = 26;
     double bump = 9.0;
+    Vec2 nudge;  // on the screen, off the tags, the plates and the other numbers
   };
   struct FeedEntry {
     int by = -1, who = -1;
@@ -466,6 +467,12 @@ class ArenaHud : public ArenaHudApi {
   static constexpr float TAG_BELOW = 26.0f;
   void _down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 at, bool big);
   void _draw_numbers(Canvas& c);
+  // What the numbers keep off this frame: the knights' tags (from
+  // _draw_bars) and the warnings' plates (from the hint lines and the
+  // banner); their room is kept.
+  std::vector<Rect> _tag_boxes, _plate_boxes, _number_boxes;
+  // A number's box on the screen at `p` with its scale.
+  static Rect number_box(const Number& n, Vec2 p, float scale);
   void _draw_dirs(Canvas& c);
   void _draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines);
   void _hint_line(Canvas& c, float top, float h, std::string_view text, int px, Color col, float outline);

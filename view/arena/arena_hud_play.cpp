@@ -120,8 +120,9 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
   const bool alive = me && me->alive;
   const bool play = ph == "play";
   const Rect lines = _top_lines(b);
+  _tag_boxes.clear();
+  _plate_boxes.clear();
   _draw_bars(c, b, me, lines);
-  _draw_numbers(c);
   _draw_arrows(c, b, me, lines);
   _draw_dirs(c);
   // Danger pulse: low health or the storm throbs the edge.
@@ -131,6 +132,9 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
       _hurt = std::max(_hurt, 0.45 + 0.35 * std::sin(_clock * (burnt ? 9.0 : 6.0)));
   }
   _draw_hints(c, b, me, lines);
+  // Over the hints' plates but placed off them, the tags and one another.
+  if (const Rect banner = _banner_plate(); !banner.empty()) _plate_boxes.push_back(banner);
+  _draw_numbers(c);
   if (_hurt > 0.0) {
     // A glow from each edge fading to nothing inside: four bands meeting at
     // the corners' diagonals, so no straight inner edge shows.
@@ -243,6 +247,7 @@ void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, cons
     // As wide as its name or its bar with the gem count beside it.
     const float half = std::max(0.5f * inked_w(Ui::font(), h.name, mine ? 20 : 18, 4.0f), 0.5f * w + 32.0f);
     const Vec2 a = _tag_place(*at, speaks ? 92.0f : 52.0f, half, b, lines);
+    _tag_boxes.push_back({a.x - half, a.y - (speaks ? 92.0f : 52.0f), 2.0f * half, (speaks ? 92.0f : 52.0f) + TAG_BELOW});
     const Color col = mine ? Color::rgb(0x5CE08A) : view->team_col(h.team);
     const Rect bar{a.x - w * 0.5f, a.y - hh * 0.5f, w, hh};
     const Rect back{bar.x - 3, bar.y - 3, bar.w + 6, bar.h + 6};
@@ -311,17 +316,59 @@ void ArenaHud::_down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 
   c.fill_rect({at.x - t * 0.5f, at.y - k, t, 2 * k}, pc);
 }
 
+Rect ArenaHud::number_box(const Number& n, Vec2 p, float scale) {
+  const float outline = std::max(5.0f, float(n.px) / 5.0f);
+  const FontPtr f = Ui::display();
+  const Rect ink = f ? Ui::ink(f, n.text, n.px) : Rect{0.0f, -0.7f * float(n.px), 0.6f * float(n.px), 0.7f * float(n.px)};
+  const float w = (ink.w + 2.0f * outline) * scale, h = (ink.h + 2.0f * outline) * scale;
+  return {p.x - 0.5f * w, p.y - 0.5f * h, w, h};
+}
+
 void ArenaHud::_draw_numbers(Canvas& c) {
-  for (const Number& n : _numbers) {
-    if (!n.on) continue;
-    const auto at = _screen(n.pos);
-    if (!at) continue;
-    const Vec2 p{at->x, at->y - 46.0f * Ui::cubic(float(n.age / 0.9))};
-    const float kick = 1.0f + 0.45f * float(std::max(0.0, 1.0 - n.bump / 0.14));
-    const Scaled s(c, p, (0.8f + 0.5f * Ui::spring(float(2.0 * n.age))) * kick);
-    Ui::put(c, {p.x - 80, p.y - 20, 160, 40}, n.text, n.px, n.color.with_alpha(clamp01(1.6 - 1.8 * n.age)),
-            std::max(5.0f, float(n.px) / 5.0f), false, Ui::display());
-  }
+  _number_boxes.clear();
+  auto meets = [](const Rect& a, const Rect& b) {
+    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+  };
+  auto free = [&](const Rect& r) {
+    for (const auto* list : {&_tag_boxes, &_plate_boxes, &_number_boxes})
+      for (const Rect& o : *list)
+        if (meets(r, o)) return false;
+    return r.y >= 0.0f && r.bottom() <= size.y;
+  };
+  // The oldest first: a fresh number finds its room around those already risen.
+  static constexpr int STEPS = 10;
+  static constexpr float STEP = 14.0f;
+  for (int pass = 0; pass < 2; ++pass)
+    for (Number& n : _numbers) {
+      if (!n.on || (pass == 0) != (n.age >= 0.3)) continue;
+      const auto at = _screen(n.pos);
+      if (!at) continue;
+      const Vec2 p0{at->x, at->y - 46.0f * Ui::cubic(float(n.age / 0.9))};
+      const float kick = 1.0f + 0.45f * float(std::max(0.0, 1.0 - n.bump / 0.14));
+      const float scale = (0.8f + 0.5f * Ui::spring(float(2.0 * n.age))) * kick;
+      // Its place of the last frame while that is free, else the nearest free
+      // one stepping up, to the sides and down; crowded out, it stays put.
+      const Rect was = number_box(n, p0 + n.nudge, scale);
+      if (!free(was)) {
+        Vec2 best = n.nudge;
+        bool found = free(number_box(n, p0, scale));
+        if (found) best = {};
+        for (int k = 1; k <= STEPS && !found; ++k)
+          for (const Vec2 d : {Vec2{0.0f, -1.0f}, Vec2{1.0f, 0.0f}, Vec2{-1.0f, 0.0f}, Vec2{0.0f, 1.0f}}) {
+            if (free(number_box(n, p0 + d * (STEP * float(k)), scale))) {
+              best = d * (STEP * float(k));
+              found = true;
+              break;
+            }
+          }
+        n.nudge = best;
+      }
+      const Vec2 p = p0 + n.nudge;
+      _number_boxes.push_back(number_box(n, p, scale));
+      const Scaled s(c, p, scale);
+      Ui::put(c, {p.x - 80, p.y - 20, 160, 40}, n.text, n.px, n.color.with_alpha(clamp01(1.6 - 1.8 * n.age)),
+              std::max(5.0f, float(n.px) / 5.0f), false, Ui::display());
+    }
 }
 
 void ArenaHud::_draw_dirs(Canvas& c) {
@@ -342,8 +389,10 @@ void ArenaHud::_hint_line(Canvas& c, float top, float h, std::string_view text, 
   // shrinking by 2 px (to 22 at least) until it fits.
   const float room = std::max(200.0f, 2.0f * (size.x * 0.5f - 384.0f));
   while (px > 22 && Ui::ink(Ui::font_for(px), text, px).w > room) px -= 2;
-  // On the warnings' plate, over the world's names, numbers and bubbles.
-  Ui::plate(c, _warn_plate(top + h * 0.5f, text, px, outline), 0.9f);
+  // On the warnings' plate, over the world's names and bubbles; the numbers keep off it.
+  const Rect plate = _warn_plate(top + h * 0.5f, text, px, outline);
+  _plate_boxes.push_back(plate);
+  Ui::plate(c, plate, 0.9f);
   Ui::put(c, {size.x * 0.5f - room * 0.5f, top, room, h}, text, px, col, outline, true);
 }
 

@@ -271,6 +271,56 @@ TEST(ArenaHudLayout, TheStormWarningStandsOnItsPlateOverTheWorldsLabels) {
   T::set_lang("en");
 }
 
+// Damage numbers over a knight by the player, in the storm, under its
+// warning: each keeps off the knights' names, the warning's plate and the
+// other numbers.
+TEST(ArenaHudLayout, DamageNumbersKeepOffTagsPlatesAndEachOther) {
+  for (const Vec2 sz : SIZES)
+    for (const char* lang : LANGS) {
+      const Trace tr("last", sz, lang);
+      SCOPED_TRACE(tr.s);
+      T::set_lang(lang);
+      Layout f("last", "", sz);
+      ASSERT_TRUE(f.h.run_into_play(60));
+      Profile::data["arena_played"] = 5;
+      f.hud->size = sz;
+      Brawl::Hero* k = nullptr;
+      for (const auto& x : f.b().knights)
+        if (x->idx != f.h.av->player && x->alive) k = x.get();
+      ASSERT_NE(k, nullptr);
+      f.b().sight = MapData::INF;
+      k->reveal = 5.0;
+      k->unit->pos = f.me().unit->pos + Vec2{4.0f, -1.0f};
+      f.h.run(2);
+      const Vec2 d = f.me().unit->pos - f.b().storm_c;
+      f.b().storm_half = std::max(std::abs(d.x), std::abs(d.y)) - 1.0;
+      const glm::vec3 head{k->unit->pos.x, 3.0f, k->unit->pos.y};
+      for (int i = 0; i < 3; ++i) f.hud->blow(head, k->unit->id, 450, Color::rgb(0xFFE45C));
+      f.hud->blow(head, k->unit->id, 200, Color::rgb(0x9CD0FF));
+      f.hud->number(head, "145", Color::white());
+      f.hud->update(0.25);
+      f.draw();
+      f.draw();  // a second frame: the places found stand
+      std::vector<Rect> numbers, names, plates;
+      for (const DrawItem& it : f.c.items()) {
+        if (it.kind == K::NinePatch) plates.push_back(it.bounds);
+        if (it.kind != K::Text) continue;
+        if (it.text == "1350" || it.text == "200" || it.text == "145") numbers.push_back(inked(it));
+        for (const auto& x : f.b().knights)
+          if (it.text == x->name) names.push_back(inked(it));
+      }
+      ASSERT_EQ(numbers.size(), 3u);
+      ASSERT_FALSE(names.empty());
+      for (std::size_t i = 0; i < numbers.size(); ++i) {
+        for (const Rect& n : names) EXPECT_FALSE(meets(numbers[i], n)) << where(numbers[i]) << " on a name " << where(n);
+        for (const Rect& p : plates) EXPECT_FALSE(meets(numbers[i], p)) << where(numbers[i]) << " on a plate " << where(p);
+        for (std::size_t j = i + 1; j < numbers.size(); ++j)
+          EXPECT_FALSE(meets(numbers[i], numbers[j])) << where(numbers[i]) << " on " << where(numbers[j]);
+      }
+    }
+  T::set_lang("en");
+}
+
 // A knight near the top edge keeps its name and bar under the top bar's
 // plate and discs (and its lines), in a last-knight battle and in gems.
 TEST(ArenaHudLayout, KnightsNearTheTopKeepTheirTagsUnderTheTopBar) {
