@@ -277,7 +277,9 @@ class ArenaHud : public ArenaHudApi {
   static QueueShown queue_shown(const Json& queue);
   // The fighter counts as owned (unlocked, or every card open).
   bool _owned(std::string_view id) const;
-  void _art_crop(Canvas& c, std::string_view id, const Rect& r, Color tint = Color::white());
+  // `shape` (with its corner radius), when not empty, cuts the picture to a round box.
+  void _art_crop(Canvas& c, std::string_view id, const Rect& r, Color tint = Color::white(), const Rect& shape = {},
+                 float radius = 0.0f);
   void _draw_sign_badge(Canvas& c, std::string_view id, Vec2 at);
   void _bar(Canvas& c, Vec2 at, float w, std::string_view label, float k, Color col);
   // A key in the pick and search phases (a physical place): arrows walk the
@@ -581,6 +583,7 @@ class ArenaHud : public ArenaHudApi {
   static constexpr float RANK_Y = 120.0f;
   // Row i of the results table once slid in, and the table with its column heads.
   Rect _result_row(const Brawl& b, int i) const;
+  static constexpr float RESULT_ROUND = 14.0f;  // the rows' corner radius
   Rect _result_table(const Brawl& b);
   // Where the share toast stands over the results: 128 above the share
   // button, or where that would cover the table, in the top right corner.

@@ -184,19 +184,25 @@ std::array<float, 4> ArenaHud::gauges(const Brawl::Kit& k) {
           float((k.speed - 5.2) / 2.2)};
 }
 
-void ArenaHud::_art_crop(Canvas& c, std::string_view id, const Rect& r, Color tint) {
+void ArenaHud::_art_crop(Canvas& c, std::string_view id, const Rect& r, Color tint, const Rect& shape, float radius) {
+  auto paint = [&](const TexturePtr& t, const Rect& into, const Rect& from) {
+    if (shape.w > 0.0f && shape.h > 0.0f)
+      arena_paint::image_in_round(c, t, into, from, shape, radius, tint);
+    else
+      c.image(t, into, tint, from);
+  };
   auto sp = splash.find(id);
   if (sp == splash.end() || !sp->second) {
     auto p = portraits.find(id);
     if (p == portraits.end() || !p->second) return;
     const float side = std::min(r.w, r.h);
-    c.image(p->second, {r.x + (r.w - side) * 0.5f, r.y + (r.h - side) * 0.5f, side, side}, tint);
+    paint(p->second, {r.x + (r.w - side) * 0.5f, r.y + (r.h - side) * 0.5f, side, side}, {});
     return;
   }
   const TexturePtr& t = sp->second;
   const FighterFaces::Crop cut = crop_region(face_of(id), float(t->width()), float(t->height()), r);
   if (cut.from.w <= 0.0f || cut.from.h <= 0.0f) return;
-  c.image(t, cut.into, tint, cut.from);
+  paint(t, cut.into, cut.from);
 }
 
 void ArenaHud::_draw_sign_badge(Canvas& c, std::string_view id, Vec2 at) {
