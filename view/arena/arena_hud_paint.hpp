@@ -73,6 +73,13 @@ inline void image_in_round(Canvas& c, const TexturePtr& t, const Rect& into, con
                            float radius, Color tint) {
   if (!t || into.w <= 0.0f || into.h <= 0.0f) return;
   const Rect region = from.w > 0.0f && from.h > 0.0f ? from : Rect{0.0f, 0.0f, float(t->width()), float(t->height())};
+  // Wholly inside: one piece.
+  if (into.y >= shape.y && into.bottom() <= shape.bottom() &&
+      into.x >= shape.x + std::max(round_inset(shape, radius, into.y), round_inset(shape, radius, into.bottom())) &&
+      into.right() <= shape.right() - std::max(round_inset(shape, radius, into.y), round_inset(shape, radius, into.bottom()))) {
+    c.image(t, into, tint, region);
+    return;
+  }
   const float y1 = std::min(into.bottom(), shape.bottom());
   for (float y = std::max(into.y, shape.y); y < y1; y += 1.0f) {
     const float h = std::min(1.0f, y1 - y);

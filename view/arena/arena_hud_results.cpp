@@ -270,13 +270,14 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
     ci.round_box(r, RESULT_ROUND, fill.with_alpha(0.92f * a), (mine ? Ui::GOLD : Ui::INK).with_alpha(a), mine ? 4.0f : 3.0f);
     const float cy = r.y + r.h * 0.5f;
     // The fighter's face, as on the cards (a whole figure would be a few pixels tall here).
-    const float ps = std::min(40.0f, r.h - 4.0f);
+    // As tall as the row's inside; in the short rows past the rounded end.
+    const float ps = std::min(40.0f, r.h - 8.0f), fx = solo ? RESULT_ROUND : 10.0f;
     if (splash.find(h->def_id) == splash.end() && portraits.find(h->def_id) == portraits.end())
       // The layer's own table keeps each portrait after the first look-up.
       portraits.emplace(h->def_id, Ui::portrait(h->def_id));
     // Cut to the row's inside, so it stays within the rounded end and the border.
     const float bw = mine ? 4.0f : 3.0f;
-    _art_crop(ci, h->def_id, {r.x + 10.0f, cy - ps * 0.5f, ps, ps}, Color(1, 1, 1, a),
+    _art_crop(ci, h->def_id, {r.x + fx, cy - ps * 0.5f, ps, ps}, Color(1, 1, 1, a),
               {r.x + bw, r.y + bw, r.w - 2.0f * bw, r.h - 2.0f * bw}, RESULT_ROUND - bw);
     if (solo) {
       if (h->place <= 0)
