@@ -240,9 +240,11 @@ class ArenaHud : public ArenaHudApi {
   bool all_open = false;  // every card counts as owned (developer runs)
   Rect _art_rect() const { return {14.0f, 108.0f, ART_W, size.y - 218.0f}; }
   Rect _card_rect(int i) const;
-  // 0 the stats box, 1 the oath slot, 2 the daily box; empty where the
-  // battle shows none (no slot nor daily box in gems, no daily box online).
+  // 0 the stats box, 1 the oath slot, 2 the daily box, 3 the mode's goal;
+  // empty where the battle shows none (gems: the goal in the slot's place
+  // and no daily box; no daily box online; the goal only in gems).
   Rect _under_rect(int i) const;
+  void _draw_goal(Canvas& c, const Rect& r);
   Rect _fight_rect() const { return {size.x - 282.0f, size.y - 112.0f, 258.0f, 84.0f}; }
   Rect _back_rect() const { return {28.0f, size.y - 98.0f, 170.0f, 64.0f}; }
   Rect _oath_slot() const { return _under_rect(1); }

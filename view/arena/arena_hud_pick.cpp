@@ -106,7 +106,12 @@ Rect ArenaHud::_under_rect(int i) const {
   // The stats box takes the room of what the battle does not show: the whole
   // row in gems, the daily box's place in an online battle.
   const bool gems = _mode == "gems", daily_on = !gems && !(view && !view->net_url.empty());
-  if (gems) return i == 0 ? Rect{x0, top, all, h} : Rect{};
+  // Gems has no oath slot: its place holds the mode's goal.
+  if (gems) {
+    const float stats = all - oath_w - 12.0f;
+    return i == 0 ? Rect{x0, top, stats, h} : i == 3 ? Rect{x0 + stats + 12.0f, top, oath_w, h} : Rect{};
+  }
+  if (i == 3) return {};
   const float daily = daily_on ? std::clamp(0.32f * all, 270.0f, 340.0f) : 0.0f;
   const float stats = all - oath_w - 12.0f - (daily_on ? daily + 12.0f : 0.0f);
   if (i == 1) return {x0 + stats + 12.0f, top, oath_w, h};
@@ -344,6 +349,25 @@ void ArenaHud::_draw_stats(Canvas& c) {
   for (std::size_t i = 0; i < 4; ++i) _bar(c, {x, y + 38.0f * float(i)}, bw, T::t(LABELS[i]), k[i], COLS[i]);
 }
 
+void ArenaHud::_draw_goal(Canvas& c, const Rect& r) {
+  if (r.empty()) return;
+  // A heap of gems over the mode's one line (the mode plate above names it).
+  c.round_box(r, 18.0f, Color(0.16f, 0.1f, 0.06f, 0.94f), Ui::GOLD, 3.0f);
+  const std::vector<std::string>& lines = _wrap(T::t("bt_gems_d"), 19, r.w - 28.0f);
+  const float text_h = 26.0f * float(lines.size());
+  const float heap = std::min(90.0f, r.h - text_h - 24.0f);
+  const Vec2 mid{r.center().x, r.y + 12.0f + heap * 0.5f};
+  const float g = heap * 0.22f;
+  for (const Vec2 d : {Vec2{-1.1f, 0.45f}, Vec2{1.1f, 0.45f}, Vec2{0.0f, 0.55f}, Vec2{-0.55f, -0.35f}, Vec2{0.55f, -0.35f}})
+    Ui::gem(c, mid + d * g * 1.15f, g);
+  float y = r.y + 12.0f + heap + 4.0f;
+  for (const std::string& line : lines) {
+    if (y + 26.0f > r.bottom() - 4.0f) break;
+    Ui::put(c, {r.x + 8.0f, y, r.w - 16.0f, 26.0f}, line, 19, Ui::CREAM);
+    y += 26.0f;
+  }
+}
+
 void ArenaHud::_draw_pick(Canvas& c) {
   if (!view) return;
   const float W = size.x, H = size.y;
@@ -369,6 +393,7 @@ void ArenaHud::_draw_pick(Canvas& c) {
   _draw_stats(c);
   // 10-11. The ranked tag or the rank bar, the daily box and the oath slot.
   if (online) _draw_ranked_tag(c, {W - 250.0f, 34.0f});
+  if (gems) _draw_goal(c, _under_rect(3));
   if (!gems) {
     if (!online) {
       _draw_rank(c, {W - 250.0f, 34.0f}, 150.0f, no_animation(), 0.0);
