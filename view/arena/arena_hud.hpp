@@ -352,10 +352,6 @@ class ArenaHud : public ArenaHudApi {
   void _draw_yard_map(Canvas& c, const Brawl& b, const Brawl::Hero* me);
   // The frame of the map in the top left corner this battle shows (empty: none).
   Rect _map_frame(const Brawl& b) const;
-  // Where a knight's tag stands, anchored at `at` and reaching `above` over
-  // it and `half` to each side: under the top bar and its lines, and right
-  // of the map in the corner, so none of it hides under them.
-  Vec2 _tag_place(Vec2 at, float above, float half, const Brawl& b, const Rect& lines) const;
   // How far the gems versus plate stands lower than the last-knight one: it
   // is painted over the top bar (plate down to y 82).
   static constexpr float GEMS_VS_DROP = 36.0f;
@@ -416,6 +412,12 @@ class ArenaHud : public ArenaHudApi {
   };
   static constexpr float POINTER_GAP = 4.0f;
   static constexpr std::size_t BUTTONS = 8;
+  // Where a knight's tag stands, anchored at `at` and reaching `above` over
+  // it and `half` to each side: under the top bar and its lines, right of
+  // the map in the corner, left of the knock-out feed and over the round
+  // `buttons`, so none of it hides under them.
+  Vec2 _tag_place(Vec2 at, float above, float half, const Brawl& b, const Rect& lines,
+                  std::span<const Disc> buttons = {}) const;
   // The round buttons the play layer paints this frame, at their largest (super's pulse, a held tool).
   std::size_t _button_discs(const Brawl& b, const Brawl::Hero* me, std::array<Disc, BUTTONS>& out) const;
   // `boxes` (those not empty) are kept clear as well: the lines under the top

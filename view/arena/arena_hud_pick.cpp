@@ -355,12 +355,13 @@ void ArenaHud::_draw_goal(Canvas& c, const Rect& r) {
   c.round_box(r, 18.0f, Color(0.16f, 0.1f, 0.06f, 0.94f), Ui::GOLD, 3.0f);
   const std::vector<std::string>& lines = _wrap(T::t("bt_gems_d"), 19, r.w - 28.0f);
   const float text_h = 26.0f * float(lines.size());
-  const float heap = std::min(90.0f, r.h - text_h - 24.0f);
-  const Vec2 mid{r.center().x, r.y + 12.0f + heap * 0.5f};
-  const float g = heap * 0.22f;
-  for (const Vec2 d : {Vec2{-1.1f, 0.45f}, Vec2{1.1f, 0.45f}, Vec2{0.0f, 0.55f}, Vec2{-0.55f, -0.35f}, Vec2{0.55f, -0.35f}})
-    Ui::gem(c, mid + d * g * 1.15f, g);
-  float y = r.y + 12.0f + heap + 4.0f;
+  const float heap = std::clamp(r.h - text_h - 40.0f, 0.0f, 96.0f);
+  const float top = r.y + (r.h - heap - 10.0f - text_h) * 0.5f;
+  const Vec2 mid{r.center().x, top + heap * 0.5f};
+  const float g = heap * 0.26f;
+  for (const Vec2 d : {Vec2{-0.6f, -0.5f}, Vec2{0.6f, -0.5f}, Vec2{-1.2f, 0.5f}, Vec2{0.0f, 0.5f}, Vec2{1.2f, 0.5f}})
+    Ui::gem(c, mid + d * g * 1.5f, g);
+  float y = top + heap + 10.0f;
   for (const std::string& line : lines) {
     if (y + 26.0f > r.bottom() - 4.0f) break;
     Ui::put(c, {r.x + 8.0f, y, r.w - 16.0f, 26.0f}, line, 19, Ui::CREAM);

@@ -204,17 +204,29 @@ float ArenaHud::_tag_drop(Vec2 at, float above, const Brawl& b, const Rect& line
   return dy;
 }
 
-Vec2 ArenaHud::_tag_place(Vec2 at, float above, float half, const Brawl& b, const Rect& lines) const {
+Vec2 ArenaHud::_tag_place(Vec2 at, float above, float half, const Brawl& b, const Rect& lines,
+                          std::span<const Disc> buttons) const {
   Vec2 a = at + Vec2{0.0f, _tag_drop(at, above, b, lines)};
-  const Rect map = _map_frame(b);
-  const Rect tag{a.x - half, a.y - above, 2.0f * half, above + TAG_BELOW};
-  if (!map.empty() && tag.x < map.right() + 4.0f && tag.bottom() > map.y && tag.y < map.bottom())
+  auto tag = [&] { return Rect{a.x - half, a.y - above, 2.0f * half, above + TAG_BELOW}; };
+  auto across = [](const Rect& t, const Rect& k) { return !k.empty() && t.bottom() > k.y && t.y < k.bottom(); };
+  if (const Rect map = _map_frame(b); across(tag(), map) && tag().x < map.right() + 4.0f)
     a.x = map.right() + 4.0f + half;
+  if (const Rect feed = _pointer_boxes(b, {})[2]; across(tag(), feed) && tag().right() > feed.x - 4.0f)
+    a.x = feed.x - 4.0f - half;
+  // Over a button it rises clear of it (the buttons stand low on the screen).
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Disc& k : buttons) {
+      const Rect t = tag();
+      const Vec2 n{std::clamp(k.c.x, t.x, t.right()), std::clamp(k.c.y, t.y, t.bottom())};
+      if ((n - k.c).length() < k.r + 4.0f) a.y -= t.bottom() - (k.c.y - k.r - 4.0f);
+    }
   return a;
 }
 
 void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines) {
   const int eye = view->eye_team();
+  std::array<Disc, BUTTONS> btn{};
+  const std::span<const Disc> buttons(btn.data(), _button_discs(b, me, btn));
   for (const auto& hr : b.heroes) {
     const Brawl::Hero& h = *hr;
     if (!h.alive || !h.unit || !b.sees(eye, h.idx)) continue;
@@ -246,7 +258,7 @@ void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, cons
     const float w = mine ? 112.0f : 92.0f, hh = mine ? 16.0f : 12.0f;
     // As wide as its name or its bar with the gem count beside it.
     const float half = std::max(0.5f * inked_w(Ui::font(), h.name, mine ? 20 : 18, 4.0f), 0.5f * w + 32.0f);
-    const Vec2 a = _tag_place(*at, speaks ? 92.0f : 52.0f, half, b, lines);
+    const Vec2 a = _tag_place(*at, speaks ? 92.0f : 52.0f, half, b, lines, buttons);
     _tag_boxes.push_back({a.x - half, a.y - (speaks ? 92.0f : 52.0f), 2.0f * half, (speaks ? 92.0f : 52.0f) + TAG_BELOW});
     const Color col = mine ? Color::rgb(0x5CE08A) : view->team_col(h.team);
     const Rect bar{a.x - w * 0.5f, a.y - hh * 0.5f, w, hh};

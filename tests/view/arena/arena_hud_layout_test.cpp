@@ -365,47 +365,64 @@ TEST(ArenaHudLayout, KnightsNearTheTopKeepTheirTagsUnderTheTopBar) {
     }
 }
 
-// A knight in the top left corner keeps his name and bar beside the map
-// there, not under it, in both languages.
-TEST(ArenaHudLayout, KnightsInTheTopLeftKeepTheirTagsOffTheMap) {
-  for (const Vec2 sz : SIZES)
-    for (const char* lang : LANGS) {
-      const Trace tr("last", sz, lang);
-      SCOPED_TRACE(tr.s);
-      T::set_lang(lang);
-      Layout f("last", "", sz);
-      ASSERT_TRUE(f.h.run_into_play(60));
-      Profile::data["arena_played"] = 5;
-      f.hud->size = sz;
-      Brawl::Hero* k = nullptr;
-      for (const auto& x : f.b().knights)
-        if (x->idx != f.h.av->player && x->alive && x->team != f.me().team) k = x.get();
-      ASSERT_NE(k, nullptr);
-      for (auto& x : f.b().heroes)
-        if (x->is_knight() && x.get() != k && x->idx != f.h.av->player) x->alive = false;
-      f.b().sight = MapData::INF;
-      k->reveal = 5.0;
-      const Rect map = f.hud->_map_frame(f.b());
-      ASSERT_FALSE(map.empty());
-      // Up and to the left of the player until his head stands over the map's right half.
-      bool placed = false;
-      for (float d = 1.0f; d < 60.0f && !placed; d += 0.25f)
-        for (float dx = 0.0f; dx < 60.0f && !placed; dx += 0.5f) {
-          const Vec2 p = f.me().unit->pos + Vec2{-dx, -d};
-          const auto q = f.hud->_screen_any(p, 2.2f);
-          if (q && q->y > map.y + 20.0f && q->y < map.bottom() - 40.0f && q->x > map.center().x &&
-              q->x < map.right() - 10.0f) {
-            k->unit->pos = p;
-            placed = true;
+// A knight by the map in the top left corner, under the knock-out feed or
+// behind the attack button keeps his name beside the panel or over the
+// button, not under it, in both languages.
+TEST(ArenaHudLayout, KnightsTagsKeepOffTheMapTheFeedAndTheButtons) {
+  enum Where { MAP, FEED, ATTACK };
+  for (const Where w : {MAP, FEED, ATTACK})
+    for (const Vec2 sz : SIZES)
+      for (const char* lang : LANGS) {
+        const Trace tr(w == MAP ? "map" : w == FEED ? "feed" : "attack", sz, lang);
+        SCOPED_TRACE(tr.s);
+        T::set_lang(lang);
+        Layout f("last", "", sz);
+        ASSERT_TRUE(f.h.run_into_play(60));
+        Profile::data["arena_played"] = 5;
+        f.hud->size = sz;
+        Brawl::Hero* k = nullptr;
+        for (const auto& x : f.b().knights)
+          if (x->idx != f.h.av->player && x->alive && x->team != f.me().team) k = x.get();
+        ASSERT_NE(k, nullptr);
+        std::vector<int> others;
+        for (auto& x : f.b().heroes)
+          if (x->is_knight() && x.get() != k && x->idx != f.h.av->player) {
+            x->alive = false;
+            others.push_back(x->idx);
           }
-        }
-      ASSERT_TRUE(placed);
-      f.h.run(2);
-      f.draw();
-      const DrawItem* name = f.text(k->name);
-      ASSERT_NE(name, nullptr) << "the knight's name shows";
-      EXPECT_FALSE(meets(inked(*name), map)) << where(inked(*name)) << " on the map " << where(map);
-    }
+        if (w == FEED)
+          for (int i = 0; i < 3; ++i) f.hud->fell(f.h.av->player, others[std::size_t(i)], false);
+        f.hud->update(0.5);
+        f.b().sight = MapData::INF;
+        k->reveal = 5.0;
+        // The panel or the button kept clear, and where the knight's head is put.
+        const Rect map = f.hud->_map_frame(f.b());
+        const Rect feed{f.hud->_feed_row(0).x, f.hud->_feed_row(0).y, f.hud->_feed_row(0).w,
+                        f.hud->_feed_row(2).bottom() - f.hud->_feed_row(0).y};
+        const Vec2 attack = f.hud->_attack_at();
+        const Rect aim = w == MAP    ? Rect{map.center().x, map.y + 20.0f, map.right() - 10.0f - map.center().x, map.h - 60.0f}
+                         : w == FEED ? Rect{feed.x + 40.0f, feed.y + 30.0f, feed.w - 80.0f, feed.h - 10.0f}
+                                     : Rect{attack.x - 40.0f, attack.y - 60.0f, 80.0f, 40.0f};
+        bool placed = false;
+        for (float dy = -60.0f; dy < 60.0f && !placed; dy += 0.25f)
+          for (float dx = -60.0f; dx < 60.0f && !placed; dx += 0.5f) {
+            const Vec2 p = f.me().unit->pos + Vec2{dx, dy};
+            const auto q = f.hud->_screen_any(p, 2.2f);
+            if (q && aim.contains(*q)) {
+              k->unit->pos = p;
+              placed = true;
+            }
+          }
+        ASSERT_TRUE(placed);
+        f.h.run(1);
+        f.draw();
+        const DrawItem* name = f.text(k->name);
+        ASSERT_NE(name, nullptr) << "the knight's name shows";
+        const Rect ink = inked(*name);
+        if (w == MAP) EXPECT_FALSE(meets(ink, map)) << where(ink) << " on the map " << where(map);
+        if (w == FEED) EXPECT_FALSE(meets(ink, feed)) << where(ink) << " on the feed " << where(feed);
+        if (w == ATTACK) EXPECT_FALSE(meets(ink, attack, 106.0f)) << where(ink) << " on the attack button";
+      }
   T::set_lang("en");
 }
 
