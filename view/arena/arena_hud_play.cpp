@@ -225,8 +225,14 @@ Vec2 ArenaHud::_tag_place(Vec2 at, float above, float half, const Brawl& b, cons
 
 void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines) {
   const int eye = view->eye_team();
+  // The round buttons the tags keep off; not the see-through stick, over
+  // which a tag reads well.
   std::array<Disc, BUTTONS> btn{};
-  const std::span<const Disc> buttons(btn.data(), _button_discs(b, me, btn));
+  const std::size_t nb = _button_discs(b, me, btn);
+  const Vec2 stick = _joy_touch != -1 ? _joy_origin : _joy_rest();
+  const auto end = std::remove_if(btn.begin(), btn.begin() + std::ptrdiff_t(nb),
+                                  [&](const Disc& d) { return d.c.x == stick.x && d.c.y == stick.y; });
+  const std::span<const Disc> buttons(btn.data(), std::size_t(end - btn.begin()));
   for (const auto& hr : b.heroes) {
     const Brawl::Hero& h = *hr;
     if (!h.alive || !h.unit || !b.sees(eye, h.idx)) continue;

@@ -275,10 +275,9 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
     if (splash.find(h->def_id) == splash.end() && portraits.find(h->def_id) == portraits.end())
       // The layer's own table keeps each portrait after the first look-up.
       portraits.emplace(h->def_id, Ui::portrait(h->def_id));
-    // Cut to the row's inside, so it stays within the rounded end and the border.
-    const float bw = mine ? 4.0f : 3.0f;
-    _art_crop(ci, h->def_id, {r.x + fx, cy - ps * 0.5f, ps, ps}, Color(1, 1, 1, a),
-              {r.x + bw, r.y + bw, r.w - 2.0f * bw, r.h - 2.0f * bw}, RESULT_ROUND - bw);
+    // Within the row's inside (clear of its rounded end and border), its own corners rounded as the row's.
+    const Rect face{r.x + fx, cy - ps * 0.5f, ps, ps};
+    _art_crop(ci, h->def_id, face, Color(1, 1, 1, a), face, 0.25f * ps);
     if (solo) {
       if (h->place <= 0)
         ci.circle({r.x + 72.0f, cy}, 7.0f, (h->alive ? rgb(0x5CE08A) : rgb(0x8A8070)).with_alpha(a));

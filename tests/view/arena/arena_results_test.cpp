@@ -142,12 +142,19 @@ TEST(ArenaResults, TheRowsFacesStayInsideTheirRoundedEnds) {
       if (d->bounds.w > 930.0f && d->bounds.w < 950.0f) rows.push_back(d);
     ASSERT_FALSE(rows.empty());
     int faces = 0;
+    std::vector<float> top(rows.size(), 1e9f), top_w(rows.size(), 0.0f), widest(rows.size(), 0.0f);
     for (const DrawItem* img : r.c.of(DrawItem::Kind::Image)) {
       const Rect& b = img->bounds;
-      for (const DrawItem* row : rows) {
+      for (std::size_t ri = 0; ri < rows.size(); ++ri) {
+        const DrawItem* row = rows[ri];
         const Rect& o = row->bounds;
         if (b.center().y < o.y || b.center().y > o.bottom() || b.x > o.x + 60.0f) continue;
         ++faces;
+        if (b.y < top[ri]) {
+          top[ri] = b.y;
+          top_w[ri] = b.w;
+        }
+        widest[ri] = std::max(widest[ri], b.w);
         const float bw = row->width, rad = row->radius - bw;
         const Rect in{o.x + bw, o.y + bw, o.w - 2 * bw, o.h - 2 * bw};
         // Each corner of the piece inside the inner round box.
@@ -158,6 +165,9 @@ TEST(ArenaResults, TheRowsFacesStayInsideTheirRoundedEnds) {
       }
     }
     EXPECT_GT(faces, 0);
+    // The face's own corners are rounded: its top row is narrower than its middle.
+    for (std::size_t ri = 0; ri < rows.size(); ++ri)
+      if (widest[ri] > 0.0f) EXPECT_LT(top_w[ri], widest[ri] - 1.0f) << "row " << ri << " has a square face";
   }
 }
 
