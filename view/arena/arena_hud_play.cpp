@@ -134,6 +134,8 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
   _draw_hints(c, b, me, lines);
   // Over the hints' plates but placed off them, the tags and one another.
   if (const Rect banner = _banner_plate(); !banner.empty()) _plate_boxes.push_back(banner);
+  _plate_boxes.push_back(_top_band(b));
+  if (!lines.empty()) _plate_boxes.push_back(lines);
   _draw_numbers(c);
   if (_hurt > 0.0) {
     // A glow from each edge fading to nothing inside: four bands meeting at

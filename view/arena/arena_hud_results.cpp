@@ -276,7 +276,9 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
       // The layer's own table keeps each portrait after the first look-up.
       portraits.emplace(h->def_id, Ui::portrait(h->def_id));
     // Within the row's inside (clear of its rounded end and border), its own corners rounded as the row's.
+    // On a darker tile of the same shape, so the picture's cut edges read as the tile's.
     const Rect face{r.x + fx, cy - ps * 0.5f, ps, ps};
+    ci.round_box(face, 0.25f * ps, fill.darkened(0.45f).with_alpha(a));
     _art_crop(ci, h->def_id, face, Color(1, 1, 1, a), face, 0.25f * ps);
     if (solo) {
       if (h->place <= 0)
