@@ -348,6 +348,7 @@ class ArenaHud : public ArenaHudApi {
   };
   // Fitted feed texts by slot (striker, fallen), made again only when their text changes.
   std::array<FeedFit, 2 * FEED> _feed_fit{};
+  std::string _joined_buf;  // a downed knight's feed line, its room kept
   const FeedFit& _fit_feed(std::size_t slot, std::string_view s, int px, int least, float room);
   void _draw_yard_map(Canvas& c, const Brawl& b, const Brawl::Hero* me);
   // The frame of the map in the top left corner this battle shows (empty: none).

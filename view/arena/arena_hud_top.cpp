@@ -317,8 +317,10 @@ void ArenaHud::_draw_feed(Canvas& c, const Brawl& b) {
       const std::string& tail = _joined(S_FEED_DOWN + slot, "  ·  ", tag);
       const float tag_w = Ui::font() ? Ui::ink(Ui::font(), tail, px).right() + 2.0f : inked_w(nullptr, tail, px, 0.0f);
       const FeedFit& n = _fit_feed(FEED + std::size_t(slot), who->name, px, 12, part[2].w - tag_w);
-      Ui::put(c, part[2], _joined(S_FEED_DOWN + slot, n.text, "  ·  ", tag), std::min(px, n.px), fc, FEED_OUTLINE,
-              false, Ui::font());
+      // The name isolated, so a cut name of the other script keeps its dots at its own end.
+      std::string& line = _joined_buf;
+      line.assign("\u2068").append(n.text).append("\u2069  ·  ").append(tag);
+      Ui::put(c, part[2], line, std::min(px, n.px), fc, FEED_OUTLINE, false, Ui::font());
     } else {
       const FeedFit& n = _fit_feed(FEED + std::size_t(slot), who->name, 18, 14, part[2].w);
       Ui::put(c, part[2], n.text, n.px, fc, FEED_OUTLINE, false, Ui::font());

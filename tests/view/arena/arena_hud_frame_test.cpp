@@ -382,7 +382,7 @@ TEST(ArenaHudFeed, TheStrikerLeftTheFallenRightAndTheStormsDowning) {
     f.hud->update(0.5);
     f.draw();
     const DrawItem* storm = f.text(T::t("ar_storm_name"));
-    const DrawItem* fallen = f.text(who->name + "  ·  " + std::string(T::t("ar_down_tag")));
+    const DrawItem* fallen = f.text("\u2068" + who->name + "\u2069  ·  " + std::string(T::t("ar_down_tag")));
     ASSERT_NE(storm, nullptr);
     ASSERT_NE(fallen, nullptr);
     EXPECT_LT(storm->bounds.center().x, fallen->bounds.center().x);
