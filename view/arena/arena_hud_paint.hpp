@@ -76,7 +76,8 @@ inline void image_in_round(Canvas& c, const TexturePtr& t, const Rect& into, con
   // Wholly inside: one piece.
   if (into.y >= shape.y && into.bottom() <= shape.bottom() &&
       into.x >= shape.x + std::max(round_inset(shape, radius, into.y), round_inset(shape, radius, into.bottom())) &&
-      into.right() <= shape.right() - std::max(round_inset(shape, radius, into.y), round_inset(shape, radius, into.bottom()))) {
+      into.right() <=
+          shape.right() - std::max(round_inset(shape, radius, into.y), round_inset(shape, radius, into.bottom()))) {
     c.image(t, into, tint, region);
     return;
   }

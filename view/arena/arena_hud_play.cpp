@@ -25,8 +25,8 @@ namespace {
 constexpr Color BACKING = Color::rgb(0x1E120C);
 using arena_paint::clamp01;
 
-using arena_paint::Scaled;
 using arena_paint::inked_w;
+using arena_paint::Scaled;
 
 }  // namespace
 
@@ -267,7 +267,8 @@ void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, cons
     // As wide as its name or its bar with the gem count beside it.
     const float half = std::max(0.5f * inked_w(Ui::font(), h.name, mine ? 20 : 18, 4.0f), 0.5f * w + 32.0f);
     const Vec2 a = _tag_place(*at, speaks ? 92.0f : 52.0f, half, b, lines, buttons);
-    _tag_boxes.push_back({a.x - half, a.y - (speaks ? 92.0f : 52.0f), 2.0f * half, (speaks ? 92.0f : 52.0f) + TAG_BELOW});
+    _tag_boxes.push_back(
+        {a.x - half, a.y - (speaks ? 92.0f : 52.0f), 2.0f * half, (speaks ? 92.0f : 52.0f) + TAG_BELOW});
     const Color col = mine ? Color::rgb(0x5CE08A) : view->team_col(h.team);
     const Rect bar{a.x - w * 0.5f, a.y - hh * 0.5f, w, hh};
     const Rect back{bar.x - 3, bar.y - 3, bar.w + 6, bar.h + 6};
@@ -339,7 +340,8 @@ void ArenaHud::_down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 
 Rect ArenaHud::number_box(const Number& n, Vec2 p, float scale) {
   const float outline = std::max(5.0f, float(n.px) / 5.0f);
   const FontPtr f = Ui::display();
-  const Rect ink = f ? Ui::ink(f, n.text, n.px) : Rect{0.0f, -0.7f * float(n.px), 0.6f * float(n.px), 0.7f * float(n.px)};
+  const Rect ink = f ? Ui::ink(f, n.text, n.px)
+                     : Rect{0.0f, -0.7f * float(n.px), 0.6f * float(n.px), 0.7f * float(n.px)};
   const float w = (ink.w + 2.0f * outline) * scale, h = (ink.h + 2.0f * outline) * scale;
   return {p.x - 0.5f * w, p.y - 0.5f * h, w, h};
 }

@@ -267,7 +267,8 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
     const float a = float(s);
     const bool mine = h->idx == view->player;
     const Color fill = view->team_col(h->team).darkened(0.55f);
-    ci.round_box(r, RESULT_ROUND, fill.with_alpha(0.92f * a), (mine ? Ui::GOLD : Ui::INK).with_alpha(a), mine ? 4.0f : 3.0f);
+    ci.round_box(r, RESULT_ROUND, fill.with_alpha(0.92f * a), (mine ? Ui::GOLD : Ui::INK).with_alpha(a),
+                 mine ? 4.0f : 3.0f);
     const float cy = r.y + r.h * 0.5f;
     // The fighter's face, as on the cards (a whole figure would be a few pixels tall here).
     // As tall as the row's inside; in the short rows past the rounded end.

@@ -22,9 +22,9 @@ namespace {
 constexpr Color OUT = Color::rgb(0x4A4038), BACKING = Color::rgb(0x1E120C);
 using arena_paint::clamp01;
 
-using arena_paint::Scaled;
 using arena_paint::fit_cut;
 using arena_paint::inked_w;
+using arena_paint::Scaled;
 
 // The sideways shake of a refused button, dying out within a quarter second.
 float shake_of(const std::map<std::string, double, std::less<>>& refused, std::string_view what, float amp) {

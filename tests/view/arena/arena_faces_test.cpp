@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <vector>
 #include <sstream>
+#include <vector>
 
 #include "game/profile.hpp"
 #include "platform/gfx/recording_canvas.hpp"

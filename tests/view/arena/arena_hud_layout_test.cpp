@@ -312,8 +312,10 @@ TEST(ArenaHudLayout, DamageNumbersKeepOffTagsPlatesAndEachOther) {
       ASSERT_EQ(numbers.size(), 3u);
       ASSERT_FALSE(names.empty());
       for (std::size_t i = 0; i < numbers.size(); ++i) {
-        for (const Rect& n : names) EXPECT_FALSE(meets(numbers[i], n)) << where(numbers[i]) << " on a name " << where(n);
-        for (const Rect& p : plates) EXPECT_FALSE(meets(numbers[i], p)) << where(numbers[i]) << " on a plate " << where(p);
+        for (const Rect& n : names)
+          EXPECT_FALSE(meets(numbers[i], n)) << where(numbers[i]) << " on a name " << where(n);
+        for (const Rect& p : plates)
+          EXPECT_FALSE(meets(numbers[i], p)) << where(numbers[i]) << " on a plate " << where(p);
         for (std::size_t j = i + 1; j < numbers.size(); ++j)
           EXPECT_FALSE(meets(numbers[i], numbers[j])) << where(numbers[i]) << " on " << where(numbers[j]);
       }
@@ -400,7 +402,8 @@ TEST(ArenaHudLayout, KnightsTagsKeepOffTheMapTheFeedAndTheButtons) {
         const Rect feed{f.hud->_feed_row(0).x, f.hud->_feed_row(0).y, f.hud->_feed_row(0).w,
                         f.hud->_feed_row(2).bottom() - f.hud->_feed_row(0).y};
         const Vec2 attack = f.hud->_attack_at();
-        const Rect aim = w == MAP    ? Rect{map.center().x, map.y + 20.0f, map.right() - 10.0f - map.center().x, map.h - 60.0f}
+        const Rect aim = w == MAP
+                             ? Rect{map.center().x, map.y + 20.0f, map.right() - 10.0f - map.center().x, map.h - 60.0f}
                          : w == FEED ? Rect{feed.x + 40.0f, feed.y + 30.0f, feed.w - 80.0f, feed.h - 10.0f}
                                      : Rect{attack.x - 40.0f, attack.y - 60.0f, 80.0f, 40.0f};
         bool placed = false;

@@ -128,7 +128,12 @@ TEST_F(ArenaHudRender, Scenes) {
            s.h.av->backed = k->idx;
          }
        }},
-      {"count_coaching", "gems", "arena", [](Shot& s) { s.h.run_to_phase("count"); while (s.h.av->count_left > 2.6) s.h.run(1); }, false},
+      {"count_coaching", "gems", "arena",
+       [](Shot& s) {
+         s.h.run_to_phase("count");
+         while (s.h.av->count_left > 2.6) s.h.run(1);
+       },
+       false},
       {"aim_cancel", "gems", "arena",
        [](Shot& s) {
          const Vec2 p{s.scr.content.x - 300.0f, s.scr.content.y - 250.0f};

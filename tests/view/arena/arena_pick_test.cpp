@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "core/files.hpp"
@@ -141,7 +141,9 @@ TEST(ArenaPickLayout, TheRowUnderTheCardsHasNoHole) {
     bool online;
     int boxes;
   };
-  const Case cases[] = {{"gems", "gems", false, 2}, {"last", "last", false, 3}, {"ranked last", "last", true, 2},
+  const Case cases[] = {{"gems", "gems", false, 2},
+                        {"last", "last", false, 3},
+                        {"ranked last", "last", true, 2},
                         {"ranked duo", "duo", true, 2}};
   for (const Case& k : cases)
     for (float W : {1280.0f, 1600.0f}) {
@@ -402,7 +404,8 @@ TEST(ArenaPickPress, GemsHasNoSlotAndBackKeepsOnlyTheOath) {
   // The stats box and the goal beside it span the row.
   bool stats = false, goal = false;
   for (const DrawItem* d : g.c.of(DrawItem::Kind::RoundBox)) {
-    stats |= std::abs(d->bounds.x - 344.0f) < 0.01f && std::abs(d->bounds.right() - g.hud->_under_rect(3).x + 12.0f) < 0.01f;
+    stats |= std::abs(d->bounds.x - 344.0f) < 0.01f &&
+             std::abs(d->bounds.right() - g.hud->_under_rect(3).x + 12.0f) < 0.01f;
     goal |= std::abs(d->bounds.right() - 1266.0f) < 0.01f && d->bounds.y == g.hud->_under_rect(0).y;
   }
   EXPECT_TRUE(stats);

@@ -158,8 +158,10 @@ TEST(ArenaResults, TheRowsFacesStayInsideTheirRoundedEnds) {
         const float bw = row->width, rad = row->radius - bw;
         const Rect in{o.x + bw, o.y + bw, o.w - 2 * bw, o.h - 2 * bw};
         // Each corner of the piece inside the inner round box.
-        for (const Vec2 p : {Vec2{b.x, b.y}, Vec2{b.right(), b.y}, Vec2{b.x, b.bottom()}, Vec2{b.right(), b.bottom()}}) {
-          const float cx = std::clamp(p.x, in.x + rad, in.right() - rad), cy = std::clamp(p.y, in.y + rad, in.bottom() - rad);
+        for (const Vec2 p :
+             {Vec2{b.x, b.y}, Vec2{b.right(), b.y}, Vec2{b.x, b.bottom()}, Vec2{b.right(), b.bottom()}}) {
+          const float cx = std::clamp(p.x, in.x + rad, in.right() - rad),
+                      cy = std::clamp(p.y, in.y + rad, in.bottom() - rad);
           EXPECT_LE((p - Vec2{cx, cy}).length(), rad + 0.05f) << "a corner of a face at (" << p.x << ", " << p.y << ")";
         }
       }
