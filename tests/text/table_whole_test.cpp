@@ -595,6 +595,7 @@ TEST(TextTableWhole, NumbersAreWrittenWithTheDigitsZeroToNine) {
   for (const Row& r : t.rows)
     for (const std::string* s : {&r.ar, &r.en})
       if (const std::string e = first_eastern(*s); !e.empty()) bad.push_back(r.where + " " + r.key + ": " + e);
+  const std::string was(qv::T::lang());
   qv::T::set_lang("ar");
   for (const Row& r : t.rows) {
     if (r.key.rfind("n_", 0) == 0)
@@ -614,6 +615,6 @@ TEST(TextTableWhole, NumbersAreWrittenWithTheDigitsZeroToNine) {
       if (const std::string e = first_eastern(s); !e.empty()) bad.push_back(r.key + " filled: " + e);
     }
   }
-  qv::T::set_lang("en");
+  qv::T::set_lang(was);
   EXPECT_TRUE(bad.empty()) << bad.size() << " texts, the first " << bad.front();
 }
