@@ -341,7 +341,8 @@ void ArenaHud::_draw_stats(Canvas& c) {
   static constexpr std::array<std::string_view, 4> LABELS = {"ar_hp", "ar_dmg", "ar_reach", "ar_speed"};
   static constexpr std::array<Color, 4> COLS = {Color::rgb(0x5CE08A), Color::rgb(0xFF7A5A), Color::rgb(0x7CCBFF),
                                                 pal::SAFFRON};
-  const float bw = std::min(box.w - 160.0f, 300.0f);
+  // The bars grow with a wide box, so its middle is not a narrow column.
+  const float bw = std::min(box.w - 160.0f, std::max(300.0f, 0.6f * box.w));
   const float x = box.x + (box.w - (122.0f + bw)) * 0.5f;
   const float y = box.y + (box.h - 152.0f) * 0.5f + 8.0f;
   for (std::size_t i = 0; i < 4; ++i) _bar(c, {x, y + 38.0f * float(i)}, bw, T::t(LABELS[i]), k[i], COLS[i]);
