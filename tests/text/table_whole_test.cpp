@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -566,3 +567,54 @@ TEST(TextTableWhole, BuiltTableMatchesTheFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Arabic-Indic and Eastern Arabic-Indic digits, which the game never writes.
+bool eastern_digit(char32_t c) { return (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9); }
+
+std::string first_eastern(std::string_view s) {
+  for (char32_t c : code_points(s))
+    if (eastern_digit(c)) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "U+%04X", unsigned(c));
+      return hex;
+    }
+  return {};
+}
+
+}  // namespace
+
+// Numbers are written with the digits 0 to 9 in both languages: no row of
+// the table holds another digit, nor does a counted noun or a format filled
+// with numbers in Arabic.
+TEST(TextTableWhole, NumbersAreWrittenWithTheDigitsZeroToNine) {
+  const Table& t = table();
+  ASSERT_FALSE(t.rows.empty());
+  std::vector<std::string> bad;
+  for (const Row& r : t.rows)
+    for (const std::string* s : {&r.ar, &r.en})
+      if (const std::string e = first_eastern(*s); !e.empty()) bad.push_back(r.where + " " + r.key + ": " + e);
+  const std::string was(qv::T::lang());
+  qv::T::set_lang("ar");
+  for (const Row& r : t.rows) {
+    if (r.key.rfind("n_", 0) == 0)
+      for (int64_t n : {0, 1, 2, 5, 11, 105, 1234567890})
+        if (const std::string e = first_eastern(qv::T::count(n, r.key)); !e.empty()) bad.push_back(r.key + ": " + e);
+    // Formats of numbers alone, filled with every digit.
+    std::string_view f = r.ar;
+    int ds = 0;
+    bool numbers = true;
+    for (std::size_t i = f.find('%'); i != std::string_view::npos && numbers; i = f.find('%', i + 2)) {
+      numbers = i + 1 < f.size() && (f[i + 1] == 'd' || f[i + 1] == '%');
+      ds += numbers && f[i + 1] == 'd';
+    }
+    if (numbers && ds > 0 && ds <= 3) {
+      constexpr int64_t n = 1234567890;
+      const std::string s = ds == 1 ? qv::T::f(r.key, n) : ds == 2 ? qv::T::f(r.key, n, n) : qv::T::f(r.key, n, n, n);
+      if (const std::string e = first_eastern(s); !e.empty()) bad.push_back(r.key + " filled: " + e);
+    }
+  }
+  qv::T::set_lang(was);
+  EXPECT_TRUE(bad.empty()) << bad.size() << " texts, the first " << bad.front();
+}

@@ -107,6 +107,7 @@ ArenaHud::Number& ArenaHud::_born(glm::vec3 at, const std::string& text, Color c
   n.amount = 0;
   n.px = 26;
   n.bump = 9.0;
+  n.nudge = {};
   n.on = true;
   return n;
 }

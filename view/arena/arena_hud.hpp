@@ -60,6 +60,7 @@ class ArenaHud : public ArenaHudApi {
     int64_t amount = 0;
     int px = 26;
     double bump = 9.0;
+    Vec2 nudge;  // on the screen, off the tags, the plates and the other numbers
   };
   struct FeedEntry {
     int by = -1, who = -1;
@@ -239,9 +240,11 @@ class ArenaHud : public ArenaHudApi {
   bool all_open = false;  // every card counts as owned (developer runs)
   Rect _art_rect() const { return {14.0f, 108.0f, ART_W, size.y - 218.0f}; }
   Rect _card_rect(int i) const;
-  // 0 the stats box, 1 the oath slot, 2 the daily box; empty where the
-  // battle shows none (no slot nor daily box in gems, no daily box online).
+  // 0 the stats box, 1 the oath slot, 2 the daily box, 3 the mode's goal;
+  // empty where the battle shows none (gems: the goal in the slot's place
+  // and no daily box; no daily box online; the goal only in gems).
   Rect _under_rect(int i) const;
+  void _draw_goal(Canvas& c, const Rect& r);
   Rect _fight_rect() const { return {size.x - 282.0f, size.y - 112.0f, 258.0f, 84.0f}; }
   Rect _back_rect() const { return {28.0f, size.y - 98.0f, 170.0f, 64.0f}; }
   Rect _oath_slot() const { return _under_rect(1); }
@@ -276,7 +279,9 @@ class ArenaHud : public ArenaHudApi {
   static QueueShown queue_shown(const Json& queue);
   // The fighter counts as owned (unlocked, or every card open).
   bool _owned(std::string_view id) const;
-  void _art_crop(Canvas& c, std::string_view id, const Rect& r, Color tint = Color::white());
+  // `shape` (with its corner radius), when not empty, cuts the picture to a round box.
+  void _art_crop(Canvas& c, std::string_view id, const Rect& r, Color tint = Color::white(), const Rect& shape = {},
+                 float radius = 0.0f);
   void _draw_sign_badge(Canvas& c, std::string_view id, Vec2 at);
   void _bar(Canvas& c, Vec2 at, float w, std::string_view label, float k, Color col);
   // A key in the pick and search phases (a physical place): arrows walk the
@@ -331,7 +336,23 @@ class ArenaHud : public ArenaHudApi {
   // feed's row `i` from the top: where they are painted and kept clear of.
   static constexpr Rect MINIMAP{18.0f, 86.0f, 156.0f, 156.0f};
   Rect _feed_row(int i) const { return {size.x - 372.0f, 100.0f + 42.0f * float(i), 352.0f, 36.0f}; }
+  // A feed row's parts: the striker's room, the swords between, the fallen's
+  // room; each text is fitted into its room (shrunk, then cut with "…").
+  static constexpr float FEED_SWORDS = 13.0f, FEED_PAD = 8.0f, FEED_GAP = 6.0f, FEED_OUTLINE = 4.0f;
+  std::array<Rect, 3> _feed_parts(int i) const;
+  struct FeedFit {
+    std::string src;
+    int px0 = 0, px = 0;
+    float room = 0.0f;
+    std::string text;
+  };
+  // Fitted feed texts by slot (striker, fallen), made again only when their text changes.
+  std::array<FeedFit, 2 * FEED> _feed_fit{};
+  std::string _joined_buf;  // a downed knight's feed line, its room kept
+  const FeedFit& _fit_feed(std::size_t slot, std::string_view s, int px, int least, float room);
   void _draw_yard_map(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  // The frame of the map in the top left corner this battle shows (empty: none).
+  Rect _map_frame(const Brawl& b) const;
   // How far the gems versus plate stands lower than the last-knight one: it
   // is painted over the top bar (plate down to y 82).
   static constexpr float GEMS_VS_DROP = 36.0f;
@@ -392,6 +413,12 @@ class ArenaHud : public ArenaHudApi {
   };
   static constexpr float POINTER_GAP = 4.0f;
   static constexpr std::size_t BUTTONS = 8;
+  // Where a knight's tag stands, anchored at `at` and reaching `above` over
+  // it and `half` to each side: under the top bar and its lines, right of
+  // the map in the corner, left of the knock-out feed and over the round
+  // `buttons`, so none of it hides under them.
+  Vec2 _tag_place(Vec2 at, float above, float half, const Brawl& b, const Rect& lines,
+                  std::span<const Disc> buttons = {}) const;
   // The round buttons the play layer paints this frame, at their largest (super's pulse, a held tool).
   std::size_t _button_discs(const Brawl& b, const Brawl::Hero* me, std::array<Disc, BUTTONS>& out) const;
   // `boxes` (those not empty) are kept clear as well: the lines under the top
@@ -443,8 +470,16 @@ class ArenaHud : public ArenaHudApi {
   // that band and the lines.
   Rect _top_band(const Brawl& b) const;
   float _tag_drop(Vec2 at, float above, const Brawl& b, const Rect& lines) const;
+  // How far a tag reaches under its anchor (the player's ammo pips).
+  static constexpr float TAG_BELOW = 26.0f;
   void _down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 at, bool big);
   void _draw_numbers(Canvas& c);
+  // What the numbers keep off this frame: the knights' tags (from
+  // _draw_bars) and the warnings' plates (from the hint lines and the
+  // banner); their room is kept.
+  std::vector<Rect> _tag_boxes, _plate_boxes, _number_boxes;
+  // A number's box on the screen at `p` with its scale.
+  static Rect number_box(const Number& n, Vec2 p, float scale);
   void _draw_dirs(Canvas& c);
   void _draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines);
   void _hint_line(Canvas& c, float top, float h, std::string_view text, int px, Color col, float outline);
@@ -465,6 +500,16 @@ class ArenaHud : public ArenaHudApi {
   void _draw_exit(Canvas& c);
   void _draw_count(Canvas& c);
   void _draw_banner(Canvas& c);
+  // The banner's plate and words by its age: the plate fades in (at
+  // BANNER_PLATE_IN a second) and is opaque before the words begin, and
+  // the words are gone before it fades out.
+  static constexpr double BANNER_PLATE_IN = 16.0, BANNER_TEXT_IN = 8.0;
+  struct BannerFade {
+    float plate = 0.0f, text = 0.0f;
+  };
+  static BannerFade banner_fade(double age);
+  // How deep the storm's and low health's red glow reaches in from the edges.
+  static constexpr float EDGE_GLOW = 96.0f;
   // ---- top bar, feed and buttons
   void _draw_top(Canvas& c, const Brawl& b);
   void _draw_top_last(Canvas& c, const Brawl& b);
@@ -543,6 +588,7 @@ class ArenaHud : public ArenaHudApi {
   static constexpr float RANK_Y = 120.0f;
   // Row i of the results table once slid in, and the table with its column heads.
   Rect _result_row(const Brawl& b, int i) const;
+  static constexpr float RESULT_ROUND = 14.0f;  // the rows' corner radius
   Rect _result_table(const Brawl& b);
   // Where the share toast stands over the results: 128 above the share
   // button, or where that would cover the table, in the top right corner.

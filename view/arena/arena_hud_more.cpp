@@ -576,6 +576,11 @@ Rect ArenaHud::yard_map_rect(const Brawl& b) const {
   return {18.0f, 92.0f, 184.0f, 184.0f * float(b.map.yard.y) / yx};
 }
 
+Rect ArenaHud::_map_frame(const Brawl& b) const {
+  const Rect r = b.last_mode() ? MINIMAP : b.large ? yard_map_rect(b) : Rect{};
+  return r.empty() ? Rect{} : Rect{r.x - 4.0f, r.y - 4.0f, r.w + 8.0f, r.h + 8.0f};
+}
+
 void ArenaHud::_draw_yard_map(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
   if (!view) return;
   const Rect r = yard_map_rect(b);

@@ -106,7 +106,12 @@ Rect ArenaHud::_under_rect(int i) const {
   // The stats box takes the room of what the battle does not show: the whole
   // row in gems, the daily box's place in an online battle.
   const bool gems = _mode == "gems", daily_on = !gems && !(view && !view->net_url.empty());
-  if (gems) return i == 0 ? Rect{x0, top, all, h} : Rect{};
+  // Gems has no oath slot: its place holds the mode's goal.
+  if (gems) {
+    const float stats = all - oath_w - 12.0f;
+    return i == 0 ? Rect{x0, top, stats, h} : i == 3 ? Rect{x0 + stats + 12.0f, top, oath_w, h} : Rect{};
+  }
+  if (i == 3) return {};
   const float daily = daily_on ? std::clamp(0.32f * all, 270.0f, 340.0f) : 0.0f;
   const float stats = all - oath_w - 12.0f - (daily_on ? daily + 12.0f : 0.0f);
   if (i == 1) return {x0 + stats + 12.0f, top, oath_w, h};
@@ -184,19 +189,23 @@ std::array<float, 4> ArenaHud::gauges(const Brawl::Kit& k) {
           float((k.speed - 5.2) / 2.2)};
 }
 
-void ArenaHud::_art_crop(Canvas& c, std::string_view id, const Rect& r, Color tint) {
+void ArenaHud::_art_crop(Canvas& c, std::string_view id, const Rect& r, Color tint, const Rect& shape, float radius) {
+  auto paint = [&](const TexturePtr& t, const Rect& into, const Rect& from) {
+    if (shape.w > 0.0f && shape.h > 0.0f) arena_paint::image_in_round(c, t, into, from, shape, radius, tint);
+    else c.image(t, into, tint, from);
+  };
   auto sp = splash.find(id);
   if (sp == splash.end() || !sp->second) {
     auto p = portraits.find(id);
     if (p == portraits.end() || !p->second) return;
     const float side = std::min(r.w, r.h);
-    c.image(p->second, {r.x + (r.w - side) * 0.5f, r.y + (r.h - side) * 0.5f, side, side}, tint);
+    paint(p->second, {r.x + (r.w - side) * 0.5f, r.y + (r.h - side) * 0.5f, side, side}, {});
     return;
   }
   const TexturePtr& t = sp->second;
   const FighterFaces::Crop cut = crop_region(face_of(id), float(t->width()), float(t->height()), r);
   if (cut.from.w <= 0.0f || cut.from.h <= 0.0f) return;
-  c.image(t, cut.into, tint, cut.from);
+  paint(t, cut.into, cut.from);
 }
 
 void ArenaHud::_draw_sign_badge(Canvas& c, std::string_view id, Vec2 at) {
@@ -332,10 +341,31 @@ void ArenaHud::_draw_stats(Canvas& c) {
   static constexpr std::array<std::string_view, 4> LABELS = {"ar_hp", "ar_dmg", "ar_reach", "ar_speed"};
   static constexpr std::array<Color, 4> COLS = {Color::rgb(0x5CE08A), Color::rgb(0xFF7A5A), Color::rgb(0x7CCBFF),
                                                 pal::SAFFRON};
-  const float bw = std::min(box.w - 160.0f, 300.0f);
+  // The bars grow with a wide box, so its middle is not a narrow column.
+  const float bw = std::min(box.w - 160.0f, std::max(300.0f, 0.6f * box.w));
   const float x = box.x + (box.w - (122.0f + bw)) * 0.5f;
   const float y = box.y + (box.h - 152.0f) * 0.5f + 8.0f;
   for (std::size_t i = 0; i < 4; ++i) _bar(c, {x, y + 38.0f * float(i)}, bw, T::t(LABELS[i]), k[i], COLS[i]);
+}
+
+void ArenaHud::_draw_goal(Canvas& c, const Rect& r) {
+  if (r.empty()) return;
+  // A heap of gems over the mode's one line (the mode plate above names it).
+  c.round_box(r, 18.0f, Color(0.16f, 0.1f, 0.06f, 0.94f), Ui::GOLD, 3.0f);
+  const std::vector<std::string>& lines = _wrap(T::t("bt_gems_d"), 19, r.w - 28.0f);
+  const float text_h = 26.0f * float(lines.size());
+  const float heap = std::clamp(r.h - text_h - 40.0f, 0.0f, 96.0f);
+  const float top = r.y + (r.h - heap - 10.0f - text_h) * 0.5f;
+  const Vec2 mid{r.center().x, top + heap * 0.5f};
+  const float g = heap * 0.26f;
+  for (const Vec2 d : {Vec2{-0.6f, -0.5f}, Vec2{0.6f, -0.5f}, Vec2{-1.2f, 0.5f}, Vec2{0.0f, 0.5f}, Vec2{1.2f, 0.5f}})
+    Ui::gem(c, mid + d * g * 1.5f, g);
+  float y = top + heap + 10.0f;
+  for (const std::string& line : lines) {
+    if (y + 26.0f > r.bottom() - 4.0f) break;
+    Ui::put(c, {r.x + 8.0f, y, r.w - 16.0f, 26.0f}, line, 19, Ui::CREAM);
+    y += 26.0f;
+  }
 }
 
 void ArenaHud::_draw_pick(Canvas& c) {
@@ -363,6 +393,7 @@ void ArenaHud::_draw_pick(Canvas& c) {
   _draw_stats(c);
   // 10-11. The ranked tag or the rank bar, the daily box and the oath slot.
   if (online) _draw_ranked_tag(c, {W - 250.0f, 34.0f});
+  if (gems) _draw_goal(c, _under_rect(3));
   if (!gems) {
     if (!online) {
       _draw_rank(c, {W - 250.0f, 34.0f}, 150.0f, no_animation(), 0.0);

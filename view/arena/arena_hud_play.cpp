@@ -25,6 +25,7 @@ namespace {
 constexpr Color BACKING = Color::rgb(0x1E120C);
 using arena_paint::clamp01;
 
+using arena_paint::inked_w;
 using arena_paint::Scaled;
 
 }  // namespace
@@ -119,8 +120,9 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
   const bool alive = me && me->alive;
   const bool play = ph == "play";
   const Rect lines = _top_lines(b);
+  _tag_boxes.clear();
+  _plate_boxes.clear();
   _draw_bars(c, b, me, lines);
-  _draw_numbers(c);
   _draw_arrows(c, b, me, lines);
   _draw_dirs(c);
   // Danger pulse: low health or the storm throbs the edge.
@@ -130,13 +132,24 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
       _hurt = std::max(_hurt, 0.45 + 0.35 * std::sin(_clock * (burnt ? 9.0 : 6.0)));
   }
   _draw_hints(c, b, me, lines);
+  // Over the hints' plates but placed off them, the tags and one another.
+  if (const Rect banner = _banner_plate(); !banner.empty()) _plate_boxes.push_back(banner);
+  _plate_boxes.push_back(_top_band(b));
+  if (!lines.empty()) _plate_boxes.push_back(lines);
+  _draw_numbers(c);
   if (_hurt > 0.0) {
-    const Color e(0.9f, 0.12f, 0.08f, float(0.34 * _hurt));
-    const float d = 26.0f;
-    c.fill_rect({0, 0, size.x, d}, e);
-    c.fill_rect({0, size.y - d, size.x, d}, e);
-    c.fill_rect({0, d, d, size.y - 2 * d}, e);
-    c.fill_rect({size.x - d, d, d, size.y - 2 * d}, e);
+    // A glow from each edge fading to nothing inside: four bands meeting at
+    // the corners' diagonals, so no straight inner edge shows.
+    const Color e(0.9f, 0.12f, 0.08f, float(0.34 * _hurt)), in = e.with_alpha(0.0f);
+    const float d = EDGE_GLOW;
+    const Vec2 o[4] = {{0.0f, 0.0f}, {size.x, 0.0f}, {size.x, size.y}, {0.0f, size.y}};
+    const Vec2 n[4] = {{d, d}, {size.x - d, d}, {size.x - d, size.y - d}, {d, size.y - d}};
+    for (int k = 0; k < 4; ++k) {
+      const int j = (k + 1) % 4;
+      const Vec2 pts[4] = {o[k], o[j], n[j], n[k]};
+      const Color cols[4] = {e, e, in, in};
+      c.polygon(pts, cols);
+    }
   }
   _draw_top(c, b);
   if (!b.twist.empty()) _twist_chip(c, b.twist, {size.x * 0.5f - (b.last_mode() ? 330.0f : 360.0f), 100.0f}, 16.0f);
@@ -193,8 +206,35 @@ float ArenaHud::_tag_drop(Vec2 at, float above, const Brawl& b, const Rect& line
   return dy;
 }
 
+Vec2 ArenaHud::_tag_place(Vec2 at, float above, float half, const Brawl& b, const Rect& lines,
+                          std::span<const Disc> buttons) const {
+  Vec2 a = at + Vec2{0.0f, _tag_drop(at, above, b, lines)};
+  auto tag = [&] { return Rect{a.x - half, a.y - above, 2.0f * half, above + TAG_BELOW}; };
+  auto across = [](const Rect& t, const Rect& k) { return !k.empty() && t.bottom() > k.y && t.y < k.bottom(); };
+  if (const Rect map = _map_frame(b); across(tag(), map) && tag().x < map.right() + 4.0f)
+    a.x = map.right() + 4.0f + half;
+  if (const Rect feed = _pointer_boxes(b, {})[2]; across(tag(), feed) && tag().right() > feed.x - 4.0f)
+    a.x = feed.x - 4.0f - half;
+  // Over a button it rises clear of it (the buttons stand low on the screen).
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Disc& k : buttons) {
+      const Rect t = tag();
+      const Vec2 n{std::clamp(k.c.x, t.x, t.right()), std::clamp(k.c.y, t.y, t.bottom())};
+      if ((n - k.c).length() < k.r + 4.0f) a.y -= t.bottom() - (k.c.y - k.r - 4.0f);
+    }
+  return a;
+}
+
 void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines) {
   const int eye = view->eye_team();
+  // The round buttons the tags keep off; not the see-through stick, over
+  // which a tag reads well.
+  std::array<Disc, BUTTONS> btn{};
+  const std::size_t nb = _button_discs(b, me, btn);
+  const Vec2 stick = _joy_touch != -1 ? _joy_origin : _joy_rest();
+  const auto end = std::remove_if(btn.begin(), btn.begin() + std::ptrdiff_t(nb),
+                                  [&](const Disc& d) { return d.c.x == stick.x && d.c.y == stick.y; });
+  const std::span<const Disc> buttons(btn.data(), std::size_t(end - btn.begin()));
   for (const auto& hr : b.heroes) {
     const Brawl::Hero& h = *hr;
     if (!h.alive || !h.unit || !b.sees(eye, h.idx)) continue;
@@ -223,8 +263,12 @@ void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, cons
     // A knight near the top edge keeps its tag (bubble, crown, name, bar)
     // under the top bar and its lines, readable and off their discs.
     const bool speaks = _says.find(h.idx) != _says.end();
-    const Vec2 a = *at + Vec2{0.0f, _tag_drop(*at, speaks ? 92.0f : 52.0f, b, lines)};
     const float w = mine ? 112.0f : 92.0f, hh = mine ? 16.0f : 12.0f;
+    // As wide as its name or its bar with the gem count beside it.
+    const float half = std::max(0.5f * inked_w(Ui::font(), h.name, mine ? 20 : 18, 4.0f), 0.5f * w + 32.0f);
+    const Vec2 a = _tag_place(*at, speaks ? 92.0f : 52.0f, half, b, lines, buttons);
+    _tag_boxes.push_back(
+        {a.x - half, a.y - (speaks ? 92.0f : 52.0f), 2.0f * half, (speaks ? 92.0f : 52.0f) + TAG_BELOW});
     const Color col = mine ? Color::rgb(0x5CE08A) : view->team_col(h.team);
     const Rect bar{a.x - w * 0.5f, a.y - hh * 0.5f, w, hh};
     const Rect back{bar.x - 3, bar.y - 3, bar.w + 6, bar.h + 6};
@@ -293,17 +337,60 @@ void ArenaHud::_down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 
   c.fill_rect({at.x - t * 0.5f, at.y - k, t, 2 * k}, pc);
 }
 
+Rect ArenaHud::number_box(const Number& n, Vec2 p, float scale) {
+  const float outline = std::max(5.0f, float(n.px) / 5.0f);
+  const FontPtr f = Ui::display();
+  const Rect ink = f ? Ui::ink(f, n.text, n.px)
+                     : Rect{0.0f, -0.7f * float(n.px), 0.6f * float(n.px), 0.7f * float(n.px)};
+  const float w = (ink.w + 2.0f * outline) * scale, h = (ink.h + 2.0f * outline) * scale;
+  return {p.x - 0.5f * w, p.y - 0.5f * h, w, h};
+}
+
 void ArenaHud::_draw_numbers(Canvas& c) {
-  for (const Number& n : _numbers) {
-    if (!n.on) continue;
-    const auto at = _screen(n.pos);
-    if (!at) continue;
-    const Vec2 p{at->x, at->y - 46.0f * Ui::cubic(float(n.age / 0.9))};
-    const float kick = 1.0f + 0.45f * float(std::max(0.0, 1.0 - n.bump / 0.14));
-    const Scaled s(c, p, (0.8f + 0.5f * Ui::spring(float(2.0 * n.age))) * kick);
-    Ui::put(c, {p.x - 80, p.y - 20, 160, 40}, n.text, n.px, n.color.with_alpha(clamp01(1.6 - 1.8 * n.age)),
-            std::max(5.0f, float(n.px) / 5.0f), false, Ui::display());
-  }
+  _number_boxes.clear();
+  auto meets = [](const Rect& a, const Rect& b) {
+    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+  };
+  auto free = [&](const Rect& r) {
+    for (const auto* list : {&_tag_boxes, &_plate_boxes, &_number_boxes})
+      for (const Rect& o : *list)
+        if (meets(r, o)) return false;
+    return r.y >= 0.0f && r.bottom() <= size.y;
+  };
+  // The oldest first: a fresh number finds its room around those already risen.
+  static constexpr int STEPS = 10;
+  static constexpr float STEP = 14.0f;
+  for (int pass = 0; pass < 2; ++pass)
+    for (Number& n : _numbers) {
+      if (!n.on || (pass == 0) != (n.age >= 0.3)) continue;
+      const auto at = _screen(n.pos);
+      if (!at) continue;
+      const Vec2 p0{at->x, at->y - 46.0f * Ui::cubic(float(n.age / 0.9))};
+      const float kick = 1.0f + 0.45f * float(std::max(0.0, 1.0 - n.bump / 0.14));
+      const float scale = (0.8f + 0.5f * Ui::spring(float(2.0 * n.age))) * kick;
+      // Its place of the last frame while that is free, else the nearest free
+      // one stepping up, to the sides and down; crowded out, it stays put.
+      const Rect was = number_box(n, p0 + n.nudge, scale);
+      if (!free(was)) {
+        Vec2 best = n.nudge;
+        bool found = free(number_box(n, p0, scale));
+        if (found) best = {};
+        for (int k = 1; k <= STEPS && !found; ++k)
+          for (const Vec2 d : {Vec2{0.0f, -1.0f}, Vec2{1.0f, 0.0f}, Vec2{-1.0f, 0.0f}, Vec2{0.0f, 1.0f}}) {
+            if (free(number_box(n, p0 + d * (STEP * float(k)), scale))) {
+              best = d * (STEP * float(k));
+              found = true;
+              break;
+            }
+          }
+        n.nudge = best;
+      }
+      const Vec2 p = p0 + n.nudge;
+      _number_boxes.push_back(number_box(n, p, scale));
+      const Scaled s(c, p, scale);
+      Ui::put(c, {p.x - 80, p.y - 20, 160, 40}, n.text, n.px, n.color.with_alpha(clamp01(1.6 - 1.8 * n.age)),
+              std::max(5.0f, float(n.px) / 5.0f), false, Ui::display());
+    }
 }
 
 void ArenaHud::_draw_dirs(Canvas& c) {
@@ -324,8 +411,10 @@ void ArenaHud::_hint_line(Canvas& c, float top, float h, std::string_view text, 
   // shrinking by 2 px (to 22 at least) until it fits.
   const float room = std::max(200.0f, 2.0f * (size.x * 0.5f - 384.0f));
   while (px > 22 && Ui::ink(Ui::font_for(px), text, px).w > room) px -= 2;
-  // On the warnings' plate, over the world's names, numbers and bubbles.
-  Ui::plate(c, _warn_plate(top + h * 0.5f, text, px, outline), 0.9f);
+  // On the warnings' plate, over the world's names and bubbles; the numbers keep off it.
+  const Rect plate = _warn_plate(top + h * 0.5f, text, px, outline);
+  _plate_boxes.push_back(plate);
+  Ui::plate(c, plate, 0.9f);
   Ui::put(c, {size.x * 0.5f - room * 0.5f, top, room, h}, text, px, col, outline, true);
 }
 
@@ -488,15 +577,24 @@ Rect ArenaHud::_banner_plate() const {
   return _warn_plate(_banner_y(), _banner, _banner_px(), 8.0f);
 }
 
+ArenaHud::BannerFade ArenaHud::banner_fade(double age) {
+  // The plate is whole before the words come in and after they have gone,
+  // so nothing of the world shows through it under them.
+  const double left = BANNER_LIFE - age;
+  return {clamp01(BANNER_PLATE_IN * age) * clamp01(BANNER_PLATE_IN * left),
+          clamp01(BANNER_TEXT_IN * age - 1.0) * clamp01(BANNER_TEXT_IN * left - 1.0)};
+}
+
 void ArenaHud::_draw_banner(Canvas& c) {
   if (_banner.empty() || _banner_age > BANNER_LIFE) return;
-  const float a = clamp01(BANNER_LIFE - _banner_age) * clamp01(8.0 * _banner_age);
+  const BannerFade a = banner_fade(_banner_age);
   const float y = _banner_y();
   const int px = _banner_px();
   const Scaled s(c, {size.x * 0.5f, y}, 0.85f + 0.2f * Ui::spring(float(1.6 * _banner_age)));
   // The warnings' plate under it: a pale or brick colour reads on it over any ground.
-  Ui::plate(c, _banner_plate(), 0.9f * a);
-  Ui::put(c, {size.x * 0.5f - 500, y - 26, 1000, 56}, _banner, px, _banner_col.with_alpha(a), 8, true);
+  Ui::plate(c, _banner_plate(), a.plate);
+  if (a.text > 0.0f)
+    Ui::put(c, {size.x * 0.5f - 500, y - 26, 1000, 56}, _banner, px, _banner_col.with_alpha(a.text), 8, true);
 }
 
 void ArenaHud::_draw_count(Canvas& c) {

@@ -267,14 +267,20 @@ void ArenaHud::_draw_result(Canvas& ci, const Brawl& b) {
     const float a = float(s);
     const bool mine = h->idx == view->player;
     const Color fill = view->team_col(h->team).darkened(0.55f);
-    ci.round_box(r, 14.0f, fill.with_alpha(0.92f * a), (mine ? Ui::GOLD : Ui::INK).with_alpha(a), mine ? 4.0f : 3.0f);
+    ci.round_box(r, RESULT_ROUND, fill.with_alpha(0.92f * a), (mine ? Ui::GOLD : Ui::INK).with_alpha(a),
+                 mine ? 4.0f : 3.0f);
     const float cy = r.y + r.h * 0.5f;
     // The fighter's face, as on the cards (a whole figure would be a few pixels tall here).
-    const float ps = std::min(40.0f, r.h - 4.0f);
+    // As tall as the row's inside; in the short rows past the rounded end.
+    const float ps = std::min(40.0f, r.h - 8.0f), fx = solo ? RESULT_ROUND : 10.0f;
     if (splash.find(h->def_id) == splash.end() && portraits.find(h->def_id) == portraits.end())
       // The layer's own table keeps each portrait after the first look-up.
       portraits.emplace(h->def_id, Ui::portrait(h->def_id));
-    _art_crop(ci, h->def_id, {r.x + 10.0f, cy - ps * 0.5f, ps, ps}, Color(1, 1, 1, a));
+    // Within the row's inside (clear of its rounded end and border), its own corners rounded as the row's.
+    // On a darker tile of the same shape, so the picture's cut edges read as the tile's.
+    const Rect face{r.x + fx, cy - ps * 0.5f, ps, ps};
+    ci.round_box(face, 0.25f * ps, fill.darkened(0.45f).with_alpha(a));
+    _art_crop(ci, h->def_id, face, Color(1, 1, 1, a), face, 0.25f * ps);
     if (solo) {
       if (h->place <= 0)
         ci.circle({r.x + 72.0f, cy}, 7.0f, (h->alive ? rgb(0x5CE08A) : rgb(0x8A8070)).with_alpha(a));

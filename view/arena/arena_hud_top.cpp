@@ -22,6 +22,8 @@ namespace {
 constexpr Color OUT = Color::rgb(0x4A4038), BACKING = Color::rgb(0x1E120C);
 using arena_paint::clamp01;
 
+using arena_paint::fit_cut;
+using arena_paint::inked_w;
 using arena_paint::Scaled;
 
 // The sideways shake of a refused button, dying out within a quarter second.
@@ -256,6 +258,25 @@ void ArenaHud::_draw_mate_plate(Canvas& c, const Brawl& b) {
 
 // ---- feed ------------------------------------------------------------------------------
 
+std::array<Rect, 3> ArenaHud::_feed_parts(int i) const {
+  const Rect row = _feed_row(i);
+  const float mid = row.center().x, half = FEED_SWORDS + FEED_GAP;
+  const Rect swords{mid - FEED_SWORDS, row.y, 2.0f * FEED_SWORDS, row.h};
+  return {Rect{row.x + FEED_PAD, row.y, mid - half - row.x - FEED_PAD, row.h}, swords,
+          Rect{mid + half, row.y, row.right() - FEED_PAD - mid - half, row.h}};
+}
+
+const ArenaHud::FeedFit& ArenaHud::_fit_feed(std::size_t slot, std::string_view s, int px, int least, float room) {
+  FeedFit& f = _feed_fit[slot];
+  if (f.src != s || f.px0 != px || f.room != room) {
+    f.src.assign(s);
+    f.px0 = px;
+    f.room = room;
+    fit_cut(s, px, least, room, FEED_OUTLINE, Ui::font(), f.text, f.px);
+  }
+  return f;
+}
+
 void ArenaHud::_draw_feed(Canvas& c, const Brawl& b) {
   int row_i = 0;
   for (const FeedEntry& f : _feed) {
@@ -266,7 +287,9 @@ void ArenaHud::_draw_feed(Canvas& c, const Brawl& b) {
     if (!who) continue;
     if (f.back) {
       c.round_box(row, 12, Color(0.2f, 0.14f, 0.04f, 0.78f * a), Ui::GOLD.with_alpha(a), 2);
-      Ui::put(c, row, _said(S_FEED + slot, T::t("ar_came_back"), who->name), 18, Ui::GOLD.with_alpha(a), 4, false, Ui::font());
+      const FeedFit& line = _fit_feed(std::size_t(slot), _said(S_FEED + slot, T::t("ar_came_back"), who->name), 18, 14,
+                                      row.w - 2.0f * FEED_PAD);
+      Ui::put(c, row, line.text, line.px, Ui::GOLD.with_alpha(a), FEED_OUTLINE, false, Ui::font());
       continue;
     }
     c.round_box(row, 12, Color(0.14f, 0.09f, 0.06f, 0.72f * a), Ui::INK.with_alpha(a), 2);
@@ -281,12 +304,27 @@ void ArenaHud::_draw_feed(Canvas& c, const Brawl& b) {
       striker = by->name;
       sc = view->team_col(by->team).lightened(0.3f);
     }
-    Ui::put(c, {row.x + 6, row.y, 150, row.h}, striker, 18, sc.with_alpha(a), 4, false, Ui::font());
-    Ui::swords(c, row.center(), 13, f.down ? a * 0.5f : a);
-    const std::string_view fallen =
-        f.down ? std::string_view(_joined(S_FEED_DOWN + slot, who->name, "  ·  ", T::t("ar_down_tag"))) : who->name;
-    Ui::put(c, {row.x + row.w - 156, row.y, 150, row.h}, fallen, f.down ? 15 : 18,
-            view->team_col(who->team).lightened(0.3f).with_alpha(a), 4, false, Ui::font());
+    const std::array<Rect, 3> part = _feed_parts(slot);
+    const FeedFit& s = _fit_feed(std::size_t(slot), striker, 18, 14, part[0].w);
+    Ui::put(c, part[0], s.text, s.px, sc.with_alpha(a), FEED_OUTLINE, false, Ui::font());
+    Ui::swords(c, part[1].center(), FEED_SWORDS, f.down ? a * 0.5f : a);
+    // A downed knight's tag stays whole: only his name gives way.
+    const Color fc = view->team_col(who->team).lightened(0.3f).with_alpha(a);
+    if (f.down) {
+      const int px = 15;
+      const std::string_view tag = T::t("ar_down_tag");
+      // The tag's ink from its pen, so the blanks before the dot count too.
+      const std::string& tail = _joined(S_FEED_DOWN + slot, "  ·  ", tag);
+      const float tag_w = Ui::font() ? Ui::ink(Ui::font(), tail, px).right() + 2.0f : inked_w(nullptr, tail, px, 0.0f);
+      const FeedFit& n = _fit_feed(FEED + std::size_t(slot), who->name, px, 12, part[2].w - tag_w);
+      // The name isolated, so a cut name of the other script keeps its dots at its own end.
+      std::string& line = _joined_buf;
+      line.assign("\u2068").append(n.text).append("\u2069  ·  ").append(tag);
+      Ui::put(c, part[2], line, std::min(px, n.px), fc, FEED_OUTLINE, false, Ui::font());
+    } else {
+      const FeedFit& n = _fit_feed(FEED + std::size_t(slot), who->name, 18, 14, part[2].w);
+      Ui::put(c, part[2], n.text, n.px, fc, FEED_OUTLINE, false, Ui::font());
+    }
   }
 }
 

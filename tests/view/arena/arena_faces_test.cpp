@@ -3,9 +3,11 @@
 // the results rows, at the usual layer and a wide phone's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "game/profile.hpp"
 #include "platform/gfx/recording_canvas.hpp"
@@ -22,6 +24,11 @@ std::string str(const Rect& r) {
   std::ostringstream o;
   o << r.x << "," << r.y << " " << r.w << "x" << r.h;
   return o.str();
+}
+
+Rect united(const Rect& a, const Rect& b) {
+  const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.right(), b.right()) - x0, std::max(a.bottom(), b.bottom()) - y0};
 }
 
 struct Faces {
@@ -58,7 +65,22 @@ struct Faces {
   // the painted box's shape. Answers how many were painted.
   int check(const std::string& what) {
     int n = 0;
+    // A face cut to a round box comes in rows one above the other: each
+    // run of them is judged as one picture.
+    std::vector<DrawItem> whole_pieces;
     for (const DrawItem* it : c.of(DrawItem::Kind::Image)) {
+      if (!whole_pieces.empty()) {
+        DrawItem& last = whole_pieces.back();
+        if (last.texture == it->texture && std::abs(last.bounds.bottom() - it->bounds.y) < 0.01f) {
+          last.bounds = united(last.bounds, it->bounds);
+          last.region = united(last.region, it->region);
+          continue;
+        }
+      }
+      whole_pieces.push_back(*it);
+    }
+    for (const DrawItem& piece : whole_pieces) {
+      const DrawItem* it = &piece;
       auto id = ids.find(it->texture);
       if (id == ids.end()) continue;
       ++n;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "game/profile.hpp"
 #include "platform/gfx/recording_canvas.hpp"
@@ -166,6 +168,7 @@ TEST(ArenaHudFrameDispatch, TheFinalBlowTheResultsAndTheWinnersShow) {
     Frame f(k.mode);
     ASSERT_TRUE(f.to_play());
     f.hud->banner("Hello", Color::white());
+    f.hud->_banner_age = 1.0;  // its words in full
     if (k.result != -2) {
       f.hud->_result = k.result == -3 ? (f.b().last_mode() ? f.h.av->player : f.h.av->my_team) : k.result;
       f.h.av->phase = "over";
@@ -236,7 +239,7 @@ TEST(ArenaHudFrameDispatch, TheBannersPlaceAndFade) {
     bool held;
     float alpha;  // below 0: not painted
   };
-  const Case cases[] = {{0.05, false, 0.4f}, {1.0, true, 1.0f}, {2.5, false, -1.0f}};
+  const Case cases[] = {{0.2, false, 0.6f}, {1.0, true, 1.0f}, {2.5, false, -1.0f}};
   for (const Case& k : cases) {
     f.hud->banner("Gem!", Color::white());
     f.hud->_banner_age = k.age;
@@ -251,6 +254,57 @@ TEST(ArenaHudFrameDispatch, TheBannersPlaceAndFade) {
     EXPECT_NEAR(t->color.a, k.alpha, 1e-3) << k.age;
     EXPECT_NEAR(t->bounds.center().y, k.held ? 236.0f : 150.0f, 12.0f) << k.age;
   }
+}
+
+// Whenever the banner's words show, fading in or out, the plate under them
+// is opaque: no name or bar of the world shows through it.
+TEST(ArenaHudFrameDispatch, TheBannersPlateIsOpaqueWhileItsWordsShow) {
+  Frame f("duo");
+  ASSERT_TRUE(f.to_play());
+  int seen = 0;
+  for (double age = 0.0; age <= ArenaHud::BANNER_LIFE; age += 1.0 / 60.0) {
+    f.hud->banner("Your partner is down!", Color::white());
+    f.hud->_banner_age = age;
+    f.draw();
+    const DrawItem* t = f.text("Your partner is down!");
+    if (!t || t->color.a <= 0.0f) continue;
+    ++seen;
+    const DrawItem* plate = nullptr;
+    for (const DrawItem* p : f.c.of(K::NinePatch))
+      if (p->bounds.x <= t->bounds.x && p->bounds.right() >= t->bounds.right() && p->bounds.y <= t->bounds.center().y &&
+          p->bounds.bottom() >= t->bounds.center().y)
+        plate = p;
+    ASSERT_NE(plate, nullptr) << age;
+    EXPECT_GE(plate->color.a, 0.999f) << "at " << age << " s the words' alpha is " << t->color.a;
+  }
+  EXPECT_GT(seen, 60);
+}
+
+// The storm's and low health's red at the screen's edges fades to nothing
+// well inside, with no band of one colour ending in a straight line.
+TEST(ArenaHudFrameDispatch, TheEdgeGlowFadesInward) {
+  Frame f("last");
+  ASSERT_TRUE(f.to_play());
+  f.hud->_hurt = 1.0;
+  f.draw();
+  auto red = [](Color c) { return std::abs(c.r - 0.9f) < 1e-3f && std::abs(c.g - 0.12f) < 1e-3f; };
+  for (const DrawItem* r : f.c.of(K::Rect)) EXPECT_FALSE(red(r->color) && r->color.a > 0.0f) << "a hard band";
+  int bands = 0;
+  for (const DrawItem* p : f.c.of(K::Polygon)) {
+    if (p->colors.size() != p->points.size() || p->colors.empty() || !red(p->colors[0])) continue;
+    ++bands;
+    float deepest = 0.0f;
+    for (std::size_t i = 0; i < p->points.size(); ++i) {
+      const Vec2 q = p->points[i];
+      const float in = std::min({q.x, q.y, 1280.0f - q.x, 720.0f - q.y});
+      if (in > 1.0f) {
+        EXPECT_EQ(p->colors[i].a, 0.0f) << "the glow still shows " << in << " in";
+        deepest = std::max(deepest, in);
+      }
+    }
+    EXPECT_GE(deepest, 60.0f);
+  }
+  EXPECT_EQ(bands, 4);
 }
 
 TEST(ArenaHudFrameDispatch, CoachingOnlyInTheFirstThreeBattlesAndNeverInDemo) {
@@ -328,12 +382,68 @@ TEST(ArenaHudFeed, TheStrikerLeftTheFallenRightAndTheStormsDowning) {
     f.hud->update(0.5);
     f.draw();
     const DrawItem* storm = f.text(T::t("ar_storm_name"));
-    const DrawItem* fallen = f.text(who->name + "  ·  " + std::string(T::t("ar_down_tag")));
+    const DrawItem* fallen = f.text("\u2068" + who->name + "\u2069  ·  " + std::string(T::t("ar_down_tag")));
     ASSERT_NE(storm, nullptr);
     ASSERT_NE(fallen, nullptr);
     EXPECT_LT(storm->bounds.center().x, fallen->bounds.center().x);
     EXPECT_EQ(fallen->px, 15);
     EXPECT_EQ(storm->color, ArenaView::RED.lightened(0.3f));
+  }
+  T::set_lang("en");
+}
+
+// The longest names a player may choose, in rows of every kind: each text
+// stays inside its part of the row (shrunk, then cut with "…"), so the
+// striker, the swords and the fallen never meet, in both languages.
+TEST(ArenaHudFeed, LongNamesFitTheirPartsOfTheRow) {
+  const std::string longest(std::size_t(Profile::NAME_LONGEST), 'W');
+  const std::string arabic = "عبدالرحمن الصقر";
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    Frame f("duo");
+    ASSERT_TRUE(f.to_play());
+    std::vector<Brawl::Hero*> ks;
+    for (const auto& x : f.b().heroes)
+      if (x->npc.empty() && x->idx != f.h.av->player) ks.push_back(x.get());
+    ASSERT_GE(ks.size(), 4u);
+    ks[0]->name = longest;
+    ks[1]->name = arabic;
+    ks[2]->name = longest;
+    ks[3]->name = arabic;
+    f.hud->fell(ks[0]->idx, ks[1]->idx, true);   // a long name over a downed long one
+    f.hud->fell(ks[2]->idx, ks[3]->idx, false);  // a knock-out
+    f.hud->fell(-1, ks[0]->idx, true);           // the storm downs a long name
+    f.hud->came_back(ks[2]->idx);
+    f.hud->update(0.5);
+    for (auto& v : f.h.av->_views)
+      if (v.second) v.second->visible = false;  // no world tags among the rows
+    f.draw();
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      const Rect row = f.hud->_feed_row(i);
+      const auto part = f.hud->_feed_parts(i);
+      std::vector<Rect> inks;
+      for (const DrawItem* t : f.c.of(K::Text)) {
+        const Rect& b = t->bounds;
+        if (!row.contains(b.center())) continue;
+        const Rect ink{b.x - t->width, b.y - t->width, b.w + 2 * t->width, b.h + 2 * t->width};
+        EXPECT_GE(ink.x, row.x + 1.0f) << t->text;
+        EXPECT_LE(ink.right(), row.right() - 1.0f) << t->text;
+        inks.push_back(ink);
+      }
+      ASSERT_FALSE(inks.empty());
+      if (i == 3) continue;  // the came-back line spans the row alone
+      ASSERT_EQ(inks.size(), 2u);
+      for (const Rect& ink : inks) {
+        EXPECT_FALSE(ink.x < part[1].right() && part[1].x < ink.right()) << "a name meets the swords";
+      }
+      EXPECT_FALSE(inks[0].x < inks[1].right() && inks[1].x < inks[0].right()) << "the names meet";
+    }
+    const DrawItem* tag = nullptr;
+    for (const DrawItem* t : f.c.of(K::Text))
+      if (t->text.find(T::t("ar_down_tag")) != std::string::npos) tag = t;
+    ASSERT_NE(tag, nullptr) << "a downed knight's tag stays whole";
   }
   T::set_lang("en");
 }

@@ -271,6 +271,58 @@ TEST(ArenaHudLayout, TheStormWarningStandsOnItsPlateOverTheWorldsLabels) {
   T::set_lang("en");
 }
 
+// Damage numbers over a knight by the player, in the storm, under its
+// warning: each keeps off the knights' names, the warning's plate and the
+// other numbers.
+TEST(ArenaHudLayout, DamageNumbersKeepOffTagsPlatesAndEachOther) {
+  for (const Vec2 sz : SIZES)
+    for (const char* lang : LANGS) {
+      const Trace tr("last", sz, lang);
+      SCOPED_TRACE(tr.s);
+      T::set_lang(lang);
+      Layout f("last", "", sz);
+      ASSERT_TRUE(f.h.run_into_play(60));
+      Profile::data["arena_played"] = 5;
+      f.hud->size = sz;
+      Brawl::Hero* k = nullptr;
+      for (const auto& x : f.b().knights)
+        if (x->idx != f.h.av->player && x->alive) k = x.get();
+      ASSERT_NE(k, nullptr);
+      f.b().sight = MapData::INF;
+      k->reveal = 5.0;
+      k->unit->pos = f.me().unit->pos + Vec2{4.0f, -1.0f};
+      f.h.run(2);
+      const Vec2 d = f.me().unit->pos - f.b().storm_c;
+      f.b().storm_half = std::max(std::abs(d.x), std::abs(d.y)) - 1.0;
+      const glm::vec3 head{k->unit->pos.x, 3.0f, k->unit->pos.y};
+      for (int i = 0; i < 3; ++i) f.hud->blow(head, k->unit->id, 450, Color::rgb(0xFFE45C));
+      f.hud->blow(head, k->unit->id, 200, Color::rgb(0x9CD0FF));
+      f.hud->number(head, "145", Color::white());
+      f.hud->update(0.25);
+      f.draw();
+      f.draw();  // a second frame: the places found stand
+      std::vector<Rect> numbers, names, plates;
+      for (const DrawItem& it : f.c.items()) {
+        if (it.kind == K::NinePatch) plates.push_back(it.bounds);
+        if (it.kind != K::Text) continue;
+        if (it.text == "1350" || it.text == "200" || it.text == "145") numbers.push_back(inked(it));
+        for (const auto& x : f.b().knights)
+          if (it.text == x->name) names.push_back(inked(it));
+      }
+      ASSERT_EQ(numbers.size(), 3u);
+      ASSERT_FALSE(names.empty());
+      for (std::size_t i = 0; i < numbers.size(); ++i) {
+        for (const Rect& n : names)
+          EXPECT_FALSE(meets(numbers[i], n)) << where(numbers[i]) << " on a name " << where(n);
+        for (const Rect& p : plates)
+          EXPECT_FALSE(meets(numbers[i], p)) << where(numbers[i]) << " on a plate " << where(p);
+        for (std::size_t j = i + 1; j < numbers.size(); ++j)
+          EXPECT_FALSE(meets(numbers[i], numbers[j])) << where(numbers[i]) << " on " << where(numbers[j]);
+      }
+    }
+  T::set_lang("en");
+}
+
 // A knight near the top edge keeps its name and bar under the top bar's
 // plate and discs (and its lines), in a last-knight battle and in gems.
 TEST(ArenaHudLayout, KnightsNearTheTopKeepTheirTagsUnderTheTopBar) {
@@ -313,6 +365,68 @@ TEST(ArenaHudLayout, KnightsNearTheTopKeepTheirTagsUnderTheTopBar) {
         EXPECT_FALSE(meets(inked(*name), lines)) << where(inked(*name));
       }
     }
+}
+
+// A knight by the map in the top left corner, under the knock-out feed or
+// behind the attack button keeps his name beside the panel or over the
+// button, not under it, in both languages.
+TEST(ArenaHudLayout, KnightsTagsKeepOffTheMapTheFeedAndTheButtons) {
+  enum Where { MAP, FEED, ATTACK };
+  for (const Where w : {MAP, FEED, ATTACK})
+    for (const Vec2 sz : SIZES)
+      for (const char* lang : LANGS) {
+        const Trace tr(w == MAP ? "map" : w == FEED ? "feed" : "attack", sz, lang);
+        SCOPED_TRACE(tr.s);
+        T::set_lang(lang);
+        Layout f("last", "", sz);
+        ASSERT_TRUE(f.h.run_into_play(60));
+        Profile::data["arena_played"] = 5;
+        f.hud->size = sz;
+        Brawl::Hero* k = nullptr;
+        for (const auto& x : f.b().knights)
+          if (x->idx != f.h.av->player && x->alive && x->team != f.me().team) k = x.get();
+        ASSERT_NE(k, nullptr);
+        std::vector<int> others;
+        for (auto& x : f.b().heroes)
+          if (x->is_knight() && x.get() != k && x->idx != f.h.av->player) {
+            x->alive = false;
+            others.push_back(x->idx);
+          }
+        if (w == FEED)
+          for (int i = 0; i < 3; ++i) f.hud->fell(f.h.av->player, others[std::size_t(i)], false);
+        f.hud->update(0.5);
+        f.b().sight = MapData::INF;
+        k->reveal = 5.0;
+        // The panel or the button kept clear, and where the knight's head is put.
+        const Rect map = f.hud->_map_frame(f.b());
+        const Rect feed{f.hud->_feed_row(0).x, f.hud->_feed_row(0).y, f.hud->_feed_row(0).w,
+                        f.hud->_feed_row(2).bottom() - f.hud->_feed_row(0).y};
+        const Vec2 attack = f.hud->_attack_at();
+        const Rect aim = w == MAP
+                             ? Rect{map.center().x, map.y + 20.0f, map.right() - 10.0f - map.center().x, map.h - 60.0f}
+                         : w == FEED ? Rect{feed.x + 40.0f, feed.y + 30.0f, feed.w - 80.0f, feed.h - 10.0f}
+                                     : Rect{attack.x - 40.0f, attack.y - 60.0f, 80.0f, 40.0f};
+        bool placed = false;
+        for (float dy = -60.0f; dy < 60.0f && !placed; dy += 0.25f)
+          for (float dx = -60.0f; dx < 60.0f && !placed; dx += 0.5f) {
+            const Vec2 p = f.me().unit->pos + Vec2{dx, dy};
+            const auto q = f.hud->_screen_any(p, 2.2f);
+            if (q && aim.contains(*q)) {
+              k->unit->pos = p;
+              placed = true;
+            }
+          }
+        ASSERT_TRUE(placed);
+        f.h.run(1);
+        f.draw();
+        const DrawItem* name = f.text(k->name);
+        ASSERT_NE(name, nullptr) << "the knight's name shows";
+        const Rect ink = inked(*name);
+        if (w == MAP) EXPECT_FALSE(meets(ink, map)) << where(ink) << " on the map " << where(map);
+        if (w == FEED) EXPECT_FALSE(meets(ink, feed)) << where(ink) << " on the feed " << where(feed);
+        if (w == ATTACK) EXPECT_FALSE(meets(ink, attack, 106.0f)) << where(ink) << " on the attack button";
+      }
+  T::set_lang("en");
 }
 
 // The first battles' coaching lines stand on plates of their own, so a

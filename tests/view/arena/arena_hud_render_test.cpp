@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/files.hpp"
 #include "core/qmath.hpp"
@@ -100,6 +101,23 @@ TEST_F(ArenaHudRender, Scenes) {
          s.h.run(6);
          s.hud->update(0.3);
        }},
+      // The longest names in the knock-out feed, a downed one among them.
+      {"feed_long_names", "duo", "oasis+big",
+       [](Shot& s) {
+         std::vector<Brawl::Hero*> ks;
+         for (const auto& x : s.b().heroes)
+           if (x->npc.empty() && x->idx != s.h.av->player && x->idx != s.h.av->mate()) ks.push_back(x.get());
+         if (ks.size() < 4) return;
+         ks[0]->name = "Abu_Nasser_777";
+         ks[1]->name = "عبدالرحمن الصقر";
+         ks[2]->name = "WWWWWWWWWWWWWW";
+         ks[3]->name = "ذئب الصحراء";
+         s.hud->fell(ks[0]->idx, ks[1]->idx, true);
+         s.hud->fell(ks[2]->idx, ks[3]->idx, false);
+         s.hud->fell(-1, ks[2]->idx, true);
+         s.hud->came_back(ks[1]->idx);
+         s.hud->update(0.5);
+       }},
       {"watch_backing", "last", "oasis+big",
        [](Shot& s) {
          s.me().alive = false;
@@ -110,7 +128,12 @@ TEST_F(ArenaHudRender, Scenes) {
            s.h.av->backed = k->idx;
          }
        }},
-      {"count_coaching", "gems", "arena", [](Shot& s) { s.h.run_to_phase("count"); while (s.h.av->count_left > 2.6) s.h.run(1); }, false},
+      {"count_coaching", "gems", "arena",
+       [](Shot& s) {
+         s.h.run_to_phase("count");
+         while (s.h.av->count_left > 2.6) s.h.run(1);
+       },
+       false},
       {"aim_cancel", "gems", "arena",
        [](Shot& s) {
          const Vec2 p{s.scr.content.x - 300.0f, s.scr.content.y - 250.0f};

@@ -5,10 +5,11 @@
 // vendetta panel and the emote menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "core/files.hpp"
@@ -140,7 +141,9 @@ TEST(ArenaPickLayout, TheRowUnderTheCardsHasNoHole) {
     bool online;
     int boxes;
   };
-  const Case cases[] = {{"gems", "gems", false, 1}, {"last", "last", false, 3}, {"ranked last", "last", true, 2},
+  const Case cases[] = {{"gems", "gems", false, 2},
+                        {"last", "last", false, 3},
+                        {"ranked last", "last", true, 2},
                         {"ranked duo", "duo", true, 2}};
   for (const Case& k : cases)
     for (float W : {1280.0f, 1600.0f}) {
@@ -149,8 +152,9 @@ TEST(ArenaPickLayout, TheRowUnderTheCardsHasNoHole) {
       if (k.online) p.h.av->net_url = "ws://arena.test";
       p.hud->size = {W, 720.0f};
       std::vector<Rect> row;
-      for (int i = 0; i < 3; ++i)
+      for (int i = 0; i < 4; ++i)
         if (!p.hud->_under_rect(i).empty()) row.push_back(p.hud->_under_rect(i));
+      std::sort(row.begin(), row.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
       ASSERT_EQ(int(row.size()), k.boxes);
       EXPECT_NEAR(row.front().x, 344.0f, 0.01f);
       for (std::size_t i = 1; i < row.size(); ++i) EXPECT_NEAR(row[i].x, row[i - 1].right() + 12.0f, 0.01f) << i;
@@ -161,6 +165,17 @@ TEST(ArenaPickLayout, TheRowUnderTheCardsHasNoHole) {
       for (const DrawItem* d : p.c.of(DrawItem::Kind::RoundBox)) stats |= same(d->bounds, row.front());
       EXPECT_TRUE(stats);
       EXPECT_EQ(p.c.texts(T::t("ar_daily")).empty(), k.online || std::string(k.mode) == "gems");
+      // Gems: the mode's goal stands where the others' oath slot does, the stats box as wide as theirs.
+      if (std::string(k.mode) == "gems") {
+        // Its goal's words in the oath slot's place, none of them past the box.
+        int words = 0;
+        for (const DrawItem* d : p.c.of(DrawItem::Kind::Text))
+          if (row.back().contains(d->bounds.center())) {
+            ++words;
+            EXPECT_TRUE(d->bounds.x >= row.back().x && d->bounds.right() <= row.back().right()) << d->text;
+          }
+        EXPECT_GT(words, 0);
+      }
     }
 }
 
@@ -380,16 +395,21 @@ TEST(ArenaPickPress, TheDuoSettingOnlyWhenTheLobbyChoseAndNotInGems) {
 TEST(ArenaPickPress, GemsHasNoSlotAndBackKeepsOnlyTheOath) {
   Pick g("gems");
   g.tap(g.hud->_oath_slot());
-  EXPECT_FALSE(g.hud->_oath_open) << "no oath slot in gems";
+  g.tap(g.hud->_under_rect(3));
+  EXPECT_FALSE(g.hud->_oath_open) << "no oath slot in gems, nor on the goal in its place";
   g.draw();
   EXPECT_EQ(g.drawn(T::t("ar_oath_yours")), 0);
   EXPECT_EQ(g.drawn(T::t("ar_daily")), 0);
   EXPECT_EQ(g.drawn(T::t("ar_hp")), 1);
-  // The stats box spans the row.
-  bool wide = false;
-  for (const DrawItem* d : g.c.of(DrawItem::Kind::RoundBox))
-    wide |= std::abs(d->bounds.x - 344.0f) < 0.01f && std::abs(d->bounds.right() - 1266.0f) < 0.01f;
-  EXPECT_TRUE(wide);
+  // The stats box and the goal beside it span the row.
+  bool stats = false, goal = false;
+  for (const DrawItem* d : g.c.of(DrawItem::Kind::RoundBox)) {
+    stats |= std::abs(d->bounds.x - 344.0f) < 0.01f &&
+             std::abs(d->bounds.right() - g.hud->_under_rect(3).x + 12.0f) < 0.01f;
+    goal |= std::abs(d->bounds.right() - 1266.0f) < 0.01f && d->bounds.y == g.hud->_under_rect(0).y;
+  }
+  EXPECT_TRUE(stats);
+  EXPECT_TRUE(goal);
 
   Pick p("last");
   p.tap(p.hud->_card_rect(p.card_of("rami")));

@@ -4,7 +4,10 @@
 // rewards plate's streak line, and the final blow's bars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "game/arena_rank.hpp"
 #include "platform/gfx/recording_canvas.hpp"
@@ -119,6 +122,55 @@ TEST(ArenaResults, TwelfthOfSixteenShowsTheFirstSevenAndThePlayer) {
   for (const DrawItem* d : r.c.of(DrawItem::Kind::RoundBox))
     if (d->bounds.w > 930.0f && d->bounds.w < 950.0f) rows.push_back(d);
   EXPECT_TRUE(rows.empty());
+}
+
+// Every face at a row's start lies within the row's inside (its rounded
+// end and its border), for the last knight's short rows and gems' tall ones.
+TEST(ArenaResults, TheRowsFacesStayInsideTheirRoundedEnds) {
+  for (const char* mode : {"last", "gems"}) {
+    SCOPED_TRACE(mode);
+    Results r(mode);
+    if (std::string(mode) == "gems") {
+      r.av().phase = "over";
+      r.hud->_result = r.av().my_team;
+    } else {
+      r.out_at(3, 3.0);
+    }
+    r.draw(3.0);
+    std::vector<const DrawItem*> rows;
+    for (const DrawItem* d : r.c.of(DrawItem::Kind::RoundBox))
+      if (d->bounds.w > 930.0f && d->bounds.w < 950.0f) rows.push_back(d);
+    ASSERT_FALSE(rows.empty());
+    int faces = 0;
+    std::vector<float> top(rows.size(), 1e9f), top_w(rows.size(), 0.0f), widest(rows.size(), 0.0f);
+    for (const DrawItem* img : r.c.of(DrawItem::Kind::Image)) {
+      const Rect& b = img->bounds;
+      for (std::size_t ri = 0; ri < rows.size(); ++ri) {
+        const DrawItem* row = rows[ri];
+        const Rect& o = row->bounds;
+        if (b.center().y < o.y || b.center().y > o.bottom() || b.x > o.x + 60.0f) continue;
+        ++faces;
+        if (b.y < top[ri]) {
+          top[ri] = b.y;
+          top_w[ri] = b.w;
+        }
+        widest[ri] = std::max(widest[ri], b.w);
+        const float bw = row->width, rad = row->radius - bw;
+        const Rect in{o.x + bw, o.y + bw, o.w - 2 * bw, o.h - 2 * bw};
+        // Each corner of the piece inside the inner round box.
+        for (const Vec2 p :
+             {Vec2{b.x, b.y}, Vec2{b.right(), b.y}, Vec2{b.x, b.bottom()}, Vec2{b.right(), b.bottom()}}) {
+          const float cx = std::clamp(p.x, in.x + rad, in.right() - rad),
+                      cy = std::clamp(p.y, in.y + rad, in.bottom() - rad);
+          EXPECT_LE((p - Vec2{cx, cy}).length(), rad + 0.05f) << "a corner of a face at (" << p.x << ", " << p.y << ")";
+        }
+      }
+    }
+    EXPECT_GT(faces, 0);
+    // The face's own corners are rounded: its top row is narrower than its middle.
+    for (std::size_t ri = 0; ri < rows.size(); ++ri)
+      if (widest[ri] > 0.0f) EXPECT_LT(top_w[ri], widest[ri] - 1.0f) << "row " << ri << " has a square face";
+  }
 }
 
 TEST(ArenaResults, TheDaysCardsPushTheSurvivalLineDown) {
