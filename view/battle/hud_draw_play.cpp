@@ -311,9 +311,9 @@ void Hud::_draw_world(Canvas& c) {
     };
     // The steps nearest first, rising before sinking.
     static constexpr std::array<Vec2, 22> STEPS{
-        Vec2{0, 0},   Vec2{0, -1},  Vec2{-1, 0}, Vec2{1, 0},   Vec2{-1, -1}, Vec2{1, -1}, Vec2{0, 1},  Vec2{0, -2},
-        Vec2{-1, 1},  Vec2{1, 1},   Vec2{-2, 0}, Vec2{2, 0},   Vec2{-1, -2}, Vec2{1, -2}, Vec2{-2, -1}, Vec2{2, -1},
-        Vec2{0, -3},  Vec2{-2, 1},  Vec2{2, 1},  Vec2{0, 2},   Vec2{-2, -2}, Vec2{2, -2}};
+        Vec2{0, 0},  Vec2{0, -1}, Vec2{-1, 0}, Vec2{1, 0}, Vec2{-1, -1}, Vec2{1, -1}, Vec2{0, 1},   Vec2{0, -2},
+        Vec2{-1, 1}, Vec2{1, 1},  Vec2{-2, 0}, Vec2{2, 0}, Vec2{-1, -2}, Vec2{1, -2}, Vec2{-2, -1}, Vec2{2, -1},
+        Vec2{0, -3}, Vec2{-2, 1}, Vec2{2, 1},  Vec2{0, 2}, Vec2{-2, -2}, Vec2{2, -2}};
     if (!clear(d.shift)) {
       const auto it = std::find_if(STEPS.begin(), STEPS.end(), clear);
       if (it == STEPS.end()) continue;
@@ -569,7 +569,8 @@ void Hud::_draw_top(Canvas& c) {
     if (my_place >= 4) rows[n++] = my_place - 1;
     if (n > 0) {
       Ui::nine(c, "plate", {24, 110, 258, 20 + 34.0f * float(n)}, Color(1, 1, 1, PLATE_A));
-      if (!Ui::has_tex("plate")) Ui::box(c, {24, 110, 258, 20 + 34.0f * float(n)}, Color(0.23f, 0.16f, 0.13f, PLATE_A), 16, INK, 3);
+      if (!Ui::has_tex("plate"))
+        Ui::box(c, {24, 110, 258, 20 + 34.0f * float(n)}, Color(0.23f, 0.16f, 0.13f, PLATE_A), 16, INK, 3);
       _left_end = 130 + 34.0f * float(n);
       for (int r = 0; r < n; ++r) {
         const int place = rows[r], idx = rank[size_t(place)];

@@ -632,10 +632,12 @@ void MenuHome::_draw_home(Canvas& ci) {
     ci.round_box(lab, 10, pal::BROWN_700, ui.INK, 3);
     Ui::put(ci, lab, nm, ui._fit_px(nm, 19, 13, lab.w - 8), Color::white(), 3);
     // Locked, the padlock and its caption stand between the tag and the name.
-    _gate(ci, "daily", {c.x - 76, c.y - 66, 152, 130}, [this] {
-      MiniDaily::refresh();
-      ui._open("daily");
-    }, 30, false, {c.x - 76, tag.bottom() + 2, 152, lab.y - tag.bottom() - 4});
+    _gate(ci, "daily", {c.x - 76, c.y - 66, 152, 130},
+          [this] {
+            MiniDaily::refresh();
+            ui._open("daily");
+          },
+          30, false, {c.x - 76, tag.bottom() + 2, 152, lab.y - tag.bottom() - 4});
   }
   // The five tiles (in Arabic they run from the right)
   struct TileDef {

@@ -538,9 +538,8 @@ void fragment(inout Frag f) {
 )",
     false, false, true, BlendMode::Opaque, true};
 
-const SurfaceShader MapView::JET = {
-    "",
-    R"(uniform sampler2D noise_tex;
+const SurfaceShader MapView::JET = {"",
+                                    R"(uniform sampler2D noise_tex;
 uniform float flow;
 uniform float swirl;
 void fragment(inout Frag f) {
@@ -563,7 +562,10 @@ void fragment(inout Frag f) {
   f.alpha = flow * edge * sink * mix(0.95, 0.7, a * (1.0 - swirl));
 }
 )",
-    true, true, false, BlendMode::Alpha};
+                                    true,
+                                    true,
+                                    false,
+                                    BlendMode::Alpha};
 
 const SurfaceShader MapView::LAKE = {
     "",

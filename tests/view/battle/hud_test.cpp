@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/defs.hpp"
 #include "game/profile.hpp"
 #include "net/net_client.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/input/input.hpp"
+#include "sim/defs.hpp"
 #include "text/text.hpp"
 #include "ui/league_col.hpp"
 #include "ui/settings.hpp"
@@ -709,8 +709,10 @@ struct Button {
   float r;
 };
 std::vector<Button> buttons_of(HudBattle& b) {
-  return {{"spell", b.hud->_spell_centre(), 58},   {"power", b.hud->_power_centre(), 74},
-          {"turbo", b.hud->_turbo_centre(), 74},   {"stick", b.hud->_joy_home(), Hud::JOY_R + 7},
+  return {{"spell", b.hud->_spell_centre(), 58},
+          {"power", b.hud->_power_centre(), 74},
+          {"turbo", b.hud->_turbo_centre(), 74},
+          {"stick", b.hud->_joy_home(), Hud::JOY_R + 7},
           {"chat", b.hud->_emote_centre(), 32}};
 }
 bool on_disc(const Rect& a, const Button& o) {
@@ -745,10 +747,13 @@ TEST(Hud, ChestPriceTagsStayWholeOnScreenAndOffEveryButton) {
           if (!behind) ground.emplace_back(s, p);
         }
       std::vector<Vec2> spots;
-      for (float y = 40; y < size.y; y += 80) spots.insert(spots.end(), {Vec2{6.0f, y}, Vec2{40.0f, y}, Vec2{size.x - 6.0f, y}, Vec2{size.x - 40.0f, y}});
-      for (float x = 40; x < size.x; x += 120) spots.insert(spots.end(), {Vec2{x, size.y - 6.0f}, Vec2{x, size.y - 30.0f}});
+      for (float y = 40; y < size.y; y += 80)
+        spots.insert(spots.end(), {Vec2{6.0f, y}, Vec2{40.0f, y}, Vec2{size.x - 6.0f, y}, Vec2{size.x - 40.0f, y}});
+      for (float x = 40; x < size.x; x += 120)
+        spots.insert(spots.end(), {Vec2{x, size.y - 6.0f}, Vec2{x, size.y - 30.0f}});
       const Vec2 chat = b.hud->_emote_centre();
-      for (const Vec2 d : {Vec2{0.0f, -40.0f}, Vec2{40.0f, -30.0f}, Vec2{60.0f, 0.0f}, Vec2{40.0f, 30.0f}, Vec2{0.0f, 45.0f}})
+      for (const Vec2 d :
+           {Vec2{0.0f, -40.0f}, Vec2{40.0f, -30.0f}, Vec2{60.0f, 0.0f}, Vec2{40.0f, 30.0f}, Vec2{0.0f, 45.0f}})
         spots.push_back(chat + d);
       const Vec2 middle{size.x / 2, size.y / 2 + 60.0f};
       spots.push_back(middle);
@@ -828,8 +833,9 @@ TEST(Hud, NameTagsKeepOffTheButtonsAndDamageNumbersOffTagsAndEachOther) {
     Vec2 head;  // where the fighters' heads show; the tag stands 22 px above, from 22 px right
   };
   const Vec2 power = b.hud->_power_centre();
-  for (const Spot& k : {Spot{"the power", power + Vec2(-60.0f, 10.0f)}, Spot{"the clock", clock.center() + Vec2(-60.0f, 40.0f)},
-                        Spot{"the event line", {size.x / 2 + 60.0f, 168.0f}}}) {
+  for (const Spot& k :
+       {Spot{"the power", power + Vec2(-60.0f, 10.0f)}, Spot{"the clock", clock.center() + Vec2(-60.0f, 40.0f)},
+        Spot{"the event line", {size.x / 2 + 60.0f, 168.0f}}}) {
     SCOPED_TRACE(k.what);
     if (std::string_view(k.what) == "the event line") {
       b.hud->banner(std::string(T::t("rampage")), Hud::GOLD);
@@ -862,7 +868,6 @@ TEST(Hud, NameTagsKeepOffTheButtonsAndDamageNumbersOffTagsAndEachOther) {
   EXPECT_FALSE(overlap(n145[0]->bounds, n464[0]->bounds)) << "145 on 464";
   for (const DrawItem* n : {n145[0], n464[0]}) EXPECT_FALSE(overlap(n->bounds, names[0])) << n->text << " on the name";
 }
-
 
 // The event line, the knock-out and streak plates, the ranking and the gem
 // and coin plates, fully in, are opaque enough that no name or bar of the

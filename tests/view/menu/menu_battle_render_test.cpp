@@ -96,8 +96,10 @@ TEST_F(MenuBattleRender, HomeWithTheChip) {
     }
     EXPECT_GT(pics, 0);
   };
-  shoot("home_chip", {}, [](MenuUi&) {}, 2.0, inside_frame);
-  shoot("home_chip_duo", {"last", true}, [](MenuUi&) {}, 2.0, inside_frame);
+  shoot(
+      "home_chip", {}, [](MenuUi&) {}, 2.0, inside_frame);
+  shoot(
+      "home_chip_duo", {"last", true}, [](MenuUi&) {}, 2.0, inside_frame);
 }
 
 TEST_F(MenuBattleRender, ThePicker) {
