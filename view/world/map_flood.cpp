@@ -218,6 +218,8 @@ void MapView::_wadi_live() {
   spray_mat->blend = BlendMode::Alpha;
   spray_mat->depth_write = false;
   spray_mat->albedo = Color(1, 1, 1, 0.9f);
+  // Over the sheet: its strips, sorted after a puff, painted over it along a straight line.
+  spray_mat->render_priority = 1;
   {
     // A puff of foam: a few soft lumps, lit from above, fading to clear well
     // inside the quad so no edge of it shows.
