@@ -648,11 +648,25 @@ void Hud::_draw_shows(Canvas& c) {
             Ui::display());
     if (!banner_now->art.empty())
       if (TexturePtr pic = Ui::tex(banner_now->art)) {
-        const float ph = 190, pw = ph * float(pic->width()) / float(std::max(1, pic->height()));
+        const float aspect = float(pic->width()) / float(std::max(1, pic->height()));
         const float tw = plate.w;
         const float hop = std::abs(std::sin(6 * float(t))) * 6 * clamp01(1.6 - t);
-        const float cx = w / 2 + (ar ? 1.0f : -1.0f) * (tw / 2 + 28 + pw / 2);
-        c.image(pic, {cx - pw / 2, 150 - hop - ph / 2, pw, ph}, Color(1, 1, 1, a));
+        // Beside the plate on its reading side, else the other, smaller where
+        // it must; never on the ranking, the minimap or a plate of the top bar
+        // (with no room anywhere it is left out).
+        const std::vector<Rect> top = _top_plates();
+        bool drawn = false;
+        for (const float side : {ar ? 1.0f : -1.0f, ar ? -1.0f : 1.0f})
+          for (const float ph : {190.0f, 150.0f, 120.0f}) {
+            if (drawn) break;
+            const float pw = ph * aspect, cx = w / 2 + side * (tw / 2 + 28 + pw / 2);
+            const Rect at{cx - pw / 2, std::max(150 - ph / 2, 110.0f), pw, ph};
+            if (at.x < 0 || at.right() > w ||
+                std::any_of(top.begin(), top.end(), [&](const Rect& r) { return overlaps(at.grown(6), r); }))
+              continue;
+            c.image(pic, at.moved({0.0f, -hop}), Color(1, 1, 1, a));
+            drawn = true;
+          }
       }
     c.pop_transform();
   } else if (const Sim::Squad* me = mv_->sim->squad(mv_->player);
