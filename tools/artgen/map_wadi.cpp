@@ -287,8 +287,10 @@ std::string wadi_sink_water() {
       float a = 2 * m::PI_F * float(j) / na;
       s.positions.push_back({r * std::cos(a), y, r * std::sin(a)});
       s.normals.emplace_back(0, 1, 0);
-      // Across runs there and back round the funnel, so the swirl has no seam.
-      s.uvs.emplace_back(t, 1.0f - std::fabs(2.0f * float(j) / na - 1.0f));
+      // Across runs once round the funnel, 0 to 1 back at the start's place:
+      // the swirl's noise repeats a whole number of times round it, so it meets
+      // itself without a seam (run there and back, it mirrored in V kinks).
+      s.uvs.emplace_back(t, float(j) / na);
     }
   }
   for (uint32_t i = 0; i < uint32_t(nr); ++i)

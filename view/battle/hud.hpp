@@ -35,6 +35,8 @@ class Hud : public MatchHudApi {
                          RED = Color::rgb(0xF0503C), GOLD = Color::rgb(0xFFC531), GEM = Color::rgb(0x3DDFC0),
                          HERO_COL = Color::rgb(0xB45CFF);
   static constexpr float JOY_R = 96.0f;
+  // The top bar's and the event plates' opacity: nothing of the world reads through them.
+  static constexpr float PLATE_A = 0.96f;
   static constexpr float DEAD_ZONE = 0.18f;
   static constexpr size_t DAMAGE_MAX = 41, FEED_MAX = 3, FLY_MAX = 28;
   // The trail run's bag plate (it stands where the coin plate would) and its coin.
@@ -175,6 +177,7 @@ class Hud : public MatchHudApi {
     glm::vec3 at;
     int amount;
     double age = 0.0;
+    Vec2 shift{};  // its step aside, in its own widths and heights, off the tags and the numbers before it
   };
   struct Line {
     std::string text;
@@ -308,6 +311,8 @@ class Hud : public MatchHudApi {
   };
   mutable std::map<std::string, Pill, std::less<>> pills_;
   std::vector<Vec2> scratch_pts_;
+  // The squads' tags and the damage numbers as last drawn (reused each frame).
+  std::vector<Rect> tags_, placed_;
 
  public:
 

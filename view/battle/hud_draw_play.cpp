@@ -131,17 +131,18 @@ Rect Hud::_banner_plate() const {
 void Hud::_draw_world(Canvas& c) {
   Sim& sim = *mv_->sim;
   const Sim::Squad* me = sim.squad(mv_->player);
-  // 1. Chest price tags, each kept off the top bar's plates (it would stand half behind them).
-  if (me && me->alive && price_tag) {
-    const bool can = sim.can_open(*me);
-    const std::vector<Rect> top = _top_plates();
-    // The round buttons painted over the world (the stick, turbo, powers and spells with their captions).
-    struct Round {
-      Vec2 c;
-      float r;
-    };
-    std::array<Round, 6> rounds{};
-    std::size_t n_rounds = 0;
+  // What the world's marks keep off: the top bar's plates, the event line, the
+  // chat's words while open, and the round buttons painted over the world (the
+  // stick, turbo, powers and spells with their captions, the chat button).
+  std::vector<Rect> keep = _top_plates();
+  if (const Rect line = _banner_plate(); !line.empty()) keep.push_back(line.grown(6));
+  struct Round {
+    Vec2 c;
+    float r;
+  };
+  std::array<Round, 7> rounds{};
+  std::size_t n_rounds = 0;
+  if (me && me->alive) {
     if (_has("joy")) rounds[n_rounds++] = {_joy_touch != -1 ? joy_origin : _joy_home(), JOY_R + 7};
     if (_has("turbo")) rounds[n_rounds++] = {_turbo_centre(), 74};
     if (_has("power")) {
@@ -152,30 +153,52 @@ void Hud::_draw_world(Canvas& c) {
       rounds[n_rounds++] = {_spell_centre(), 66};
       if (!me->spell2.empty()) rounds[n_rounds++] = {_spell2_centre(), 50};
     }
-    auto meets_round = [](const Rect& a, const Round& o) {
-      const Vec2 n{std::clamp(o.c.x, a.x, a.right()), std::clamp(o.c.y, a.y, a.bottom())};
-      return (n - o.c).length() < o.r;
-    };
+  }
+  if (emote_shown()) {
+    rounds[n_rounds++] = {_emote_centre(), 40};
+    if (emote_open > 0.0)
+      for (int i = 0; i < 3; ++i) keep.push_back(_emote_rect(i).grown(6));
+  }
+  auto meets_round = [](const Rect& a, const Round& o) {
+    const Vec2 n{std::clamp(o.c.x, a.x, a.right()), std::clamp(o.c.y, a.y, a.bottom())};
+    return (n - o.c).length() < o.r;
+  };
+  auto on_button = [&](const Rect& a) {
+    return std::any_of(rounds.begin(), rounds.begin() + std::ptrdiff_t(n_rounds),
+                       [&](const Round& o) { return meets_round(a, o); });
+  };
+  auto on_plate = [&](const Rect& a) {
+    return std::any_of(keep.begin(), keep.end(), [&](const Rect& t) { return overlaps(a, t); });
+  };
+  const Rect screen = Rect{0, 0, size_.x, size_.y}.grown(-4);
+  auto whole_on_screen = [&](const Rect& a) {
+    return a.x >= screen.x && a.y >= screen.y && a.right() <= screen.right() && a.bottom() <= screen.bottom();
+  };
+  // 1. Chest price tags.
+  if (me && me->alive && price_tag) {
+    const bool can = sim.can_open(*me);
     for (const auto& ch : sim.chests) {
       if (!ch.ready) continue;
       bool behind = false;
       const Vec2 p = _screen({ch.pos.x, 2.1f, ch.pos.y}, &behind);
-      if (behind || !_on_screen(p)) continue;
+      if (behind || !_on_screen(p, 0)) continue;
       const float lift = can ? std::abs(std::sin(4 * float(clock))) * 6 : 0.0f;
       Rect r(p.x - 60, p.y - 28 - lift, 120, 54);
       Rect whole(r.x - 6, p.y - 28 - 6 - 6, 132, 54 + 12);  // at its highest lift, and a gap
-      // A tag by a round button slides sideways off it, toward the middle; one that still meets a button stays hidden.
+      auto shift = [&](float dx, float dy) {
+        r = r.moved({dx, dy});
+        whole = whole.moved({dx, dy});
+      };
+      // A tag by the screen's edge slides in; one by a round button slides
+      // sideways off it, toward the middle. One still cut or on a button is not drawn.
+      shift(std::clamp(whole.x, screen.x, screen.right() - whole.w) - whole.x,
+            std::clamp(whole.y, screen.y, screen.bottom() - whole.h) - whole.y);
       for (std::size_t i = 0; i < n_rounds; ++i) {
         const Round& o = rounds[i];
         if (!meets_round(whole, o)) continue;
-        const float dx = o.c.x > whole.center().x ? (o.c.x - o.r) - whole.right() : (o.c.x + o.r) - whole.x;
-        r.x += dx;
-        whole.x += dx;
+        shift(o.c.x > whole.center().x ? (o.c.x - o.r) - whole.right() : (o.c.x + o.r) - whole.x, 0);
       }
-      if (std::any_of(rounds.begin(), rounds.begin() + std::ptrdiff_t(n_rounds),
-                      [&](const Round& o) { return meets_round(whole, o); }))
-        continue;
-      if (std::any_of(top.begin(), top.end(), [&](const Rect& t) { return overlaps(whole, t); })) continue;
+      if (!whole_on_screen(whole) || on_button(whole) || on_plate(whole)) continue;
       Ui::box(c, r, can ? Color::rgb(0x4CC96A) : Color::rgb(0x6A6058), 16, INK, 4);
       if (me->keys > 0) {
         key_icon(c, {r.x + 32.0f, r.center().y}, 36);
@@ -200,6 +223,7 @@ void Hud::_draw_world(Canvas& c) {
     if (head(m, p)) _bar(c, p, 44 + 46 * float(m->radius), float(m->hp / m->max_hp), Color::rgb(0xFF9A3A), int(m->id));
   }
   // 3. Squads and their tags.
+  tags_.clear();
   const bool in_trail = mv_->trail.is_object() && !mv_->trail.empty();
   for (const auto& sp : sim.squads) {
     const Sim::Squad& s = *sp;
@@ -237,32 +261,72 @@ void Hud::_draw_world(Canvas& c) {
       text(c, a + Vec2(22.0f, -26.0f - 50.0f * t), "-1", 30, Color(1, 0.36f, 0.3f, clamp01((0.7 - t) / 0.25)), Align::Left, 60);
     }
     const std::string_view label = mine && !mv_->autoplay ? T::t("you") : std::string_view(s.name);
-    text(c, a + Vec2(22.0f, 0.0f), label, _fit_px(label, 28, 170), col, Align::Left, 170);
-    if (stronger) skull(c, a + Vec2(5.0f, -11.0f), 10);
-    // A trail counts no gems (its bag is coins): the tag is the name alone.
-    if (!in_trail) {
-      Ui::gem(c, a + Vec2(-34.0f, -10.0f), 34 / 2.9f);
-      text(c, {a.x - 64.0f, a.y}, _fmt("%d", s.gems), 26, CREAM, Align::Right, 80);
+    const int lpx = _fit_px(label, 28, 170);
+    // The tag's box with its outlines: the count and gem, the skull, the name.
+    const float lw = std::min(170.0f, Ui::ink(Ui::font_for(lpx), label, lpx).w);
+    float x0 = a.x + (stronger ? -7.0f : 16.0f);
+    const std::string_view count = _fmt("%d", s.gems);
+    if (!in_trail) x0 = a.x - 64 - Ui::ink(Ui::font_for(26), count, 26).w - 5;
+    const Rect tag{x0, a.y - 22, a.x + 22 + lw + 5 - x0, 42};
+    // A tag that would run under a button or a plate is not drawn: the bars say enough.
+    if (!on_button(tag) && !on_plate(tag)) {
+      tags_.push_back(tag);
+      text(c, a + Vec2(22.0f, 0.0f), label, lpx, col, Align::Left, 170);
+      if (stronger) skull(c, a + Vec2(5.0f, -11.0f), 10);
+      // A trail counts no gems (its bag is coins): the tag is the name alone.
+      if (!in_trail) {
+        Ui::gem(c, a + Vec2(-34.0f, -10.0f), 34 / 2.9f);
+        text(c, {a.x - 64.0f, a.y}, _fmt("%d", s.gems), 26, CREAM, Align::Right, 80);
+      }
     }
     if (auto e = emotes.find(s.idx); e != emotes.end()) {
       const Vec2 b = a + Vec2(0.0f, -52.0f);
       const float bw = Ui::ink(Ui::font_for(22), e->second.text, 22).w + 30;
-      Ui::box(c, {b.x - bw / 2, b.y - 20, bw, 40}, CREAM, 18, INK, 3);
+      const Rect bubble{b.x - bw / 2, b.y - 20, bw, 40};
+      if (on_button(bubble) || on_plate(bubble)) continue;
+      tags_.push_back(bubble);
+      Ui::box(c, bubble, CREAM, 18, INK, 3);
       text(c, b, e->second.text, 22, INK, Align::Center, bw);
     }
   }
   // The open card choice stands in front: pops and numbers under it would peek out around its parts.
   const Rect choice = _choice_area();
-  // 4. Damage numbers.
-  for (const auto& d : numbers) {
+  // 4. Damage numbers, each off the tags, the buttons, the plates and the
+  // numbers before it. A number keeps the step aside it took while that stays
+  // clear, so numbers don't hop about; one with no clear place is not drawn.
+  placed_.clear();
+  for (auto& d : numbers) {
     bool behind = false;
     const Vec2 p = _screen(d.at, &behind) - Vec2(0.0f, float(70.0f * d.age));
     if (behind) continue;
-    if (!choice.empty() && overlaps({p.x - 40, p.y - 24, 80, 48}, choice)) continue;
+    const std::string_view amount = _fmt("%d", d.amount);
+    const Rect ink = Ui::ink(Ui::font_for(34), amount, 34);
+    // At its largest (the pop in), with its outline.
+    const float bw = (ink.w + 12) * 1.3f, bh = (ink.h + 12) * 1.3f;
+    auto box_at = [&](Vec2 step) { return Rect{p.x + step.x * bw - bw / 2, p.y + step.y * bh - bh / 2, bw, bh}; };
+    auto clear = [&](Vec2 step) {
+      const Rect r = box_at(step);
+      if (!choice.empty() && overlaps(r, choice)) return false;
+      if (on_button(r) || on_plate(r)) return false;
+      return std::none_of(tags_.begin(), tags_.end(), [&](const Rect& t) { return overlaps(r, t); }) &&
+             std::none_of(placed_.begin(), placed_.end(), [&](const Rect& t) { return overlaps(r, t); });
+    };
+    // The steps nearest first, rising before sinking.
+    static constexpr std::array<Vec2, 22> STEPS{
+        Vec2{0, 0},  Vec2{0, -1}, Vec2{-1, 0}, Vec2{1, 0}, Vec2{-1, -1}, Vec2{1, -1}, Vec2{0, 1},   Vec2{0, -2},
+        Vec2{-1, 1}, Vec2{1, 1},  Vec2{-2, 0}, Vec2{2, 0}, Vec2{-1, -2}, Vec2{1, -2}, Vec2{-2, -1}, Vec2{2, -1},
+        Vec2{0, -3}, Vec2{-2, 1}, Vec2{2, 1},  Vec2{0, 2}, Vec2{-2, -2}, Vec2{2, -2}};
+    if (!clear(d.shift)) {
+      const auto it = std::find_if(STEPS.begin(), STEPS.end(), clear);
+      if (it == STEPS.end()) continue;
+      d.shift = *it;
+    }
+    placed_.push_back(box_at(d.shift));
+    const Vec2 q = box_at(d.shift).center();
     const float k = Ui::back(clamp01(d.age / 0.16)) * float(1.25 - 0.4 * d.age);
     const float a = clamp01(1 - 4 * std::max(0.0, d.age - 0.45));
-    c.push_transform(Ui::mat(p, std::max(0.01f, k)));
-    text(c, p, _fmt("%d", d.amount), 34, Color::rgb(0xFFE45C).with_alpha(a), Align::Center, 120);
+    c.push_transform(Ui::mat(q, std::max(0.01f, k)));
+    text(c, q, _fmt("%d", d.amount), 34, Color::rgb(0xFFE45C).with_alpha(a), Align::Center, 120);
     c.pop_transform();
   }
   // 5. Kill pops.
@@ -287,7 +351,7 @@ void Hud::_draw_world(Canvas& c) {
     const float a = clamp01((3 - streak_age) / 0.4);
     const Vec2 p(size_.x / 2.0f, 206.0f);
     c.push_transform(Ui::mat(p, 0.8f + 0.45f * std::max(0.0f, 1 - float(streak_age) / 0.16f)));
-    Ui::box(c, {p.x - 92, p.y - 40, 184, 80}, INK.with_alpha(0.85f * a), 26, col.with_alpha(a), 5);
+    Ui::box(c, {p.x - 92, p.y - 40, 184, 80}, INK.with_alpha(PLATE_A * a), 26, col.with_alpha(a), 5);
     c.circle(p - Vec2(48.0f, 0.0f), 25, Color(0.94f, 0.31f, 0.24f, a));
     cross(c, p - Vec2(48.0f, 0.0f), 11, 7, Color(1, 1, 1, a));
     text(c, p + Vec2(34.0f, 0.0f), _fmt("x%d", streak), 58, col.with_alpha(a), Align::Center, 110);
@@ -439,12 +503,12 @@ void Hud::_draw_top(Canvas& c) {
   // 7. Gem and coin plates.
   if (me && !trail) {
     c.push_transform(Ui::mat({120.0f, 70.0f}, bump("gem")));
-    Ui::box(c, {30, 42, 184, 56}, Color(0.16f, 0.1f, 0.07f, 0.85f), 26, INK, 4);
+    Ui::box(c, {30, 42, 184, 56}, Color(0.16f, 0.1f, 0.07f, PLATE_A), 26, INK, 4);
     Ui::gem(c, {58.0f, 70.0f}, 56 / 2.9f);
     text(c, {146.0f, 70.0f}, _fmt("%d", roll("gems", me->gems)), 36, CREAM, Align::Center, 112);
     c.pop_transform();
     c.push_transform(Ui::mat({w - 120.0f, 70.0f}, bump("coin")));
-    Ui::box(c, {w - 214, 42, 184, 56}, Color(0.16f, 0.1f, 0.07f, 0.85f), 26, INK, 4);
+    Ui::box(c, {w - 214, 42, 184, 56}, Color(0.16f, 0.1f, 0.07f, PLATE_A), 26, INK, 4);
     Ui::coin(c, {w - 186.0f, 70.0f}, 52 / 2.5f);
     text(c, {w - 100.0f, 70.0f}, _fmt("%d", roll("coins", me->coins)), 36, CREAM, Align::Center, 112);
     c.pop_transform();
@@ -453,7 +517,7 @@ void Hud::_draw_top(Canvas& c) {
   float y0 = price_plate_shown() ? 156 : 108;
   _right_end = 0;
   if (me && me->keys > 0) {
-    Ui::box(c, {w - 144, y0, 114, 46}, Color(0.16f, 0.1f, 0.07f, 0.85f), 22, INK, 3);
+    Ui::box(c, {w - 144, y0, 114, 46}, Color(0.16f, 0.1f, 0.07f, PLATE_A), 22, INK, 3);
     key_icon(c, {w - 116.0f, y0 + 23.0f}, 46);
     text(c, {w - 70.0f, y0 + 23.0f}, _fmt("%d", me->keys), 30, CREAM, Align::Center, 60);
     _right_end = y0 + 46;
@@ -481,7 +545,7 @@ void Hud::_draw_top(Canvas& c) {
       }
       const Rect r(w - 134, y, 104, 32);
       c.push_transform(Ui::mat(r.center(), bump(_fmt("b_%.*s", int(ch.key.size()), ch.key.data()))));
-      Ui::box(c, r, Color(0.16f, 0.1f, 0.07f, 0.82f), 16, INK, 3);
+      Ui::box(c, r, Color(0.16f, 0.1f, 0.07f, PLATE_A), 16, INK, 3);
       const Vec2 ic(r.x + 20.0f, r.center().y);
       if (ch.key == "speed") Ui::icon(c, "boot", ic, 30);
       else if (ch.key == "haste") cross(c, ic, 8, 4, Color::rgb(0xE9EEF5));
@@ -513,8 +577,9 @@ void Hud::_draw_top(Canvas& c) {
       rows_fresh = fresh;
     }
     if (n > 0) {
-      Ui::nine(c, "plate", {24, 110, 258, 20 + 34.0f * float(n)}, Color(1, 1, 1, 0.88f));
-      if (!Ui::has_tex("plate")) Ui::box(c, {24, 110, 258, 20 + 34.0f * float(n)}, Color(0.23f, 0.16f, 0.13f, 0.88f), 16, INK, 3);
+      Ui::nine(c, "plate", {24, 110, 258, 20 + 34.0f * float(n)}, Color(1, 1, 1, PLATE_A));
+      if (!Ui::has_tex("plate"))
+        Ui::box(c, {24, 110, 258, 20 + 34.0f * float(n)}, Color(0.23f, 0.16f, 0.13f, PLATE_A), 16, INK, 3);
       _left_end = 130 + 34.0f * float(n);
       for (int r = 0; r < n; ++r) {
         const int place = rows[r], idx = rank[size_t(place)];
@@ -560,7 +625,7 @@ void Hud::_draw_shows(Canvas& c) {
     const float tw = Ui::ink(Ui::display(), s, 34).w + 130;
     const Vec2 p(w / 2.0f, 214.0f);
     c.push_transform(Ui::mat(p, (1 + 0.9f * (1 - Ui::cubic(clamp01(t / 0.2)))) * (0.7f + 0.3f * out)));
-    Ui::box(c, {p.x - tw / 2, p.y - 40, tw, 80}, Color(0.16f, 0.08f, 0.07f, 0.92f * out), 40, INK.with_alpha(out), 4);
+    Ui::box(c, {p.x - tw / 2, p.y - 40, tw, 80}, Color(0.16f, 0.08f, 0.07f, PLATE_A * out), 40, INK.with_alpha(out), 4);
     const Vec2 f(ar ? p.x + tw / 2.0f - 44.0f : p.x - tw / 2.0f + 44.0f, p.y);
     c.circle(f, 31, INK.with_alpha(out));
     c.circle(f, 27, Color(0.55f, 0.5f, 0.48f, out));
@@ -587,16 +652,30 @@ void Hud::_draw_shows(Canvas& c) {
     // On a plate of its own, as the other event plates: the world shows through bare text.
     const Rect plate = _banner_plate();
     const int px = _banner_px();
-    Ui::box(c, plate, Color(0.16f, 0.1f, 0.07f, 0.86f * a), plate.h / 2, INK.with_alpha(a), 4);
+    Ui::box(c, plate, Color(0.16f, 0.1f, 0.07f, PLATE_A * a), plate.h / 2, INK.with_alpha(a), 4);
     Ui::put(c, plate, banner_now->text, px, banner_now->col.with_alpha(a), float(std::max(4, px / 5)), false,
             Ui::display());
     if (!banner_now->art.empty())
       if (TexturePtr pic = Ui::tex(banner_now->art)) {
-        const float ph = 190, pw = ph * float(pic->width()) / float(std::max(1, pic->height()));
+        const float aspect = float(pic->width()) / float(std::max(1, pic->height()));
         const float tw = plate.w;
         const float hop = std::abs(std::sin(6 * float(t))) * 6 * clamp01(1.6 - t);
-        const float cx = w / 2 + (ar ? 1.0f : -1.0f) * (tw / 2 + 28 + pw / 2);
-        c.image(pic, {cx - pw / 2, 150 - hop - ph / 2, pw, ph}, Color(1, 1, 1, a));
+        // Beside the plate on its reading side, else the other, smaller where
+        // it must; never on the ranking, the minimap or a plate of the top bar
+        // (with no room anywhere it is left out).
+        const std::vector<Rect> top = _top_plates();
+        bool drawn = false;
+        for (const float side : {ar ? 1.0f : -1.0f, ar ? -1.0f : 1.0f})
+          for (const float ph : {190.0f, 150.0f, 120.0f}) {
+            if (drawn) break;
+            const float pw = ph * aspect, cx = w / 2 + side * (tw / 2 + 28 + pw / 2);
+            const Rect at{cx - pw / 2, std::max(150 - ph / 2, 110.0f), pw, ph};
+            if (at.x < 0 || at.right() > w ||
+                std::any_of(top.begin(), top.end(), [&](const Rect& r) { return overlaps(at.grown(6), r); }))
+              continue;
+            c.image(pic, at.moved({0.0f, -hop}), Color(1, 1, 1, a));
+            drawn = true;
+          }
       }
     c.pop_transform();
   } else if (const Sim::Squad* me = mv_->sim->squad(mv_->player);

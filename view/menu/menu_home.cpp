@@ -45,7 +45,7 @@ Rect MenuHome::_shop_rect() const { return {650, ui.size().y - 136, 134, 112}; }
 Rect MenuHome::_social_rect() const { return {792, ui.size().y - 136, 134, 112}; }
 Rect MenuHome::_sound_rect() const { return {ui.size().x - 186, 22, 76, 62}; }
 Rect MenuHome::_lang_rect() const { return {ui.size().x - 100, 22, 76, 62}; }
-Rect MenuHome::_league_rect() const { return {18, 130, 286, 162}; }
+Rect MenuHome::_league_rect() const { return {18, 130, 286, 170}; }
 Rect MenuHome::_streak_rect() const { return {330, 40, 92, 50}; }
 Vec2 MenuHome::_coin_counter() const { return {ui.size().x - 384, 62.0f}; }
 
@@ -399,7 +399,8 @@ void MenuHome::_draw_home_league(Canvas& ci) {
     for (int i = 0; i < hc.nrows; ++i) {
       const MenuHome::Cache::Row& row = hc.rows[size_t(i)];
       const bool own = row.own;
-      const Rect rr{r.x + 10, r.y + 48 + 27.0f * i, r.w - 20, 25};
+      // Below the subtitle's Arabic tails.
+      const Rect rr{r.x + 10, r.y + 55 + 27.0f * i, r.w - 20, 25};
       ci.round_box(rr, 8, own ? pal::BLUE_130 : Color(1, 1, 1, 0.08f), own ? ui.GOLD : Color(0, 0, 0, 0), own ? 2 : 0);
       const Color ink = own ? ui.INK : ui.CREAM;
       std::snprintf(ui.buf_, sizeof ui.buf_, "%d", row.place);
@@ -618,17 +619,25 @@ void MenuHome::_draw_home(Canvas& ci) {
     ci.circle(c, 41, ui.GOLD);
     ci.circle(c, 35, pal::BLUE_550);
     ui._portrait(ci, game, {c.x - 40, c.y - 46 + std::sin(2 * ui._clock) * 2, 80, 80});
-    const Rect tag{c.x - 40, c.y - 62, 80, 22};
+    // The pill as wide as its words (English runs longer), within the tile.
+    const std::string_view today = T::t("mg_today");
+    const int tpx = ui._fit_px(today, 14, 11, 140);
+    float tw = 80;
+    if (FontPtr f = Ui::font_for(tpx)) tw = std::clamp(Ui::ink(f, today, tpx).w + 18, 80.0f, 144.0f);
+    const Rect tag{c.x - tw / 2, c.y - 62, tw, 22};
     ci.round_box(tag, 8, ui.RED, ui.INK, 2);
-    Ui::put(ci, tag, T::t("mg_today"), 14, Color::white(), 2);
+    Ui::put(ci, tag, today, tpx, Color::white(), 2);
     const std::string& nm = cache.game_name;
     const Rect lab{c.x - 72, c.y + 38, 144, 28};
     ci.round_box(lab, 10, pal::BROWN_700, ui.INK, 3);
     Ui::put(ci, lab, nm, ui._fit_px(nm, 19, 13, lab.w - 8), Color::white(), 3);
-    _gate(ci, "daily", {c.x - 76, c.y - 66, 152, 130}, [this] {
-      MiniDaily::refresh();
-      ui._open("daily");
-    }, 30);
+    // Locked, the padlock and its caption stand between the tag and the name.
+    _gate(ci, "daily", {c.x - 76, c.y - 66, 152, 130},
+          [this] {
+            MiniDaily::refresh();
+            ui._open("daily");
+          },
+          30, false, {c.x - 76, tag.bottom() + 2, 152, lab.y - tag.bottom() - 4});
   }
   // The five tiles (in Arabic they run from the right)
   struct TileDef {

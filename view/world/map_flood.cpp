@@ -218,6 +218,8 @@ void MapView::_wadi_live() {
   spray_mat->blend = BlendMode::Alpha;
   spray_mat->depth_write = false;
   spray_mat->albedo = Color(1, 1, 1, 0.9f);
+  // Over the sheet: its strips, sorted after a puff, painted over it along a straight line.
+  spray_mat->render_priority = 1;
   {
     // A puff of foam: a few soft lumps, lit from above, fading to clear well
     // inside the quad so no edge of it shows.
@@ -355,9 +357,14 @@ std::string_view MapView::_update_wadi(double time, double dt, std::optional<Vec
       v = glm::length(v) > 1e-6f ? glm::normalize(v) : glm::vec2(0, 1);
       glm::vec2 across(-v.y, v.x);
       float bob = float(0.5 + 0.5 * std::sin(9 * time + 7 * s.across));
-      float o = s.across * half;
-      s.node->position = {p.x + across.x * o, 0.55f + 0.35f * bob, p.y + across.y * o};
-      s.node->scale = glm::vec3(0.75f + 0.45f * bob);
+      const float k = 0.75f + 0.45f * bob;
+      // A puff stays its own reach inside the banks, and its quad's lower edge
+      // (up to 1.1 m below its middle) clears the bed: a bank or the floor
+      // through a puff cuts it along a straight line.
+      const float reach = SPRAY_REACH * k;
+      float o = s.across * std::max(0.0f, half - reach);
+      s.node->position = {p.x + across.x * o, 0.1f + 1.05f * k + 0.2f * bob, p.y + across.y * o};
+      s.node->scale = glm::vec3(k);
     }
   }
   // Flood posts.
@@ -533,18 +540,19 @@ void fragment(inout Frag f) {
 )",
     false, false, true, BlendMode::Opaque, true};
 
-const SurfaceShader MapView::JET = {
-    "",
-    R"(uniform sampler2D noise_tex;
+const SurfaceShader MapView::JET = {"",
+                                    R"(uniform sampler2D noise_tex;
 uniform float flow;
 uniform float swirl;
 void fragment(inout Frag f) {
   float t = u_time;
   float a = v_uv.x;
   float c = 1.0 - v_uv.y;
-  vec2 s = vec2(0.9 * c + 0.13 + swirl * (0.18 * t + 0.6 * a), 0.35 * a - t * mix(1.6, 0.45, swirl));
+  // Round the sink `c` runs once round the funnel: whole numbers of the
+  // repeating noise along it, so the swirl closes on itself.
+  vec2 s = vec2(mix(0.9 * c + 0.13, c, swirl) + swirl * (0.18 * t + 0.6 * a), 0.35 * a - t * mix(1.6, 0.45, swirl));
   float s1 = texture(noise_tex, s).r;
-  float s2 = texture(noise_tex, vec2(2.3, 2.1) * s + vec2(0.4, 0.0)).r;
+  float s2 = texture(noise_tex, vec2(mix(2.3, 2.0, swirl), 2.1) * s + vec2(0.4, 0.0)).r;
   vec3 col = mix(vec3(0.36, 0.66, 0.74), vec3(0.95, 0.98, 1.0), 0.8 * smoothstep(0.45, 0.7, s1) + 0.5 * smoothstep(0.6, 0.75, s2));
   col = mix(col, vec3(0.2, 0.36, 0.42), swirl * smoothstep(0.4, 1.0, a));
   col = mix(col, vec3(1.0), 0.7 * smoothstep(0.72, 1.0, a) * (1.0 - swirl));
@@ -556,7 +564,10 @@ void fragment(inout Frag f) {
   f.alpha = flow * edge * sink * mix(0.95, 0.7, a * (1.0 - swirl));
 }
 )",
-    true, true, false, BlendMode::Alpha};
+                                    true,
+                                    true,
+                                    false,
+                                    BlendMode::Alpha};
 
 const SurfaceShader MapView::LAKE = {
     "",

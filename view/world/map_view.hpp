@@ -276,6 +276,8 @@ class MapView : public Node3D {
   // ---- flood valley
   static constexpr std::array<float, 3> GATE_X = {-6.0f, 0.0f, 6.0f};
   static constexpr int DEBRIS = 7;
+  // How far a spray puff's soft part reaches from its middle at scale 1 (its quad is 2.2 m across).
+  static constexpr float SPRAY_REACH = 0.85f;
   static constexpr float RUSH_DB = -4.0f, CRANK_DB = -3.0f;
   static const SurfaceShader SHEET, BED, CLIFF, JET, LAKE;
   struct Winch {

@@ -9,16 +9,17 @@
 
 #include "core/files.hpp"
 #include "platform/gfx/canvas.hpp"
+#include "platform/gfx/recording_canvas.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "platform/gfx3d/viewport.hpp"
 #include "platform/image/image.hpp"
 #include "platform/window/offscreen.hpp"
 #include "platform/window/window.hpp"
 #include "sim/bot.hpp"
+#include "tests/view/battle/match_render_fixture.hpp"
 #include "text/text.hpp"
 #include "ui/ui.hpp"
 #include "view/battle/hud.hpp"
-#include "tests/view/battle/match_render_fixture.hpp"
 #include "view/battle/match_harness.hpp"
 
 namespace qv {
@@ -62,6 +63,44 @@ struct Battle : render_test::Shot<ThumbHud> {
   }
   bool save(const std::string& name) { return save_to("hud", name); }
 };
+
+// The event line's picture (the treasure thief beside his line) stands beside
+// the plate, and never on the ranking, the minimap or another plate of the top
+// bar: with no room on either side it is left out.
+TEST_F(HudRender, TheEventLinesPictureKeepsOffTheTopBar) {
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    Battle b(1280, 720, {1280, 720});
+    b.start();
+    b.play(3.0);
+    const Vec2 size{1280, 720};
+    struct Case {
+      std::string text;
+      bool shown;
+    };
+    const Case cases[] = {{std::string(T::t("ev_runner")), false}, {"!", true}};
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.text);
+      b.hud->banner(k.text, Color::rgb(0xC77DFF), "monsters/runner");
+      b.hud->banner_now->age = 1.0;
+      RecordingCanvas c(size);
+      b.hud->draw(c, size);
+      int pics = 0;
+      for (const DrawItem& it : c.items()) {
+        if (it.kind != DrawItem::Kind::Image || it.texture != Ui::tex("monsters/runner").get()) continue;
+        ++pics;
+        for (const Rect& r : b.hud->_top_plates())
+          EXPECT_TRUE(it.bounds.intersect(r).empty()) << "the picture on a plate";
+      }
+      if (k.shown) {
+        EXPECT_EQ(pics, 1);
+      }
+      EXPECT_TRUE(b.save(std::string("event_picture_") + (k.shown ? "short_" : "long_") + lang + ".png"));
+    }
+  }
+  T::set_lang("en");
+}
 
 TEST_F(HudRender, FightWithCardsAndShowsInBothLanguages) {
   for (const char* lang : {"en", "ar"}) {

@@ -8,14 +8,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/defs.hpp"
 #include "game/profile.hpp"
 #include "net/net_client.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/input/input.hpp"
+#include "sim/defs.hpp"
 #include "text/text.hpp"
 #include "ui/league_col.hpp"
 #include "ui/settings.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/battle/match_harness.hpp"
 
 namespace qv {
@@ -695,5 +696,216 @@ TEST(Hud, ChestPriceTagsKeepClearOfTheRoundButtons) {
     }
   T::set_lang("en");
 }
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The round buttons over the world as painted, the chat button's among them.
+struct Button {
+  const char* name;
+  Vec2 c;
+  float r;
+};
+std::vector<Button> buttons_of(HudBattle& b) {
+  return {{"spell", b.hud->_spell_centre(), 58},
+          {"power", b.hud->_power_centre(), 74},
+          {"turbo", b.hud->_turbo_centre(), 74},
+          {"stick", b.hud->_joy_home(), Hud::JOY_R + 7},
+          {"chat", b.hud->_emote_centre(), 32}};
+}
+bool on_disc(const Rect& a, const Button& o) {
+  const Vec2 n{std::clamp(o.c.x, a.x, a.right()), std::clamp(o.c.y, a.y, a.bottom())};
+  return (n - o.c).length() < o.r;
+}
+
+// Wherever a chest stands (by the screen's edges, by the chat button, under
+// the controls), its price tag is wholly on screen and off every button, or
+// is not drawn; in the open middle it is drawn.
+TEST(Hud, ChestPriceTagsStayWholeOnScreenAndOffEveryButton) {
+  for (const Vec2 size : {Vec2{1280, 720}, Vec2{1600, 720}})
+    for (const char* lang : {"en", "ar"}) {
+      SCOPED_TRACE(std::string(lang) + (size.x > 1300 ? " wide" : ""));
+      T::set_lang(lang);
+      HudBattle b;
+      b.to_play();
+      b.hud->set_size(size);
+      Sim& sim = *b.h.mv->sim;
+      b.me().coins = 999;
+      b.hud->banner_now.reset();
+      for (auto& ch : sim.chests) ch.ready = false;
+      ASSERT_FALSE(sim.chests.empty());
+      ASSERT_TRUE(b.hud->emote_shown());
+      // The ground round the squad as the camera sees it, to find a point under a screen spot.
+      std::vector<std::pair<Vec2, glm::vec3>> ground;
+      for (float x = -45; x <= 45; x += 0.5f)
+        for (float z = -45; z <= 45; z += 0.5f) {
+          const glm::vec3 p(b.me().pos.x + x, 2.1f, b.me().pos.y + z);
+          bool behind = false;
+          const Vec2 s = b.hud->_screen(p, &behind);
+          if (!behind) ground.emplace_back(s, p);
+        }
+      std::vector<Vec2> spots;
+      for (float y = 40; y < size.y; y += 80)
+        spots.insert(spots.end(), {Vec2{6.0f, y}, Vec2{40.0f, y}, Vec2{size.x - 6.0f, y}, Vec2{size.x - 40.0f, y}});
+      for (float x = 40; x < size.x; x += 120)
+        spots.insert(spots.end(), {Vec2{x, size.y - 6.0f}, Vec2{x, size.y - 30.0f}});
+      const Vec2 chat = b.hud->_emote_centre();
+      for (const Vec2 d :
+           {Vec2{0.0f, -40.0f}, Vec2{40.0f, -30.0f}, Vec2{60.0f, 0.0f}, Vec2{40.0f, 30.0f}, Vec2{0.0f, 45.0f}})
+        spots.push_back(chat + d);
+      const Vec2 middle{size.x / 2, size.y / 2 + 60.0f};
+      spots.push_back(middle);
+      const std::vector<Button> buttons = buttons_of(b);
+      for (const Vec2 want : spots) {
+        const auto best = std::min_element(ground.begin(), ground.end(), [&](const auto& a, const auto& c) {
+          return (a.first - want).length() < (c.first - want).length();
+        });
+        if ((best->first - want).length() > 12) continue;
+        SCOPED_TRACE(testing::Message() << "chest at " << best->first.x << ", " << best->first.y);
+        sim.chests.front().ready = true;
+        sim.chests.front().pos = {best->second.x, best->second.z};
+        RecordingCanvas c(size);
+        b.hud->draw(c, size);
+        int tags = 0;
+        for (const DrawItem& it : c.items()) {
+          if (it.kind != DrawItem::Kind::RoundBox || it.bounds.w != 120 || it.bounds.h != 54) continue;
+          ++tags;
+          const Rect& t = it.bounds;
+          EXPECT_TRUE(t.x >= 0 && t.y >= 0 && t.right() <= size.x && t.bottom() <= size.y)
+              << "a tag cut by the screen's edge: " << t.x << ", " << t.y;
+          for (const Button& o : buttons) EXPECT_FALSE(on_disc(t, o)) << "a tag on the " << o.name;
+        }
+        if (want == middle) {
+          EXPECT_EQ(tags, 1) << "no tag in the open middle";
+        }
+        sim.chests.front().ready = false;
+      }
+    }
+  T::set_lang("en");
+}
+
+// A rival's name tag never runs under a button or the clock's plate; damage
+// numbers stand off the name tags and off each other.
+TEST(Hud, NameTagsKeepOffTheButtonsAndDamageNumbersOffTagsAndEachOther) {
+  HudBattle b;
+  b.h.mv->intro = true;  // the countdown, in which the bots pick their first fighters
+  b.to_play();
+  const Vec2 size{1280, 720};
+  b.hud->set_size(size);
+  b.hud->banner_now.reset();
+  Sim& sim = *b.h.mv->sim;
+  Sim::Squad* rival = nullptr;
+  for (const auto& s : sim.squads)
+    if (s->alive && s->idx != b.me().idx && !s->units.empty()) rival = s.get();
+  ASSERT_NE(rival, nullptr);
+  auto head_height = [&] {
+    auto it = b.h.mv->_units.find(rival->units.front()->id);
+    return it == b.h.mv->_units.end() ? 2.5f : it->second->head_height;
+  };
+  // All the rival's fighters on one point whose head shows at `s`.
+  auto put_rival = [&](Vec2 want) {
+    glm::vec3 at{};
+    float best = 1e9f;
+    for (float x = -40; x <= 40; x += 0.25f)
+      for (float z = -40; z <= 40; z += 0.25f) {
+        const glm::vec3 p(b.me().pos.x + x, head_height(), b.me().pos.y + z);
+        bool behind = false;
+        const float d = (b.hud->_screen(p, &behind) - want).length();
+        if (!behind && d < best) best = d, at = p;
+      }
+    EXPECT_LT(best, 10.0f) << "no ground under the place";
+    rival->pos = {at.x, at.z};
+    for (const auto& u : rival->units)
+      if (u) u->pos = rival->pos;
+    b.h.run(1);
+    return glm::vec3(at.x, head_height(), at.z);
+  };
+  auto name_boxes = [&](const RecordingCanvas& c) {
+    std::vector<Rect> out;
+    for (const DrawItem* it : c.texts(rival->name)) out.push_back(it->bounds);
+    return out;
+  };
+  const Rect clock = b.hud->_top_plates().front();
+  struct Spot {
+    const char* what;
+    Vec2 head;  // where the fighters' heads show; the tag stands 22 px above, from 22 px right
+  };
+  const Vec2 power = b.hud->_power_centre();
+  for (const Spot& k :
+       {Spot{"the power", power + Vec2(-60.0f, 10.0f)}, Spot{"the clock", clock.center() + Vec2(-60.0f, 40.0f)},
+        Spot{"the event line", {size.x / 2 + 60.0f, 168.0f}}}) {
+    SCOPED_TRACE(k.what);
+    if (std::string_view(k.what) == "the event line") {
+      b.hud->banner(std::string(T::t("rampage")), Hud::GOLD);
+      b.hud->banner_now->age = 1.0;
+    }
+    put_rival(k.head);
+    RecordingCanvas c(size);
+    b.hud->draw(c, size);
+    std::vector<Rect> plates = b.hud->_top_plates();
+    if (b.hud->banner_now) plates.push_back(b.hud->_banner_plate());
+    for (const Rect& n : name_boxes(c)) {
+      for (const Button& o : buttons_of(b)) EXPECT_FALSE(on_disc(n, o)) << "the name under the " << o.name;
+      for (const Rect& p : plates) EXPECT_FALSE(overlap(n, p)) << "the name on a plate";
+    }
+  }
+  b.hud->banner_now.reset();
+  // In the open middle the tag shows, and two numbers of one hit at its
+  // fighters' heads, risen to the tag, keep off it and each other.
+  const glm::vec3 at = put_rival({size.x / 2 + 120.0f, size.y / 2 + 40.0f});
+  b.hud->damage_number(at, 145, false);
+  b.hud->damage_number(at, 464, false);
+  for (auto& d : b.hud->numbers) d.age = 0.3;
+  RecordingCanvas c(size);
+  b.hud->draw(c, size);
+  const std::vector<Rect> names = name_boxes(c);
+  ASSERT_EQ(names.size(), 1u) << "the tag in the open";
+  const auto n145 = c.texts("145"), n464 = c.texts("464");
+  ASSERT_EQ(n145.size(), 1u);
+  ASSERT_EQ(n464.size(), 1u);
+  EXPECT_FALSE(overlap(n145[0]->bounds, n464[0]->bounds)) << "145 on 464";
+  for (const DrawItem* n : {n145[0], n464[0]}) EXPECT_FALSE(overlap(n->bounds, names[0])) << n->text << " on the name";
+}
+
+// The event line, the knock-out and streak plates, the ranking and the gem
+// and coin plates, fully in, are opaque enough that no name or bar of the
+// world reads through them.
+TEST(Hud, TheTopAndEventPlatesAreOpaque) {
+  HudBattle b;
+  b.to_play();
+  const Vec2 size{1280, 720};
+  b.hud->set_size(size);
+  b.hud->banner(std::string(T::t("rampage")), Hud::GOLD);
+  b.hud->banner_now->age = 1.0;
+  b.hud->knocked("Rakan");
+  b.hud->knock->age = 0.6;
+  b.hud->streak = 3;
+  b.hud->streak_age = 1.0;
+  RecordingCanvas c(size);
+  b.hud->draw(c, size);
+  const Rect line = b.hud->_banner_plate();
+  ASSERT_FALSE(line.empty());
+  struct Plate {
+    const char* what;
+    Vec2 at;  // a point inside it
+  };
+  const Plate plates[] = {{"the event line", line.center()},
+                          {"the knock-out plate", {size.x / 2 + 100.0f, 214.0f}},
+                          {"the streak plate", {size.x / 2 + 60.0f, 206.0f}},
+                          {"the ranking", {279.0f, 128.0f}},
+                          {"the gem plate", {100.0f, 50.0f}},
+                          {"the coin plate", {size.x - 100.0f, 50.0f}}};
+  for (const Plate& p : plates) {
+    float most = 0;
+    for (const DrawItem& it : c.items())
+      if ((it.kind == DrawItem::Kind::RoundBox || it.kind == DrawItem::Kind::NinePatch) && it.bounds.contains(p.at) &&
+          it.bounds.w > 100)
+        most = std::max(most, it.color.a);
+    EXPECT_GE(most, 0.95f) << p.what;
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -4,6 +4,7 @@
 // drawn; the pictures are for eyes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -47,7 +48,8 @@ struct Choice {
   const char* party_battle = "squad";
 };
 
-void shoot(const std::string& name, Choice c, const std::function<void(MenuUi&)>& setup, double seconds = 1.6) {
+void shoot(const std::string& name, Choice c, const std::function<void(MenuUi&)>& setup, double seconds = 1.6,
+           const std::function<void(MenuUi&, const RecordingCanvas&)>& check = {}) {
   MenuShot shot;
   shot.folder = "3";
   shot.name = name;
@@ -62,14 +64,42 @@ void shoot(const std::string& name, Choice c, const std::function<void(MenuUi&)>
   shot.seconds = seconds;
   shot.slack = 1e-6;
   shot.reset_glyphs = true;
+  shot.check = check;
   qv::shoot(shot);
 }
 
 void open_picker(MenuUi& ui) { ui._open("battle"); }
 
+// Whether `p` lies in `r` with its corners rounded by `rad`.
+bool in_round(Vec2 p, const Rect& r, float rad) {
+  if (p.x < r.x - 0.01f || p.x > r.right() + 0.01f || p.y < r.y - 0.01f || p.y > r.bottom() + 0.01f) return false;
+  const Vec2 k{std::clamp(p.x, r.x + rad, r.right() - rad), std::clamp(p.y, r.y + rad, r.bottom() - rad)};
+  return (p - k).length() <= rad + 0.05f;
+}
+
 TEST_F(MenuBattleRender, HomeWithTheChip) {
-  shoot("home_chip", {}, [](MenuUi&) {}, 2.0);
-  shoot("home_chip_duo", {"last", true}, [](MenuUi&) {}, 2.0);
+  // The chip's picture keeps inside its frame's round corners.
+  auto inside_frame = [](MenuUi& ui, const RecordingCanvas& rec) {
+    const Rect chip = ui.battle._chip_rect();
+    const DrawItem* frame = nullptr;
+    for (const DrawItem& it : rec.items())
+      if (it.kind == DrawItem::Kind::RoundBox && it.color.a == 0 && it.width == 3 && chip.contains(it.bounds.center()))
+        frame = &it;
+    ASSERT_NE(frame, nullptr);
+    int pics = 0;
+    for (const DrawItem& it : rec.items()) {
+      if (it.kind != DrawItem::Kind::Image || !frame->bounds.contains(it.bounds.center())) continue;
+      ++pics;
+      const Rect& b = it.bounds;
+      for (const Vec2 p : {Vec2{b.x, b.y}, Vec2{b.right(), b.y}, Vec2{b.x, b.bottom()}, Vec2{b.right(), b.bottom()}})
+        EXPECT_TRUE(in_round(p, frame->bounds, frame->radius)) << "a corner of the picture at " << p.x << ", " << p.y;
+    }
+    EXPECT_GT(pics, 0);
+  };
+  shoot(
+      "home_chip", {}, [](MenuUi&) {}, 2.0, inside_frame);
+  shoot(
+      "home_chip_duo", {"last", true}, [](MenuUi&) {}, 2.0, inside_frame);
 }
 
 TEST_F(MenuBattleRender, ThePicker) {

@@ -126,6 +126,16 @@ TEST_F(MenuRender, HomeScreens) {
             for (const DrawItem* n : names) EXPECT_FALSE(meet(plates[0].grown(2), n->bounds)) << c->text << " on " << n->text;
             for (const Rect& b : bars) EXPECT_FALSE(meet(plates[0].grown(4), b)) << c->text << " on the road's bar";
           }
+          // The locked day's game: its tag's words inside their red pill, the padlock's shackle off the pill.
+          const auto today = rec.texts(T::t("mg_today"));
+          ASSERT_EQ(today.size(), 1u);
+          const std::vector<Rect> pills = boxes_under(rec, *today[0], 22);
+          ASSERT_FALSE(pills.empty());
+          const Rect pill = pills[0], words = today[0]->bounds;
+          EXPECT_TRUE(words.x >= pill.x + 3 && words.right() <= pill.right() - 3)
+              << "words " << words.x << ".." << words.right() << " in a pill " << pill.x << ".." << pill.right();
+          for (const DrawItem& it : rec.items())
+            if (it.kind == DrawItem::Kind::Arc) EXPECT_FALSE(meet(it.bounds, pill)) << "a padlock's shackle on the tag";
         });
   // After one guided match: the spotlight on the fighters tile.
   shoot("home_spotlight", false, [](MenuUi&) {
@@ -150,6 +160,14 @@ TEST_F(MenuRender, HomeScreens) {
         rows = std::max(rows, it.bounds.bottom());
     EXPECT_GT(rows, 0);
     EXPECT_GT(g[0]->bounds.y, rows) << "the third row";
+    // The subtitle's dots and tails stand clear of the first row.
+    const auto ends = rec.texts(ui.home.cache.lg_ends);
+    ASSERT_EQ(ends.size(), 1u);
+    float first = 1e9f;
+    for (const DrawItem& it : rec.items())
+      if (it.kind == DrawItem::Kind::RoundBox && std::abs(it.bounds.h - 25) < 1 && box.contains(it.bounds.center()))
+        first = std::min(first, it.bounds.y);
+    EXPECT_LE(ends[0]->bounds.bottom() + 2, first) << "the subtitle on the first row";
   });
 }
 

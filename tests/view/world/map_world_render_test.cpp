@@ -229,6 +229,35 @@ TEST_F(MapWorldRender, FloodSeenCloseWhereItsSurfacesMeet) {
   }
 }
 
+// The head's spray on both arms round the island shows whole over the water
+// sheet: the sheet's strips never paint over a puff (they cut it along a
+// straight line), so the spray changes about as many pixels with the sheet
+// shown as with it hidden.
+TEST_F(MapWorldRender, TheHeadsSprayShowsWholeOverTheSheet) {
+  MapData m = MapData::build(1, "wadi");
+  m.flood_at = 20.0;
+  Shot s(640, 360, m);
+  const double at = 20.0 + m.flow_top / MapData::FLOOD_SPEED + 0.3;
+  for (double t = at - 3.0; t < at; t += 0.1) s.map->update_wadi(t, 0.1, Vec2{0, 0});
+  s.map->update_wadi(at, 0.0, Vec2{0, 0});
+  Renderer::shared().time = at;
+  s.look(s.map->map->flow_point(m.flow_top), 14, 30, 0, 40);
+  auto spray_share = [&] {
+    std::vector<bool> shown;
+    for (auto& p : s.map->spray) shown.push_back(p.node->visible);
+    Image with = (s.view.render(), s.view.image(false));
+    for (auto& p : s.map->spray) p.node->visible = false;
+    Image without = (s.view.render(), s.view.image(false));
+    for (size_t i = 0; i < shown.size(); ++i) s.map->spray[i].node->visible = shown[i];
+    return Shot::changed(with, without);
+  };
+  const double over_sheet = spray_share();
+  s.map->flood_sheet->visible = false;
+  const double bare = spray_share();
+  ASSERT_GT(bare, 0.01) << "no spray in sight";
+  EXPECT_GT(over_sheet, 0.85 * bare) << "the sheet hides part of the spray";
+}
+
 TEST_F(MapWorldRender, QuietWaterDrawsNothing) {
   // A sheet with no head, tail or trickle and jets and a swirl at flow 0 are
   // fully transparent: shown or hidden, the picture is the same.

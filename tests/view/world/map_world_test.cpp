@@ -444,6 +444,25 @@ TEST_F(MapWorldTest, GeneratedMapModelsCarryWhatTheViewReadsFromThem) {
   EXPECT_FALSE(Art::scene("assets/map/wadi_bed.glb")->meshes[0]->surfaces[0].colors.empty());
   for (const char* name : {"wadi_spill", "wadi_sink_water"})
     EXPECT_FALSE(Art::scene(std::string(MapView::MAP) + name + ".glb")->meshes[0]->surfaces[0].uvs.empty()) << name;
+  // The sink's across coordinate runs once round each ring of the funnel,
+  // 0 to 1, its last vertex on its first: turning back, the swirl mirrored there in V kinks.
+  {
+    const Surface& s = Art::scene(std::string(MapView::MAP) + "wadi_sink_water.glb")->meshes[0]->surfaces[0];
+    ASSERT_EQ(s.uvs.size(), s.positions.size());
+    size_t rings = 0;
+    for (size_t i = 0; i < s.uvs.size();) {
+      size_t j = i + 1;
+      while (j < s.uvs.size() && std::fabs(s.uvs[j].x - s.uvs[i].x) < 1e-5f) ++j;
+      SCOPED_TRACE(testing::Message() << "ring " << rings);
+      EXPECT_NEAR(s.uvs[i].y, 0.0f, 1e-5f);
+      EXPECT_NEAR(s.uvs[j - 1].y, 1.0f, 1e-5f);
+      EXPECT_LT(glm::distance(s.positions[i], s.positions[j - 1]), 1e-3f);
+      for (size_t k = i + 1; k < j; ++k) EXPECT_GT(s.uvs[k].y, s.uvs[k - 1].y) << "turns back at " << k - i;
+      ++rings;
+      i = j;
+    }
+    EXPECT_GT(rings, 2u);
+  }
   // The fort floor's paving is cut out in places.
   Image floor = load_png(Art::file("assets/map/fort_floor.png"));
   ASSERT_EQ(floor.channels, 4);
@@ -739,6 +758,28 @@ TEST_F(FloodTest, LogsTrailTheHeadAndSprayShowsOnBothArms) {
   // Every log is gone 4 m before the sink.
   at_head(L - 3.9 + 3);
   EXPECT_FALSE(v->debris[0].node->visible);
+}
+
+// Wherever the head runs, every spray puff stays inside the bed's banks and
+// above its floor by its own reach: a bank's wall through a puff cuts it along
+// a straight line.
+TEST_F(FloodTest, SprayPuffsStayInsideTheBanksAndAboveTheBed) {
+  map().flood_at = 0;
+  const double S = MapData::FLOOD_SPEED, L = map().flow_len;
+  int seen = 0;
+  for (double head = 1.0; head < L - 2; head += 1.3)
+    for (double wobble : {0.0, 0.05, 0.11}) {
+      v->update_wadi(head / S + wobble, 0.0);
+      for (const auto& s : v->spray) {
+        if (!s.node->visible) continue;
+        ++seen;
+        const float reach = MapView::SPRAY_REACH * s.node->scale.x;
+        const Vec2 p{s.node->position.x, s.node->position.z};
+        EXPECT_LE(map().bed_gap(p), -reach + 0.15) << "a puff over the bank, head at " << head;
+        EXPECT_GE(s.node->position.y - reach, 0.0f) << "a puff through the floor, head at " << head;
+      }
+    }
+  EXPECT_GT(seen, 100);
 }
 
 TEST_F(FloodTest, WinchesSpinWhileTheirSluiceRisesAndRestWithin052Seconds) {
