@@ -18,8 +18,7 @@ int64_t rammah(int64_t seed, int64_t count) {
   const double time = MiniGames::round_of("rammah")->time;
   const double rise = TentDeal::SPEED_HI - TentDeal::SPEED_LO;
   // The speed is taken after the clock's step: a step's rise ahead, and the last step over the end.
-  const double ride = time * (TentDeal::SPEED_LO + TentDeal::SPEED_HI) / 2 +
-                      FRAME_STEP * (rise + TentDeal::SPEED_HI);
+  const double ride = time * (TentDeal::SPEED_LO + TentDeal::SPEED_HI) / 2 + FRAME_STEP * (rise + TentDeal::SPEED_HI);
   const double per_gold = TentDeal::GOLD_TIME * TentDeal::SPEED_HI + FRAME_STEP * rise;
   const double ahead = TentDeal::REACH + TentDeal::PERFECT * TentDeal::SPEED_HI;
   const double late = TentDeal::REACH + TentDeal::GOOD * TentDeal::SPEED_HI;  // struck early, not perfect

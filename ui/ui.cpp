@@ -63,9 +63,7 @@ void Ui::set_asset_dir(const std::filesystem::path& dir) {
 }
 const std::filesystem::path& Ui::asset_dir() { return caches().dir; }
 
-std::filesystem::path Ui::tex_path(std::string_view name) {
-  return caches().dir / "ui" / (std::string(name) + ".png");
-}
+std::filesystem::path Ui::tex_path(std::string_view name) { return caches().dir / "ui" / (std::string(name) + ".png"); }
 
 TexturePtr Ui::tex(std::string_view name) {
   Caches& c = caches();

@@ -230,8 +230,7 @@ void Ui::power_icon(Canvas& ci, std::string_view key, Vec2 c, float s, Color col
     std::string name = "icons/power_" + std::string(key);
     const std::string spell = "icons/spell_" + std::string(key);
     std::error_code ec;
-    if (!std::filesystem::exists(tex_path(name), ec) && std::filesystem::exists(tex_path(spell), ec))
-      name = spell;
+    if (!std::filesystem::exists(tex_path(name), ec) && std::filesystem::exists(tex_path(spell), ec)) name = spell;
     it = chosen.emplace(std::string(key), std::move(name)).first;
   }
   TexturePtr t = tex(it->second);
