@@ -43,7 +43,7 @@ int64_t kashshaf(int64_t seed, int64_t count) {
       if (g.x - D::PICKUP < end) points.push_back(g.gold ? D::GOLD : D::GEM);
     }
   }
-  return combo_best_of(std::move(points), -1);
+  return combo_best(std::move(points));
 }
 
 }  // namespace qv::mini_bound

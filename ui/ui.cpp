@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
 #include "core/log.hpp"
 #include "platform/gfx/gl.hpp"
@@ -212,6 +214,26 @@ void Ui::sadu(Canvas& ci, const Rect& rect) {
 FontPtr Ui::display() { return Fonts::display(); }
 FontPtr Ui::font(int weight) { return Fonts::body(weight); }
 FontPtr Ui::font_for(int px) { return px >= 24 ? display() : font(800); }
+
+std::string Ui::cut_to(std::string_view s, float width, const std::function<float(std::string_view)>& width_of) {
+  if (width_of(s) <= width) return std::string(s);
+  std::vector<size_t> starts;  // where each letter's UTF-8 bytes begin
+  for (size_t i = 0; i < s.size(); ++i)
+    if ((uint8_t(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+  // The most letters that fit beside the dots.
+  const auto cut = [&](size_t k) {
+    std::string out(s.substr(0, k < starts.size() ? starts[k] : s.size()));
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out + "…";
+  };
+  size_t lo = 0, hi = starts.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (width_of(cut(mid)) <= width) lo = mid;
+    else hi = mid - 1;
+  }
+  return cut(lo);
+}
 
 Rect Ui::ink(const FontPtr& f, std::string_view s, int px) {
   if (!f) {

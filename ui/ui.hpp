@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -108,6 +109,9 @@ class Ui {
   static FontPtr font_for(int px);
   // Tight bounds of the inked pixels, from the pen origin (y up negative).
   static Rect ink(const FontPtr& f, std::string_view s, int px);
+  // `s` as it fits in `width` by `width_of`: whole, else cut at a letter and
+  // ended with "…" (the dots alone when not one letter fits beside them).
+  static std::string cut_to(std::string_view s, float width, const std::function<float(std::string_view)>& width_of);
   // Text centred by its ink box in `r`.
   static void put(Canvas& ci, const Rect& r, std::string_view s, int px, Color col, float outline = 0,
                   bool shadow = false, const FontPtr& f = nullptr);

@@ -40,18 +40,7 @@ inline void fit_cut(std::string_view s, int px, int least, float width, float ou
                     std::string& out, int& out_px) {
   out_px = px;
   while (out_px > least && inked_w(f, s, out_px, outline) > width) --out_px;
-  out.assign(s);
-  if (inked_w(f, out, out_px, outline) <= width) return;
-  // Drop whole letters (UTF-8 lead bytes) from the end until the cut line fits.
-  while (!out.empty()) {
-    std::size_t cut = out.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out.resize(cut);
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    out += "…";
-    if (out.size() <= 3 || inked_w(f, out, out_px, outline) <= width) return;
-    out.resize(out.size() - 3);
-  }
+  out = Ui::cut_to(s, width, [&](std::string_view t) { return inked_w(f, t, out_px, outline); });
 }
 
 // How far a round box's edge stands in from its side at height y (0 along

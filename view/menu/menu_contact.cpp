@@ -78,21 +78,8 @@ std::string one_line(const Font* f, std::string_view text, int px, float width) 
   std::string s(text);
   std::replace(s.begin(), s.end(), '\n', ' ');
   std::replace(s.begin(), s.end(), '\r', ' ');
-  if (!f || text_width(*f, s, px) <= width) return s;
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < s.size(); ++i)
-    if ((uint8_t(s[i]) & 0xC0) != 0x80) starts.push_back(i);
-  // The most letters that fit beside the dots.
-  auto head = [&](size_t k) { return s.substr(0, k < starts.size() ? starts[k] : s.size()); };
-  size_t lo = 0, hi = starts.size();
-  while (lo < hi) {
-    const size_t mid = (lo + hi + 1) / 2;
-    if (text_width(*f, head(mid) + "…", px) <= width) lo = mid;
-    else hi = mid - 1;
-  }
-  std::string out = head(lo);
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out + "…";
+  if (!f) return s;
+  return Ui::cut_to(s, width, [&](std::string_view t) { return text_width(*f, t, px); });
 }
 
 }  // namespace
