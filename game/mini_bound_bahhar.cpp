@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/mini_bounds.hpp"
+#include "game/mini_dive_rules.hpp"
 
 namespace qv::mini_bound {
 
@@ -18,9 +19,10 @@ namespace qv::mini_bound {
 // not, the jellyfish) falls between the player's moves, so no timing can be
 // ruled out and the seed bounds nothing further.
 int64_t bahhar(int64_t, int64_t count) {
-  constexpr int BAG = 6, BEST = 20, GOLD = 40, GOLDS = 2;
+  using R = DiveRules;
+  constexpr int64_t BAG = R::BAG, BEST = R::POINTS[R::BLACK], GOLD = R::POINTS[R::GOLD], GOLDS = R::GOLDS;
   const double round = MiniGames::round_of("bahhar")->time;
-  int64_t pearls = 6 + slots(round + 3.0 * GOLDS - 0.55, 0, 0.9);
+  int64_t pearls = R::START_OYSTERS + slots(round + R::GOLD_TIME * GOLDS - 0.55, 0, R::GROW_GAP);
   if (count >= 0) pearls = std::min(pearls, count);
   if (pearls <= 0) return 0;
   // most[p][c]: the best of p pearls in hauls made with the combo at c before.
@@ -34,7 +36,7 @@ int64_t bahhar(int64_t, int64_t count) {
       for (int64_t n = 1; n <= std::min<int64_t>(BAG, p); ++n) {
         const int64_t rest = most[size_t(p - n)][size_t(next)];
         if (rest == NONE) continue;
-        most[size_t(p)][size_t(c)] = std::max(most[size_t(p)][size_t(c)], next * (BEST * n + 3 * n * (n - 1)) + rest);
+        most[size_t(p)][size_t(c)] = std::max(most[size_t(p)][size_t(c)], next * (BEST * n + R::haul_bonus(n)) + rest);
       }
     }
   // The two gold pearls, at the top combo.

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "game/mini_bounds.hpp"
+#include "game/mini_healer_rules.hpp"
 
 namespace qv::mini_bound {
 
@@ -17,11 +18,10 @@ int64_t hakeem(int64_t, int64_t count) {
   double t = 0;
   int64_t points = 0;
   for (int64_t k = 1; count < 0 || k <= count; ++k) {
-    const int64_t len = k + 2;
-    const double step = std::max(0.3, 0.5 - 0.04 * double(len - 3));
-    t += 0.6 - 0.1 + double(len) * (step + 0.1);
+    const int64_t len = k + HealerRules::START_LEN - 1;
+    t += HealerRules::REST - FRAME_STEP + double(len) * (HealerRules::step_time(int(len)) + HealerRules::GAP);
     if (t > round) break;
-    points += 20 * len * std::min(COMBO, k);
+    points += HealerRules::BOWL_POINTS * len * std::min(COMBO, k);
   }
   return points;
 }

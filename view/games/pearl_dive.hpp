@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/mini_dive_rules.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
@@ -17,17 +18,18 @@ class PearlDive : public MiniGame {
   static constexpr float BED = -9.3f, SEA_X = 11.5f, SPEED = 6.6f, FLOAT = 1.6f, TAKE = 0.95f, STING = 0.95f,
                          TOP = -0.2f, SURFACE = -0.45f;
   static constexpr double BREATH = 9.0, STING_COST = 2.5, GROW = 0.3;
-  static constexpr int BAG = 6, OYSTERS = 9;
+  static constexpr int BAG = DiveRules::BAG, OYSTERS = 9;
   struct Pearl {
     std::string_view kind;
     int points;
     Color col;
   };
-  enum Kind { WHITE, PINK, BLACK, GOLD };
-  static constexpr std::array<Pearl, 4> PEARLS = {{{"white", 5, Color::rgb(0xF6F1E7)},
-                                                  {"pink", 10, Color::rgb(0xFF9FC2)},
-                                                  {"black", 20, Color::rgb(0x6E5BD6)},
-                                                  {"gold", 40, pal::GOLD}}};
+  using Kind = DiveRules::Kind;
+  using enum DiveRules::Kind;
+  static constexpr std::array<Pearl, 4> PEARLS = {{{"white", DiveRules::POINTS[WHITE], Color::rgb(0xF6F1E7)},
+                                                   {"pink", DiveRules::POINTS[PINK], Color::rgb(0xFF9FC2)},
+                                                   {"black", DiveRules::POINTS[BLACK], Color::rgb(0x6E5BD6)},
+                                                   {"gold", DiveRules::POINTS[GOLD], pal::GOLD}}};
   static constexpr std::array<Vec2, 7> ROCKS = {{{-9.6f, -4.2f},
                                                  {-6.4f, -6.6f},
                                                  {-3.4f, -3.4f},
