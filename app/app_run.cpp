@@ -10,31 +10,32 @@
 
 #include "app/app_args.hpp"
 #include "app/dev/dev.hpp"
-#include "platform/video/video.hpp"
 #include "core/args.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
+#include "game/mini_games.hpp"
 #include "platform/gfx/gl_canvas.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "platform/gfx3d/viewport.hpp"
 #include "platform/text/font.hpp"
+#include "platform/video/video.hpp"
 #include "sim/sim.hpp"
 #include "text/text.hpp"
 #include "ui/settings.hpp"
 #include "ui/title.hpp"
 #include "ui/transition.hpp"
 #include "ui/ui.hpp"
+#include "view/arena/arena_view.hpp"
 #include "view/art/art_caches.hpp"
 #include "view/battle/hud.hpp"
-#include "view/arena/arena_view.hpp"
 #include "view/battle/match_view.hpp"
 #include "view/film/cutscene.hpp"
 #include "view/games/minigames.hpp"
-#include "view/screen_kinds.hpp"
 #include "view/menu/menu_layer.hpp"
 #include "view/menu/yard.hpp"
+#include "view/screen_kinds.hpp"
 
 namespace qv {
 
@@ -198,7 +199,7 @@ bool Shell::frame(Input& in) {
   const bool alive = route(in);
   lay_out();
   const int64_t t0 = clock::mono_usec();
-  tree.frame(std::min(dt, 0.1));
+  tree.frame(std::min(dt, MiniGames::LONGEST_FRAME));
   process_ms = double(clock::mono_usec() - t0) / 1000.0;
   lay_out();
   ++frames;
@@ -493,7 +494,7 @@ int run_game(int argc, char** argv) {
     }
     if (harness) {
       // The frame time the tree stepped by, so a mode's seconds are the game's.
-      harness->frame(std::min(shell->dt, 0.1));
+      harness->frame(std::min(shell->dt, MiniGames::LONGEST_FRAME));
       if (harness->over()) {
         code = harness->exit_code();
         last = true;

@@ -12,8 +12,8 @@ namespace {
 
 namespace f = mini_naffat;
 
-// The shell steps a frame of at most 0.1 s: a pack comes at most that late.
-constexpr double FRAME = 0.1;
+// A pack comes at most a frame late.
+constexpr double FRAME = FRAME_STEP;
 // Two foes in one burst stand at most this far apart.
 constexpr double SPAN = 2.0 * double(f::BLAST);
 

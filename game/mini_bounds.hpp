@@ -50,9 +50,8 @@ inline int64_t combo_best_of(std::vector<int64_t> points, int64_t count) {
   return combo_best(std::move(points), count);
 }
 
-// The longest frame step the game takes (the app holds its frames to it):
-// what a round's clock and a frame's motion can run over by.
-constexpr double FRAME_STEP = 0.1;
+// What a round's clock and a frame's motion can run over by.
+constexpr double FRAME_STEP = MiniGames::LONGEST_FRAME;
 
 int64_t sayyaf(int64_t seed, int64_t count);
 int64_t rami(int64_t seed, int64_t count);

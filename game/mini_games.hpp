@@ -36,6 +36,10 @@ class MiniGames {
   static constexpr int COMBO_MAX = 5;   // the highest combo multiplier
   // Slack for whole-second clocks and frame steps when judging a round's length.
   static constexpr double ROUND_SLACK = 2.0;
+  // The longest step the game's shell takes a frame: a slower frame runs the
+  // world slower, so no round's motion or clock jumps further than this, and
+  // the bounds count on it.
+  static constexpr double LONGEST_FRAME = 0.1;
   // The round of a game id; null for an id not in ORDER.
   static const Round* round_of(std::string_view id);
 
