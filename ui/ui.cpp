@@ -215,6 +215,44 @@ FontPtr Ui::display() { return Fonts::display(); }
 FontPtr Ui::font(int weight) { return Fonts::body(weight); }
 FontPtr Ui::font_for(int px) { return px >= 24 ? display() : font(800); }
 
+void Ui::image_rounded(Canvas& ci, const TexturePtr& t, const Rect& into, const Rect& from, const Rect& shape,
+                       float radius, Color tint) {
+  if (!t || into.w <= 0.0f || into.h <= 0.0f) return;
+  const Rect region = from.w > 0.0f && from.h > 0.0f ? from : Rect{0.0f, 0.0f, float(t->width()), float(t->height())};
+  const float r = std::min({radius, 0.5f * shape.w, 0.5f * shape.h});
+  // How far the box's edge stands in from its side at height y.
+  auto inset = [&](float y) {
+    float dy = 0.0f;
+    if (y < shape.y + r) dy = shape.y + r - y;
+    else if (y > shape.bottom() - r) dy = y - (shape.bottom() - r);
+    else return 0.0f;
+    dy = std::min(dy, r);
+    return r - std::sqrt(r * r - dy * dy);
+  };
+  // The band y0..y1 of the picture, between the insets at its two edges.
+  auto band = [&](float y0, float y1) {
+    const float in = std::max(inset(y0), inset(y1));
+    const float x0 = std::max(into.x, shape.x + in), x1 = std::min(into.right(), shape.right() - in);
+    if (x1 <= x0 || y1 <= y0) return;
+    const float u = (x0 - into.x) / into.w, v = (y0 - into.y) / into.h;
+    ci.image(t, {x0, y0, x1 - x0, y1 - y0}, tint,
+             {region.x + u * region.w, region.y + v * region.h, (x1 - x0) / into.w * region.w,
+              (y1 - y0) / into.h * region.h});
+  };
+  const float top = std::max(into.y, shape.y), bottom = std::min(into.bottom(), shape.bottom());
+  const float mid0 = std::clamp(shape.y + r, top, bottom), mid1 = std::clamp(shape.bottom() - r, mid0, bottom);
+  // Wholly clear of the corners: one piece.
+  if (into.y >= shape.y && into.bottom() <= shape.bottom() &&
+      into.x >= shape.x + std::max(inset(into.y), inset(into.bottom())) &&
+      into.right() <= shape.right() - std::max(inset(into.y), inset(into.bottom()))) {
+    ci.image(t, into, tint, region);
+    return;
+  }
+  for (float y = top; y < mid0; y += 1.0f) band(y, std::min(y + 1.0f, mid0));
+  band(mid0, mid1);
+  for (float y = mid1; y < bottom; y += 1.0f) band(y, std::min(y + 1.0f, bottom));
+}
+
 std::string Ui::cut_to(std::string_view s, float width, const std::function<float(std::string_view)>& width_of) {
   if (width_of(s) <= width) return std::string(s);
   std::vector<size_t> starts;  // where each letter's UTF-8 bytes begin

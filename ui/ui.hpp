@@ -95,6 +95,12 @@ class Ui {
   // plain word (it never reaches the file system).
   static TexturePtr portrait(std::string_view id);
   static void nine(Canvas& ci, std::string_view name, const Rect& rect, Color mod = Color::white());
+  // The part `from` of a picture (all of it when empty) stretched over
+  // `into` and cut to the round box `shape`: the straight middle in one
+  // piece, the rounded ends in rows a unit high, each as wide as the corners
+  // allow at its outer edge, so no square corner shows past a rounded one.
+  static void image_rounded(Canvas& ci, const TexturePtr& t, const Rect& into, const Rect& from, const Rect& shape,
+                            float radius, Color tint = Color::white());
   static void icon(Canvas& ci, std::string_view name, Vec2 c, float size, Color mod = Color::white());
   static void box(Canvas& ci, const Rect& rect, Color fill, float radius, Color border = INK, float bw = 4.0f);
   static void shadow(Canvas& ci, const Rect& rect, float radius, float drop = 8.0f, float alpha = 0.4f);

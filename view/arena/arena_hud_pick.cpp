@@ -191,7 +191,7 @@ std::array<float, 4> ArenaHud::gauges(const Brawl::Kit& k) {
 
 void ArenaHud::_art_crop(Canvas& c, std::string_view id, const Rect& r, Color tint, const Rect& shape, float radius) {
   auto paint = [&](const TexturePtr& t, const Rect& into, const Rect& from) {
-    if (shape.w > 0.0f && shape.h > 0.0f) arena_paint::image_in_round(c, t, into, from, shape, radius, tint);
+    if (shape.w > 0.0f && shape.h > 0.0f) Ui::image_rounded(c, t, into, from, shape, radius, tint);
     else c.image(t, into, tint, from);
   };
   auto sp = splash.find(id);

@@ -315,21 +315,8 @@ void MenuBattle::_battle_pic(Canvas& ci, std::string_view kind, const Rect& r) {
     region.h = tw * r.h / r.w;
     region.y = (th - region.h) / 2;
   }
-  // Cut to the frame's round corners (radius 12): whole rows in the middle,
-  // and near each end rows a unit high, each as wide as the corners' arcs
-  // allow at its outer edge; the frame's border covers the steps.
-  const float rad = std::min({12.0f, r.w / 2, r.h / 2}), sx = region.w / r.w, sy = region.h / r.h;
-  auto piece = [&](const Rect& d) {
-    ci.image(tex, d, Color::white(), {region.x + (d.x - r.x) * sx, region.y + (d.y - r.y) * sy, d.w * sx, d.h * sy});
-  };
-  piece({r.x, r.y + rad, r.w, r.h - 2 * rad});
-  const int rows = std::max(1, int(std::ceil(rad)));
-  for (int k = 0; k < rows; ++k) {
-    const float y = rad * float(k) / float(rows), h = rad / float(rows), dy = rad - y;
-    const float in = rad - std::sqrt(std::max(0.0f, rad * rad - dy * dy));
-    piece({r.x + in, r.y + y, r.w - 2 * in, h});
-    piece({r.x + in, r.bottom() - y - h, r.w - 2 * in, h});
-  }
+  // Cut to the frame's round corners (radius 12); the frame's border covers the steps.
+  Ui::image_rounded(ci, tex, r, region, r, 12.0f);
 }
 
 // ---- the chip over PLAY ----------------------------------------------------------------------
