@@ -57,9 +57,18 @@ Json App::saved_device_settings() {
   return out;
 }
 
-void App::lay_device_settings(const Json& saved) {
+namespace {
+
+// The save's device settings over the record's.
+void put_device_settings(const Json& saved) {
   Json& s = Settings::all();
   for (auto it = saved.begin(); it != saved.end(); ++it) s[it.key()] = it.value();
+}
+
+}  // namespace
+
+void App::lay_device_settings(const Json& saved) {
+  put_device_settings(saved);
   // A flag's language stays; the quality is fitted once a record is there.
   Settings::apply();
 }
@@ -191,18 +200,15 @@ void App::_device_settings() {
   // one) takes them before the settings are applied to it.
   Profile::add_load_step("device_settings", 0, [saved] {
     if (!Profile::data.is_object() || Profile::data.contains(std::string(Settings::KEY))) return;
-    Json& s = Settings::all();
-    for (auto it = saved.begin(); it != saved.end(); ++it) s[it.key()] = it.value();
+    put_device_settings(saved);
   });
   // The language now, before any screen: a mode that never loads the save
   // speaks as one that does. Nothing loaded yet, the record read here is the
   // defaults' (the locale's language) with the save's laid over it; the load
   // then replaces it.
   const bool loaded = Profile::data.is_object() && Profile::data.contains("v");
-  Json& s = Settings::all();
-  if (!loaded)
-    for (auto it = saved.begin(); it != saved.end(); ++it) s[it.key()] = it.value();
-  T::apply_setting(json_str(s, "lang") == "en" ? "en" : "ar");
+  if (!loaded) put_device_settings(saved);
+  T::apply_setting(json_str(Settings::all(), "lang") == "en" ? "en" : "ar");
 }
 
 void App::_normal_start() {

@@ -420,9 +420,7 @@ Task run_lobbyshot(App& app, Harness& h) {
   Profile::enabled = false;
   // The sample player plays on this device: the save's language and quality
   // (or the flags') over the sample's defaults.
-  const Json device = App::saved_device_settings();
-  Profile::reset();
-  App::lay_device_settings(device);
+  sample_save();
   Profile::ensure_daily();
   Profile::claim_login();
   Json& d = Profile::data;
@@ -467,8 +465,7 @@ Task run_lobbyshot(App& app, Harness& h) {
   }
   if (app._has("--fresh")) {
     // A new player, just past the tutorial, whom the menu guides.
-    Profile::reset();
-    App::lay_device_settings(device);
+    sample_save();
     Profile::ensure_daily();
     d["tutorial_done"] = true;
     d["intro_seen"] = true;
