@@ -322,8 +322,6 @@ bool Window::context_lost() const {
 #endif
 }
 
-bool Window::last_swap_ok() const { return impl_->swap_ok; }
-
 void Window::begin_frame(Color clear) {
   Impl& m = *impl_;
   if (!m.win || context_lost()) return;

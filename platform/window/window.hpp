@@ -73,8 +73,6 @@ class Window {
   // The drawing context is gone (a browser dropped the page's WebGL context);
   // frames are neither drawn nor shown until it is back.
   bool context_lost() const;
-  // Whether the last frame reached the screen.
-  bool last_swap_ok() const;
 
   // The frame drawn so far (canvas flushed), content area only, RGBA.
   Image screenshot();
