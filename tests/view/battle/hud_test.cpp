@@ -631,6 +631,16 @@ TEST(Hud, TheEventLineHasAPlateThePointersKeepOff) {
   T::set_lang("en");
 }
 
+// A battle in play at `size`, the player rich enough for any chest, no event
+// line over the top, and every chest closed: each case readies its own.
+void chests_closed(HudBattle& b, Vec2 size) {
+  b.to_play();
+  b.hud->set_size(size);
+  b.me().coins = 999;
+  b.hud->banner_now.reset();
+  for (auto& ch : b.h.mv->sim->chests) ch.ready = false;
+  ASSERT_FALSE(b.h.mv->sim->chests.empty());
+}
 
 // A chest's price tag by a round button (the spell by the right edge, the
 // power, turbo and the stick) never stands half behind it: it slides off
@@ -641,13 +651,8 @@ TEST(Hud, ChestPriceTagsKeepClearOfTheRoundButtons) {
       SCOPED_TRACE(std::string(lang) + (size.x > 1300 ? " wide" : ""));
       T::set_lang(lang);
       HudBattle b;
-      b.to_play();
-      b.hud->set_size(size);
+      ASSERT_NO_FATAL_FAILURE(chests_closed(b, size));
       Sim& sim = *b.h.mv->sim;
-      b.me().coins = 999;
-      b.hud->banner_now.reset();
-      for (auto& ch : sim.chests) ch.ready = false;
-      ASSERT_FALSE(sim.chests.empty());
       struct Round {
         const char* name;
         Vec2 c;
@@ -729,13 +734,8 @@ TEST(Hud, ChestPriceTagsStayWholeOnScreenAndOffEveryButton) {
       SCOPED_TRACE(std::string(lang) + (size.x > 1300 ? " wide" : ""));
       T::set_lang(lang);
       HudBattle b;
-      b.to_play();
-      b.hud->set_size(size);
+      ASSERT_NO_FATAL_FAILURE(chests_closed(b, size));
       Sim& sim = *b.h.mv->sim;
-      b.me().coins = 999;
-      b.hud->banner_now.reset();
-      for (auto& ch : sim.chests) ch.ready = false;
-      ASSERT_FALSE(sim.chests.empty());
       ASSERT_TRUE(b.hud->emote_shown());
       // The ground round the squad as the camera sees it, to find a point under a screen spot.
       std::vector<std::pair<Vec2, glm::vec3>> ground;
