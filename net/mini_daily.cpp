@@ -61,6 +61,13 @@ Json fake_top(int64_t best, std::string& mine) {
   return top;
 }
 
+void take_paid(const Json& result) {
+  const auto p = result.find("paid");
+  if (p == result.end() || !p->is_array()) return;
+  for (const auto& row : *p)
+    if (row.is_object()) MiniDaily::paid.push_back(row);
+}
+
 }  // namespace
 
 void MiniDaily::reset() {
@@ -125,19 +132,31 @@ bool MiniDaily::took(const Json& a) {
     if (json_int(a, "_code") == 200) log::line("MINI", "board answer without a state");
     return false;
   }
-  const std::string run = json_str(state, "run");
-  state = a["result"];
   const bool ok = json_bool(a, "ok");
+  const Json& r = a["result"];
+  // A score that went on the day before comes back with that day's board
+  // beside today's tries: today's state keeps today's board.
+  if (json_int(r, "board_day", json_int(r, "day")) != json_int(r, "day")) {
+    take_paid(r);
+    if (json_int(state, "day", -1) == json_int(r, "day")) return ok;
+    Json today = r;
+    for (const char* k : {"paid", "board_day", "board_game"}) today.erase(k);
+    today["players"] = 0;
+    today["best"] = 0;
+    today["top"] = Json::array();
+    today["me"] = 0;
+    state = today;
+    answered_at_ = seconds();
+    answered_ends_ = json_int(state, "ends_in", -1);
+    return ok;
+  }
+  const std::string run = json_str(state, "run");
+  state = r;
   if (json_str(state, "run").empty() && !ok) state["run"] = run;
   answered_at_ = seconds();
   answered_ends_ = json_int(state, "ends_in", -1);
-  if (state.contains("paid")) {
-    if (state["paid"].is_array()) {
-      for (const auto& row : state["paid"])
-        if (row.is_object()) paid.push_back(row);
-    }
-    state.erase("paid");
-  }
+  take_paid(state);
+  state.erase("paid");
   return ok;
 }
 

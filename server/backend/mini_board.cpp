@@ -39,12 +39,13 @@ std::vector<Row> board(Service& s, int64_t day) {
 std::string game_of(int64_t day) { return std::string(MiniGames::ORDER[static_cast<size_t>(((day % 12) + 12) % 12)]); }
 
 // The board state for the account; takes the payouts not shown yet. The
-// tries are today's; the board is `board_day`'s (a score's own day), today's
-// when below 0.
+// game, day and tries are today's; the board is `board_day`'s (a score's own
+// day; today's when below 0), named in "board_day" and "board_game".
 Json view(Service& s, Account& a, int64_t board_day = -1) {
   const int64_t day = MiniGames::day_number();
   Json& t = tries_of(a.record, day);
-  const auto rows = board(s, board_day < 0 ? day : board_day);
+  const int64_t shown = board_day < 0 ? day : board_day;
+  const auto rows = board(s, shown);
   Json top = Json::array();
   int me = 0;
   int64_t best = 0;
@@ -72,7 +73,9 @@ Json view(Service& s, Account& a, int64_t board_day = -1) {
            {"best", best},
            {"top", top},
            {"me", me},
-           {"paid", json_list(a.record, kPaid)}};
+           {"paid", json_list(a.record, kPaid)},
+           {"board_day", shown},
+           {"board_game", game_of(shown)}};
   a.record[std::string(kPaid)] = Json::array();
   return out;
 }
@@ -85,14 +88,40 @@ Reply answer(Service& s, Account& a, bool ok, std::string_view why = "", int64_t
   return ok_json(out);
 }
 
-// The most a round of the run's try can score with that count. A run
-// recorded without its try is judged by the loosest of the day's tries.
-int64_t most_for(const MiniGames::Round& round, int64_t day, int64_t try_no, int64_t count) {
-  if (try_no >= 0) return round.most(MiniGames::try_seed(day, try_no), count);
+constexpr size_t kBoundsKept = 64;
+
+// The most a round of the day's try can score with that count, worked out
+// once: on some days a bound takes milliseconds, and a day's players play
+// the same seven layouts.
+int64_t most_of(Service& s, const MiniGames::Round& round, int64_t day, int64_t try_no, int64_t count) {
+  auto& kept = s.state().mini_bounds;
+  for (const auto& b : kept) {
+    if (b.day == day && b.try_no == try_no && b.count == count) return b.most;
+  }
+  const int64_t most = round.most(MiniGames::try_seed(day, try_no), count);
+  ++s.state().mini_bounds_worked;
+  if (kept.size() >= kBoundsKept) kept.pop_front();
+  kept.push_back(ProcState::Bound{day, try_no, count, most});
+  return most;
+}
+
+// A run recorded without its try is judged by the loosest of the day's tries.
+int64_t most_for(Service& s, const MiniGames::Round& round, int64_t day, int64_t try_no, int64_t count) {
+  if (try_no >= 0) return most_of(s, round, day, try_no, count);
   int64_t most = -1;
   for (int64_t n = 0; n <= MiniGames::TRIES + MiniGames::AD_TRIES; ++n)
-    most = std::max(most, round.most(MiniGames::try_seed(day, n), count));
+    most = std::max(most, most_of(s, round, day, n, count));
   return most;
+}
+
+// A whole number that fits a signed 64-bit one; a larger one (JSON reads it
+// unsigned) is no such number rather than 0.
+bool whole(const Json& body, std::string_view key, int64_t& out) {
+  const auto v = body.find(key);
+  if (v == body.end() || !v->is_number_integer()) return false;
+  if (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return false;
+  out = v->get<int64_t>();
+  return true;
 }
 
 }  // namespace
@@ -172,20 +201,21 @@ Reply score(Service& s, const std::string& uid, const Json& body) {
   const int64_t now = clock::unix_now();
   // A run counts for the day it began on, while it lives.
   if (!mine || scored || now - created > RUN_LIFE) return answer(s, a, false, "run");
-  // The score is the client's word: it must fit what a round of the day's
-  // game on the try's layout can make with the count sent beside it (without
-  // a usable count, by the layout alone), and come no sooner than such a
-  // round can end. A refusal uses the run up, so it is settled for good.
+  // The score is the client's word: it must come no sooner than a round of
+  // the day's game can end, and fit what such a round on the try's layout
+  // can make with the count sent beside it (without a usable count, by the
+  // layout alone). What is cheap to judge is judged first. A refusal uses
+  // the run up, so it is settled for good.
   const MiniGames::Round* round = MiniGames::round_of(game_of(day));
-  const int64_t value = json_int(body, "score");
-  const auto c = body.find("count");
-  const int64_t count = c != body.end() && c->is_number_integer() && c->get<int64_t>() >= 0 ? c->get<int64_t>() : -1;
+  int64_t value = 0, count = -1;
+  if (!whole(body, "count", count) || count < 0) count = -1;
   std::string_view why;
-  if (!round || !body.contains("score") || !body["score"].is_number_integer() || value < 0 ||
-      value > most_for(*round, day, try_no, count)) {
+  if (!round || !whole(body, "score", value) || value < 0) {
     why = "score";
   } else if (double(now - created) < MiniGames::READY + round->shortest - MiniGames::ROUND_SLACK) {
     why = "early";
+  } else if (value > most_for(s, *round, day, try_no, count)) {
+    why = "score";
   }
   if (!why.empty()) {
     log::f("BACKEND", "mini score refused (%s): %d (count %d) for %s try %d after %d s", why, value, count,

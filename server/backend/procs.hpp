@@ -11,14 +11,15 @@
 
 #include "core/json.hpp"
 #include "platform/net/server.hpp"
+#include "server/backend/rate_table.hpp"
 #include "server/backend/service.hpp"
 
 namespace qv::backend {
 
 // What the procedures keep in memory only (parties, presence, tickets).
 struct ProcState {
-  std::map<std::string, std::deque<int64_t>> lines;  // user -> times of recent chat lines (ms)
-  std::map<std::string, std::deque<int64_t>> invites_sent;  // user -> times of recent room invites (ms)
+  RateTable lines{10000, 60000};         // user -> times of recent chat lines (ms)
+  RateTable invites_sent{10000, 60000};  // user -> times of recent room invites (ms)
   struct Ticket {
     std::string uid, purpose;
     int64_t issued_ms;
@@ -37,6 +38,13 @@ struct ProcState {
   };
   std::map<std::string, Party> parties;
   std::map<std::string, std::string> party_of;  // user -> party id
+  // Daily score bounds once worked out (a day's seven tries, with the counts
+  // sent), newest last, and how many were worked out in all.
+  struct Bound {
+    int64_t day, try_no, count, most;
+  };
+  std::deque<Bound> mini_bounds;
+  int64_t mini_bounds_worked = 0;
 };
 
 struct Account {

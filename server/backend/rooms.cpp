@@ -29,9 +29,7 @@ Reply invite(Service& s, const std::string& uid, const Json& body) {
   if (!s.online || !s.online(to)) return refused("offline");
   const int64_t now_ms = clock::mono_usec() / 1000;
   auto& sent = s.state().invites_sent;
-  auto& last = sent[uid];
-  while (!last.empty() && last.front() <= now_ms - 60000) last.pop_front();
-  if (static_cast<int>(last.size()) >= INVITES_PER_MINUTE) return refused("slow");
+  if (static_cast<int>(sent.recent(uid, now_ms).size()) >= INVITES_PER_MINUTE) return refused("slow");
   Account a;
   if (!Procs::load(s, uid, a)) return error(404, "no such account");
   auto id = net::random_hex(8);
@@ -41,8 +39,7 @@ Reply invite(Service& s, const std::string& uid, const Json& body) {
   s.post(Service::Out{true, to,
                       Json{{"id", *id}, {"code", NOTE_INVITE}, {"subject", "invite"}, {"content", json_dump(content)},
                            {"sender_id", uid}, {"create_time", clock::unix_now()}, {"persistent", false}}});
-  last.push_back(now_ms);
-  if (sent.size() > 10000) sent.clear();
+  sent.add(uid, now_ms);
   return ok_json(Json{{"ok", true}, {"result", Json::object()}});
 }
 

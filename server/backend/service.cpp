@@ -139,24 +139,11 @@ std::string Service::bearer_uid(const net::ServerRequest& req) {
   return check_token(std::string_view(h).substr(7));
 }
 
-bool Service::limited(const std::string& addr, int64_t now) {
-  auto it = blocked_until_.find(addr);
-  if (it == blocked_until_.end()) return false;
-  if (now < it->second) return true;
-  blocked_until_.erase(it);
-  return false;
-}
+bool Service::limited(const std::string& addr, int64_t now) { return fails_.blocked(addr, now); }
 
 void Service::failed(const std::string& addr, int64_t now) {
-  auto& q = fails_[addr];
-  q.push_back(now);
-  while (!q.empty() && q.front() <= now - FAIL_WINDOW) q.pop_front();
-  if (static_cast<int>(q.size()) >= FAIL_MAX) {
-    blocked_until_[addr] = now + FAIL_WINDOW;
-    q.clear();
-  }
-  // Keep the table from growing with addresses long gone.
-  if (fails_.size() > 10000) fails_.clear();
+  fails_.add(addr, now);
+  if (static_cast<int>(fails_.recent(addr, now).size()) >= FAIL_MAX) fails_.block(addr, now, now + FAIL_WINDOW);
 }
 
 Reply Service::handle(const net::ServerRequest& req) {

@@ -5,9 +5,7 @@
 // transaction that is committed before the answer leaves; BackendServer puts
 // it on a port with the realtime socket.
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +13,7 @@
 
 #include "core/json.hpp"
 #include "platform/net/server.hpp"
+#include "server/backend/rate_table.hpp"
 #include "server/backend/store.hpp"
 
 namespace qv::backend {
@@ -91,6 +90,7 @@ class Service {
   // of the connection caps (net::address_key).
   static constexpr int FAIL_MAX = 10;
   static constexpr int64_t FAIL_WINDOW = 60;
+  static constexpr size_t FAIL_KEYS = 10000;  // addresses counted at once
 
  private:
   friend struct Procs;
@@ -112,8 +112,7 @@ class Service {
   Json seed_ = Json::object();
   std::vector<Out> out_;  // accounts deleted by the running request
   std::string token_secret_;
-  std::map<std::string, std::deque<int64_t>> fails_;
-  std::map<std::string, int64_t> blocked_until_;
+  RateTable fails_{FAIL_KEYS, FAIL_WINDOW};
 };
 
 // {"code": status, "message": text}

@@ -1,7 +1,6 @@
 #include "server/backend/social.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 
 #include "core/clock.hpp"
@@ -337,8 +336,7 @@ Reply chat(Service& s, const std::string& uid, const Json& body) {
   if (text.empty() || to.empty()) return ok_json(Json{{"ok", false}, {"why", "empty"}});
   const int64_t now_ms = clock::mono_usec() / 1000;
   auto& lines = s.state().lines;
-  auto& last = lines[uid];
-  while (!last.empty() && last.front() <= now_ms - 60000) last.pop_front();
+  const auto& last = lines.recent(uid, now_ms);
   if ((!last.empty() && now_ms - last.back() < 1000) || static_cast<int>(last.size()) >= LINES_PER_MINUTE) {
     return ok_json(Json{{"ok", false}, {"why", "slow"}});
   }
@@ -368,8 +366,7 @@ Reply chat(Service& s, const std::string& uid, const Json& body) {
     dm["m"] = id;
     if (!note(s, to, NOTE_DM, "dm", dm, uid)) return error(500, "storage");
   }
-  last.push_back(now_ms);
-  if (lines.size() > 10000) lines.clear();
+  lines.add(uid, now_ms);
   Json result = content;
   result["id"] = id;
   return ok_json(Json{{"ok", true}, {"result", result}});

@@ -181,6 +181,9 @@ bool Db::open(const std::string& path) {
       return false;
     }
   }
+  if (have < static_cast<int>(list.size())) {
+    log::f("BACKEND", "database migrated from version %d to %d", have, static_cast<int>(list.size()));
+  }
   settle();
   return true;
 }

@@ -14,6 +14,7 @@ namespace qv::backend::trail {
 namespace {
 
 constexpr std::string_view kDoublePurpose = "trail_double";
+constexpr size_t kTicketsKept = 100000;  // open advert tickets held at once
 
 Reply refused(std::string_view why) { return ok_json(Json{{"ok", false}, {"why", std::string(why)}}); }
 
@@ -341,7 +342,19 @@ Reply ad_ticket(Service& s, const std::string& uid, const Json& body) {
   for (auto it = tickets.begin(); it != tickets.end();) {
     it = it->second.uid == uid && it->second.purpose == purpose ? tickets.erase(it) : std::next(it);
   }
-  if (tickets.size() > 100000) tickets.clear();
+  // Full: the used tickets go first, then the oldest; never everyone's open one.
+  if (tickets.size() >= kTicketsKept) {
+    auto oldest = tickets.end();
+    for (auto it = tickets.begin(); it != tickets.end();) {
+      if (it->second.used) {
+        it = tickets.erase(it);
+        continue;
+      }
+      if (oldest == tickets.end() || it->second.issued_ms < oldest->second.issued_ms) oldest = it;
+      ++it;
+    }
+    if (tickets.size() >= kTicketsKept && oldest != tickets.end()) tickets.erase(oldest);
+  }
   auto t = net::random_hex(16);
   if (!t) return error(500, "no random source");
   tickets[*t] = ProcState::Ticket{uid, purpose, clock::mono_usec() / 1000, false};

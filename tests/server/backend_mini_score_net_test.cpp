@@ -2,9 +2,12 @@
 // round of the day's game on the try's layout can make with the count sent,
 // no sooner than such a round can end, and for the day its run began on.
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "game/mini_games.hpp"
+#include "server/backend/mini_board.hpp"
+#include "server/backend/procs.hpp"
 #include "server/backend/store.hpp"
 #include "tests/server/backend_fixture.hpp"
 
@@ -63,9 +66,13 @@ TEST(BackendMiniScore, ScoresBeyondTheRoundOrBeforeItsEndAreRefusedForGood) {
       {"the ceiling at the soonest end", ceiling_of(r), soonest + 1, ""},
       {"one above the ceiling", ceiling_of(r) + 1, full_round(r), "score"},
       {"twice the ceiling", 2 * ceiling_of(r), full_round(r), "score"},
-      {"the bought first place", 99999999, 0, "score"},
+      {"the bought first place", 99999999, full_round(r), "score"},
+      {"the bought first place at once", 99999999, 0, "early"},
       {"below nothing", -5, full_round(r), "score"},
       {"not a number", "900", full_round(r), "score"},
+      {"past the signed range (read unsigned)", Json(uint64_t{9223372036854775813u}), full_round(r), "score"},
+      {"the unsigned top", Json(UINT64_MAX), full_round(r), "score"},
+      {"a fraction", 12.5, full_round(r), "score"},
       {"a fair score sent at once", 300, 0, "early"},
       {"a fair score just before the soonest end", 300, soonest - 1, "early"},
   };
@@ -93,6 +100,58 @@ TEST(BackendMiniScore, ScoresBeyondTheRoundOrBeforeItsEndAreRefusedForGood) {
     // Each case on its own board: the next day's.
     st.clock_.advance_sec(86400);
   }
+}
+
+// A score that can be refused without a round's bound never works one out,
+// and a bound worked out once serves every later score of its try and count.
+TEST(BackendMiniScore, CheapRefusalsWorkOutNoBoundAndABoundIsWorkedOutOnce) {
+  Stand st;
+  st.cfg.token_life = 20 * 86400;
+  ASSERT_TRUE(st.start());
+  const MiniGames::Round& r = today_round();
+  const auto worked = [&] { return st.server->service().state().mini_bounds_worked; };
+  auto [owner, owner_id] = st.player("Owner");
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& token)> run;  // made before the wait
+    int64_t wait;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"an unknown run", [](const std::string&) { return std::string("no-such-run"); }, full_round(r), "run"},
+      {"another's run", [&](const std::string&) { return start_run(st, owner); }, full_round(r), "run"},
+      {"a run older than its life", [&](const std::string& t) { return start_run(st, t); },
+       qv::backend::mini_board::RUN_LIFE + 1, "run"},
+      {"a score sent at once", [&](const std::string& t) { return start_run(st, t); }, 0, "early"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [token, uid] = st.player("Player" + std::to_string(++n));
+    const std::string run = c.run(token);
+    st.clock_.advance_sec(double(c.wait));
+    const int64_t before = worked();
+    Json a = social(st, token, Json{{"do", "mini_score"}, {"run", run}, {"score", 99999999}, {"count", 3}});
+    EXPECT_EQ(json_str(a, "why"), c.why);
+    EXPECT_EQ(worked(), before) << "no bound worked out";
+    st.clock_.advance_sec(86400);
+  }
+  // A run already scored is refused as cheaply.
+  auto [token, uid] = st.player("Scored");
+  const std::string run = start_run(st, token);
+  st.clock_.advance_sec(double(full_round(today_round())));
+  const Json fair{{"do", "mini_score"}, {"run", run}, {"score", 0}};
+  EXPECT_TRUE(json_bool(social(st, token, fair), "ok"));
+  const int64_t once = worked();
+  EXPECT_EQ(json_str(social(st, token, fair), "why"), "run");
+  EXPECT_EQ(worked(), once);
+  // Another player's first try with the same count is judged by the bound kept.
+  auto [next, next_id] = st.player("Next");
+  const std::string second = start_run(st, next);
+  st.clock_.advance_sec(double(full_round(today_round())));
+  Json b = social(st, next, Json{{"do", "mini_score"}, {"run", second}, {"score", 0}});
+  EXPECT_TRUE(json_bool(b, "ok"));
+  EXPECT_EQ(worked(), once);
 }
 
 TEST(BackendMiniScore, EveryGamesBoundOfTheTrysSeedAndCountIsTakenAndOneAboveItIsNot) {
@@ -211,7 +270,12 @@ TEST(BackendMiniScore, ARoundBegunBeforeTheCloseCountsForItsDay) {
   EXPECT_TRUE(json_bool(taken, "ok")) << json_str(taken, "why");
   const Json board = json_obj(taken, "result");
   EXPECT_EQ(json_int(board, "day"), day + 1);
+  EXPECT_EQ(json_str(board, "game"), MiniGames::today()) << "today's game beside today's tries";
   EXPECT_EQ(json_int(board, "tries_left"), 3) << "the new day's tries are whole";
+  // It names the board it shows, so a client keeps it apart from today's.
+  EXPECT_EQ(json_int(board, "board_day"), day);
+  EXPECT_EQ(json_str(board, "board_game"), game);
+  EXPECT_NE(json_str(board, "board_game"), json_str(board, "game"));
   // The answer shows the board the score went on, not the new day's empty one.
   EXPECT_EQ(json_int(board, "best"), score);
   EXPECT_EQ(json_int(board, "me"), 1);

@@ -1,7 +1,12 @@
 // The backend stand-in over loopback: sign-in, sessions, refusals, the
 // account and its deletion, CORS.
-#include <regex>
+#include <sqlite3.h>
 
+#include <regex>
+#include <string_view>
+#include <vector>
+
+#include "core/log.hpp"
 #include "server/backend/procs.hpp"
 #include "tests/server/backend_fixture.hpp"
 
@@ -152,6 +157,71 @@ TEST(BackendNet, TenFailedCustomSignInsFromOneAddressWaitAMinute) {
                     Stand::basic()).status, 200);
   st.clock_.advance_sec(61);
   EXPECT_EQ(st.call("POST", "/v2/account/authenticate/custom?create=false", body, Stand::basic()).status, 404);
+}
+
+// A flood of new addresses (one IPv6 /48 holds 65,536 /64s) must not wipe out
+// the count of an address near its limit: the table lets go of the newcomers.
+TEST(BackendNet, AFloodOfNewAddressesKeepsTheFailuresOfOneNearItsLimit) {
+  Stand st;
+  st.cfg.proxies = {"127.0.0.1"};
+  ASSERT_TRUE(st.start());
+  int n = 0;
+  auto sign_in = [&](const std::string& from) {
+    qv::net::Headers h = Stand::basic();
+    h.push_back({"X-Forwarded-For", from});
+    const std::string body = json_dump(Json{{"id", "NOPE-NOPE-" + std::to_string(++n)}});
+    return st.call("POST", "/v2/account/authenticate/custom?create=false", body, h).status;
+  };
+  const std::string near = "2001:db8:ffff:1::7";
+  for (int i = 1; i < qv::backend::Service::FAIL_MAX; ++i) ASSERT_EQ(sign_in(near), 404);
+  char other[64];
+  for (size_t i = 0; i <= qv::backend::Service::FAIL_KEYS; ++i) {
+    std::snprintf(other, sizeof other, "2001:db8:1:%zx::1", i);
+    ASSERT_EQ(sign_in(other), 404) << other;
+  }
+  EXPECT_EQ(sign_in(near), 404) << "its tenth failure";
+  EXPECT_EQ(sign_in(near), 429);
+  // A newcomer is still counted: the table made room rather than turning it away.
+  for (int i = 0; i < qv::backend::Service::FAIL_MAX; ++i) EXPECT_EQ(sign_in("2001:db8:2::1"), 404);
+  EXPECT_EQ(sign_in("2001:db8:2::1"), 429);
+}
+
+// An operator upgrading sees in one line which layout the file had and which it has now.
+TEST(BackendNet, AMigratedDatabaseSaysFromWhichVersionToWhich) {
+  const auto& list = qv::backend::Db::migrations();
+  const int newest = static_cast<int>(list.size());
+  ASSERT_GE(newest, 3);
+  struct Case {
+    int had;
+    const char* line;  // "" when nothing is migrated
+  };
+  const std::string older = "BACKEND database migrated from version " + std::to_string(newest - 2) + " to " +
+                            std::to_string(newest);
+  const std::string fresh = "BACKEND database migrated from version 0 to " + std::to_string(newest);
+  const Case cases[] = {{newest - 2, older.c_str()}, {0, fresh.c_str()}, {newest, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.had);
+    Stand st;
+    if (c.had > 0) {
+      // The file as the program of that version left it.
+      sqlite3* raw = nullptr;
+      ASSERT_EQ(sqlite3_open(st.cfg.db_path.c_str(), &raw), SQLITE_OK);
+      for (int i = 0; i < c.had; ++i)
+        ASSERT_EQ(sqlite3_exec(raw, std::string(list[size_t(i)]).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+      const std::string version = "PRAGMA user_version=" + std::to_string(c.had) + ";";
+      ASSERT_EQ(sqlite3_exec(raw, version.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(raw);
+    }
+    std::vector<std::string> lines;
+    qv::log::set_sink([&](std::string_view l) { lines.emplace_back(l); });
+    ASSERT_TRUE(st.start());
+    qv::log::set_sink({});
+    std::vector<std::string> said;
+    for (const auto& l : lines)
+      if (l.find("migrat") != std::string::npos) said.push_back(l);
+    EXPECT_EQ(said, std::string(c.line).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+    EXPECT_EQ(st.server->service().db().version(), newest);
+  }
 }
 
 TEST(BackendNet, CorsAnswersLoopbackOriginsAndTheSetOnes) {
