@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/smoke.hpp"
 #include "core/clock.hpp"
 #include "game/mini_games.hpp"
 
@@ -142,7 +143,8 @@ int64_t sword_day_noon() {
 void BM_MiniScoreFloodBesideOneClient(benchmark::State& state) {
   enum Mode { AT_ONCE, SAME_COUNT, NEW_COUNTS };
   const Mode mode = Mode(state.range(0));
-  constexpr int kLanes = 8, kAccounts = 600, kCalls = 60;
+  // The smoke run only shows the case runs: a few runs and calls.
+  const int kLanes = 8, kAccounts = qv::bench::smoke_run() ? 20 : 600, kCalls = qv::bench::smoke_run() ? 5 : 60;
   for (auto _ : state) {
     qv::clock::FakeClock clock(sword_day_noon());
     Bed bed;

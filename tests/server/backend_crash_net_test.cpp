@@ -68,7 +68,9 @@ struct Child {
 
 TEST(BackendCrash, KilledUnderMovesEachAnsweredMoveStandsOnce) {
   Stand st;
-  st.cfg.token_life = 7200;
+  // The token is made on the test's fake clock and checked by the program on
+  // the machine's own, whatever the date.
+  st.cfg.token_life = int64_t{100} * 365 * 86400;
   ASSERT_TRUE(st.start());
   const std::string device = "d-crash-device-0123456789";
   auto [token, uid] = st.device(device);
