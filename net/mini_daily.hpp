@@ -50,7 +50,9 @@ class MiniDaily {
 
   // The state from the save (a fresh "mini_day" on a new day).
   static Json local();
-  // Takes a board answer; false (nothing changed) when it has no state.
+  // Takes a board answer; false (nothing changed) when it has no state. An
+  // answer showing another day's board (a late score's) takes nothing of
+  // that board into today's state.
   static bool took(const Json& answer);
   static void reset();
 
