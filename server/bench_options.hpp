@@ -15,8 +15,8 @@
 namespace qv {
 
 // One row of a tool's flag table: the default (whose type types the value)
-// and what the flag does. The table gives both the defaults read() takes and
-// the --help lines.
+// and what the flag does. The table gives both the defaults read_tool_flags
+// takes and the --help lines.
 struct ToolFlag {
   std::string_view name;
   Json value;
