@@ -14,15 +14,6 @@ namespace qv::cli {
 
 namespace {
 
-// A value as a note shows it: quoted, and cut short, since a line is for a
-// person to read.
-std::string quoted(std::string_view v) {
-  constexpr size_t MAX = 40;
-  std::string s(v.substr(0, MAX));
-  if (v.size() > MAX) s += "...";
-  return "\"" + s + "\"";
-}
-
 template <class List>
 std::string joined(const List& list) {
   std::string out;
@@ -37,26 +28,27 @@ Taken fine(std::string_view v) { return {std::string(v), ""}; }
 
 Taken check_map(std::string_view v) {
   if (map_ok(v)) return fine(v);
-  return {std::string(fallback_map()), "unknown map " + quoted(v) + ", playing \"" + std::string(fallback_map()) +
+  return {std::string(fallback_map()), "unknown map " + quoted_arg(v) + ", playing \"" + std::string(fallback_map()) +
                                            "\"; maps: " + joined(maps())};
 }
 
 Taken check_mod(std::string_view v) {
   // "--mod=" alone asks for no twist.
   if (v.empty() || std::find(Defs::MODS.begin(), Defs::MODS.end(), v) != Defs::MODS.end()) return fine(v);
-  return {"", "unknown twist " + quoted(v) + ", playing without one; twists: " + joined(Defs::MODS)};
+  return {"", "unknown twist " + quoted_arg(v) + ", playing without one; twists: " + joined(Defs::MODS)};
 }
 
 Taken check_speed(std::string_view v) {
   double s = 0.0;
   if (parse_real(v, s) && std::isfinite(s) && s > 0.0) return fine(v);
-  return {std::nullopt, "--speed wants a number above 0, not " + quoted(v) + "; playing at speed 1"};
+  return {std::nullopt, "--speed wants a number above 0, not " + quoted_arg(v) + "; playing at speed 1"};
 }
 
 Taken check_frames(std::string_view v) {
   int64_t n = 0;
   if (parse_int(v, n) && n >= 1 && n <= INT_MAX) return fine(v);
-  return {std::nullopt, "--frames wants a whole number above 0, not " + quoted(v) + "; running without a frame limit"};
+  return {std::nullopt,
+          "--frames wants a whole number above 0, not " + quoted_arg(v) + "; running without a frame limit"};
 }
 
 Taken check_shot(std::string_view v) {
@@ -415,7 +407,7 @@ Checked check(const std::vector<std::string>& given) {
     const Arg* row = starts_with(raw, "--") ? find(name) : nullptr;
     if (!row) {
       // Only the name: a mistyped key's value must not reach a line.
-      out.notes.push_back("unknown argument " + quoted(name) + ", ignored (qorvane --help lists them)");
+      out.notes.push_back("unknown argument " + quoted_arg(name) + ", ignored (qorvane --help lists them)");
       continue;
     }
     if (row->value.empty()) {

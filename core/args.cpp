@@ -64,10 +64,8 @@ bool Args::get_bool(std::string_view name, bool def) const {
   const Item* it = find(name);
   if (!it) return def;
   if (!it->has_value) return true;
-  const std::string& v = it->value;
-  if (v == "0" || v == "false" || v == "no" || v == "off") return false;
-  if (v == "1" || v == "true" || v == "yes" || v == "on" || v.empty()) return true;
-  return def;
+  bool v = def;
+  return parse_switch(it->value, v) ? v : def;
 }
 
 namespace {
@@ -131,6 +129,19 @@ bool parse_real(std::string_view s, double& out) {
   if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return false;
   out = v;
   return true;
+}
+
+bool parse_switch(std::string_view s, bool& out) {
+  if (s == "0" || s == "false" || s == "no" || s == "off") return out = false, true;
+  if (s == "1" || s == "true" || s == "yes" || s == "on" || s.empty()) return out = true, true;
+  return false;
+}
+
+std::string quoted_arg(std::string_view v) {
+  constexpr size_t MAX = 40;
+  std::string s(v.substr(0, MAX));
+  if (v.size() > MAX) s += "...";
+  return "\"" + s + "\"";
 }
 
 }  // namespace qv

@@ -48,5 +48,12 @@ class Args {
 // number. Used wherever outside text becomes a number.
 bool parse_int(std::string_view s, int64_t& out);
 bool parse_real(std::string_view s, double& out);
+// A switch's value: "1", "true", "yes", "on" or "" (given bare) are true,
+// "0", "false", "no", "off" false; anything else is none.
+bool parse_switch(std::string_view s, bool& out);
+
+// A typed value as a line about it shows it: quoted, and cut short, since a
+// line is for a person to read.
+std::string quoted_arg(std::string_view v);
 
 }  // namespace qv

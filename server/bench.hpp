@@ -39,7 +39,7 @@ class MatchBench {
     std::string label;
     int workers = 1;  // threads playing whole matches at once (--prof plays on one)
   };
-  // The flags: their defaults are what ToolOptions reads over, and --help prints them.
+  // The flags: their defaults are what read_tool_flags reads over, and --help prints them.
   static std::span<const ToolFlag> flag_table();
   static Json defaults();
   static Options options_of(const Json& read);

@@ -9,10 +9,10 @@ int main(int argc, char** argv) {
     qv::print_help(qv::tool_help(qv::MatchBench::flag_table()));
     return 0;
   }
+  std::vector<std::string> problems;
+  const qv::Json opts = qv::read_tool_flags(qv::MatchBench::defaults(), qv::tool_args(argc, argv), &problems);
+  if (!problems.empty()) return qv::refuse_flags("qorvane-bench", problems);
   qv::tool_quiet_process();
-  std::vector<std::string> notes;
-  const qv::Json opts = qv::ToolOptions{}.read(qv::MatchBench::defaults(), qv::tool_args(argc, argv), &notes);
-  for (const auto& n : notes) std::fprintf(stderr, "bench: %s\n", n.c_str());
   qv::MatchBench bench(qv::MatchBench::options_of(opts));
   const qv::MatchBench::Result r = bench.run();
   for (const auto& line : r.lines) std::printf("%s\n", line.c_str());

@@ -2,7 +2,6 @@
 
 #include <sys/resource.h>
 
-#include <cmath>
 #include <cstdio>
 
 #include "core/args.hpp"
@@ -12,49 +11,34 @@
 
 namespace qv {
 
-namespace {
-
-bool flag_of(const std::string& v, bool& out) {
-  if (v == "true" || v == "1" || v == "yes" || v == "on") return out = true, true;
-  if (v == "false" || v == "0" || v == "no" || v == "off") return out = false, true;
-  return false;
-}
-
-}  // namespace
-
-Json ToolOptions::read(const Json& defaults, const std::vector<std::string>& args,
-                       std::vector<std::string>* notes) const {
+Json read_tool_flags(const Json& defaults, const std::vector<std::string>& args, std::vector<std::string>* problems) {
   Json out = defaults.is_object() ? defaults : Json::object();
-  for (const std::string& a : args) {
-    if (a.size() < 3 || a.compare(0, 2, "--") != 0) continue;
-    const auto eq = a.find('=');
-    const std::string key = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-    if (key.empty()) continue;
-    const bool known = out.contains(key);
-    if (!known && known_only) continue;
-    if (eq == std::string::npos) {
-      out[key] = true;
-      continue;
-    }
-    const std::string v = a.substr(eq + 1);
-    const Json* def = known ? &defaults[key] : nullptr;
-    bool ok = true;
-    if (def && (def->is_number_integer() || (whole_only && def->is_number()))) {
-      int64_t n = 0;
-      ok = parse_int(v, n);
-      if (ok) out[key] = n;
-    } else if (def && def->is_number()) {
-      double d = 0.0;
-      ok = parse_real(v, d) && std::isfinite(d);
-      if (ok) out[key] = d;
-    } else if (def && def->is_boolean()) {
-      bool b = false;
-      ok = flag_of(v, b);
-      if (ok) out[key] = b;
-    } else {
-      out[key] = v;
-    }
-    if (!ok && notes) notes->push_back(format("--%s=%s is not of its type: default kept", key, v));
+  std::vector<std::string> names;  // the rules' names point into it
+  for (auto it = out.begin(); it != out.end(); ++it) names.push_back(it.key());
+  std::vector<FlagRule> rules;
+  for (const std::string& name : names) {
+    const Json& v = out[name];
+    const FlagType type = v.is_number_integer() ? FlagType::whole
+                          : v.is_number()       ? FlagType::real
+                          : v.is_boolean()      ? FlagType::on_off
+                                                : FlagType::text;
+    rules.push_back({name, type});
+  }
+  const Args given(args);
+  if (problems) {
+    std::vector<std::string> found = flag_problems(rules, given);
+    problems->insert(problems->end(), found.begin(), found.end());
+  }
+  for (const FlagRule& r : rules) {
+    if (!given.has(r.name)) continue;
+    Json& field = out[std::string(r.name)];
+    const std::string v = given.get(r.name);
+    int n = 0;
+    double d = 0.0;
+    if (r.type == FlagType::whole && flag_whole(v, n)) field = n;
+    if (r.type == FlagType::real && parse_real(v, d)) field = d;
+    if (r.type == FlagType::on_off) field = given.get_bool(r.name, field.get<bool>());
+    if (r.type == FlagType::text) field = v;
   }
   return out;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Command-line options of the match server's tools (the bench, the load test
 // and the house runner): a table of defaults whose types type the values.
-// "--key" sets true; "--key=value" gives a number when the default is one
-// (whole or real as the default is), a flag when it is a flag, and the text
-// otherwise. Arguments without "--" are ignored.
+// "--key" sets a switch; "--key=value" gives a whole number or a real when
+// the default is one, a switch when it is one, and the text otherwise. The
+// check of flag_table.hpp holds: an unknown flag or a value not of its type
+// is a problem. Arguments without "--" are ignored.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,8 +15,8 @@
 namespace qv {
 
 // One row of a tool's flag table: the default (whose type types the value)
-// and what the flag does. The table gives both the defaults read() takes and
-// the --help lines.
+// and what the flag does. The table gives both the defaults read_tool_flags
+// takes and the --help lines.
 struct ToolFlag {
   std::string_view name;
   Json value;
@@ -24,17 +25,11 @@ struct ToolFlag {
 Json tool_defaults(std::span<const ToolFlag> flags);
 std::vector<HelpLine> tool_help(std::span<const ToolFlag> flags);
 
-struct ToolOptions {
-  // Every number read as a whole number (the house runner's defaults are all whole).
-  bool whole_only = false;
-  // Keys outside the defaults are dropped instead of kept as text.
-  bool known_only = false;
-
-  // The defaults with the arguments applied; a value that does not read as
-  // its default's type keeps the default and adds a note.
-  Json read(const Json& defaults, const std::vector<std::string>& args,
-            std::vector<std::string>* notes = nullptr) const;
-};
+// The defaults with the arguments applied. Each problem adds a line to
+// `problems`; what is not taken keeps its default, and no key outside the
+// defaults is added.
+Json read_tool_flags(const Json& defaults, const std::vector<std::string>& args,
+                     std::vector<std::string>* problems = nullptr);
 
 // The user arguments after argv[0].
 std::vector<std::string> tool_args(int argc, const char* const* argv);

@@ -44,7 +44,7 @@ class FakePlayers {
     // The server's cap of connections from one address (0: none).
     int per_address = 32;
   };
-  // The flags: their defaults are what ToolOptions reads over, and --help prints them.
+  // The flags: their defaults are what read_tool_flags reads over, and --help prints them.
   static std::span<const ToolFlag> flag_table();
   static Json defaults();
   static Options options_of(const Json& read);

@@ -10,12 +10,12 @@ int main(int argc, char** argv) {
     qv::print_help(qv::tool_help(qv::FakePlayers::flag_table()));
     return 0;
   }
+  std::vector<std::string> problems;
+  const qv::Json opts = qv::read_tool_flags(qv::FakePlayers::defaults(), qv::tool_args(argc, argv), &problems);
+  if (!problems.empty()) return qv::refuse_flags("qorvane-loadtest", problems);
   qv::tool_quiet_process();
   qv::tool_raise_fd_limit("loadtest");
   std::signal(SIGPIPE, SIG_IGN);
-  std::vector<std::string> notes;
-  const qv::Json opts = qv::ToolOptions{}.read(qv::FakePlayers::defaults(), qv::tool_args(argc, argv), &notes);
-  for (const auto& n : notes) std::fprintf(stderr, "loadtest: %s\n", n.c_str());
   qv::FakePlayers players(qv::FakePlayers::options_of(opts));
   return players.run();
 }

@@ -81,7 +81,7 @@ class HousePlayers {
     std::function<void()> run;
   };
 
-  // The flags: their defaults are what ToolOptions reads over, and --help prints them.
+  // The flags: their defaults are what read_tool_flags reads over, and --help prints them.
   static std::span<const ToolFlag> flag_table();
   static Json flag_defaults();
   static Json config_defaults();

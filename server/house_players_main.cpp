@@ -30,15 +30,14 @@ int main(int argc, char** argv) {
     qv::print_help(qv::tool_help(qv::HousePlayers::flag_table()));
     return 0;
   }
+  std::vector<std::string> problems;
+  const qv::Json flags = qv::read_tool_flags(qv::HousePlayers::flag_defaults(), qv::tool_args(argc, argv), &problems);
+  if (!problems.empty()) return qv::refuse_flags("qorvane-house", problems);
   qv::tool_quiet_process();
   qv::tool_raise_fd_limit("house");
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
-  qv::ToolOptions how;
-  how.whole_only = true;
-  how.known_only = true;
-  const qv::Json flags = how.read(qv::HousePlayers::flag_defaults(), qv::tool_args(argc, argv));
   const bool quiet = qv::json_bool(flags, "quiet", false);
   const std::filesystem::path dir = qv::server_secrets_dir();
   std::string pool = qv::json_str(flags, "pool", ""), secrets = qv::json_str(flags, "secrets", "");

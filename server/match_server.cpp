@@ -17,11 +17,12 @@
 #include "game/profile.hpp"
 #include "net/brawl_proto.hpp"
 #include "net/proto.hpp"
+#include "platform/net/server.hpp"
 #include "server/match_server_lines.hpp"
+#include "server/server_brawl.hpp"
 #include "server/server_dirs.hpp"
 #include "server/server_match.hpp"
 #include "server/server_trail.hpp"
-#include "server/server_brawl.hpp"
 #include "sim/defs.hpp"
 #include "sim/map_data.hpp"
 
@@ -97,18 +98,16 @@ std::span<const Flag<ServerCfg>> ServerCfg::flag_table() {
       {"knight_level", &C::knight_level, "the fighter level of every arena battle"},
       {"trail_drop", &C::trail_drop, "seconds a dropped trail runner is kept"},
       {"per_address", &C::per_address, "open connections from one address (0: no cap; load tests on one host)"},
-      {"proxy", &C::proxy,
-       "a reverse proxy in front (repeatable): its connections count as the last address of X-Forwarded-For that is no "
-       "listed proxy"},
+      {"proxy", &C::proxy, PROXY_ABOUT, net::proxy_range_ok, PROXY_WANTS},
       {"header_time", &C::header_time, "seconds a new connection has to send its upgrade request"},
       {"workers", &C::workers, "threads stepping matches (0: one per core less one)"},
   };
   return table;
 }
 
-ServerCfg ServerCfg::from_args(const Args& args, std::vector<std::string>* notes) {
+ServerCfg ServerCfg::from_args(const Args& args, std::vector<std::string>* problems) {
   ServerCfg c;
-  read_flags(flag_table(), args, c, notes);
+  read_flags(flag_table(), args, c, problems);
   // Values that would stop the loop or the matches outright.
   c.tick = std::clamp(c.tick, 1, 1000);
   c.snap = std::max(1, c.snap);

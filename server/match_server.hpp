@@ -59,9 +59,10 @@ struct ServerCfg {
 
   // The flags: from_args reads them and --help prints them.
   static std::span<const Flag<ServerCfg>> flag_table();
-  // "--key=value" and bare switches; a value of the wrong type keeps the
-  // default and adds a line to `notes`.
-  static ServerCfg from_args(const Args& args, std::vector<std::string>* notes = nullptr);
+  // "--key=value" and bare switches; an unknown flag or a value the flag
+  // cannot take adds a line to `problems` (a value not taken keeps the
+  // default), and the program then does not start.
+  static ServerCfg from_args(const Args& args, std::vector<std::string>* problems = nullptr);
 };
 
 // Where connections come from. Events are collected by poll and taken by the

@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   const qv::Args args = qv::Args::parse(argc, argv);
-  std::vector<std::string> notes;
-  qv::ServerCfg cfg = qv::ServerCfg::from_args(args, &notes);
-  for (const auto& n : notes) qv::srv::warn(n);
+  std::vector<std::string> problems;
+  qv::ServerCfg cfg = qv::ServerCfg::from_args(args, &problems);
+  if (!problems.empty()) return qv::refuse_flags("qorvane-server", problems);
   raise_descriptors();
   qv::net::Loop& loop = qv::net::Loop::main();
   auto http = std::make_shared<qv::net::HttpClient>(loop);

@@ -59,6 +59,85 @@ std::optional<asio::ip::address> parse_address(std::string_view text) {
   return plain(a);
 }
 
+bool all_digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool port_ok(std::string_view p) { return all_digits(p) && p.size() <= 5 && std::stoi(std::string(p)) <= 65535; }
+
+// One X-Forwarded-For entry: a bare address, IPv4 with a port, or IPv6 in
+// brackets with a port or without (proxies write all of these).
+std::optional<asio::ip::address> entry_address(std::string_view v) {
+  if (v.empty() || v.size() > 64) return std::nullopt;
+  error_code e;
+  if (v.front() == '[') {
+    const size_t close = v.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view after = v.substr(close + 1);
+    if (!after.empty() && (after.front() != ':' || !port_ok(after.substr(1)))) return std::nullopt;
+    auto a = asio::ip::make_address_v6(std::string(v.substr(1, close - 1)), e);
+    if (e) return std::nullopt;
+    return plain(a);
+  }
+  const size_t colon = v.find(':');
+  if (colon != std::string_view::npos && v.find(':', colon + 1) == std::string_view::npos) {
+    if (!port_ok(v.substr(colon + 1))) return std::nullopt;
+    auto a = asio::ip::make_address_v4(std::string(v.substr(0, colon)), e);
+    if (e) return std::nullopt;
+    return a;
+  }
+  return parse_address(v);  // a bare IPv6 address has colons of its own
+}
+
+// The first `bits` bits of an address's bytes, the rest cleared.
+template <class Bytes>
+Bytes masked(Bytes b, int bits) {
+  for (int i = bits; i < int(b.size()) * 8; ++i) b[size_t(i / 8)] &= uint8_t(~(0x80 >> (i % 8)));
+  return b;
+}
+
+// A proxy: one address, or every address whose first `bits` bits are those
+// of `base`; an IPv4 range is held as IPv4 however it was written.
+struct ProxyRange {
+  asio::ip::address base;
+  int bits = 0;
+
+  bool holds(const asio::ip::address& a0) const {
+    const asio::ip::address a = plain(a0);
+    if (a.is_v4() != base.is_v4()) return false;
+    if (a.is_v4()) return masked(a.to_v4().to_bytes(), bits) == base.to_v4().to_bytes();
+    return masked(a.to_v6().to_bytes(), bits) == base.to_v6().to_bytes();
+  }
+};
+
+std::optional<ProxyRange> parse_range(std::string_view text) {
+  const size_t slash = text.find('/');
+  error_code e;
+  const asio::ip::address raw = asio::ip::make_address(std::string(text.substr(0, slash)), e);
+  if (e) return std::nullopt;
+  const int width = raw.is_v4() ? 32 : 128;
+  ProxyRange r{plain(raw), width};
+  if (slash != std::string_view::npos) {
+    const std::string_view len = text.substr(slash + 1);
+    if (!all_digits(len) || len.size() > 3 || std::stoi(std::string(len)) > width) return std::nullopt;
+    r.bits = std::stoi(std::string(len));
+  }
+  if (r.base.is_v4() && raw.is_v6()) {
+    // Mapped: only a range inside the mapped block is an IPv4 one.
+    if (r.bits < 96) return std::nullopt;
+    r.bits -= 96;
+  }
+  // Host bits set say something other than what the prefix takes in.
+  const bool host_bits = r.base.is_v4() ? masked(r.base.to_v4().to_bytes(), r.bits) != r.base.to_v4().to_bytes()
+                                        : masked(r.base.to_v6().to_bytes(), r.bits) != r.base.to_v6().to_bytes();
+  if (host_bits) return std::nullopt;
+  return r;
+}
+
+bool is_listed(const std::vector<ProxyRange>& proxies, const asio::ip::address& a) {
+  return std::any_of(proxies.begin(), proxies.end(), [&](const ProxyRange& r) { return r.holds(a); });
+}
+
 // The client a proxy's X-Forwarded-For names. A proxy appends the peer it
 // saw to what the client wrote, so the list (its header lines in order) is
 // read from the right: listed proxies are passed over and the first other
@@ -66,7 +145,7 @@ std::optional<asio::ip::address> parse_address(std::string_view text) {
 // that is no address ends the walk with none, since nothing left of it can be
 // trusted.
 template <class Fields>
-std::optional<asio::ip::address> forwarded_client(const Fields& f, const std::vector<asio::ip::address>& proxies) {
+std::optional<asio::ip::address> forwarded_client(const Fields& f, const std::vector<ProxyRange>& proxies) {
   std::vector<std::string_view> lines;
   for (auto r = f.equal_range("X-Forwarded-For"); r.first != r.second; ++r.first) lines.push_back(sv(r.first->value()));
   std::optional<asio::ip::address> leftmost;
@@ -77,9 +156,9 @@ std::optional<asio::ip::address> forwarded_client(const Fields& f, const std::ve
       std::string_view v = comma == std::string_view::npos ? rest : rest.substr(comma + 1);
       while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
       while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-      auto a = v.empty() || v.size() > 64 ? std::nullopt : parse_address(v);
+      auto a = entry_address(v);
       if (!a) return std::nullopt;
-      if (std::find(proxies.begin(), proxies.end(), *a) == proxies.end()) return a;
+      if (!is_listed(proxies, *a)) return a;
       leftmost = a;
       if (comma == std::string_view::npos) break;
       rest = rest.substr(0, comma);
@@ -127,7 +206,7 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
   // refusal was logged.
   std::unordered_map<std::string, size_t> per_addr;
   std::unordered_map<std::string, bool> addr_logged;
-  std::vector<asio::ip::address> proxies;
+  std::vector<ProxyRange> proxies;
   // Requests of each proxy that named no usable client, in the minute since
   // the first: one line a minute says how many, not one a connection.
   struct Unnamed {
@@ -149,9 +228,7 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
   std::vector<std::shared_ptr<Peer>> held;
 
   void accept_next();
-  bool is_proxy(const asio::ip::address& a) const {
-    return std::find(proxies.begin(), proxies.end(), a) != proxies.end();
-  }
+  bool is_proxy(const asio::ip::address& a) const { return is_listed(proxies, a); }
   // Whether one more connection of this key fits; logs the first refusal.
   bool fits(const std::string& key) {
     if (opt.max_per_address == 0 || key.empty()) return true;
@@ -980,6 +1057,13 @@ std::string address_key(std::string_view address) {
   return a ? key_of(*a) : std::string();
 }
 
+std::string forwarded_address(std::string_view entry) {
+  auto a = entry_address(entry);
+  return a ? a->to_string() : std::string();
+}
+
+bool proxy_range_ok(std::string_view text) { return parse_range(text).has_value(); }
+
 Server::Server(Loop& loop) : _s(std::make_shared<State>(loop)) {}
 
 Server::~Server() {
@@ -995,10 +1079,10 @@ bool Server::listen(const ServerOptions& opt, std::string* why) {
   _s->opt = opt;
   _s->proxies.clear();
   for (const std::string& p : opt.proxies) {
-    if (auto a = parse_address(p)) {
-      _s->proxies.push_back(*a);
+    if (auto r = parse_range(p)) {
+      _s->proxies.push_back(*r);
     } else {
-      qv::log::f("NET", "proxy %s is not an address: left out", p);
+      qv::log::f("NET", "proxy %s is no address or range: left out", p);
     }
   }
   auto fail = [&](const std::string& what) {

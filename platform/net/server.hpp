@@ -30,12 +30,14 @@ struct ServerOptions {
   // Open connections from one address; beyond it its new ones close at once.
   // 0: no such cap (the server programs set one).
   size_t max_per_address = 0;
-  // Reverse proxies in front of the server: a connection from one of these
-  // addresses counts under, and reports as its remote, the client its
-  // requests' X-Forwarded-For names: the list read from the right, the first
-  // address that is no listed proxy (the leftmost when all are). An entry
-  // that is no address, or no header, counts the proxy itself. From any
-  // other address the header is ignored.
+  // Reverse proxies in front of the server, each an address or a range of
+  // them (proxy_range_ok): a connection from one of these counts under, and
+  // reports as its remote, the client its requests' X-Forwarded-For names:
+  // the list read from the right, the first address that is no listed proxy
+  // (the leftmost when all are). An entry is an address, IPv4 with a port,
+  // or IPv6 in brackets with a port or without; any other entry, or no
+  // header, counts the proxy itself. From any other address the header is
+  // ignored.
   std::vector<std::string> proxies;
   size_t ws_max_message = 1u << 20;  // inbound; above it the peer is closed with 1009
   size_t ws_max_outbound = 262144;   // bytes queued per peer
@@ -51,6 +53,18 @@ struct ServerOptions {
 // /64 prefix ("2001:db8:1:2::/64"), since one host holds a whole /64.
 // Empty for text that is no address.
 std::string address_key(std::string_view address);
+
+// The address one X-Forwarded-For entry names, as address_key and a
+// request's remote write it: "10.0.3.1:5123" is 10.0.3.1, "[2001:db8::1]"
+// and "[2001:db8::1]:443" are 2001:db8::1, a bare address is itself. Empty
+// for any other text.
+std::string forwarded_address(std::string_view entry);
+
+// Whether `text` is a proxy as ServerOptions::proxies takes it: an address,
+// or a range written as an address and a prefix length whose host bits are
+// zero ("10.0.0.0/8", "2001:db8::/32"). An IPv4 range mapped into IPv6
+// ("::ffff:10.0.0.0/104") is that IPv4 range.
+bool proxy_range_ok(std::string_view text);
 
 struct ServerRequest {
   std::string method;

@@ -160,9 +160,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   Settings set;
-  std::vector<std::string> notes;
-  read_flags(flag_table(), Args::parse(argc, argv), set, &notes);
-  for (const auto& n : notes) std::fprintf(stderr, "backend-load: %s\n", n.c_str());
+  std::vector<std::string> problems;
+  read_flags(flag_table(), Args::parse(argc, argv), set, &problems);
+  if (!problems.empty()) return refuse_flags("qorvane-backend-load", problems);
   const int clients_n = std::clamp(set.clients, 1, 2000);
   const double every = std::clamp(set.every, 0.01, 10.0);
   const double seconds = std::clamp(set.seconds, 1.0, 600.0);

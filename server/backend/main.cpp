@@ -7,6 +7,7 @@
 #include "core/args.hpp"
 #include "core/log.hpp"
 #include "platform/net/loop.hpp"
+#include "platform/net/server.hpp"
 #include "server/backend/secrets.hpp"
 #include "server/backend/service.hpp"
 #include "server/flag_table.hpp"
@@ -40,9 +41,7 @@ std::span<const qv::Flag<Settings>> flag_table() {
       {"token-life", &S::token_life, "seconds a session token lasts"},
       {"origins", &S::origins, "browser origins that may call, comma-separated (empty: loopback only)"},
       {"per-address", &S::per_address, "open connections from one address (0: no cap; load tests on one host)"},
-      {"proxy", &S::proxy,
-       "a reverse proxy in front (repeatable): its connections count as the last address of X-Forwarded-For that is no "
-       "listed proxy"},
+      {"proxy", &S::proxy, qv::PROXY_ABOUT, qv::net::proxy_range_ok, qv::PROXY_WANTS},
       {"header-time", &S::header_time, "seconds a new connection has to send its request or upgrade"},
   };
   return table;
@@ -70,10 +69,10 @@ int main(int argc, char** argv) {
     print_help(help_lines(flag_table()));
     return 0;
   }
-  std::vector<std::string> notes;
+  std::vector<std::string> problems;
   Settings set;
-  read_flags(flag_table(), Args::parse(argc, argv), set, &notes);
-  for (const auto& n : notes) log::line("BACKEND", n);
+  read_flags(flag_table(), Args::parse(argc, argv), set, &problems);
+  if (!problems.empty()) return refuse_flags("qorvane-backend", problems);
   backend::Config cfg;
   cfg.db_path = set.db.empty() ? default_in(server_data_dir(), "backend.db", "db") : set.db;
   if (cfg.db_path.empty()) return 1;

@@ -33,34 +33,32 @@ MatchBench::Options opts(int matches, int humans) {
   return o;
 }
 
-TEST(ToolOptions, ValuesTakeTheTypeOfTheirDefault) {
+TEST(ToolFlags, ValuesTakeTheTypeOfTheirDefault) {
   const Json defs{{"n", 3}, {"stagger", 0.2}, {"quiet", false}, {"url", "ws://localhost:8070"}};
   struct Case {
     std::vector<std::string> args;
-    ToolOptions how;
     Json want;  // keys checked
-    int notes;
+    int problems;
   };
   const Case cases[] = {
-      {{"--n=12", "--stagger=1", "--quiet", "--url=ws://h:1/a=b"}, {}, {{"n", 12}, {"stagger", 1.0}, {"quiet", true}, {"url", "ws://h:1/a=b"}}, 0},
-      {{"--n=2.5", "--stagger=x", "--quiet=off", "stray", "-n=9"}, {}, {{"n", 3}, {"stagger", 0.2}, {"quiet", false}}, 2},
-      {{"--secrets=/tmp/s", "--flagonly"}, {}, {{"secrets", "/tmp/s"}, {"flagonly", true}}, 0},
-      // The house runner: whole numbers only, keys outside its table dropped.
-      {{"--stagger=3", "--stagger=1.5", "--other=1", "--anyhour"}, {true, true}, {{"stagger", 3}}, 1},
+      {{"--n=12", "--stagger=1", "--quiet", "--url=ws://h:1/a=b"},
+       {{"n", 12}, {"stagger", 1.0}, {"quiet", true}, {"url", "ws://h:1/a=b"}},
+       0},
+      {{"--n=2.5", "--stagger=x", "--quiet=off", "stray", "-n=9"}, {{"n", 3}, {"stagger", 0.2}, {"quiet", false}}, 2},
+      // Flags outside the table are problems and add no key.
+      {{"--secrets=/tmp/s", "--flagonly", "--n=4"}, {{"n", 4}}, 2},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> notes;
-    const Json got = c.how.read(defs, c.args, &notes);
+    std::vector<std::string> problems;
+    const Json got = read_tool_flags(defs, c.args, &problems);
     for (auto it = c.want.begin(); it != c.want.end(); ++it) EXPECT_EQ(got[it.key()], it.value()) << it.key();
-    EXPECT_EQ(int(notes.size()), c.notes);
-    if (c.how.known_only) {
-      EXPECT_FALSE(got.contains("other"));
-      EXPECT_FALSE(got.contains("anyhour"));
-    }
+    EXPECT_EQ(int(problems.size()), c.problems) << ::testing::PrintToString(problems);
+    EXPECT_FALSE(got.contains("secrets"));
+    EXPECT_FALSE(got.contains("flagonly"));
   }
-  EXPECT_EQ(ToolOptions{}.read(defs, {"--n=7"})["n"].get<int64_t>(), 7);
+  EXPECT_EQ(read_tool_flags(defs, {"--n=7"})["n"].get<int64_t>(), 7);
   const MatchBench::Options o = MatchBench::options_of(
-      ToolOptions{}.read(MatchBench::defaults(), {"--compress", "--aoi=40", "--label=run", "--humans=99"}));
+      read_tool_flags(MatchBench::defaults(), {"--compress", "--aoi=40", "--label=run", "--humans=99"}));
   EXPECT_TRUE(o.compress);
   EXPECT_FALSE(o.full);
   EXPECT_DOUBLE_EQ(o.aoi, 40.0);

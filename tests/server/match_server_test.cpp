@@ -47,7 +47,7 @@ TEST(MatchServerProcess, FlagsKeepTheirTypes) {
   EXPECT_DOUBLE_EQ(c.short_s, 20.0);
   EXPECT_DOUBLE_EQ(c.wait_max, 3.0);
   ASSERT_EQ(notes.size(), 1u);
-  EXPECT_NE(notes[0].find("--tick=fast"), std::string::npos);
+  EXPECT_EQ(notes[0], "--tick wants a whole number, not \"fast\"");
 }
 
 TEST(MatchServerProcess, RateLimitBucket) {

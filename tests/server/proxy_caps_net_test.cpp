@@ -38,7 +38,7 @@ std::string forwarded_lines(const std::vector<std::string>& forwarded) {
 }
 
 // One of the two servers, listening on a free loopback port with a cap per
-// address and kProxies as its proxies, its clock a fake one.
+// address and its proxies, its clock a fake one.
 struct Target {
   virtual ~Target() = default;
   virtual qv::net::Loop& loop() = 0;
@@ -49,14 +49,14 @@ struct Target {
 };
 
 struct MatchTarget : Target {
-  explicit MatchTarget(int cap) {
+  MatchTarget(int cap, const std::vector<std::string>& proxies) {
     dir = std::filesystem::temp_directory_path() / ("qv_proxy_ms_" + std::to_string(::getpid()));
     qv::ServerCfg cfg;
     cfg.port = 0;
     cfg.bind = "127.0.0.1";
     cfg.log = dir.string();
     cfg.per_address = cap;
-    cfg.proxy = kProxies;
+    cfg.proxy = proxies;
     qv::srv::set_line_sink([](bool, std::string_view) {});
     server = std::make_unique<qv::MatchServer>(cfg, qv::make_ws_listener(qv::net::Loop::main(), cfg),
                                                qv::MatchAccounts::Transport{});
@@ -83,9 +83,9 @@ struct MatchTarget : Target {
 };
 
 struct BackendTarget : Target {
-  explicit BackendTarget(int cap) {
+  BackendTarget(int cap, const std::vector<std::string>& proxies) {
     st.cfg.per_address = cap;
-    st.cfg.proxies = kProxies;
+    st.cfg.proxies = proxies;
     started = st.start();
   }
   qv::net::Loop& loop() override { return st.loop; }
@@ -106,15 +106,15 @@ class ProxyCaps : public ::testing::TestWithParam<const char*> {
     start(2);
   }
   // A fresh server with this cap per address.
-  void start(int cap) {
+  void start(int cap, const std::vector<std::string>& proxies = kProxies) {
     held.clear();
     target.reset();  // its fake clock goes before the next one comes
     if (std::string(GetParam()) == "match") {
-      auto m = std::make_unique<MatchTarget>(cap);
+      auto m = std::make_unique<MatchTarget>(cap, proxies);
       ASSERT_TRUE(m->started);
       target = std::move(m);
     } else {
-      auto b = std::make_unique<BackendTarget>(cap);
+      auto b = std::make_unique<BackendTarget>(cap, proxies);
       ASSERT_TRUE(b->started);
       target = std::move(b);
     }
@@ -211,6 +211,12 @@ TEST_P(ProxyCaps, TheClientIsTheRightmostAddressNoListedProxyWrote) {
       {{std::string(kHop) + ", " + kHopV6}, kHop},           // proxies only: the leftmost
       {{std::string("::ffff:203.0.113.24, ") + kHop}, "203.0.113.24"},
       {{"10.9.9.7, 2001:db8:5:6::1"}, "2001:db8:5:6:abcd::1"},  // still by its /64
+      // Entries with a port or in brackets are the address inside.
+      {{"203.0.113.25:5123"}, "203.0.113.25"},
+      {{"[2001:db8:7:8::1]:443"}, "2001:db8:7:8::2"},
+      {{"[2001:db8:7:9::1]"}, "2001:db8:7:9::2"},
+      {{std::string("10.9.9.6:1, 203.0.113.26:40000, ") + kHop + ":443, [" + kHopV6 + "]:8443"}, "203.0.113.26"},
+      {{"10.9.9.5, [::ffff:203.0.113.27]:80"}, "203.0.113.27"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.client);
@@ -218,6 +224,38 @@ TEST_P(ProxyCaps, TheClientIsTheRightmostAddressNoListedProxyWrote) {
     EXPECT_TRUE(let_in(kProxy, c.forwarded));
     EXPECT_FALSE(let_in(kProxy, c.client)) << "the client is at its cap of 2";
   }
+}
+
+// Ranges are proxies as their single addresses are: the peer's, and the hops
+// the header lists; a mapped IPv4 range is that IPv4 range.
+TEST_P(ProxyCaps, AProxyRangeHoldsEveryAddressInIt) {
+  constexpr const char* kInRange = "127.0.0.3";
+  constexpr const char* kOutside = "127.0.0.5";  // past 127.0.0.0/30
+  start(2, {"127.0.0.0/30", "198.51.100.0/24", "2001:db8:ff::/48", "::ffff:192.0.2.0/120"});
+  // Three clients through one proxy of the range: each its own share.
+  for (const char* client : {"203.0.113.40", "203.0.113.41", "203.0.113.42"})
+    EXPECT_TRUE(let_in(kProxy, client)) << client;
+  struct Case {
+    std::string forwarded;
+    const char* client;
+  };
+  const Case cases[] = {
+      {"203.0.113.43, 198.51.100.77", "203.0.113.43"},  // a hop in the range is passed over
+      {"203.0.113.44, [2001:db8:ff:1::9]:443", "203.0.113.44"},
+      {"203.0.113.45, 192.0.2.9", "203.0.113.45"},     // in the mapped range
+      {"203.0.113.46, 198.51.101.1", "198.51.101.1"},  // just past it: the client
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.forwarded);
+    EXPECT_TRUE(let_in(kInRange, c.forwarded));
+    EXPECT_TRUE(let_in(kProxy, c.forwarded));
+    EXPECT_FALSE(let_in(kInRange, c.client)) << "the client is at its cap of 2";
+  }
+  // A peer outside the range is believed no header.
+  EXPECT_TRUE(let_in(kOutside, "203.0.113.47"));
+  EXPECT_TRUE(let_in(kOutside, "203.0.113.48"));
+  EXPECT_FALSE(let_in(kOutside, "203.0.113.49"));
+  EXPECT_FALSE(logged("left out"));
 }
 
 // From the proxy, 40 clients claiming 40 addresses in front of the one
