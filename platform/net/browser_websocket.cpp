@@ -18,7 +18,7 @@
 // The page's socket tells no reason for a failed open. Offline, the network
 // is lost, not the server; online, the host (or a proxy before it) turned us
 // away.
-EM_JS(int, qv_browser_offline, (), { return typeof navigator != = "undefined" && navigator.onLine == = false ? 1 : 0; });
+EM_JS(int, qv_browser_offline, (), { return self.navigator && !self.navigator.onLine ? 1 : 0; });
 
 namespace qv::net {
 namespace {
