@@ -114,9 +114,10 @@ class NetClient {
   // frame's dt is capped, so slow frames would stretch both.
   double _back_next = 0.0;
   double _back_time = 0.0;
-  // Reconnects refused outright (turned away before they opened, so nothing
-  // listens there) since a socket last opened: no server plays on. One that
-  // times out is no refusal.
+  // Reconnects refused outright (turned away before they opened by a host
+  // that answered: nothing listens there, or a proxy has no server behind it)
+  // since a socket last opened: no server plays on. One that times out or
+  // finds no network is no refusal: the server may play on behind it.
   int back_refused = 0;
   // Sockets made so far (tests read the reconnect rhythm).
   int sockets_made = 0;

@@ -34,7 +34,9 @@ class WsSocket final : public NetSocket {
   }
   void close() override { ws_.close(); }
   void drop() override { ws_.drop(); }
-  bool refused() const override { return ws_.state() == "closed" && ws_.error() == "connect"; }
+  bool refused() const override {
+    return ws_.state() == "closed" && (ws_.error() == "connect" || ws_.error() == "rejected");
+  }
 
  private:
   net::Loop& loop_;

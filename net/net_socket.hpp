@@ -31,8 +31,10 @@ class NetSocket {
   virtual void close() = 0;
   // Closes at once, without a word to the peer.
   virtual void drop() = 0;
-  // Closed because the address turned the connection away: nothing listens
-  // there. A connect that timed out or was cut says nothing of the server.
+  // Closed because a host that answered turned the connection away: nothing
+  // listens there, or a proxy in front answers for a server that is gone. A
+  // connect that found no network (a failed name lookup, an unreachable
+  // network or host, a timeout) says nothing of the server.
   virtual bool refused() const = 0;
 };
 

@@ -4,6 +4,7 @@
 // it, as natively. The browser owns the handshake, TLS and framing.
 #if defined(__EMSCRIPTEN__)
 
+#include <emscripten/em_js.h>
 #include <emscripten/websocket.h>
 
 #include <chrono>
@@ -14,7 +15,17 @@
 #include "platform/net/url.hpp"
 #include "platform/net/websocket.hpp"
 
+// The page's socket tells no reason for a failed open. Offline, the network
+// is lost, not the server; online, the host (or a proxy before it) turned us
+// away.
+EM_JS(int, qv_browser_offline, (), { return self.navigator && !self.navigator.onLine ? 1 : 0; });
+
 namespace qv::net {
+namespace {
+
+const char* open_failed_word() { return qv_browser_offline() ? "unreachable" : "connect"; }
+
+}  // namespace
 
 struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
   Loop* loop = nullptr;
@@ -97,9 +108,10 @@ struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
 
   static EM_BOOL on_error(int, const EmscriptenWebSocketErrorEvent*, void* user) {
     auto* t = static_cast<Token*>(user);
-    if (auto s = t->s.lock()) s->later(t->generation, [](State& st) {
-        st.finish(1006, "", st.state == "connecting" ? "connect" : "lost");
-      });
+    // Whether the browser is offline when it happens, not at the next poll.
+    const std::string failed = open_failed_word();
+    if (auto s = t->s.lock())
+      s->later(t->generation, [failed](State& st) { st.finish(1006, "", st.state == "connecting" ? failed : "lost"); });
     return EM_TRUE;
   }
 
@@ -110,9 +122,10 @@ struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
     const int c = e->code;
     const bool clean = e->wasClean;
     std::string why = e->reason;
-    s->later(t->generation, [c, clean, why = std::move(why)](State& st) mutable {
+    const std::string failed = open_failed_word();
+    s->later(t->generation, [c, clean, why = std::move(why), failed](State& st) mutable {
       const bool was_connecting = st.state == "connecting";
-      st.finish(c, std::move(why), clean ? "" : was_connecting ? "connect" : "lost");
+      st.finish(c, std::move(why), clean ? "" : was_connecting ? failed : "lost");
     });
     return EM_TRUE;
   }

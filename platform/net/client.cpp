@@ -574,6 +574,35 @@ struct Link : detail::EitherStream<tcp::socket, beast::ssl_stream<tcp::socket>> 
   std::string fail_word;
 };
 
+// What a failed connect or handshake says of the far end, in the socket's
+// error words. A host that answered and turned the link away: "connect" (it
+// refused the connection) or "rejected" (it closed on the upgrade, or answered
+// it with an error status). No way to a host at all, whatever stands there:
+// "resolve" (the name lookup failed) or "unreachable".
+bool network_lost(const error_code& ec) {
+  return ec == asio::error::network_unreachable || ec == asio::error::host_unreachable ||
+         ec == asio::error::network_down || ec == asio::error::network_reset || ec == asio::error::timed_out;
+}
+
+bool cut_by_peer(const error_code& ec) {
+  return ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::broken_pipe ||
+         ec == asio::error::connection_aborted || ec == http::error::end_of_stream ||
+         ec == http::error::partial_message || ec == ssl::error::stream_truncated;
+}
+
+std::string connect_word(const error_code& ec) {
+  return ec == asio::error::connection_refused || ec == asio::error::connection_reset ? "connect" : "unreachable";
+}
+
+// A failure between the connect and the upgrade's answer; `otherwise` for one
+// that is neither the host's nor the network's (a malformed answer, a bad
+// certificate).
+std::string unanswered_word(const error_code& ec, const char* otherwise) {
+  if (cut_by_peer(ec)) return "rejected";
+  if (network_lost(ec)) return "unreachable";
+  return otherwise;
+}
+
 bool reserved_handshake_header(std::string_view k) {
   for (const char* r : {"host", "upgrade", "connection", "sec-websocket-key", "sec-websocket-version"})
     if (lower_trim(k) == r) return true;
@@ -624,13 +653,13 @@ struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
     });
     auto on_connect = [self, l](const error_code& ec) {
       if (l->stopped) return;
-      if (ec) return self->fail(l, "connect");
+      if (ec) return self->fail(l, connect_word(ec));
       error_code e;
       l->lowest().set_option(tcp::no_delay(true), e);
       if (!l->tls) return self->handshake(l);
       l->tls->async_handshake(ssl::stream_base::client, [self, l](const error_code& hec) {
         if (l->stopped) return;
-        if (hec) return self->fail(l, "tls");
+        if (hec) return self->fail(l, unanswered_word(hec, "tls"));
         self->handshake(l);
       });
     };
@@ -644,7 +673,7 @@ struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
     l->resolver.async_resolve(url.host, std::to_string(url.port),
                               [self, l, on_connect](const error_code& ec, tcp::resolver::results_type r) {
                                 if (l->stopped) return;
-                                if (ec) return self->fail(l, "connect");
+                                if (ec) return self->fail(l, "resolve");
                                 asio::async_connect(l->lowest(), r,
                                                     [on_connect](const error_code& e, const tcp::endpoint&) {
                                                       on_connect(e);
@@ -671,13 +700,13 @@ struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
     l->with([&](auto& stream) {
       asio::async_write(stream, asio::buffer(l->request), [self, l](const error_code& ec, size_t) {
         if (l->stopped) return;
-        if (ec) return self->fail(l, "protocol");
+        if (ec) return self->fail(l, unanswered_word(ec, "protocol"));
         l->head.emplace();
         l->head->header_limit(16 * 1024);
         l->with([&](auto& s) {
           http::async_read_header(s, l->hbuf, *l->head, [self, l](const error_code& e, size_t) {
             if (l->stopped) return;
-            if (e) return self->fail(l, "protocol");
+            if (e) return self->fail(l, unanswered_word(e, "protocol"));
             self->answered(l);
           });
         });
@@ -691,6 +720,8 @@ struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
       auto v = res[f];
       return std::string_view(v.data(), v.size());
     };
+    // A proxy before a server that is gone answers for it, 502 and the like.
+    if (res.result_int() >= 400) return fail(l, "rejected");
     if (res.result_int() != 101 || !ws::has_token(field(http::field::upgrade), "websocket") ||
         !ws::has_token(field(http::field::connection), "upgrade") ||
         field(http::field::sec_websocket_accept) != ws::accept_key(l->key))

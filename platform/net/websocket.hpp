@@ -40,8 +40,15 @@ class WebSocket {
   // "connecting", "open", "closing" or "closed".
   const std::string& state() const;
   // Once closed: the peer's close code (1006 when none came), its reason and
-  // "" for a clean close or "connect", "timeout", "tls", "bad_url",
-  // "too_large", "protocol", "lost" or "cancelled" (drop).
+  // "" for a clean close or "connect", "rejected", "resolve", "unreachable",
+  // "timeout", "tls", "bad_url", "too_large", "protocol", "lost" or
+  // "cancelled" (drop). Before opening, a host that answered turned us away
+  // with "connect" (it refused the connection) or "rejected" (it closed on the
+  // upgrade or answered it with an error status: a proxy before a server that
+  // is gone); "resolve" (the name lookup failed), "unreachable" (no way to the
+  // host) and "timeout" tell nothing of a server, only of the network. The
+  // browser's socket says "connect" for any failure while the browser is
+  // online and "unreachable" while it is offline.
   int close_code() const;
   const std::string& close_reason() const;
   const std::string& error() const;

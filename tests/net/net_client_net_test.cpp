@@ -9,6 +9,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "net/net_client.hpp"
 #include "net/net_sim.hpp"
@@ -134,12 +138,19 @@ TEST(NetClientLoopback, AKilledServerRefusesTheReconnects) {
   EXPECT_LT(c._back_time, NetClient::BACK_MAX);
 }
 
-// A loopback port that takes connections and never says a word, as a relay
-// whose far side went silent.
-struct SilentPort {
+// A loopback port that takes connections and meets each upgrade in its own
+// way: never a word (a relay whose far side went silent), an answer of 502
+// (a proxy left in front of a killed server), or a close before any answer.
+struct RawPort {
+  enum class Way { silent, bad_gateway, hang_up };
+  Way way;
   int fd = -1, port = 0;
-  std::vector<int> taken;
-  SilentPort() {
+  struct Taken {
+    int fd;
+    std::string got;
+  };
+  std::vector<Taken> taken;
+  explicit RawPort(Way w = Way::silent) : way(w) {
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -150,70 +161,183 @@ struct SilentPort {
       return;
     port = ntohs(a.sin_port);
   }
-  void take_all() {
-    for (int c; (c = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;) taken.push_back(c);
+  RawPort(const RawPort&) = delete;
+  RawPort& operator=(const RawPort&) = delete;
+  // Takes what waits and, once a whole upgrade has come, answers it its way.
+  void serve() {
+    for (int c; (c = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;) taken.push_back({c, ""});
+    if (way == Way::silent) return;
+    for (Taken& t : taken) {
+      char buf[4096];
+      for (ssize_t n; t.fd >= 0 && (n = ::recv(t.fd, buf, sizeof buf, 0)) > 0;) t.got.append(buf, size_t(n));
+      if (t.fd < 0 || t.got.find("\r\n\r\n") == std::string::npos) continue;
+      if (way == Way::bad_gateway) {
+        const std::string_view no = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        (void)::send(t.fd, no.data(), no.size(), MSG_NOSIGNAL);
+      }
+      ::close(t.fd);
+      t.fd = -1;
+    }
   }
-  ~SilentPort() {
-    for (int c : taken) ::close(c);
+  ~RawPort() {
+    for (const Taken& t : taken)
+      if (t.fd >= 0) ::close(t.fd);
     if (fd >= 0) ::close(fd);
   }
 };
 
-// The link is cut while the server plays on. Reconnects that reach a port
-// which never answers (the socket gives up on them by itself, well before the
-// client would) cannot tell whether the server is there: the client keeps
-// trying, and the squad fights on, until its window ends. Only a port where
-// nothing listens refuses them.
+Json start_of(const std::string& battle, int match) {
+  const char* ticket = "00ff00ff00ff00ff";
+  if (battle == "squad") return Json{{"match", match}, {"ticket", ticket}, {"battle", "squad"}};
+  const int n = 6;
+  return Json{{"match", match},
+              {"ticket", ticket},
+              {"battle", "gems"},
+              {"seed", 3},
+              {"you", 0},
+              {"picks", std::vector<std::string>(n, "")},
+              {"opts", {{"mode", "gems"}, {"map", "arena"}, {"duo", false}, {"twist", ""}}},
+              {"names", std::vector<std::string>(n, "n")},
+              {"humans", {0}},
+              {"tick", 30},
+              {"snap", 2},
+              {"delay", 0.0},
+              {"tick0", 0}};
+}
+
+// The link is cut while the server plays on, in both battles, and the
+// reconnects meet one far end each. One that never answers, a name that does
+// not resolve or a network with no way to the address says nothing of the
+// server: the client keeps trying, the battle's line that it fights on shows,
+// until the rejoin's window ends. Only a host that turns the reconnect away
+// tells that no server plays on, at once: nothing listens on the port, or
+// what stands before it answers the upgrade 502 or closes it unanswered.
 TEST(NetClientLoopback, OnlyARefusedReconnectSaysTheServerIsGone) {
+  enum class End { silent, no_name, no_route, no_listener, bad_gateway, hang_up };
   struct Case {
     const char* name;
-    bool silent;  // the reconnects reach a silent listener, else a dead port
+    End end;
+    bool gone;  // no server plays on, else the network (or the relay) failed
   };
-  for (const Case k : {Case{"silent listener", true}, Case{"nothing listens", false}}) {
-    SCOPED_TRACE(k.name);
+  const Case cases[] = {
+      {"a silent listener", End::silent, false},
+      // A reserved name: no resolver knows it.
+      {"a name that does not resolve", End::no_name, false},
+      // The kernel routes no TCP to the broadcast address: the connect fails
+      // at once with "network unreachable", as on a phone with no network.
+      {"no route to the address", End::no_route, false},
+      {"nothing listens on the port", End::no_listener, true},
+      {"a proxy answers 502", End::bad_gateway, true},
+      {"a proxy closes unanswered", End::hang_up, true},
+  };
+  // Every battle and far end at once, so the rejoin windows run side by side.
+  struct Trial {
+    std::string battle, what;
+    const Case* k;
     Script s;
-    ASSERT_TRUE(s.listen());
-    NetClient c("ws://127.0.0.1:" + std::to_string(s.server.port()) + "/", Json{{"battle", "squad"}},
-                websocket_maker(net::Loop::main(), false, 300));
-    c.open();
-    ASSERT_TRUE(run(c, [&] { return s.joins.size() == 1; })) << c.state << " " << c.error;
-    s.send(
-        NetProto::json_msg(NetProto::S_START, Json{{"match", 4}, {"ticket", "00ff00ff00ff00ff"}, {"battle", "squad"}}));
-    ASSERT_TRUE(run(c, [&] { return c.state == "playing"; }));
-
-    SilentPort quiet;
-    ASSERT_GT(quiet.port, 0);
-    int dead = 0;
-    {
-      SilentPort gone;
-      dead = gone.port;
-    }
-    c.url = "ws://127.0.0.1:" + std::to_string(k.silent ? quiet.port : dead) + "/";
-    c.back_max = 2.6;
-    s.server.close(s.peers.back(), 1011);
-    ASSERT_TRUE(run(c, [&] { return c.state == "rejoining"; }));
-    const int made0 = c.sockets_made;
-    const auto t0 = Clock::now();
-    int most = 0;
+    std::unique_ptr<RawPort> far;
+    std::unique_ptr<NetClient> c;
+    int made0 = 0, most = 0;
+    bool said_no_server = false, said_plays_on = false;
     double fell_at = -1.0;
-    ASSERT_TRUE(run(c, [&] {
-      quiet.take_all();
-      most = std::max(most, c.back_refused);
-      if (c.state != "rejoining" && fell_at < 0.0) fell_at = std::chrono::duration<double>(Clock::now() - t0).count();
-      return c.state != "rejoining" || (!k.silent && most > 0);
-    }));
-    if (k.silent) {
-      EXPECT_EQ(most, 0) << "an unanswered reconnect was counted as refused";
-      EXPECT_EQ(c.error, "lost");
-      EXPECT_GE(fell_at, 2.6 - 0.05) << "gave up before the window ended";
-      EXPECT_GE(c.sockets_made - made0, 2) << "stopped trying";
-      EXPECT_GE(quiet.taken.size(), 2u);
-    } else {
+  };
+  std::vector<std::unique_ptr<Trial>> trials;
+  for (const char* battle : {"squad", "arena"})
+    for (const Case& k : cases) {
+      auto t = std::make_unique<Trial>();
+      t->battle = battle;
+      t->what = std::string(battle) + ", " + k.name;
+      t->k = &k;
+      ASSERT_TRUE(t->s.listen());
+      const RawPort::Way way = k.end == End::bad_gateway ? RawPort::Way::bad_gateway
+                               : k.end == End::hang_up   ? RawPort::Way::hang_up
+                                                         : RawPort::Way::silent;
+      t->far = std::make_unique<RawPort>(way);
+      ASSERT_GT(t->far->port, 0);
+      t->c = std::make_unique<NetClient>("ws://127.0.0.1:" + std::to_string(t->s.server.port()) + "/",
+                                         Json{{"battle", t->battle == "squad" ? "squad" : "gems"}},
+                                         websocket_maker(net::Loop::main(), false, 300));
+      trials.push_back(std::move(t));
+    }
+  // Polls every client frame by frame until `done` holds for all.
+  auto run_all = [&](const std::function<bool(Trial&)>& done) {
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    auto last = Clock::now();
+    for (;;) {
+      bool all = true;
+      for (auto& t : trials) all = done(*t) && all;
+      if (all) return true;
+      if (Clock::now() > end) return false;
+      net::Loop::main().wait(2);
+      const auto now = Clock::now();
+      for (auto& t : trials) {
+        t->far->serve();
+        t->c->poll(std::chrono::duration<double>(now - last).count());
+      }
+      last = now;
+    }
+  };
+
+  for (auto& t : trials) t->c->open();
+  ASSERT_TRUE(run_all([](Trial& t) { return t.s.joins.size() == 1; }));
+  for (auto& t : trials) t->s.send(NetProto::json_msg(NetProto::S_START, start_of(t->battle, 4)));
+  ASSERT_TRUE(run_all([](Trial& t) { return t.c->state == "playing"; }));
+  ASSERT_TRUE(trials.back()->c->brawl) << "the arena's replica";
+
+  int dead = 0;
+  {
+    RawPort gone;
+    dead = gone.port;
+  }
+  for (auto& t : trials) {
+    std::string url;
+    switch (t->k->end) {
+      case End::no_name: url = "ws://qorvane.invalid/"; break;
+      case End::no_route: url = "ws://255.255.255.255:" + std::to_string(t->far->port) + "/"; break;
+      case End::no_listener: url = "ws://127.0.0.1:" + std::to_string(dead) + "/"; break;
+      default: url = "ws://127.0.0.1:" + std::to_string(t->far->port) + "/"; break;
+    }
+    t->c->url = url;
+    if (!t->k->gone) t->c->back_max = 2.6;
+    t->s.server.close(t->s.peers.back(), 1011);
+  }
+  ASSERT_TRUE(run_all([](Trial& t) { return t.c->state == "rejoining"; }));
+  const auto t0 = Clock::now();
+  for (auto& t : trials) t->made0 = t->c->sockets_made;
+  // The lost links run their window out; a gone server is told on the first
+  // refused reconnect, and all along.
+  ASSERT_TRUE(run_all([&](Trial& t) {
+    NetClient& c = *t.c;
+    t.most = std::max(t.most, c.back_refused);
+    const LinkTold told = c.told();
+    t.said_no_server |= told == LinkTold::no_server;
+    t.said_plays_on |= told == LinkTold::rejoining;
+    const double in = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (c.state != "rejoining" && t.fell_at < 0.0) t.fell_at = in;
+    return c.state != "rejoining" || (t.k->gone && (t.most > 0 || in > 3.0));
+  }));
+  for (auto& t : trials) {
+    SCOPED_TRACE(t->what);
+    NetClient& c = *t->c;
+    const End e = t->k->end;
+    if (e == End::silent || e == End::bad_gateway || e == End::hang_up) {
+      EXPECT_FALSE(t->far->taken.empty()) << "the reconnects never reached the port";
+    }
+    if (t->k->gone) {
       EXPECT_EQ(c.state, "rejoining");
       EXPECT_GT(c.back_refused, 0);
+      EXPECT_EQ(c.told(), LinkTold::no_server);
+      EXPECT_FALSE(t->said_plays_on) << "told a gone server plays on";
+    } else {
+      EXPECT_EQ(t->most, 0) << "a reconnect that found no network was counted as refused";
+      EXPECT_FALSE(t->said_no_server);
+      EXPECT_TRUE(t->said_plays_on);
+      EXPECT_EQ(c.error, "lost");
+      EXPECT_GE(t->fell_at, 2.6 - 0.05) << "gave up before the window ended";
+      EXPECT_GE(c.sockets_made - t->made0, 2) << "stopped trying";
     }
-    s.server.stop();
   }
+  for (auto& t : trials) t->s.server.stop();
 }
 
 TEST(NetClientLoopback, NoServerOnThePort) {

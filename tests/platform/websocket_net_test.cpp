@@ -277,7 +277,7 @@ TEST_F(WsTest, UpgradeRefusalsAreStatuses) {
   WebSocket ws(loop);
   ASSERT_TRUE(ws.open("ws://127.0.0.1:" + std::to_string(server.port()) + "/ws?token=bad"));
   ASSERT_TRUE(pump(loop, [&] { return ws.state() == "closed"; }));
-  EXPECT_EQ(ws.error(), "protocol");
+  EXPECT_EQ(ws.error(), "rejected");
   EXPECT_EQ(count("open"), 0);
 }
 
@@ -446,9 +446,20 @@ TEST_F(WsTest, ConnectFailuresAreWords) {
   EXPECT_FALSE(ws.open("http://127.0.0.1/ws"));
   EXPECT_EQ(ws.error(), "bad_url");
   EXPECT_FALSE(ws.send_text("x"));
-  ASSERT_TRUE(ws.open("ws://127.0.0.1:" + std::to_string(nettest::refused_port()) + "/"));
-  ASSERT_TRUE(pump(loop, [&] { return ws.state() == "closed"; }));
-  EXPECT_EQ(ws.error(), "connect");
+  // Turned away by the host, or no way to one: a reserved name that no
+  // resolver knows, and the broadcast address, where the kernel routes no TCP.
+  struct Case {
+    std::string url;
+    const char* word;
+  };
+  const Case cases[] = {{"ws://127.0.0.1:" + std::to_string(nettest::refused_port()) + "/", "connect"},
+                        {"ws://qorvane.invalid/", "resolve"},
+                        {"ws://255.255.255.255:9/", "unreachable"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ws.open(c.url));
+    ASSERT_TRUE(pump(loop, [&] { return ws.state() == "closed"; }));
+    EXPECT_EQ(ws.error(), c.word) << c.url;
+  }
   nettest::SilentListener silent;
   WsOptions o;
   o.connect_timeout_ms = 100;

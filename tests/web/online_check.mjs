@@ -6,11 +6,16 @@
 // - the backend answers the page's origin across origins and refuses others;
 // - a returning player's page signs in (account "ready") and PLAY finds a
 //   battle on the match server, which runs it (its clock moves) and ends it;
-// - the match server counts a battle with one person in it.
+// - the match server counts a battle with one person in it;
+// - the platform's socket failing before it opens tells a lost network while
+//   the browser is offline ("unreachable") and a host that turned it away
+//   while it is online ("connect"): the rejoin's line that the battle plays
+//   on rests on that word.
 // No page error, no console error line, no failed request or socket. The
 // time from PLAY to the battle is printed as a figure, never checked.
 import crypto from "node:crypto";
 import fs from "node:fs";
+import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { startStatic, startProgram, findChromium, launchArgs, REACH_MS, watchPage, bare, playwright, checkOptions, fail } from "./web_fixture.mjs";
@@ -140,6 +145,44 @@ try {
   }
   report("online", errors);
   if (asked.serverJson < 1) fail("the page never asked for server.json");
+
+  // ---- the socket's failed open, offline and online: a listener takes the
+  // connection and holds it unanswered, the browser goes offline (or not),
+  // then the listener closes it.
+  for (const { offline, want } of [{ offline: true, want: "unreachable" }, { offline: false, want: "connect" }]) {
+    const what = offline ? "socket closed offline" : "socket closed online";
+    const held = [];
+    const holder = net.createServer((sock) => { held.push(sock); sock.on("error", () => {}); });
+    await new Promise((resolve) => holder.listen(0, "127.0.0.1", resolve));
+    const url = `ws://127.0.0.1:${holder.address().port}/`;
+    const ctx = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    ctx.setDefaultTimeout(REACH_MS);
+    const p = await ctx.newPage();
+    const errs = [];
+    watchPage(p, errs);
+    try {
+      await p.goto(`${site.origin}/qorvane.html?args=${encodeURIComponent(`--ws=${url}`)}`);
+      const until = Date.now() + REACH_MS;
+      while (!held.length && Date.now() < until) await new Promise((r) => setTimeout(r, 50));
+      if (!held.length) throw new Error("the page's socket never reached the listener");
+      if (await p.evaluate(() => typeof self.qvSocket === "object")) throw new Error("the socket ended before the cut");
+      if (offline) {
+        await ctx.setOffline(true);
+        if (await p.evaluate(() => navigator.onLine)) throw new Error("the browser still says it is online");
+      }
+      for (const sock of held) sock.destroy();
+      await p.waitForFunction(() => typeof self.qvSocket === "object", null, { timeout: REACH_MS });
+      const got = await p.evaluate(() => self.qvSocket);
+      if (got.state !== want || got.code !== 1006) fail(`${what}: ${JSON.stringify(got)}, want "${want}" and 1006`);
+      else console.log(`${what}: "${got.state}"`);
+    } catch (e) {
+      fail(`${what}: ${e.message}`);
+    }
+    // The browser reports the failed socket itself.
+    report(what, errs.filter((e) => !/WebSocket connection to .* failed|socket .*: /.test(e)));
+    await ctx.close();
+    await new Promise((resolve) => holder.close(resolve));
+  }
 
   // The server retires a finished battle after a few seconds and logs it.
   const logFile = path.join(work, "logs", "matches.jsonl");
