@@ -363,14 +363,14 @@ int run_game(int argc, char** argv) {
   const int frames = int(given.get_int("frames", 0));
   const dev::Mode& mode = dev::pick(args);
   // A round is promised only of a minigame there is (the mode names a wrong one).
-  const bool promise = mode.row != 28 || dev::minigame_known(args);
+  const bool promise = mode.flag != "--minishot" || dev::minigame_known(args);
   const std::string until = frames > 0 ? " for " + std::to_string(frames) + " frames"
                             : promise  ? " until " + std::string(mode.until)
                                        : "";
   // Only the player's taps end it: where nobody can tap, say so at once.
   const std::string hero = given.get("hero");
   // With --autoplay the player's knight is a bot that picks for itself.
-  const bool arena_pick = mode.row == 9 && (hero == "none" || (hero.empty() && !given.has("autoplay")));
+  const bool arena_pick = mode.flag == "--arena" && (hero == "none" || (hero.empty() && !given.has("autoplay")));
   if (!display && frames == 0 && (mode.until.empty() || arena_pick)) {
     std::printf("%s: %s waits for the player's taps, which nobody gives offscreen; --frames=<n> plays n frames of it%s\n",
                 kNoDisplay, arena_pick ? "the arena's hero pick" : std::string(mode.flag).c_str(),

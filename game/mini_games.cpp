@@ -3,7 +3,18 @@
 #include <algorithm>
 
 #include "core/clock.hpp"
-#include "game/mini_bounds.hpp"
+#include "game/mini/bahhar.hpp"
+#include "game/mini/faris.hpp"
+#include "game/mini/haddad.hpp"
+#include "game/mini/hakeem.hpp"
+#include "game/mini/kashshaf.hpp"
+#include "game/mini/naffat.hpp"
+#include "game/mini/rami.hpp"
+#include "game/mini/rammah.hpp"
+#include "game/mini/saqqar.hpp"
+#include "game/mini/sayyaf.hpp"
+#include "game/mini/tabbal.hpp"
+#include "game/mini/tajir.hpp"
 #include "game/profile.hpp"
 
 namespace qv {
@@ -12,19 +23,19 @@ namespace qv {
 const std::array<MiniGames::Round, 12> MiniGames::ROUNDS = {{
     // Jars only from 4 s on, at most one a volley a second apart, each 3 s:
     // a round ends after 14 s of play at the soonest.
-    {"sayyaf", 45, 14, mini_bound::sayyaf},
-    {"rami", 45, 45, mini_bound::rami},
-    {"tajir", 45, 45, mini_bound::tajir},
-    {"kashshaf", 45, 45, mini_bound::kashshaf},
+    {"sayyaf", 45, 14, mini::sayyaf::bound},
+    {"rami", 45, 45, mini::rami::bound},
+    {"tajir", 45, 45, mini::tajir::bound},
+    {"kashshaf", 45, 45, mini::kashshaf::bound},
     // Each hit takes 2 s off: the clock is empty after 12 s at the soonest.
-    {"faris", 45, 12, mini_bound::faris},
-    {"rammah", 45, 45, mini_bound::rammah},
-    {"hakeem", 45, 45, mini_bound::hakeem},
-    {"tabbal", 45, 45, mini_bound::tabbal},
-    {"saqqar", 45, 45, mini_bound::saqqar},
-    {"haddad", 45, 45, mini_bound::haddad},
-    {"bahhar", 50, 50, mini_bound::bahhar},
-    {"naffat", 45, 45, mini_bound::naffat},
+    {"faris", 45, 12, mini::faris::bound},
+    {"rammah", 45, 45, mini::rammah::bound},
+    {"hakeem", 45, 45, mini::hakeem::bound},
+    {"tabbal", 45, 45, mini::tabbal::bound},
+    {"saqqar", 45, 45, mini::saqqar::bound},
+    {"haddad", 45, 45, mini::haddad::bound},
+    {"bahhar", 50, 50, mini::bahhar::bound},
+    {"naffat", 45, 45, mini::naffat::bound},
 }};
 
 const MiniGames::Round* MiniGames::round_of(std::string_view id) {

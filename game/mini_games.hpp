@@ -1,8 +1,8 @@
 #pragma once
 // The twelve daily minigames: their rotation, the daily tries, the daily
 // board's prize tables, the day number and today's game, the seed of a daily
-// try, and the best scores kept in the save. The game scripts themselves
-// live with the screens. Static only.
+// try, and the best scores kept in the save. Each game's rules, deal and
+// daily bound live in game/mini/<id>, its script with the screens. Static only.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -24,7 +24,7 @@ class MiniGames {
   // by. `time` is the round's clock; `shortest` the least play a round can
   // end after (games that take seconds off end sooner); `most` the most one
   // round on a try seed's layout can score (with a count of 0 or more, also
-  // the most that count can make), worked in the game's mini_bound_<id>.cpp.
+  // the most that count can make), worked in the game's game/mini/<id>.cpp.
   struct Round {
     std::string_view id;
     double time;

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
+#include "net/net_sim.hpp"
 #include "net/proto.hpp"
 #include "sim/defs.hpp"
+#include "tests/net/net_snap_fixture.hpp"
 #include "tests/net/proto_fixture.hpp"
 
 namespace qv {
@@ -401,43 +405,78 @@ TEST(NetBrawlApply, OverRecordWithAndWithoutBoard) {
 
 // A silent link holds the battle's clock at the last snapshot once the glide
 // span has run, as the glide itself holds: the clock neither runs on through
-// the silence nor steps back when snapshots come again.
-TEST(NetBrawlClock, HeldThroughASilence) {
+// the silence nor steps back when snapshots come again. Both replicas, the
+// squad battle's and the arena's, share the clock.
+TEST(NetReplicaClock, HeldThroughASilence) {
+  constexpr double FRAME = 1.0 / 60.0, SNAP = 2.0 / 30.0;
+  // A replica behind its link: a snapshot of the given battle time, one
+  // frame, and the replica's clock and glide span.
+  struct Link {
+    std::function<void(double)> snap;
+    std::function<void()> frame;
+    std::function<double()> time, span;
+  };
+  struct Kind {
+    const char* name;
+    double start;  // the first snapshot's battle time
+    std::function<Link()> open;
+  };
+  const Kind kinds[] = {
+      {"squad battle", 100.0,
+       [] {
+         auto r = std::make_shared<NetSim>(Json{{"tick", 30}, {"snap", 2}}, [](std::span<const uint8_t>) {});
+         auto s = std::make_shared<testing::SquadSnap>();
+         return Link{[r, s](double t) {
+                       s->tick += 2;
+                       s->time = t;
+                       r->apply(s->bytes());
+                     },
+                     [r] { r->update(FRAME); }, [r] { return r->time; }, [r] { return r->glide_span(); }};
+       }},
+      {"arena battle", 60.0,
+       [] {
+         auto a = std::make_shared<Replica>();
+         return Link{[a](double t) {
+                       Replica::Parts p = a->own_at(Vec2{1, 1});
+                       p.time = t;
+                       a->apply(p);
+                     },
+                     [a] { a->frames(1); }, [a] { return a->r->time; }, [a] { return a->r->glide_span(); }};
+       }},
+  };
   struct Case {
     const char* name;
     double next;  // the next snapshot's time after the last one's
   };
-  for (const Case k : {Case{"the held stream comes in", 2.0 / 30.0}, Case{"the server played on", 4.0}}) {
-    SCOPED_TRACE(k.name);
-    Replica a;
-    double t = 60.0;
-    for (int i = 0; i < 30; ++i) {
-      Replica::Parts p = a.own_at(Vec2{1, 1});
-      p.time = t;
-      a.apply(p);
-      a.frames(4);
-      t += 2.0 / 30.0;
+  for (const Kind& kind : kinds)
+    for (const Case k : {Case{"the held stream comes in", SNAP}, Case{"the server played on", 4.0}}) {
+      SCOPED_TRACE(std::string(kind.name) + ": " + k.name);
+      const Link r = kind.open();
+      // Snapshots on time: the clock runs between them.
+      double t = kind.start;
+      r.snap(t);
+      for (int i = 0; i < 30; ++i) {
+        for (int f = 0; f < 4; ++f) r.frame();
+        t += SNAP;
+        r.snap(t);
+      }
+      r.frame();
+      EXPECT_NEAR(r.time(), t + FRAME, 1e-4);
+      // Four seconds without a word.
+      const double last = t, span = r.span();
+      double most = 0.0;
+      for (int f = 0; f < 240; ++f) {
+        r.frame();
+        most = std::max(most, r.time());
+      }
+      EXPECT_LE(most, last + span + 1e-4) << "the clock ran on " << most - last << " s past the last snapshot";
+      EXPECT_GE(most, last + span - FRAME);
+      const double held = r.time();
+      r.snap(last + k.next);
+      EXPECT_GE(r.time(), held - span - 1e-4) << "stepped back " << held - r.time() << " s";
+      r.frame();
+      EXPECT_NEAR(r.time(), last + k.next + FRAME, 1e-4);
     }
-    Replica::Parts p = a.own_at(Vec2{1, 1});
-    p.time = t;
-    a.apply(p);
-    a.frames(1);
-    EXPECT_NEAR(a.r->time, t + 1.0 / 60.0, 1e-4);  // runs between snapshots
-    const double last = t, span = a.r->glide_span();
-    double most = 0.0;
-    for (int f = 0; f < 240; ++f) {
-      a.frames(1);
-      most = std::max(most, a.r->time);
-    }
-    EXPECT_LE(most, last + span + 1e-4) << "the clock ran on " << most - last << " s past the last snapshot";
-    EXPECT_GE(most, last + span - 1.0 / 60.0);
-    const double held = a.r->time;
-    p.time = last + k.next;
-    a.apply(p);
-    EXPECT_GE(a.r->time, held - span) << "stepped back " << held - a.r->time << " s";
-    a.frames(1);
-    EXPECT_NEAR(a.r->time, last + k.next + 1.0 / 60.0, 1e-4);
-  }
 }
 
 }  // namespace

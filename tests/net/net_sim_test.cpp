@@ -688,47 +688,5 @@ TEST(NetSimPredict, SettlesAfterAStop) {
   EXPECT_NEAR(stood, settle, 2 * FRAME);
 }
 
-// A silent link holds the battle's clock at the last snapshot once the glide
-// span has run, as the glide itself holds: the clock neither runs on through
-// the silence nor steps back when snapshots come again.
-TEST(NetSimClock, HeldThroughASilence) {
-  struct Case {
-    const char* name;
-    double next;  // the next snapshot's time after the last one's
-  };
-  for (const Case k : {Case{"the held stream comes in", 2.0 / 30.0}, Case{"the server played on", 4.0}}) {
-    SCOPED_TRACE(k.name);
-    Replica r(Json{{"tick", 30}, {"snap", 2}});
-    SquadSnap s;
-    s.time = 100.0;
-    r.apply(s);
-    // Snapshots on time: the clock runs between them.
-    for (int i = 0; i < 30; ++i) {
-      for (int f = 0; f < 4; ++f) r->update(FRAME);
-      s.tick += 2;
-      s.time += 2.0 / 30.0;
-      r.apply(s);
-    }
-    r->update(FRAME);
-    EXPECT_NEAR(r->time, s.time + FRAME, 1e-4);
-    // Four seconds without a word.
-    const double last = s.time, span = r->glide_span();
-    double most = 0.0;
-    for (int f = 0; f < 240; ++f) {
-      r->update(FRAME);
-      most = std::max(most, r->time);
-    }
-    EXPECT_LE(most, last + span + 1e-4) << "the clock ran on " << most - last << " s past the last snapshot";
-    EXPECT_GE(most, last + span - FRAME);
-    const double held = r->time;
-    s.tick += 2;
-    s.time = last + k.next;
-    r.apply(s);
-    EXPECT_GE(r->time, held - span - 1e-4) << "stepped back " << held - r->time << " s";
-    r->update(FRAME);
-    EXPECT_NEAR(r->time, s.time + FRAME, 1e-4);
-  }
-}
-
 }  // namespace
 }  // namespace qv

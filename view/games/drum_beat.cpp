@@ -53,9 +53,9 @@ void DrumBeat::_scene() {
 }
 
 void DrumBeat::build_chart() {
-  DrumChart c = DrumChart::of(round_time);
+  mini::tabbal::Deal c = mini::tabbal::Deal::of(round_time);
   notes.clear();
-  for (const DrumChart::Note& n : c.notes) notes.push_back({n.t, n.lane});
+  for (const mini::tabbal::Deal::Note& n : c.notes) notes.push_back({n.t, n.lane});
   ticks = std::move(c.ticks);
   sections = std::move(c.sections);
 }
@@ -129,14 +129,14 @@ void DrumBeat::strike(int lane) {
   const Color col = lane == 0 ? DOUM : TAK;
   if (dist <= PERFECT) {
     ++count;
-    good(10, up, T::t("mg_perfect"), true);
+    good(Rules::PERFECT_POINTS, up, T::t("mg_perfect"), true);
     if (hud) {
       hud->burst(hp, {col, col.lightened(0.4f), Color::white()}, 18, 340, 9);
       hud->ring(hp);
     }
   } else if (dist <= GOOD) {
     ++count;
-    good(5, up, T::t("mg_good"));
+    good(Rules::GOOD_POINTS, up, T::t("mg_good"));
     if (hud) hud->burst(hp, {col, Color::white()}, 10, 240, 7);
   } else {
     missed(up, "mg_late");

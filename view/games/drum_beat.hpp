@@ -1,15 +1,15 @@
 #pragma once
 // The drummer's minigame: doum and tak notes fall down two lanes toward
 // their circles; the left half of the screen strikes doum, the right tak.
-// The chart (game/'s, for the backend to count) holds three rhythms, each
-// faster; three drum sounds made once.
+// The chart and what a note pays (game/mini/tabbal, for the backend to count)
+// hold three rhythms, each faster; three drum sounds made once.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "game/mini_drum_chart.hpp"
+#include "game/mini/tabbal.hpp"
 #include "view/games/mini_sounds.hpp"
 #include "view/games/minigame.hpp"
 
@@ -17,7 +17,8 @@ namespace qv {
 
 class DrumBeat : public MiniGame {
  public:
-  static constexpr double LEAD = DrumChart::LEAD, TRAVEL = 1.25, PERFECT = 0.06, GOOD = 0.14, WINDOW = 0.2;
+  using Rules = mini::tabbal::Rules;
+  static constexpr double LEAD = Rules::LEAD, TRAVEL = 1.25, PERFECT = 0.06, GOOD = 0.14, WINDOW = 0.2;
   static constexpr int RATE = 22050;
   static constexpr Color DOUM = Color::rgb(0xD9483A), TAK = pal::GOLD;
   enum Kind { SOUND_DOUM, SOUND_TAK, SOUND_RIQ };
@@ -30,7 +31,7 @@ class DrumBeat : public MiniGame {
     double err = 0;
     bool skip = false;
   };
-  using Section = DrumChart::Section;
+  using Section = mini::tabbal::Deal::Section;
 
   double song = 0;
   std::vector<Note> notes;

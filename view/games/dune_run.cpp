@@ -32,8 +32,8 @@ void DuneRun::_setup() {
   combo_gap = 3.0;
   _scene();
   _each_piece([this](Node3D& n, size_t) { _home.push_back(n.position); });
-  next_x = DuneDeal::FIRST;
-  gold_left = DuneDeal::GOLDS;
+  next_x = Rules::FIRST;
+  gold_left = Rules::GOLDS;
   for (int i = 0; i < 5; ++i) place();
 }
 
@@ -66,8 +66,8 @@ void DuneRun::_reset() {
   flying.clear();
   x = y = vy = speed = trip_t = 0;
   jumps = 0;
-  next_x = DuneDeal::FIRST;
-  gold_left = DuneDeal::GOLDS;
+  next_x = Rules::FIRST;
+  gold_left = Rules::GOLDS;
   cheered = false;
   anim.clear();
   hold = 0;
@@ -83,7 +83,7 @@ void DuneRun::_reset() {
 // ---- the layout
 
 void DuneRun::place() {
-  const DuneDeal::Placing p = DuneDeal::place(rng, next_x, gold_left);
+  const mini::kashshaf::Deal::Placing p = mini::kashshaf::Deal::place(rng, next_x, gold_left);
   Block b;
   b.kind = Kind(p.kind);
   b.x = p.x;
@@ -120,7 +120,7 @@ std::shared_ptr<Node3D> DuneRun::_block_node(Kind k, double at, float turn) {
   return n;
 }
 
-void DuneRun::_gem(const DuneDeal::Gem& at) {
+void DuneRun::_gem(const mini::kashshaf::Deal::Gem& at) {
   Gem g;
   g.x = at.x;
   g.y = at.y;
@@ -218,7 +218,7 @@ void DuneRun::collide() {
         }
       } else if (left > o.x + ob.w * 0.5) {
         o.cleared = true;
-        good(DuneDeal::CLEARED, to_screen({float(o.x), ob.h + 1.0f, 0}));
+        good(Rules::CLEARED, to_screen({float(o.x), ob.h + 1.0f, 0}));
       }
     }
     if (o.x < x - BEHIND) {
@@ -230,7 +230,7 @@ void DuneRun::collide() {
   }
   for (size_t i = 0; i < gems.size();) {
     Gem& g = gems[i];
-    if (std::fabs(g.x - x) < DuneDeal::PICKUP && g.y > y - 0.35 && g.y < y + BODY_H + 0.35) {
+    if (std::fabs(g.x - x) < Rules::PICKUP && g.y > y - 0.35 && g.y < y + BODY_H + 0.35) {
       collect(i);
       continue;
     }
@@ -268,16 +268,16 @@ void DuneRun::collect(size_t i) {
   const Vec2 at = to_screen({float(g.x), float(g.y), 0});
   g.node->free();
   if (g.gold) {
-    t_left += DuneDeal::GOLD_TIME;
-    good(DuneDeal::GOLD, at - Vec2(0.0f, 30.0f), "", true);
+    t_left += Rules::GOLD_TIME;
+    good(Rules::GOLD, at - Vec2(0.0f, 30.0f), "", true);
     if (hud) {
-      const std::string plus = T::arabic() ? "\u200E+2 " : "+2 ";
+      const std::string plus = (T::arabic() ? "\u200E+" : "+") + std::to_string(int(Rules::GOLD_TIME)) + " ";
       hud->pop(at + Vec2(0.0f, 8.0f), plus + std::string(T::t("mg_seconds")), false, pal::GREEN_220);
       hud->burst(at, {pal::SAFFRON, Color::white()}, 18, 300, 8);
     }
     sfx("reward", -3.0f);
   } else {
-    good(DuneDeal::GEM, at, "", false, true);
+    good(Rules::GEM, at, "", false, true);
     if (hud) hud->burst(at, {GEM, Color::white()}, 8, 200, 6);
     sfx("gem", -7.0f, 0.04);
   }

@@ -8,19 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "game/mini_dune_deal.hpp"
+#include "game/mini/kashshaf.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
 
 class DuneRun : public MiniGame {
  public:
-  static constexpr double GRAVITY = 28.0, JUMP = 9.6, JUMP2 = 8.6, SPEED_START = DuneDeal::SPEED_START,
-                          SPEED_END = DuneDeal::SPEED_END, AHEAD = 4.6, TRIP = 1.0, LAID = 70.0, BEHIND = 14.0,
+  using Rules = mini::kashshaf::Rules;
+  static constexpr double GRAVITY = 28.0, JUMP = 9.6, JUMP2 = 8.6, SPEED_START = Rules::SPEED_START,
+                          SPEED_END = Rules::SPEED_END, AHEAD = 4.6, TRIP = 1.0, LAID = 70.0, BEHIND = 14.0,
                           WRAP_BEHIND = 95.0, WRAP_BY = 190.0;
-  static constexpr float BODY_W = DuneDeal::BODY_W, BODY_H = 1.6f;
+  static constexpr float BODY_W = Rules::BODY_W, BODY_H = 1.6f;
   static constexpr Color GEM = Color::rgb(0x35E6C4), GOLD = pal::GOLD;
-  enum Kind { ROCK = DuneDeal::ROCK, FLAT = DuneDeal::FLAT, CACTUS = DuneDeal::CACTUS, TALL = DuneDeal::TALL };
+  enum Kind { ROCK = Rules::ROCK, FLAT = Rules::FLAT, CACTUS = Rules::CACTUS, TALL = Rules::TALL };
   struct Obstacle {
     const char* kind;
     const char* model;
@@ -28,10 +29,10 @@ class DuneRun : public MiniGame {
   };
   // The boxes are the track's, which the backend lays too.
   static constexpr std::array<Obstacle, 4> OBSTACLES = {
-      {{"rock", "rock_tallA", 0.85f, DuneDeal::BOXES[ROCK].w, DuneDeal::BOXES[ROCK].h},
-       {"flat", "rock_largeA", 2.2f, DuneDeal::BOXES[FLAT].w, DuneDeal::BOXES[FLAT].h},
-       {"cactus", "cactus_short", 2.3f, DuneDeal::BOXES[CACTUS].w, DuneDeal::BOXES[CACTUS].h},
-       {"tall", "cactus_tall", 2.7f, DuneDeal::BOXES[TALL].w, DuneDeal::BOXES[TALL].h}}};
+      {{"rock", "rock_tallA", 0.85f, Rules::BOXES[ROCK].w, Rules::BOXES[ROCK].h},
+       {"flat", "rock_largeA", 2.2f, Rules::BOXES[FLAT].w, Rules::BOXES[FLAT].h},
+       {"cactus", "cactus_short", 2.3f, Rules::BOXES[CACTUS].w, Rules::BOXES[CACTUS].h},
+       {"tall", "cactus_tall", 2.7f, Rules::BOXES[TALL].w, Rules::BOXES[TALL].h}}};
 
   struct Block {
     std::shared_ptr<Node3D> node;
@@ -64,8 +65,8 @@ class DuneRun : public MiniGame {
   std::vector<Block> obstacles;
   std::vector<Gem> gems;
   std::vector<Flying> flying;
-  double next_x = DuneDeal::FIRST;
-  int gold_left = DuneDeal::GOLDS;
+  double next_x = Rules::FIRST;
+  int gold_left = Rules::GOLDS;
   std::shared_ptr<MeshInstance> track;
   // The game's own decoration, and where every scenery piece stood after the set-up.
   std::vector<std::shared_ptr<Node3D>> deco;
@@ -88,7 +89,7 @@ class DuneRun : public MiniGame {
   int ahead() const;
 
   void _scene();
-  void _gem(const DuneDeal::Gem& at);
+  void _gem(const mini::kashshaf::Deal::Gem& at);
   std::shared_ptr<Node3D> _block_node(Kind k, double at, float turn);
   // Every scenery piece: the frame's and the game's.
   template <class F>

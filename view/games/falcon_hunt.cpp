@@ -62,8 +62,8 @@ void FalconHunt::_reset() {
   falcon = Flight{};
   flyer.node->visible = false;
   if (arm_falcon) arm_falcon->visible = true;
-  spawn_t = mini_saqqar::FIRST;
-  golden_left = mini_saqqar::GOLDS;
+  spawn_t = Rules::FIRST;
+  golden_left = Rules::GOLDS;
   _think = 0;
 }
 
@@ -85,9 +85,9 @@ void FalconHunt::_play(double dt) {
 void FalconHunt::_spawn(double dt) {
   spawn_t -= dt;
   if (spawn_t > 0) return;
-  const bool late = t_left < mini_saqqar::LATE;
-  const bool may_gold = golden_left > 0 && t_left < round_time - mini_saqqar::GOLD_AFTER;
-  const mini_saqqar::Spawn s = mini_saqqar::spawn(rng, late, may_gold);
+  const bool late = t_left < Rules::LATE;
+  const bool may_gold = golden_left > 0 && t_left < round_time - Rules::GOLD_AFTER;
+  const mini::saqqar::Deal::Spawn s = mini::saqqar::Deal::spawn(rng, late, may_gold);
   spawn_t = s.wait;
   const Kind kind = Kind(s.kind);
   if (kind == GOLDEN) --golden_left;
@@ -249,7 +249,7 @@ void FalconHunt::_strike_at(glm::vec3 at) {
   }
   t_left += seconds;
   count += n;
-  if (n >= 2) points += 10 * (n - 1);
+  if (n >= 2) points += Rules::MORE * (n - 1);
   const char* text = n >= 3 ? "mg_triple" : n == 2 ? "mg_double" : "";
   good(points, sp - Vec2(0.0f, 30.0f), *text ? std::string_view(T::t(text)) : std::string_view(), n >= 2 || gold);
   if (gold && hud) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/mini_saqqar_deal.hpp"
+#include "game/mini/saqqar.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
@@ -20,8 +20,9 @@ class FalconHunt : public MiniGame {
   static constexpr float DIVE_SPEED = 42.0f, BACK_SPEED = 27.0f, REACH = 2.0f;
   static constexpr glm::vec3 NO_ARM{-3.0f, 3.0f, 1.0f};
 
-  // The rules of each kind (points, speeds, flock, seconds) are the deal's.
-  enum Kind { HOUBARA = mini_saqqar::HOUBARA, SANDGROUSE = mini_saqqar::SANDGROUSE, GOLDEN = mini_saqqar::GOLDEN };
+  // The rules of each kind (points, speeds, flock, seconds) are game/mini/saqqar's.
+  using Rules = mini::saqqar::Rules;
+  enum Kind { HOUBARA = Rules::HOUBARA, SANDGROUSE = Rules::SANDGROUSE, GOLDEN = Rules::GOLDEN };
   struct KindRow {
     const char* name;
     int points;
@@ -33,15 +34,15 @@ class FalconHunt : public MiniGame {
     double time;
   };
   static constexpr std::array<KindRow, 3> KINDS = {{
-      {"houbara", mini_saqqar::RULES[HOUBARA].points, mini_saqqar::RULES[HOUBARA].speed_lo,
-       mini_saqqar::RULES[HOUBARA].speed_hi, 1.9f, Color::rgb(0xC9A46A), Color::rgb(0xF3EAD6), Color::rgb(0x2B2118),
-       5.5f, 0.35f, mini_saqqar::RULES[HOUBARA].flock, 0.0f, mini_saqqar::RULES[HOUBARA].seconds},
-      {"sandgrouse", mini_saqqar::RULES[SANDGROUSE].points, mini_saqqar::RULES[SANDGROUSE].speed_lo,
-       mini_saqqar::RULES[SANDGROUSE].speed_hi, 1.2f, pal::LEAGUE_BRONZE, Color::rgb(0xEBCB9C), Color::rgb(0x5A3A1E),
-       11.0f, 0.6f, mini_saqqar::RULES[SANDGROUSE].flock, 0.0f, mini_saqqar::RULES[SANDGROUSE].seconds},
-      {"golden", mini_saqqar::RULES[GOLDEN].points, mini_saqqar::RULES[GOLDEN].speed_lo,
-       mini_saqqar::RULES[GOLDEN].speed_hi, 1.45f, pal::GOLD, Color::rgb(0xFFF2B0), Color::rgb(0xB8862B), 9.0f, 2.4f,
-       mini_saqqar::RULES[GOLDEN].flock, 1.4f, mini_saqqar::RULES[GOLDEN].seconds},
+      {"houbara", Rules::BIRDS[HOUBARA].points, Rules::BIRDS[HOUBARA].speed_lo, Rules::BIRDS[HOUBARA].speed_hi, 1.9f,
+       Color::rgb(0xC9A46A), Color::rgb(0xF3EAD6), Color::rgb(0x2B2118), 5.5f, 0.35f, Rules::BIRDS[HOUBARA].flock, 0.0f,
+       Rules::BIRDS[HOUBARA].seconds},
+      {"sandgrouse", Rules::BIRDS[SANDGROUSE].points, Rules::BIRDS[SANDGROUSE].speed_lo,
+       Rules::BIRDS[SANDGROUSE].speed_hi, 1.2f, pal::LEAGUE_BRONZE, Color::rgb(0xEBCB9C), Color::rgb(0x5A3A1E), 11.0f,
+       0.6f, Rules::BIRDS[SANDGROUSE].flock, 0.0f, Rules::BIRDS[SANDGROUSE].seconds},
+      {"golden", Rules::BIRDS[GOLDEN].points, Rules::BIRDS[GOLDEN].speed_lo, Rules::BIRDS[GOLDEN].speed_hi, 1.45f,
+       pal::GOLD, Color::rgb(0xFFF2B0), Color::rgb(0xB8862B), 9.0f, 2.4f, Rules::BIRDS[GOLDEN].flock, 1.4f,
+       Rules::BIRDS[GOLDEN].seconds},
   }};
   // The flying falcon: always the plain one, whatever the skin carries.
   static constexpr KindRow FALCON = {"falcon", 0, 0, 0, 1.6f, Color::rgb(0x6B4A2E), Color::rgb(0xF3EAD6),
@@ -74,8 +75,8 @@ class FalconHunt : public MiniGame {
   Flight falcon;
   std::shared_ptr<Node3D> arm_falcon;
   Model flyer;
-  double spawn_t = mini_saqqar::FIRST;
-  int golden_left = mini_saqqar::GOLDS;
+  double spawn_t = Rules::FIRST;
+  int golden_left = Rules::GOLDS;
   double _think = 0;
   double _wing = 0;  // the flying falcon's own clock for its beat
   uint64_t _next_id = 1;

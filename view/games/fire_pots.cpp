@@ -74,8 +74,8 @@ void FirePots::_reset() {
   fires.clear();
   dying.clear();
   throw_t = 0;
-  pack_t = mini_naffat::FIRST;
-  runner_left = mini_naffat::RUNNERS;
+  pack_t = Rules::FIRST;
+  runner_left = Rules::RUNNERS;
   play_anim("Idle");
 }
 
@@ -91,7 +91,7 @@ void FirePots::_play(double dt) {
   pack_t -= dt;
   if (pack_t <= 0) {
     const double k = progress();
-    pack_t = mini_naffat::wait(k, mini_naffat::beat(rng));
+    pack_t = mini::naffat::Deal::wait(k, mini::naffat::Deal::beat(rng));
     _pack(k);
   }
   _move(dt, false);
@@ -108,17 +108,17 @@ void FirePots::_after(double dt) {
 }
 
 void FirePots::_pack(double k) {
-  for (const mini_naffat::Foe& f : mini_naffat::pack(rng, k, runner_left > 0)) {
+  for (const mini::naffat::Deal::Foe& f : mini::naffat::Deal::pack(rng, k, runner_left > 0)) {
     if (f.runner) --runner_left;
     _foe(f);
   }
 }
 
 void FirePots::_foe(Kind kind, glm::vec2 pos, float speed) {
-  _foe(mini_naffat::foe(rng, kind == RUNNER, pos.x, pos.y, speed));
+  _foe(mini::naffat::Deal::foe(rng, kind == RUNNER, pos.x, pos.y, speed));
 }
 
-void FirePots::_foe(const mini_naffat::Foe& dealt) {
+void FirePots::_foe(const mini::naffat::Deal::Foe& dealt) {
   const Kind kind = dealt.runner ? RUNNER : GHOUL;
   const float speed = dealt.speed;
   Foe f;
@@ -160,7 +160,7 @@ void FirePots::_move(double dt, bool idle) {
   for (size_t i = 0; i < foes.size();) {
     Foe& f = foes[i];
     f.phase += dt;
-    const double w = f.kind == RUNNER ? mini_naffat::RUNNER_SWAY_W : mini_naffat::GHOUL_SWAY_W;
+    const double w = f.kind == RUNNER ? Rules::RUNNER_SWAY_W : Rules::GHOUL_SWAY_W;
     const float side = float(std::cos(f.phase * w)) * f.sway;
     f.pos.x = std::clamp(f.pos.x + side * float(dt), -WIDE, WIDE);
     f.pos.y += f.speed * float(dt);
@@ -233,8 +233,8 @@ void FirePots::_fly(double dt) {
 }
 
 int64_t FirePots::burst_points(int n, int runners) {
-  using namespace mini_naffat;
-  return int64_t(GHOUL_POINTS * (n - runners) + RUNNER_POINTS * runners + PAIR * n * (n - 1));
+  using R = Rules;
+  return int64_t(R::GHOUL_POINTS * (n - runners) + R::RUNNER_POINTS * runners + R::PAIR * n * (n - 1));
 }
 
 void FirePots::_break(glm::vec2 at) {
@@ -266,8 +266,11 @@ void FirePots::_break(glm::vec2 at) {
   else if (n >= 4) text = T::f("mg_crowd", n);
   good(burst_points(n, runners), sp - Vec2(0.0f, 40.0f), text, n >= 3 || runners > 0);
   if (runners > 0) {
-    t_left += mini_naffat::RUNNER_SECONDS;
-    if (hud) hud->pop(sp + Vec2(0.0f, 4.0f), "+3 " + std::string(T::t("mg_seconds")), false, pal::GREEN_220);
+    t_left += Rules::RUNNER_SECONDS;
+    if (hud)
+      hud->pop(sp + Vec2(0.0f, 4.0f),
+               "+" + std::to_string(int(Rules::RUNNER_SECONDS)) + " " + std::string(T::t("mg_seconds")), false,
+               pal::GREEN_220);
     sfx("reward", -2.0f);
   } else if (n >= 3) {
     sfx("coin", -2.0f);
@@ -371,8 +374,8 @@ void FirePots::_burn(double dt) {
         const Vec2 sp = to_screen({foes[j].pos.x, 1.0f, foes[j].pos.y});
         _kill(j);
         ++count;
-        good(runner ? mini_naffat::RUNNER_POINTS : mini_naffat::GHOUL_POINTS, sp, T::t("mg_walked_in"), runner);
-        if (runner) t_left += mini_naffat::RUNNER_SECONDS;
+        good(runner ? Rules::RUNNER_POINTS : Rules::GHOUL_POINTS, sp, T::t("mg_walked_in"), runner);
+        if (runner) t_left += Rules::RUNNER_SECONDS;
       }
     }
     ++i;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/mini_naffat_deal.hpp"
+#include "game/mini/naffat.hpp"
 #include "view/games/mini_clips.hpp"
 #include "view/games/minigame.hpp"
 
@@ -17,8 +17,9 @@ namespace qv {
 
 class FirePots : public MiniGame {
  public:
-  static constexpr float FAR = mini_naffat::FAR, FENCE = mini_naffat::FENCE, WIDE = mini_naffat::WIDE,
-                         BLAST = mini_naffat::BLAST, LINGER_R = 1.6f, SCALE = 1.45f;
+  using Rules = mini::naffat::Rules;
+  static constexpr float FAR = Rules::FAR, FENCE = Rules::FENCE, WIDE = Rules::WIDE, BLAST = Rules::BLAST,
+                         LINGER_R = 1.6f, SCALE = 1.45f;
   static constexpr double FLIGHT = 0.8, EVERY = 0.55, LINGER = 1.1, FIRE_WAIT = 0.12, CHAR_T = 0.45, SHRINK_T = 0.3;
   static constexpr glm::vec3 HAND{-5.6f, 2.0f, 1.4f};
   static constexpr Color CHAR = Color::rgb(0x2A1A14);
@@ -64,8 +65,8 @@ class FirePots : public MiniGame {
   std::vector<Fire> fires;
   std::vector<Dying> dying;
   double throw_t = 0;
-  double pack_t = mini_naffat::FIRST;
-  int runner_left = mini_naffat::RUNNERS;
+  double pack_t = Rules::FIRST;
+  int runner_left = Rules::RUNNERS;
   double _think = 0.3;
   uint64_t _next_id = 1;
   MiniClips _clips;
@@ -83,7 +84,7 @@ class FirePots : public MiniGame {
 
   double progress() const;
   void _pack(double k);
-  void _foe(const mini_naffat::Foe& dealt);
+  void _foe(const mini::naffat::Deal::Foe& dealt);
   // One foe of its own at pos with its speed, its own draws taken now.
   void _foe(Kind kind, glm::vec2 pos, float speed);
   void _move(double dt, bool idle);

@@ -105,7 +105,7 @@ void HealerRecipe::deal(int n) {
 
 void HealerRecipe::extend() { recipe.push_back(_draw_bowl()); }
 
-double HealerRecipe::step_time() const { return HealerRules::step_time(int(recipe.size())); }
+double HealerRecipe::step_time() const { return Rules::step_time(int(recipe.size())); }
 
 std::vector<int16_t> HealerRecipe::note(double hz) {
   std::vector<int16_t> out(static_cast<size_t>(NOTE_SAMPLES));
@@ -224,7 +224,7 @@ void HealerRecipe::put_in(int i) {
   ++done;
   if (done < len) return;
   ++count;
-  good(HealerRules::BOWL_POINTS * len, pot - Vec2(0.0f, 80.0f), T::t("mg_remedy"), len >= 6);
+  good(Rules::BOWL_POINTS * len, pot - Vec2(0.0f, 80.0f), T::t("mg_remedy"), len >= 6);
   if (hud) hud->burst(pot, {pal::GREEN_220, Color::white(), pal::SAFFRON}, 24, 320, 8);
   sfx("heal", -2.0f);
   act("Spellcast_Shoot");

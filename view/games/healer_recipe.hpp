@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/mini_healer_rules.hpp"
+#include "game/mini/hakeem.hpp"
 #include "view/games/mini_sounds.hpp"
 #include "view/games/minigame.hpp"
 
@@ -27,8 +27,9 @@ class HealerRecipe : public MiniGame {
                                                  {"honey", pal::AMBER_370, 392.0},
                                                  {"rose", Color::rgb(0xF06C9B), 440.0},
                                                  {"seed", Color::rgb(0x3A3A44), 523.25}}};
-  static constexpr int START_LEN = HealerRules::START_LEN, RATE = 22050, NOTE_SAMPLES = int(0.9 * RATE), PLAYERS = 6;
-  static constexpr double GAP = HealerRules::GAP, REST = HealerRules::REST, REST_SPOILT = 1.1, REACH = 62.0;
+  using Rules = mini::hakeem::Rules;
+  static constexpr int START_LEN = Rules::START_LEN, RATE = 22050, NOTE_SAMPLES = int(0.9 * RATE), PLAYERS = 6;
+  static constexpr double GAP = Rules::GAP, REST = Rules::REST, REST_SPOILT = 1.1, REACH = 62.0;
   static constexpr Color POT = Color::rgb(0x7FC7B8), MURKY = Color::rgb(0x4A4048);
   enum Phase { REST_PHASE, SHOW, TURN };
 

@@ -76,7 +76,7 @@ void HotIron::_scene() {
 
 void HotIron::_reset() {
   spots.clear();
-  spawn_t = ForgeSpots::FIRST;
+  spawn_t = Rules::FIRST;
   play_anim("2H_Melee_Idle");
 }
 
@@ -102,7 +102,7 @@ Color HotIron::ramp(double h) {
 Vec2 HotIron::spot_point(const Spot& s) const { return to_screen(glm::mix(LEFT, RIGHT, float(s.at))); }
 
 void HotIron::_spawn(double k) {
-  const ForgeSpots::Draw d = ForgeSpots::draw(rng, k);
+  const mini::haddad::Deal::Draw d = mini::haddad::Deal::draw(rng, k);
   spawn_t = d.wait;
   const auto& cand = d.places;
   double at = cand.back();
@@ -121,7 +121,7 @@ void HotIron::_spawn(double k) {
   Spot s;
   s.id = _next_id++;
   s.at = at;
-  s.life = ForgeSpots::life(k);
+  s.life = Rules::life(k);
   spots.push_back(s);
   ++_spawned;
 }
@@ -177,7 +177,7 @@ void HotIron::press(Vec2 at) {
   const Vec2 sp = spot_point(s);
   const int pts = points_for(s.heat);
   ++count;
-  const bool white = s.heat > 0.75;
+  const bool white = s.heat > HEAT.front().above;
   if (white) good(pts, sp - Vec2(0.0f, 56.0f), T::t("mg_white_hot"), true);
   else good(pts, sp - Vec2(0.0f, 56.0f));
   if (hud)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/mini_forge.hpp"
+#include "game/mini/haddad.hpp"
 #include "view/games/mini_clips.hpp"
 #include "view/games/minigame.hpp"
 
@@ -17,12 +17,13 @@ namespace qv {
 class HotIron : public MiniGame {
  public:
   static constexpr float REACH = 62.0f, BLADE = 3.0f;
-  static constexpr double LIFE0 = ForgeSpots::LIFE0, LIFE1 = ForgeSpots::LIFE1, EVERY0 = ForgeSpots::EVERY0,
-                          EVERY1 = ForgeSpots::EVERY1, MOST0 = 2, MOST1 = 4;
-  static constexpr double NEAR = 0.16, LO = ForgeSpots::LO, HI = ForgeSpots::HI;
-  static constexpr int CANDIDATES = ForgeSpots::CANDIDATES;
-  using Heat = ForgeSpots::Heat;
-  static constexpr auto HEAT = ForgeSpots::HEAT;
+  using Rules = mini::haddad::Rules;
+  static constexpr double LIFE0 = Rules::LIFE0, LIFE1 = Rules::LIFE1, EVERY0 = Rules::EVERY0, EVERY1 = Rules::EVERY1,
+                          MOST0 = 2, MOST1 = 4;
+  static constexpr double NEAR = 0.16, LO = Rules::LO, HI = Rules::HI;
+  static constexpr int CANDIDATES = Rules::CANDIDATES;
+  using Heat = Rules::Heat;
+  static constexpr auto HEAT = Rules::HEAT;
   // Blade ends in the world.
   static constexpr glm::vec3 LEFT{-1.5f, 1.0f, 0.25f}, RIGHT{1.5f, 1.0f, 0.25f};
 
@@ -36,7 +37,7 @@ class HotIron : public MiniGame {
   };
 
   std::vector<Spot> spots;
-  double spawn_t = ForgeSpots::FIRST;
+  double spawn_t = Rules::FIRST;
   int blows = 0;
   std::shared_ptr<PointLight> forge_light;
   double _wall = 0;  // the running time the forge flickers by, in every state

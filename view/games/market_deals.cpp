@@ -113,7 +113,7 @@ void MarketDeals::deal() {
   tiles.resize(size_t(n));
   for (int i = 0; i < n; ++i) {
     tiles[size_t(i)].good = deck[size_t(i)];
-    tiles[size_t(i)].in = MarketRules::DEAL_IN + MarketRules::DEAL_IN_EACH * float(i);
+    tiles[size_t(i)].in = Rules::DEAL_IN + Rules::DEAL_IN_EACH * float(i);
   }
   place();
 }
@@ -187,7 +187,7 @@ void MarketDeals::turn(int i) {
   memory.erase(open[1]);
   open.clear();
   ++count;
-  good(MarketRules::DEAL, mid, T::t("mg_deal"));
+  good(Rules::DEAL, mid, T::t("mg_deal"));
   if (hud) {
     hud->burst(a.rect.center(), {kSpark, Color::white()}, 10, 240, 7);
     hud->burst(b.rect.center(), {kSpark, Color::white()}, 10, 240, 7);

@@ -7,19 +7,19 @@
 #include <string_view>
 #include <vector>
 
-#include "game/mini_market_rules.hpp"
+#include "game/mini/tajir.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
 
 class MarketDeals : public MiniGame {
  public:
-  using Size = MarketRules::Size;
-  static constexpr std::array<Size, 3> BOARDS = MarketRules::BOARDS;
+  using Rules = mini::tajir::Rules;
+  using Size = Rules::Size;
+  static constexpr std::array<Size, 3> BOARDS = Rules::BOARDS;
   static constexpr std::array<std::string_view, 10> GOODS = {"coin",  "gem",    "key",   "scroll", "chest",
                                                              "dates", "dallah", "pearl", "spice",  "silk"};
-  static constexpr double CLEAR_TIME = MarketRules::CLEAR_TIME, FLIP = 0.16, SETTLE = 0.75,
-                          NEXT_DEAL = MarketRules::NEXT_DEAL;
+  static constexpr double CLEAR_TIME = Rules::CLEAR_TIME, FLIP = 0.16, SETTLE = 0.75, NEXT_DEAL = Rules::NEXT_DEAL;
   // The carpet's area at 1280 x 720; on other sizes it keeps its offset
   // from the content's centre.
   static constexpr float AREA_X = 470, AREA_Y = 128, AREA_W = 780, AREA_H = 560, CARD_MAX = 124, CARD_GAP = 14;

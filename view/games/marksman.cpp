@@ -68,7 +68,7 @@ void Marksman::_reset() {
   reload_t = 0;
   wind = wind_to = 0;
   wind_t = 6.0;
-  gold_left = RangeRules::GOLDS;
+  gold_left = Rules::GOLDS;
   _auto = false;
   _rest = 0.6;
   _clock = 0;
@@ -266,12 +266,12 @@ void Marksman::_hit(Bolt& b, Target& t, glm::vec3 at, float off) {
   if (s.play) s.play("hit", -2.0f, 0.03);
   if (!scores) return;
   ++count;
-  const int points = RINGS[ring].points * (t.gold ? RangeRules::GOLD_TIMES : 1);
+  const int points = RINGS[ring].points * (t.gold ? Rules::GOLD_TIMES : 1);
   good(points, sp - Vec2(0.0f, 44.0f), bull ? T::t("mg_bull") : "", bull || t.gold);
   if (bull && s.play) s.play("coin", -2.0f, 0.05);
   if (t.gold) {
-    t_left += RangeRules::GOLD_TIME;
-    const std::string plus = T::arabic() ? "\u200E+3 " : "+3 ";
+    t_left += Rules::GOLD_TIME;
+    const std::string plus = (T::arabic() ? "\u200E+" : "+") + std::to_string(int(Rules::GOLD_TIME)) + " ";
     if (hud) hud->pop(sp + Vec2(0.0f, 6.0f), plus + std::string(T::t("mg_seconds")), false, pal::GREEN_220);
     if (s.play) s.play("reward", -3.0f, 0.05);
   }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/mini_range.hpp"
+#include "game/mini/rami.hpp"
 #include "view/games/mini_trail.hpp"
 #include "view/games/minigame.hpp"
 
@@ -15,20 +15,20 @@ namespace qv {
 
 class Marksman : public MiniGame {
  public:
-  static constexpr float BOLT_SPEED = RangeRules::BOLT_SPEED, GRAVITY = 9.8f, WIND_PUSH = 0.6f, AIM_ABOVE = 100.0f,
-                         R = 1.2f;
-  static constexpr double RELOAD = RangeRules::RELOAD, NEAR = RangeRules::NEAR, FAR = RangeRules::FAR;
+  using Rules = mini::rami::Rules;
+  static constexpr float BOLT_SPEED = Rules::BOLT_SPEED, GRAVITY = 9.8f, WIND_PUSH = 0.6f, AIM_ABOVE = 100.0f, R = 1.2f;
+  static constexpr double RELOAD = Rules::RELOAD, NEAR = Rules::NEAR, FAR = Rules::FAR;
   static constexpr int LIVE = 3;
   struct Ring {
     float frac;
     int points;
     Color col;
   };
-  static constexpr std::array<Ring, 4> RINGS = {{{0.2f, 50, pal::GOLD},
+  // The bullseye first: the backend counts every hit as one.
+  static constexpr std::array<Ring, 4> RINGS = {{{0.2f, Rules::BULL, pal::GOLD},
                                                  {0.45f, 30, Color::rgb(0xD9483A)},
                                                  {0.7f, 20, Color::rgb(0x2E6FD0)},
                                                  {1.0f, 10, Color::rgb(0xF3EAD6)}}};
-  static_assert(RINGS[0].points == RangeRules::BULL, "the bullseye is the backend's best hit");
   enum Phase { RISE, STAND, FALL };
 
   struct Target {
@@ -60,7 +60,7 @@ class Marksman : public MiniGame {
   Vec2 aim;
   double reload_t = 0;
   double wind = 0, wind_to = 0, wind_t = 6.0;
-  int gold_left = RangeRules::GOLDS;
+  int gold_left = Rules::GOLDS;
   std::shared_ptr<Node3D> pennant;
   MeshInstance* muzzle = nullptr;
   double _clock = 0;

@@ -48,12 +48,12 @@ void PearlDive::_setup() {
   combo_gap = 15.0;
   count_key = "mg_count_pearls";
   for (const Vec2& r : ROCKS) {
-    const float y = r.y + 0.25f;
+    const float y = r.y + Rules::ON_ROCK;
     spots.push_back({{r.x, y}, y > -5.0f ? WHITE : y > -8.0f ? PINK : BLACK});
   }
   for (float x : BED_SPOTS) spots.push_back({{x, -9.05f}, BLACK});
   _scene();
-  for (int i = 0; i < DiveRules::START_OYSTERS; ++i) grow();
+  for (int i = 0; i < Rules::START_OYSTERS; ++i) grow();
 }
 
 void PearlDive::_scene() {
@@ -266,11 +266,11 @@ void PearlDive::_reset() {
   held = false;
   spawn_t = 0;
   jelly_t = 4.0;
-  gold_left = DiveRules::GOLDS;
+  gold_left = Rules::GOLDS;
   grown = 0;
   target = -1;
   for (Spot& s : spots) s.taken = false;
-  for (int i = 0; i < 6; ++i) grow();
+  for (int i = 0; i < Rules::START_OYSTERS; ++i) grow();
   pose();
 }
 
@@ -321,7 +321,7 @@ int PearlDive::jelly_cap() const { return 2 + int((round_time - t_left) / 12); }
 void PearlDive::_play(double dt) {
   spawn_t -= dt;
   if (spawn_t <= 0) {
-    spawn_t = rng.randf_range(DiveRules::GROW_GAP, 1.5);
+    spawn_t = rng.randf_range(Rules::GROW_GAP, 1.5);
     if (int(oysters.size()) < OYSTERS) grow();
   }
   jelly_t -= dt;
@@ -413,8 +413,8 @@ void PearlDive::take(size_t i) {
     hud->pop(pop_spot(at - Vec2(0.0f, 26.0f), text, false), text, false, p.col.lightened(0.3f));
   }
   if (o.kind == GOLD) {
-    t_left += DiveRules::GOLD_TIME;
-    const std::string text = plus(int(DiveRules::GOLD_TIME)) + " " + std::string(T::t("mg_seconds"));
+    t_left += Rules::GOLD_TIME;
+    const std::string text = plus(int(Rules::GOLD_TIME)) + " " + std::string(T::t("mg_seconds"));
     if (hud) hud->pop(pop_spot(at + Vec2(0.0f, 12.0f), text, false), text, false, pal::GREEN_220);
     sfx("reward", -3.0f);
   }
@@ -427,7 +427,7 @@ void PearlDive::take(size_t i) {
 
 void PearlDive::count_bag() {
   const int n = int(bag.size());
-  int64_t points = DiveRules::haul_bonus(n);
+  int64_t points = Rules::haul_bonus(n);
   for (int k : bag) points += PEARLS[size_t(k)].points;
   count += n;
   bag.clear();

@@ -8,35 +8,30 @@
 #include <string_view>
 #include <vector>
 
-#include "game/mini_dive_rules.hpp"
+#include "game/mini/bahhar.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
 
 class PearlDive : public MiniGame {
  public:
-  static constexpr float BED = -9.3f, SEA_X = 11.5f, SPEED = 6.6f, FLOAT = 1.6f, TAKE = 0.95f, STING = 0.95f,
-                         TOP = -0.2f, SURFACE = -0.45f;
-  static constexpr double BREATH = 9.0, STING_COST = 2.5, GROW = 0.3;
-  static constexpr int BAG = DiveRules::BAG, OYSTERS = 9;
+  using Rules = mini::bahhar::Rules;
+  static constexpr float BED = -9.3f, SEA_X = 11.5f, SPEED = Rules::SPEED, FLOAT = 1.6f, TAKE = Rules::TAKE,
+                         STING = 0.95f, TOP = -0.2f, SURFACE = Rules::SURFACE;
+  static constexpr double BREATH = 9.0, STING_COST = 2.5, GROW = Rules::GROW;
+  static constexpr int BAG = Rules::BAG, OYSTERS = 9;
   struct Pearl {
     std::string_view kind;
     int points;
     Color col;
   };
-  using Kind = DiveRules::Kind;
-  using enum DiveRules::Kind;
-  static constexpr std::array<Pearl, 4> PEARLS = {{{"white", DiveRules::POINTS[WHITE], Color::rgb(0xF6F1E7)},
-                                                   {"pink", DiveRules::POINTS[PINK], Color::rgb(0xFF9FC2)},
-                                                   {"black", DiveRules::POINTS[BLACK], Color::rgb(0x6E5BD6)},
-                                                   {"gold", DiveRules::POINTS[GOLD], pal::GOLD}}};
-  static constexpr std::array<Vec2, 7> ROCKS = {{{-9.6f, -4.2f},
-                                                 {-6.4f, -6.6f},
-                                                 {-3.4f, -3.4f},
-                                                 {0.6f, -5.6f},
-                                                 {3.6f, -7.4f},
-                                                 {6.6f, -4.6f},
-                                                 {9.8f, -6.2f}}};
+  using Kind = Rules::Kind;
+  using enum Rules::Kind;
+  static constexpr std::array<Pearl, 4> PEARLS = {{{"white", Rules::POINTS[WHITE], Color::rgb(0xF6F1E7)},
+                                                   {"pink", Rules::POINTS[PINK], Color::rgb(0xFF9FC2)},
+                                                   {"black", Rules::POINTS[BLACK], Color::rgb(0x6E5BD6)},
+                                                   {"gold", Rules::POINTS[GOLD], pal::GOLD}}};
+  static constexpr auto ROCKS = Rules::ROCKS;
   static constexpr std::array<float, 8> BED_SPOTS = {-10.6f, -8.0f, -4.9f, -1.4f, 2.1f, 5.1f, 8.2f, 11.0f};
 
   struct Spot {

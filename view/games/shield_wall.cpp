@@ -19,7 +19,7 @@ struct ArcherSpot {
 };
 constexpr ArcherSpot kArchers[4] = {
     {{-10, 2.2f, -4}, 2.4f}, {{10, 2.2f, -4}, 2.4f}, {{-6.8f, 1.3f, -8.5f}, 1.44f}, {{6.8f, 1.3f, -8.5f}, 1.44f}};
-static_assert(std::size(kArchers) == Volleys::ARCHERS.size());
+static_assert(std::size(kArchers) == mini::faris::Rules::ARCHERS.size());
 // The rocks' turns: scenery, the same for every round and every try.
 constexpr uint64_t kRockSeed = 57;
 
@@ -55,8 +55,8 @@ void ShieldWall::_scene() {
     prop("rock_tallA", {s.pos.x, 0, s.pos.z}, s.rock, float(rocks.randf() * 360.0));
     Character c = Art::character("rami");
     Archer& a = archers[i];
-    a.side = Volleys::ARCHERS[i].side;
-    a.from = Volleys::ARCHERS[i].from;
+    a.side = Rules::ARCHERS[i].side;
+    a.from = Rules::ARCHERS[i].from;
     a.at = s.pos + glm::vec3(0, 1.35f, 0);
     a.node = c.node ? c.node : std::make_shared<Node3D>("archer");
     a.anim = c.anim;
@@ -86,14 +86,14 @@ void ShieldWall::_reset() {
   clock = 0;
   raised = 0;
   raised_t = 0;
-  volleys = Volleys{};
+  volleys = mini::faris::Deal{};
   for (Archer& a : archers)
     if (a.node) a.node->visible = a.from <= 0;
   play_anim("Idle");
 }
 
 void ShieldWall::_plan_more() {
-  Volleys::Volley v{};
+  mini::faris::Deal::Volley v{};
   while (volleys.next(rng, clock, round_time, v)) plan.push_back({v.at, v.side, v.kind, v.archer, false, v.speed});
 }
 
@@ -213,7 +213,8 @@ void ShieldWall::_arrive(Arrow& a) {
   if (raised == a.side) {
     const bool perfect = raised_t <= PERFECT;
     ++count;
-    good(perfect ? 2 * k.points : k.points, at - Vec2(0.0f, 60.0f), perfect ? T::t("mg_parry") : "", perfect);
+    good(perfect ? Rules::PERFECT_TIMES * k.points : k.points, at - Vec2(0.0f, 60.0f), perfect ? T::t("mg_parry") : "",
+         perfect);
     if (hud)
       hud->burst(at, {pal::AMBER_190, Color::white(), pal::LEAGUE_SILVER}, perfect ? 18 : 10, 330, 7);
     if (s.play) {

@@ -1,8 +1,8 @@
 #pragma once
 // The knight's minigame: archers on rocks to both sides loose arrows at him;
 // a tap on the left or right half raises the shield on that side just before
-// an arrow lands. Volleys come from the layout generator (game/'s planner,
-// which the backend counts them by), rock turns from a
+// an arrow lands. Volleys come from the layout generator (the planner of
+// game/mini/faris, which the backend counts them by), rock turns from a
 // fixed-seed one, so a daily try meets the same volleys however it opened.
 #include <array>
 #include "view/games/mini_trail.hpp"
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/mini_volleys.hpp"
+#include "game/mini/faris.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
@@ -19,8 +19,9 @@ class ShieldWall : public MiniGame {
  public:
   static constexpr double BLOCK_TIME = 0.5, PERFECT = 0.2, HURT_COST = 2.0;
   static constexpr float SCALE = 1.5f;
-  using ArrowKind = Volleys::ArrowKind;
-  static constexpr auto ARROWS = Volleys::ARROWS;
+  using Rules = mini::faris::Rules;
+  using ArrowKind = Rules::ArrowKind;
+  static constexpr auto ARROWS = Rules::ARROWS;
   static constexpr std::array<Color, 3> FLETCH = {Color::rgb(0xF3EAD6), Color::rgb(0xD9483A), pal::ORANGE_420};
   static constexpr glm::vec3 KNIGHT{0.0f, 0.32f, 1.0f};
 
@@ -67,7 +68,7 @@ class ShieldWall : public MiniGame {
   int raised = 0;
   double raised_t = 0;
   double turn = 0;
-  Volleys volleys;
+  mini::faris::Deal volleys;
   std::shared_ptr<Node3D> _knight;
   std::array<float, 2> _press{0, 0};
   double _wall = 0;

@@ -71,8 +71,8 @@ void SwordTrial::_reset() {
   _skip.clear();
   _auto = {};
   _stroke_cuts = 0;
-  spawn_t = SwordDeal::FIRST_VOLLEY;
-  gold_left = SwordDeal::GOLDS;
+  spawn_t = Rules::FIRST_VOLLEY;
+  gold_left = Rules::GOLDS;
   play_anim("Idle");
 }
 
@@ -90,7 +90,7 @@ void SwordTrial::_spawn(double dt) {
   spawn_t -= dt;
   const double p = played();
   if (spawn_t <= 0) {
-    const SwordDeal::Volley v = SwordDeal::volley(rng, p, gold_left);
+    const mini::sayyaf::Deal::Volley v = mini::sayyaf::Deal::volley(rng, p, gold_left);
     spawn_t = v.next;
     for (int i = 0; i < v.items; ++i) queue.push_back({v.item[size_t(i)].delay, Kind(v.item[size_t(i)].kind)});
   }
@@ -106,20 +106,18 @@ void SwordTrial::_spawn(double dt) {
 
 void SwordTrial::_throw(Kind kind) {
   const KindRow& k = KINDS[size_t(kind)];
-  const float x0 = float(rng.randf_range(SKY_X0, SKY_X1));
-  const float apex = float(rng.randf_range(5.2, 8.6));
-  const float vy = std::sqrt(2 * GRAVITY * (apex - LAUNCH_Y));
+  const mini::sayyaf::Deal::Throw w = mini::sayyaf::Deal::toss(rng);
+  const float vy = std::sqrt(2 * GRAVITY * (w.apex - LAUNCH_Y));
   const float flight = 2 * vy / GRAVITY;
-  const float x1 = std::clamp(x0 + float(rng.randf_range(-6, 6)), SKY_X0, SKY_X1);
   Target t;
   t.id = _next_id++;
   t.kind = kind;
-  t.vel = {(x1 - x0) / flight, vy, 0};
+  t.vel = {(w.x1 - w.x0) / flight, vy, 0};
   t.node = _target(kind, &t.top, &t.bottom);
-  t.node->position = {x0, LAUNCH_Y, PLANE_Z};
-  t.roll = float(rng.randf() * 2 * m::PI);
+  t.node->position = {w.x0, LAUNCH_Y, PLANE_Z};
+  t.roll = w.roll;
   t.node->rotation = roll_q(t.roll);
-  t.spin = float(rng.randf_range(-1, 1)) * k.spin;
+  t.spin = w.spin * k.spin;
   add_child(t.node);
   targets.push_back(std::move(t));
   ++_thrown;
@@ -230,7 +228,7 @@ void SwordTrial::_cut(size_t i, Vec2 dir) {
   ++_cuts;
   t_left += k.time;
   const char* text = m >= 3 ? "mg_triple" : m == 2 ? "mg_double" : "";
-  good(k.points + SwordDeal::STROKE_BONUS * (m - 1), sp - Vec2(0.0f, 50.0f), *text ? T::t(text) : std::string_view(),
+  good(k.points + Rules::STROKE_BONUS * (m - 1), sp - Vec2(0.0f, 50.0f), *text ? T::t(text) : std::string_view(),
        t.kind == GOLD || m >= 2);
   if (t.kind == GOLD) {
     char buf[16];

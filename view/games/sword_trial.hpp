@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/mini_sword_deal.hpp"
+#include "game/mini/sayyaf.hpp"
 #include "view/games/mini_clips.hpp"
 #include "view/games/minigame.hpp"
 
@@ -18,12 +18,13 @@ namespace qv {
 class SwordTrial : public MiniGame {
  public:
   static constexpr float PLANE_Z = -2.0f, WALL_Z = -9.0f, WALL_H = 2.4f, LAUNCH_Y = -1.2f, GRAVITY = 13.0f;
-  static constexpr float SKY_X0 = -4.6f, SKY_X1 = 8.0f;
-  static constexpr double JAR_COST = SwordDeal::JAR_COST, TRAIL_LIFE = 0.16, SWIPE = 0.11;
+  using Rules = mini::sayyaf::Rules;
+  static constexpr float SKY_X0 = Rules::SKY_X0, SKY_X1 = Rules::SKY_X1;
+  static constexpr double JAR_COST = Rules::JAR_COST, TRAIL_LIFE = 0.16, SWIPE = 0.11;
   static constexpr float MIN_SEGMENT = 4.0f, REACH = 1.35f;
   static constexpr Color STRAW = Color::rgb(0xE4C268), CLAY = Color::rgb(0xB8643A), CLAY_DARK = Color::rgb(0x5E2E18);
 
-  enum Kind { BALE = SwordDeal::BALE, BUNDLE = SwordDeal::BUNDLE, GOLD = SwordDeal::GOLD, JAR = SwordDeal::JAR };
+  enum Kind { BALE = Rules::BALE, BUNDLE = Rules::BUNDLE, GOLD = Rules::GOLD, JAR = Rules::JAR };
   struct KindRow {
     const char* name;
     int points;
@@ -33,9 +34,9 @@ class SwordTrial : public MiniGame {
     double time;
   };
   static constexpr std::array<KindRow, 4> KINDS = {{
-      {"bale", SwordDeal::BALE_POINTS, 1.5f, 0.58f, Color::rgb(0xE4C268), pal::RED_490, 2.4f, 0.0f, 0.0},
-      {"bundle", SwordDeal::BUNDLE_POINTS, 1.9f, 0.34f, Color::rgb(0xD6AE52), Color::rgb(0x2E6FD0), 4.2f, 0.0f, 0.0},
-      {"gold", SwordDeal::GOLD_POINTS, 1.5f, 0.58f, pal::GOLD, Color::rgb(0xFFFFFF), 3.0f, 0.7f, SwordDeal::GOLD_TIME},
+      {"bale", Rules::BALE_POINTS, 1.5f, 0.58f, Color::rgb(0xE4C268), pal::RED_490, 2.4f, 0.0f, 0.0},
+      {"bundle", Rules::BUNDLE_POINTS, 1.9f, 0.34f, Color::rgb(0xD6AE52), Color::rgb(0x2E6FD0), 4.2f, 0.0f, 0.0},
+      {"gold", Rules::GOLD_POINTS, 1.5f, 0.58f, pal::GOLD, Color::rgb(0xFFFFFF), 3.0f, 0.7f, Rules::GOLD_TIME},
       {"jar", 0, 1.3f, 0.6f, CLAY, CLAY_DARK, 1.2f, 0.0f, 0.0},
   }};
   static constexpr std::array<const char*, 3> SWINGS = {"1H_Melee_Attack_Slice_Diagonal", "1H_Melee_Attack_Chop",
@@ -73,8 +74,8 @@ class SwordTrial : public MiniGame {
   std::vector<Piece> pieces;
   std::vector<Queued> queue;
   std::vector<TrailPoint> trail;
-  double spawn_t = SwordDeal::FIRST_VOLLEY;
-  int gold_left = SwordDeal::GOLDS;
+  double spawn_t = Rules::FIRST_VOLLEY;
+  int gold_left = Rules::GOLDS;
   Vec2 _last;
   int _stroke_cuts = 0;
   int _swing = 0;

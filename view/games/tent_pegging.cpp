@@ -72,8 +72,8 @@ void TentPegging::_reset() {
   placed.clear();
   x = 0;
   speed = 0;
-  next_x = TentDeal::FIRST;
-  gold_left = TentDeal::GOLDS;
+  next_x = Rules::FIRST;
+  gold_left = Rules::GOLDS;
   cool = 0;
   _press = {0, 0};
   _hold = 0;
@@ -90,7 +90,7 @@ void TentPegging::_reset() {
 }
 
 void TentPegging::_place_next() {
-  const TentDeal::Placing p = TentDeal::place(rng, next_x, gold_left);
+  const mini::rammah::Deal::Placing p = mini::rammah::Deal::place(rng, next_x, gold_left);
   for (int i = 0; i < p.targets; ++i) _target(Kind(p.target[size_t(i)].kind), p.target[size_t(i)].x);
 }
 
@@ -235,7 +235,7 @@ void TentPegging::_thrust(bool high) {
     return;
   }
   const bool perfect = d <= PERFECT;
-  const int points = POINTS[size_t(t.kind)] * (perfect ? 2 : 1);
+  const int points = POINTS[size_t(t.kind)] * (perfect ? Rules::PERFECT_TIMES : 1);
   ++count;
   good(points, pt - Vec2(0.0f, 40.0f), perfect ? T::t("mg_lifted") : "", perfect || t.kind == GOLD);
   if (hud) hud->burst(pt, {Color::rgb(0xF3EAD6), pal::AMBER_370, Color::white()}, perfect ? 16 : 9, 300, 7);
@@ -244,8 +244,8 @@ void TentPegging::_thrust(bool high) {
     if (perfect) s.play("coin", -4.0f, 0.05);
   }
   if (t.kind == GOLD) {
-    t_left += TentDeal::GOLD_TIME;
-    const std::string plus = T::arabic() ? "\u200E+2 " : "+2 ";
+    t_left += Rules::GOLD_TIME;
+    const std::string plus = (T::arabic() ? "\u200E+" : "+") + std::to_string(int(Rules::GOLD_TIME)) + " ";
     if (hud) hud->pop(pt + Vec2(0.0f, 6.0f), plus + std::string(T::t("mg_seconds")), false, pal::GREEN_220);
     if (s.play) s.play("reward", -3.0f, 0.05);
   }

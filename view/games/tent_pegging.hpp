@@ -2,25 +2,26 @@
 // The lancer's minigame: he rides along a straight track, ever faster, past
 // tent pegs in the ground and rings hanging over the track; a tap low spears
 // a peg and a tap high takes a ring as it shines. Targets follow the distance
-// ridden, so a seed gives one track at any frame rate.
+// ridden, so a seed gives one track at any frame rate; the track and what
+// a strike pays are game/mini/rammah's.
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "game/mini_tent_deal.hpp"
+#include "game/mini/rammah.hpp"
 #include "view/games/minigame.hpp"
 
 namespace qv {
 
 class TentPegging : public MiniGame {
  public:
-  static constexpr double SPEED_LO = TentDeal::SPEED_LO, SPEED_HI = TentDeal::SPEED_HI, AHEAD = 4.4,
-                          REACH = TentDeal::REACH, PERFECT = TentDeal::PERFECT, GOOD = TentDeal::GOOD, NEAR = 0.26,
-                          COOLDOWN = 0.22;
+  using Rules = mini::rammah::Rules;
+  static constexpr double SPEED_LO = Rules::SPEED_LO, SPEED_HI = Rules::SPEED_HI, AHEAD = 4.4, REACH = Rules::REACH,
+                          PERFECT = Rules::PERFECT, GOOD = Rules::GOOD, NEAR = 0.26, COOLDOWN = 0.22;
   static constexpr float PEG_Y = 0.32f, RING_Y = 2.05f;
-  enum Kind { PEG = TentDeal::PEG, RING = TentDeal::RING, GOLD = TentDeal::GOLD };
-  static constexpr std::array<int, 3> POINTS = TentDeal::POINTS;
+  enum Kind { PEG = Rules::PEG, RING = Rules::RING, GOLD = Rules::GOLD };
+  static constexpr std::array<int, 3> POINTS = Rules::POINTS;
 
   struct Target {
     std::shared_ptr<Node3D> node;
@@ -48,8 +49,8 @@ class TentPegging : public MiniGame {
   double speed = 0;
   std::vector<Target> targets;
   std::vector<Tossed> tossed;
-  double next_x = TentDeal::FIRST;
-  int gold_left = TentDeal::GOLDS;
+  double next_x = Rules::FIRST;
+  int gold_left = Rules::GOLDS;
   double cool = 0;
   std::array<float, 2> _press{0, 0};  // high, low
   std::string _anim;

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <functional>
 
-#include "game/mini_bounds.hpp"
 #include "game/mini_games.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/falcon_hunt.hpp"

@@ -8,7 +8,7 @@
 #include <set>
 #include <tuple>
 
-#include "game/mini_dune_deal.hpp"
+#include "game/mini/kashshaf.hpp"
 #include "game/mini_games.hpp"
 #include "platform/scene/mesh.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
@@ -296,11 +296,11 @@ TEST_F(Dunes, ADailyRoundRunsTheTrackThePlacingsLayFromTheTrysSeed) {
     note();
   }
   Rng rng{uint64_t(seed)};
-  double next_x = DuneDeal::FIRST;
-  int gold_left = DuneDeal::GOLDS;
+  double next_x = mini::kashshaf::Rules::FIRST;
+  int gold_left = mini::kashshaf::Rules::GOLDS;
   std::set<std::tuple<double, int, bool>> laid;
   while (next_x < g->next_x) {
-    const DuneDeal::Placing p = DuneDeal::place(rng, next_x, gold_left);
+    const mini::kashshaf::Deal::Placing p = mini::kashshaf::Deal::place(rng, next_x, gold_left);
     laid.insert({p.x, int(p.kind), false});
     for (int i = 0; i < p.gems; ++i) laid.insert({p.gem[size_t(i)].x, -1, p.gem[size_t(i)].gold});
   }

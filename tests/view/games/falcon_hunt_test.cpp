@@ -390,9 +390,9 @@ TEST_F(Sky, TheSpawnedBirdsAreTheDealsOfTheSeedInOrder) {
   for (int k = 0; k < 40; ++k) {
     // Across the clock: the golden birds' part and the quick last seconds.
     g->t_left = g->round_time - 1.1 * k;
-    const bool late = g->t_left < mini_saqqar::LATE;
-    const bool may_gold = g->golden_left > 0 && g->t_left < g->round_time - mini_saqqar::GOLD_AFTER;
-    const mini_saqqar::Spawn want = mini_saqqar::spawn(deal, late, may_gold);
+    const bool late = g->t_left < mini::saqqar::Rules::LATE;
+    const bool may_gold = g->golden_left > 0 && g->t_left < g->round_time - mini::saqqar::Rules::GOLD_AFTER;
+    const mini::saqqar::Deal::Spawn want = mini::saqqar::Deal::spawn(deal, late, may_gold);
     const size_t before = g->birds.size();
     g->spawn_t = 0;
     g->_spawn(1.0 / 60);
@@ -403,9 +403,9 @@ TEST_F(Sky, TheSpawnedBirdsAreTheDealsOfTheSeedInOrder) {
     EXPECT_EQ(b.vel.x > 0, want.dir > 0) << k;
     EXPECT_DOUBLE_EQ(g->spawn_t, want.wait) << k;
     EXPECT_EQ(g->rng.state(), deal.state()) << k;
-    golden += want.kind == mini_saqqar::GOLDEN;
+    golden += want.kind == mini::saqqar::Rules::GOLDEN;
   }
-  EXPECT_EQ(g->golden_left, mini_saqqar::GOLDS - golden);
+  EXPECT_EQ(g->golden_left, mini::saqqar::Rules::GOLDS - golden);
 }
 
 }  // namespace

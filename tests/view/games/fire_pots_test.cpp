@@ -397,8 +397,8 @@ TEST_F(Field, ThePacksSentAreTheDealsOfTheSeedInOrder) {
     for (FP::Foe& f : g->foes) f.node->free();
     g->foes.clear();
     const double p = g->progress();
-    const double wait = mini_naffat::wait(p, mini_naffat::beat(deal));
-    const std::vector<mini_naffat::Foe> want = mini_naffat::pack(deal, p, g->runner_left > 0);
+    const double wait = mini::naffat::Deal::wait(p, mini::naffat::Deal::beat(deal));
+    const std::vector<mini::naffat::Deal::Foe> want = mini::naffat::Deal::pack(deal, p, g->runner_left > 0);
     g->_play(1.0 / 60);
     ASSERT_EQ(g->foes.size(), want.size()) << k;
     EXPECT_DOUBLE_EQ(g->pack_t, wait) << k;
@@ -410,7 +410,7 @@ TEST_F(Field, ThePacksSentAreTheDealsOfTheSeedInOrder) {
     }
     EXPECT_EQ(g->rng.state(), deal.state()) << k;
   }
-  EXPECT_EQ(g->runner_left, mini_naffat::RUNNERS - runners);
+  EXPECT_EQ(g->runner_left, mini::naffat::Rules::RUNNERS - runners);
 }
 
 }  // namespace

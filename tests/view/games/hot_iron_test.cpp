@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/mini_forge.hpp"
+#include "game/mini/haddad.hpp"
 #include "game/mini_games.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/hot_iron.hpp"
@@ -311,7 +311,7 @@ TEST_F(Forge, AFlawlessDailyRoundScoresItsSeedsBound) {
       while (!g->over && !g->spots.empty()) g->press(g->spot_point(g->spots.front()));
     }
     EXPECT_EQ(g->score, r->most(seed, g->count));
-    const int64_t spots = int64_t(ForgeSpots::soonest(uint64_t(seed), r->time).size());
+    const int64_t spots = int64_t(mini::haddad::Deal::soonest(uint64_t(seed), r->time).size());
     EXPECT_LE(g->count, spots);
     EXPECT_GE(g->count, spots - 1);
     EXPECT_LE(g->score, r->most(seed, -1));

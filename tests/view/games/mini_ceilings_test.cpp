@@ -3,6 +3,7 @@
 // stays under the bound of that try's seed and of the round's own count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/mini_games.hpp"
@@ -57,6 +58,7 @@ TEST_F(Ceilings, EveryGamesAutoplayedDailyRoundsStayUnderTheirTrysBound) {
       EXPECT_EQ(g->round_time, r.time) << "the round's clock as the game sets it";
       int64_t best = 0;
       for (int round = 0; round < 3; ++round) {
+        const int sent = count("submit");
         double played = 0;
         while (!g->over) {
           frame();
@@ -67,6 +69,9 @@ TEST_F(Ceilings, EveryGamesAutoplayedDailyRoundsStayUnderTheirTrysBound) {
             << "no sooner than the backend allows";
         EXPECT_LE(g->score, r.most(seed, g->count)) << "round " << round << ", count " << g->count;
         // The round's end sent its score with the count the bound reads.
+        ASSERT_EQ(count("submit"), sent + 1);
+        const auto last = std::find_if(heard.rbegin(), heard.rend(), [](const auto& h) { return h.kind == "submit"; });
+        EXPECT_EQ(last->props, (Json{{"score", g->score}, {"count", g->count}}));
         MiniDaily::state = board_after(t.day, t.used);
         g->again();
       }

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <map>
 
+#include "game/mini/faris.hpp"
 #include "game/mini_games.hpp"
-#include "game/mini_volleys.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/shield_wall.hpp"
 
@@ -189,7 +189,7 @@ TEST_F(Shield, AFlawlessDailyRoundScoresItsSeedsBound) {
     }
     EXPECT_EQ(g->score, r->most(seed, -1));
     EXPECT_EQ(g->score, r->most(seed, g->count));
-    EXPECT_EQ(g->count, int64_t(Volleys::round(uint64_t(seed), r->time).size()));
+    EXPECT_EQ(g->count, int64_t(mini::faris::Deal::round(uint64_t(seed), r->time).size()));
     EXPECT_LT(r->most(seed, g->count + 1), 0) << "no count beyond the volleys the seed plans";
     g->free();
   }

@@ -1,8 +1,8 @@
 // The daily bounds of sword trial, market deals, dune run and tent pegging
 // against the games themselves: three autoplayed rounds on a try's seed stay
 // within the bound of that seed and of their own count, the bound is near
-// them where the autoplay plays as a flawless player would, and a score its
-// count cannot make is refused.
+// them where the autoplay plays as a flawless player would, and a forged
+// count, a share of the best round's, cannot make that round's score.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,7 +38,10 @@ struct Game {
   // tests measure against a flawless play.
   double near, near_count;
   bool seeded;  // the seed lays what the round can score
-  int forged;   // the share of the best round's count a forger sends with its score
+  // A forger sends the best round's score with 1 / forged of its count: a
+  // quarter, or an eighth for sword trial, whose one long stroke pays each
+  // further cut more than the last, so that a quarter of them could.
+  int forged;
 };
 
 const Game kGames[] = {
@@ -48,7 +51,7 @@ const Game kGames[] = {
     {"rammah", [] { return std::make_shared<TentPegging>(); }, 1.8, 1.6, true, 4},
 };
 
-TEST_F(FlawlessRounds, ThreeAutoplayedRoundsOfATryStayWithinItsBoundAndAQuarterOfTheirCountCannotScoreThem) {
+TEST_F(FlawlessRounds, ThreeAutoplayedRoundsOfATryStayWithinItsBoundAndAForgedShareOfTheirCountCannotScoreThem) {
   for (const Game& game : kGames) {
     const MiniGames::Round* r = MiniGames::round_of(game.id);
     ASSERT_NE(r, nullptr);

@@ -271,7 +271,7 @@ TEST_F(Yard, EachVolleyDrawsByThePlayedTimeAndEachThrowTakesFive) {
       g->_spawn(1.0);  // long enough for the whole volley to leave at once
       const int n = g->_thrown - thrown - (g->targets.back().kind == ST::JAR ? 1 : 0);
       const bool jar = g->targets.back().kind == ST::JAR;
-      const int volley = draws_between(twin, g->rng) - SwordDeal::THROW_DRAWS * (g->_thrown - thrown);
+      const int volley = draws_between(twin, g->rng) - 5 * (g->_thrown - thrown);
       // Two a target, three while gold may still come after 10 s; the jar's test and delay.
       const int per = c.played > 10 && gold_before > 0 ? 3 : 2;
       const int gold_made = gold_before - g->gold_left;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "game/mini/rammah.hpp"
 #include "game/mini_games.hpp"
-#include "game/mini_tent_deal.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
 #include "view/games/tent_pegging.hpp"
 
@@ -143,11 +143,11 @@ TEST_F(Pegging, ADailyRoundRidesTheTrackThePlacingsSetFromTheTrysSeed) {
   const int64_t seed = MiniGames::try_seed(MiniDaily::day(), MiniDaily::try_no());
   const auto ridden = track_at(*g, 60);
   Rng rng{uint64_t(seed)};
-  double next_x = TentDeal::FIRST;
-  int gold_left = TentDeal::GOLDS;
+  double next_x = mini::rammah::Rules::FIRST;
+  int gold_left = mini::rammah::Rules::GOLDS;
   std::vector<std::pair<TentPegging::Kind, double>> set;
   while (set.size() < ridden.size()) {
-    const TentDeal::Placing p = TentDeal::place(rng, next_x, gold_left);
+    const mini::rammah::Deal::Placing p = mini::rammah::Deal::place(rng, next_x, gold_left);
     for (int i = 0; i < p.targets; ++i)
       set.push_back({TentPegging::Kind(p.target[size_t(i)].kind), p.target[size_t(i)].x});
   }

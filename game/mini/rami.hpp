@@ -1,11 +1,13 @@
 #pragma once
-// The marksman's range rules the backend bounds a round by: the reload, how
-// near targets stand, the bolt's speed, and the gold targets' worth and time.
+// Marksman: the range's rules the daily bound counts by (the reload, how near
+// targets stand, the bolt's speed, the bullseye and the gold targets' worth
+// and time) and the most a round can score. Targets spawn at the hits'
+// times, so no seed deals a layout the backend could lay.
 #include <cstdint>
 
-namespace qv {
+namespace qv::mini::rami {
 
-struct RangeRules {
+struct Rules {
   static constexpr double RELOAD = 0.5;         // the least time between bolts
   static constexpr double NEAR = 12, FAR = 34;  // targets' distances down the range
   static constexpr float BOLT_SPEED = 46.0f;    // m/s
@@ -15,4 +17,6 @@ struct RangeRules {
   static constexpr double GOLD_TIME = 3.0;      // and a hit on one adds seconds
 };
 
-}  // namespace qv
+int64_t bound(int64_t seed, int64_t count);
+
+}  // namespace qv::mini::rami

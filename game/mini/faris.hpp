@@ -1,23 +1,23 @@
 #pragma once
-// Shield wall's volleys: when each arrow reaches the knight, from which side
-// and archer, of what kind and how fast, drawn from the try's generator one
-// volley at a time in one order whatever the frames' steps. The shield wall
-// screen looses them; the backend counts them for the most a round can score.
+// Shield wall: its arrows and archers, what a parry pays, the volleys a try's
+// seed deals (when each arrow reaches the knight, from which side and archer,
+// of what kind and how fast, drawn one volley at a time in one order whatever
+// the frames' steps) and the most a round can score.
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "core/rng.hpp"
 
-namespace qv {
+namespace qv::mini::faris {
 
-class Volleys {
- public:
+struct Rules {
   static constexpr double FIRST = 2.0;    // the first arrival
   static constexpr double AHEAD = 3.0;    // how far ahead of the clock volleys are planned
   static constexpr double CLOSE = 0.3;    // none planned this close to the round's end
   static constexpr double SWITCH = 0.42;  // the least time between arrivals from two sides
   static constexpr double SETTLE = 1.5;   // a late archer shoots this long after joining
+  static constexpr int PERFECT_TIMES = 2;  // a perfect parry pays the arrow's points this many times
   struct ArrowKind {
     const char* kind;
     int points;
@@ -31,14 +31,18 @@ class Volleys {
     double from;  // joining time
   };
   static constexpr std::array<Archer, 4> ARCHERS = {{{-1, 0}, {1, 0}, {-1, 18}, {1, 18}}};
+};
 
+// The volleys' planner: the screen looses them, the bound counts them.
+class Deal {
+ public:
   struct Volley {
     double at;  // the arrival at the shield
     int side, kind, archer;
     double speed;
   };
 
-  double next_at = FIRST;
+  double next_at = Rules::FIRST;
   int last_side = 0;
   double last_at = -9;
 
@@ -49,4 +53,6 @@ class Volleys {
   static std::vector<Volley> round(uint64_t seed, double round_time);
 };
 
-}  // namespace qv
+int64_t bound(int64_t seed, int64_t count);
+
+}  // namespace qv::mini::faris

@@ -1,11 +1,11 @@
 #pragma once
-// The most one round of each daily minigame can score, for the backend to
-// judge a daily score by: one function a game, each in its own
-// mini_bound_<id>.cpp beside the reasoning that makes it a bound. `seed` is
-// the try's seed (the layout the round is dealt), `count` the game's own
-// tally the client sends with the score (below 0 when none was sent): with
-// one, the bound is also no more than that count can make, and below 0 when
-// the round cannot give that count at all.
+// What every minigame's daily bound shares: the combo's top, the frame step
+// a round's clock and motion can run over by, and the sums of scoring actions
+// at the combo as it grows. Each game's own file (game/mini/<id>) holds its
+// rules, the layout a try's seed deals it and its bound, `bound(seed, count)`:
+// `seed` is the try's seed, `count` the game's own tally the client sends with
+// the score (below 0 when none was sent); with one, the bound is also no more
+// than that count can make, and below 0 when the round cannot give that count.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -13,9 +13,12 @@
 
 #include "game/mini_games.hpp"
 
-namespace qv::mini_bound {
+namespace qv::mini {
 
 constexpr int64_t COMBO = MiniGames::COMBO_MAX;
+
+// What a round's clock and a frame's motion can run over by.
+constexpr double FRAME_STEP = MiniGames::LONGEST_FRAME;
 
 // How many events fit in a span when the first comes at `first` and the
 // rest at least `every` apart.
@@ -50,20 +53,4 @@ inline int64_t combo_best_of(std::vector<int64_t> points, int64_t count) {
   return combo_best(std::move(points), count);
 }
 
-// What a round's clock and a frame's motion can run over by.
-constexpr double FRAME_STEP = MiniGames::LONGEST_FRAME;
-
-int64_t sayyaf(int64_t seed, int64_t count);
-int64_t rami(int64_t seed, int64_t count);
-int64_t tajir(int64_t seed, int64_t count);
-int64_t kashshaf(int64_t seed, int64_t count);
-int64_t faris(int64_t seed, int64_t count);
-int64_t rammah(int64_t seed, int64_t count);
-int64_t hakeem(int64_t seed, int64_t count);
-int64_t tabbal(int64_t seed, int64_t count);
-int64_t saqqar(int64_t seed, int64_t count);
-int64_t haddad(int64_t seed, int64_t count);
-int64_t bahhar(int64_t seed, int64_t count);
-int64_t naffat(int64_t seed, int64_t count);
-
-}  // namespace qv::mini_bound
+}  // namespace qv::mini

@@ -1,26 +1,64 @@
-// The most one round of fire pots can score.
+#include "game/mini/naffat.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <vector>
 
-#include "game/mini_bounds.hpp"
-#include "game/mini_naffat_deal.hpp"
+#include "core/qmath.hpp"
+#include "game/mini/round.hpp"
 
-namespace qv::mini_bound {
+namespace qv::mini::naffat {
+
+Deal::Foe Deal::foe(Rng& rng, bool runner, float x, float z, float speed) {
+  Foe f;
+  f.runner = runner;
+  f.x = x;
+  f.z = z;
+  f.speed = speed;
+  f.start = float(rng.randf() * 0.6);
+  f.sway = runner ? Rules::RUNNER_SWAY : float(rng.randf_range(0.5, 1.3));
+  f.phase = rng.randf() * 2 * m::PI;
+  return f;
+}
+
+double Deal::beat(Rng& rng) { return rng.randf_range(0.85, 1.15); }
+
+std::vector<Deal::Foe> Deal::pack(Rng& rng, double k, bool runner_may) {
+  std::vector<Foe> out;
+  const float cx = float(rng.randf_range(-(Rules::WIDE - 1.5), Rules::WIDE - 1.5));
+  if (runner_may && k > Rules::RUNNER_AFTER && rng.randf() < 0.12) {
+    out.push_back(foe(rng, true, cx, Rules::FAR, Rules::RUNNER_SPEED));
+    return out;
+  }
+  int n = int(rng.randi_range(2, 4));
+  if (k > Rules::BIGGER_AFTER && rng.randf() < 0.5) n += 1;
+  // Made for every pack, so a layout never hangs on the clock's share alone.
+  if (rng.randf() < 0.15) n += 2;
+  const float speed = float(rng.randf_range(2.3, 3.0) + 1.3 * k);
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * m::PI * i / n + rng.randf() * 0.8;
+    const double r = rng.randf_range(0.7, 1.5);
+    const float x = std::clamp(float(cx + r * std::cos(a)), -Rules::WIDE, Rules::WIDE);
+    const float z = float(Rules::FAR + r * std::sin(a) - rng.randf() * 0.6);
+    const float s = speed * float(rng.randf_range(0.94, 1.06));
+    out.push_back(foe(rng, false, x, z, s));
+  }
+  return out;
+}
+
 namespace {
 
-namespace f = mini_naffat;
+using R = Rules;
 
 // A pack comes at most a frame late.
 constexpr double FRAME = FRAME_STEP;
 // Two foes in one burst stand at most this far apart.
-constexpr double SPAN = 2.0 * double(f::BLAST);
+constexpr double SPAN = 2.0 * double(R::BLAST);
 
 // A dealt foe with what the timing leaves open: its speed (the pack's grows
 // with the round's progress) and how soon after the first pack it comes.
 struct Known {
-  f::Foe foe;
+  Deal::Foe foe;
   int pack = 0;
   double speed_lo = 0, speed_hi = 0;
   double x_lo = 0, x_hi = 0;  // where its sway can take it
@@ -29,14 +67,14 @@ struct Known {
 
 struct Field {
   Rng rng;
-  double soonest = f::FIRST, latest = f::FIRST + FRAME;  // the next pack's time into the round
-  int runners_left = f::RUNNERS;
+  double soonest = R::FIRST, latest = R::FIRST + FRAME;  // the next pack's time into the round
+  int runners_left = R::RUNNERS;
   std::vector<Known> foes;
   std::vector<double> gap;  // the least wait after each pack
 };
 
 void sway_span(Known& k) {
-  const double w = k.foe.runner ? f::RUNNER_SWAY_W : f::GHOUL_SWAY_W;
+  const double w = k.foe.runner ? R::RUNNER_SWAY_W : R::GHOUL_SWAY_W;
   const double a = double(k.foe.sway) / w;
   const double now = std::sin(w * k.foe.phase);
   // The frames sum the sway where the curve integrates it: at most
@@ -44,7 +82,7 @@ void sway_span(Known& k) {
   const double slack = double(k.foe.sway) * w * FRAME * k.life / 2 + 0.05;
   double lo = double(k.foe.x) + a * (-1 - now) - slack, hi = double(k.foe.x) + a * (1 - now) + slack;
   // The field's edge only pushes a foe back in, shifting the rest of its sway.
-  const double wide = double(f::WIDE);
+  const double wide = double(R::WIDE);
   if (lo < -wide) hi += -wide - lo, lo = -wide;
   if (hi > wide) lo -= hi - wide, hi = wide;
   k.x_lo = lo;
@@ -124,12 +162,12 @@ int64_t pay(std::vector<Known>& foes, const std::vector<double>& gap, int64_t co
   for (size_t i = 0; i < foes.size(); ++i) with[i] = 1 + most_together(next, next[i]);
   std::vector<int64_t> worth;
   for (size_t i = 0; i < foes.size(); ++i)
-    worth.push_back((foes[i].foe.runner ? f::RUNNER_POINTS : f::GHOUL_POINTS) + f::PAIR * (with[i] - 1));
+    worth.push_back((foes[i].foe.runner ? R::RUNNER_POINTS : R::GHOUL_POINTS) + R::PAIR * (with[i] - 1));
   std::sort(worth.rbegin(), worth.rend());
   const size_t n = count < 0 ? worth.size() : std::min(worth.size(), size_t(count));
   int64_t sum = 0;
   for (size_t i = 0; i < n; ++i) sum += worth[i];
-  return n == 0 ? 0 : COMBO * sum - 4 * f::GHOUL_POINTS;
+  return n == 0 ? 0 : COMBO * sum - (COMBO - 1) * R::GHOUL_POINTS;
 }
 
 // Packs come on the seed's waits; the wait and the pack's draws hang on the
@@ -139,13 +177,13 @@ int64_t pay(std::vector<Known>& foes, const std::vector<double>& gap, int64_t co
 int64_t send(Field field, int64_t count) {
   const double round = MiniGames::round_of("naffat")->time;
   int64_t best = 0;
-  while (field.soonest < round + f::RUNNER_SECONDS * double(f::RUNNERS - field.runners_left)) {
-    const double ran = f::RUNNER_SECONDS * double(f::RUNNERS - field.runners_left);
+  while (field.soonest < round + R::RUNNER_SECONDS * double(R::RUNNERS - field.runners_left)) {
+    const double ran = R::RUNNER_SECONDS * double(R::RUNNERS - field.runners_left);
     const double k_lo = std::clamp((field.soonest - ran) / round, 0.0, 1.0);
     const double k_hi = std::clamp(field.latest / round, 0.0, 1.0);
     // The bands of k in which the pack's draws are the same.
     std::vector<std::pair<double, double>> bands;
-    const double cut1 = field.runners_left > 0 ? f::RUNNER_AFTER : -1.0, cut2 = f::BIGGER_AFTER;
+    const double cut1 = field.runners_left > 0 ? R::RUNNER_AFTER : -1.0, cut2 = R::BIGGER_AFTER;
     double from = k_lo;
     for (double cut : {cut1, cut2}) {
       if (cut < from || cut >= k_hi) continue;
@@ -156,10 +194,10 @@ int64_t send(Field field, int64_t count) {
     for (size_t b = 0; b < bands.size(); ++b) {
       const auto [lo, hi] = bands[b];
       Field next = field;
-      const double beat = f::beat(next.rng);
+      const double beat = Deal::beat(next.rng);
       Rng copy = next.rng;
-      const std::vector<f::Foe> slow = f::pack(copy, lo, next.runners_left > 0);
-      const std::vector<f::Foe> fast = f::pack(next.rng, hi, next.runners_left > 0);
+      const std::vector<Deal::Foe> slow = Deal::pack(copy, lo, next.runners_left > 0);
+      const std::vector<Deal::Foe> fast = Deal::pack(next.rng, hi, next.runners_left > 0);
       const int pack = int(next.gap.size());
       for (size_t i = 0; i < fast.size(); ++i) {
         Known k;
@@ -167,15 +205,15 @@ int64_t send(Field field, int64_t count) {
         k.pack = pack;
         k.speed_lo = double(std::min(slow[i].speed, fast[i].speed)) * (1 - 1e-6);
         k.speed_hi = double(std::max(slow[i].speed, fast[i].speed)) * (1 + 1e-6);
-        k.life = (double(f::FENCE) - double(k.foe.z)) / k.speed_lo;
+        k.life = (double(R::FENCE) - double(k.foe.z)) / k.speed_lo;
         sway_span(k);
         if (k.foe.runner) --next.runners_left;
         next.foes.push_back(k);
       }
       // The wait is shortest at the greatest k the pack's time allows.
-      const double soon = next.soonest + f::wait(std::min(hi, next.soonest / round), beat);
-      next.gap.push_back(f::wait(hi, beat));
-      next.latest += f::wait(lo, beat) + FRAME;
+      const double soon = next.soonest + Deal::wait(std::min(hi, next.soonest / round), beat);
+      next.gap.push_back(Deal::wait(hi, beat));
+      next.latest += Deal::wait(lo, beat) + FRAME;
       next.soonest = soon;
       if (b + 1 == bands.size()) {
         field = std::move(next);
@@ -189,12 +227,12 @@ int64_t send(Field field, int64_t count) {
 
 }  // namespace
 
-// Fire pots: every foe the seed's packs can send in the round (45 s and 3 s a
-// runner) burnt, each in the biggest burst it can stand in.
-int64_t naffat(int64_t seed, int64_t count) {
+// Every foe the seed's packs can send in the round (45 s and 3 s a runner)
+// burnt, each in the biggest burst it can stand in.
+int64_t bound(int64_t seed, int64_t count) {
   Field field;
   field.rng.seed(uint64_t(seed));
   return send(std::move(field), count);
 }
 
-}  // namespace qv::mini_bound
+}  // namespace qv::mini::naffat

@@ -1,19 +1,19 @@
-// The most one round of market deals can score.
+#include "game/mini/tajir.hpp"
+
 #include <algorithm>
 
-#include "game/mini_bounds.hpp"
-#include "game/mini_market_rules.hpp"
+#include "game/mini/round.hpp"
 
-namespace qv::mini_bound {
+namespace qv::mini::tajir {
 
-// Market deals: a player who knows the carpet, or guesses right, pairs it in
-// one turn of each card, and the seed cannot rule that out, so it does not
-// matter here. Turns come three a second at most (faster than anyone can
-// aim); a deal earns 20 times the combo as it grows, a cleared carpet 6 s,
-// and the next carpet's first card can be turned 0.9 + 0.25 s later; the
-// count sent (deals) keeps only its first deals.
-int64_t tajir(int64_t, int64_t count) {
-  using R = MarketRules;
+// A player who knows the carpet, or guesses right, pairs it in one turn of
+// each card, and the seed cannot rule that out, so it does not matter here.
+// Turns come three a second at most (faster than anyone can aim); a deal
+// earns 20 times the combo as it grows, a cleared carpet 6 s, and the next
+// carpet's first card can be turned 0.9 + 0.25 s later; the count sent
+// (deals) keeps only its first deals.
+int64_t bound(int64_t, int64_t count) {
+  using R = Rules;
   constexpr double TURN = 1.0 / 3;
   double clock = MiniGames::round_of("tajir")->time, start = 0;
   int64_t deals = 0;
@@ -34,4 +34,4 @@ int64_t tajir(int64_t, int64_t count) {
   return sum;
 }
 
-}  // namespace qv::mini_bound
+}  // namespace qv::mini::tajir

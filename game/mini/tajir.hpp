@@ -1,12 +1,14 @@
 #pragma once
-// Market deals' rules that its daily bound counts by: the carpets in turn,
-// what a deal earns, the seconds a cleared carpet gives and how soon the
-// next one can be turned.
+// Market deals: the carpets in turn, what a deal earns, the seconds a
+// cleared carpet gives, how soon the next one can be turned, and the most a
+// round can score. A player who knows the carpet pairs it in one turn of
+// each card, so the seed's deal of the cards bounds nothing.
 #include <array>
+#include <cstdint>
 
-namespace qv {
+namespace qv::mini::tajir {
 
-struct MarketRules {
+struct Rules {
   struct Size {
     int cols, rows;
   };
@@ -17,4 +19,6 @@ struct MarketRules {
   static constexpr float DEAL_IN = 0.25f, DEAL_IN_EACH = 0.035f;
 };
 
-}  // namespace qv
+int64_t bound(int64_t seed, int64_t count);
+
+}  // namespace qv::mini::tajir

@@ -1,17 +1,18 @@
 #pragma once
-// The dune run's track: what each placing lays (one obstacle and its gems),
-// drawn from the round's generator in the run's own order. The track follows
-// the distance alone, never the clock, so the backend lays the very track a
-// try's seed gives the client.
+// Dune run: the run's speeds, the obstacles and gems and what each pays, the
+// track a try's seed deals (what each placing lays, one obstacle and its
+// gems, drawn in the run's own order) and the most a round can score. The
+// track follows the distance alone, never the clock, so the backend lays the
+// very track a try's seed gives the client.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "core/rng.hpp"
 
-namespace qv {
+namespace qv::mini::kashshaf {
 
-struct DuneDeal {
+struct Rules {
   static constexpr double SPEED_START = 8.0, SPEED_END = 13.0, FIRST = 24.0, GOLD_TIME = 2.0;
   static constexpr float BODY_W = 0.6f;
   static constexpr int CLEARED = 10, GEM = 5, GOLD = 30;  // points
@@ -25,13 +26,15 @@ struct DuneDeal {
     float w, h;
   };
   static constexpr std::array<Box, 4> BOXES = {{{0.8f, 0.8f}, {1.7f, 0.5f}, {0.7f, 1.15f}, {0.9f, 1.95f}}};
+};
 
+struct Deal {
   struct Gem {
     double x = 0, y = 0;
     bool gold = false;
   };
   struct Placing {
-    Kind kind = ROCK;
+    Rules::Kind kind = Rules::ROCK;
     double x = 0;
     float turn = 0;
     double err = 0;  // the autoplay's timing error on it
@@ -43,4 +46,6 @@ struct DuneDeal {
   static Placing place(Rng& rng, double& next_x, int& gold_left);
 };
 
-}  // namespace qv
+int64_t bound(int64_t seed, int64_t count);
+
+}  // namespace qv::mini::kashshaf
