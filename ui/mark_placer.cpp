@@ -79,6 +79,14 @@ bool MarkPlacer::free(const Rect& r) const {
   return true;
 }
 
+bool MarkPlacer::meets_fixed(const Rect& r) const {
+  for (const Rect& b : boxes_)
+    if (meets(r, b)) return true;
+  for (const Round& o : rounds_)
+    if (meets_round(r, o.c, o.r)) return true;
+  return false;
+}
+
 void MarkPlacer::_gather(const Rect& around) {
   near_boxes_.clear();
   near_marks_.clear();

@@ -52,6 +52,8 @@ class MarkPlacer {
   Place place_among(const Mark& m, std::span<const Vec2> moves);
   // True when `r` is whole on screen and meets no fixed box and no mark.
   bool free(const Rect& r) const;
+  // True when `r` meets a fixed box or round button (marks aside, screen aside).
+  bool meets_fixed(const Rect& r) const;
   std::span<const Rect> marks() const { return marks_; }
   const Rect& screen() const { return screen_; }
 
