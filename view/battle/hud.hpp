@@ -138,6 +138,13 @@ class Hud : public MatchHudApi {
   // The world's marks as last drawn: the pointers and bars among the fixed
   // boxes, the tags, words, numbers and pops among the marks.
   const MarkPlacer& world_marks() const { return marks_; }
+  // Where the world's marks want to stand, with nothing in the way: a squad's
+  // tag over anchor `a` (its gem count `count_w` wide, or none in a trail, and
+  // its name `name_w`), a chest's price tag over the chest's point `p`, and a
+  // chat word `word_w` wide over a tag's anchor.
+  static Rect tag_box(Vec2 a, float count_w, float name_w, bool stronger, bool trail);
+  static Rect price_box(Vec2 p);
+  static Rect chat_box(Vec2 a, float word_w);
   Vec2 _emote_centre() const;
   Vec2 _turbo_centre() const;
   Vec2 _spell_centre() const;

@@ -232,6 +232,21 @@ void Hud::_frame_marks(MarkPlacer& p) const {
 
 // ---- the marks ------------------------------------------------------------------
 
+Rect Hud::tag_box(Vec2 a, float count_w, float name_w, bool stronger, bool trail) {
+  const float x0 = trail ? a.x + (stronger ? -7.0f : 16.0f) : a.x - 64 - count_w - 6;
+  // 8 px of air at each end, so two tags side by side don't read as one line.
+  return {x0 - 8, a.y - 28, a.x + 22 + name_w + 6 + 8 - (x0 - 8), 52};
+}
+
+// At its highest lift and lowest, with its border's edge.
+Rect Hud::price_box(Vec2 p) { return {p.x - 62, p.y - 36, 124, 62}; }
+
+// 58 px over the anchor, 44 high, and room for its tail under it.
+Rect Hud::chat_box(Vec2 a, float word_w) {
+  const float bw = word_w + 34;
+  return {a.x - bw / 2, a.y - 58 - 22, bw, 44 + 10};
+}
+
 void Hud::_draw_world(Canvas& c) {
   Sim& sim = *mv_->sim;
   const Sim::Squad* me = sim.squad(mv_->player);
@@ -370,12 +385,6 @@ void Hud::_draw_world(Canvas& c) {
             [](const TagJob& a, const TagJob& b) { return a.mine != b.mine ? a.mine : a.near < b.near; });
 
   // A squad's tag: the gem count and gem, the skull, the name; `mv` moves it off its anchor.
-  auto tag_want = [&](const TagJob& t, float lw) {
-    float x0 = t.a.x + (t.stronger ? -7.0f : 16.0f);
-    if (!in_trail) x0 = t.a.x - 64 - Ui::ink(Ui::font_for(26), _fmt("%d", t.gems), 26).w - 6;
-    // 8 px of air at each end, so two tags side by side don't read as one line.
-    return Rect{x0 - 8, t.a.y - 28, t.a.x + 22 + lw + 6 + 8 - (x0 - 8), 52};
-  };
   auto draw_tag = [&](const TagJob& t, Vec2 mv, int lpx) {
     const Vec2 a = t.a + mv;
     if (t.hit >= 0)
@@ -396,10 +405,9 @@ void Hud::_draw_world(Canvas& c) {
     const std::string& word = e->second.text;
     const double age = e->second.age;
     const FontPtr f = Ui::font_for(26);
-    const float bw = (f ? Ui::ink(f, word, 26).w : 60.0f) + 34;
-    const Vec2 b = t.a + mv + Vec2(0.0f, -58.0f);
-    const MarkPlacer::Place at = place.place(
-        hinted(Kind::Chat, {b.x - bw / 2, b.y - 22, bw, 44 + 10}, chat_moves_, std::size_t(t.squad)));
+    const Rect want = chat_box(t.a + mv, f ? Ui::ink(f, word, 26).w : 60.0f);
+    const float bw = want.w;
+    const MarkPlacer::Place at = place.place(hinted(Kind::Chat, want, chat_moves_, std::size_t(t.squad)));
     keep_move(chat_moves_, std::size_t(t.squad), at.moved);
     // The bubble and its tail's room: below the bubble over a tag, above it under one.
     const bool below = at.box.center().y > t.a.y + mv.y;
@@ -425,7 +433,9 @@ void Hud::_draw_world(Canvas& c) {
   auto do_tag = [&](const TagJob& t) {
     const int lpx = _fit_px(t.label, 28, 170);
     const float lw = std::min(170.0f, Ui::ink(Ui::font_for(lpx), t.label, lpx).w);
-    const MarkPlacer::Place at = place.place(hinted(Kind::Name, tag_want(t, lw), tag_moves_, std::size_t(t.squad)));
+    const float cw = in_trail ? 0.0f : Ui::ink(Ui::font_for(26), _fmt("%d", t.gems), 26).w;
+    const MarkPlacer::Place at = place.place(
+        hinted(Kind::Name, tag_box(t.a, cw, lw, t.stronger, in_trail), tag_moves_, std::size_t(t.squad)));
     keep_move(tag_moves_, std::size_t(t.squad), at.moved);
     draw_tag(t, at.moved, lpx);
     return at.moved;
@@ -446,8 +456,7 @@ void Hud::_draw_world(Canvas& c) {
       const Vec2 p = _screen({ch.pos.x, 2.1f, ch.pos.y}, &behind);
       if (behind || !_on_screen(p, 0)) continue;
       const float lift = can ? std::abs(std::sin(4 * float(clock))) * 6 : 0.0f;
-      // The tag at its highest lift and lowest, with its border's edge.
-      const MarkPlacer::Place at = place.place(hinted(Kind::Price, {p.x - 62, p.y - 36, 124, 62}, price_moves_, i));
+      const MarkPlacer::Place at = place.place(hinted(Kind::Price, price_box(p), price_moves_, i));
       keep_move(price_moves_, i, at.moved);
       const Rect r(std::round(at.box.x) + 2, std::round(at.box.y + 8 - lift), 120, 54);  // whole pixels: crisp edges
       Ui::box(c, r, can ? Color::rgb(0x4CC96A) : Color::rgb(0x6A6058), 16, INK, 4);
