@@ -126,6 +126,8 @@ class Hud : public MatchHudApi {
   // The event line's plate while a banner shows (empty otherwise), at its
   // settled size, and the text size that keeps it clear of the minimap.
   Rect _banner_plate() const;
+  // The event line's picture beside its plate (empty when none shows).
+  Rect _banner_art() const;
   int _banner_px() const;
   // The top bar's plates as last drawn (gems, clock, coins, keys, price,
   // chips, twist tag, ranking, minimap): the world's tags keep off them.

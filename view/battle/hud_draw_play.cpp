@@ -231,6 +231,29 @@ void Hud::_draw_top(Canvas& c) {
   _draw_shows(c);
 }
 
+Rect Hud::_banner_art() const {
+  if (!banner_now || banner_now->art.empty() || !_has("banner")) return {};
+  const TexturePtr pic = Ui::tex(banner_now->art);
+  if (!pic) return {};
+  const float w = size_.x, aspect = float(pic->width()) / float(std::max(1, pic->height()));
+  const float tw = _banner_plate().w;
+  const bool ar = T::arabic();
+  // Beside the plate on its reading side, else the other, smaller where
+  // it must; never on the ranking, the minimap or a plate of the top bar
+  // (with no room anywhere it is left out).
+  _top_plates(plates_);
+  for (const float side : {ar ? 1.0f : -1.0f, ar ? -1.0f : 1.0f})
+    for (const float ph : {190.0f, 150.0f, 120.0f}) {
+      const float pw = ph * aspect, cx = w / 2 + side * (tw / 2 + 28 + pw / 2);
+      const Rect at{cx - pw / 2, std::max(150 - ph / 2, 110.0f), pw, ph};
+      if (at.x < 0 || at.right() > w ||
+          std::any_of(plates_.begin(), plates_.end(), [&](const Rect& r) { return overlaps(at.grown(6), r); }))
+        continue;
+      return at;
+    }
+  return {};
+}
+
 void Hud::_draw_shows(Canvas& c) {
   const float w = size_.x;
   const bool ar = T::arabic();
@@ -282,28 +305,10 @@ void Hud::_draw_shows(Canvas& c) {
     Ui::box(c, plate, Color(0.16f, 0.1f, 0.07f, PLATE_A * a), plate.h / 2, INK.with_alpha(a), 4);
     Ui::put(c, plate, banner_now->text, px, banner_now->col.with_alpha(a), float(std::max(4, px / 5)), false,
             Ui::display());
-    if (!banner_now->art.empty())
-      if (TexturePtr pic = Ui::tex(banner_now->art)) {
-        const float aspect = float(pic->width()) / float(std::max(1, pic->height()));
-        const float tw = plate.w;
-        const float hop = std::abs(std::sin(6 * float(t))) * 6 * clamp01(1.6 - t);
-        // Beside the plate on its reading side, else the other, smaller where
-        // it must; never on the ranking, the minimap or a plate of the top bar
-        // (with no room anywhere it is left out).
-        const std::vector<Rect> top = _top_plates();
-        bool drawn = false;
-        for (const float side : {ar ? 1.0f : -1.0f, ar ? -1.0f : 1.0f})
-          for (const float ph : {190.0f, 150.0f, 120.0f}) {
-            if (drawn) break;
-            const float pw = ph * aspect, cx = w / 2 + side * (tw / 2 + 28 + pw / 2);
-            const Rect at{cx - pw / 2, std::max(150 - ph / 2, 110.0f), pw, ph};
-            if (at.x < 0 || at.right() > w ||
-                std::any_of(top.begin(), top.end(), [&](const Rect& r) { return overlaps(at.grown(6), r); }))
-              continue;
-            c.image(pic, at.moved({0.0f, -hop}), Color(1, 1, 1, a));
-            drawn = true;
-          }
-      }
+    if (const Rect at = _banner_art(); !at.empty()) {
+      const float hop = std::abs(std::sin(6 * float(t))) * 6 * clamp01(1.6 - t);
+      c.image(Ui::tex(banner_now->art), at.moved({0.0f, -hop}), Color(1, 1, 1, a));
+    }
     c.pop_transform();
   } else if (const Sim::Squad* me = mv_->sim->squad(mv_->player);
              me && me->started && hint_age < 9 && !mv_->autoplay && !mv_->tutorial && mv_->go_age >= 0) {

@@ -160,6 +160,7 @@ void Hud::_frame_marks(MarkPlacer& p) const {
   _top_plates(plates_);
   for (const Rect& r : plates_) p.fixed(r);
   if (const Rect line = _banner_plate(); !line.empty()) p.fixed(line.grown(6));
+  if (const Rect art = _banner_art(); !art.empty()) p.fixed(art.grown(4));
   if (streak >= 2 && streak_age < STREAK_LIFE) p.fixed({w / 2 - 96, 206 - 44, 192, 88});
   if (knock) {
     const float tw = Ui::ink(Ui::display(), T::f("you_busted_squad", knock->text), 34).w + 130;
@@ -403,7 +404,6 @@ void Hud::_draw_world(Canvas& c) {
     const auto e = emotes.find(t.squad);
     if (e == emotes.end()) return;
     const std::string& word = e->second.text;
-    const double age = e->second.age;
     const FontPtr f = Ui::font_for(26);
     const Rect want = chat_box(t.a + mv, f ? Ui::ink(f, word, 26).w : 60.0f);
     const float bw = want.w;
@@ -412,15 +412,11 @@ void Hud::_draw_world(Canvas& c) {
     // The bubble and its tail's room: below the bubble over a tag, above it under one.
     const bool below = at.box.center().y > t.a.y + mv.y;
     const Rect box{at.box.x, at.box.y + (below ? 10.0f : 0.0f), bw, 44};
-    const float k = std::min(Ui::back(clamp01(age / 0.18)), clamp01((EMOTE_LIFE - age) / 0.2));
-    if (k <= 0.01f) return;
-    c.push_transform(Ui::mat(box.center(), k));
     const Color fill = t.mine ? Color::rgb(0xD9F0FF) : Color::white();
     // The tail toward the tag, as near its middle as the bubble's corners
     // allow: down from a bubble over the tag, up from one pushed below it.
     const float tx = std::clamp(t.a.x + mv.x, box.x + 22, box.right() - 22);
-    const bool up = below;
-    const float edge = up ? box.y : box.bottom(), out = up ? -1.0f : 1.0f;
+    const float edge = below ? box.y : box.bottom(), out = below ? -1.0f : 1.0f;
     const Vec2 tail_ink[3] = {{tx - 12, edge - 3 * out}, {tx + 12, edge - 3 * out}, {tx, edge + 12 * out}};
     c.polygon(tail_ink, INK);
     Ui::box(c, box, fill, 18, INK, 3);
@@ -428,7 +424,6 @@ void Hud::_draw_world(Canvas& c) {
     c.polygon(tail, fill);
     // Ink letters with no ink outline: an outline would fill them in.
     Ui::put(c, box, word, 26, INK, 0, false, f);
-    c.pop_transform();
   };
   auto do_tag = [&](const TagJob& t) {
     const int lpx = _fit_px(t.label, 28, 170);
