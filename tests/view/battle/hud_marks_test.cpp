@@ -12,6 +12,7 @@
 #include "text/text.hpp"
 #include "ui/mark_placer.hpp"
 #include "ui/ui.hpp"
+#include "view/art/unit_view.hpp"
 #include "view/battle/hud.hpp"
 #include "view/battle/match_harness.hpp"
 
@@ -194,6 +195,46 @@ TEST(HudMarks, TheOwnChatWordShowsWhileAnEventLineIsUp) {
     EXPECT_EQ(words[0]->width, 0.0f) << "an outline fills ink letters in";
   }
   T::set_lang("en");
+}
+
+// A hurt monster whose head shows under the first power's caption draws no
+// bar over it; in the open its bar shows.
+TEST(HudMarks, AMonsterBarKeepsOffTheButtonsCaptions) {
+  Battle b(Json::object());
+  const Vec2 size{1280, 720};
+  b.to_play(size);
+  Sim& sim = *b.h.mv->sim;
+  Sim::UnitRef m;
+  for (const auto& u : sim.monsters)
+    if (u && u->alive && b.h.mv->_units.count(u->id) && b.h.mv->_units.at(u->id)->visible) m = u;
+  ASSERT_TRUE(m) << "no monster in sight";
+  m->hp = m->max_hp / 2;
+  const float head = b.h.mv->_units.at(m->id)->head_height;
+  const float bw = 44 + 46 * float(m->radius) + 6;
+  auto bars_at = [&](Vec2 want) {
+    // The ground point whose head shows nearest `want`.
+    glm::vec3 at{};
+    float best = 1e9f;
+    for (float x = -40; x <= 40; x += 0.25f)
+      for (float z = -40; z <= 40; z += 0.25f) {
+        const glm::vec3 p(b.me().pos.x + x, head, b.me().pos.y + z);
+        bool behind = false;
+        const float d = (b.hud->_screen(p, &behind) - want).length();
+        if (!behind && d < best) best = d, at = p;
+      }
+    EXPECT_LT(best, 10.0f);
+    m->pos = {at.x, at.z};
+    RecordingCanvas c(size);
+    b.hud->draw(c, size);
+    int n = 0;
+    for (const DrawItem& it : c.items())
+      n += it.kind == DrawItem::Kind::RoundBox && it.color == Hud::INK && it.radius == 5 &&
+           std::abs(it.bounds.w - bw) < 0.5f && (it.bounds.center() - want).length() < 16;
+    return n;
+  };
+  ASSERT_TRUE(Hud::captions()) << "a new player's buttons carry captions";
+  EXPECT_EQ(bars_at(b.hud->_power_centre() + Vec2(0.0f, 68.0f)), 0) << "a bar over the caption";
+  EXPECT_EQ(bars_at({size.x / 2 - 200.0f, size.y / 2}), 1) << "no bar in the open";
 }
 
 }  // namespace

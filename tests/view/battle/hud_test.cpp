@@ -815,8 +815,8 @@ TEST(Hud, ChestPriceTagsShowWholeOnScreenBesideTheirChestUnderTheButtonsWhenCrow
   T::set_lang("en");
 }
 
-// A rival by the power button, under the clock or the event line keeps its
-// name and gem count: the tag moves to the nearest free spot, whole on screen,
+// A rival by the screen's edge, the power button, under the clock or the
+// event line keeps its name and gem count: the tag moves to the nearest free spot, whole on screen,
 // off the buttons, the plates and the player's own tag. Damage numbers stand
 // off the name tags, the bars and each other.
 TEST(Hud, NameTagsShowOffTheButtonsAndDamageNumbersOffTagsAndEachOther) {
@@ -865,7 +865,8 @@ TEST(Hud, NameTagsShowOffTheButtonsAndDamageNumbersOffTagsAndEachOther) {
   };
   const Vec2 power = b.hud->_power_centre();
   for (const Spot& k :
-       {Spot{"the power", power + Vec2(-60.0f, 10.0f)}, Spot{"the clock", clock.center() + Vec2(-60.0f, 40.0f)},
+       {Spot{"the right edge", {size.x - 40.0f, 330.0f}}, Spot{"the power", power + Vec2(-60.0f, 10.0f)},
+        Spot{"the clock", clock.center() + Vec2(-60.0f, 40.0f)},
         Spot{"the event line", {size.x / 2 + 60.0f, 168.0f}}}) {
     SCOPED_TRACE(k.what);
     if (std::string_view(k.what) == "the event line") {
