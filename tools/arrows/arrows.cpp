@@ -262,11 +262,14 @@ std::vector<Include> includes_of(const fs::path& file) {
   return out;
 }
 
-bool skipped_dir(const fs::path& dir) {
+bool skipped_dir(const fs::path& dir, const fs::path& root) {
   const std::string name = dir.filename().string();
   std::error_code ec;
   return name.empty() || name.front() == '.' || name == "node_modules" ||
-         fs::exists(dir / "CMakeCache.txt", ec);  // a build tree
+         fs::exists(dir / "CMakeCache.txt", ec) ||  // a build tree
+         // The top's build folders before their trees are configured (the web
+         // toolchain's setup fills build-web/deps first).
+         (dir.parent_path() == root && name.rfind("build", 0) == 0);
 }
 
 class Checker {
@@ -304,7 +307,7 @@ class Checker {
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
       if (e.is_directory(ec)) {
         // A linked folder is another folder's files (or a loop), not more tree.
-        if (!e.is_symlink(ec) && !skipped_dir(e.path())) collect(e.path());
+        if (!e.is_symlink(ec) && !skipped_dir(e.path(), root_)) collect(e.path());
       } else if (e.is_regular_file(ec) && kSuffixes.count(e.path().extension().string())) {
         sources_.push_back(e.path().lexically_relative(root_).generic_string());
       }
@@ -339,7 +342,7 @@ class Checker {
     for (auto it = p.begin(); it != p.end(); ++it) {
       if (std::next(it) == p.end()) break;
       at /= *it;
-      if (skipped_dir(at)) return false;
+      if (skipped_dir(at, root_)) return false;
     }
     return true;
   }
