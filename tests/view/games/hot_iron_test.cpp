@@ -227,6 +227,8 @@ TEST_F(Forge, TheAutoplayDrawsOnlyCosmeticNumbersAndAFixedSeedLaysOutTheSameAfte
   put(*a, 0.3);
   put(*a, 0.6);
   const uint64_t st = a->rng.state();
+  // The autoplay's own generator, fixed: now and then it lets both spots go.
+  a->fx_rng.seed(5);
   for (int i = 0; i < 90; ++i) a->autoplay(1.0 / 60);
   EXPECT_EQ(a->rng.state(), st);
   EXPECT_GT(a->count, 0);
