@@ -172,22 +172,23 @@ void App::_ready() {
 
   // The first row of the table whose flag is given; none: the normal start.
   const dev::Mode& mode = dev::pick(_args);
-  // A harness for a mode's routine (rows 9, 20, 21 and the normal start have
-  // none, but the reminder test ends the run through one).
-  const bool routine = mode.row != 9 && mode.row != 20 && mode.row != 21 && mode.row != dev::NORMAL_ROW;
+  // A harness for a mode's routine (the shortcuts into a battle and the
+  // normal start have none, but the reminder test ends the run through one).
+  const bool tutorial = mode.flag == "--tutorial", arena = mode.flag == "--arena", match = mode.flag == "--match";
+  const bool routine = !tutorial && !arena && !match && !dev::normal(mode);
   if (routine || st.notify_test) {
     _dev = std::make_shared<dev::Harness>();
     _dev->shot_dir = dev::shot_dir(_args, Ui::asset_dir());
   }
-  if (mode.row == 20) {
+  if (tutorial) {
     _force_tutorial = true;
     _start_match();
-  } else if (mode.row == 9) {
+  } else if (arena) {
     Transition::enabled = false;
     _open_arena(_arg_value("--hero"), "");
-  } else if (mode.row == 21) {
+  } else if (match) {
     _start_match();
-  } else if (mode.row == dev::NORMAL_ROW) {
+  } else if (dev::normal(mode)) {
     _normal_start();
   } else {
     dev::start_mode(*this, *_dev, mode);

@@ -16,40 +16,42 @@ namespace qv::dev {
 namespace {
 
 constexpr Mode MODES[] = {
-    {1, "--lobbyshot", "", false, "lobby shots", "its pictures are saved"},
-    {2, "--shots", "", false, "screenshot tour", "its 35 pictures are saved"},
-    {3, "--perf", "", false, "performance run", "its three measurements are printed"},
-    {4, "--uitest", "", false, "UI self-check", "its verdict"},
-    {5, "--arenashot", "", true, "arena shot mode", "its picture is saved"},
-    {6, "--sharecard", "", true, "share card shots", "its card is saved"},
-    {7, "--arenanet", "", false, "online arena probe", "its ARENANET lines"},
-    {8, "--trailnet", "", false, "online trail probe", "its TRAILNET lines"},
-    {9, "--arena", "", false, "arena shortcut", "its battle ends"},
-    {10, "--hudshot", "", false, "HUD shots", "its pictures are saved"},
-    {11, "--introshot", "", false, "intro and results shots", "its pictures are saved"},
-    {12, "--pickshot", "", false, "pick shots", "its three pictures are saved"},
-    {13, "--showcase", "", false, "fighter showcase", "every fighter has used its power"},
-    {14, "--clip", "", false, "battle clip", "its four stretches have played"},
-    {15, "--uxclip", "", false, "lobby walkthrough", "its walk is done"},
-    {16, "--tutorialtest", "", false, "tutorial self-check", "its verdict"},
-    {17, "--trainingtest", "", false, "training self-check", "its verdict"},
-    {18, "--trailtest", "", false, "trail self-check", "its verdict"},
-    {19, "--guidedtest", "", false, "guided match self-check", "its verdict"},
-    {20, "--tutorial", "", false, "tutorial now", ""},
-    {21, "--match", "--autoplay", false, "match now", "its battle ends"},
-    {22, "--titleshot", "", false, "title shots", "its two pictures are saved"},
-    {23, "--netshot", "", false, "online match shots", "its pictures and its NET line"},
-    {24, "--returnprobe", "", true, "return probe", "its RETURN lines"},
-    {25, "--netprobe", "", false, "network probe", "it is stopped (it never ends by itself)"},
-    {26, "--acctprobe", "", false, "account probe", "it is stopped (it never ends by itself)"},
-    {27, "--liveshot", "", false, "live backend shots", "its pictures are saved"},
-    {28, "--minishot", "--miniclip", true, "minigame shots or clip", "the minigame's round is over"},
-    {29, "--cutsceneshot", "", false, "film stills", "its six stills are saved"},
-    {30, "--cutscenetest", "", false, "film self-check", "its verdict"},
-    {31, "--cutsceneclip", "", false, "film clip", "the film ends"},
-    {32, "--cutscene", "", false, "film now", ""},
-    {33, "", "", false, "normal start", "it is stopped"},
+    {1, "--lobbyshot", "", false, "lobby shots", "its pictures are saved", true},
+    {2, "--shots", "", false, "screenshot tour", "its 35 pictures are saved", true},
+    {3, "--perf", "", false, "performance run", "its three measurements are printed", true},
+    {4, "--uitest", "", false, "UI self-check", "its verdict", true},
+    {5, "--arenashot", "", true, "arena shot mode", "its picture is saved", true},
+    {6, "--sharecard", "", true, "share card shots", "its card is saved", true},
+    {7, "--arenanet", "", false, "online arena probe", "its ARENANET lines", false},
+    {8, "--trailnet", "", false, "online trail probe", "its TRAILNET lines", false},
+    {9, "--arena", "", false, "arena shortcut", "its battle ends", false},
+    {10, "--hudshot", "", false, "HUD shots", "its pictures are saved", true},
+    {11, "--introshot", "", false, "intro and results shots", "its pictures are saved", true},
+    {12, "--pickshot", "", false, "pick shots", "its three pictures are saved", true},
+    {13, "--showcase", "", false, "fighter showcase", "every fighter has used its power", true},
+    {14, "--clip", "", false, "battle clip", "its four stretches have played", true},
+    {15, "--uxclip", "", false, "lobby walkthrough", "its walk is done", true},
+    {16, "--tutorialtest", "", false, "tutorial self-check", "its verdict", true},
+    {17, "--trainingtest", "", false, "training self-check", "its verdict", true},
+    {18, "--trailtest", "", false, "trail self-check", "its verdict", true},
+    {19, "--guidedtest", "", false, "guided match self-check", "its verdict", true},
+    {20, "--tutorial", "", false, "tutorial now", "", false},
+    {21, "--match", "--autoplay", false, "match now", "its battle ends", false},
+    {22, "--titleshot", "", false, "title shots", "its two pictures are saved", true},
+    {23, "--netshot", "", false, "online match shots", "its pictures and its NET line", false},
+    {24, "--returnprobe", "", true, "return probe", "its RETURN lines", false},
+    {25, "--netprobe", "", false, "network probe", "it is stopped (it never ends by itself)", false},
+    {26, "--acctprobe", "", false, "account probe", "it is stopped (it never ends by itself)", false},
+    {27, "--liveshot", "", false, "live backend shots", "its pictures are saved", false},
+    {28, "--minishot", "--miniclip", true, "minigame shots or clip", "the minigame's round is over", true},
+    {29, "--cutsceneshot", "", false, "film stills", "its six stills are saved", true},
+    {30, "--cutscenetest", "", false, "film self-check", "its verdict", true},
+    {31, "--cutsceneclip", "", false, "film clip", "the film ends", true},
+    {32, "--cutscene", "", false, "film now", "", false},
+    {33, "", "", false, "normal start", "it is stopped", false},
 };
+// The normal start closes the table; the rest is picked by its flag.
+static_assert(std::size(MODES) == NORMAL_ROW && MODES[NORMAL_ROW - 1].flag.empty());
 
 bool word(const std::vector<std::string>& args, std::string_view w) {
   return std::find(args.begin(), args.end(), w) != args.end();
@@ -112,9 +114,11 @@ bool given(const Mode& m, const std::vector<std::string>& args) {
 
 const Mode& pick(const std::vector<std::string>& args) {
   for (const Mode& m : MODES)
-    if (m.row != NORMAL_ROW && given(m, args)) return m;
+    if (!normal(m) && given(m, args)) return m;
   return MODES[NORMAL_ROW - 1];
 }
+
+bool normal(const Mode& m) { return m.flag.empty(); }
 
 bool minigame_known(const std::vector<std::string>& args) {
   const std::string clip = value_of(args, "--miniclip");
@@ -147,13 +151,8 @@ Startup startup(const std::vector<std::string>& a) {
   s.saving_off =
       any(a, {"--shots", "--uitest", "--perf", "--clip", "--autoplay", "--uxclip"}) || self_check || staged || live_shots;
   s.keep_nothing = live_shots;
-  // Rows 1-6, 10-19, 22 and 28-31: pictures, films and self-checks stay off
-  // any configured server.
-  for (const Mode& m : MODES) {
-    const bool quiet_row = (m.row >= 1 && m.row <= 6) || (m.row >= 10 && m.row <= 19) || m.row == 22 ||
-                           (m.row >= 28 && m.row <= 31);
-    if (quiet_row && given(m, a)) s.offline = true;
-  }
+  for (const Mode& m : MODES)
+    if (m.offline && given(m, a)) s.offline = true;
   return s;
 }
 

@@ -66,16 +66,20 @@ struct Mode {
   // What ends it, for the line of a run nobody watches ("until <until>");
   // "" when only the player's taps can (it needs --frames= there).
   std::string_view until;
+  // Pictures, films and self-checks: the run stays off any configured server.
+  bool offline = false;
 };
 
 std::span<const Mode> modes();
 // Whether one flag of `m` is among the words (value flags only with a value).
 bool given(const Mode& m, const std::vector<std::string>& args);
 // The first row whose flag is given, table order not argument order; the
-// normal start (row 33) when none is.
+// normal start (the last row) when none is.
 const Mode& pick(const std::vector<std::string>& args);
 constexpr int NORMAL_ROW = 33;
-// Row 28's game: whether the minigame --miniclip= or --minishot= names exists.
+// Whether `m` is the normal start (the row without a flag).
+bool normal(const Mode& m);
+// The minigame shots' game: whether the minigame --miniclip= or --minishot= names exists.
 bool minigame_known(const std::vector<std::string>& args);
 
 // ---- start-up switches ---------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string_view>
+#include <utility>
 
 #include "app/app.hpp"
 #include "app/dev/dev.hpp"
@@ -141,49 +143,56 @@ bool start_mode(App&, Harness& h, const Mode& m) {
 }
 #else
 bool start_mode(App& app, Harness& h, const Mode& m) {
-  switch (m.row) {
-    case 1: h.run(run_lobbyshot(app, h)); break;
-    case 2: h.run(run_shots(app, h)); break;
-    case 3: h.run(run_perf(app, h)); break;
-    case 4: h.run(run_uitest(app, h)); break;
-    case 5: h.run(run_arenashot(app, h)); break;
-    case 6: h.run(run_sharecard(app, h)); break;
-    case 7: h.run(run_arenanet(app, h)); break;
-    case 8: h.run(run_trailnet(app, h)); break;
-    case 10: h.run(run_hudshot(app, h)); break;
-    case 11: h.run(run_introshot(app, h)); break;
-    case 12: h.run(run_pickshot(app, h)); break;
-    case 13: h.run(run_showcase(app, h)); break;
-    case 14: h.run(run_clip(app, h)); break;
-    case 15: h.run(run_uxclip(app, h)); break;
-    case 16: h.run(run_tutorialtest(app, h)); break;
-    case 17: h.run(run_trainingtest(app, h)); break;
-    case 18: h.run(run_trailtest(app, h)); break;
-    case 19: h.run(run_guidedtest(app, h)); break;
-    case 22: h.run(run_titleshot(app, h)); break;
-    case 23: h.run(run_netshot(app, h)); break;
-    case 24: h.run(run_returnprobe(app, h)); break;
-    case 25: h.run(run_netprobe(app, h)); break;
-    case 26: h.run(run_acctprobe(app, h)); break;
-    case 27: h.run(run_liveshot(app, h)); break;
-    case 28: h.run(run_minishot(app, h)); break;
-    case 29: h.run(run_cutsceneshot(app, h)); break;
-    case 30: h.run(run_cutscenetest(app, h)); break;
-    case 31: h.run(run_cutsceneclip(app, h)); break;
-    case 32:
-      // The film now, even for a player who has seen it; the tutorial follows
-      // and the game goes on as usual, without a harness.
-      app._dev.reset();
-      app._force_tutorial = true;
-      app._show_cutscene(false);
-      break;
-    default:
-      // Rows the start-up runs itself (9, 20, 21 and the normal start) have no routine.
-      h.line(std::string(m.flag) + ": no routine for row " + std::to_string(m.row));
-      h.quit(2);
-      return false;
+  // Each routine by its mode's flag, so a row added to the table moves none.
+  using Routine = Task (*)(App&, Harness&);
+  static constexpr std::pair<std::string_view, Routine> ROUTINES[] = {
+      {"--lobbyshot", run_lobbyshot},
+      {"--shots", run_shots},
+      {"--perf", run_perf},
+      {"--uitest", run_uitest},
+      {"--arenashot", run_arenashot},
+      {"--sharecard", run_sharecard},
+      {"--arenanet", run_arenanet},
+      {"--trailnet", run_trailnet},
+      {"--hudshot", run_hudshot},
+      {"--introshot", run_introshot},
+      {"--pickshot", run_pickshot},
+      {"--showcase", run_showcase},
+      {"--clip", run_clip},
+      {"--uxclip", run_uxclip},
+      {"--tutorialtest", run_tutorialtest},
+      {"--trainingtest", run_trainingtest},
+      {"--trailtest", run_trailtest},
+      {"--guidedtest", run_guidedtest},
+      {"--titleshot", run_titleshot},
+      {"--netshot", run_netshot},
+      {"--returnprobe", run_returnprobe},
+      {"--netprobe", run_netprobe},
+      {"--acctprobe", run_acctprobe},
+      {"--liveshot", run_liveshot},
+      {"--minishot", run_minishot},
+      {"--cutsceneshot", run_cutsceneshot},
+      {"--cutscenetest", run_cutscenetest},
+      {"--cutsceneclip", run_cutsceneclip},
+  };
+  for (const auto& [flag, routine] : ROUTINES) {
+    if (m.flag != flag) continue;
+    h.run(routine(app, h));
+    return true;
   }
-  return true;
+  if (m.flag == "--cutscene") {
+    // The film now, even for a player who has seen it; the tutorial follows
+    // and the game goes on as usual, without a harness.
+    app._dev.reset();
+    app._force_tutorial = true;
+    app._show_cutscene(false);
+    return true;
+  }
+  // The modes the start-up runs itself (the shortcuts into a battle and the
+  // normal start) have no routine.
+  h.line(std::string(m.flag) + ": no routine for this mode");
+  h.quit(2);
+  return false;
 }
 #endif
 

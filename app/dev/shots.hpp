@@ -1,5 +1,5 @@
 #pragma once
-// The share card and heads-up layer shot modes (rows 6 and 10 of the mode
+// The share card and heads-up layer shot modes (--sharecard and --hudshot of the mode
 // table). What the routines decide from their words lives here as plain
 // functions, so it is checked without a window.
 #include <array>

@@ -207,7 +207,7 @@ TEST(HudShot, ReportLinesAndWaits) {
 TEST(HudShot, BothShotRowsArePicked) {
   for (const char* flag : {"--sharecard=card.png", "--hudshot"}) {
     const dev::Mode& m = dev::pick({flag});
-    EXPECT_EQ(m.row, std::string_view(flag) == "--hudshot" ? 10 : 6);
+    EXPECT_EQ(m.flag, std::string_view(flag) == "--hudshot" ? "--hudshot" : "--sharecard");
   }
 }
 

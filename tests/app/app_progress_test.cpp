@@ -69,7 +69,7 @@ TEST(ProgressWhat, TheBattlesClockPlaceAndSquadsLeftElseTheScreenAndTheModeFirst
 TEST(ModeUntil, EveryModeSaysWhatEndsItAndOnlyTheTapRunsSayNothing) {
   for (const dev::Mode& m : dev::modes()) {
     SCOPED_TRACE(std::string(m.name));
-    const bool taps = m.row == 20 || m.row == 32;  // the tutorial and the film that leads into it
+    const bool taps = m.flag == "--tutorial" || m.flag == "--cutscene";  // the tutorial and the film that leads into it
     EXPECT_EQ(m.until.empty(), taps);
   }
 }
