@@ -86,7 +86,7 @@ void take_back(App& app, const Json& rec, double waited) {
   // found; a file must not point the game at another host.
   if (url != Online::url) {
     log::line("RESUME", Online::url.empty() ? "no match server is known to this start: no return"
-                                             : "the record names another match server than this start's: no return");
+                                            : "the record names another match server than this start's: no return");
     return;
   }
   const int64_t limit = trail ? App::RESUME_TRAIL_S : App::RESUME_SQUAD_S;

@@ -113,7 +113,8 @@ bool MiniGame::end_early() {
   if (over) return false;
   // A round cut short in its countdown ends there too: the try was taken.
   ready_t = 0;
-  log::f("MINI", "%s round ended early at %d points (count %d)%s", id, score, count, daily ? ", sent as a daily score" : "");
+  log::f("MINI", "%s round ended early at %d points (count %d)%s", id, score, count,
+         daily ? ", sent as a daily score" : "");
   _end_round(false);
   return true;
 }
