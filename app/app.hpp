@@ -234,6 +234,10 @@ class App : public Node {
   enum class Notice { Paused, Resumed, CloseRequested, Back, GraphicsLost };
   void _notification(Notice what);
   void _open_minigame(const std::string& id = "", bool daily = false);
+  // A daily minigame round that can no longer be shown ends where it stands
+  // and its score counts (its try is spent either way); the score, or -1 when
+  // no daily round was under way.
+  int64_t _end_minigame_early();
   void _open_training(const std::string& id);
   // The current screen as a lobby, its menu, as a battle screen or as a film; null otherwise.
   MenuYardApi* _lobby() const;

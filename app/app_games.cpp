@@ -1,8 +1,10 @@
 // The minigames the root opens: made by kind through the screen table, and
-// back to the lobby's daily page after a daily round.
+// back to the lobby's daily page after a daily round; a daily round cut off
+// from its screen ends early and counts.
 #include "app/app.hpp"
 #include "core/log.hpp"
 #include "game/mini_games.hpp"
+#include "view/games/minigame.hpp"
 #include "view/screen_kinds.hpp"
 
 namespace qv {
@@ -29,6 +31,12 @@ void App::_open_minigame(const std::string& id, bool daily) {
     });
     _swap(screen);
   });
+}
+
+int64_t App::_end_minigame_early() {
+  auto* game = dynamic_cast<MiniGame*>(_screen.get());
+  if (!game || !game->daily || !game->end_early()) return -1;
+  return game->score;
 }
 
 }  // namespace qv

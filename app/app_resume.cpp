@@ -61,6 +61,50 @@ bool resume_is_default(const App& app) { return resume_path(app) == files::user_
 
 int64_t unix_now(const App& app) { return app.seams.now ? app.seams.now() : clock::unix_now(); }
 
+// In the browser the match server's address comes from the page's
+// server.json, which a reloaded page may not have back yet at its start: a
+// record waits this long for it, looking a few times a second.
+constexpr double ADDRESS_WAIT_S = 10.0;
+constexpr double ADDRESS_LOOK_S = 0.25;
+
+// A read, well-formed record turned into the return connection, once this
+// start knows its match server.
+void take_back(App& app, const Json& rec, double waited) {
+  const std::string url = json_str(rec, "url");
+  const bool trail = json_bool(rec, "trail");
+  const int64_t match = json_int(rec, "match", -1);
+  if (waited > 0 && (app._mm || app._mm_pending)) {
+    log::f("RESUME", "a search began while the return to match %d waited: no return", match);
+    return;
+  }
+  if (url != Online::url && Online::url.empty() && Online::asked && waited < ADDRESS_WAIT_S) {
+    if (waited == 0) log::f("RESUME", "the return to match %d waits for the page's addresses", match);
+    app._after(ADDRESS_LOOK_S, [&app, rec, waited] { take_back(app, rec, waited + ADDRESS_LOOK_S); });
+    return;
+  }
+  // A record may only take the player back to the match server this start
+  // found; a file must not point the game at another host.
+  if (url != Online::url) {
+    log::line("RESUME", Online::url.empty() ? "no match server is known to this start: no return"
+                                            : "the record names another match server than this start's: no return");
+    return;
+  }
+  const int64_t limit = trail ? App::RESUME_TRAIL_S : App::RESUME_SQUAD_S;
+  const int64_t age = age_of(unix_now(app), json_int(rec, "at", 0));
+  if (age > limit) {
+    log::f("RESUME", "the record of match %d is %d s old (at most %d): no return", match, age, limit);
+    return;
+  }
+  if (!app.seams.connect) return;
+  app._mm = app.seams.connect(url, Json::object());
+  if (!app._mm) return;
+  app._mm->open_back(match, json_str(rec, "ticket"));
+  app._mm_going = false;
+  app._mm_back = true;
+  log::f("RESUME", "returning to %s %d", trail ? "trail run" : "match", match);
+  if (MenuUi* ui = app._lobby_ui()) ui->_say(T::t(trail ? "tr_net_back" : "net_back"));
+}
+
 }  // namespace
 
 void App::_note_match(const NetClient& c) {
@@ -137,28 +181,7 @@ void App::_try_return() {
     log::line("RESUME", "the record's ticket is malformed: no return");
     return;
   }
-  // A record may only take the player back to the match server this start
-  // found; a file must not point the game at another host.
-  if (url != Online::url) {
-    log::line("RESUME", "the record names another match server than this start's: no return");
-    return;
-  }
-  const bool trail = json_bool(rec, "trail");
-  const int64_t match = json_int(rec, "match", -1);
-  const int64_t limit = trail ? RESUME_TRAIL_S : RESUME_SQUAD_S;
-  const int64_t age = age_of(unix_now(*this), json_int(rec, "at", 0));
-  if (age > limit) {
-    log::f("RESUME", "the record of match %d is %d s old (at most %d): no return", match, age, limit);
-    return;
-  }
-  if (!seams.connect) return;
-  _mm = seams.connect(url, Json::object());
-  if (!_mm) return;
-  _mm->open_back(match, ticket);
-  _mm_going = false;
-  _mm_back = true;
-  log::f("RESUME", "returning to %s %d", trail ? "trail run" : "match", match);
-  if (MenuUi* ui = _lobby_ui()) ui->_say(T::t(trail ? "tr_net_back" : "net_back"));
+  take_back(*this, rec, 0.0);
 }
 
 }  // namespace qv

@@ -6,8 +6,9 @@
 // to the page (window.qvBattle) and the console. Without a check mode the page
 // runs the game's own shell in the WebGL2 canvas, the browser calling each
 // frame; it counts drawn frames in window.qvFrames and names the screen on
-// show in window.qvScreen ("title", "lobby", "battle").
+// show in window.qvScreen ("title", "lobby", "battle", "minigame").
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -15,16 +16,19 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.hpp"
 #include "app/app_run.hpp"
 #include "core/args.hpp"
 #include "core/files.hpp"
+#include "core/format.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "game/profile.hpp"
 #include "net/backend.hpp"
+#include "net/net_client.hpp"
 #include "net/online.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/input/input.hpp"
@@ -40,6 +44,7 @@
 #include "ui/sfx.hpp"
 #include "ui/ui.hpp"
 #include "view/battle/match_view.hpp"
+#include "view/games/minigame.hpp"
 #include "view/menu/menu_ui.hpp"
 #include "view/menu/yard.hpp"
 #include "web/battle_check.hpp"
@@ -123,11 +128,24 @@ EM_JS(void, qv_page_publish_addresses, (const char* server, const char* backend)
 EM_JS(void, qv_page_publish_account, (const char* state), { self.qvAccount = UTF8ToString(state); });
 // The lobby's open panel ("" none, or no lobby on show).
 EM_JS(void, qv_page_publish_panel, (const char* name), { self.qvPanel = UTF8ToString(name); });
-// The battle on show: played over the match server or on the device, how far
-// its simulation has run (s) and whether its results are up.
-EM_JS(void, qv_page_publish_match, (int online, double time, int results), {
-  self.qvMatch = {online : online != 0, time : time, results : results != 0};
+// The battle on show: played over the match server or on the device (and
+// then its match id), how far its simulation has run (s) and whether its
+// results are up.
+EM_JS(void, qv_page_publish_match, (int online, int match, double time, int results), {
+  var m = {online : online != 0, match : match};
+  m.time = time;
+  m.results = results != 0;
+  self.qvMatch = m;
 });
+// The minigame on show: a daily round or not, its state and its score so far.
+EM_JS(void, qv_page_publish_mini, (int daily, int running, int over, int score, int count), {
+  var m = {daily : daily != 0, running : running != 0, over : over != 0};
+  m.score = score;
+  m.count = count;
+  self.qvMini = m;
+});
+// Set by a check: the minigame on show plays itself.
+EM_JS(int, qv_page_mini_autoplay, (), { return self.qvMiniAutoplay ? 1 : 0; });
 EM_JS(int, qv_page_hidden, (), { return document.visibilityState === "hidden" ? 1 : 0; });
 EM_JS(char*, qv_page_origin, (), {
   var o = "";
@@ -184,6 +202,7 @@ std::string screen_name(const WebGame& g) {
   qv::Node* s = g.shell.app->_screen.get();
   if (dynamic_cast<qv::Menu*>(s)) return "lobby";
   if (dynamic_cast<qv::MatchView*>(s)) return "battle";
+  if (dynamic_cast<qv::MiniGame*>(s)) return "minigame";
   return s ? "other" : "";
 }
 
@@ -226,8 +245,14 @@ void game_frame() {
   if (auto* mv = g.shell.app ? dynamic_cast<qv::MatchView*>(g.shell.app->_screen.get()) : nullptr) {
     if (now - g.match_told_ms >= 500.0) {
       g.match_told_ms = now;
-      qv_page_publish_match(mv->net != nullptr, mv->sim ? mv->sim->time : 0.0, mv->_results_open);
+      qv_page_publish_match(mv->net != nullptr, mv->net ? int(mv->net->match_id) : -1, mv->sim ? mv->sim->time : 0.0,
+                            mv->_results_open);
     }
+  }
+  // Every frame: a check reads the score the moment it loses the context.
+  if (auto* mg = g.shell.app ? dynamic_cast<qv::MiniGame*>(g.shell.app->_screen.get()) : nullptr) {
+    if (qv_page_mini_autoplay()) mg->autoplaying = true;
+    qv_page_publish_mini(mg->daily, mg->running(), mg->over, int(mg->score), int(mg->count));
   }
 #endif
   const std::string name = screen_name(g);
@@ -255,24 +280,41 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qv_page_put_away() {
     if (auto* b = dynamic_cast<qv::LiveBackend*>(node.get())) b->put_away();
 }
 
+// A check's change of the save right before it drops the context: the coins
+// set to a value of its own, written at once or left for whatever writes the
+// save next. Developer pages only.
+extern "C" EMSCRIPTEN_KEEPALIVE void qv_page_check_coins(int coins, int write) {
+  if (!kDevPage || !g_game) return;
+  qv::Profile::data["coins"] = coins;
+  if (write) qv::Profile::save();
+}
+
 namespace {
 
 // The line over the page while its graphics are gone, in both languages: the
-// page may have lost them before the player ever picked one.
-EM_JS(void, qv_page_show_lost, (const char* ar, const char* en), {
+// page may have lost them before the player ever picked one. A second line,
+// when given, goes under each.
+EM_JS(void, qv_page_show_lost, (const char* ar, const char* en, const char* ar2, const char* en2), {
   var box = document.getElementById("qv-lost");
   if (box) {
-    box.querySelector("[lang=ar]").textContent = UTF8ToString(ar);
-    box.querySelector("[lang=en]").textContent = UTF8ToString(en);
+    var a2 = UTF8ToString(ar2), e2 = UTF8ToString(en2);
+    box.querySelector("[lang=ar]").textContent = UTF8ToString(ar) + (a2 ? "\n" + a2 : "");
+    box.querySelector("[lang=en]").textContent = UTF8ToString(en) + (e2 ? "\n" + e2 : "");
     box.hidden = false;
   }
+  // What a lost context leaves in the canvas is the browser's: the page's
+  // own black shows behind the line instead.
+  if (Module.canvas) Module.canvas.style.visibility = "hidden";
   self.qvLost = {frames : self.qvFrames || 0};
 });
 // Every GL object died with the old context; the page comes back whole by a
-// reload, once the folder it starts from is stored.
-EM_JS(void, qv_page_reload_when_stored, (), {
+// reload, once the folder it starts from is stored. Once only, whether the
+// context came back or the wait for it ran out.
+EM_JS(void, qv_page_reload_when_stored, (int restored), {
   self.qvLost = self.qvLost || {};
-  self.qvLost.restored = true;
+  if (self.qvLost.reloading) return;
+  self.qvLost.reloading = true;
+  self.qvLost.restored = restored != 0;
   if (Module.qvSyncUser) Module.qvSyncUser();
   (function go() {
     var st = self.qvStore;
@@ -281,25 +323,51 @@ EM_JS(void, qv_page_reload_when_stored, (), {
   })();
 });
 
+// A browser may never give a lost context back (a dead GPU process, a tab
+// it starves): the page reloads on its own after this long.
+constexpr double kLostWaitMs = 10000.0;
+
+void give_up_on_context(void*) {
+  if (!g_game || !g_game->lost) return;
+  qv::log::f("WINDOW", "no WebGL context came back within %d s; reloading the page", int(kLostWaitMs / 1000));
+  qv_page_reload_when_stored(0);
+}
+
+// Both languages of a text key ("" for a missing one).
+std::pair<std::string, std::string> both_langs(std::string_view key) {
+  const qv::TextEntry* e = qv::T::S.find(key);
+  if (!e) return {};
+  return {std::string(e->ar), std::string(e->en)};
+}
+
 EM_BOOL on_context_lost(int, const void*, void*) {
   if (!g_game || g_game->lost) return EM_TRUE;
   WebGame& g = *g_game;
   g.lost = true;
   qv::gl::set_has_context(false);
   qv::log::line("WINDOW", "the page's WebGL context was lost; the save is stored and the page comes back with it");
+  // A daily round can't go on unseen, and its try is spent: it ends here and
+  // its score so far counts, before the save is written below.
+  const int64_t early = g.shell.app ? g.shell.app->_end_minigame_early() : -1;
   if (g.shell.app) g.shell.app->_notification(qv::App::Notice::GraphicsLost);
   // The page's store may be mid-sync or idle: either way it writes now.
   EM_ASM({
     if (Module.qvSyncUser) Module.qvSyncUser();
   });
-  const qv::TextEntry* line = qv::T::S.find("gl_lost");
-  qv_page_show_lost(line ? std::string(line->ar).c_str() : "", line ? std::string(line->en).c_str() : "");
+  const auto line = both_langs("gl_lost");
+  std::pair<std::string, std::string> ended;
+  if (early >= 0) {
+    const auto [ar, en] = both_langs("mg_lost_early");
+    ended = {qv::format(ar, early), qv::format(en, early)};
+  }
+  qv_page_show_lost(line.first.c_str(), line.second.c_str(), ended.first.c_str(), ended.second.c_str());
+  emscripten_set_timeout(give_up_on_context, kLostWaitMs, nullptr);
   return EM_TRUE;  // the default would keep the context from ever coming back
 }
 
 EM_BOOL on_context_restored(int, const void*, void*) {
   qv::log::line("WINDOW", "the page's WebGL context is back; reloading the page");
-  qv_page_reload_when_stored();
+  qv_page_reload_when_stored(1);
   return EM_TRUE;
 }
 

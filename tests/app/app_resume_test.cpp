@@ -113,6 +113,50 @@ TEST_F(Resume, AReturnAskedWithTheLobbyUpSaysWhereItGoes) {
   }
 }
 
+// A reloaded web page asks its own server.json for the match server's
+// address while it starts: the record waits for the answer, and gives up on
+// one that never names the server.
+TEST_F(Resume, InTheBrowserTheReturnWaitsForThePagesAddress) {
+  struct Case {
+    const char* name;
+    double answer_after;  // seconds; < 0: the page's file names no server
+    bool search;          // a search begins while the return waits
+    bool returns;
+    const char* said;
+  };
+  const Case cases[] = {{"answered in 2 s", 2.0, false, true, "returning to match 41"},
+                        {"never named", -1.0, false, false, "no match server is known"},
+                        {"a search first", 1.0, true, false, "a search began"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lines.clear();
+    Online::url.clear();
+    Online::asked = true;
+    put(json_dump(record(5, false)));
+    start();
+    EXPECT_FALSE(fs::exists(file())) << "read once, at the start";
+    EXPECT_EQ(f.app->_mm, nullptr);
+    EXPECT_TRUE(logged("waits for the page's addresses"));
+    if (c.search) f.app->_mm_pending = true;
+    const int answer = c.answer_after < 0 ? -1 : int(c.answer_after / AppFixture::DT);
+    for (int i = 0; i < int(12.0 / AppFixture::DT) && !f.app->_mm; ++i) {
+      if (i == answer) Online::url = URL;
+      f.frames(1);
+    }
+    f.app->_mm_pending = false;
+    EXPECT_TRUE(logged(c.said));
+    if (!c.returns) {
+      EXPECT_EQ(f.app->_mm, nullptr);
+      continue;
+    }
+    ASSERT_NE(f.app->_mm, nullptr);
+    EXPECT_EQ(f.app->_mm->state, "returning");
+    EXPECT_EQ(f.app->_mm->match_id, 41);
+    EXPECT_TRUE(f.app->_mm_back);
+  }
+  Online::asked = false;
+}
+
 TEST_F(Resume, CorruptOrHostileRecordsAreALogLineAndNoReturn) {
   struct Case {
     const char* name;

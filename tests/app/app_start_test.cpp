@@ -8,9 +8,11 @@
 #include "app_fixture.hpp"
 #include "core/files.hpp"
 #include "game/profile.hpp"
+#include "net/mini_daily.hpp"
 #include "text/text.hpp"
 #include "ui/settings.hpp"
 #include "ui/transition.hpp"
+#include "view/games/minigame.hpp"
 
 namespace qv {
 namespace {
@@ -304,6 +306,33 @@ TEST(AppMinigame, WithoutMinigameScreensARequestChangesNothing) {
   f.frames(60);
   EXPECT_EQ(f.app->_screen.get(), before);
   EXPECT_FALSE(Transition::busy);
+}
+
+// The page lost its graphics: a daily round under way ends where it stands
+// and counts; a practice round, a round already over and any other screen
+// are left as they are.
+TEST(AppMinigame, OnlyADailyRoundUnderWayEndsEarly) {
+  AppFixture f;
+  f.save(RETURNING);
+  f.start();
+  f.settle();
+  EXPECT_EQ(f.app->_end_minigame_early(), -1) << "the lobby";
+  MiniDaily::reset();
+  for (const bool daily : {false, true}) {
+    SCOPED_TRACE(daily ? "daily" : "practice");
+    auto g = std::make_shared<MiniGame>();
+    g->id = "tabbal";
+    g->daily = daily;
+    f.app->_swap(g);
+    f.frames(int(MiniGame::READY * 60) + 10);
+    ASSERT_TRUE(g->running());
+    g->score = 25;
+    EXPECT_EQ(f.app->_end_minigame_early(), daily ? 25 : -1);
+    EXPECT_EQ(g->over, daily);
+  }
+  EXPECT_EQ(json_int(json_obj(Profile::data, MiniDaily::LOCAL_KEY), "best"), 25);
+  EXPECT_EQ(f.app->_end_minigame_early(), -1) << "already over";
+  MiniDaily::reset();
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST(TextTableFamilies, OnlyTheSixGroundsHaveAnIdeaLine) {
 // key moved to another file or lost from one shows here.
 TEST(TextTableFamilies, BattleArenaTrailAndMinigameFilesHoldTheirRows) {
   const std::map<std::string, size_t> want = {
-      {"50_battle.tsv", 148}, {"60_arena.tsv", 237}, {"70_trail.tsv", 161}, {"80_minigames.tsv", 103}};
+      {"50_battle.tsv", 148}, {"60_arena.tsv", 237}, {"70_trail.tsv", 161}, {"80_minigames.tsv", 104}};
   std::map<std::string, size_t> got;
   for (const auto& [k, file] : keys()) {
     if (want.contains(file)) ++got[file];

@@ -6,6 +6,6 @@
 
 namespace qv::texttest {
 
-constexpr size_t kTableRows = 1396;
+constexpr size_t kTableRows = 1397;
 
 }  // namespace qv::texttest

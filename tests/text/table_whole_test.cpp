@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kTableKeys = qv::texttest::kTableRows;
-constexpr size_t kFormats = 269;
+constexpr size_t kFormats = 270;
 constexpr size_t kLineBreaks = 10;
 
 struct Row {

@@ -107,7 +107,19 @@ void MiniGame::missed(Vec2 at, std::string_view key) {
   if (hud) hud->pop(at, T::t(key), false, Color(1.0f, 0.86f, 0.8f, 0.9f));
 }
 
-void MiniGame::finish() {
+void MiniGame::finish() { _end_round(true); }
+
+bool MiniGame::end_early() {
+  if (over) return false;
+  // A round cut short in its countdown ends there too: the try was taken.
+  ready_t = 0;
+  log::f("MINI", "%s round ended early at %d points (count %d)%s", id, score, count,
+         daily ? ", sent as a daily score" : "");
+  _end_round(false);
+  return true;
+}
+
+void MiniGame::_end_round(bool cheer) {
   over = true;
   t_left = 0;
   new_best = score > best;
@@ -116,8 +128,8 @@ void MiniGame::finish() {
     MiniGames::keep_best(id, best);
   }
   MiniSeams& s = MiniSeams::now();
-  if (s.feel) s.feel("win");
-  if (s.play) s.play(new_best ? "win" : "reward", 0.0f, 0.05);
+  if (cheer && s.feel) s.feel("win");
+  if (cheer && s.play) s.play(new_best ? "win" : "reward", 0.0f, 0.05);
   _finished();
   if (daily && s.submit) s.submit(score, count);
   if (s.event) s.event("minigame_end", Json{{"game", id}, {"score", score}, {"count", count}});

@@ -105,6 +105,11 @@ class MiniGame : public Node3D, public KindScreen {
   int64_t good(int64_t points, Vec2 at, std::string_view text = "", bool big = false, bool quiet = false);
   void missed(Vec2 at, std::string_view key = "mg_miss");
   void finish();
+  // Ends a round under way (counting down or running) where it stands: the
+  // score so far is kept and a daily round's sent, as at the clock's end, but
+  // without the chime. For a screen that can no longer be shown, whose try
+  // must not go for nothing. False when the round is already over.
+  bool end_early();
   void again();
 
   // Scene helpers.
@@ -136,6 +141,8 @@ class MiniGame : public Node3D, public KindScreen {
   void exiting_tree() override;
 
  private:
+  void _end_round(bool cheer);
+
   bool set_up_ = false;
   Vec2 size_{1280.0f, 720.0f};
 };

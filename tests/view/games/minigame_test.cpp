@@ -334,6 +334,65 @@ TEST_F(Frame, QuitLeavesOnlyWhileRunningAndEndsNothing) {
   EXPECT_EQ(MiniGames::best("tabbal"), 0);
 }
 
+// A daily round cut off from its screen (the page lost its graphics): it ends
+// where it stands, in the countdown or in play, and counts as a round's end
+// does, without the chime; the try it took stays taken.
+TEST_F(Frame, AnEarlyEndCountsTheRoundAsItStandsAndGivesNoTryBack) {
+  struct Case {
+    const char* name;
+    bool play;  // past the countdown
+    int64_t points, tally;
+  };
+  for (const Case& c : {Case{"in the countdown", false, 0, 0}, Case{"in play", true, 40, 3}}) {
+    SCOPED_TRACE(c.name);
+    MiniDaily::reset();
+    Profile::data.erase(std::string(MiniDaily::LOCAL_KEY));
+    Profile::data.erase(std::string(MiniGames::KEY));
+    bool took = false;
+    MiniDaily::start([&](bool ok) { took = ok; });  // the lobby's PLAY
+    ASSERT_TRUE(took);
+    heard.clear();
+    auto g = fresh(true);
+    if (c.play) {
+      to_play(*g);
+      g->good(c.points, {0, 0});
+      g->count = c.tally;
+    } else {
+      frame();
+      ASSERT_GT(g->ready_t, 0);
+    }
+    ASSERT_TRUE(g->end_early());
+    EXPECT_TRUE(g->over);
+    EXPECT_FALSE(g->running());
+    EXPECT_LE(g->ready_t, 0) << "the countdown does not go on under the result";
+    EXPECT_EQ(g->calls, (std::vector<std::string>{"finished"}));
+    ASSERT_EQ(count("submit"), 1);
+    for (const auto& h : heard) {
+      if (h.kind == "submit") {
+        EXPECT_EQ(h.props, (Json{{"score", c.points}, {"count", c.tally}}));
+      }
+      if (h.name == "minigame_end") {
+        EXPECT_EQ(json_int(h.props, "score"), c.points);
+      }
+    }
+    EXPECT_EQ(count("event", "minigame_end"), 1);
+    EXPECT_EQ(count("feel") + count("play"), 0) << "no chime for a round nobody sees end";
+    EXPECT_EQ(MiniGames::best("tabbal"), c.points);
+    // Counted on the day's board, and the try spent on it stays spent.
+    const Json day = json_obj(Profile::data, MiniDaily::LOCAL_KEY);
+    EXPECT_EQ(json_int(day, "best"), c.points);
+    EXPECT_EQ(json_int(day, "tries"), 1);
+    EXPECT_EQ(MiniDaily::tries_left(), MiniGames::TRIES - 1);
+    // Only once: a later end of any kind sends nothing more.
+    EXPECT_FALSE(g->end_early());
+    const int plays = g->plays;
+    run(1.0);
+    EXPECT_EQ(count("submit"), 1);
+    EXPECT_EQ(g->plays, plays) << "nothing plays on after the end";
+    g->free();
+  }
+}
+
 TEST_F(Frame, TheClockReadsMinutesAndSecondsAndBlinksInTheLastTen) {
   auto g = fresh();
   draw(*g);
