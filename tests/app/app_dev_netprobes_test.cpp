@@ -14,17 +14,15 @@ namespace {
 using dev::TrailBook;
 using dev::TrailFrame;
 
-TrailFrame at(int stage, std::string_view state, double t) {
+TrailFrame at(int stage, std::string_view state) {
   TrailFrame f;
   f.stage = stage;
   f.state = state;
-  f.state_t = t;
   return f;
 }
 
 TEST(TrailBook, EachMomentIsMarkedOnceByTheFirstRuleThatHolds) {
   const Json paid{{"ok", true}, {"given", {{"coins", 30}}}};
-  const Json none = Json::object();
   struct Case {
     const char* what;
     TrailFrame f;
@@ -35,32 +33,23 @@ TEST(TrailBook, EachMomentIsMarkedOnceByTheFirstRuleThatHolds) {
     return f;
   };
   const std::vector<Case> cases = {
-      {"a fight at stage 2, long enough", at(2, "fight", 2.6), "fight"},
-      {"a fight at stage 2, too soon", at(2, "fight", 2.4), ""},
-      {"a fight at stage 3 is no fight shot", at(3, "fight", 5.0), ""},
-      {"a boon offer", at(3, "boon", 0.7), "boon"},
-      {"the cage stage", at(TrailBook::CAGE_STAGE, "fight", 1.1), "cage"},
-      {"a camp", at(5, "camp", 0.6), "camp"},
-      {"a live raider", with(at(9, "fight", 2.1), [](TrailFrame& f) { f.raider_alive = true; }), "raid"},
-      {"a stage with a mode", with(at(4, "fight", 1.7), [](TrailFrame& f) { f.mode_word = "survive"; }), "survive"},
-      {"the last stage's card",
-       with(at(TrailBook::LAST_STAGE, "intro", 0.1),
-            [](TrailFrame& f) {
-              f.card_up = true;
-              f.card_t = 0.7;
-            }),
+      // Each on the first frame of its state: the server's clock ends a
+      // state however few frames a loaded machine draws in it.
+      {"a fight at stage 2", at(2, "fight"), "fight"},
+      {"a fight at stage 3 is no fight shot", at(3, "fight"), ""},
+      {"a boon offer", at(3, "boon"), "boon"},
+      {"the cage stage", at(TrailBook::CAGE_STAGE, "fight"), "cage"},
+      {"a camp", at(5, "camp"), "camp"},
+      {"a live raider", with(at(9, "fight"), [](TrailFrame& f) { f.raider_alive = true; }), "raid"},
+      {"a stage with a mode", with(at(4, "fight"), [](TrailFrame& f) { f.mode_word = "survive"; }), "survive"},
+      {"the last stage's card", with(at(TrailBook::LAST_STAGE, "intro"), [](TrailFrame& f) { f.card_up = true; }),
        "card"},
-      {"the card on another stage", with(at(19, "intro", 0.1), [](TrailFrame& f) {
-         f.card_up = true;
-         f.card_t = 0.7;
-       }),
-       ""},
-      {"down", at(8, "down", 0.6), "down"},
-      {"the end", at(8, "end", 1.1), "end"},
-      {"the end, paid: the end shot comes first", with(at(8, "end", 1.1), [&](TrailFrame& f) { f.paid = &paid; }),
+      {"the last stage's intro without its card", at(TrailBook::LAST_STAGE, "intro"), ""},
+      {"the card on another stage", with(at(19, "intro"), [](TrailFrame& f) { f.card_up = true; }), ""},
+      {"down", at(8, "down"), "down"},
+      {"the end", at(8, "end"), "end"},
+      {"the end, paid: the end shot comes first", with(at(8, "end"), [&](TrailFrame& f) { f.paid = &paid; }),
        "end"},
-      {"the end too soon, paid", with(at(8, "end", 0.2), [&](TrailFrame& f) { f.paid = &paid; }), "paid"},
-      {"an empty payout is none", with(at(8, "end", 0.2), [&](TrailFrame& f) { f.paid = &none; }), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -74,13 +63,15 @@ TEST(TrailBook, EachMomentIsMarkedOnceByTheFirstRuleThatHolds) {
 
 TEST(TrailBook, AFrameMarksOneKeyAndTheLineListsThemInOrder) {
   TrailBook book;
-  const Json paid{{"given", {{"coins", 5}}}};
-  TrailFrame f = at(8, "end", 1.5);
-  f.paid = &paid;
+  const Json paid{{"given", {{"coins", 5}}}}, none = Json::object();
+  TrailFrame f = at(8, "end");
+  f.paid = &none;
   EXPECT_EQ(book.frame(f), "end");
+  EXPECT_EQ(book.frame(f), "") << "an empty payout is none";
+  f.paid = &paid;
   EXPECT_EQ(book.frame(f), "paid");
   EXPECT_EQ(book.frame(f), "");
-  EXPECT_EQ(book.frame(at(2, "fight", 3.0)), "fight");
+  EXPECT_EQ(book.frame(at(2, "fight")), "fight");
   EXPECT_EQ(book.seen_words(), "end paid fight");
   EXPECT_TRUE(book.seen("paid"));
   EXPECT_FALSE(book.seen("boon"));
@@ -103,7 +94,7 @@ TEST(TrailBook, GapsCountOnNewSnapshotsOfASteeredLiveSquadAndRatesInTheFirstTent
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TrailBook book;
-    TrailFrame f = at(3, c.state, 0.1);
+    TrailFrame f = at(3, c.state);
     f.predicts = c.predicts;
     f.steering = c.steering;
     f.alive = c.alive;
@@ -117,13 +108,13 @@ TEST(TrailBook, GapsCountOnNewSnapshotsOfASteeredLiveSquadAndRatesInTheFirstTent
   }
   TrailBook book;
   for (double t : {0.0, 0.05, 0.1, 0.5, 1.02, 1.5, 2.09}) {
-    TrailFrame f = at(3, "fight", 1.0);
+    TrailFrame f = at(3, "fight");
     f.t = t;
     f.kb_in_s = 2.0;
     book.frame(f);
   }
   EXPECT_EQ(book.downs().size(), 4u) << "0.0, 0.05, 1.02 and 2.09 lie in a first tenth";
-  TrailFrame idle = at(3, "fight", 1.0);
+  TrailFrame idle = at(3, "fight");
   idle.t = 3.0;
   book.frame(idle);
   EXPECT_EQ(book.downs().size(), 4u) << "a rate of 0 is no sample";
@@ -133,7 +124,7 @@ TEST(TrailBook, TheLastRecordKeepsTheChoicesAndThePayout) {
   TrailBook book;
   const std::vector<double> choices = {0.3, 0.1, 0.2};
   const Json paid{{"ok", true}, {"given", {{"coins", 40}}}};
-  TrailFrame f = at(6, "camp", 0.6);
+  TrailFrame f = at(6, "camp");
   f.choices = choices;
   f.paid = &paid;
   f.rtt_ms = 88;

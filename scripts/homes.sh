@@ -1,0 +1,33 @@
+# Sourced by the test scripts: `own_home <dir>` runs the rest of the script
+# with a home and XDG folders of its own in <dir> (made if missing), and none
+# of the user's own folders by their overrides, so nothing it starts can
+# reach the user's home. The compiler cache stays where it is: CCACHE_DIR is
+# named from the user's own settings before the home moves. The first call
+# keeps the user's settings in `user_env` (`env "${user_env[@]}" cmd` runs a
+# command with them again, as scripts/home-check must); a nested script,
+# already in a home of its own, moves on to its own folder.
+home_vars=(HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_STATE_HOME XDG_PICTURES_DIR
+           QORVANE_USER_DIR QORVANE_SERVER_DIR)
+own_home() {
+  local dir v
+  mkdir -p "$1"
+  dir=$(cd "$1" && pwd)
+  if [ -z "${QV_USER_ENV:-}" ]; then
+    user_env=()
+    for v in "${home_vars[@]}"; do
+      if [ -n "${!v+set}" ]; then user_env+=("$v=${!v}"); else user_env+=(-u "$v"); fi
+    done
+    # Handed to nested scripts, which move the home again but keep this.
+    QV_USER_ENV=$(printf '%q ' "${user_env[@]}")
+    export QV_USER_ENV
+  else
+    eval "user_env=($QV_USER_ENV)"
+  fi
+  if [ -z "${CCACHE_DIR:-}" ] && command -v ccache >/dev/null; then
+    CCACHE_DIR=$(ccache -k cache_dir)
+    export CCACHE_DIR
+  fi
+  export HOME="$dir" XDG_DATA_HOME="$dir/.local/share" XDG_CONFIG_HOME="$dir/.config" \
+    XDG_CACHE_HOME="$dir/.cache" XDG_STATE_HOME="$dir/.local/state" XDG_PICTURES_DIR="$dir/Pictures"
+  unset QORVANE_USER_DIR QORVANE_SERVER_DIR
+}
