@@ -44,6 +44,7 @@ void BM_TrailProbeFrame(benchmark::State& state) {
     f.stage = s.stage;
     f.state = s.st;
     f.mode_word = s.mode;
+    f.state_t = double(n % 90) / 30.0;
     f.snaps = n / 2;
     f.last_err = 0.05 * double(n % 7);
     f.t = double(n) / 30.0;

@@ -98,9 +98,13 @@ bool TrailBook::seen(std::string_view key) const {
 }
 
 std::string_view TrailBook::moment(const TrailFrame& f) const {
-  // The server's clock ends each state, however few frames a loaded machine
-  // draws in it: a moment is its state's first frame seen.
+  // A fight and an intro end by the server's clock, however few frames a
+  // loaded machine draws in them: their moment is the first frame seen. The
+  // states a choice of the run's own hand ends wait for it, and the hand
+  // waits for their pictures (run_trailnet): their moments come a set time
+  // in, by this game's frames.
   const std::string_view st = f.state;
+  const double t = f.state_t;
   const bool paid = f.paid && f.paid->is_object() && !f.paid->empty();
   struct Rule {
     std::string_view key;
@@ -108,14 +112,14 @@ std::string_view TrailBook::moment(const TrailFrame& f) const {
   };
   const Rule rules[] = {
       {"fight", st == "fight" && f.stage == STAGE_FIGHT},
-      {"boon", st == "boon"},
+      {"boon", st == "boon" && t > 0.6},
       {"cage", st == "fight" && f.stage == CAGE_STAGE},
-      {"camp", st == "camp"},
+      {"camp", st == "camp" && t > 0.5},
       {"raid", st == "fight" && f.raider_alive},
       {f.mode_word, st == "fight" && !f.mode_word.empty()},
       {"card", st == "intro" && f.stage == LAST_STAGE && f.card_up},
-      {"down", st == "down"},
-      {"end", st == "end"},
+      {"down", st == "down" && t > 0.5},
+      {"end", st == "end" && t > 1.0},
       {"paid", st == "end" && paid},
   };
   for (const Rule& r : rules)
@@ -509,6 +513,7 @@ Task run_trailnet(App& app, Harness& h) {
       TrailFrame f;
       f.stage = run.stage;
       f.state = run.state;
+      f.state_t = run.state_t;
       f.outcome = run.outcome;
       f.rtt_ms = c ? c->rtt_ms : -1.0;
       f.choices = ctl->choice_times;
@@ -526,6 +531,13 @@ Task run_trailnet(App& app, Harness& h) {
       f.card_up = ctl->_card >= 0.0;
       const std::string key(book.frame(f));
       ctl->cfg["auto_home"] = home > 0 && run.stage >= home;
+      // A state that the run's own hand ends with a choice waits for its
+      // picture: the hand is held from the state's first frame until the
+      // picture is taken, so the server's answer to the choice cannot come
+      // first, however slowly the machine draws.
+      const bool chosen_state = run.state == "boon" || run.state == "camp" || run.state == "down";
+      const bool hold = shots && chosen_state && (key == run.state || !book.seen(run.state));
+      ctl->cfg["auto"] = !hold;
 
       if (!key.empty() && shots) {
         if (key == "end") {
@@ -540,6 +552,9 @@ Task run_trailnet(App& app, Harness& h) {
           co_await h._wait(1.4);
           co_await h._save(prefix + "_paid.png");
           ctl->cfg["auto_finish"] = true;
+        } else if (key == "boon" || key == "camp" || key == "down") {
+          co_await h._save(prefix + "_" + key + ".png");
+          ctl->cfg["auto"] = true;
         } else {
           co_await h._save_next(prefix + "_" + key + ".png");
         }

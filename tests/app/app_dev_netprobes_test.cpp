@@ -14,15 +14,17 @@ namespace {
 using dev::TrailBook;
 using dev::TrailFrame;
 
-TrailFrame at(int stage, std::string_view state) {
+TrailFrame at(int stage, std::string_view state, double t = 0.0) {
   TrailFrame f;
   f.stage = stage;
   f.state = state;
+  f.state_t = t;
   return f;
 }
 
 TEST(TrailBook, EachMomentIsMarkedOnceByTheFirstRuleThatHolds) {
   const Json paid{{"ok", true}, {"given", {{"coins", 30}}}};
+  const Json none = Json::object();
   struct Case {
     const char* what;
     TrailFrame f;
@@ -33,23 +35,28 @@ TEST(TrailBook, EachMomentIsMarkedOnceByTheFirstRuleThatHolds) {
     return f;
   };
   const std::vector<Case> cases = {
-      // Each on the first frame of its state: the server's clock ends a
-      // state however few frames a loaded machine draws in it.
+      // A fight's or an intro's moment on its first frame: the server's
+      // clock ends them however few frames a loaded machine draws.
       {"a fight at stage 2", at(2, "fight"), "fight"},
-      {"a fight at stage 3 is no fight shot", at(3, "fight"), ""},
-      {"a boon offer", at(3, "boon"), "boon"},
+      {"a fight at stage 3 is no fight shot", at(3, "fight", 5.0), ""},
       {"the cage stage", at(TrailBook::CAGE_STAGE, "fight"), "cage"},
-      {"a camp", at(5, "camp"), "camp"},
       {"a live raider", with(at(9, "fight"), [](TrailFrame& f) { f.raider_alive = true; }), "raid"},
       {"a stage with a mode", with(at(4, "fight"), [](TrailFrame& f) { f.mode_word = "survive"; }), "survive"},
       {"the last stage's card", with(at(TrailBook::LAST_STAGE, "intro"), [](TrailFrame& f) { f.card_up = true; }),
        "card"},
       {"the last stage's intro without its card", at(TrailBook::LAST_STAGE, "intro"), ""},
       {"the card on another stage", with(at(19, "intro"), [](TrailFrame& f) { f.card_up = true; }), ""},
-      {"down", at(8, "down"), "down"},
-      {"the end", at(8, "end"), "end"},
-      {"the end, paid: the end shot comes first", with(at(8, "end"), [&](TrailFrame& f) { f.paid = &paid; }),
+      // The states the run's own choice ends, a set time in.
+      {"a boon offer", at(3, "boon", 0.7), "boon"},
+      {"a boon offer, too soon", at(3, "boon", 0.5), ""},
+      {"a camp", at(5, "camp", 0.6), "camp"},
+      {"down", at(8, "down", 0.6), "down"},
+      {"down, too soon", at(8, "down", 0.4), ""},
+      {"the end", at(8, "end", 1.1), "end"},
+      {"the end, paid: the end shot comes first", with(at(8, "end", 1.1), [&](TrailFrame& f) { f.paid = &paid; }),
        "end"},
+      {"the end too soon, paid", with(at(8, "end", 0.2), [&](TrailFrame& f) { f.paid = &paid; }), "paid"},
+      {"an empty payout is none", with(at(8, "end", 0.2), [&](TrailFrame& f) { f.paid = &none; }), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -63,15 +70,13 @@ TEST(TrailBook, EachMomentIsMarkedOnceByTheFirstRuleThatHolds) {
 
 TEST(TrailBook, AFrameMarksOneKeyAndTheLineListsThemInOrder) {
   TrailBook book;
-  const Json paid{{"given", {{"coins", 5}}}}, none = Json::object();
-  TrailFrame f = at(8, "end");
-  f.paid = &none;
-  EXPECT_EQ(book.frame(f), "end");
-  EXPECT_EQ(book.frame(f), "") << "an empty payout is none";
+  const Json paid{{"given", {{"coins", 5}}}};
+  TrailFrame f = at(8, "end", 1.5);
   f.paid = &paid;
+  EXPECT_EQ(book.frame(f), "end");
   EXPECT_EQ(book.frame(f), "paid");
   EXPECT_EQ(book.frame(f), "");
-  EXPECT_EQ(book.frame(at(2, "fight")), "fight");
+  EXPECT_EQ(book.frame(at(2, "fight", 3.0)), "fight");
   EXPECT_EQ(book.seen_words(), "end paid fight");
   EXPECT_TRUE(book.seen("paid"));
   EXPECT_FALSE(book.seen("boon"));
@@ -94,7 +99,7 @@ TEST(TrailBook, GapsCountOnNewSnapshotsOfASteeredLiveSquadAndRatesInTheFirstTent
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TrailBook book;
-    TrailFrame f = at(3, c.state);
+    TrailFrame f = at(3, c.state, 0.1);
     f.predicts = c.predicts;
     f.steering = c.steering;
     f.alive = c.alive;
@@ -108,13 +113,13 @@ TEST(TrailBook, GapsCountOnNewSnapshotsOfASteeredLiveSquadAndRatesInTheFirstTent
   }
   TrailBook book;
   for (double t : {0.0, 0.05, 0.1, 0.5, 1.02, 1.5, 2.09}) {
-    TrailFrame f = at(3, "fight");
+    TrailFrame f = at(3, "fight", 1.0);
     f.t = t;
     f.kb_in_s = 2.0;
     book.frame(f);
   }
   EXPECT_EQ(book.downs().size(), 4u) << "0.0, 0.05, 1.02 and 2.09 lie in a first tenth";
-  TrailFrame idle = at(3, "fight");
+  TrailFrame idle = at(3, "fight", 1.0);
   idle.t = 3.0;
   book.frame(idle);
   EXPECT_EQ(book.downs().size(), 4u) << "a rate of 0 is no sample";
@@ -124,7 +129,7 @@ TEST(TrailBook, TheLastRecordKeepsTheChoicesAndThePayout) {
   TrailBook book;
   const std::vector<double> choices = {0.3, 0.1, 0.2};
   const Json paid{{"ok", true}, {"given", {{"coins", 40}}}};
-  TrailFrame f = at(6, "camp");
+  TrailFrame f = at(6, "camp", 0.6);
   f.choices = choices;
   f.paid = &paid;
   f.rtt_ms = 88;
