@@ -13,10 +13,12 @@ own_home() {
   mkdir -p "$1"
   dir=$(cd "$1" && pwd)
   if [ -z "${QV_USER_ENV:-}" ]; then
-    user_env=()
+    # env takes its -u options before any setting.
+    local unset_vars=() set_vars=()
     for v in "${home_vars[@]}"; do
-      if [ -n "${!v+set}" ]; then user_env+=("$v=${!v}"); else user_env+=(-u "$v"); fi
+      if [ -n "${!v+set}" ]; then set_vars+=("$v=${!v}"); else unset_vars+=(-u "$v"); fi
     done
+    user_env=("${unset_vars[@]}" "${set_vars[@]}")
     # Handed to nested scripts, which move the home again but keep this.
     QV_USER_ENV=$(printf '%q ' "${user_env[@]}")
     export QV_USER_ENV
