@@ -70,9 +70,13 @@ TEST_F(FilesTest, DefaultFoldersFollowTheOneRuleAndLeaveTheHomeAlone) {
        {{"XDG_DATA_HOME", (dir / "data").string()}, {"XDG_PICTURES_DIR", (dir / "pics").string()}},
        dir / "data" / "qorvane",
        dir / "pics"},
-      {"the save's override wins", {{"QORVANE_USER_DIR", (dir / "over").string()}, {"XDG_DATA_HOME", "x"}},
-       dir / "over", home / "Pictures"},
-      {"an empty override counts as none", {{"QORVANE_USER_DIR", ""}}, home / ".local" / "share" / "qorvane",
+      {"the save's override wins",
+       {{"QORVANE_USER_DIR", (dir / "over").string()}, {"XDG_DATA_HOME", "x"}},
+       dir / "over",
+       home / "Pictures"},
+      {"an empty override counts as none",
+       {{"QORVANE_USER_DIR", ""}},
+       home / ".local" / "share" / "qorvane",
        home / "Pictures"},
   };
   for (const Case& c : cases) {

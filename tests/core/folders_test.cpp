@@ -17,8 +17,8 @@ using qv::folders::Folder;
 // path rather than guess one). The keys folder has only the home's: the
 // servers make their keys there whatever XDG_CONFIG_HOME says.
 TEST(Folders, EachFolderFollowsItsRow) {
-  const char* const vars[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_PICTURES_DIR", "QORVANE_USER_DIR",
-                              "QORVANE_SERVER_DIR"};
+  const char* const vars[] = {
+      "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_PICTURES_DIR", "QORVANE_USER_DIR", "QORVANE_SERVER_DIR"};
   std::vector<std::pair<std::string, std::string>> saved;
   for (const char* v : vars)
     if (const char* o = std::getenv(v)) saved.emplace_back(v, o);
@@ -38,7 +38,9 @@ TEST(Folders, EachFolderFollowsItsRow) {
       {"server data, the data variable", {{"XDG_DATA_HOME", "/d"}}, Folder::server_data, "/d/qorvane-server"},
       {"server data, the override", {{"HOME", "/h"}, {"QORVANE_SERVER_DIR", "/s"}}, Folder::server_data, "/s"},
       {"keys, a home", {{"HOME", "/h"}}, Folder::keys, "/h/.config/talvek"},
-      {"keys, the config variable is not theirs", {{"HOME", "/h"}, {"XDG_CONFIG_HOME", "/c"}}, Folder::keys,
+      {"keys, the config variable is not theirs",
+       {{"HOME", "/h"}, {"XDG_CONFIG_HOME", "/c"}},
+       Folder::keys,
        "/h/.config/talvek"},
       {"keys, no home", {{"XDG_CONFIG_HOME", "/c"}}, Folder::keys, ""},
       {"pictures, a home", {{"HOME", "/h"}}, Folder::pictures, "/h/Pictures"},
