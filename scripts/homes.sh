@@ -25,9 +25,18 @@ own_home() {
   else
     eval "user_env=($QV_USER_ENV)"
   fi
-  if [ -z "${CCACHE_DIR:-}" ] && command -v ccache >/dev/null; then
-    CCACHE_DIR=$(ccache -k cache_dir)
+  # ccache's own answer, or (before the setup installs it) its default.
+  if [ -z "${CCACHE_DIR:-}" ]; then
+    if command -v ccache >/dev/null; then CCACHE_DIR=$(ccache -k cache_dir)
+    elif [ -d "$HOME/.ccache" ]; then CCACHE_DIR=$HOME/.ccache
+    else CCACHE_DIR=${XDG_CACHE_HOME:-$HOME/.cache}/ccache; fi
     export CCACHE_DIR
+  fi
+  # With the folder named, ccache reads its settings there: the user's own
+  # settings file, when there is one, stays theirs.
+  local conf=${XDG_CONFIG_HOME:-$HOME/.config}/ccache/ccache.conf
+  if [ -z "${CCACHE_CONFIGPATH:-}" ] && [ -f "$conf" ]; then
+    export CCACHE_CONFIGPATH=$conf
   fi
   export HOME="$dir" XDG_DATA_HOME="$dir/.local/share" XDG_CONFIG_HOME="$dir/.config" \
     XDG_CACHE_HOME="$dir/.cache" XDG_STATE_HOME="$dir/.local/state" XDG_PICTURES_DIR="$dir/Pictures"
