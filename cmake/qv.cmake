@@ -1,3 +1,32 @@
+# qv_test_home_env(<var> <dir> [OWN_CACHE]): the environment that gives a
+# test the home <dir> and XDG folders under it, and none of the user's own
+# folders by their overrides (an empty value counts as unset,
+# core/folders.inc). The compiler cache stays where it is (CCACHE_DIR named,
+# since the home moves); the cache folder is the tests' shared one (the GL
+# driver's compiled shaders) unless OWN_CACHE gives the home its own.
+function(qv_test_home_env var dir)
+  set(cache ${PROJECT_BINARY_DIR}/homes/cache)
+  if("OWN_CACHE" IN_LIST ARGN)
+    set(cache ${dir}/.cache)
+  endif()
+  set(env "HOME=${dir}" "XDG_DATA_HOME=${dir}/.local/share" "XDG_CONFIG_HOME=${dir}/.config"
+          "XDG_STATE_HOME=${dir}/.local/state" "XDG_PICTURES_DIR=${dir}/Pictures" "XDG_CACHE_HOME=${cache}"
+          "QORVANE_USER_DIR=" "QORVANE_SERVER_DIR=")
+  if(QV_CCACHE_DIR)
+    list(APPEND env "CCACHE_DIR=${QV_CCACHE_DIR}")
+  endif()
+  file(MAKE_DIRECTORY ${dir})
+  set(${var} "${env}" PARENT_SCOPE)
+endfunction()
+if(CCACHE_PROGRAM)
+  execute_process(COMMAND ${CCACHE_PROGRAM} -k cache_dir OUTPUT_VARIABLE QV_CCACHE_DIR
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+# QV_TEST_ENV: the home every test registered with add_test runs in (put it
+# first in a test's ENVIRONMENT); each test program's own main moves on to a
+# home of its process (tests/test_main.cpp).
+qv_test_home_env(QV_TEST_ENV ${PROJECT_BINARY_DIR}/homes/ctest)
+
 # qv_library(<name> [DIR <dir>] [SOURCES ...] [DEPS ...])
 # One static library per top folder. Without SOURCES every .cpp under DIR joins
 # it (a folder that is wholly one library); a folder split between libraries or
@@ -101,7 +130,7 @@ function(qv_tests folder)
         set(deps ${A_NET_DEPS})
       endif()
       add_executable(${exe} ${${label}} ${helpers})
-      target_link_libraries(${exe} PRIVATE ${deps} GTest::gtest GTest::gmock GTest::gtest_main)
+      target_link_libraries(${exe} PRIVATE ${deps} qv_test_main GTest::gtest GTest::gmock)
       target_compile_definitions(${exe} PRIVATE QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                  QV_BINARY_DIR="${PROJECT_BINARY_DIR}"
                                  QV_ASSET_DIR="${QV_ASSET_DIR}")
@@ -116,9 +145,14 @@ function(qv_tests folder)
       endif()
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
                            PROPERTIES LABELS ${label} COST ${cost}
-                           ENVIRONMENT "QORVANE_QUIET=1"
-                           ENVIRONMENT_MODIFICATION "QORVANE_TEST_FOLDERS=set:1"
                            WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+      # The discovery's properties lose a list's separators, so the tests'
+      # environment is set by a script of its own, read after the discovery's
+      # (the program's main then moves on to a home of its process).
+      set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_env.cmake)
+      file(WRITE ${env_file} "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES ENVIRONMENT "
+                             "\"QORVANE_QUIET=1;${QV_TEST_ENV}\")\nendif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
     endif()
   endforeach()
 endfunction()
@@ -136,6 +170,6 @@ function(qv_bench name)
     # Smoke runs take a minute or more on a software renderer: started early,
     # they never end a run alone.
     set_tests_properties(${name}_smoke PROPERTIES LABELS bench COST 60
-                         ENVIRONMENT "QORVANE_QUIET=1;QORVANE_TEST_FOLDERS=1;QV_BENCH_SMOKE=1")
+                         ENVIRONMENT "${QV_TEST_ENV};QORVANE_QUIET=1;QV_BENCH_SMOKE=1")
   endif()
 endfunction()

@@ -48,5 +48,5 @@ function(qv_window_free_check)
   add_test(NAME server_links_no_window
            COMMAND ${CMAKE_COMMAND} "-DBINARIES=${subjects_arg}" -DREADELF=${QV_READELF}
                    -P ${PROJECT_SOURCE_DIR}/cmake/check_window_free.cmake)
-  set_tests_properties(server_links_no_window PROPERTIES LABELS unit)
+  set_tests_properties(server_links_no_window PROPERTIES LABELS unit ENVIRONMENT "${QV_TEST_ENV}")
 endfunction()

@@ -1,7 +1,6 @@
 #include "core/files.hpp"
 
-#include "core/scratch_dir.hpp"
-
+#include "core/folders.hpp"
 #include "core/log.hpp"
 
 #include <fcntl.h>
@@ -57,18 +56,8 @@ bool inside(const fs::path& path, const fs::path& dir) {
   return true;
 }
 
-// Under the tests every process gets a folder of its own: a test that never
-// names one must not write into the player's save beside a running game.
-bool test_folders() {
-  const char* t = std::getenv("QORVANE_TEST_FOLDERS");
-  return t && *t && std::string_view(t) != "0";
-}
-
 fs::path default_dir() {
-  if (const char* e = std::getenv("QORVANE_USER_DIR"); e && *e) return fs::path(e);
-  if (test_folders()) return scratch_dir("qorvane") / "user";
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "qorvane";
-  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "qorvane";
+  if (fs::path dir = folders::get(folders::Folder::save); !dir.empty()) return dir;
   return fs::current_path() / "qorvane-user";
 }
 
@@ -243,12 +232,7 @@ std::optional<std::string> read_text(const fs::path& path) {
   return ss.str();
 }
 
-fs::path pictures_dir() {
-  if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p) return p;
-  if (test_folders()) return scratch_dir("qorvane") / "pictures";
-  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / "Pictures";
-  return {};
-}
+fs::path pictures_dir() { return folders::get(folders::Folder::pictures); }
 
 namespace testing {
 void crash_after_bytes(int64_t n) { g_crash_after.store(n); }

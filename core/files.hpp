@@ -9,10 +9,9 @@
 namespace qv::files {
 
 // Per-user data folder, created on first use. Chosen, in order, by
-// set_user_dir(), the QORVANE_USER_DIR environment variable, a folder of the
-// process's own under TMPDIR when QORVANE_TEST_FOLDERS is set (the tests set
-// it), $XDG_DATA_HOME/qorvane, $HOME/.local/share/qorvane, and ./qorvane-user
-// as a last resort.
+// set_user_dir(), then the save folder's rule of core/folders.inc
+// (QORVANE_USER_DIR, $XDG_DATA_HOME/qorvane, $HOME/.local/share/qorvane),
+// and ./qorvane-user as a last resort.
 std::filesystem::path user_dir();
 void set_user_dir(const std::filesystem::path& dir);  // empty: back to the default
 std::filesystem::path user_path(std::string_view name);
@@ -46,9 +45,9 @@ bool atomic_write(const std::filesystem::path& path, std::string_view data,
 
 std::optional<std::string> read_text(const std::filesystem::path& path);
 
-// The user's pictures folder (XDG_PICTURES_DIR, else the process's own under
-// QORVANE_TEST_FOLDERS, else ~/Pictures), not made here: a share that saves
-// a picture makes it. Empty without a home.
+// The user's pictures folder (XDG_PICTURES_DIR, else ~/Pictures: the rule of
+// core/folders.inc), not made here: a share that saves a picture makes it.
+// Empty without a home.
 std::filesystem::path pictures_dir();
 
 namespace testing {

@@ -1,5 +1,6 @@
 #pragma once
-// Where the server programs keep what they make, never inside the source tree:
+// Where the server programs keep what they make, never inside the source tree
+// (the rows "keys" and "server_data" of core/folders.inc):
 //   the secrets folder  ~/.config/talvek/ (nakama.env, house.json), shared by
 //                       the backend, the match server and the house runner;
 //   the data folder     $QORVANE_SERVER_DIR, else $XDG_DATA_HOME/qorvane-server,
@@ -11,25 +12,17 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "core/folders.hpp"
+
 namespace qv {
 
-inline std::filesystem::path server_secrets_dir() {
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) return {};
-  return std::filesystem::path(home) / ".config" / "talvek";
-}
+inline std::filesystem::path server_secrets_dir() { return folders::get(folders::Folder::keys); }
 
-inline std::filesystem::path server_data_dir() {
-  if (const char* d = std::getenv("QORVANE_SERVER_DIR"); d && *d) return d;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "qorvane-server";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local" / "share" / "qorvane-server";
-  return {};
-}
+inline std::filesystem::path server_data_dir() { return folders::get(folders::Folder::server_data); }
 
 // Makes `dir` and every missing parent with mode 0700: keys, accounts and
 // player ids live there. A folder already there keeps its mode. False, with

@@ -280,6 +280,12 @@ Harness::Wait Harness::_save(std::string name) {
   return Wait{*this};
 }
 
+Harness::Wait Harness::_save_next(std::string name) {
+  kind_ = Kind::SaveDraw;
+  save_name_ = std::move(name);
+  return Wait{*this};
+}
+
 void Harness::_check(bool ok, std::string_view what) {
   line(std::string("  ") + (ok ? "ok  " : "FAIL") + "  " + std::string(what));
   if (!ok) ++_ui_fail;

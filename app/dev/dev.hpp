@@ -277,6 +277,10 @@ class Harness {
   Wait _until(std::function<bool()> done, double bound = BOUND_S);
   // Three frames, then the end of the next drawn one; writes shot_dir/name.
   Wait _save(std::string name);
+  // The end of the next drawn frame: a picture of a phase that another
+  // clock ends (a server's), taken as soon as the phase is seen, so that no
+  // picture depends on how many frames a machine draws in it.
+  Wait _save_next(std::string name);
 
   // Seconds of frame time since the mode started.
   double clock() const { return clock_; }
@@ -299,6 +303,13 @@ class Harness {
   bool resume_now_ = false;
   void resume();
 };
+
+// A cut link's delay before its next attempt, set by the online probes that
+// picture it rejoining: the attempt counts down on the wall clock, which a
+// loaded machine's frames lag, so the link stays cut until the picture is
+// taken (then the probe sets the delay to 0). Below the client's own limit
+// on rejoining, so a link left so still comes back.
+inline constexpr double HOLD_BACK_S = 60.0;
 
 // ---- the root's side -------------------------------------------------------------------
 

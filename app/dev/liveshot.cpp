@@ -14,6 +14,7 @@
 #include "app/dev/dev.hpp"
 #include "app/dev/probe.hpp"
 #include "core/files.hpp"
+#include "core/folders.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
 #include "core/rng.hpp"
@@ -259,9 +260,9 @@ std::map<std::string, std::string> read_env_text(std::string_view text) {
 }
 
 std::map<std::string, std::string> read_live_env() {
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) return {};
-  const auto text = files::read_text(std::filesystem::path(home) / ".config" / "talvek" / "nakama.env");
+  const std::filesystem::path keys = folders::get(folders::Folder::keys);
+  if (keys.empty()) return {};
+  const auto text = files::read_text(keys / "nakama.env");
   return text ? read_env_text(*text) : std::map<std::string, std::string>{};
 }
 

@@ -569,7 +569,9 @@ Task run_lobbyshot(App& app, Harness& h) {
     }
   }
   if (app._has("--partyinvite")) {
-    const double now = double(clock::mono_usec()) / 1e6;
+    // Stamped an hour ahead: an invite lasts a minute of the wall clock,
+    // which a loaded machine's frames lag, and the picture must show it.
+    const double now = double(clock::mono_usec()) / 1e6 + 3600.0;
     Social::add_invite(Json{{"party", "sample"},
                             {"code", "sample-code"},
                             {"from", name_of(FRIENDS[1], english)},

@@ -341,17 +341,19 @@ Task run_netshot(App& app, Harness& h) {
   app._mm->open();
   app._mm_going = false;
   if (MenuUi* ui = app._lobby_ui()) ui->searching = app._mm.get();
-  co_await h._wait(1.2);
-  co_await h._save("net_search.png");
+  // The search and the intro end by the server's clock, however few frames
+  // a loaded machine draws in them: each picture is taken on the first frame
+  // seen in it.
+  co_await h._frames(1);
+  co_await h._save_next("net_search.png");
   for (int f = 0; f < 1200 && !online_battle(app); ++f) co_await h._frames(1);
   if (!online_battle(app)) {
     h.line(qv::format("NET no battle: screen %s, mm %s", screen_class(app), mm_words(app)));
     h.quit(1);
     co_return;
   }
-  co_await h._wait(2.0);
-  co_await h._save("net_intro.png");
-  co_await h._wait(3.2);
+  co_await h._save_next("net_intro.png");
+  co_await h._wait(5.2);  // the first card's offer, past the intro
   choose_first_card(online_battle(app));
   co_await h._wait(3.0);
   if (Seated o = online_battle(app)) {
@@ -380,9 +382,10 @@ Task run_netshot(App& app, Harness& h) {
       h.quit(1);
       co_return;
     }
-    c->_back_next = 3.0;
+    c->_back_next = HOLD_BACK_S;  // cut until its picture is taken
     co_await h._wait(1.0);
     co_await h._save("net_rejoining.png");
+    if (app._battle() && app._battle()->net == c && c->state == "rejoining") c->_back_next = 0.0;
     co_await h._until([&app, c] { return app._battle() && app._battle()->net == c && c->state == "playing"; });
     if (!app._battle() || app._battle()->net != c) {
       h.line("NET the battle went while rejoining");

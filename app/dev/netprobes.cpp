@@ -98,6 +98,11 @@ bool TrailBook::seen(std::string_view key) const {
 }
 
 std::string_view TrailBook::moment(const TrailFrame& f) const {
+  // A fight and an intro end by the server's clock, however few frames a
+  // loaded machine draws in them: their moment is the first frame seen. The
+  // states a choice of the run's own hand ends wait for it, and the hand
+  // waits for their pictures (run_trailnet): their moments come a set time
+  // in, by this game's frames.
   const std::string_view st = f.state;
   const double t = f.state_t;
   const bool paid = f.paid && f.paid->is_object() && !f.paid->empty();
@@ -106,13 +111,13 @@ std::string_view TrailBook::moment(const TrailFrame& f) const {
     bool holds;
   };
   const Rule rules[] = {
-      {"fight", st == "fight" && f.stage == STAGE_FIGHT && t > 2.5},
+      {"fight", st == "fight" && f.stage == STAGE_FIGHT},
       {"boon", st == "boon" && t > 0.6},
-      {"cage", st == "fight" && f.stage == CAGE_STAGE && t > 1.0},
+      {"cage", st == "fight" && f.stage == CAGE_STAGE},
       {"camp", st == "camp" && t > 0.5},
-      {"raid", st == "fight" && f.raider_alive && t > 2.0},
-      {f.mode_word, st == "fight" && !f.mode_word.empty() && t > 1.6},
-      {"card", st == "intro" && f.stage == LAST_STAGE && f.card_up && f.card_t > 0.6},
+      {"raid", st == "fight" && f.raider_alive},
+      {f.mode_word, st == "fight" && !f.mode_word.empty()},
+      {"card", st == "intro" && f.stage == LAST_STAGE && f.card_up},
       {"down", st == "down" && t > 0.5},
       {"end", st == "end" && t > 1.0},
       {"paid", st == "end" && paid},
@@ -265,15 +270,18 @@ Task run_arenanet(App& app, Harness& h) {
     pace.frame();
     ArenaView& s = *screen;
     const std::string& ph = s.phase;
+    // The server's clock ends the search, the intro and the landing, however
+    // few frames a loaded machine draws in them: each picture is taken on
+    // the first frame seen in its phase.
     if (shots) {
-      if (!shot_search && ph == "search" && s.phase_t > 0.4) {
+      if (!shot_search && ph == "search") {
         shot_search = true;
-        co_await h._save(prefix + "_search.png");
+        co_await h._save_next(prefix + "_search.png");
         continue;
       }
-      if (shot_search && !shot_versus && ph == "intro" && s.phase_t > 1.6) {
+      if (shot_search && !shot_versus && ph == "intro") {
         shot_versus = true;
-        co_await h._save(prefix + "_versus.png");
+        co_await h._save_next(prefix + "_versus.png");
         continue;
       }
       if (shot_search && !shot_play && ph == "play" && s.brawl && s.brawl->time > 25.0) {
@@ -282,9 +290,9 @@ Task run_arenanet(App& app, Harness& h) {
         continue;
       }
     }
-    if (ph == "land" && s.phase_t > 1.4 && !s._land_ready && s.brawl) {
+    if (ph == "land" && !s._land_ready && s.brawl) {
       s.choose_land(s.brawl->landing_spot({}));
-      if (shots) co_await h._save(prefix + "_landing.png");
+      if (shots) co_await h._save_next(prefix + "_landing.png");
       screen->land_ready();
       continue;
     }
@@ -301,9 +309,10 @@ Task run_arenanet(App& app, Harness& h) {
         h.quit(1);
         co_return;
       }
-      c->_back_next = 2.0;
+      c->_back_next = HOLD_BACK_S;  // cut until its picture is taken
       co_await h._wait(1.0);
       if (shots) co_await h._save(prefix + "_rejoining.png");
+      if (screen->net == c && c->state == "rejoining") c->_back_next = 0.0;
       continue;
     }
     if (ph == "over" && s._over_t > 5.0) break;
@@ -520,9 +529,15 @@ Task run_trailnet(App& app, Harness& h) {
       f.raider_alive = raider && raider->alive;
       f.mode_word = run.mode;
       f.card_up = ctl->_card >= 0.0;
-      f.card_t = ctl->_card;
       const std::string key(book.frame(f));
       ctl->cfg["auto_home"] = home > 0 && run.stage >= home;
+      // A state that the run's own hand ends with a choice waits for its
+      // picture: the hand is held from the state's first frame until the
+      // picture is taken, so the server's answer to the choice cannot come
+      // first, however slowly the machine draws.
+      const bool chosen_state = run.state == "boon" || run.state == "camp" || run.state == "down";
+      const bool hold = shots && chosen_state && (key == run.state || !book.seen(run.state));
+      ctl->cfg["auto"] = !hold;
 
       if (!key.empty() && shots) {
         if (key == "end") {
@@ -531,13 +546,17 @@ Task run_trailnet(App& app, Harness& h) {
           co_await h._wait(0.3);
           ctl->cfg["auto_finish"] = true;
         } else if (key == "paid") {
-          co_await h._save(prefix + "_paid.png");
+          // Held at the end for both pictures.
           ctl->cfg["auto_finish"] = false;
+          co_await h._save(prefix + "_paid.png");
           co_await h._wait(1.4);
           co_await h._save(prefix + "_paid.png");
           ctl->cfg["auto_finish"] = true;
-        } else {
+        } else if (key == "boon" || key == "camp" || key == "down") {
           co_await h._save(prefix + "_" + key + ".png");
+          ctl->cfg["auto"] = true;
+        } else {
+          co_await h._save_next(prefix + "_" + key + ".png");
         }
         if (held != app._screen) continue;  // step 3 looks again next frame
       }
@@ -554,9 +573,10 @@ Task run_trailnet(App& app, Harness& h) {
           code = 1;
           break;
         }
-        c->_back_next = 3.0;
+        c->_back_next = HOLD_BACK_S;  // cut until its picture is taken
         co_await h._wait(1.2);
         if (shots) co_await h._save(prefix + "_rejoining.png");
+        if (app._battle() == mv && c->state == "rejoining") c->_back_next = 0.0;
         std::function<bool()> back = [&app, mv, c] { return app._battle() != mv || c->state != "rejoining"; };
         co_await h._until(back, 30.0);
         if (app._battle() == mv && c->state == "rejoining") {
@@ -582,11 +602,10 @@ Task run_trailnet(App& app, Harness& h) {
         co_await h._wait(4.0);
         if (shots) co_await h._save(prefix + "_closed.png");
         app._try_return();
-        if (shots) {
-          co_await h._wait(0.4);
-          co_await h._save(prefix + "_return.png");
-        }
+        // The way back is the server's to time: its picture is the first
+        // frame of the battle screen back (or the lobby, when none came).
         for (int i = 0; i < 600 && !app._battle(); ++i) co_await h._frames(1);
+        if (shots) co_await h._save_next(prefix + "_return.png");
         const MatchView* b = app._battle();
         const bool in = b && b->net && b->trail.is_object() && !b->trail.empty();
         h.line(qv::format("TRAILNET closed at %.0f s of the run, back in it: %s", book.last().seconds, tf(in)));

@@ -19,7 +19,7 @@ namespace qv::dev {
 struct TrailFrame {
   int stage = 0;
   std::string_view state;  // the run's state word
-  double state_t = 0.0;    // seconds in it
+  double state_t = 0.0;    // seconds in it, by this game's frames
   std::string_view outcome;
   double rtt_ms = -1.0;             // the connection's ping
   std::span<const double> choices;  // the controller's choice round trips, s
@@ -35,7 +35,6 @@ struct TrailFrame {
   bool raider_alive = false;
   std::string_view mode_word;  // the stage's mode, "" for none
   bool card_up = false;        // the last stage's title card is showing
-  double card_t = 0.0;         // for how long
 };
 
 class TrailBook {

@@ -14,7 +14,7 @@ namespace {
 using dev::TrailBook;
 using dev::TrailFrame;
 
-TrailFrame at(int stage, std::string_view state, double t) {
+TrailFrame at(int stage, std::string_view state, double t = 0.0) {
   TrailFrame f;
   f.stage = stage;
   f.state = state;
@@ -35,27 +35,23 @@ TEST(TrailBook, EachMomentIsMarkedOnceByTheFirstRuleThatHolds) {
     return f;
   };
   const std::vector<Case> cases = {
-      {"a fight at stage 2, long enough", at(2, "fight", 2.6), "fight"},
-      {"a fight at stage 2, too soon", at(2, "fight", 2.4), ""},
+      // A fight's or an intro's moment on its first frame: the server's
+      // clock ends them however few frames a loaded machine draws.
+      {"a fight at stage 2", at(2, "fight"), "fight"},
       {"a fight at stage 3 is no fight shot", at(3, "fight", 5.0), ""},
-      {"a boon offer", at(3, "boon", 0.7), "boon"},
-      {"the cage stage", at(TrailBook::CAGE_STAGE, "fight", 1.1), "cage"},
-      {"a camp", at(5, "camp", 0.6), "camp"},
-      {"a live raider", with(at(9, "fight", 2.1), [](TrailFrame& f) { f.raider_alive = true; }), "raid"},
-      {"a stage with a mode", with(at(4, "fight", 1.7), [](TrailFrame& f) { f.mode_word = "survive"; }), "survive"},
-      {"the last stage's card",
-       with(at(TrailBook::LAST_STAGE, "intro", 0.1),
-            [](TrailFrame& f) {
-              f.card_up = true;
-              f.card_t = 0.7;
-            }),
+      {"the cage stage", at(TrailBook::CAGE_STAGE, "fight"), "cage"},
+      {"a live raider", with(at(9, "fight"), [](TrailFrame& f) { f.raider_alive = true; }), "raid"},
+      {"a stage with a mode", with(at(4, "fight"), [](TrailFrame& f) { f.mode_word = "survive"; }), "survive"},
+      {"the last stage's card", with(at(TrailBook::LAST_STAGE, "intro"), [](TrailFrame& f) { f.card_up = true; }),
        "card"},
-      {"the card on another stage", with(at(19, "intro", 0.1), [](TrailFrame& f) {
-         f.card_up = true;
-         f.card_t = 0.7;
-       }),
-       ""},
+      {"the last stage's intro without its card", at(TrailBook::LAST_STAGE, "intro"), ""},
+      {"the card on another stage", with(at(19, "intro"), [](TrailFrame& f) { f.card_up = true; }), ""},
+      // The states the run's own choice ends, a set time in.
+      {"a boon offer", at(3, "boon", 0.7), "boon"},
+      {"a boon offer, too soon", at(3, "boon", 0.5), ""},
+      {"a camp", at(5, "camp", 0.6), "camp"},
       {"down", at(8, "down", 0.6), "down"},
+      {"down, too soon", at(8, "down", 0.4), ""},
       {"the end", at(8, "end", 1.1), "end"},
       {"the end, paid: the end shot comes first", with(at(8, "end", 1.1), [&](TrailFrame& f) { f.paid = &paid; }),
        "end"},

@@ -255,6 +255,35 @@ TEST(DevHarness, APictureRunDrawsTheWorldOnlyInTheFramesOfItsPictures) {
   std::filesystem::remove_all(c.h.shot_dir);
 }
 
+// A phase that a server's clock ends is pictured on the next frame drawn,
+// not four frames on: a loaded machine may draw no more in it.
+dev::Task save_next(dev::Harness& h, bool& past) {
+  co_await h._save_next("n.png");
+  past = true;
+  h.quit(0);
+}
+
+TEST(DevHarness, ASaveOfTheNextFrameTakesTheNextFrameDrawn) {
+  Capture c;
+  c.h.shot_dir = std::filesystem::temp_directory_path() / "qv_dev_test_save_next";
+  std::vector<std::filesystem::path> grabbed;
+  c.h.io.grab = [&](const std::filesystem::path& p) {
+    grabbed.push_back(p);
+    return true;
+  };
+  bool past = false;
+  c.h.run(save_next(c.h, past));
+  EXPECT_TRUE(c.h.wants_world());
+  c.h.drawn();
+  ASSERT_EQ(grabbed.size(), 1u) << "the first frame drawn after the ask";
+  EXPECT_EQ(grabbed[0], c.h.shot_dir / "n.png");
+  EXPECT_FALSE(past);
+  c.h.frame(1.0 / 60);
+  EXPECT_TRUE(past);
+  EXPECT_TRUE(c.h.over());
+  std::filesystem::remove_all(c.h.shot_dir);
+}
+
 dev::Task one_save(dev::Harness& h) {
   co_await h._save("b.png");
   h.quit(0);

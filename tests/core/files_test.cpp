@@ -36,10 +36,12 @@ TEST_F(FilesTest, UserDirIsCreatedOnFirstUse) {
   EXPECT_EQ(qv::files::user_path("profile.json"), dir / "user" / "profile.json");
 }
 
-// The folders a process falls back on when none is named: the player's own
-// under a home, one of the process's own under the tests; the pictures
-// folder is only looked up, never made, until a picture is saved.
-TEST_F(FilesTest, DefaultFoldersAndThePicturesFolderLeaveTheHomeAlone) {
+// The folders a process falls back on when none is named, by the one rule of
+// core/folders.inc: the player's own under the home, whatever switch a
+// player may have set (no test switch moves the save, nor removes it at the
+// end); the pictures folder is only looked up, never made, until a picture
+// is saved.
+TEST_F(FilesTest, DefaultFoldersFollowTheOneRuleAndLeaveTheHomeAlone) {
   const fs::path home = dir / "home";
   fs::create_directories(home);
   struct Env {
@@ -47,35 +49,63 @@ TEST_F(FilesTest, DefaultFoldersAndThePicturesFolderLeaveTheHomeAlone) {
     std::string old;
     bool had;
   };
+  const char* const vars[] = {"HOME", "XDG_DATA_HOME", "XDG_PICTURES_DIR", "QORVANE_USER_DIR", "QORVANE_TEST_FOLDERS"};
   std::vector<Env> saved;
-  for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_PICTURES_DIR", "QORVANE_USER_DIR", "QORVANE_TEST_FOLDERS"}) {
+  for (const char* v : vars) {
     const char* o = std::getenv(v);
     saved.push_back({v, o ? o : "", o != nullptr});
   }
-  ::setenv("HOME", home.c_str(), 1);
-  for (const char* v : {"XDG_DATA_HOME", "XDG_PICTURES_DIR", "QORVANE_USER_DIR"}) ::unsetenv(v);
   struct Case {
-    const char* test_folders;  // null: unset
-    bool in_home;
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> env;  // set; the others unset
+    fs::path user, pictures;
   };
-  for (const Case& c : {Case{nullptr, true}, Case{"0", true}, Case{"1", false}}) {
-    SCOPED_TRACE(c.test_folders ? c.test_folders : "unset");
-    if (c.test_folders) ::setenv("QORVANE_TEST_FOLDERS", c.test_folders, 1);
-    else ::unsetenv("QORVANE_TEST_FOLDERS");
+  const std::vector<Case> cases = {
+      {"a home alone", {}, home / ".local" / "share" / "qorvane", home / "Pictures"},
+      {"an old test switch moves nothing",
+       {{"QORVANE_TEST_FOLDERS", "1"}},
+       home / ".local" / "share" / "qorvane",
+       home / "Pictures"},
+      {"the data and pictures variables",
+       {{"XDG_DATA_HOME", (dir / "data").string()}, {"XDG_PICTURES_DIR", (dir / "pics").string()}},
+       dir / "data" / "qorvane",
+       dir / "pics"},
+      {"the save's override wins",
+       {{"QORVANE_USER_DIR", (dir / "over").string()}, {"XDG_DATA_HOME", "x"}},
+       dir / "over",
+       home / "Pictures"},
+      {"an empty override counts as none",
+       {{"QORVANE_USER_DIR", ""}},
+       home / ".local" / "share" / "qorvane",
+       home / "Pictures"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* v : vars) ::unsetenv(v);
+    ::setenv("HOME", home.c_str(), 1);
+    for (const auto& [k, v] : c.env) ::setenv(k, v.c_str(), 1);
     qv::files::set_user_dir({});
-    const fs::path user = qv::files::user_dir(), pictures = qv::files::pictures_dir();
-    const auto under = [](const fs::path& p, const fs::path& root) {
-      const std::string a = p.lexically_normal().string(), b = root.lexically_normal().string();
-      return a.compare(0, b.size(), b) == 0;
-    };
-    EXPECT_EQ(under(user, home), c.in_home) << user;
-    EXPECT_EQ(under(pictures, home), c.in_home) << pictures;
-    if (c.in_home) {
-      EXPECT_EQ(user, home / ".local" / "share" / "qorvane");
-      EXPECT_EQ(pictures, home / "Pictures");
-    }
-    EXPECT_FALSE(fs::exists(pictures)) << "looked up, not made";
+    EXPECT_EQ(qv::files::user_dir(), c.user);
+    EXPECT_EQ(qv::files::pictures_dir(), c.pictures);
+    EXPECT_FALSE(fs::exists(c.pictures)) << "looked up, not made";
   }
+  // A process that ends leaves the save folder where it was.
+  ::unsetenv("QORVANE_TEST_FOLDERS");
+  ::unsetenv("QORVANE_USER_DIR");
+  ::unsetenv("XDG_DATA_HOME");
+  ::setenv("HOME", home.c_str(), 1);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("QORVANE_TEST_FOLDERS", "1", 1);
+    qv::files::set_user_dir({});
+    const bool ok = qv::files::atomic_write(qv::files::user_path("profile.json"), "{}");
+    std::exit(ok ? 0 : 1);  // the exit handlers run
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(fs::exists(home / ".local" / "share" / "qorvane" / "profile.json"));
   fs::remove_all(home / ".local");
   qv::files::set_user_dir(dir / "user");
   for (const Env& e : saved) {

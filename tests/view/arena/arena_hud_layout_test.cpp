@@ -422,9 +422,15 @@ TEST(ArenaHudLayout, KnightsTagsKeepOffTheMapTheFeedAndTheButtons) {
         const DrawItem* name = f.text(k->name);
         ASSERT_NE(name, nullptr) << "the knight's name shows";
         const Rect ink = inked(*name);
-        if (w == MAP) EXPECT_FALSE(meets(ink, map)) << where(ink) << " on the map " << where(map);
-        if (w == FEED) EXPECT_FALSE(meets(ink, feed)) << where(ink) << " on the feed " << where(feed);
-        if (w == ATTACK) EXPECT_FALSE(meets(ink, attack, 106.0f)) << where(ink) << " on the attack button";
+        if (w == MAP) {
+          EXPECT_FALSE(meets(ink, map)) << where(ink) << " on the map " << where(map);
+        }
+        if (w == FEED) {
+          EXPECT_FALSE(meets(ink, feed)) << where(ink) << " on the feed " << where(feed);
+        }
+        if (w == ATTACK) {
+          EXPECT_FALSE(meets(ink, attack, 106.0f)) << where(ink) << " on the attack button";
+        }
       }
   T::set_lang("en");
 }

@@ -168,8 +168,11 @@ TEST(ArenaResults, TheRowsFacesStayInsideTheirRoundedEnds) {
     }
     EXPECT_GT(faces, 0);
     // The face's own corners are rounded: its top row is narrower than its middle.
-    for (std::size_t ri = 0; ri < rows.size(); ++ri)
-      if (widest[ri] > 0.0f) EXPECT_LT(top_w[ri], widest[ri] - 1.0f) << "row " << ri << " has a square face";
+    for (std::size_t ri = 0; ri < rows.size(); ++ri) {
+      if (widest[ri] > 0.0f) {
+        EXPECT_LT(top_w[ri], widest[ri] - 1.0f) << "row " << ri << " has a square face";
+      }
+    }
   }
 }
 

@@ -134,8 +134,11 @@ TEST_F(MenuRender, HomeScreens) {
           const Rect pill = pills[0], words = today[0]->bounds;
           EXPECT_TRUE(words.x >= pill.x + 3 && words.right() <= pill.right() - 3)
               << "words " << words.x << ".." << words.right() << " in a pill " << pill.x << ".." << pill.right();
-          for (const DrawItem& it : rec.items())
-            if (it.kind == DrawItem::Kind::Arc) EXPECT_FALSE(meet(it.bounds, pill)) << "a padlock's shackle on the tag";
+          for (const DrawItem& it : rec.items()) {
+            if (it.kind == DrawItem::Kind::Arc) {
+              EXPECT_FALSE(meet(it.bounds, pill)) << "a padlock's shackle on the tag";
+            }
+          }
         });
   // After one guided match: the spotlight on the fighters tile.
   shoot("home_spotlight", false, [](MenuUi&) {
