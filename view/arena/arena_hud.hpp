@@ -501,8 +501,8 @@ class ArenaHud : public ArenaHudApi {
   void _draw_count(Canvas& c);
   void _draw_banner(Canvas& c);
   // The banner's plate and words by its age: the plate fades in (at
-  // BANNER_PLATE_IN a second) and is opaque before the words begin, and
-  // the words are gone before it fades out.
+  // BANNER_PLATE_IN a second) and is opaque before the words begin; at the
+  // end plate and words fade out together (at BANNER_TEXT_IN a second).
   static constexpr double BANNER_PLATE_IN = 16.0, BANNER_TEXT_IN = 8.0;
   struct BannerFade {
     float plate = 0.0f, text = 0.0f;

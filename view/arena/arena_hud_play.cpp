@@ -17,12 +17,16 @@
 #include "view/arena/arena_hud_paint.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/art/unit_view.hpp"
+#include "view/battle/hud.hpp"
 
 namespace qv {
 
 namespace {
 
 constexpr Color BACKING = Color::rgb(0x1E120C);
+// Every plate of the play layer as opaque as the squad battle's: nothing of
+// the world reads through it.
+constexpr float PLATE_A = Hud::PLATE_A;
 using arena_paint::clamp01;
 
 using arena_paint::inked_w;
@@ -414,7 +418,7 @@ void ArenaHud::_hint_line(Canvas& c, float top, float h, std::string_view text, 
   // On the warnings' plate, over the world's names and bubbles; the numbers keep off it.
   const Rect plate = _warn_plate(top + h * 0.5f, text, px, outline);
   _plate_boxes.push_back(plate);
-  Ui::plate(c, plate, 0.9f);
+  Ui::plate(c, plate, PLATE_A);
   Ui::put(c, {size.x * 0.5f - room * 0.5f, top, room, h}, text, px, col, outline, true);
 }
 
@@ -489,7 +493,7 @@ void ArenaHud::_draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me)
   if (me->down) {
     c.fill_rect({0, 0, size.x, size.y}, Color(0.35f, 0.02f, 0.02f, float(0.14 + 0.08 * std::sin(5.0 * _clock))));
     const std::string_view crawl = T::t(me->lift > 0.0 ? "ar_being_lifted" : "ar_crawl");
-    Ui::plate(c, _warn_plate(size.y * 0.62f + 20.0f, crawl, 28, 7.0f), 0.9f);
+    Ui::plate(c, _warn_plate(size.y * 0.62f + 20.0f, crawl, 28, 7.0f), PLATE_A);
     Ui::put(c, {0, size.y * 0.62f, size.x, 40}, crawl, 28, Color::rgb(0xFFB0A0), 7, true);
     Ui::put(c, {0, size.y * 0.62f + 40, size.x, 30}, _said(S_BLEED_ME, T::t("ar_bleed"), whole_up(b.bleed_left(me->idx))),
             22, Ui::CREAM, 5, false, Ui::font());
@@ -498,7 +502,7 @@ void ArenaHud::_draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me)
   const Brawl::Hero* m = b.hero(view->mate());
   if (m && m->alive && m->down && m->unit && (m->unit->pos - me->unit->pos).length() < Brawl::LIFT_R + 2.5) {
     const std::string_view lift = T::t(m->lift > 0.0 ? "ar_lifting" : "ar_lift_hint");
-    Ui::plate(c, _warn_plate(size.y * 0.66f + 20.0f, lift, 26, 6.0f), 0.9f);
+    Ui::plate(c, _warn_plate(size.y * 0.66f + 20.0f, lift, 26, 6.0f), PLATE_A);
     Ui::put(c, {0, size.y * 0.66f, size.x, 40}, lift, 26, Color::rgb(0x9CF5C0), 6, true);
   }
 }
@@ -515,7 +519,7 @@ void ArenaHud::_draw_coaching(Canvas& c) {
   // A line whose ink ends at `right`: the right-hand lines lean on the buttons.
   // Each line on a plate: it stands over the world, a team-mate's name among it.
   auto plated = [&](const Rect& r, float ink_w, float alpha) {
-    Ui::plate(c, {r.center().x - ink_w * 0.5f - 12.0f, r.y - 1.0f, ink_w + 24.0f, r.h + 2.0f}, 0.85f * alpha);
+    Ui::plate(c, {r.center().x - ink_w * 0.5f - 12.0f, r.y - 1.0f, ink_w + 24.0f, r.h + 2.0f}, PLATE_A * alpha);
   };
   auto lean = [&](float y, float h, std::string_view text, int px, Color col, float outline) {
     const float w = Ui::ink(Ui::font_for(px), text, px).w + 2.0f * outline + 2.0f;
@@ -578,11 +582,10 @@ Rect ArenaHud::_banner_plate() const {
 }
 
 ArenaHud::BannerFade ArenaHud::banner_fade(double age) {
-  // The plate is whole before the words come in and after they have gone,
-  // so nothing of the world shows through it under them.
-  const double left = BANNER_LIFE - age;
-  return {clamp01(BANNER_PLATE_IN * age) * clamp01(BANNER_PLATE_IN * left),
-          clamp01(BANNER_TEXT_IN * age - 1.0) * clamp01(BANNER_TEXT_IN * left - 1.0)};
+  // The plate is whole before the words come in; at the end both fade out
+  // together, so no empty plate is left behind the words.
+  const float out = clamp01(BANNER_TEXT_IN * (BANNER_LIFE - age));
+  return {clamp01(BANNER_PLATE_IN * age) * out, clamp01(BANNER_TEXT_IN * age - 1.0) * out};
 }
 
 void ArenaHud::_draw_banner(Canvas& c) {
@@ -591,8 +594,11 @@ void ArenaHud::_draw_banner(Canvas& c) {
   const float y = _banner_y();
   const int px = _banner_px();
   const Scaled s(c, {size.x * 0.5f, y}, 0.85f + 0.2f * Ui::spring(float(1.6 * _banner_age)));
-  // The warnings' plate under it: a pale or brick colour reads on it over any ground.
-  Ui::plate(c, _banner_plate(), a.plate);
+  // The warnings' plate under it: a pale or brick colour reads on it over any
+  // ground. Its shadow fades with it.
+  const Rect plate = _banner_plate();
+  Ui::shadow(c, plate, plate.h * 0.5f, 5.0f, 0.3f * a.plate);
+  Ui::nine(c, "plate", plate, Color::white().with_alpha(PLATE_A * a.plate));
   if (a.text > 0.0f)
     Ui::put(c, {size.x * 0.5f - 500, y - 26, 1000, 56}, _banner, px, _banner_col.with_alpha(a.text), 8, true);
 }

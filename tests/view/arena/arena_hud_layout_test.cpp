@@ -21,6 +21,7 @@
 #include "ui/ui.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
+#include "view/battle/hud.hpp"
 
 namespace qv {
 namespace {
@@ -263,8 +264,10 @@ TEST(ArenaHudLayout, TheStormWarningStandsOnItsPlateOverTheWorldsLabels) {
       bool plate = false;
       for (std::size_t i = std::max(name, bubble) + 1; i < warn; ++i) {
         const Rect& p = items[i].bounds;
-        plate |= items[i].kind == K::NinePatch && p.x <= ink.x && p.right() >= ink.right() && p.y <= ink.y + 4.0f &&
-                 p.bottom() >= ink.bottom() - 4.0f;
+        const bool under = items[i].kind == K::NinePatch && p.x <= ink.x && p.right() >= ink.right() &&
+                           p.y <= ink.y + 4.0f && p.bottom() >= ink.bottom() - 4.0f;
+        if (under) EXPECT_GE(items[i].color.a, Hud::PLATE_A) << "nothing of the world reads through it";
+        plate |= under;
       }
       EXPECT_TRUE(plate) << "no plate under the warning " << where(ink);
     }
