@@ -745,6 +745,9 @@ void ArenaHud::_draw_net_state(Canvas& c) {
   else if (told == LinkTold::lost) told = LinkTold::nothing;
   if (told == LinkTold::nothing) return;
   const bool lost = told == LinkTold::lost;
+  // The banner tells the loss first, in the same words; the panel says it
+  // once the banner has gone, not a second time beneath it.
+  if (lost && _banner_age <= BANNER_LIFE && _banner == T::t("net_lost")) return;
   const Rect p{size.x * 0.5f - 330.0f, size.y * 0.36f - 70.0f, 660.0f, 140.0f};
   Ui::shadow(c, p, 30.0f, 8.0f, 0.4f);
   c.round_box(p, 22.0f, Color(0.1f, 0.06f, 0.04f, 0.88f), Ui::INK, 3.0f);

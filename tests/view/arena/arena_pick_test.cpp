@@ -748,6 +748,19 @@ TEST(ArenaNetPanel, OnlyOnlineBeforeTheEndWhileRejoiningOrLost) {
     EXPECT_EQ(rc.texts(T::t("net_rejoining")).size(), 1u);
     EXPECT_EQ(rc.texts(T::t("ar_net_bot")).size(), refused ? 0u : 1u);
   }
+  // A rejoin given up: the banner says so, then the panel; never both at once.
+  c->state = "failed";
+  c->back_refused = 0;
+  h.av->net_lost = true;
+  h.av->phase = "play";
+  hud->banner(std::string(T::t("net_lost")), Color::rgb(0xFFB36A));
+  for (const double age : {0.3, 1.2, 2.3, ArenaHud::BANNER_LIFE + 0.1, 6.0}) {
+    SCOPED_TRACE(age);
+    hud->_banner_age = age;
+    rc.clear();
+    hud->draw(rc, {1280.0f, 720.0f});
+    EXPECT_EQ(rc.texts(T::t("net_lost")).size(), 1u);
+  }
   // Offline nothing shows, whatever the flags.
   h.av->net = nullptr;
   h.av->net_lost = true;
