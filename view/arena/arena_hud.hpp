@@ -37,6 +37,8 @@ class ArenaHud : public ArenaHudApi {
   static constexpr Face face_of(std::string_view id) { return FighterFaces::face_of(id); }
 
   static constexpr float JOY_R = 96.0f, AIM_R = 110.0f, AIM_DEAD = 0.28f;
+  // The stick's drawn ring (4 wide) round its reach.
+  static constexpr float JOY_RING = JOY_R + 8.0f;
   static constexpr double BANNER_LIFE = 2.4;
   static constexpr std::size_t NUMBERS = 40, FEED = 4, DIRS = 6;
   static constexpr double MERGE_FOR = 1.5, MERGE = 0.5;

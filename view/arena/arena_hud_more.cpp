@@ -157,7 +157,7 @@ std::size_t ArenaHud::_button_discs(const Brawl& b, const Brawl::Hero* me, std::
   std::size_t n = 0;
   if (!view || !me || _result != -2) return n;
   if (me->alive || !b.last_mode()) {
-    out[n++] = {_joy_touch != -1 ? _joy_origin : _joy_rest(), JOY_R + 8.0f};
+    out[n++] = {_joy_touch != -1 ? _joy_origin : _joy_rest(), JOY_RING};
     out[n++] = {_attack_at(), 106.0f};  // the ammo arcs
     out[n++] = {_super_at(), 64.0f * 1.37f};
     out[n++] = {_roll_at(), 50.0f};
@@ -245,7 +245,7 @@ Vec2 ArenaHud::_slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> pa
 std::array<Rect, 3> ArenaHud::_pointer_boxes(const Brawl& b, const Rect& lines) const {
   std::array<Rect, 3> out{};
   out[0] = lines;
-  if (b.last_mode()) out[1] = {MINIMAP.x - 4.0f, MINIMAP.y - 4.0f, MINIMAP.w + 8.0f, MINIMAP.h + 8.0f};
+  out[1] = _map_frame(b);  // the minimap, or the yard map of a gems battle
   if (!_feed.empty()) {
     const Rect first = _feed_row(0), last = _feed_row(int(_feed.size()) - 1);
     out[2] = {first.x, first.y, first.w, last.bottom() - first.y};

@@ -256,7 +256,14 @@ void ArenaHud::_draw_card(Canvas& c, int i) {
   Scaled s(c, r.center(), k);
   Ui::card(c, r, picked ? Ui::GOLD : Ui::RARITY[std::size_t(rarity)]);
   _art_crop(c, id, {r.x + 7.0f, r.y + 7.0f, r.w - 14.0f, r.h - 51.0f}, owned ? Color::white() : LOCKED_TINT);
-  Ui::put(c, {r.x + 4.0f, r.bottom() - 38.0f, r.w - 8.0f, 30.0f}, T::unit_name(id), 20,
+  // In the band between the face and the frame's inner rim (16 in), a size
+  // smaller where the name with its outline would not fit.
+  const std::string_view name = T::unit_name(id);
+  int px = 20;
+  for (Rect ink = Ui::ink(Ui::font(), name, px); px > 15 && (ink.h + 8.0f > 28.0f || ink.w + 8.0f > r.w - 8.0f);
+       ink = Ui::ink(Ui::font(), name, px))
+    --px;
+  Ui::put(c, {r.x + 4.0f, r.bottom() - 44.0f, r.w - 8.0f, 28.0f}, name, px,
           owned ? Ui::CREAM : rgb(0xA89C8E), 4.0f);
   if (!owned) {
     // A padlock: a half-ring shackle over a body with a keyhole.

@@ -542,7 +542,8 @@ void ArenaHud::_draw_coaching(Canvas& c) {
     if (duo && above.center().y - ink.h * 0.5f - 5.0f < plate.bottom()) {
       // The partner plate stands over the stick: the line goes beside the stick instead.
       const Vec2 joy = _joy_rest();
-      const Rect beside{joy.x + JOY_R + 16.0f, joy.y - 15.0f, ink.w + 12.0f, 30};
+      // Its plate (11 wider than the line each side) stands 12 clear of the stick's ring.
+      const Rect beside{joy.x + JOY_RING + 2.0f + 12.0f + 11.0f, joy.y - 15.0f, ink.w + 12.0f, 30};
       plated(beside, ink.w + 10.0f, k);
       Ui::put(c, beside, move, 24, Ui::CREAM.with_alpha(k), 5);
     } else {

@@ -337,8 +337,8 @@ void ArenaHud::_draw_hand(Canvas& c, const Brawl::Hero& me) {
   const bool alive = me.alive && !me.down;
   // Move stick.
   const Vec2 jc = _joy_touch != -1 ? _joy_origin : _joy_rest();
-  c.circle(jc, JOY_R + 8, Color(0, 0, 0, 0.18f));
-  c.circle_line(jc, JOY_R + 8, Color::white().with_alpha(0.35f), 4);
+  c.circle(jc, JOY_RING, Color(0, 0, 0, 0.18f));
+  c.circle_line(jc, JOY_RING, Color::white().with_alpha(0.35f), 4);
   c.circle(jc + _knob, 44, Color::white().with_alpha(_joy_touch != -1 ? 0.5f : 0.28f));
   // Attack.
   {

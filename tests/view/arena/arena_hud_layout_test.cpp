@@ -518,6 +518,10 @@ TEST(ArenaHudLayout, TheMoveLineClearsTheDuoPartnerPlate) {
         }
         EXPECT_FALSE(meets(ink, f.hud->_joy_rest(), ArenaHud::JOY_R + 8.0f)) << where(ink);
         EXPECT_GE(ink.x, 0.0f);
+        // Its plate keeps clear of the stick's ring too.
+        for (const DrawItem* p : f.c.of(K::NinePatch))
+          if (p->bounds.contains(line->bounds.center()))
+            EXPECT_FALSE(meets(p->bounds, f.hud->_joy_rest(), ArenaHud::JOY_RING + 2.0f + 6.0f)) << where(p->bounds);
         if (f.b().duo) {
           // The plate's own line stands inside it in both languages.
           const DrawItem* who = nullptr;
@@ -761,6 +765,47 @@ std::vector<Brawl::Hero*> lone_foes(Layout& f, std::size_t n, Vec2 sz) {
   f.hud->fell(foes[0]->idx, foes[1]->idx, true);
   f.hud->fell(foes[1]->idx, foes[2]->idx, true);
   return foes;
+}
+
+// In a gems battle a team-mate off screen to the upper left gets a pointer
+// beside the yard map, never under it.
+TEST(ArenaHudLayout, AMatesPointerKeepsOffTheYardMap) {
+  int near_map = 0;
+  for (const Vec2 sz : SIZES) {
+    const Trace tr("gems", sz, "ar");
+    SCOPED_TRACE(tr.s);
+    T::set_lang("ar");
+    Layout f("gems", "", sz);
+    ASSERT_TRUE(f.h.run_into_play(60));
+    Brawl& b = f.b();
+    Brawl::Hero& me = f.me();
+    Brawl::Hero* mate = nullptr;
+    for (auto& x : b.heroes)
+      if (x->is_knight() && x->idx != me.idx) {
+        if (!mate && x->team == me.team) mate = x.get();
+        else x->alive = false;
+      }
+    ASSERT_NE(mate, nullptr);
+    f.hud->size = sz;
+    const Rect map = f.hud->_map_frame(b);
+    ASSERT_FALSE(map.empty());
+    for (int deg = 180; deg < 300; deg += 2) {
+      const float a = float(deg) * m::PI_F / 180.0f;
+      for (const float far : {14.0f, 20.0f, 28.0f}) {
+        mate->unit->pos = me.unit->pos + Vec2{std::cos(a), std::sin(a)} * far;
+        f.c.clear();
+        f.hud->_draw_arrows(f.c, b, &me, f.hud->_top_lines(b));
+        for (const DrawItem* it : f.c.of(K::Circle))
+          if (std::abs(it->radius - 19.0f) < 0.01f && it->color == Ui::INK) {
+            const Vec2 at = it->bounds.center();
+            EXPECT_FALSE(meets(map, at, 19.0f)) << "pointer at " << at.x << ", " << at.y << " for " << deg;
+            near_map += meets(Rect{map.x - 40.0f, map.y - 40.0f, map.w + 80.0f, map.h + 80.0f}, at, 19.0f);
+          }
+      }
+    }
+  }
+  EXPECT_GT(near_map, 0) << "no pointer came by the yard map";
+  T::set_lang("en");
 }
 
 // Several knights off screen the same way get pointers that do not sit on

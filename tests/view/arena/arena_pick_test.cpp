@@ -425,6 +425,34 @@ TEST(ArenaPickPress, GemsHasNoSlotAndBackKeepsOnlyTheOath) {
   EXPECT_EQ(p.hud->_pick, "naffat");
 }
 
+// Every card's name, outline and all, stands in the band under the face and
+// clear of the frame's inner rim (16 in from the card's edge), in both
+// languages at the usual window and a wide phone.
+TEST(ArenaPickDraw, CardNamesStandClearOfTheCardsRim) {
+  for (const Vec2 sz : {Vec2{1280.0f, 720.0f}, Vec2{1600.0f, 720.0f}})
+    for (const char* lang : {"en", "ar"}) {
+      SCOPED_TRACE(std::string(lang) + " " + std::to_string(int(sz.x)));
+      T::set_lang(lang);
+      Pick p("gems");
+      p.hud->size = sz;
+      p.draw();
+      for (int i = 0; i < int(Brawl::ORDER.size()); ++i) {
+        Rect card = p.hud->_card_rect(i);
+        if (Brawl::ORDER[std::size_t(i)] == p.hud->_pick) {  // the picked card stands 1.06 times larger
+          const Vec2 m = card.center();
+          card = {m.x - 0.53f * card.w, m.y - 0.53f * card.h, 1.06f * card.w, 1.06f * card.h};
+        }
+        const auto names = p.c.texts(T::unit_name(Brawl::ORDER[std::size_t(i)]));
+        ASSERT_FALSE(names.empty()) << i;
+        const DrawItem& t = *names.front();
+        EXPECT_LE(t.bounds.bottom() + t.width, card.bottom() - 16.0f) << Brawl::ORDER[std::size_t(i)];
+        EXPECT_GE(t.bounds.y - t.width, card.bottom() - 51.0f) << "under the face";
+        EXPECT_LE(t.bounds.w, card.w - 8.0f) << "within the card";
+      }
+    }
+  T::set_lang("en");
+}
+
 TEST(ArenaPickDraw, OfflineOnlineAndTheRecord) {
   struct Case {
     const char* mode;
