@@ -263,8 +263,7 @@ void ArenaHud::_draw_card(Canvas& c, int i) {
   for (Rect ink = Ui::ink(Ui::font(), name, px); px > 15 && (ink.h + 8.0f > 28.0f || ink.w + 8.0f > r.w - 8.0f);
        ink = Ui::ink(Ui::font(), name, px))
     --px;
-  Ui::put(c, {r.x + 4.0f, r.bottom() - 44.0f, r.w - 8.0f, 28.0f}, name, px,
-          owned ? Ui::CREAM : rgb(0xA89C8E), 4.0f);
+  Ui::put(c, {r.x + 4.0f, r.bottom() - 44.0f, r.w - 8.0f, 28.0f}, name, px, owned ? Ui::CREAM : rgb(0xA89C8E), 4.0f);
   if (!owned) {
     // A padlock: a half-ring shackle over a body with a keyhole.
     const Vec2 at{r.center().x, r.y + 58.0f};

@@ -15,8 +15,8 @@
 #include "ui/ui.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
-#include "view/battle/hud.hpp"
 #include "view/art/unit_view.hpp"
+#include "view/battle/hud.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {
@@ -279,7 +279,8 @@ TEST(ArenaHudFrameDispatch, TheBannersPlateAndWordsEndTogether) {
     if (words > 0.0f) {
       ++seen;
       ASSERT_NE(plate, nullptr) << age;
-      EXPECT_GE(under, Hud::PLATE_A * std::min(1.0f, words) - 1e-3f) << "at " << age << " s the words' alpha is " << words;
+      EXPECT_GE(under, Hud::PLATE_A * std::min(1.0f, words) - 1e-3f)
+          << "at " << age << " s the words' alpha is " << words;
     }
     if (age > 0.5 * ArenaHud::BANNER_LIFE && under > 1e-3f)
       EXPECT_NEAR(under / Hud::PLATE_A, words, 0.02f) << "an empty plate at " << age << " s";

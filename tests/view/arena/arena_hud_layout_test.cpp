@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/image/image.hpp"
 #include "text/text.hpp"
+#include "ui/mark_placer.hpp"
 #include "ui/ui.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
@@ -277,7 +280,7 @@ TEST(ArenaHudLayout, TheStormWarningStandsOnItsPlateOverTheWorldsLabels) {
 // Damage numbers over a knight by the player, in the storm, under its
 // warning: each keeps off the knights' names, the warning's plate and the
 // other numbers.
-TEST(ArenaHudLayout, DamageNumbersKeepOffTagsPlatesAndEachOther) {
+TEST(ArenaHudLayout, DamageNumbersShownKeepOffTagsPlatesAndEachOther) {
   for (const Vec2 sz : SIZES)
     for (const char* lang : LANGS) {
       const Trace tr("last", sz, lang);
@@ -312,7 +315,9 @@ TEST(ArenaHudLayout, DamageNumbersKeepOffTagsPlatesAndEachOther) {
         for (const auto& x : f.b().knights)
           if (it.text == x->name) names.push_back(inked(it));
       }
-      ASSERT_EQ(numbers.size(), 3u);
+      // Numbers may give way when crowded; those shown keep off the rest.
+      ASSERT_GE(numbers.size(), 1u);
+      ASSERT_LE(numbers.size(), 3u);
       ASSERT_FALSE(names.empty());
       for (std::size_t i = 0; i < numbers.size(); ++i) {
         for (const Rect& n : names)
@@ -373,7 +378,7 @@ TEST(ArenaHudLayout, KnightsNearTheTopKeepTheirTagsUnderTheTopBar) {
 // A knight by the map in the top left corner, under the knock-out feed or
 // behind the attack button keeps his name beside the panel or over the
 // button, not under it, in both languages.
-TEST(ArenaHudLayout, KnightsTagsKeepOffTheMapTheFeedAndTheButtons) {
+TEST(ArenaHudLayout, TwoKnightsTagsAtOneSpotKeepOffTheMapTheFeedTheChipTheButtonsAndEachOther) {
   enum Where { MAP, FEED, ATTACK };
   for (const Where w : {MAP, FEED, ATTACK})
     for (const Vec2 sz : SIZES)
@@ -385,13 +390,14 @@ TEST(ArenaHudLayout, KnightsTagsKeepOffTheMapTheFeedAndTheButtons) {
         ASSERT_TRUE(f.h.run_into_play(60));
         Profile::data["arena_played"] = 5;
         f.hud->size = sz;
-        Brawl::Hero* k = nullptr;
+        Brawl::Hero *k = nullptr, *k2 = nullptr;
         for (const auto& x : f.b().knights)
-          if (x->idx != f.h.av->player && x->alive && x->team != f.me().team) k = x.get();
-        ASSERT_NE(k, nullptr);
+          if (x->idx != f.h.av->player && x->alive && x->team != f.me().team) (k ? k2 : k) = x.get();
+        ASSERT_NE(k2, nullptr);
+        f.b().twist = "night";
         std::vector<int> others;
         for (auto& x : f.b().heroes)
-          if (x->is_knight() && x.get() != k && x->idx != f.h.av->player) {
+          if (x->is_knight() && x.get() != k && x.get() != k2 && x->idx != f.h.av->player) {
             x->alive = false;
             others.push_back(x->idx);
           }
@@ -400,6 +406,7 @@ TEST(ArenaHudLayout, KnightsTagsKeepOffTheMapTheFeedAndTheButtons) {
         f.hud->update(0.5);
         f.b().sight = MapData::INF;
         k->reveal = 5.0;
+        k2->reveal = 5.0;
         // The panel or the button kept clear, and where the knight's head is put.
         const Rect map = f.hud->_map_frame(f.b());
         const Rect feed{f.hud->_feed_row(0).x, f.hud->_feed_row(0).y, f.hud->_feed_row(0).w,
@@ -415,19 +422,28 @@ TEST(ArenaHudLayout, KnightsTagsKeepOffTheMapTheFeedAndTheButtons) {
             const Vec2 p = f.me().unit->pos + Vec2{dx, dy};
             const auto q = f.hud->_screen_any(p, 2.2f);
             if (q && aim.contains(*q)) {
-              k->unit->pos = p;
+              k->unit->pos = k2->unit->pos = p;
               placed = true;
             }
           }
         ASSERT_TRUE(placed);
         f.h.run(1);
+        k->unit->pos = k2->unit->pos;
         f.draw();
+        f.draw();  // a second frame: the places found stand
         const DrawItem* name = f.text(k->name);
+        const DrawItem* name2 = f.text(k2->name);
         ASSERT_NE(name, nullptr) << "the knight's name shows";
-        const Rect ink = inked(*name);
-        if (w == MAP) EXPECT_FALSE(meets(ink, map)) << where(ink) << " on the map " << where(map);
-        if (w == FEED) EXPECT_FALSE(meets(ink, feed)) << where(ink) << " on the feed " << where(feed);
-        if (w == ATTACK) EXPECT_FALSE(meets(ink, attack, 106.0f)) << where(ink) << " on the attack button";
+        ASSERT_NE(name2, nullptr) << "the other knight's name shows";
+        const Rect chip = f.hud->_chip_rect(f.b().twist, f.hud->_chip_at(f.b()), 16.0f);
+        EXPECT_FALSE(meets(inked(*name), inked(*name2))) << where(inked(*name)) << " on " << where(inked(*name2));
+        for (const Rect& ink : {inked(*name), inked(*name2)}) {
+          if (w == MAP) EXPECT_FALSE(meets(ink, map)) << where(ink) << " on the map " << where(map);
+          if (w == FEED) EXPECT_FALSE(meets(ink, feed)) << where(ink) << " on the feed " << where(feed);
+          if (w == ATTACK) EXPECT_FALSE(meets(ink, attack, 106.0f)) << where(ink) << " on the attack button";
+          EXPECT_FALSE(meets(ink, chip)) << where(ink) << " on the twist chip";
+          EXPECT_TRUE(ink.x >= 0.0f && ink.y >= 0.0f && ink.right() <= sz.x && ink.bottom() <= sz.y) << where(ink);
+        }
       }
   T::set_lang("en");
 }
@@ -805,6 +821,99 @@ TEST(ArenaHudLayout, AMatesPointerKeepsOffTheYardMap) {
     }
   }
   EXPECT_GT(near_map, 0) << "no pointer came by the yard map";
+  T::set_lang("en");
+}
+
+// The tags over a grid of anchors on the layer's real fixed boxes (a duo
+// with its minimap, partner plate, feed, twist chip and banner; a gems yard
+// with its map), two knights at each anchor: neither is left out, each is
+// whole on screen, and the two never meet. Printed: the share of anchors
+// where a tag had to lie under a fixed box, under the placer and under the
+// layer's former rules (moved below the top band, right of the map, left of
+// the feed and up over the buttons, where two tags at one spot stay one on
+// the other).
+TEST(ArenaHudLayout, TagsOverAGridOfAnchorsAreNeverLeftOutAndNeverMeet) {
+  for (const char* mode : {"duo", "gems"})
+    for (const Vec2 sz : SIZES)
+      for (const char* lang : LANGS) {
+        const Trace tr(mode, sz, lang);
+        SCOPED_TRACE(tr.s);
+        T::set_lang(lang);
+        Layout f(mode, "", sz);
+        ASSERT_TRUE(f.h.run_into_play(60));
+        Profile::data["arena_played"] = 5;
+        f.hud->size = sz;
+        Brawl& b = f.b();
+        b.twist = "night";
+        std::vector<int> ks;
+        for (const auto& x : b.knights)
+          if (x->idx != f.h.av->player) ks.push_back(x->idx);
+        ASSERT_GE(ks.size(), 4u);
+        f.hud->fell(ks[0], ks[1], true);
+        f.hud->fell(ks[2], ks[3], false);
+        f.hud->fell(-1, ks[1], false);
+        f.hud->banner(std::string(T::t("ar_drop_soon")), Color::white());
+        f.hud->update(0.5);
+        f.draw();
+        const Brawl::Hero* me = &f.me();
+        const Rect lines = f.hud->_top_lines(b);
+        // A typical tag: a gem count beside the bar and a 100 px name.
+        const float half = std::max(50.0f + 4.0f, 0.5f * 92.0f + 32.0f), above = 52.0f;
+        // The former rules' boxes: the round buttons (the stick aside), the
+        // top band with its lines, the map and the feed.
+        std::array<ArenaHud::Disc, ArenaHud::BUTTONS> btn{};
+        const std::size_t nb = f.hud->_button_discs(b, me, btn);
+        const Vec2 stick = f.hud->_joy_rest();
+        const Rect band = f.hud->_top_band(b), map = f.hud->_map_frame(b), feed = f.hud->_pointer_boxes(b, {})[2];
+        auto old_place = [&](Vec2 at) {
+          Vec2 a = at;
+          for (const Rect& keep : {band, lines}) {
+            if (keep.empty() || a.x + 110.0f < keep.x || a.x - 110.0f > keep.right()) continue;
+            if (a.y - above < keep.bottom() + 4.0f) a.y = keep.bottom() + 4.0f + above;
+          }
+          auto across = [&](const Rect& k) {
+            const Rect t = ArenaHud::tag_want(a, half, above);
+            return !k.empty() && t.bottom() > k.y && t.y < k.bottom();
+          };
+          if (across(map) && a.x - half < map.right() + 4.0f) a.x = map.right() + 4.0f + half;
+          if (across(feed) && a.x + half > feed.x - 4.0f) a.x = feed.x - 4.0f - half;
+          for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t i = 0; i < nb; ++i) {
+              if (btn[i].c.x == stick.x && btn[i].c.y == stick.y) continue;
+              const Rect t = ArenaHud::tag_want(a, half, above);
+              if (meets(t, btn[i].c, btn[i].r + 4.0f)) a.y -= t.bottom() - (btn[i].c.y - btn[i].r - 4.0f);
+            }
+          return ArenaHud::tag_want(a, half, above);
+        };
+        int anchors = 0, under = 0, old_under = 0;
+        for (float y = 10.0f; y < sz.y; y += 20.0f)
+          for (float x = 10.0f; x < sz.x; x += 20.0f) {
+            ++anchors;
+            f.hud->_fix_boxes(f.c, b, me, lines);
+            MarkPlacer& p = f.hud->_placer;
+            // What a tag must not lie on: every fixed box of the frame.
+            const MarkPlacer::Mark m{MarkPlacer::Kind::Name, ArenaHud::tag_want({x, y}, half, above),
+                                     ArenaHud::TAG_REACH};
+            const MarkPlacer::Place one = f.hud->_place_tag(m), two = f.hud->_place_tag(m);
+            ASSERT_TRUE(one.shown && two.shown) << "left out at " << x << ", " << y;
+            for (const Rect& t : {one.box, two.box}) {
+              ASSERT_TRUE(t.x >= 0.0f && t.y >= 0.0f && t.right() <= sz.x && t.bottom() <= sz.y)
+                  << where(t) << " for " << x << ", " << y;
+            }
+            EXPECT_FALSE(meets(one.box, two.box))
+                << where(one.box) << " and " << where(two.box) << " for " << x << ", " << y;
+            under += one.under || two.under;
+            // The former rules: one spot for both, and under a box or off screen there.
+            const Rect o = old_place({x, y});
+            f.hud->_fix_boxes(f.c, b, me, lines);
+            old_under += !p.free(o);
+          }
+        std::printf(
+            "[ tags     ] %s %.0fx%.0f %s: under a fixed box at %.1f %% of %d anchors (former rules %.1f %%, "
+            "and the two tags on one spot at every anchor)\n",
+            mode, double(sz.x), double(sz.y), lang, 100.0 * under / anchors, anchors, 100.0 * old_under / anchors);
+        EXPECT_LT(under, old_under);
+      }
   T::set_lang("en");
 }
 
