@@ -494,6 +494,8 @@ class ArenaHud : public ArenaHudApi {
   Rect _top_band(const Brawl& b) const;
   // How far a tag reaches under its anchor (the player's ammo pips).
   static constexpr float TAG_BELOW = 26.0f;
+  // The player's oath badge in last-knight battles, under the relic tray.
+  static constexpr Vec2 OATH_BADGE{44.0f, 328.0f};
   // How far a knight's tag may go off its anchor: two tags side by side at
   // the top edge find room under the top band rather than on each other.
   static constexpr float TAG_REACH = 260.0f;

@@ -379,7 +379,7 @@ void ArenaHud::_draw_tool(Canvas& c, const Brawl::Hero& me) {
 
 void ArenaHud::_draw_oath_badge(Canvas& c, const Brawl::Hero& me) {
   if (me.oath.empty()) return;
-  const Vec2 at{44.0f, 328.0f};
+  const Vec2 at = OATH_BADGE;
   const Color col = oath_color(me.oath);
   const bool spent = me.oath == "stand" && me.stand_used;
   bool hot = false;

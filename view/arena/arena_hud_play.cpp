@@ -225,6 +225,7 @@ void ArenaHud::_fix_boxes(Canvas& c, const Brawl& b, const Brawl::Hero* me, cons
   std::array<Disc, BUTTONS> btn{};
   const std::size_t nb = _button_discs(b, me, btn);
   for (std::size_t i = 0; i < nb; ++i) _placer.fixed_round(btn[i].c, btn[i].r);
+  if (b.last_mode() && me && !me->oath.empty()) _placer.fixed_round(OATH_BADGE, 27.0f);  // its pulse ring
 }
 
 MarkPlacer::Place ArenaHud::_place_tag(const MarkPlacer::Mark& m) {
@@ -288,7 +289,11 @@ void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
       continue;
     }
     const auto at = _screen(fig.position + glm::vec3(0.0f, fig.head_height + 0.55f, 0.0f));
-    if (!at) continue;
+    // Off screen the edge pointer stands for the knight: no tag brought in.
+    if (!at || at->x < 0.0f || at->y < 0.0f || at->x > size.x || at->y > size.y) {
+      moved.has = false;
+      continue;
+    }
     // The tag (bubble, crown, name, bar, gem count) stands where the placer
     // answers: the nearest free place round the knight, never left out.
     const bool speaks = _says.find(h.idx) != _says.end();
