@@ -427,8 +427,12 @@ TEST(ArenaHudLayout, TwoKnightsTagsAtOneSpotKeepOffTheMapTheFeedTheChipTheButton
             }
           }
         ASSERT_TRUE(placed);
-        f.h.run(1);
-        k->unit->pos = k2->unit->pos;
+        // Held there while their figures catch up.
+        const Vec2 spot = k->unit->pos;
+        for (int i = 0; i < 20; ++i) {
+          k->unit->pos = k2->unit->pos = spot;
+          f.h.run(1);
+        }
         f.draw();
         f.draw();  // a second frame: the places found stand
         const DrawItem* name = f.text(k->name);
