@@ -334,6 +334,11 @@ class ArenaHud : public ArenaHudApi {
   Rect _chip_rect(std::string_view twist, Vec2 at, float px);
   // Where the play layer's twist chip stands.
   Vec2 _chip_at(const Brawl& b) const;
+  // The relic tray's row: its height, the box its discs cover (empty with
+  // none), and one relic's count on the hero (armour in whole plates).
+  float _relic_tray_y(const Brawl& b) const;
+  static Rect _relic_tray_rect(const Brawl::Hero& me, float y);
+  static int relic_count(const Brawl::Hero& me, std::string_view id);
   void crown_icon(Canvas& c, Vec2 at, float size);
   void _draw_tool(Canvas& c, const Brawl::Hero& me);
   void _draw_relic_tray(Canvas& c, const Brawl::Hero& me, float y);

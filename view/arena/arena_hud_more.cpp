@@ -400,11 +400,21 @@ void ArenaHud::_draw_oath_badge(Canvas& c, const Brawl::Hero& me) {
 
 // ---- relic tray -----------------------------------------------------------------------
 
+int ArenaHud::relic_count(const Brawl::Hero& me, std::string_view id) {
+  return id == "armor" ? int(std::ceil(std::max(0.0, me.armor) / Brawl::ARMOR - 1e-9)) : Brawl::has(me, id);
+}
+
+Rect ArenaHud::_relic_tray_rect(const Brawl::Hero& me, float y) {
+  int shown = 0;
+  for (const RelicLook& l : RELIC_LOOK) shown += relic_count(me, l.id) > 0;
+  // The discs (radius 18) and each one's count disc at its lower right.
+  return shown == 0 ? Rect{} : Rect{44.0f - 18.0f, y - 18.0f, 46.0f * float(shown - 1) + 18.0f + 25.0f, 18.0f + 24.0f};
+}
+
 void ArenaHud::_draw_relic_tray(Canvas& c, const Brawl::Hero& me, float y) {
   float x = 44.0f;
   for (const RelicLook& l : RELIC_LOOK) {
-    const int n = l.id == "armor" ? int(std::ceil(std::max(0.0, me.armor) / Brawl::ARMOR - 1e-9))
-                                  : Brawl::has(me, l.id);
+    const int n = relic_count(me, l.id);
     if (n <= 0) continue;
     const float g = float(age_of(_got, l.id));
     const float k = Ui::bump(0.6f * g) + 0.5f * std::max(0.0f, 1.0f - 3.0f * g);

@@ -226,6 +226,7 @@ void ArenaHud::_fix_boxes(Canvas& c, const Brawl& b, const Brawl::Hero* me, cons
   const std::size_t nb = _button_discs(b, me, btn);
   for (std::size_t i = 0; i < nb; ++i) _placer.fixed_round(btn[i].c, btn[i].r);
   if (b.last_mode() && me && !me->oath.empty()) _placer.fixed_round(OATH_BADGE, 27.0f);  // its pulse ring
+  if (me) _placer.fixed(_relic_tray_rect(*me, _relic_tray_y(b)));
 }
 
 MarkPlacer::Place ArenaHud::_place_tag(const MarkPlacer::Mark& m) {
@@ -247,6 +248,13 @@ MarkPlacer::Place ArenaHud::_place_tag(const MarkPlacer::Mark& m) {
   far.has_hint = false;
   const MarkPlacer::Place q = _placer.place(far);
   return q.under ? p : q;
+}
+
+float ArenaHud::_relic_tray_y(const Brawl& b) const {
+  // Under the minimap, or under the yard map of a gems battle.
+  if (b.last_mode()) return 276.0f;
+  const Rect ym = yard_map_rect(b);
+  return ym.y + ym.h + 34.0f;
 }
 
 Vec2 ArenaHud::_chip_at(const Brawl& b) const { return {size.x * 0.5f - (b.last_mode() ? 330.0f : 360.0f), 100.0f}; }

@@ -427,11 +427,10 @@ void ArenaHud::_draw_hand(Canvas& c, const Brawl::Hero& me) {
       Ui::put(c, {at.x + 15, at.y - 45, 30, 30}, std::to_string(me.kits), 20, Ui::CREAM, 0, false, Ui::font());
     }
     _draw_tool(c, me);
-    _draw_relic_tray(c, me, 276);
+    _draw_relic_tray(c, me, _relic_tray_y(b));
     _draw_oath_badge(c, me);
   } else {
-    const Rect ym = yard_map_rect(b);
-    _draw_relic_tray(c, me, ym.y + ym.h + 34);
+    _draw_relic_tray(c, me, _relic_tray_y(b));
   }
   if (aiming_ == "super")
     aim_ring(Color(1.0f, 0.8f, 0.2f, 0.1f), Color(1.0f, 0.85f, 0.3f, 0.6f), Color(1.0f, 0.85f, 0.3f, 0.7f));
