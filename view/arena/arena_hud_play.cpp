@@ -297,8 +297,9 @@ void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
       continue;
     }
     const auto at = _screen(fig.position + glm::vec3(0.0f, fig.head_height + 0.55f, 0.0f));
-    // Off screen the edge pointer stands for the knight: no tag brought in.
-    if (!at || at->x < 0.0f || at->y < 0.0f || at->x > size.x || at->y > size.y) {
+    // A head off screen (past a little margin, where the knight may still
+    // show under it) gets no tag brought in: its edge pointer stands for it.
+    if (!at || at->x < -30.0f || at->y < -30.0f || at->x > size.x + 30.0f || at->y > size.y + 30.0f) {
       moved.has = false;
       continue;
     }
