@@ -13,9 +13,12 @@ constexpr float EPS = 0.01f;
 // A mark keeps last frame's spot while that is at most this much farther than
 // the nearest one, so a tag doesn't hop from side to side as its squad walks.
 constexpr float HINT_SLACK = 14.0f;
-// In the covered-least choice, lying on another mark costs this many times
-// more than lying under a fixed box: marks on marks are what can't be read.
-constexpr float ON_MARK = 6.0f;
+// In the covered-least choice, any spot on another mark is worse than every
+// spot under fixed boxes alone: marks on marks are what can't be read.
+constexpr float ON_MARK = 1000.0f;
+// How much farther than its reach a needed mark goes when every spot in reach
+// lies on another mark.
+constexpr float STRETCH = 2.5f;
 
 bool meets(const Rect& a, const Rect& b) {
   return a.x < b.right() + MarkPlacer::GAP - EPS && b.x < a.right() + MarkPlacer::GAP - EPS &&
@@ -79,6 +82,14 @@ bool MarkPlacer::free(const Rect& r) const {
   return true;
 }
 
+bool MarkPlacer::meets_fixed(const Rect& r) const {
+  for (const Rect& b : boxes_)
+    if (meets(r, b)) return true;
+  for (const Round& o : rounds_)
+    if (meets_round(r, o.c, o.r)) return true;
+  return false;
+}
+
 void MarkPlacer::_gather(const Rect& around) {
   near_boxes_.clear();
   near_marks_.clear();
@@ -125,9 +136,7 @@ MarkPlacer::Place MarkPlacer::_take(const Mark& m, const Rect& at, bool under) {
   return {at, {at.x - m.want.x, at.y - m.want.y}, true, under};
 }
 
-MarkPlacer::Place MarkPlacer::place(const Mark& m) {
-  const Rect& w = m.want;
-  const float reach = m.reach >= 0 ? m.reach : reach_of(m.kind);
+void MarkPlacer::_candidates(const Rect& w, float reach) {
   _gather(w.grown(reach + GAP));
   // The spots worth trying: the wanted one, flush with the screen's edges and
   // flush with every side of what lies near. The nearest free spot is always
@@ -164,15 +173,44 @@ MarkPlacer::Place MarkPlacer::place(const Mark& m) {
   const float y_lo = screen_.y, y_hi = std::max(y_lo, screen_.bottom() - w.h);
   for (float& x : xs_) x = std::clamp(x, x_lo, x_hi);
   for (float& y : ys_) y = std::clamp(y, y_lo, y_hi);
-  const float reach2 = reach * reach + EPS;
-  auto dist2 = [&](float x, float y) { return (x - w.x) * (x - w.x) + (y - w.y) * (y - w.y); };
-
-  // Nearest first along each axis, so the search stops as soon as no
-  // crossing left can beat the best free one.
+  // Nearest first along each axis, so a search can stop as soon as no
+  // crossing left can beat the best one.
   std::sort(xs_.begin(), xs_.end(), [&](float a, float b) { return std::abs(a - w.x) < std::abs(b - w.x); });
   std::sort(ys_.begin(), ys_.end(), [&](float a, float b) { return std::abs(a - w.y) < std::abs(b - w.y); });
   xs_.erase(std::unique(xs_.begin(), xs_.end()), xs_.end());
   ys_.erase(std::unique(ys_.begin(), ys_.end()), ys_.end());
+}
+
+bool MarkPlacer::_least_covered(const Rect& w, float reach, Rect& out) const {
+  const float reach2 = reach * reach + EPS;
+  float least = 1e30f, best = 1e30f;
+  // The nearest crossings only: in a crush the far ones are rarely less
+  // covered, and trying every one would cost a frame's budget.
+  const std::size_t nx = std::min<std::size_t>(xs_.size(), 40), ny = std::min<std::size_t>(ys_.size(), 40);
+  for (std::size_t i = 0; i < nx; ++i)
+    for (std::size_t j = 0; j < ny; ++j) {
+      const float x = xs_[i], y = ys_[j];
+      const float d2 = (x - w.x) * (x - w.x) + (y - w.y) * (y - w.y);
+      if (d2 > reach2) continue;
+      const Rect r(x, y, w.w, w.h);
+      const float c = _cover(r, least + 0.5f);
+      if (c < least - 0.5f || (c < least + 0.5f && d2 < best)) least = c, best = d2, out = r;
+    }
+  if (best > 1e29f) {
+    out = Rect(std::clamp(w.x, screen_.x, std::max(screen_.x, screen_.right() - w.w)),
+               std::clamp(w.y, screen_.y, std::max(screen_.y, screen_.bottom() - w.h)), w.w, w.h);
+    return false;
+  }
+  for (const Rect& b : near_marks_)
+    if (meets(out, b)) return false;
+  return true;
+}
+
+MarkPlacer::Place MarkPlacer::place(const Mark& m) {
+  const Rect& w = m.want;
+  const float reach = m.reach >= 0 ? m.reach : reach_of(m.kind);
+  _candidates(w, reach);
+  const float reach2 = reach * reach + EPS;
   float best = 1e30f;
   Rect best_at;
   for (const float x : xs_) {
@@ -186,8 +224,9 @@ MarkPlacer::Place MarkPlacer::place(const Mark& m) {
     }
   }
   if (m.has_hint) {
-    const Rect r(std::clamp(w.x + m.hint.x, x_lo, x_hi), std::clamp(w.y + m.hint.y, y_lo, y_hi), w.w, w.h);
-    const float d2 = dist2(r.x, r.y);
+    const Rect r(std::clamp(w.x + m.hint.x, screen_.x, std::max(screen_.x, screen_.right() - w.w)),
+                 std::clamp(w.y + m.hint.y, screen_.y, std::max(screen_.y, screen_.bottom() - w.h)), w.w, w.h);
+    const float d2 = (r.x - w.x) * (r.x - w.x) + (r.y - w.y) * (r.y - w.y);
     const float keep = best < 1e29f ? std::sqrt(best) + HINT_SLACK : reach;
     if (d2 <= reach2 && d2 <= keep * keep && _near_free(r)) best = d2, best_at = r;
   }
@@ -196,21 +235,12 @@ MarkPlacer::Place MarkPlacer::place(const Mark& m) {
   if (!needed(m.kind)) return {};
   // A needed one is never lost: it takes the spot covered least, under the
   // buttons, rather than a clear one far from what it names.
-  float least = 1e30f;
-  best = 1e30f;
-  // The nearest crossings only: in a crush the far ones are rarely less
-  // covered, and trying every one would cost a frame's budget.
-  const std::size_t nx = std::min<std::size_t>(xs_.size(), 20), ny = std::min<std::size_t>(ys_.size(), 20);
-  for (std::size_t i = 0; i < nx; ++i)
-    for (std::size_t j = 0; j < ny; ++j) {
-      const float x = xs_[i], y = ys_[j];
-      const float d2 = dist2(x, y);
-      if (d2 > reach2) continue;
-      const Rect r(x, y, w.w, w.h);
-      const float c = _cover(r, least + 0.5f);
-      if (c < least - 0.5f || (c < least + 0.5f && d2 < best)) least = c, best = d2, best_at = r;
-    }
-  if (best > 1e29f) best_at = Rect(std::clamp(w.x, x_lo, x_hi), std::clamp(w.y, y_lo, y_hi), w.w, w.h);
+  if (_least_covered(w, reach, best_at)) return _take(m, best_at, true);
+  // Every spot in reach lies on another mark: it goes farther rather than
+  // land on one, which would leave both unread.
+  Rect farther;
+  _candidates(w, STRETCH * reach);
+  if (_least_covered(w, STRETCH * reach, farther)) return _take(m, farther, true);
   return _take(m, best_at, true);
 }
 

@@ -52,6 +52,8 @@ class MarkPlacer {
   Place place_among(const Mark& m, std::span<const Vec2> moves);
   // True when `r` is whole on screen and meets no fixed box and no mark.
   bool free(const Rect& r) const;
+  // True when `r` meets a fixed box or round button (marks aside, screen aside).
+  bool meets_fixed(const Rect& r) const;
   std::span<const Rect> marks() const { return marks_; }
   const Rect& screen() const { return screen_; }
 
@@ -65,6 +67,10 @@ class MarkPlacer {
   // How much of `r` lies on others, marks counted heavier; stops once past `limit`.
   float _cover(const Rect& r, float limit) const;
   void _gather(const Rect& around);
+  // The crossings worth trying for a mark wanting `w`, nearest first, in xs_ and ys_.
+  void _candidates(const Rect& w, float reach);
+  // The crossing within reach covered least into `out`; true when it lies on no mark.
+  bool _least_covered(const Rect& w, float reach, Rect& out) const;
   Place _take(const Mark& m, const Rect& at, bool under);
 
   Rect screen_;

@@ -6,7 +6,7 @@
 // keys by physical scancode, so WASD and friends work on any layout.
 //
 // Logic (input, records, results) lives in hud.cpp and runs headless; the
-// painting is in hud_draw.cpp and hud_draw_play.cpp.
+// painting is in hud_draw.cpp, hud_draw_world.cpp and hud_draw_play.cpp.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -21,6 +21,7 @@
 #include "platform/gfx/texture.hpp"
 #include "sim/squad_stats.hpp"
 #include "ui/fx2d.hpp"
+#include "ui/mark_placer.hpp"
 #include "view/battle/match_seams.hpp"
 
 namespace qv {
@@ -125,10 +126,27 @@ class Hud : public MatchHudApi {
   // The event line's plate while a banner shows (empty otherwise), at its
   // settled size, and the text size that keeps it clear of the minimap.
   Rect _banner_plate() const;
+  // The event line's picture beside its plate (empty when none shows).
+  Rect _banner_art() const;
   int _banner_px() const;
   // The top bar's plates as last drawn (gems, clock, coins, keys, price,
   // chips, twist tag, ranking, minimap): the world's tags keep off them.
   std::vector<Rect> _top_plates() const;
+  void _top_plates(std::vector<Rect>& out) const;
+  // Starts `p` on this frame: the screen, and every fixed box the world's
+  // marks keep off (the plates that show, the event line, the feed, the card
+  // choice, the round buttons with their captions and faces, the chat's).
+  void _frame_marks(MarkPlacer& p) const;
+  // The world's marks as last drawn: the pointers and bars among the fixed
+  // boxes, the tags, words, numbers and pops among the marks.
+  const MarkPlacer& world_marks() const { return marks_; }
+  // Where the world's marks want to stand, with nothing in the way: a squad's
+  // tag over anchor `a` (its gem count `count_w` wide, or none in a trail, and
+  // its name `name_w`), a chest's price tag over the chest's point `p`, and a
+  // chat word `word_w` wide over a tag's anchor.
+  static Rect tag_box(Vec2 a, float count_w, float name_w, bool stronger, bool trail);
+  static Rect price_box(Vec2 p);
+  static Rect chat_box(Vec2 a, float word_w);
   Vec2 _emote_centre() const;
   Vec2 _turbo_centre() const;
   Vec2 _spell_centre() const;
@@ -142,6 +160,8 @@ class Hud : public MatchHudApi {
   // The key icon, drawn by hand while its picture is missing.
   static void key_icon(Canvas& c, Vec2 p, float s);
   static int _fit_px(std::string_view text, int px, float width, bool light = false);
+  // The buttons' captions show for a player's first few battles.
+  static bool captions();
   // The fighter a squad's name stands for, by FNV-1a of its UTF-8 bytes.
   static int face_index(std::string_view name);
   static std::string_view face_id(std::string_view name);
@@ -177,7 +197,7 @@ class Hud : public MatchHudApi {
     glm::vec3 at;
     int amount;
     double age = 0.0;
-    Vec2 shift{};  // its step aside, in its own widths and heights, off the tags and the numbers before it
+    Vec2 shift{};  // its last move off its point, px, kept while clear so it doesn't hop
   };
   struct Line {
     std::string text;
@@ -311,8 +331,25 @@ class Hud : public MatchHudApi {
   };
   mutable std::map<std::string, Pill, std::less<>> pills_;
   std::vector<Vec2> scratch_pts_;
-  // The squads' tags and the damage numbers as last drawn (reused each frame).
-  std::vector<Rect> tags_, placed_;
+  // The world's marks, placed afresh each frame in reused storage.
+  MarkPlacer marks_;
+  mutable std::vector<Rect> plates_;
+  std::vector<Rect> bars_;
+  // A squad's tag waiting for its place.
+  struct TagJob {
+    int squad = -1;
+    bool mine = false, stronger = false;
+    Vec2 a;  // the anchor: 22 px over the highest bar
+    Color col;
+    float hit = -1;  // the hit mark's age, or below zero
+    std::string_view label;
+    int gems = 0;
+    float near = 0;  // squared distance to the player's squad
+    Vec2 moved;
+  };
+  std::vector<TagJob> tag_jobs_;
+  // Last frame's moves off their anchors, by squad (tags, words) and chest index.
+  std::vector<Vec2> tag_moves_, chat_moves_, price_moves_;
 
  public:
 

@@ -25,8 +25,6 @@ namespace {
 
 float clamp01(double v) { return float(std::clamp(v, 0.0, 1.0)); }
 
-bool captions() { return json_int(Profile::data, "matches") < Hud::CAPTION_MATCHES; }
-
 // One line of outlined text centred (or aligned) on `p`, its middle on p.y.
 // Dark text (on gold plates) goes without the ink outline, which would swallow it.
 void text(Canvas& c, Vec2 p, std::string_view s, int px, Color col, Align a = Align::Center, float width = 400.0f) {
@@ -48,6 +46,8 @@ Color spell_col(std::string_view key) {
 }
 
 }  // namespace
+
+bool Hud::captions() { return json_int(Profile::data, "matches") < CAPTION_MATCHES; }
 
 // The key, drawn where its picture is missing.
 void Hud::key_icon(Canvas& c, Vec2 p, float s) {

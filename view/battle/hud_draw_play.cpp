@@ -1,6 +1,6 @@
-// The heads-up layer's play overlays: marks that follow things in the world,
-// the top bar with its plates and ranking, the short shows (banner, feed,
-// knock-out plate, fused show) and the minimap with its big map.
+// The heads-up layer's play overlays: the top bar with its plates and
+// ranking, the short shows (banner, feed, knock-out plate, fused show) and the
+// minimap with its big map. The marks over the world are in hud_draw_world.cpp.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -34,382 +34,9 @@ void cross(Canvas& c, Vec2 p, float reach, float w, Color col) {
   c.line(p - Vec2(reach, -reach), p + Vec2(reach, -reach), col, w);
 }
 
-// A triangle pointing along `dir` with its tip at `tip`.
-void arrow(Canvas& c, Vec2 tip, Vec2 dir, float len, float wid, Color col) {
-  const Vec2 n(-dir.y, dir.x), b = tip - dir * double(len);
-  const Vec2 pts[3] = {tip, b + n * double(wid / 2), b - n * double(wid / 2)};
-  c.polygon(pts, col);
-  c.polyline(pts, Hud::INK, 3, true);
-}
-
-Rect grow(const Rect& r, float by) { return r.empty() ? r : r.grown(by); }
 bool overlaps(const Rect& a, const Rect& b) { return !a.intersect(b).empty(); }
-// The box around an edge pointer along `d`: its triangle and the icon behind it.
-Rect pointer_box(Vec2 mid, Vec2 d, float reach, float len, float wid, float icon_r) {
-  const Vec2 tip = mid + d * double(reach), n(-d.y, d.x), b = tip - d * double(len);
-  const Vec2 ic = tip - d * double(len + 24);
-  const Vec2 pts[4] = {tip, b + n * double(wid / 2), b - n * double(wid / 2), ic};
-  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-  for (int i = 0; i < 4; ++i) {
-    const float r = i == 3 ? icon_r : 2.0f;  // the ink edge
-    x0 = std::min(x0, pts[i].x - r), x1 = std::max(x1, pts[i].x + r);
-    y0 = std::min(y0, pts[i].y - r), y1 = std::max(y1, pts[i].y + r);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-// The direction nearest `d` whose pointer keeps off `keep` (turned a little
-// at a time both ways round the ring); `d` itself when nothing is in the way.
-Vec2 pointer_clear(Vec2 mid, Vec2 d, float reach, float len, float wid, float icon_r, const Rect& keep) {
-  if (keep.empty() || !overlaps(pointer_box(mid, d, reach, len, wid, icon_r), keep)) return d;
-  for (int k = 1; k <= 50; ++k)
-    for (const float s : {1.0f, -1.0f}) {
-      const float a = s * 0.05f * float(k);
-      const Vec2 t(d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a));
-      if (!overlaps(pointer_box(mid, t, reach, len, wid, icon_r), keep)) return t;
-    }
-  return d;
-}
 
 }  // namespace
-
-void Hud::_bar(Canvas& c, Vec2 ctr, float width, float frac, Color col, int unit, float height) {
-  frac = std::clamp(frac, 0.0f, 1.0f);
-  const Rect r(ctr.x - width / 2, ctr.y - height / 2, width, height);
-  c.fill_round_rect({r.x - 3, r.y - 3, r.w + 6, r.h + 7}, 5, INK);
-  c.fill_rect(r, Color::rgb(0x3A2A22));
-  if (unit >= 0) {
-    float& g = ghosts[unit];
-    const float ghost = std::max(frac, g);
-    if (ghost > frac + 0.005f) c.fill_rect({r.x, r.y, r.w * ghost, r.h}, Color::white());
-    g = std::max(frac, ghost - float(0.55 * dt_last));
-  }
-  c.fill_rect({r.x, r.y, r.w * frac, r.h}, col);
-  c.fill_rect({r.x, r.y, r.w * frac, r.h * 0.38f}, Color(1, 1, 1, 0.32f));
-  c.fill_rect({r.x, r.y + r.h * 0.78f, r.w * frac, r.h * 0.22f}, Color(0, 0, 0, 0.16f));
-}
-
-// ---- what the world's marks keep off -------------------------------------------
-
-std::vector<Rect> Hud::_top_plates() const {
-  std::vector<Rect> out;
-  if (!mv_ || !mv_->sim) return out;
-  const float w = size_.x;
-  const Sim::Squad* me = mv_->sim->squad(mv_->player);
-  const bool trail = mv_->trail.is_object() && !mv_->trail.empty();
-  if (!mv_->tutorial) out.push_back({w / 2 - 96, 36, 192, 68});
-  if (me && !trail) {
-    out.push_back({30, 42, 184, 56});
-    out.push_back({w - 214, 42, 184, 56});
-  }
-  if (trail) out.push_back(trail_bag(size_));
-  if (price_plate_shown()) out.push_back({w - 214, 104, 184, 44});
-  if (_right_end > 0) out.push_back({w - 144, 104, 114, _right_end - 104});
-  if (twist_rect.w > 0) out.push_back(twist_rect);
-  if (!mv_->tutorial && !results && _left_end > 196.0f) out.push_back({24, 110, 258, _left_end - 110});
-  if (_map_shown()) out.push_back(_minimap_rect());
-  return out;
-}
-
-int Hud::_banner_px() const {
-  if (!banner_now) return 36;
-  // Centred under the clock, between the ranking and the minimap.
-  float half = size_.x / 2 - 20;
-  if (_map_shown()) half = std::min(half, _minimap_rect().x - 14 - size_.x / 2);
-  if (!mv_->tutorial && !results) half = std::min(half, size_.x / 2 - 282 - 14);
-  int px = 36;
-  while (px > 22 && Ui::ink(Ui::display(), banner_now->text, px).w + 60 > 2 * half) --px;
-  return px;
-}
-
-Rect Hud::_banner_plate() const {
-  if (!banner_now || !_has("banner")) return {};
-  const int px = _banner_px();
-  const float tw = Ui::ink(Ui::display(), banner_now->text, px).w + 60, th = std::max(52.0f, 1.45f * float(px));
-  return {size_.x / 2 - tw / 2, 146 - th / 2, tw, th};
-}
-
-void Hud::_draw_world(Canvas& c) {
-  Sim& sim = *mv_->sim;
-  const Sim::Squad* me = sim.squad(mv_->player);
-  // What the world's marks keep off: the top bar's plates, the event line, the
-  // chat's words while open, and the round buttons painted over the world (the
-  // stick, turbo, powers and spells with their captions, the chat button).
-  std::vector<Rect> keep = _top_plates();
-  if (const Rect line = _banner_plate(); !line.empty()) keep.push_back(line.grown(6));
-  struct Round {
-    Vec2 c;
-    float r;
-  };
-  std::array<Round, 7> rounds{};
-  std::size_t n_rounds = 0;
-  if (me && me->alive) {
-    if (_has("joy")) rounds[n_rounds++] = {_joy_touch != -1 ? joy_origin : _joy_home(), JOY_R + 7};
-    if (_has("turbo")) rounds[n_rounds++] = {_turbo_centre(), 74};
-    if (_has("power")) {
-      if (!sim.power_def(*me, 0).empty()) rounds[n_rounds++] = {_power_centre(), 84};
-      if (!sim.power_def(*me, 1).empty()) rounds[n_rounds++] = {_power2_centre(), 64};
-    }
-    if (_has("spell")) {
-      rounds[n_rounds++] = {_spell_centre(), 66};
-      if (!me->spell2.empty()) rounds[n_rounds++] = {_spell2_centre(), 50};
-    }
-  }
-  if (emote_shown()) {
-    rounds[n_rounds++] = {_emote_centre(), 40};
-    if (emote_open > 0.0)
-      for (int i = 0; i < 3; ++i) keep.push_back(_emote_rect(i).grown(6));
-  }
-  auto meets_round = [](const Rect& a, const Round& o) {
-    const Vec2 n{std::clamp(o.c.x, a.x, a.right()), std::clamp(o.c.y, a.y, a.bottom())};
-    return (n - o.c).length() < o.r;
-  };
-  auto on_button = [&](const Rect& a) {
-    return std::any_of(rounds.begin(), rounds.begin() + std::ptrdiff_t(n_rounds),
-                       [&](const Round& o) { return meets_round(a, o); });
-  };
-  auto on_plate = [&](const Rect& a) {
-    return std::any_of(keep.begin(), keep.end(), [&](const Rect& t) { return overlaps(a, t); });
-  };
-  const Rect screen = Rect{0, 0, size_.x, size_.y}.grown(-4);
-  auto whole_on_screen = [&](const Rect& a) {
-    return a.x >= screen.x && a.y >= screen.y && a.right() <= screen.right() && a.bottom() <= screen.bottom();
-  };
-  // 1. Chest price tags.
-  if (me && me->alive && price_tag) {
-    const bool can = sim.can_open(*me);
-    for (const auto& ch : sim.chests) {
-      if (!ch.ready) continue;
-      bool behind = false;
-      const Vec2 p = _screen({ch.pos.x, 2.1f, ch.pos.y}, &behind);
-      if (behind || !_on_screen(p, 0)) continue;
-      const float lift = can ? std::abs(std::sin(4 * float(clock))) * 6 : 0.0f;
-      Rect r(p.x - 60, p.y - 28 - lift, 120, 54);
-      Rect whole(r.x - 6, p.y - 28 - 6 - 6, 132, 54 + 12);  // at its highest lift, and a gap
-      auto shift = [&](float dx, float dy) {
-        r = r.moved({dx, dy});
-        whole = whole.moved({dx, dy});
-      };
-      // A tag by the screen's edge slides in; one by a round button slides
-      // sideways off it, toward the middle. One still cut or on a button is not drawn.
-      shift(std::clamp(whole.x, screen.x, screen.right() - whole.w) - whole.x,
-            std::clamp(whole.y, screen.y, screen.bottom() - whole.h) - whole.y);
-      for (std::size_t i = 0; i < n_rounds; ++i) {
-        const Round& o = rounds[i];
-        if (!meets_round(whole, o)) continue;
-        shift(o.c.x > whole.center().x ? (o.c.x - o.r) - whole.right() : (o.c.x + o.r) - whole.x, 0);
-      }
-      if (!whole_on_screen(whole) || on_button(whole) || on_plate(whole)) continue;
-      Ui::box(c, r, can ? Color::rgb(0x4CC96A) : Color::rgb(0x6A6058), 16, INK, 4);
-      if (me->keys > 0) {
-        key_icon(c, {r.x + 32.0f, r.center().y}, 36);
-        text(c, {r.x + 80.0f, r.center().y}, "0", 30, Color::white(), Align::Center, 70);
-      } else {
-        Ui::coin(c, {r.x + 30.0f, r.center().y}, 13);
-        text(c, {r.x + 80.0f, r.center().y}, _fmt("%d", sim.price_for(*me)), 30, Color::white(), Align::Center, 70);
-      }
-    }
-  }
-  auto head = [&](const Sim::UnitRef& u, Vec2& out) {
-    auto it = mv_->_units.find(u->id);
-    if (it == mv_->_units.end() || !it->second->visible) return false;
-    bool behind = false;
-    out = _screen({u->pos.x, it->second->head_height, u->pos.y}, &behind);
-    return !behind && _on_screen(out);
-  };
-  // 2. Monster bars.
-  for (const auto& m : sim.monsters) {
-    if (!m || !m->alive || m->hp >= m->max_hp) continue;
-    Vec2 p;
-    if (head(m, p)) _bar(c, p, 44 + 46 * float(m->radius), float(m->hp / m->max_hp), Color::rgb(0xFF9A3A), int(m->id));
-  }
-  // 3. Squads and their tags.
-  tags_.clear();
-  const bool in_trail = mv_->trail.is_object() && !mv_->trail.empty();
-  for (const auto& sp : sim.squads) {
-    const Sim::Squad& s = *sp;
-    if (!s.alive || s.units.empty()) continue;
-    const bool mine = s.idx == mv_->player;
-    float top = 1e9f, sx = 0;
-    int n = 0;
-    for (const auto& u : s.units) {
-      if (!u || !u->alive) continue;
-      Vec2 p;
-      if (!head(u, p)) continue;
-      const bool big = u->fused;
-      _bar(c, p, big ? 68 : 48, float(u->hp / u->max_hp), mine ? BLUE : RED, int(u->id), big ? 14 : 12);
-      if (mine && s.captain && s.captain->id == u->id) {
-        const Vec2 k = p - Vec2(0.0f, 15.0f + 10.0f);
-        const Vec2 crown[5] = {k + Vec2(-9.0f, 6.0f), k + Vec2(-9.0f, -5.0f), k + Vec2(0.0f, 1.0f), k + Vec2(9.0f, -5.0f), k + Vec2(9.0f, 6.0f)};
-        c.polygon(crown, GOLD);
-      }
-      top = std::min(top, p.y);
-      sx += p.x;
-      ++n;
-    }
-    if (n == 0 || mv_->showcase) continue;
-    Vec2 a(sx / float(n), top - 22.0f);
-    Color col = mine ? Color::rgb(0x9AD8FF) : Color::rgb(0xFFC2B8);
-    bool stronger = false;
-    if (!mine && me && me->alive) {
-      const double ratio = sim.squad_power(s) / std::max(0.001, sim.squad_power(*me));
-      col = rival_col(ratio, &stronger);
-    }
-    if (auto it = hits.find(s.idx); it != hits.end()) {
-      const float t = float(it->second), jolt = std::max(0.0f, 1 - t / 0.35f);
-      a.x += std::sin(70 * t) * 9 * jolt;
-      col = col.blend(Color::white(), jolt);
-      text(c, a + Vec2(22.0f, -26.0f - 50.0f * t), "-1", 30, Color(1, 0.36f, 0.3f, clamp01((0.7 - t) / 0.25)), Align::Left, 60);
-    }
-    const std::string_view label = mine && !mv_->autoplay ? T::t("you") : std::string_view(s.name);
-    const int lpx = _fit_px(label, 28, 170);
-    // The tag's box with its outlines: the count and gem, the skull, the name.
-    const float lw = std::min(170.0f, Ui::ink(Ui::font_for(lpx), label, lpx).w);
-    float x0 = a.x + (stronger ? -7.0f : 16.0f);
-    const std::string_view count = _fmt("%d", s.gems);
-    if (!in_trail) x0 = a.x - 64 - Ui::ink(Ui::font_for(26), count, 26).w - 5;
-    const Rect tag{x0, a.y - 22, a.x + 22 + lw + 5 - x0, 42};
-    // A tag that would run under a button or a plate is not drawn: the bars say enough.
-    if (!on_button(tag) && !on_plate(tag)) {
-      tags_.push_back(tag);
-      text(c, a + Vec2(22.0f, 0.0f), label, lpx, col, Align::Left, 170);
-      if (stronger) skull(c, a + Vec2(5.0f, -11.0f), 10);
-      // A trail counts no gems (its bag is coins): the tag is the name alone.
-      if (!in_trail) {
-        Ui::gem(c, a + Vec2(-34.0f, -10.0f), 34 / 2.9f);
-        text(c, {a.x - 64.0f, a.y}, _fmt("%d", s.gems), 26, CREAM, Align::Right, 80);
-      }
-    }
-    if (auto e = emotes.find(s.idx); e != emotes.end()) {
-      const Vec2 b = a + Vec2(0.0f, -52.0f);
-      const float bw = Ui::ink(Ui::font_for(22), e->second.text, 22).w + 30;
-      const Rect bubble{b.x - bw / 2, b.y - 20, bw, 40};
-      if (on_button(bubble) || on_plate(bubble)) continue;
-      tags_.push_back(bubble);
-      Ui::box(c, bubble, CREAM, 18, INK, 3);
-      text(c, b, e->second.text, 22, INK, Align::Center, bw);
-    }
-  }
-  // The open card choice stands in front: pops and numbers under it would peek out around its parts.
-  const Rect choice = _choice_area();
-  // 4. Damage numbers, each off the tags, the buttons, the plates and the
-  // numbers before it. A number keeps the step aside it took while that stays
-  // clear, so numbers don't hop about; one with no clear place is not drawn.
-  placed_.clear();
-  for (auto& d : numbers) {
-    bool behind = false;
-    const Vec2 p = _screen(d.at, &behind) - Vec2(0.0f, float(70.0f * d.age));
-    if (behind) continue;
-    const std::string_view amount = _fmt("%d", d.amount);
-    const Rect ink = Ui::ink(Ui::font_for(34), amount, 34);
-    // At its largest (the pop in), with its outline.
-    const float bw = (ink.w + 12) * 1.3f, bh = (ink.h + 12) * 1.3f;
-    auto box_at = [&](Vec2 step) { return Rect{p.x + step.x * bw - bw / 2, p.y + step.y * bh - bh / 2, bw, bh}; };
-    auto clear = [&](Vec2 step) {
-      const Rect r = box_at(step);
-      if (!choice.empty() && overlaps(r, choice)) return false;
-      if (on_button(r) || on_plate(r)) return false;
-      return std::none_of(tags_.begin(), tags_.end(), [&](const Rect& t) { return overlaps(r, t); }) &&
-             std::none_of(placed_.begin(), placed_.end(), [&](const Rect& t) { return overlaps(r, t); });
-    };
-    // The steps nearest first, rising before sinking.
-    static constexpr std::array<Vec2, 22> STEPS{
-        Vec2{0, 0},  Vec2{0, -1}, Vec2{-1, 0}, Vec2{1, 0}, Vec2{-1, -1}, Vec2{1, -1}, Vec2{0, 1},   Vec2{0, -2},
-        Vec2{-1, 1}, Vec2{1, 1},  Vec2{-2, 0}, Vec2{2, 0}, Vec2{-1, -2}, Vec2{1, -2}, Vec2{-2, -1}, Vec2{2, -1},
-        Vec2{0, -3}, Vec2{-2, 1}, Vec2{2, 1},  Vec2{0, 2}, Vec2{-2, -2}, Vec2{2, -2}};
-    if (!clear(d.shift)) {
-      const auto it = std::find_if(STEPS.begin(), STEPS.end(), clear);
-      if (it == STEPS.end()) continue;
-      d.shift = *it;
-    }
-    placed_.push_back(box_at(d.shift));
-    const Vec2 q = box_at(d.shift).center();
-    const float k = Ui::back(clamp01(d.age / 0.16)) * float(1.25 - 0.4 * d.age);
-    const float a = clamp01(1 - 4 * std::max(0.0, d.age - 0.45));
-    c.push_transform(Ui::mat(q, std::max(0.01f, k)));
-    text(c, q, _fmt("%d", d.amount), 34, Color::rgb(0xFFE45C).with_alpha(a), Align::Center, 120);
-    c.pop_transform();
-  }
-  // 5. Kill pops.
-  for (const auto& k : pops) {
-    bool behind = false;
-    Vec2 p = _screen(k.at, &behind);
-    if (behind) continue;
-    p.y -= 30 + float(70 * std::max(0.0, k.age - 0.35));
-    const float a = clamp01((1.3 - k.age) / 0.3);
-    const float s = 1 + 1.8f * std::max(0.0f, 1 - float(k.age) / 0.14f);
-    if (!choice.empty() && overlaps({p.x - 47 * s, p.y - 47 * s, 94 * s, 94 * s}, choice)) continue;
-    c.push_transform(Ui::mat(p, s));
-    c.circle(p, 47, INK.with_alpha(a));
-    c.circle(p, 40, k.col.with_alpha(a));
-    cross(c, p, 21, 19, INK.with_alpha(a));
-    cross(c, p, 18, 10, Color(1, 1, 1, a));
-    c.pop_transform();
-  }
-  // 6. The streak plate.
-  if (streak >= 2 && streak_age < 3.0) {
-    const Color col = streak == 2 ? Color::rgb(0xFFD23F) : streak <= 4 ? Color::rgb(0xFF9A2A) : Color::rgb(0xFF4A3A);
-    const float a = clamp01((3 - streak_age) / 0.4);
-    const Vec2 p(size_.x / 2.0f, 206.0f);
-    c.push_transform(Ui::mat(p, 0.8f + 0.45f * std::max(0.0f, 1 - float(streak_age) / 0.16f)));
-    Ui::box(c, {p.x - 92, p.y - 40, 184, 80}, INK.with_alpha(PLATE_A * a), 26, col.with_alpha(a), 5);
-    c.circle(p - Vec2(48.0f, 0.0f), 25, Color(0.94f, 0.31f, 0.24f, a));
-    cross(c, p - Vec2(48.0f, 0.0f), 11, 7, Color(1, 1, 1, a));
-    text(c, p + Vec2(34.0f, 0.0f), _fmt("x%d", streak), 58, col.with_alpha(a), Align::Center, 110);
-    c.pop_transform();
-  }
-  // 7. Event pointer, 8. nearest chest pointer.
-  if (me && me->alive && !mv_->autoplay) {
-    const Vec2 mid = size_ * 0.5;
-    // The event line's plate: a pointer never crosses it.
-    const Rect line = grow(_banner_plate(), 8);
-    auto edge = [&](glm::vec3 at, float inside, float reach, Color col, float len, float wid, float icon_r,
-                    auto icon) {
-      bool behind = false;
-      const Vec2 p = _screen(at, &behind);
-      if (!behind && _on_screen(p, -inside)) return false;
-      Vec2 d = p - mid;
-      if (behind) d = -d;
-      if (d.length() < 1e-3) d = {0.0f, -1.0f};
-      d = d / d.length();
-      d = pointer_clear(mid, d, reach, len, wid, icon_r, line);
-      const Vec2 tip = mid + d * double(reach);
-      arrow(c, tip, d, len, wid, col);
-      icon(tip - d * double(len + 24));
-      return true;
-    };
-    if (!sim.event.empty()) {
-      const std::string& k = sim.event.kind;
-      const glm::vec3 at(sim.event.pos.x, 1.2f, sim.event.pos.y);
-      const float reach = std::min(0.4f * size_.x, 0.36f * size_.y) + std::abs(std::sin(5 * float(clock))) * 10;
-      const bool off = edge(at, 70, reach, Color::rgb(0xC77DFF), 40, 56, 28, [&](Vec2 q) {
-        if (k == "runner") Ui::coin(c, q, 56 / 2.5f);
-        else if (k == "gem_rain") Ui::gem(c, q, 56 / 2.9f);
-        else Ui::icon(c, "cards", q, 56);
-      });
-      if (!off) {
-        const Vec2 spot = _screen(at);
-        Vec2 p = spot - Vec2(0.0f, 70.0f + std::abs(std::sin(5.0f * float(clock))) * 14.0f);
-        // Under the event line when it would cross it, while still above the spot.
-        const Rect a{p.x - 28, p.y - 40, 56, 40};
-        if (!line.empty() && overlaps(a, line)) p.y = line.bottom() + 40;
-        if (!(!line.empty() && overlaps({p.x - 28, p.y - 40, 56, 40}, line)) && p.y < spot.y - 8)
-          arrow(c, p, {0.0f, 1.0f}, 40, 56, Color::rgb(0xC77DFF));
-      }
-    }
-    if (!me->pending && sim.can_open(*me)) {
-      const Sim::Chest* best = nullptr;
-      double bd = 1e18;
-      for (const auto& ch : sim.chests)
-        if (ch.ready && (ch.pos - me->pos).length_squared() < bd) {
-          bd = (ch.pos - me->pos).length_squared();
-          best = &ch;
-        }
-      if (best)
-        edge({best->pos.x, 1.0f, best->pos.y}, 40, std::min(0.42f * size_.x, 0.3f * size_.y), GOLD, 34, 48, 18,
-             [&](Vec2 q) { Ui::coin(c, q, 36 / 2.5f); });
-    }
-  }
-}
 
 void Hud::_draw_top(Canvas& c) {
   Sim& sim = *mv_->sim;
@@ -604,6 +231,29 @@ void Hud::_draw_top(Canvas& c) {
   _draw_shows(c);
 }
 
+Rect Hud::_banner_art() const {
+  if (!banner_now || banner_now->art.empty() || !_has("banner")) return {};
+  const TexturePtr pic = Ui::tex(banner_now->art);
+  if (!pic) return {};
+  const float w = size_.x, aspect = float(pic->width()) / float(std::max(1, pic->height()));
+  const float tw = _banner_plate().w;
+  const bool ar = T::arabic();
+  // Beside the plate on its reading side, else the other, smaller where
+  // it must; never on the ranking, the minimap or a plate of the top bar
+  // (with no room anywhere it is left out).
+  _top_plates(plates_);
+  for (const float side : {ar ? 1.0f : -1.0f, ar ? -1.0f : 1.0f})
+    for (const float ph : {190.0f, 150.0f, 120.0f}) {
+      const float pw = ph * aspect, cx = w / 2 + side * (tw / 2 + 28 + pw / 2);
+      const Rect at{cx - pw / 2, std::max(150 - ph / 2, 110.0f), pw, ph};
+      if (at.x < 0 || at.right() > w ||
+          std::any_of(plates_.begin(), plates_.end(), [&](const Rect& r) { return overlaps(at.grown(6), r); }))
+        continue;
+      return at;
+    }
+  return {};
+}
+
 void Hud::_draw_shows(Canvas& c) {
   const float w = size_.x;
   const bool ar = T::arabic();
@@ -655,28 +305,10 @@ void Hud::_draw_shows(Canvas& c) {
     Ui::box(c, plate, Color(0.16f, 0.1f, 0.07f, PLATE_A * a), plate.h / 2, INK.with_alpha(a), 4);
     Ui::put(c, plate, banner_now->text, px, banner_now->col.with_alpha(a), float(std::max(4, px / 5)), false,
             Ui::display());
-    if (!banner_now->art.empty())
-      if (TexturePtr pic = Ui::tex(banner_now->art)) {
-        const float aspect = float(pic->width()) / float(std::max(1, pic->height()));
-        const float tw = plate.w;
-        const float hop = std::abs(std::sin(6 * float(t))) * 6 * clamp01(1.6 - t);
-        // Beside the plate on its reading side, else the other, smaller where
-        // it must; never on the ranking, the minimap or a plate of the top bar
-        // (with no room anywhere it is left out).
-        const std::vector<Rect> top = _top_plates();
-        bool drawn = false;
-        for (const float side : {ar ? 1.0f : -1.0f, ar ? -1.0f : 1.0f})
-          for (const float ph : {190.0f, 150.0f, 120.0f}) {
-            if (drawn) break;
-            const float pw = ph * aspect, cx = w / 2 + side * (tw / 2 + 28 + pw / 2);
-            const Rect at{cx - pw / 2, std::max(150 - ph / 2, 110.0f), pw, ph};
-            if (at.x < 0 || at.right() > w ||
-                std::any_of(top.begin(), top.end(), [&](const Rect& r) { return overlaps(at.grown(6), r); }))
-              continue;
-            c.image(pic, at.moved({0.0f, -hop}), Color(1, 1, 1, a));
-            drawn = true;
-          }
-      }
+    if (const Rect at = _banner_art(); !at.empty()) {
+      const float hop = std::abs(std::sin(6 * float(t))) * 6 * clamp01(1.6 - t);
+      c.image(Ui::tex(banner_now->art), at.moved({0.0f, -hop}), Color(1, 1, 1, a));
+    }
     c.pop_transform();
   } else if (const Sim::Squad* me = mv_->sim->squad(mv_->player);
              me && me->started && hint_age < 9 && !mv_->autoplay && !mv_->tutorial && mv_->go_age >= 0) {

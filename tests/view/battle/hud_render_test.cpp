@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/files.hpp"
+#include "game/profile.hpp"
 #include "platform/gfx/canvas.hpp"
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/gfx3d/renderer.hpp"
@@ -134,6 +135,42 @@ TEST_F(HudRender, WideScreenAndLefty) {
   b.start();
   b.play(25.0);
   EXPECT_TRUE(b.save("lefty_2400.png"));
+}
+
+// A chat word over a squad reads as ink letters on a pale bubble, in both
+// languages: within the word's own box the light bubble shows between the
+// strokes (an ink outline round ink letters fills that box in).
+TEST_F(HudRender, ChatWordsReadAsInkLettersOnAPaleBubble) {
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    T::set_lang(lang);
+    Battle b(1280, 720, {1280, 720});
+    b.start();
+    b.play(6.0);
+    Sim::Squad* me = b.h.mv->me();
+    ASSERT_NE(me, nullptr);
+    const std::string word(T::arabic() ? Profile::EMOTES_DEFAULT[1] : Profile::EMOTES_DEFAULT_EN[1]);
+    b.hud->emote(me->idx, word);
+    b.hud->emotes[me->idx].age = 1.0;
+    RecordingCanvas rec({1280, 720});
+    b.hud->draw(rec, {1280, 720});
+    const auto drawn = rec.texts(word);
+    ASSERT_EQ(drawn.size(), 1u);
+    const Rect r = drawn[0]->bounds;
+    const Image img = b.picture();
+    ASSERT_FALSE(img.empty());
+    int dark = 0, all = 0;
+    for (int y = std::max(0, int(r.y)); y < std::min(img.height, int(r.bottom())); ++y)
+      for (int x = std::max(0, int(r.x)); x < std::min(img.width, int(r.right())); ++x) {
+        const uint8_t* p = img.at(x, y);
+        dark += 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2] < 90;
+        ++all;
+      }
+    ASSERT_GT(all, 100);
+    std::printf("CHAT %s: %.0f %% of the word's box is dark\n", lang, 100.0 * dark / all);
+    EXPECT_LT(double(dark) / all, 0.7) << "the word is a dark blob";
+    EXPECT_TRUE(Battle::save_image("hud", std::string("chat_word_") + lang + ".png", img));
+  }
 }
 
 TEST_F(HudRender, IntroAndCountdown) {

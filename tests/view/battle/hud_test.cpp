@@ -468,6 +468,18 @@ float gap_to_disc(const Rect& r, Vec2 c, float radius) {
   return (c - n).length() - radius;
 }
 bool overlap(const Rect& a, const Rect& b) { return !a.intersect(b).empty(); }
+// The chests' price tags as drawn (their 120 × 54 boxes).
+std::vector<const DrawItem*> price_tags(const RecordingCanvas& c) {
+  std::vector<const DrawItem*> out;
+  for (const DrawItem& it : c.items())
+    if (it.kind == DrawItem::Kind::RoundBox && it.bounds.w == 120 && it.bounds.h == 54) out.push_back(&it);
+  return out;
+}
+// How far `p` is from the box (0 inside it).
+float gap_to(const Rect& r, Vec2 p) {
+  const Vec2 n{std::clamp(p.x, r.x, r.right()), std::clamp(p.y, r.y, r.bottom())};
+  return float((n - p).length());
+}
 
 // A world point on the battle plane whose screen point lands where `want`
 // says; the squad's own spot when none does.
@@ -610,7 +622,9 @@ TEST(Hud, TheEventLineHasAPlateThePointersKeepOff) {
       }
     }
     b.h.mv->sim->event.kind = "";
-    // Price tags: none is drawn across the clock, the gem or coin plate, the ranking or the minimap.
+    // A chest just under the clock, the gem or coin plate, the ranking or the
+    // minimap keeps its price tag beside it; what of the tag must lie under a
+    // plate is painted over by the plate, never across it.
     Sim& sim = *b.h.mv->sim;
     b.me().coins = 999;
     b.hud->banner_now.reset();
@@ -622,9 +636,12 @@ TEST(Hud, TheEventLineHasAPlateThePointersKeepOff) {
       sim.chests.front().pos = {at.x, at.z};
       RecordingCanvas c;
       b.hud->draw(c, size);
-      for (const DrawItem& it : c.items())
-        if (it.kind == DrawItem::Kind::RoundBox && it.bounds.w == 120 && it.bounds.h == 54) {
-          for (const Rect& r : b.hud->_top_plates()) EXPECT_FALSE(overlap(it.bounds, r)) << "a price tag";
+      const std::vector<const DrawItem*> tags = price_tags(c);
+      ASSERT_EQ(tags.size(), 1u) << "the price tag is left out";
+      EXPECT_LE(gap_to(tags[0]->bounds, b.hud->_screen(at)), 66.0f) << "the tag strays from its chest";
+      for (const Rect& r : b.hud->_top_plates())
+        if (const Rect on = tags[0]->bounds.intersect(r); !on.empty()) {
+          EXPECT_NE(c.top_at(on.center()), tags[0]) << "a price tag across a plate";
         }
     }
   }
@@ -643,8 +660,9 @@ void chests_closed(HudBattle& b, Vec2 size) {
 }
 
 // A chest's price tag by a round button (the spell by the right edge, the
-// power, turbo and the stick) never stands half behind it: it slides off
-// toward the middle, and is still shown.
+// power, turbo and the stick) is always shown: it slides off the button where
+// there is room beside its chest, and where there is none (turbo's corner,
+// closed by the power and the spell) it lies under the button.
 TEST(Hud, ChestPriceTagsKeepClearOfTheRoundButtons) {
   for (const Vec2 size : {Vec2{1280, 720}, Vec2{1600, 720}})
     for (const char* lang : {"en", "ar"}) {
@@ -683,18 +701,17 @@ TEST(Hud, ChestPriceTagsKeepClearOfTheRoundButtons) {
         sim.chests.front().pos = {at.x, at.z};
         RecordingCanvas c;
         b.hud->draw(c, size);
-        int tags = 0;
-        for (const DrawItem& it : c.items())
-          if (it.kind == DrawItem::Kind::RoundBox && it.bounds.w == 120 && it.bounds.h == 54) {
-            ++tags;
-            for (const Round& k : rounds) {
-              const Vec2 n{std::clamp(k.c.x, it.bounds.x, it.bounds.right()), std::clamp(k.c.y, it.bounds.y, it.bounds.bottom())};
-              EXPECT_GE((n - k.c).length(), k.r) << "the tag at " << it.bounds.x << ", " << it.bounds.y << " meets the "
-                                                  << k.name;
-            }
+        const std::vector<const DrawItem*> tags = price_tags(c);
+        ASSERT_EQ(tags.size(), 1u) << "the tag is hidden";
+        const Rect& t = tags[0]->bounds;
+        for (const Round& k : rounds) {
+          const Vec2 n{std::clamp(k.c.x, t.x, t.right()), std::clamp(k.c.y, t.y, t.bottom())};
+          if (o.room) {
+            EXPECT_GE((n - k.c).length(), k.r) << "the tag at " << t.x << ", " << t.y << " meets the " << k.name;
+          } else if ((n - k.c).length() < k.r) {
+            const Vec2 in{std::clamp(k.c.x, t.x + 1, t.right() - 1), std::clamp(k.c.y, t.y + 1, t.bottom() - 1)};
+            EXPECT_NE(c.top_at(in), tags[0]) << "the tag over the " << k.name;
           }
-        if (o.room) {
-          EXPECT_EQ(tags, 1) << "the tag is hidden";
         }
         sim.chests.front().ready = false;
       }
@@ -726,9 +743,10 @@ bool on_disc(const Rect& a, const Button& o) {
 }
 
 // Wherever a chest stands (by the screen's edges, by the chat button, under
-// the controls), its price tag is wholly on screen and off every button, or
-// is not drawn; in the open middle it is drawn.
-TEST(Hud, ChestPriceTagsStayWholeOnScreenAndOffEveryButton) {
+// the controls), its price tag shows, whole on screen and beside its chest;
+// with no free spot near, it lies under the buttons, which are painted over
+// it; in the open middle it is off every button.
+TEST(Hud, ChestPriceTagsShowWholeOnScreenBesideTheirChestUnderTheButtonsWhenCrowded) {
   for (const Vec2 size : {Vec2{1280, 720}, Vec2{1600, 720}})
     for (const char* lang : {"en", "ar"}) {
       SCOPED_TRACE(std::string(lang) + (size.x > 1300 ? " wide" : ""));
@@ -758,37 +776,50 @@ TEST(Hud, ChestPriceTagsStayWholeOnScreenAndOffEveryButton) {
       const Vec2 middle{size.x / 2, size.y / 2 + 60.0f};
       spots.push_back(middle);
       const std::vector<Button> buttons = buttons_of(b);
+      int shown = 0, under = 0;
       for (const Vec2 want : spots) {
         const auto best = std::min_element(ground.begin(), ground.end(), [&](const auto& a, const auto& c) {
           return (a.first - want).length() < (c.first - want).length();
         });
-        if ((best->first - want).length() > 12) continue;
+        // A chest whose point is off the screen has no tag (its pointer shows the way).
+        if ((best->first - want).length() > 12 || !Rect({0, 0}, size).contains(best->first)) continue;
         SCOPED_TRACE(testing::Message() << "chest at " << best->first.x << ", " << best->first.y);
         sim.chests.front().ready = true;
         sim.chests.front().pos = {best->second.x, best->second.z};
         RecordingCanvas c(size);
         b.hud->draw(c, size);
-        int tags = 0;
-        for (const DrawItem& it : c.items()) {
-          if (it.kind != DrawItem::Kind::RoundBox || it.bounds.w != 120 || it.bounds.h != 54) continue;
-          ++tags;
-          const Rect& t = it.bounds;
-          EXPECT_TRUE(t.x >= 0 && t.y >= 0 && t.right() <= size.x && t.bottom() <= size.y)
-              << "a tag cut by the screen's edge: " << t.x << ", " << t.y;
-          for (const Button& o : buttons) EXPECT_FALSE(on_disc(t, o)) << "a tag on the " << o.name;
+        const std::vector<const DrawItem*> tags = price_tags(c);
+        ASSERT_EQ(tags.size(), 1u) << "the price tag is left out";
+        const Rect& t = tags[0]->bounds;
+        ++shown;
+        EXPECT_TRUE(t.x >= 0 && t.y >= 0 && t.right() <= size.x && t.bottom() <= size.y)
+            << "a tag cut by the screen's edge: " << t.x << ", " << t.y;
+        EXPECT_LE(gap_to(t, best->first), 66.0f) << "the tag strays from its chest";
+        bool on_any = false;
+        for (const Button& o : buttons) {
+          if (!on_disc(t, o)) continue;
+          on_any = true;
+          // The tag's point nearest the button's middle, a little inside the disc.
+          const Vec2 n{std::clamp(o.c.x, t.x + 1, t.right() - 1), std::clamp(o.c.y, t.y + 1, t.bottom() - 1)};
+          EXPECT_NE(c.top_at(n), tags[0]) << "the tag over the " << o.name;
         }
+        under += on_any;
         if (want == middle) {
-          EXPECT_EQ(tags, 1) << "no tag in the open middle";
+          EXPECT_FALSE(on_any) << "the tag on a button in the open middle";
         }
         sim.chests.front().ready = false;
       }
+      EXPECT_GT(shown, 20);
+      EXPECT_LT(under, shown / 2) << "most tags by the edges find a free spot";
     }
   T::set_lang("en");
 }
 
-// A rival's name tag never runs under a button or the clock's plate; damage
-// numbers stand off the name tags and off each other.
-TEST(Hud, NameTagsKeepOffTheButtonsAndDamageNumbersOffTagsAndEachOther) {
+// A rival by the screen's edge, the power button, under the clock or the
+// event line keeps its name and gem count: the tag moves to the nearest free spot, whole on screen,
+// off the buttons, the plates and the player's own tag. Damage numbers stand
+// off the name tags, the bars and each other.
+TEST(Hud, NameTagsShowOffTheButtonsAndDamageNumbersOffTagsAndEachOther) {
   HudBattle b;
   b.h.mv->intro = true;  // the countdown, in which the bots pick their first fighters
   b.to_play();
@@ -834,7 +865,8 @@ TEST(Hud, NameTagsKeepOffTheButtonsAndDamageNumbersOffTagsAndEachOther) {
   };
   const Vec2 power = b.hud->_power_centre();
   for (const Spot& k :
-       {Spot{"the power", power + Vec2(-60.0f, 10.0f)}, Spot{"the clock", clock.center() + Vec2(-60.0f, 40.0f)},
+       {Spot{"the right edge", {size.x - 40.0f, 330.0f}}, Spot{"the power", power + Vec2(-60.0f, 10.0f)},
+        Spot{"the clock", clock.center() + Vec2(-60.0f, 40.0f)},
         Spot{"the event line", {size.x / 2 + 60.0f, 168.0f}}}) {
     SCOPED_TRACE(k.what);
     if (std::string_view(k.what) == "the event line") {
@@ -846,10 +878,19 @@ TEST(Hud, NameTagsKeepOffTheButtonsAndDamageNumbersOffTagsAndEachOther) {
     b.hud->draw(c, size);
     std::vector<Rect> plates = b.hud->_top_plates();
     if (b.hud->banner_now) plates.push_back(b.hud->_banner_plate());
-    for (const Rect& n : name_boxes(c)) {
-      for (const Button& o : buttons_of(b)) EXPECT_FALSE(on_disc(n, o)) << "the name under the " << o.name;
-      for (const Rect& p : plates) EXPECT_FALSE(overlap(n, p)) << "the name on a plate";
-    }
+    const std::vector<Rect> names = name_boxes(c);
+    ASSERT_EQ(names.size(), 1u) << "the rival's name is left out";
+    const Rect& n = names[0];
+    EXPECT_TRUE(n.x >= 0 && n.y >= 0 && n.right() <= size.x && n.bottom() <= size.y) << "cut by the edge";
+    for (const Button& o : buttons_of(b)) EXPECT_FALSE(on_disc(n, o)) << "the name under the " << o.name;
+    for (const Rect& p : plates) EXPECT_FALSE(overlap(n, p)) << "the name on a plate";
+    // Its gem count on the same line, just before the name.
+    const auto counts = c.texts(std::to_string(rival->gems));
+    EXPECT_TRUE(std::any_of(counts.begin(), counts.end(), [&](const DrawItem* g) {
+      return std::abs(g->bounds.center().y - n.center().y) < 12 && g->bounds.right() < n.x &&
+             n.x - g->bounds.right() < 110;
+    })) << "the gem count is missing";
+    for (const DrawItem* you : c.texts(T::t("you"))) EXPECT_FALSE(overlap(you->bounds, n)) << "on the player's tag";
   }
   b.hud->banner_now.reset();
   // In the open middle the tag shows, and two numbers of one hit at its
@@ -867,6 +908,11 @@ TEST(Hud, NameTagsKeepOffTheButtonsAndDamageNumbersOffTagsAndEachOther) {
   ASSERT_EQ(n464.size(), 1u);
   EXPECT_FALSE(overlap(n145[0]->bounds, n464[0]->bounds)) << "145 on 464";
   for (const DrawItem* n : {n145[0], n464[0]}) EXPECT_FALSE(overlap(n->bounds, names[0])) << n->text << " on the name";
+  // Nor on a health bar: the bars' ink frames (5 px corners, 7 px taller than the bar).
+  for (const DrawItem& it : c.items()) {
+    if (it.kind != DrawItem::Kind::RoundBox || it.color != Hud::INK || it.radius != 5 || it.bounds.w < 54) continue;
+    for (const DrawItem* n : {n145[0], n464[0]}) EXPECT_FALSE(overlap(n->bounds, it.bounds)) << n->text << " on a bar";
+  }
 }
 
 // The event line, the knock-out and streak plates, the ranking and the gem
