@@ -486,9 +486,6 @@ class ArenaHud : public ArenaHudApi {
     bool has = false;
   };
   std::vector<TagMove> _tag_moved;
-  // A knight's tag's place; with no free place in its reach, a free one
-  // twice as far before one under the fixed boxes.
-  MarkPlacer::Place _place_tag(const MarkPlacer::Mark& m);
   // A tag's box with nothing in the way: `half` to each side of its anchor,
   // `above` over it and TAG_BELOW under it.
   static Rect tag_want(Vec2 at, float half, float above) {
@@ -499,11 +496,12 @@ class ArenaHud : public ArenaHudApi {
   Rect _top_band(const Brawl& b) const;
   // How far a tag reaches under its anchor (the player's ammo pips).
   static constexpr float TAG_BELOW = 26.0f;
+  // How far a knight's tag may go off its anchor for a free place before it
+  // lies under a button: round the crowded lower right's buttons, or two
+  // side by side under the top band.
+  static constexpr float TAG_REACH = 260.0f;
   // The player's oath badge in last-knight battles, under the relic tray.
   static constexpr Vec2 OATH_BADGE{44.0f, 328.0f};
-  // How far a knight's tag may go off its anchor: two tags side by side at
-  // the top edge find room under the top band rather than on each other.
-  static constexpr float TAG_REACH = 260.0f;
   void _down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 at, bool big);
   void _draw_numbers(Canvas& c);
   // A number's box on the screen at `p` with its scale.

@@ -229,27 +229,6 @@ void ArenaHud::_fix_boxes(Canvas& c, const Brawl& b, const Brawl::Hero* me, cons
   if (me) _placer.fixed(_relic_tray_rect(*me, _relic_tray_y(b)));
 }
 
-MarkPlacer::Place ArenaHud::_place_tag(const MarkPlacer::Mark& m) {
-  MarkPlacer::Place p = _placer.place(m);
-  if (!p.under) return p;
-  // Under a button it reads still; across another tag neither does.
-  const std::span<const Rect> marks = _placer.marks();
-  bool crossed = false;
-  for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
-    const Rect on = marks[i].intersect(p.box);
-    crossed |= on.w > 0.0f && on.h > 0.0f;
-  }
-  if (!crossed) return p;
-  // Crowded in (at the top edge between the band, the feed and a banner):
-  // farther off, clear, rather than across another tag. The first answer
-  // stays among the marks, unseen.
-  MarkPlacer::Mark far = m;
-  far.reach = 2.0f * (m.reach >= 0.0f ? m.reach : MarkPlacer::reach_of(m.kind));
-  far.has_hint = false;
-  const MarkPlacer::Place q = _placer.place(far);
-  return q.under ? p : q;
-}
-
 float ArenaHud::_relic_tray_y(const Brawl& b) const {
   // Under the minimap, or under the yard map of a gems battle.
   if (b.last_mode()) return 276.0f;
@@ -313,7 +292,7 @@ void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
     MarkPlacer::Mark mark{MarkPlacer::Kind::Name, tag_want(*at, half, above), TAG_REACH};
     mark.hint = moved.by;
     mark.has_hint = moved.has;
-    const MarkPlacer::Place place = _place_tag(mark);
+    const MarkPlacer::Place place = _placer.place(mark);
     moved = {place.moved, true};
     const Vec2 a = *at + place.moved;
     const Color col = mine ? Color::rgb(0x5CE08A) : view->team_col(h.team);

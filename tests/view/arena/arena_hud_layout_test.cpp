@@ -898,7 +898,7 @@ TEST(ArenaHudLayout, TagsOverAGridOfAnchorsAreNeverLeftOutAndNeverMeet) {
             // What a tag must not lie on: every fixed box of the frame.
             const MarkPlacer::Mark m{MarkPlacer::Kind::Name, ArenaHud::tag_want({x, y}, half, above),
                                      ArenaHud::TAG_REACH};
-            const MarkPlacer::Place one = f.hud->_place_tag(m), two = f.hud->_place_tag(m);
+            const MarkPlacer::Place one = p.place(m), two = p.place(m);
             ASSERT_TRUE(one.shown && two.shown) << "left out at " << x << ", " << y;
             for (const Rect& t : {one.box, two.box}) {
               ASSERT_TRUE(t.x >= 0.0f && t.y >= 0.0f && t.right() <= sz.x && t.bottom() <= sz.y)
