@@ -12,6 +12,7 @@
 
 #include "core/log.hpp"
 #include "platform/gfx/gl.hpp"
+#include "text/text.hpp"
 
 namespace qv {
 
@@ -211,8 +212,22 @@ void Ui::sadu(Canvas& ci, const Rect& rect) {
 
 // ---- fonts and text --------------------------------------------------------
 
-FontPtr Ui::display() { return Fonts::display(); }
-FontPtr Ui::font(int weight) { return Fonts::body(weight); }
+namespace {
+// The game's text follows the language's way of writing digits.
+void digits_follow_language() {
+  static const bool set = (Fonts::narrow_zero_when(&T::arabic), true);
+  (void)set;
+}
+}  // namespace
+
+FontPtr Ui::display() {
+  digits_follow_language();
+  return Fonts::display();
+}
+FontPtr Ui::font(int weight) {
+  digits_follow_language();
+  return Fonts::body(weight);
+}
 FontPtr Ui::font_for(int px) { return px >= 24 ? display() : font(800); }
 
 void Ui::image_rounded(Canvas& ci, const TexturePtr& t, const Rect& into, const Rect& from, const Rect& shape,
@@ -281,7 +296,7 @@ Rect Ui::ink(const FontPtr& f, std::string_view s, int px) {
   Caches& c = caches();
   c.key.assign(s);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "|%d|%u", px, unsigned(f->id()));
+  std::snprintf(buf, sizeof buf, "|%d|%u|%d", px, unsigned(f->id()), int(Fonts::narrow_zero()));
   c.key.append(buf);
   auto it = c.ink.find(c.key);
   if (it != c.ink.end()) return it->second;

@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_MULTIPLE_MASTERS_H
+#include FT_OUTLINE_H
 #include FT_STROKER_H
 #include <fribidi.h>
 #include <hb-ot.h>
@@ -145,6 +146,7 @@ struct FontState {
   FontPtr display;
   bool display_tried = false;
   std::map<int, FontPtr> body;
+  bool (*narrow_zero)() = nullptr;
 };
 FontState& fonts() {
   static FontState s;
@@ -174,6 +176,9 @@ FontPtr Fonts::display() {
   }
   return s.display;
 }
+
+void Fonts::narrow_zero_when(bool (*rule)()) { fonts().narrow_zero = rule; }
+bool Fonts::narrow_zero() { return fonts().narrow_zero && fonts().narrow_zero(); }
 
 std::string Fonts::body_file(int weight) {
   if (weight >= 750) return "BalooBhaijaan2.ttf";  // 800
@@ -310,6 +315,8 @@ ShapedLine TextShaper::shape_uncached(const Font& font, std::string_view utf8, i
   for (const Run& r : runs) line.runs.push_back({r.start, r.len, r.level});
 
   hb_font_set_scale(im.hfont, px * 64, px * 64);
+  hb_codepoint_t zero = 0;
+  if (!Fonts::narrow_zero() || !hb_font_get_nominal_glyph(im.hfont, '0', &zero)) zero = 0;
   hb_buffer_t* buf = hb_buffer_create();
   float pen = 0;
   for (const Run& r : runs) {
@@ -342,6 +349,9 @@ ShapedLine TextShaper::shape_uncached(const Font& font, std::string_view utf8, i
         }
         continue;
       }
+      // Only the zero's own glyph: a ligature or another letter keeps its shape.
+      if (zero != 0 && g.index == zero && g.cluster < unsigned(n) && text[g.cluster] == '0')
+        g.index |= ShapedGlyph::NARROW;
       pen += g.advance;
       line.glyphs.push_back(g);
     }
@@ -355,6 +365,7 @@ namespace {
 struct ShapeKey {
   uint32_t font;
   int px;
+  bool narrow_zero;
   std::string text;
   bool operator==(const ShapeKey&) const = default;
 };
@@ -378,6 +389,7 @@ const ShapedLine& TextShaper::shape(const Font& font, std::string_view utf8, int
   ShapeCache& c = shape_cache();
   c.probe.font = font.id();
   c.probe.px = px;
+  c.probe.narrow_zero = Fonts::narrow_zero();
   c.probe.text.assign(utf8.data(), utf8.size());
   auto it = c.map.find(c.probe);
   if (it != c.map.end()) return it->second;
@@ -444,7 +456,18 @@ const GlyphImage& GlyphAtlas::get(const Font& font, uint32_t glyph, int px, floa
   GlyphImage gi;
   Font::Impl& im = *font.impl();
   im.set_px(px);
-  if (px > 0 && FT_Load_Glyph(im.face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) == 0) {
+  const bool narrow = (glyph & ShapedGlyph::NARROW) != 0;
+  if (px > 0 && FT_Load_Glyph(im.face, glyph & ~ShapedGlyph::NARROW, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) == 0) {
+    FT_GlyphSlot slot = im.face->glyph;
+    if (narrow && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      // Squeezed across about its middle, so it keeps its place in the line.
+      FT_BBox box;
+      FT_Outline_Get_CBox(&slot->outline, &box);
+      const FT_Matrix m{FT_Fixed(Fonts::NARROW_ZERO * 65536.0f), 0, 0, 0x10000};
+      FT_Outline_Transform(&slot->outline, &m);
+      const double mid = 0.5 * double(box.xMin + box.xMax);
+      FT_Outline_Translate(&slot->outline, FT_Pos(std::lround(mid * (1.0 - Fonts::NARROW_ZERO))), 0);
+    }
     FT_Glyph g = nullptr;
     if (FT_Get_Glyph(im.face->glyph, &g) == 0) {
       if (key.outline_q > 0 && g->format == FT_GLYPH_FORMAT_OUTLINE) {

@@ -59,9 +59,19 @@ class Fonts {
   // File name of the body font for a weight (600, 700 or 800 nearest).
   static std::string body_file(int weight);
   static void reset();  // drops loaded fonts (tests)
+  // While `rule` answers true (the game in Arabic), the zero of every line is
+  // drawn as a narrow oval: the fonts' near-round zero reads as the Eastern
+  // five to a reader of Eastern digits. Asked at each shaping; none: never.
+  static void narrow_zero_when(bool (*rule)());
+  static bool narrow_zero();
+  // The share of its width a narrowed zero keeps, about its own middle.
+  static constexpr float NARROW_ZERO = 0.56f;
 };
 
 struct ShapedGlyph {
+  // Set on `index` of a zero drawn narrow (Fonts::narrow_zero): the atlas
+  // rasterises the font's glyph squeezed across.
+  static constexpr uint32_t NARROW = 1u << 31;
   const Font* font = nullptr;
   uint32_t index = 0;    // glyph index in the font; 0 is "no glyph"
   float x = 0, y = 0;    // position from the line's pen origin, y down

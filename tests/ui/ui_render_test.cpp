@@ -271,6 +271,50 @@ TEST_F(UiKitRender, SheetInBothLanguages) {
   }
 }
 
+// A lone zero in Arabic text must not read as the Eastern five «٥»: at 20 px
+// the fonts' zero is near round beside it, so in Arabic the zero is drawn as
+// a narrow oval (in a sentence too); in English it keeps the font's shape.
+TEST_F(UiKitRender, TheArabicZeroIsANarrowOvalBesideTheEasternFive) {
+  const std::string_view zero = "0", five = "\u0665", line = "كؤوسك 0";
+  for (const bool display : {false, true}) {
+    SCOPED_TRACE(display ? "display face" : "body face");
+    const int px = display ? 24 : 20;
+    T::set_lang("en");
+    const Rect en = Ui::ink(display ? Ui::display() : Ui::font(), zero, px);
+    T::set_lang("ar");
+    const FontPtr f = display ? Ui::display() : Ui::font();
+    const Rect ar = Ui::ink(f, zero, px), e5 = Ui::ink(f, five, px);
+    EXPECT_LE(ar.w, 0.75f * e5.w) << "zero " << ar.w << " x " << ar.h << ", five " << e5.w << " x " << e5.h;
+    EXPECT_LE(ar.w, 0.65f * ar.h) << "an oval, taller than wide";
+    EXPECT_NEAR(ar.h, en.h, 0.5f) << "as tall as the font's own";
+    EXPECT_NEAR(ar.center().x, en.center().x, 1.0f) << "in its own place";
+    EXPECT_GT(en.w, 0.75f * e5.w) << "English keeps the font's zero";
+    int narrowed = 0;
+    for (const ShapedGlyph& g : TextShaper::shape(*f, line, px).glyphs)
+      narrowed += (g.index & ShapedGlyph::NARROW) != 0;
+    EXPECT_EQ(narrowed, 1) << "the zero of a sentence";
+  }
+  // For eyes: the ranked pick's line, the home's streak chip and the five.
+  for (const char* lang : {"en", "ar"}) {
+    T::set_lang(lang);
+    OffscreenOptions opt;
+    opt.clear = Color::rgb(0x3B2A22);
+    opt.alpha = false;
+    const Image img = render_canvas(
+        480, 160,
+        [&](Canvas& c) {
+          Ui::put(c, {10, 10, 220, 40}, line, 20, Ui::CREAM, 4);
+          Ui::put(c, {240, 10, 60, 40}, zero, 20, Ui::CREAM, 4);
+          Ui::put(c, {300, 10, 60, 40}, five, 20, Ui::CREAM, 4);
+          Ui::put(c, {10, 70, 300, 70}, "0 \u0665 10 \u0661\u0660 305", 40, Ui::GOLD, 6, true);
+        },
+        opt);
+    ASSERT_FALSE(img.empty());
+    ASSERT_TRUE(write_png(std::filesystem::path(QV_BINARY_DIR) / (std::string("ui_digits_") + lang + ".png"), img));
+  }
+  T::set_lang("ar");
+}
+
 // Recording while GL is current: the generated pictures load.
 class UiKitArt : public UiKitRender {
  protected:

@@ -21,6 +21,7 @@
 #include "platform/gfx/texture.hpp"
 #include "sim/brawl.hpp"
 #include "ui/fighter_face.hpp"
+#include "ui/mark_placer.hpp"
 #include "ui/palette.hpp"
 #include "view/arena/arena_seams.hpp"
 
@@ -37,6 +38,8 @@ class ArenaHud : public ArenaHudApi {
   static constexpr Face face_of(std::string_view id) { return FighterFaces::face_of(id); }
 
   static constexpr float JOY_R = 96.0f, AIM_R = 110.0f, AIM_DEAD = 0.28f;
+  // The stick's drawn ring (4 wide) round its reach.
+  static constexpr float JOY_RING = JOY_R + 8.0f;
   static constexpr double BANNER_LIFE = 2.4;
   static constexpr std::size_t NUMBERS = 40, FEED = 4, DIRS = 6;
   static constexpr double MERGE_FOR = 1.5, MERGE = 0.5;
@@ -60,7 +63,7 @@ class ArenaHud : public ArenaHudApi {
     int64_t amount = 0;
     int px = 26;
     double bump = 9.0;
-    Vec2 nudge;  // on the screen, off the tags, the plates and the other numbers
+    Vec2 nudge;  // its placer's move last frame, off the tags, the plates and the other numbers
   };
   struct FeedEntry {
     int by = -1, who = -1;
@@ -327,6 +330,15 @@ class ArenaHud : public ArenaHudApi {
   void _draw_arrows(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines);
   void _draw_sand(Canvas& c, const Brawl& b, const Brawl::Hero* me);
   void _twist_chip(Canvas& c, std::string_view twist, Vec2 at, float px = 17.0f, float alpha = 1.0f);
+  // The chip's pill centred at `at`; empty for a twist the table cannot name.
+  Rect _chip_rect(std::string_view twist, Vec2 at, float px);
+  // Where the play layer's twist chip stands.
+  Vec2 _chip_at(const Brawl& b) const;
+  // The relic tray's row: its height, the box its discs cover (empty with
+  // none), and one relic's count on the hero (armour in whole plates).
+  float _relic_tray_y(const Brawl& b) const;
+  static Rect _relic_tray_rect(const Brawl::Hero& me, float y);
+  static int relic_count(const Brawl::Hero& me, std::string_view id);
   void crown_icon(Canvas& c, Vec2 at, float size);
   void _draw_tool(Canvas& c, const Brawl::Hero& me);
   void _draw_relic_tray(Canvas& c, const Brawl::Hero& me, float y);
@@ -413,12 +425,6 @@ class ArenaHud : public ArenaHudApi {
   };
   static constexpr float POINTER_GAP = 4.0f;
   static constexpr std::size_t BUTTONS = 8;
-  // Where a knight's tag stands, anchored at `at` and reaching `above` over
-  // it and `half` to each side: under the top bar and its lines, right of
-  // the map in the corner, left of the knock-out feed and over the round
-  // `buttons`, so none of it hides under them.
-  Vec2 _tag_place(Vec2 at, float above, float half, const Brawl& b, const Rect& lines,
-                  std::span<const Disc> buttons = {}) const;
   // The round buttons the play layer paints this frame, at their largest (super's pulse, a held tool).
   std::size_t _button_discs(const Brawl& b, const Brawl::Hero* me, std::array<Disc, BUTTONS>& out) const;
   // `boxes` (those not empty) are kept clear as well: the lines under the top
@@ -463,21 +469,41 @@ class ArenaHud : public ArenaHudApi {
   static int count_px(std::string_view text);
   void _draw(Canvas& c);
   void _draw_play(Canvas& c, const Brawl& b);
-  // `lines`: the top bar's stacked lines this frame, which the tags keep under.
-  void _draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines);
-  // The top bar's plate with its row of discs, and how far a knight's tag
-  // anchored at `at` (reaching `above` over it) moves down to stand under
-  // that band and the lines.
+  // The marks over the world (the knights' tags, the damage numbers) stand
+  // where the frame's placer answers, off its fixed boxes: every plate that
+  // shows, the round buttons and the stick, the maps, the feed, the top band
+  // and its lines, the twist chip, the emote rows and the edge pointers.
+  MarkPlacer _placer;
+  void _fix_boxes(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines);
+  // The plates of this frame, gathered by their painters run with
+  // _plates_only set (they paint nothing then).
+  std::vector<Rect> _plate_boxes;
+  bool _plates_only = false;
+  // Each hero's tag's move off its anchor last frame (by hero index), so a
+  // tag keeps its side while that stays free.
+  struct TagMove {
+    Vec2 by;
+    bool has = false;
+  };
+  std::vector<TagMove> _tag_moved;
+  // A tag's box with nothing in the way: `half` to each side of its anchor,
+  // `above` over it and TAG_BELOW under it.
+  static Rect tag_want(Vec2 at, float half, float above) {
+    return {at.x - half, at.y - above, 2.0f * half, above + TAG_BELOW};
+  }
+  void _draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me);
+  // The top bar's plate with its row of discs.
   Rect _top_band(const Brawl& b) const;
-  float _tag_drop(Vec2 at, float above, const Brawl& b, const Rect& lines) const;
   // How far a tag reaches under its anchor (the player's ammo pips).
   static constexpr float TAG_BELOW = 26.0f;
+  // How far a knight's tag may go off its anchor for a free place before it
+  // lies under a button: round the crowded lower right's buttons, or two
+  // side by side under the top band.
+  static constexpr float TAG_REACH = 260.0f;
+  // The player's oath badge in last-knight battles, under the relic tray.
+  static constexpr Vec2 OATH_BADGE{44.0f, 328.0f};
   void _down_ring(Canvas& c, const Brawl& b, const Brawl::Hero& h, Vec2 at, bool big);
   void _draw_numbers(Canvas& c);
-  // What the numbers keep off this frame: the knights' tags (from
-  // _draw_bars) and the warnings' plates (from the hint lines and the
-  // banner); their room is kept.
-  std::vector<Rect> _tag_boxes, _plate_boxes, _number_boxes;
   // A number's box on the screen at `p` with its scale.
   static Rect number_box(const Number& n, Vec2 p, float scale);
   void _draw_dirs(Canvas& c);
@@ -501,8 +527,8 @@ class ArenaHud : public ArenaHudApi {
   void _draw_count(Canvas& c);
   void _draw_banner(Canvas& c);
   // The banner's plate and words by its age: the plate fades in (at
-  // BANNER_PLATE_IN a second) and is opaque before the words begin, and
-  // the words are gone before it fades out.
+  // BANNER_PLATE_IN a second) and is opaque before the words begin; at the
+  // end plate and words fade out together (at BANNER_TEXT_IN a second).
   static constexpr double BANNER_PLATE_IN = 16.0, BANNER_TEXT_IN = 8.0;
   struct BannerFade {
     float plate = 0.0f, text = 0.0f;

@@ -286,17 +286,24 @@ void ArenaHud::channel_sign(Canvas& c, Vec2 at, int pair, float r, Color col) {
 
 // ---- the twist chip -----------------------------------------------------------------
 
-void ArenaHud::_twist_chip(Canvas& c, std::string_view twist, Vec2 at, float px, float alpha) {
-  if (alpha <= 0.0f) return;
+Rect ArenaHud::_chip_rect(std::string_view twist, Vec2 at, float px) {
   _chip_key.assign("ar_tw_").append(twist);
   // A twist the table cannot name shows no chip rather than a raw key.
-  if (!T::has(_chip_key)) return;
+  if (!T::has(_chip_key)) return {};
+  const int ipx = int(std::lround(px));
+  const float tw = Ui::ink(Ui::font_for(ipx), T::t(_chip_key), ipx).w;
+  const float w = tw + 52.0f, h = px * 1.7f + 4.0f;
+  return {at.x - w * 0.5f, at.y - (px * 0.85f + 2.0f), w, h};
+}
+
+void ArenaHud::_twist_chip(Canvas& c, std::string_view twist, Vec2 at, float px, float alpha) {
+  if (alpha <= 0.0f) return;
+  const Rect pill = _chip_rect(twist, at, px);
+  if (pill.empty()) return;
   const std::string_view name = T::t(_chip_key);
   const int ipx = int(std::lround(px));
   const FontPtr f = Ui::font_for(ipx);
-  const float tw = Ui::ink(f, name, ipx).w;
-  const float w = tw + 52.0f, h = px * 1.7f + 4.0f;
-  const Rect pill{at.x - w * 0.5f, at.y - (px * 0.85f + 2.0f), w, h};
+  const float h = pill.h;
   c.round_box(pill, h * 0.5f, twist_color(twist).darkened(0.6f).with_alpha(0.9f * alpha), Ui::GOLD.with_alpha(alpha),
               2.0f);
   const bool ar = T::arabic();

@@ -157,7 +157,7 @@ std::size_t ArenaHud::_button_discs(const Brawl& b, const Brawl::Hero* me, std::
   std::size_t n = 0;
   if (!view || !me || _result != -2) return n;
   if (me->alive || !b.last_mode()) {
-    out[n++] = {_joy_touch != -1 ? _joy_origin : _joy_rest(), JOY_R + 8.0f};
+    out[n++] = {_joy_touch != -1 ? _joy_origin : _joy_rest(), JOY_RING};
     out[n++] = {_attack_at(), 106.0f};  // the ammo arcs
     out[n++] = {_super_at(), 64.0f * 1.37f};
     out[n++] = {_roll_at(), 50.0f};
@@ -245,7 +245,7 @@ Vec2 ArenaHud::_slide_clear(Vec2 at, const Rect& frame, std::span<const Disc> pa
 std::array<Rect, 3> ArenaHud::_pointer_boxes(const Brawl& b, const Rect& lines) const {
   std::array<Rect, 3> out{};
   out[0] = lines;
-  if (b.last_mode()) out[1] = {MINIMAP.x - 4.0f, MINIMAP.y - 4.0f, MINIMAP.w + 8.0f, MINIMAP.h + 8.0f};
+  out[1] = _map_frame(b);  // the minimap, or the yard map of a gems battle
   if (!_feed.empty()) {
     const Rect first = _feed_row(0), last = _feed_row(int(_feed.size()) - 1);
     out[2] = {first.x, first.y, first.w, last.bottom() - first.y};
@@ -379,7 +379,7 @@ void ArenaHud::_draw_tool(Canvas& c, const Brawl::Hero& me) {
 
 void ArenaHud::_draw_oath_badge(Canvas& c, const Brawl::Hero& me) {
   if (me.oath.empty()) return;
-  const Vec2 at{44.0f, 328.0f};
+  const Vec2 at = OATH_BADGE;
   const Color col = oath_color(me.oath);
   const bool spent = me.oath == "stand" && me.stand_used;
   bool hot = false;
@@ -400,11 +400,21 @@ void ArenaHud::_draw_oath_badge(Canvas& c, const Brawl::Hero& me) {
 
 // ---- relic tray -----------------------------------------------------------------------
 
+int ArenaHud::relic_count(const Brawl::Hero& me, std::string_view id) {
+  return id == "armor" ? int(std::ceil(std::max(0.0, me.armor) / Brawl::ARMOR - 1e-9)) : Brawl::has(me, id);
+}
+
+Rect ArenaHud::_relic_tray_rect(const Brawl::Hero& me, float y) {
+  int shown = 0;
+  for (const RelicLook& l : RELIC_LOOK) shown += relic_count(me, l.id) > 0;
+  // The discs (radius 18) and each one's count disc at its lower right.
+  return shown == 0 ? Rect{} : Rect{44.0f - 18.0f, y - 18.0f, 46.0f * float(shown - 1) + 18.0f + 25.0f, 18.0f + 24.0f};
+}
+
 void ArenaHud::_draw_relic_tray(Canvas& c, const Brawl::Hero& me, float y) {
   float x = 44.0f;
   for (const RelicLook& l : RELIC_LOOK) {
-    const int n = l.id == "armor" ? int(std::ceil(std::max(0.0, me.armor) / Brawl::ARMOR - 1e-9))
-                                  : Brawl::has(me, l.id);
+    const int n = relic_count(me, l.id);
     if (n <= 0) continue;
     const float g = float(age_of(_got, l.id));
     const float k = Ui::bump(0.6f * g) + 0.5f * std::max(0.0f, 1.0f - 3.0f * g);

@@ -256,8 +256,14 @@ void ArenaHud::_draw_card(Canvas& c, int i) {
   Scaled s(c, r.center(), k);
   Ui::card(c, r, picked ? Ui::GOLD : Ui::RARITY[std::size_t(rarity)]);
   _art_crop(c, id, {r.x + 7.0f, r.y + 7.0f, r.w - 14.0f, r.h - 51.0f}, owned ? Color::white() : LOCKED_TINT);
-  Ui::put(c, {r.x + 4.0f, r.bottom() - 38.0f, r.w - 8.0f, 30.0f}, T::unit_name(id), 20,
-          owned ? Ui::CREAM : rgb(0xA89C8E), 4.0f);
+  // In the band between the face and the frame's inner rim (16 in), a size
+  // smaller where the name with its outline would not fit.
+  const std::string_view name = T::unit_name(id);
+  int px = 20;
+  for (Rect ink = Ui::ink(Ui::font(), name, px); px > 15 && (ink.h + 8.0f > 28.0f || ink.w + 8.0f > r.w - 8.0f);
+       ink = Ui::ink(Ui::font(), name, px))
+    --px;
+  Ui::put(c, {r.x + 4.0f, r.bottom() - 44.0f, r.w - 8.0f, 28.0f}, name, px, owned ? Ui::CREAM : rgb(0xA89C8E), 4.0f);
   if (!owned) {
     // A padlock: a half-ring shackle over a body with a keyhole.
     const Vec2 at{r.center().x, r.y + 58.0f};
@@ -745,6 +751,9 @@ void ArenaHud::_draw_net_state(Canvas& c) {
   else if (told == LinkTold::lost) told = LinkTold::nothing;
   if (told == LinkTold::nothing) return;
   const bool lost = told == LinkTold::lost;
+  // The banner tells the loss first, in the same words; the panel says it
+  // once the banner has gone, not a second time beneath it.
+  if (lost && _banner_age <= BANNER_LIFE && _banner == T::t("net_lost")) return;
   const Rect p{size.x * 0.5f - 330.0f, size.y * 0.36f - 70.0f, 660.0f, 140.0f};
   Ui::shadow(c, p, 30.0f, 8.0f, 0.4f);
   c.round_box(p, 22.0f, Color(0.1f, 0.06f, 0.04f, 0.88f), Ui::INK, 3.0f);

@@ -17,12 +17,16 @@
 #include "view/arena/arena_hud_paint.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/art/unit_view.hpp"
+#include "view/battle/hud.hpp"
 
 namespace qv {
 
 namespace {
 
 constexpr Color BACKING = Color::rgb(0x1E120C);
+// Every plate of the play layer as opaque as the squad battle's: nothing of
+// the world reads through it.
+constexpr float PLATE_A = Hud::PLATE_A;
 using arena_paint::clamp01;
 
 using arena_paint::inked_w;
@@ -120,10 +124,12 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
   const bool alive = me && me->alive;
   const bool play = ph == "play";
   const Rect lines = _top_lines(b);
-  _tag_boxes.clear();
-  _plate_boxes.clear();
-  _draw_bars(c, b, me, lines);
+  // The frame's fixed boxes first, pointers among them; then the marks, in
+  // order of need: the knights' tags, the damage numbers.
+  _fix_boxes(c, b, me, lines);
   _draw_arrows(c, b, me, lines);
+  for (const Disc& d : _avoid) _placer.fixed_round(d.c, d.r);
+  _draw_bars(c, b, me);
   _draw_dirs(c);
   // Danger pulse: low health or the storm throbs the edge.
   if (play && alive && me->unit) {
@@ -132,10 +138,6 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
       _hurt = std::max(_hurt, 0.45 + 0.35 * std::sin(_clock * (burnt ? 9.0 : 6.0)));
   }
   _draw_hints(c, b, me, lines);
-  // Over the hints' plates but placed off them, the tags and one another.
-  if (const Rect banner = _banner_plate(); !banner.empty()) _plate_boxes.push_back(banner);
-  _plate_boxes.push_back(_top_band(b));
-  if (!lines.empty()) _plate_boxes.push_back(lines);
   _draw_numbers(c);
   if (_hurt > 0.0) {
     // A glow from each edge fading to nothing inside: four bands meeting at
@@ -152,7 +154,7 @@ void ArenaHud::_draw_play(Canvas& c, const Brawl& b) {
     }
   }
   _draw_top(c, b);
-  if (!b.twist.empty()) _twist_chip(c, b.twist, {size.x * 0.5f - (b.last_mode() ? 330.0f : 360.0f), 100.0f}, 16.0f);
+  if (!b.twist.empty()) _twist_chip(c, b.twist, _chip_at(b), 16.0f);
   _draw_feed(c, b);
   if (watching_) _draw_watch(c, b);
   if (_result == -2) {
@@ -195,49 +197,64 @@ Rect ArenaHud::_top_band(const Brawl& b) const {
   return {size.x * 0.5f - half, 0.0f, 2.0f * half, 86.0f};
 }
 
-float ArenaHud::_tag_drop(Vec2 at, float above, const Brawl& b, const Rect& lines) const {
-  // A tag reaches `above` over its anchor and 110 to each side.
-  float dy = 0.0f;
-  for (const Rect& keep : {_top_band(b), lines}) {
-    if (keep.empty() || at.x + 110.0f < keep.x || at.x - 110.0f > keep.right()) continue;
-    const float top = at.y + dy - above;
-    if (top < keep.bottom() + 4.0f) dy += keep.bottom() + 4.0f - top;
+void ArenaHud::_fix_boxes(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines) {
+  _placer.begin({4.0f, 4.0f, size.x - 8.0f, size.y - 8.0f});
+  // Every plate that shows this frame: the painters of the hint lines, the
+  // partner's and one's own downed lines and the coaching only gather them.
+  _plate_boxes.clear();
+  _plates_only = true;
+  _draw_hints(c, b, me, lines);
+  if (b.duo && _result == -2) _draw_down_hint(c, b, me);
+  if (_result == -2 && me && me->alive && !view->demo && json_int(Profile::data, "arena_played") < 3) _draw_coaching(c);
+  _plates_only = false;
+  for (const Rect& p : _plate_boxes) _placer.fixed(p);
+  _placer.fixed(_banner_plate());
+  _placer.fixed(_top_band(b));
+  _placer.fixed(lines);
+  _placer.fixed(_map_frame(b));
+  _placer.fixed(_pointer_boxes(b, {})[2]);  // the feed
+  _placer.fixed(_exit_rect());
+  if (!b.twist.empty()) _placer.fixed(_chip_rect(b.twist, _chip_at(b), 16.0f));
+  if (b.duo) _placer.fixed(_mate_plate_rect());
+  if (_emote_open > 0.0)
+    for (int i = 0; i < int(EMOTES.size()); ++i) _placer.fixed(_emote_rect(i));
+  if (watching_) {
+    _placer.fixed(_champ_rect());
+    for (const Rect& r : _watch_rects()) _placer.fixed(r);
   }
-  return dy;
-}
-
-Vec2 ArenaHud::_tag_place(Vec2 at, float above, float half, const Brawl& b, const Rect& lines,
-                          std::span<const Disc> buttons) const {
-  Vec2 a = at + Vec2{0.0f, _tag_drop(at, above, b, lines)};
-  auto tag = [&] { return Rect{a.x - half, a.y - above, 2.0f * half, above + TAG_BELOW}; };
-  auto across = [](const Rect& t, const Rect& k) { return !k.empty() && t.bottom() > k.y && t.y < k.bottom(); };
-  if (const Rect map = _map_frame(b); across(tag(), map) && tag().x < map.right() + 4.0f)
-    a.x = map.right() + 4.0f + half;
-  if (const Rect feed = _pointer_boxes(b, {})[2]; across(tag(), feed) && tag().right() > feed.x - 4.0f)
-    a.x = feed.x - 4.0f - half;
-  // Over a button it rises clear of it (the buttons stand low on the screen).
-  for (int pass = 0; pass < 2; ++pass)
-    for (const Disc& k : buttons) {
-      const Rect t = tag();
-      const Vec2 n{std::clamp(k.c.x, t.x, t.right()), std::clamp(k.c.y, t.y, t.bottom())};
-      if ((n - k.c).length() < k.r + 4.0f) a.y -= t.bottom() - (k.c.y - k.r - 4.0f);
-    }
-  return a;
-}
-
-void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, const Rect& lines) {
-  const int eye = view->eye_team();
-  // The round buttons the tags keep off; not the see-through stick, over
-  // which a tag reads well.
   std::array<Disc, BUTTONS> btn{};
   const std::size_t nb = _button_discs(b, me, btn);
-  const Vec2 stick = _joy_touch != -1 ? _joy_origin : _joy_rest();
-  const auto end = std::remove_if(btn.begin(), btn.begin() + std::ptrdiff_t(nb),
-                                  [&](const Disc& d) { return d.c.x == stick.x && d.c.y == stick.y; });
-  const std::span<const Disc> buttons(btn.data(), std::size_t(end - btn.begin()));
-  for (const auto& hr : b.heroes) {
-    const Brawl::Hero& h = *hr;
-    if (!h.alive || !h.unit || !b.sees(eye, h.idx)) continue;
+  for (std::size_t i = 0; i < nb; ++i) _placer.fixed_round(btn[i].c, btn[i].r);
+  if (b.last_mode() && me && !me->oath.empty()) _placer.fixed_round(OATH_BADGE, 27.0f);  // its pulse ring
+  if (me) _placer.fixed(_relic_tray_rect(*me, _relic_tray_y(b)));
+}
+
+float ArenaHud::_relic_tray_y(const Brawl& b) const {
+  // Under the minimap, or under the yard map of a gems battle.
+  if (b.last_mode()) return 276.0f;
+  const Rect ym = yard_map_rect(b);
+  return ym.y + ym.h + 34.0f;
+}
+
+Vec2 ArenaHud::_chip_at(const Brawl& b) const { return {size.x * 0.5f - (b.last_mode() ? 330.0f : 360.0f), 100.0f}; }
+
+void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
+  const int eye = view->eye_team();
+  if (_tag_moved.size() < b.heroes.size()) _tag_moved.resize(b.heroes.size());
+  // The player's own tag first: the marks placed first keep their places.
+  const std::size_t n = b.heroes.size();
+  const std::size_t first = me ? std::size_t(std::find_if(b.heroes.begin(), b.heroes.end(),
+                                                          [&](const auto& x) { return x.get() == me; }) -
+                                             b.heroes.begin())
+                               : 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = (first + k) % n;
+    const Brawl::Hero& h = *b.heroes[i];
+    TagMove& moved = _tag_moved[i];
+    if (!h.alive || !h.unit || !b.sees(eye, h.idx)) {
+      moved.has = false;
+      continue;
+    }
     auto vit = view->_views.find(h.idx);
     if (vit == view->_views.end() || !vit->second || !vit->second->visible) continue;
     const UnitView& fig = *vit->second;
@@ -259,16 +276,25 @@ void ArenaHud::_draw_bars(Canvas& c, const Brawl& b, const Brawl::Hero* me, cons
       continue;
     }
     const auto at = _screen(fig.position + glm::vec3(0.0f, fig.head_height + 0.55f, 0.0f));
-    if (!at) continue;
-    // A knight near the top edge keeps its tag (bubble, crown, name, bar)
-    // under the top bar and its lines, readable and off their discs.
+    // A head off screen (past a little margin, where the knight may still
+    // show under it) gets no tag brought in: its edge pointer stands for it.
+    if (!at || at->x < -30.0f || at->y < -30.0f || at->x > size.x + 30.0f || at->y > size.y + 30.0f) {
+      moved.has = false;
+      continue;
+    }
+    // The tag (bubble, crown, name, bar, gem count) stands where the placer
+    // answers: the nearest free place round the knight, never left out.
     const bool speaks = _says.find(h.idx) != _says.end();
     const float w = mine ? 112.0f : 92.0f, hh = mine ? 16.0f : 12.0f;
     // As wide as its name or its bar with the gem count beside it.
     const float half = std::max(0.5f * inked_w(Ui::font(), h.name, mine ? 20 : 18, 4.0f), 0.5f * w + 32.0f);
-    const Vec2 a = _tag_place(*at, speaks ? 92.0f : 52.0f, half, b, lines, buttons);
-    _tag_boxes.push_back(
-        {a.x - half, a.y - (speaks ? 92.0f : 52.0f), 2.0f * half, (speaks ? 92.0f : 52.0f) + TAG_BELOW});
+    const float above = speaks ? 92.0f : 52.0f;
+    MarkPlacer::Mark mark{MarkPlacer::Kind::Name, tag_want(*at, half, above), TAG_REACH};
+    mark.hint = moved.by;
+    mark.has_hint = moved.has;
+    const MarkPlacer::Place place = _placer.place(mark);
+    moved = {place.moved, true};
+    const Vec2 a = *at + place.moved;
     const Color col = mine ? Color::rgb(0x5CE08A) : view->team_col(h.team);
     const Rect bar{a.x - w * 0.5f, a.y - hh * 0.5f, w, hh};
     const Rect back{bar.x - 3, bar.y - 3, bar.w + 6, bar.h + 6};
@@ -347,19 +373,8 @@ Rect ArenaHud::number_box(const Number& n, Vec2 p, float scale) {
 }
 
 void ArenaHud::_draw_numbers(Canvas& c) {
-  _number_boxes.clear();
-  auto meets = [](const Rect& a, const Rect& b) {
-    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
-  };
-  auto free = [&](const Rect& r) {
-    for (const auto* list : {&_tag_boxes, &_plate_boxes, &_number_boxes})
-      for (const Rect& o : *list)
-        if (meets(r, o)) return false;
-    return r.y >= 0.0f && r.bottom() <= size.y;
-  };
-  // The oldest first: a fresh number finds its room around those already risen.
-  static constexpr int STEPS = 10;
-  static constexpr float STEP = 14.0f;
+  // The oldest first: a fresh number finds its room round those already
+  // risen; one with no free place near its hit is left out this frame.
   for (int pass = 0; pass < 2; ++pass)
     for (Number& n : _numbers) {
       if (!n.on || (pass == 0) != (n.age >= 0.3)) continue;
@@ -368,25 +383,13 @@ void ArenaHud::_draw_numbers(Canvas& c) {
       const Vec2 p0{at->x, at->y - 46.0f * Ui::cubic(float(n.age / 0.9))};
       const float kick = 1.0f + 0.45f * float(std::max(0.0, 1.0 - n.bump / 0.14));
       const float scale = (0.8f + 0.5f * Ui::spring(float(2.0 * n.age))) * kick;
-      // Its place of the last frame while that is free, else the nearest free
-      // one stepping up, to the sides and down; crowded out, it stays put.
-      const Rect was = number_box(n, p0 + n.nudge, scale);
-      if (!free(was)) {
-        Vec2 best = n.nudge;
-        bool found = free(number_box(n, p0, scale));
-        if (found) best = {};
-        for (int k = 1; k <= STEPS && !found; ++k)
-          for (const Vec2 d : {Vec2{0.0f, -1.0f}, Vec2{1.0f, 0.0f}, Vec2{-1.0f, 0.0f}, Vec2{0.0f, 1.0f}}) {
-            if (free(number_box(n, p0 + d * (STEP * float(k)), scale))) {
-              best = d * (STEP * float(k));
-              found = true;
-              break;
-            }
-          }
-        n.nudge = best;
-      }
+      MarkPlacer::Mark mark{MarkPlacer::Kind::Number, number_box(n, p0, scale)};
+      mark.hint = n.nudge;
+      mark.has_hint = true;
+      const MarkPlacer::Place place = _placer.place(mark);
+      if (!place.shown) continue;
+      n.nudge = place.moved;
       const Vec2 p = p0 + n.nudge;
-      _number_boxes.push_back(number_box(n, p, scale));
       const Scaled s(c, p, scale);
       Ui::put(c, {p.x - 80, p.y - 20, 160, 40}, n.text, n.px, n.color.with_alpha(clamp01(1.6 - 1.8 * n.age)),
               std::max(5.0f, float(n.px) / 5.0f), false, Ui::display());
@@ -411,10 +414,13 @@ void ArenaHud::_hint_line(Canvas& c, float top, float h, std::string_view text, 
   // shrinking by 2 px (to 22 at least) until it fits.
   const float room = std::max(200.0f, 2.0f * (size.x * 0.5f - 384.0f));
   while (px > 22 && Ui::ink(Ui::font_for(px), text, px).w > room) px -= 2;
-  // On the warnings' plate, over the world's names and bubbles; the numbers keep off it.
+  // On the warnings' plate, over the world; the marks keep off it.
   const Rect plate = _warn_plate(top + h * 0.5f, text, px, outline);
-  _plate_boxes.push_back(plate);
-  Ui::plate(c, plate, 0.9f);
+  if (_plates_only) {
+    _plate_boxes.push_back(plate);
+    return;
+  }
+  Ui::plate(c, plate, PLATE_A);
   Ui::put(c, {size.x * 0.5f - room * 0.5f, top, room, h}, text, px, col, outline, true);
 }
 
@@ -435,7 +441,7 @@ void ArenaHud::_draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me, con
     for (const Brawl::Sluice& sl : b.sluices) {
       if ((sl.pos - me->unit->pos).length() >= 14.0f) continue;
       _hint_line(c, top, 36, T::t("ar_winch_hint"), 26, Color::rgb(0x9FE6F2), 5);
-      if (sl.progress > 0.0) {
+      if (sl.progress > 0.0 && !_plates_only) {
         const Rect bar{size.x * 0.5f - 90, top + 40, 180, 10};
         c.fill_rect(bar, Color(0, 0, 0, 0.55f));
         c.fill_rect({bar.x, bar.y, bar.w * clamp01(sl.progress), bar.h}, Color::rgb(0x7FD8E6));
@@ -445,13 +451,15 @@ void ArenaHud::_draw_hints(Canvas& c, const Brawl& b, const Brawl::Hero* me, con
   }
   if (on && b.caravan && b.time < 75.0 && b.van_loads() > 0 && (b.van_pos() - me->unit->pos).length() < 11.0f)
     _hint_line(c, top, 36, T::t("ar_van_hint"), 26, Color::rgb(0xFFD9A0), 5);
-  if (b.sand && !b.over) _draw_sand(c, b, me);
+  if (b.sand && !b.over && !_plates_only) _draw_sand(c, b, me);
   if (on && b.aflaj && me->under > 0.0) {
     const double u = std::clamp(me->under / Brawl::TUNNEL_TIME, 0.0, 1.0);
     const float dim = float(0.55 * std::min(1.0, 4.0 * u) * std::min(1.0, 6.0 * (1.0 - u) + 0.4));
-    c.fill_rect({0, 0, size.x, size.y}, Color(0.04f, 0.05f, 0.06f, 0.7f * dim));
-    for (float t : {40.0f, 66.0f, 92.0f, 118.0f, 144.0f, 170.0f})
-      c.stroke_rect({0, 0, size.x, size.y}, Color(0.02f, 0.03f, 0.04f, 0.12f * dim), t);
+    if (!_plates_only) {
+      c.fill_rect({0, 0, size.x, size.y}, Color(0.04f, 0.05f, 0.06f, 0.7f * dim));
+      for (float t : {40.0f, 66.0f, 92.0f, 118.0f, 144.0f, 170.0f})
+        c.stroke_rect({0, 0, size.x, size.y}, Color(0.02f, 0.03f, 0.04f, 0.12f * dim), t);
+    }
     _hint_line(c, top, 40, T::t("ar_town_under"), 30, Color::rgb(0xA9DCEB), 6);
   } else if (on && b.aflaj) {
     const int mouth = b.map.mouth_near(me->unit->pos, 4.5);
@@ -487,9 +495,13 @@ void ArenaHud::_draw_watch(Canvas& c, const Brawl& b) {
 void ArenaHud::_draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me) {
   if (view->phase != "play" || b.over || !me || !me->alive || !me->unit) return;
   if (me->down) {
-    c.fill_rect({0, 0, size.x, size.y}, Color(0.35f, 0.02f, 0.02f, float(0.14 + 0.08 * std::sin(5.0 * _clock))));
     const std::string_view crawl = T::t(me->lift > 0.0 ? "ar_being_lifted" : "ar_crawl");
-    Ui::plate(c, _warn_plate(size.y * 0.62f + 20.0f, crawl, 28, 7.0f), 0.9f);
+    if (_plates_only) {
+      _plate_boxes.push_back(_warn_plate(size.y * 0.62f + 20.0f, crawl, 28, 7.0f));
+      return;
+    }
+    c.fill_rect({0, 0, size.x, size.y}, Color(0.35f, 0.02f, 0.02f, float(0.14 + 0.08 * std::sin(5.0 * _clock))));
+    Ui::plate(c, _warn_plate(size.y * 0.62f + 20.0f, crawl, 28, 7.0f), PLATE_A);
     Ui::put(c, {0, size.y * 0.62f, size.x, 40}, crawl, 28, Color::rgb(0xFFB0A0), 7, true);
     Ui::put(c, {0, size.y * 0.62f + 40, size.x, 30}, _said(S_BLEED_ME, T::t("ar_bleed"), whole_up(b.bleed_left(me->idx))),
             22, Ui::CREAM, 5, false, Ui::font());
@@ -498,7 +510,11 @@ void ArenaHud::_draw_down_hint(Canvas& c, const Brawl& b, const Brawl::Hero* me)
   const Brawl::Hero* m = b.hero(view->mate());
   if (m && m->alive && m->down && m->unit && (m->unit->pos - me->unit->pos).length() < Brawl::LIFT_R + 2.5) {
     const std::string_view lift = T::t(m->lift > 0.0 ? "ar_lifting" : "ar_lift_hint");
-    Ui::plate(c, _warn_plate(size.y * 0.66f + 20.0f, lift, 26, 6.0f), 0.9f);
+    if (_plates_only) {
+      _plate_boxes.push_back(_warn_plate(size.y * 0.66f + 20.0f, lift, 26, 6.0f));
+      return;
+    }
+    Ui::plate(c, _warn_plate(size.y * 0.66f + 20.0f, lift, 26, 6.0f), PLATE_A);
     Ui::put(c, {0, size.y * 0.66f, size.x, 40}, lift, 26, Color::rgb(0x9CF5C0), 6, true);
   }
 }
@@ -515,18 +531,24 @@ void ArenaHud::_draw_coaching(Canvas& c) {
   // A line whose ink ends at `right`: the right-hand lines lean on the buttons.
   // Each line on a plate: it stands over the world, a team-mate's name among it.
   auto plated = [&](const Rect& r, float ink_w, float alpha) {
-    Ui::plate(c, {r.center().x - ink_w * 0.5f - 12.0f, r.y - 1.0f, ink_w + 24.0f, r.h + 2.0f}, 0.85f * alpha);
+    const Rect plate{r.center().x - ink_w * 0.5f - 12.0f, r.y - 1.0f, ink_w + 24.0f, r.h + 2.0f};
+    if (_plates_only) _plate_boxes.push_back(plate);
+    else Ui::plate(c, plate, PLATE_A * alpha);
+  };
+  auto put = [&](const Rect& r, std::string_view text, int px, Color col, float outline) {
+    if (!_plates_only) Ui::put(c, r, text, px, col, outline);
   };
   auto lean = [&](float y, float h, std::string_view text, int px, Color col, float outline) {
     const float w = Ui::ink(Ui::font_for(px), text, px).w + 2.0f * outline + 2.0f;
     const float right = _coach_right();
     plated({right - w, y, w, h}, w, col.a);
-    Ui::put(c, {right - w, y, w, h}, text, px, col, outline);
+    put({right - w, y, w, h}, text, px, col, outline);
   };
   if (ph == "play" && go >= 7.5 && go < 13.5) {
     const float k = clamp01(go - 7.5) * clamp01(13.5 - go);
     const Vec2 r = _roll_at();
-    c.circle_line(r, 58.0f + 5.0f * float(std::sin(6.0 * _clock)), Color::white().with_alpha(0.8f * k), 4);
+    if (!_plates_only)
+      c.circle_line(r, 58.0f + 5.0f * float(std::sin(6.0 * _clock)), Color::white().with_alpha(0.8f * k), 4);
     lean(r.y - 15.0f, 30.0f, T::t("ar_hint_roll"), 24, Ui::CREAM.with_alpha(k), 5);
   } else if (ph == "count" || (ph == "play" && go < 7.0)) {
     const float k = ph == "count" ? 1.0f : clamp01(7.0 - go);
@@ -538,12 +560,13 @@ void ArenaHud::_draw_coaching(Canvas& c) {
     if (duo && above.center().y - ink.h * 0.5f - 5.0f < plate.bottom()) {
       // The partner plate stands over the stick: the line goes beside the stick instead.
       const Vec2 joy = _joy_rest();
-      const Rect beside{joy.x + JOY_R + 16.0f, joy.y - 15.0f, ink.w + 12.0f, 30};
+      // Its plate (11 wider than the line each side) stands 12 clear of the stick's ring.
+      const Rect beside{joy.x + JOY_RING + 2.0f + 12.0f + 11.0f, joy.y - 15.0f, ink.w + 12.0f, 30};
       plated(beside, ink.w + 10.0f, k);
-      Ui::put(c, beside, move, 24, Ui::CREAM.with_alpha(k), 5);
+      put(beside, move, 24, Ui::CREAM.with_alpha(k), 5);
     } else {
       plated(above, ink.w + 10.0f, k);
-      Ui::put(c, above, move, 24, Ui::CREAM.with_alpha(k), 5);
+      put(above, move, 24, Ui::CREAM.with_alpha(k), 5);
     }
     lean(size.y - COACH_AIM_UP, 30.0f, T::t("ar_hint_aim"), 24, Ui::CREAM.with_alpha(k), 5);
     lean(size.y - COACH_AIM_UP + COACH_TAP_DOWN, 26.0f, T::t("ar_hint_tap"), 19, Ui::CREAM.with_alpha(0.9f * k), 4);
@@ -578,11 +601,10 @@ Rect ArenaHud::_banner_plate() const {
 }
 
 ArenaHud::BannerFade ArenaHud::banner_fade(double age) {
-  // The plate is whole before the words come in and after they have gone,
-  // so nothing of the world shows through it under them.
-  const double left = BANNER_LIFE - age;
-  return {clamp01(BANNER_PLATE_IN * age) * clamp01(BANNER_PLATE_IN * left),
-          clamp01(BANNER_TEXT_IN * age - 1.0) * clamp01(BANNER_TEXT_IN * left - 1.0)};
+  // The plate is whole before the words come in; at the end both fade out
+  // together, so no empty plate is left behind the words.
+  const float out = clamp01(BANNER_TEXT_IN * (BANNER_LIFE - age));
+  return {clamp01(BANNER_PLATE_IN * age) * out, clamp01(BANNER_TEXT_IN * age - 1.0) * out};
 }
 
 void ArenaHud::_draw_banner(Canvas& c) {
@@ -591,8 +613,11 @@ void ArenaHud::_draw_banner(Canvas& c) {
   const float y = _banner_y();
   const int px = _banner_px();
   const Scaled s(c, {size.x * 0.5f, y}, 0.85f + 0.2f * Ui::spring(float(1.6 * _banner_age)));
-  // The warnings' plate under it: a pale or brick colour reads on it over any ground.
-  Ui::plate(c, _banner_plate(), a.plate);
+  // The warnings' plate under it: a pale or brick colour reads on it over any
+  // ground. Its shadow fades with it.
+  const Rect plate = _banner_plate();
+  Ui::shadow(c, plate, plate.h * 0.5f, 5.0f, 0.3f * a.plate);
+  Ui::nine(c, "plate", plate, Color::white().with_alpha(PLATE_A * a.plate));
   if (a.text > 0.0f)
     Ui::put(c, {size.x * 0.5f - 500, y - 26, 1000, 56}, _banner, px, _banner_col.with_alpha(a.text), 8, true);
 }

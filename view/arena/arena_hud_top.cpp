@@ -337,8 +337,8 @@ void ArenaHud::_draw_hand(Canvas& c, const Brawl::Hero& me) {
   const bool alive = me.alive && !me.down;
   // Move stick.
   const Vec2 jc = _joy_touch != -1 ? _joy_origin : _joy_rest();
-  c.circle(jc, JOY_R + 8, Color(0, 0, 0, 0.18f));
-  c.circle_line(jc, JOY_R + 8, Color::white().with_alpha(0.35f), 4);
+  c.circle(jc, JOY_RING, Color(0, 0, 0, 0.18f));
+  c.circle_line(jc, JOY_RING, Color::white().with_alpha(0.35f), 4);
   c.circle(jc + _knob, 44, Color::white().with_alpha(_joy_touch != -1 ? 0.5f : 0.28f));
   // Attack.
   {
@@ -427,11 +427,10 @@ void ArenaHud::_draw_hand(Canvas& c, const Brawl::Hero& me) {
       Ui::put(c, {at.x + 15, at.y - 45, 30, 30}, std::to_string(me.kits), 20, Ui::CREAM, 0, false, Ui::font());
     }
     _draw_tool(c, me);
-    _draw_relic_tray(c, me, 276);
+    _draw_relic_tray(c, me, _relic_tray_y(b));
     _draw_oath_badge(c, me);
   } else {
-    const Rect ym = yard_map_rect(b);
-    _draw_relic_tray(c, me, ym.y + ym.h + 34);
+    _draw_relic_tray(c, me, _relic_tray_y(b));
   }
   if (aiming_ == "super")
     aim_ring(Color(1.0f, 0.8f, 0.2f, 0.1f), Color(1.0f, 0.85f, 0.3f, 0.6f), Color(1.0f, 0.85f, 0.3f, 0.7f));

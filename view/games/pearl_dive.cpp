@@ -366,6 +366,10 @@ void PearlDive::swim(double dt) {
     vel = toward(vel, {0.0f, FLOAT}, 12 * f);
   }
   pos = clamp_area(pos + vel * dt);
+  // His body and his bubble stay whole in the picture: on a narrow screen the
+  // sea's sides lie past its edges.
+  if (const float seen = screen_to_plane({screen().x, 0.5f * screen().y}, 0.0f).x - 1.5f * DIVER_SCALE; seen > 1.0f)
+    pos.x = std::clamp(pos.x, -seen, seen);
   if (pos.y >= SURFACE) {
     breath = std::min(BREATH, breath + BREATH / 0.7 * dt);
     if (faint <= 0 && !bag.empty()) count_bag();

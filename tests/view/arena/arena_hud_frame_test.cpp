@@ -3,6 +3,7 @@
 // top bars' counts and clocks, the feed's sides and the buttons' faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
 #include "view/art/unit_view.hpp"
+#include "view/battle/hud.hpp"
 #include "view/world/map_view.hpp"
 
 namespace qv {
@@ -256,28 +258,34 @@ TEST(ArenaHudFrameDispatch, TheBannersPlaceAndFade) {
   }
 }
 
-// Whenever the banner's words show, fading in or out, the plate under them
-// is opaque: no name or bar of the world shows through it.
-TEST(ArenaHudFrameDispatch, TheBannersPlateIsOpaqueWhileItsWordsShow) {
+// Whenever the banner's words show the plate under them is as opaque as
+// every plate of the layer, and at the end plate and words fade out
+// together: no empty plate blinks once the words have gone.
+TEST(ArenaHudFrameDispatch, TheBannersPlateAndWordsEndTogether) {
   Frame f("duo");
   ASSERT_TRUE(f.to_play());
   int seen = 0;
-  for (double age = 0.0; age <= ArenaHud::BANNER_LIFE; age += 1.0 / 60.0) {
+  for (double age = 0.0; age <= ArenaHud::BANNER_LIFE; age += 1.0 / 120.0) {
     f.hud->banner("Your partner is down!", Color::white());
     f.hud->_banner_age = age;
     f.draw();
     const DrawItem* t = f.text("Your partner is down!");
-    if (!t || t->color.a <= 0.0f) continue;
-    ++seen;
+    const float words = t ? t->color.a : 0.0f;
+    const Rect at = f.hud->_banner_plate();
     const DrawItem* plate = nullptr;
     for (const DrawItem* p : f.c.of(K::NinePatch))
-      if (p->bounds.x <= t->bounds.x && p->bounds.right() >= t->bounds.right() && p->bounds.y <= t->bounds.center().y &&
-          p->bounds.bottom() >= t->bounds.center().y)
-        plate = p;
-    ASSERT_NE(plate, nullptr) << age;
-    EXPECT_GE(plate->color.a, 0.999f) << "at " << age << " s the words' alpha is " << t->color.a;
+      if (std::abs(p->bounds.center().y - at.center().y) < 8.0f && std::abs(p->bounds.w - at.w) < 40.0f) plate = p;
+    const float under = plate ? plate->color.a : 0.0f;
+    if (words > 0.0f) {
+      ++seen;
+      ASSERT_NE(plate, nullptr) << age;
+      EXPECT_GE(under, Hud::PLATE_A * std::min(1.0f, words) - 1e-3f)
+          << "at " << age << " s the words' alpha is " << words;
+    }
+    if (age > 0.5 * ArenaHud::BANNER_LIFE && under > 1e-3f)
+      EXPECT_NEAR(under / Hud::PLATE_A, words, 0.02f) << "an empty plate at " << age << " s";
   }
-  EXPECT_GT(seen, 60);
+  EXPECT_GT(seen, 120);
 }
 
 // The storm's and low health's red at the screen's edges fades to nothing

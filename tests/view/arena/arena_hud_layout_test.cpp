@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,9 +20,11 @@
 #include "platform/gfx/recording_canvas.hpp"
 #include "platform/image/image.hpp"
 #include "text/text.hpp"
+#include "ui/mark_placer.hpp"
 #include "ui/ui.hpp"
 #include "view/arena/arena_harness.hpp"
 #include "view/arena/arena_hud.hpp"
+#include "view/battle/hud.hpp"
 
 namespace qv {
 namespace {
@@ -263,8 +267,10 @@ TEST(ArenaHudLayout, TheStormWarningStandsOnItsPlateOverTheWorldsLabels) {
       bool plate = false;
       for (std::size_t i = std::max(name, bubble) + 1; i < warn; ++i) {
         const Rect& p = items[i].bounds;
-        plate |= items[i].kind == K::NinePatch && p.x <= ink.x && p.right() >= ink.right() && p.y <= ink.y + 4.0f &&
-                 p.bottom() >= ink.bottom() - 4.0f;
+        const bool under = items[i].kind == K::NinePatch && p.x <= ink.x && p.right() >= ink.right() &&
+                           p.y <= ink.y + 4.0f && p.bottom() >= ink.bottom() - 4.0f;
+        if (under) EXPECT_GE(items[i].color.a, Hud::PLATE_A) << "nothing of the world reads through it";
+        plate |= under;
       }
       EXPECT_TRUE(plate) << "no plate under the warning " << where(ink);
     }
@@ -274,7 +280,7 @@ TEST(ArenaHudLayout, TheStormWarningStandsOnItsPlateOverTheWorldsLabels) {
 // Damage numbers over a knight by the player, in the storm, under its
 // warning: each keeps off the knights' names, the warning's plate and the
 // other numbers.
-TEST(ArenaHudLayout, DamageNumbersKeepOffTagsPlatesAndEachOther) {
+TEST(ArenaHudLayout, DamageNumbersShownKeepOffTagsPlatesAndEachOther) {
   for (const Vec2 sz : SIZES)
     for (const char* lang : LANGS) {
       const Trace tr("last", sz, lang);
@@ -309,7 +315,9 @@ TEST(ArenaHudLayout, DamageNumbersKeepOffTagsPlatesAndEachOther) {
         for (const auto& x : f.b().knights)
           if (it.text == x->name) names.push_back(inked(it));
       }
-      ASSERT_EQ(numbers.size(), 3u);
+      // Numbers may give way when crowded; those shown keep off the rest.
+      ASSERT_GE(numbers.size(), 1u);
+      ASSERT_LE(numbers.size(), 3u);
       ASSERT_FALSE(names.empty());
       for (std::size_t i = 0; i < numbers.size(); ++i) {
         for (const Rect& n : names)
@@ -370,7 +378,7 @@ TEST(ArenaHudLayout, KnightsNearTheTopKeepTheirTagsUnderTheTopBar) {
 // A knight by the map in the top left corner, under the knock-out feed or
 // behind the attack button keeps his name beside the panel or over the
 // button, not under it, in both languages.
-TEST(ArenaHudLayout, KnightsTagsKeepOffTheMapTheFeedAndTheButtons) {
+TEST(ArenaHudLayout, TwoKnightsTagsAtOneSpotKeepOffTheMapTheFeedTheChipTheButtonsAndEachOther) {
   enum Where { MAP, FEED, ATTACK };
   for (const Where w : {MAP, FEED, ATTACK})
     for (const Vec2 sz : SIZES)
@@ -382,13 +390,14 @@ TEST(ArenaHudLayout, KnightsTagsKeepOffTheMapTheFeedAndTheButtons) {
         ASSERT_TRUE(f.h.run_into_play(60));
         Profile::data["arena_played"] = 5;
         f.hud->size = sz;
-        Brawl::Hero* k = nullptr;
+        Brawl::Hero *k = nullptr, *k2 = nullptr;
         for (const auto& x : f.b().knights)
-          if (x->idx != f.h.av->player && x->alive && x->team != f.me().team) k = x.get();
-        ASSERT_NE(k, nullptr);
+          if (x->idx != f.h.av->player && x->alive && x->team != f.me().team) (k ? k2 : k) = x.get();
+        ASSERT_NE(k2, nullptr);
+        f.b().twist = "night";
         std::vector<int> others;
         for (auto& x : f.b().heroes)
-          if (x->is_knight() && x.get() != k && x->idx != f.h.av->player) {
+          if (x->is_knight() && x.get() != k && x.get() != k2 && x->idx != f.h.av->player) {
             x->alive = false;
             others.push_back(x->idx);
           }
@@ -397,6 +406,7 @@ TEST(ArenaHudLayout, KnightsTagsKeepOffTheMapTheFeedAndTheButtons) {
         f.hud->update(0.5);
         f.b().sight = MapData::INF;
         k->reveal = 5.0;
+        k2->reveal = 5.0;
         // The panel or the button kept clear, and where the knight's head is put.
         const Rect map = f.hud->_map_frame(f.b());
         const Rect feed{f.hud->_feed_row(0).x, f.hud->_feed_row(0).y, f.hud->_feed_row(0).w,
@@ -412,24 +422,37 @@ TEST(ArenaHudLayout, KnightsTagsKeepOffTheMapTheFeedAndTheButtons) {
             const Vec2 p = f.me().unit->pos + Vec2{dx, dy};
             const auto q = f.hud->_screen_any(p, 2.2f);
             if (q && aim.contains(*q)) {
-              k->unit->pos = p;
+              k->unit->pos = k2->unit->pos = p;
               placed = true;
             }
           }
         ASSERT_TRUE(placed);
-        f.h.run(1);
+        // Held there while their figures catch up.
+        const Vec2 spot = k->unit->pos;
+        for (int i = 0; i < 20; ++i) {
+          k->unit->pos = k2->unit->pos = spot;
+          f.h.run(1);
+        }
         f.draw();
+        f.draw();  // a second frame: the places found stand
         const DrawItem* name = f.text(k->name);
+        const DrawItem* name2 = f.text(k2->name);
         ASSERT_NE(name, nullptr) << "the knight's name shows";
-        const Rect ink = inked(*name);
-        if (w == MAP) {
-          EXPECT_FALSE(meets(ink, map)) << where(ink) << " on the map " << where(map);
-        }
-        if (w == FEED) {
-          EXPECT_FALSE(meets(ink, feed)) << where(ink) << " on the feed " << where(feed);
-        }
-        if (w == ATTACK) {
-          EXPECT_FALSE(meets(ink, attack, 106.0f)) << where(ink) << " on the attack button";
+        ASSERT_NE(name2, nullptr) << "the other knight's name shows";
+        const Rect chip = f.hud->_chip_rect(f.b().twist, f.hud->_chip_at(f.b()), 16.0f);
+        EXPECT_FALSE(meets(inked(*name), inked(*name2))) << where(inked(*name)) << " on " << where(inked(*name2));
+        for (const Rect& ink : {inked(*name), inked(*name2)}) {
+          if (w == MAP) {
+            EXPECT_FALSE(meets(ink, map)) << where(ink) << " on the map " << where(map);
+          }
+          if (w == FEED) {
+            EXPECT_FALSE(meets(ink, feed)) << where(ink) << " on the feed " << where(feed);
+          }
+          if (w == ATTACK) {
+            EXPECT_FALSE(meets(ink, attack, 106.0f)) << where(ink) << " on the attack button";
+          }
+          EXPECT_FALSE(meets(ink, chip)) << where(ink) << " on the twist chip";
+          EXPECT_TRUE(ink.x >= 0.0f && ink.y >= 0.0f && ink.right() <= sz.x && ink.bottom() <= sz.y) << where(ink);
         }
       }
   T::set_lang("en");
@@ -521,6 +544,10 @@ TEST(ArenaHudLayout, TheMoveLineClearsTheDuoPartnerPlate) {
         }
         EXPECT_FALSE(meets(ink, f.hud->_joy_rest(), ArenaHud::JOY_R + 8.0f)) << where(ink);
         EXPECT_GE(ink.x, 0.0f);
+        // Its plate keeps clear of the stick's ring too.
+        for (const DrawItem* p : f.c.of(K::NinePatch))
+          if (p->bounds.contains(line->bounds.center()))
+            EXPECT_FALSE(meets(p->bounds, f.hud->_joy_rest(), ArenaHud::JOY_RING + 2.0f + 6.0f)) << where(p->bounds);
         if (f.b().duo) {
           // The plate's own line stands inside it in both languages.
           const DrawItem* who = nullptr;
@@ -764,6 +791,140 @@ std::vector<Brawl::Hero*> lone_foes(Layout& f, std::size_t n, Vec2 sz) {
   f.hud->fell(foes[0]->idx, foes[1]->idx, true);
   f.hud->fell(foes[1]->idx, foes[2]->idx, true);
   return foes;
+}
+
+// In a gems battle a team-mate off screen to the upper left gets a pointer
+// beside the yard map, never under it.
+TEST(ArenaHudLayout, AMatesPointerKeepsOffTheYardMap) {
+  int near_map = 0;
+  for (const Vec2 sz : SIZES) {
+    const Trace tr("gems", sz, "ar");
+    SCOPED_TRACE(tr.s);
+    T::set_lang("ar");
+    Layout f("gems", "", sz);
+    ASSERT_TRUE(f.h.run_into_play(60));
+    Brawl& b = f.b();
+    Brawl::Hero& me = f.me();
+    Brawl::Hero* mate = nullptr;
+    for (auto& x : b.heroes)
+      if (x->is_knight() && x->idx != me.idx) {
+        if (!mate && x->team == me.team) mate = x.get();
+        else x->alive = false;
+      }
+    ASSERT_NE(mate, nullptr);
+    f.hud->size = sz;
+    const Rect map = f.hud->_map_frame(b);
+    ASSERT_FALSE(map.empty());
+    for (int deg = 180; deg < 300; deg += 2) {
+      const float a = float(deg) * m::PI_F / 180.0f;
+      for (const float far : {14.0f, 20.0f, 28.0f}) {
+        mate->unit->pos = me.unit->pos + Vec2{std::cos(a), std::sin(a)} * far;
+        f.c.clear();
+        f.hud->_draw_arrows(f.c, b, &me, f.hud->_top_lines(b));
+        for (const DrawItem* it : f.c.of(K::Circle))
+          if (std::abs(it->radius - 19.0f) < 0.01f && it->color == Ui::INK) {
+            const Vec2 at = it->bounds.center();
+            EXPECT_FALSE(meets(map, at, 19.0f)) << "pointer at " << at.x << ", " << at.y << " for " << deg;
+            near_map += meets(Rect{map.x - 40.0f, map.y - 40.0f, map.w + 80.0f, map.h + 80.0f}, at, 19.0f);
+          }
+      }
+    }
+  }
+  EXPECT_GT(near_map, 0) << "no pointer came by the yard map";
+  T::set_lang("en");
+}
+
+// The tags over a grid of anchors on the layer's real fixed boxes (a duo
+// with its minimap, partner plate, feed, twist chip and banner; a gems yard
+// with its map), two knights at each anchor: neither is left out, each is
+// whole on screen, and the two never meet. Printed: the share of anchors
+// where a tag had to lie under a fixed box, under the placer and under the
+// layer's former rules (moved below the top band, right of the map, left of
+// the feed and up over the buttons, where two tags at one spot stay one on
+// the other).
+TEST(ArenaHudLayout, TagsOverAGridOfAnchorsAreNeverLeftOutAndNeverMeet) {
+  for (const char* mode : {"duo", "gems"})
+    for (const Vec2 sz : SIZES)
+      for (const char* lang : LANGS) {
+        const Trace tr(mode, sz, lang);
+        SCOPED_TRACE(tr.s);
+        T::set_lang(lang);
+        Layout f(mode, "", sz);
+        ASSERT_TRUE(f.h.run_into_play(60));
+        Profile::data["arena_played"] = 5;
+        f.hud->size = sz;
+        Brawl& b = f.b();
+        b.twist = "night";
+        std::vector<int> ks;
+        for (const auto& x : b.knights)
+          if (x->idx != f.h.av->player) ks.push_back(x->idx);
+        ASSERT_GE(ks.size(), 4u);
+        f.hud->fell(ks[0], ks[1], true);
+        f.hud->fell(ks[2], ks[3], false);
+        f.hud->fell(-1, ks[1], false);
+        f.hud->banner(std::string(T::t("ar_drop_soon")), Color::white());
+        f.hud->update(0.5);
+        f.draw();
+        const Brawl::Hero* me = &f.me();
+        const Rect lines = f.hud->_top_lines(b);
+        // A typical tag: a gem count beside the bar and a 100 px name.
+        const float half = std::max(50.0f + 4.0f, 0.5f * 92.0f + 32.0f), above = 52.0f;
+        // The former rules' boxes: the round buttons (the stick aside), the
+        // top band with its lines, the map and the feed.
+        std::array<ArenaHud::Disc, ArenaHud::BUTTONS> btn{};
+        const std::size_t nb = f.hud->_button_discs(b, me, btn);
+        const Vec2 stick = f.hud->_joy_rest();
+        const Rect band = f.hud->_top_band(b), map = f.hud->_map_frame(b), feed = f.hud->_pointer_boxes(b, {})[2];
+        auto old_place = [&](Vec2 at) {
+          Vec2 a = at;
+          for (const Rect& keep : {band, lines}) {
+            if (keep.empty() || a.x + 110.0f < keep.x || a.x - 110.0f > keep.right()) continue;
+            if (a.y - above < keep.bottom() + 4.0f) a.y = keep.bottom() + 4.0f + above;
+          }
+          auto across = [&](const Rect& k) {
+            const Rect t = ArenaHud::tag_want(a, half, above);
+            return !k.empty() && t.bottom() > k.y && t.y < k.bottom();
+          };
+          if (across(map) && a.x - half < map.right() + 4.0f) a.x = map.right() + 4.0f + half;
+          if (across(feed) && a.x + half > feed.x - 4.0f) a.x = feed.x - 4.0f - half;
+          for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t i = 0; i < nb; ++i) {
+              if (btn[i].c.x == stick.x && btn[i].c.y == stick.y) continue;
+              const Rect t = ArenaHud::tag_want(a, half, above);
+              if (meets(t, btn[i].c, btn[i].r + 4.0f)) a.y -= t.bottom() - (btn[i].c.y - btn[i].r - 4.0f);
+            }
+          return ArenaHud::tag_want(a, half, above);
+        };
+        int anchors = 0, under = 0, old_under = 0;
+        for (float y = 10.0f; y < sz.y; y += 20.0f)
+          for (float x = 10.0f; x < sz.x; x += 20.0f) {
+            ++anchors;
+            f.hud->_fix_boxes(f.c, b, me, lines);
+            MarkPlacer& p = f.hud->_placer;
+            // What a tag must not lie on: every fixed box of the frame.
+            const MarkPlacer::Mark m{MarkPlacer::Kind::Name, ArenaHud::tag_want({x, y}, half, above),
+                                     ArenaHud::TAG_REACH};
+            const MarkPlacer::Place one = p.place(m), two = p.place(m);
+            ASSERT_TRUE(one.shown && two.shown) << "left out at " << x << ", " << y;
+            for (const Rect& t : {one.box, two.box}) {
+              ASSERT_TRUE(t.x >= 0.0f && t.y >= 0.0f && t.right() <= sz.x && t.bottom() <= sz.y)
+                  << where(t) << " for " << x << ", " << y;
+            }
+            EXPECT_FALSE(meets(one.box, two.box))
+                << where(one.box) << " and " << where(two.box) << " for " << x << ", " << y;
+            under += one.under || two.under;
+            // The former rules: one spot for both, and under a box or off screen there.
+            const Rect o = old_place({x, y});
+            f.hud->_fix_boxes(f.c, b, me, lines);
+            old_under += !p.free(o);
+          }
+        std::printf(
+            "[ tags     ] %s %.0fx%.0f %s: under a fixed box at %.1f %% of %d anchors (former rules %.1f %%, "
+            "and the two tags on one spot at every anchor)\n",
+            mode, double(sz.x), double(sz.y), lang, 100.0 * under / anchors, anchors, 100.0 * old_under / anchors);
+        EXPECT_LT(under, old_under);
+      }
+  T::set_lang("en");
 }
 
 // Several knights off screen the same way get pointers that do not sit on

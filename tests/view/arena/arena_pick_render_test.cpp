@@ -163,6 +163,8 @@ TEST_F(ArenaPickRender, Scenes) {
          s.h.run(30);
          s.h.av->phase = "play";
          s.h.av->net_lost = true;
+         s.hud->banner(std::string(T::t("net_lost")), Color::rgb(0xFFB36A));
+         s.hud->_banner_age = 1.0;
          return s.h.av->online();
        }},
       {"vendetta", "last", "rami", "", false,

@@ -425,6 +425,34 @@ TEST(ArenaPickPress, GemsHasNoSlotAndBackKeepsOnlyTheOath) {
   EXPECT_EQ(p.hud->_pick, "naffat");
 }
 
+// Every card's name, outline and all, stands in the band under the face and
+// clear of the frame's inner rim (16 in from the card's edge), in both
+// languages at the usual window and a wide phone.
+TEST(ArenaPickDraw, CardNamesStandClearOfTheCardsRim) {
+  for (const Vec2 sz : {Vec2{1280.0f, 720.0f}, Vec2{1600.0f, 720.0f}})
+    for (const char* lang : {"en", "ar"}) {
+      SCOPED_TRACE(std::string(lang) + " " + std::to_string(int(sz.x)));
+      T::set_lang(lang);
+      Pick p("gems");
+      p.hud->size = sz;
+      p.draw();
+      for (int i = 0; i < int(Brawl::ORDER.size()); ++i) {
+        Rect card = p.hud->_card_rect(i);
+        if (Brawl::ORDER[std::size_t(i)] == p.hud->_pick) {  // the picked card stands 1.06 times larger
+          const Vec2 m = card.center();
+          card = {m.x - 0.53f * card.w, m.y - 0.53f * card.h, 1.06f * card.w, 1.06f * card.h};
+        }
+        const auto names = p.c.texts(T::unit_name(Brawl::ORDER[std::size_t(i)]));
+        ASSERT_FALSE(names.empty()) << i;
+        const DrawItem& t = *names.front();
+        EXPECT_LE(t.bounds.bottom() + t.width, card.bottom() - 16.0f) << Brawl::ORDER[std::size_t(i)];
+        EXPECT_GE(t.bounds.y - t.width, card.bottom() - 51.0f) << "under the face";
+        EXPECT_LE(t.bounds.w, card.w - 8.0f) << "within the card";
+      }
+    }
+  T::set_lang("en");
+}
+
 TEST(ArenaPickDraw, OfflineOnlineAndTheRecord) {
   struct Case {
     const char* mode;
@@ -747,6 +775,19 @@ TEST(ArenaNetPanel, OnlyOnlineBeforeTheEndWhileRejoiningOrLost) {
     hud->_draw_net_state(rc);
     EXPECT_EQ(rc.texts(T::t("net_rejoining")).size(), 1u);
     EXPECT_EQ(rc.texts(T::t("ar_net_bot")).size(), refused ? 0u : 1u);
+  }
+  // A rejoin given up: the banner says so, then the panel; never both at once.
+  c->state = "failed";
+  c->back_refused = 0;
+  h.av->net_lost = true;
+  h.av->phase = "play";
+  hud->banner(std::string(T::t("net_lost")), Color::rgb(0xFFB36A));
+  for (const double age : {0.3, 1.2, 2.3, ArenaHud::BANNER_LIFE + 0.1, 6.0}) {
+    SCOPED_TRACE(age);
+    hud->_banner_age = age;
+    rc.clear();
+    hud->draw(rc, {1280.0f, 720.0f});
+    EXPECT_EQ(rc.texts(T::t("net_lost")).size(), 1u);
   }
   // Offline nothing shows, whatever the flags.
   h.av->net = nullptr;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/format.hpp"
 #include "core/qmath.hpp"
 #include "platform/gfx3d/renderer.hpp"
 #include "tests/view/games/minigame_fixture.hpp"
@@ -317,6 +318,31 @@ TEST_F(Dive, TheAimIsClampedTheDiverRestsOnItAndFloatsUpWhenLetGo) {
   g->breath = 0.0001;
   for (int i = 0; i < 42; ++i) g->swim(1.0 / 60);
   EXPECT_DOUBLE_EQ(g->breath, PearlDive::BREATH);
+}
+
+// Swimming hard to either side he stays whole in the picture, on a wide
+// screen and on a narrow one, whose edges cut the sea's sides.
+TEST_F(Dive, TheDiverStaysWholeOnScreenAtTheSeasSides) {
+  for (const Vec2 content : {Vec2{1280.0f, 720.0f}, Vec2{1280.0f, 960.0f}})
+    for (const float side : {-1.0f, 1.0f}) {
+      SCOPED_TRACE(qv::format("%.0fx%.0f side %.0f", double(content.x), double(content.y), double(side)));
+      auto g = game();
+      g->set_size(content);
+      to_play(*g);
+      clear_sea(*g);
+      g->breath = 9;
+      g->held = true;
+      for (int i = 0; i < 240; ++i) {
+        g->aim = {side * PearlDive::SEA_X, -4.0f};
+        g->swim(1.0 / 60);
+        g->pose();
+      }
+      const Rect body = g->diver_rect();
+      // With room for the bubble round him.
+      EXPECT_GE(body.x, 20.0f) << body.x;
+      EXPECT_LE(body.right(), content.x - 20.0f) << body.right();
+      EXPECT_GT(std::abs(g->pos.x), 6.0f) << "he went to the side";
+    }
 }
 
 TEST_F(Dive, TheSeaHasNoSkyAlwaysGlowsAndTheDiverLeavesHisAxeAshore) {
