@@ -282,8 +282,9 @@ TEST(ArenaHudFrameDispatch, TheBannersPlateAndWordsEndTogether) {
       EXPECT_GE(under, Hud::PLATE_A * std::min(1.0f, words) - 1e-3f)
           << "at " << age << " s the words' alpha is " << words;
     }
-    if (age > 0.5 * ArenaHud::BANNER_LIFE && under > 1e-3f)
+    if (age > 0.5 * ArenaHud::BANNER_LIFE && under > 1e-3f) {
       EXPECT_NEAR(under / Hud::PLATE_A, words, 0.02f) << "an empty plate at " << age << " s";
+    }
   }
   EXPECT_GT(seen, 120);
 }

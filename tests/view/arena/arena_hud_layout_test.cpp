@@ -269,7 +269,9 @@ TEST(ArenaHudLayout, TheStormWarningStandsOnItsPlateOverTheWorldsLabels) {
         const Rect& p = items[i].bounds;
         const bool under = items[i].kind == K::NinePatch && p.x <= ink.x && p.right() >= ink.right() &&
                            p.y <= ink.y + 4.0f && p.bottom() >= ink.bottom() - 4.0f;
-        if (under) EXPECT_GE(items[i].color.a, Hud::PLATE_A) << "nothing of the world reads through it";
+        if (under) {
+          EXPECT_GE(items[i].color.a, Hud::PLATE_A) << "nothing of the world reads through it";
+        }
         plate |= under;
       }
       EXPECT_TRUE(plate) << "no plate under the warning " << where(ink);
@@ -545,9 +547,11 @@ TEST(ArenaHudLayout, TheMoveLineClearsTheDuoPartnerPlate) {
         EXPECT_FALSE(meets(ink, f.hud->_joy_rest(), ArenaHud::JOY_R + 8.0f)) << where(ink);
         EXPECT_GE(ink.x, 0.0f);
         // Its plate keeps clear of the stick's ring too.
-        for (const DrawItem* p : f.c.of(K::NinePatch))
-          if (p->bounds.contains(line->bounds.center()))
+        for (const DrawItem* p : f.c.of(K::NinePatch)) {
+          if (p->bounds.contains(line->bounds.center())) {
             EXPECT_FALSE(meets(p->bounds, f.hud->_joy_rest(), ArenaHud::JOY_RING + 2.0f + 6.0f)) << where(p->bounds);
+          }
+        }
         if (f.b().duo) {
           // The plate's own line stands inside it in both languages.
           const DrawItem* who = nullptr;
