@@ -317,6 +317,12 @@ ShapedLine TextShaper::shape_uncached(const Font& font, std::string_view utf8, i
   hb_font_set_scale(im.hfont, px * 64, px * 64);
   hb_codepoint_t zero = 0;
   if (!Fonts::narrow_zero() || !hb_font_get_nominal_glyph(im.hfont, '0', &zero)) zero = 0;
+  // What the squeeze takes off the zero's ink, taken off its advance too, so
+  // it keeps its side bearings rather than standing in a gap ("1 0", "0 :17").
+  float zero_cut = 0;
+  hb_glyph_extents_t zero_ink{};
+  if (zero != 0 && hb_font_get_glyph_extents(im.hfont, zero, &zero_ink))
+    zero_cut = (1.0f - Fonts::NARROW_ZERO) * float(std::abs(zero_ink.width)) / 64.0f;
   hb_buffer_t* buf = hb_buffer_create();
   float pen = 0;
   for (const Run& r : runs) {
@@ -350,8 +356,11 @@ ShapedLine TextShaper::shape_uncached(const Font& font, std::string_view utf8, i
         continue;
       }
       // Only the zero's own glyph: a ligature or another letter keeps its shape.
-      if (zero != 0 && g.index == zero && g.cluster < unsigned(n) && text[g.cluster] == '0')
+      if (zero != 0 && g.index == zero && g.cluster < unsigned(n) && text[g.cluster] == '0') {
         g.index |= ShapedGlyph::NARROW;
+        g.x -= 0.5f * zero_cut;
+        g.advance -= zero_cut;
+      }
       pen += g.advance;
       line.glyphs.push_back(g);
     }
@@ -460,7 +469,7 @@ const GlyphImage& GlyphAtlas::get(const Font& font, uint32_t glyph, int px, floa
   if (px > 0 && FT_Load_Glyph(im.face, glyph & ~ShapedGlyph::NARROW, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) == 0) {
     FT_GlyphSlot slot = im.face->glyph;
     if (narrow && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-      // Squeezed across about its middle, so it keeps its place in the line.
+      // Squeezed across about its middle; the shaper has drawn its neighbours in by what it loses.
       FT_BBox box;
       FT_Outline_Get_CBox(&slot->outline, &box);
       const FT_Matrix m{FT_Fixed(Fonts::NARROW_ZERO * 65536.0f), 0, 0, 0x10000};

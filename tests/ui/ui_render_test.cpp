@@ -273,7 +273,8 @@ TEST_F(UiKitRender, SheetInBothLanguages) {
 
 // A lone zero in Arabic text must not read as the Eastern five «٥»: at 20 px
 // the fonts' zero is near round beside it, so in Arabic the zero is drawn as
-// a narrow oval (in a sentence too); in English it keeps the font's shape.
+// a narrow oval (in a sentence too) without a gap beside it; in English it
+// keeps the font's shape.
 TEST_F(UiKitRender, TheArabicZeroIsANarrowOvalBesideTheEasternFive) {
   const std::string_view zero = "0", five = "\u0665", line = "كؤوسك 0";
   for (const bool display : {false, true}) {
@@ -287,7 +288,15 @@ TEST_F(UiKitRender, TheArabicZeroIsANarrowOvalBesideTheEasternFive) {
     EXPECT_LE(ar.w, 0.75f * e5.w) << "zero " << ar.w << " x " << ar.h << ", five " << e5.w << " x " << e5.h;
     EXPECT_LE(ar.w, 0.65f * ar.h) << "an oval, taller than wide";
     EXPECT_NEAR(ar.h, en.h, 0.5f) << "as tall as the font's own";
-    EXPECT_NEAR(ar.center().x, en.center().x, 1.0f) << "in its own place";
+    EXPECT_NEAR(ar.x, en.x, 1.0f) << "its left side bearing kept";
+    // Its advance loses what its ink lost, so no gap opens beside it.
+    const float en_w = [&] {
+      T::set_lang("en");
+      const float w = TextShaper::shape(*f, "10", px).width;
+      T::set_lang("ar");
+      return w;
+    }();
+    EXPECT_NEAR(TextShaper::shape(*f, "10", px).width, en_w - (en.w - ar.w), 1.0f) << "\"10\" drawn in";
     EXPECT_GT(en.w, 0.75f * e5.w) << "English keeps the font's zero";
     int narrowed = 0;
     for (const ShapedGlyph& g : TextShaper::shape(*f, line, px).glyphs)
