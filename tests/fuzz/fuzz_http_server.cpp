@@ -26,6 +26,8 @@ void start_server() {
   g_server = new qv::net::Server(*g_loop);
   qv::net::ServerHandlers h;
   h.request = [](const qv::net::ServerRequest& r, qv::net::Responder resp) {
+    // Whatever X-Forwarded-For said, the remote is an address the caps count.
+    if (qv::net::address_key(r.remote).empty()) std::abort();
     if (r.path == "/later") return;  // dropped unanswered: the responder answers 500
     std::string echo = r.method + " " + r.path;
     for (const auto& [k, v] : r.query) echo += " " + k + "=" + v;
@@ -47,6 +49,9 @@ void start_server() {
   o.ws_silence_ms = 400;
   o.ws_stuck_ms = 200;
   o.max_connections = 64;
+  // Loopback is a trusted proxy range, so every request's X-Forwarded-For
+  // lines are walked.
+  o.proxies = {"127.0.0.0/8"};
   if (!g_server->listen(o)) std::abort();
 }
 
