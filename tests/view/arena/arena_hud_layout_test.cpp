@@ -810,18 +810,21 @@ TEST(ArenaHudLayout, AMatesPointerKeepsOffTheYardMap) {
     Brawl& b = f.b();
     Brawl::Hero& me = f.me();
     Brawl::Hero* mate = nullptr;
+    // A mate still standing (the bots may have lost one by now), the rest gone.
     for (auto& x : b.heroes)
       if (x->is_knight() && x->idx != me.idx) {
-        if (!mate && x->team == me.team) mate = x.get();
+        if (!mate && x->team == me.team && x->alive && x->unit) mate = x.get();
         else x->alive = false;
       }
-    ASSERT_NE(mate, nullptr);
+    ASSERT_NE(mate, nullptr) << "no mate standing";
     f.hud->size = sz;
     const Rect map = f.hud->_map_frame(b);
     ASSERT_FALSE(map.empty());
-    for (int deg = 180; deg < 300; deg += 2) {
+    // Every way round and near to far, so some pointer comes by the map
+    // wherever the player's knight stands when the battle is under way.
+    for (int deg = 0; deg < 360; deg += 2) {
       const float a = float(deg) * m::PI_F / 180.0f;
-      for (const float far : {14.0f, 20.0f, 28.0f}) {
+      for (const float far : {14.0f, 20.0f, 28.0f, 40.0f}) {
         mate->unit->pos = me.unit->pos + Vec2{std::cos(a), std::sin(a)} * far;
         f.c.clear();
         f.hud->_draw_arrows(f.c, b, &me, f.hud->_top_lines(b));
