@@ -66,6 +66,11 @@ void MarkPlacer::fixed_round(Vec2 centre, float radius) {
   if (radius > 0) rounds_.push_back({centre, radius});
 }
 
+Rect MarkPlacer::_onto_screen(const Rect& r) const {
+  return {std::clamp(r.x, screen_.x, std::max(screen_.x, screen_.right() - r.w)),
+          std::clamp(r.y, screen_.y, std::max(screen_.y, screen_.bottom() - r.h)), r.w, r.h};
+}
+
 bool MarkPlacer::_on_screen(const Rect& r) const {
   return r.x >= screen_.x - EPS && r.y >= screen_.y - EPS && r.right() <= screen_.right() + EPS &&
          r.bottom() <= screen_.bottom() + EPS;
@@ -197,8 +202,7 @@ bool MarkPlacer::_least_covered(const Rect& w, float reach, Rect& out) const {
       if (c < least - 0.5f || (c < least + 0.5f && d2 < best)) least = c, best = d2, out = r;
     }
   if (best > 1e29f) {
-    out = Rect(std::clamp(w.x, screen_.x, std::max(screen_.x, screen_.right() - w.w)),
-               std::clamp(w.y, screen_.y, std::max(screen_.y, screen_.bottom() - w.h)), w.w, w.h);
+    out = _onto_screen(w);
     return false;
   }
   for (const Rect& b : near_marks_)
@@ -224,8 +228,7 @@ MarkPlacer::Place MarkPlacer::place(const Mark& m) {
     }
   }
   if (m.has_hint) {
-    const Rect r(std::clamp(w.x + m.hint.x, screen_.x, std::max(screen_.x, screen_.right() - w.w)),
-                 std::clamp(w.y + m.hint.y, screen_.y, std::max(screen_.y, screen_.bottom() - w.h)), w.w, w.h);
+    const Rect r = _onto_screen(w.moved(m.hint));
     const float d2 = (r.x - w.x) * (r.x - w.x) + (r.y - w.y) * (r.y - w.y);
     const float keep = best < 1e29f ? std::sqrt(best) + HINT_SLACK : reach;
     if (d2 <= reach2 && d2 <= keep * keep && _near_free(r)) best = d2, best_at = r;
@@ -241,26 +244,6 @@ MarkPlacer::Place MarkPlacer::place(const Mark& m) {
   Rect farther;
   _candidates(w, STRETCH * reach);
   if (_least_covered(w, STRETCH * reach, farther)) return _take(m, farther, true);
-  return _take(m, best_at, true);
-}
-
-MarkPlacer::Place MarkPlacer::place_among(const Mark& m, std::span<const Vec2> moves) {
-  const Rect& w = m.want;
-  float reach = 0;
-  for (const Vec2 v : moves) reach = std::max(reach, std::abs(v.x) + std::abs(v.y));
-  _gather(w.grown(reach + GAP));
-  for (const Vec2 v : moves) {
-    const Rect r = w.moved(v);
-    if (_on_screen(r) && _near_free(r)) return _take(m, r, false);
-  }
-  if (!needed(m.kind) || moves.empty()) return {};
-  float least = 1e30f;
-  Rect best_at;
-  for (const Vec2 v : moves) {
-    const Rect r = w.moved(v);
-    const float c = _on_screen(r) ? _cover(r, least) : 1e20f;
-    if (c < least) least = c, best_at = r;
-  }
   return _take(m, best_at, true);
 }
 

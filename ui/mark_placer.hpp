@@ -47,9 +47,6 @@ class MarkPlacer {
   // whole on screen; for a needed mark with none, the spot within reach that
   // is covered least; an optional one with none is left out.
   Place place(const Mark& m);
-  // The same, trying only `want` moved by each of `moves`, in that order
-  // (a pointer turned round its ring, say): the first free one wins.
-  Place place_among(const Mark& m, std::span<const Vec2> moves);
   // True when `r` is whole on screen and meets no fixed box and no mark.
   bool free(const Rect& r) const;
   // True when `r` meets a fixed box or round button (marks aside, screen aside).
@@ -63,6 +60,7 @@ class MarkPlacer {
     float r;
   };
   bool _on_screen(const Rect& r) const;
+  Rect _onto_screen(const Rect& r) const;  // moved the least that stands it whole on screen
   bool _near_free(const Rect& r) const;  // against the boxes gathered for the mark being placed
   // How much of `r` lies on others, marks counted heavier; stops once past `limit`.
   float _cover(const Rect& r, float limit) const;

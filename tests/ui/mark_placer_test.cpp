@@ -171,19 +171,5 @@ TEST(MarkPlacer, ATagKeepsItsSideWhileItIsNearlyAsNear) {
   }
 }
 
-// Spots given in order (a pointer round its ring): the first free one.
-TEST(MarkPlacer, AmongGivenSpotsTheFirstFreeWins) {
-  MarkPlacer p;
-  p.begin(SCREEN);
-  p.fixed_round({640.0f, 100.0f}, 40);
-  const Vec2 moves[] = {{0.0f, 0.0f}, {70.0f, 0.0f}, {-70.0f, 0.0f}};
-  const auto at = p.place_among({Kind::Pointer, {620, 80, 40, 40}}, moves);
-  ASSERT_TRUE(at.shown);
-  EXPECT_EQ(at.moved, Vec2(70.0f, 0.0f));
-  EXPECT_FALSE(p.free(at.box)) << "once placed it is in the way of the next";
-  const auto pop = p.place_among({Kind::Pop, {620, 80, 40, 40}}, std::span<const Vec2>(moves, 1));
-  EXPECT_FALSE(pop.shown);
-}
-
 }  // namespace
 }  // namespace qv
