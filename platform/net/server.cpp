@@ -127,10 +127,9 @@ std::optional<ProxyRange> parse_range(std::string_view text) {
     if (r.bits < 96) return std::nullopt;
     r.bits -= 96;
   }
-  // Host bits set say something other than what the prefix takes in.
-  const bool host_bits = r.base.is_v4() ? masked(r.base.to_v4().to_bytes(), r.bits) != r.base.to_v4().to_bytes()
-                                        : masked(r.base.to_v6().to_bytes(), r.bits) != r.base.to_v6().to_bytes();
-  if (host_bits) return std::nullopt;
+  // Host bits set say something other than what the prefix takes in: such a
+  // base is not held by its own range.
+  if (!r.holds(r.base)) return std::nullopt;
   return r;
 }
 
