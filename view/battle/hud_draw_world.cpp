@@ -268,7 +268,8 @@ void Hud::_draw_world(Canvas& c) {
   std::optional<Vec2> spot_arrow;  // the event's arrow over its spot, when that shows
   if (me && me->alive && !mv_->autoplay) {
     // The event line's plate: a pointer never crosses it.
-    const Rect line = _banner_plate().empty() ? Rect{} : _banner_plate().grown(8);
+    Rect line = _banner_plate();
+    if (!line.empty()) line = line.grown(8);
     auto edge = [&](Pointer& out, glm::vec3 at, float inside, float reach, Color col, float len, float wid,
                     float icon_r, int icon) {
       bool behind = false;
@@ -488,7 +489,7 @@ void Hud::_draw_world(Canvas& c) {
     const float k = Ui::back(clamp01(d.age / 0.16)) * float(1.25 - 0.4 * d.age);
     const float a = clamp01(1 - 4 * std::max(0.0, d.age - 0.45));
     c.push_transform(Ui::mat(q, std::max(0.01f, k)));
-    text(c, q, _fmt("%d", d.amount), 34, Color::rgb(0xFFE45C).with_alpha(a), Align::Center, 120);
+    text(c, q, amount, 34, Color::rgb(0xFFE45C).with_alpha(a), Align::Center, 120);
     c.pop_transform();
   }
   // 6. Kill pops, where they fell unless crowded out.
