@@ -105,6 +105,8 @@ class Ui {
   static void box(Canvas& ci, const Rect& rect, Color fill, float radius, Color border = INK, float bw = 4.0f);
   static void shadow(Canvas& ci, const Rect& rect, float radius, float drop = 8.0f, float alpha = 0.4f);
   static void plate(Canvas& ci, const Rect& r, float alpha = 1.0f);
+  // The heads-up layers' plates over the world: nothing of it reads through them.
+  static constexpr float PLATE_A = 0.96f;
   static void card(Canvas& ci, const Rect& rect, Color frame);
   static void sadu(Canvas& ci, const Rect& rect);
 

@@ -17,16 +17,14 @@
 #include "view/arena/arena_hud_paint.hpp"
 #include "view/arena/arena_view.hpp"
 #include "view/art/unit_view.hpp"
-#include "view/battle/hud.hpp"
 
 namespace qv {
 
 namespace {
 
 constexpr Color BACKING = Color::rgb(0x1E120C);
-// Every plate of the play layer as opaque as the squad battle's: nothing of
-// the world reads through it.
-constexpr float PLATE_A = Hud::PLATE_A;
+// Every plate of the play layer as opaque as the squad battle's: the kit's one opacity.
+constexpr float PLATE_A = Ui::PLATE_A;
 using arena_paint::clamp01;
 
 using arena_paint::inked_w;

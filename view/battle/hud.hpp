@@ -22,6 +22,7 @@
 #include "sim/squad_stats.hpp"
 #include "ui/fx2d.hpp"
 #include "ui/mark_placer.hpp"
+#include "ui/ui.hpp"
 #include "view/battle/match_seams.hpp"
 
 namespace qv {
@@ -36,8 +37,8 @@ class Hud : public MatchHudApi {
                          RED = Color::rgb(0xF0503C), GOLD = Color::rgb(0xFFC531), GEM = Color::rgb(0x3DDFC0),
                          HERO_COL = Color::rgb(0xB45CFF);
   static constexpr float JOY_R = 96.0f;
-  // The top bar's and the event plates' opacity: nothing of the world reads through them.
-  static constexpr float PLATE_A = 0.96f;
+  // The top bar's and the event plates' opacity, the kit's for every heads-up plate.
+  static constexpr float PLATE_A = Ui::PLATE_A;
   static constexpr float DEAD_ZONE = 0.18f;
   static constexpr size_t DAMAGE_MAX = 41, FEED_MAX = 3, FLY_MAX = 28;
   // The trail run's bag plate (it stands where the coin plate would) and its coin.

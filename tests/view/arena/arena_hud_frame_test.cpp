@@ -279,11 +279,11 @@ TEST(ArenaHudFrameDispatch, TheBannersPlateAndWordsEndTogether) {
     if (words > 0.0f) {
       ++seen;
       ASSERT_NE(plate, nullptr) << age;
-      EXPECT_GE(under, Hud::PLATE_A * std::min(1.0f, words) - 1e-3f)
+      EXPECT_GE(under, Ui::PLATE_A * std::min(1.0f, words) - 1e-3f)
           << "at " << age << " s the words' alpha is " << words;
     }
     if (age > 0.5 * ArenaHud::BANNER_LIFE && under > 1e-3f) {
-      EXPECT_NEAR(under / Hud::PLATE_A, words, 0.02f) << "an empty plate at " << age << " s";
+      EXPECT_NEAR(under / Ui::PLATE_A, words, 0.02f) << "an empty plate at " << age << " s";
     }
   }
   EXPECT_GT(seen, 120);

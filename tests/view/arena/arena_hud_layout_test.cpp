@@ -270,7 +270,7 @@ TEST(ArenaHudLayout, TheStormWarningStandsOnItsPlateOverTheWorldsLabels) {
         const bool under = items[i].kind == K::NinePatch && p.x <= ink.x && p.right() >= ink.right() &&
                            p.y <= ink.y + 4.0f && p.bottom() >= ink.bottom() - 4.0f;
         if (under) {
-          EXPECT_GE(items[i].color.a, Hud::PLATE_A) << "nothing of the world reads through it";
+          EXPECT_GE(items[i].color.a, Ui::PLATE_A) << "nothing of the world reads through it";
         }
         plate |= under;
       }
